@@ -1,0 +1,56 @@
+#include "platform/NotificationCenter.h"
+
+#include <mutex>
+#include <vector>
+
+struct NotificationCenter::State {
+    struct Entry {
+        unsigned long long id;
+        QString name;
+        const void *sender;
+        std::shared_ptr<Handler> handler;
+    };
+    std::mutex mutex;
+    unsigned long long nextId = 0;
+    std::vector<Entry> entries;
+};
+
+NotificationCenter::NotificationCenter() : m_state(std::make_shared<State>()) {}
+NotificationCenter::~NotificationCenter() = default;
+
+NotificationCenter &NotificationCenter::defaultCenter()
+{
+    static NotificationCenter center;
+    return center;
+}
+
+Cancellable NotificationCenter::addObserver(const QString &name, const void *sender, Handler handler)
+{
+    unsigned long long id;
+    {
+        std::lock_guard lock(m_state->mutex);
+        id = ++m_state->nextId;
+        m_state->entries.push_back({id, name, sender, std::make_shared<Handler>(std::move(handler))});
+    }
+    std::weak_ptr<State> weak = m_state;
+    return Cancellable([weak, id] {
+        if (auto state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            std::erase_if(state->entries, [id](const State::Entry &e) { return e.id == id; });
+        }
+    });
+}
+
+void NotificationCenter::post(const QString &name, const void *sender, const QVariantMap &userInfo)
+{
+    std::vector<std::shared_ptr<Handler>> targets;
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (const auto &e : m_state->entries)
+            if ((e.name.isEmpty() || e.name == name) && (!e.sender || e.sender == sender))
+                targets.push_back(e.handler);
+    }
+    const Notification note{name, sender, userInfo};
+    for (const auto &h : targets)
+        (*h)(note);
+}

@@ -1,0 +1,147 @@
+#include "platform/Observation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+struct ObservationRegistrar::State {
+    struct Observer {
+        unsigned long long id;
+        std::vector<ObservationKey> keys; // empty: every key
+        std::shared_ptr<Handler> handler;
+        bool wants(ObservationKey key) const
+        {
+            return keys.empty() || std::find(keys.begin(), keys.end(), key) != keys.end();
+        }
+    };
+    std::mutex mutex;
+    unsigned long long nextId = 0;
+    std::vector<Observer> observers;
+
+    void announce(ObservationKey key, Phase phase)
+    {
+        std::vector<std::shared_ptr<Handler>> targets;
+        {
+            std::lock_guard lock(mutex);
+            if (observers.empty())
+                return;
+            for (const auto &o : observers)
+                if (o.wants(key))
+                    targets.push_back(o.handler);
+        }
+        // Outside the lock: handlers may cancel or add observers.
+        for (const auto &h : targets)
+            (*h)(key, phase);
+    }
+};
+
+namespace {
+
+struct AccessRecord {
+    std::weak_ptr<ObservationRegistrar::State> state;
+    const ObservationRegistrar::State *raw;
+    std::vector<ObservationKey> keys;
+};
+using AccessList = std::vector<AccessRecord>;
+
+thread_local AccessList *t_scope = nullptr;
+
+Cancellable addObserver(const std::shared_ptr<ObservationRegistrar::State> &state,
+                        std::vector<ObservationKey> keys, ObservationRegistrar::Handler handler)
+{
+    unsigned long long id;
+    {
+        std::lock_guard lock(state->mutex);
+        id = ++state->nextId;
+        state->observers.push_back(
+            {id, std::move(keys), std::make_shared<ObservationRegistrar::Handler>(std::move(handler))});
+    }
+    std::weak_ptr<ObservationRegistrar::State> weak = state;
+    return Cancellable([weak, id] {
+        if (auto s = weak.lock()) {
+            std::lock_guard lock(s->mutex);
+            std::erase_if(s->observers, [id](const auto &o) { return o.id == id; });
+        }
+    });
+}
+
+} // namespace
+
+ObservationRegistrar::ObservationRegistrar() : m_state(std::make_shared<State>()) {}
+ObservationRegistrar::~ObservationRegistrar() = default;
+
+void ObservationRegistrar::access(ObservationKey key) const
+{
+    if (!t_scope)
+        return;
+    for (auto &record : *t_scope) {
+        if (record.raw == m_state.get()) {
+            if (std::find(record.keys.begin(), record.keys.end(), key) == record.keys.end())
+                record.keys.push_back(key);
+            return;
+        }
+    }
+    t_scope->push_back({m_state, m_state.get(), {key}});
+}
+
+void ObservationRegistrar::willSet(ObservationKey key)
+{
+    m_state->announce(key, Phase::WillSet);
+}
+
+void ObservationRegistrar::didSet(ObservationKey key)
+{
+    m_state->announce(key, Phase::DidSet);
+}
+
+Cancellable ObservationRegistrar::observe(std::vector<ObservationKey> keys, Handler handler)
+{
+    return addObserver(m_state, std::move(keys), std::move(handler));
+}
+
+Cancellable ObservationTracking::track(const std::function<void()> &apply,
+                                       std::function<void()> onChange,
+                                       ObservationRegistrar::Phase phase)
+{
+    AccessList accessed;
+    AccessList *outer = std::exchange(t_scope, &accessed);
+    apply();
+    t_scope = outer;
+    // The reads also count for an enclosing scope.
+    if (outer) {
+        for (const auto &record : accessed) {
+            auto state = record.state.lock();
+            if (!state)
+                continue;
+            for (auto key : record.keys) {
+                ObservationRegistrar::State *raw = state.get();
+                auto it = std::find_if(outer->begin(), outer->end(),
+                                       [raw](const AccessRecord &r) { return r.raw == raw; });
+                if (it == outer->end())
+                    outer->push_back({state, raw, {key}});
+                else if (std::find(it->keys.begin(), it->keys.end(), key) == it->keys.end())
+                    it->keys.push_back(key);
+            }
+        }
+    }
+
+    auto tokens = std::make_shared<std::vector<Cancellable>>();
+    auto fired = std::make_shared<std::atomic<bool>>(false);
+    auto callback = std::make_shared<std::function<void()>>(std::move(onChange));
+    for (const auto &record : accessed) {
+        auto state = record.state.lock();
+        if (!state)
+            continue;
+        tokens->push_back(addObserver(
+            state, record.keys,
+            [phase, fired, callback, weakTokens = std::weak_ptr(tokens)](ObservationKey,
+                                                                         ObservationRegistrar::Phase p) {
+                if (p != phase || fired->exchange(true))
+                    return;
+                if (auto t = weakTokens.lock())
+                    t->clear();
+                (*callback)();
+            }));
+    }
+    return Cancellable([tokens] { tokens->clear(); });
+}

@@ -1,0 +1,119 @@
+#include "platform/Observation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A minimal observable object in the shape the model classes take.
+class Box
+{
+public:
+    float value() const
+    {
+        m_registrar.access("value");
+        return m_value;
+    }
+    void setValue(float v) { assignObserved(m_registrar, "value", m_value, v); }
+    int other() const
+    {
+        m_registrar.access("other");
+        return m_other;
+    }
+    void setOther(int v) { assignObserved(m_registrar, "other", m_other, v); }
+    ObservationRegistrar &registrar() { return m_registrar; }
+
+private:
+    mutable ObservationRegistrar m_registrar;
+    float m_value = 0;
+    int m_other = 0;
+};
+
+} // namespace
+
+TEST(Observation, SettersAnnounceOnlyRealChangesAndNaNAlways)
+{
+    Box box;
+    std::vector<std::string> log;
+    auto token = box.registrar().observe({}, [&](ObservationKey key, ObservationRegistrar::Phase p) {
+        log.push_back(std::string(key) + (p == ObservationRegistrar::Phase::WillSet ? "-will" : "-did"));
+    });
+    box.setValue(0);
+    EXPECT_TRUE(log.empty());
+    box.setValue(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"value-will", "value-did"}));
+    log.clear();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    box.setValue(nan);
+    box.setValue(nan);
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_TRUE(std::isnan(box.value()));
+}
+
+TEST(Observation, ObserverOfOneKeyIgnoresOthersAndStopsWhenCancelled)
+{
+    Box box;
+    int calls = 0;
+    auto token = box.registrar().observe({"other"}, [&](ObservationKey, ObservationRegistrar::Phase) { ++calls; });
+    box.setValue(5);
+    EXPECT_EQ(calls, 0);
+    box.setOther(1);
+    EXPECT_EQ(calls, 2);
+    token.cancel();
+    box.setOther(2);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(Observation, TrackingFiresOnceForPropertiesRead)
+{
+    Box a, b;
+    int changes = 0;
+    auto watch = ObservationTracking::track([&] { (void)a.value(); (void)b.other(); }, [&] { ++changes; });
+    a.setOther(3); // not read
+    EXPECT_EQ(changes, 0);
+    b.setOther(4);
+    EXPECT_EQ(changes, 1);
+    a.setValue(1); // the watch has fired already
+    b.setOther(5);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Observation, TrackingEndsWithItsTokenAndSurvivesObjectDestruction)
+{
+    int changes = 0;
+    {
+        auto box = std::make_unique<Box>();
+        auto watch = ObservationTracking::track([&] { (void)box->value(); }, [&] { ++changes; });
+        watch.cancel();
+        box->setValue(9);
+        EXPECT_EQ(changes, 0);
+        auto watch2 = ObservationTracking::track([&] { (void)box->value(); }, [&] { ++changes; });
+        box.reset(); // the token outlives the object
+    }
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(Observation, DidSetPhaseSeesTheNewValue)
+{
+    Box box;
+    float seen = -1;
+    auto watch = ObservationTracking::track([&] { (void)box.value(); }, [&] { seen = box.value(); },
+                                            ObservationRegistrar::Phase::DidSet);
+    box.setValue(7);
+    EXPECT_EQ(seen, 7);
+}
+
+TEST(Observation, NestedScopeReadsCountForTheOuterScope)
+{
+    Box box;
+    int outer = 0;
+    Cancellable inner;
+    auto watch = ObservationTracking::track(
+        [&] { inner = ObservationTracking::track([&] { (void)box.other(); }, [] {}); }, [&] { ++outer; });
+    box.setOther(1);
+    EXPECT_EQ(outer, 1);
+}
