@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/mcp/MCPError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Protocol versions and the JSON-RPC 2.0 message shapes shared by server and client.
+namespace MCPProtocol {
+
+inline constexpr std::array<std::string_view, 4> supportedVersions{"2024-11-05", "2025-03-26", "2025-06-18",
+                                                                   "2025-11-25"};
+inline constexpr std::string_view latestVersion = "2025-11-25";
+
+[[nodiscard]] bool isSupportedVersion(std::string_view version);
+// The client's version when supported, else the newest supported one.
+[[nodiscard]] std::string negotiateVersion(std::string_view requested);
+
+// JSON-RPC identifiers of the protocol: strings and integers.
+[[nodiscard]] bool isValidId(const nlohmann::json &id);
+
+[[nodiscard]] nlohmann::json request(const nlohmann::json &id, std::string_view method, nlohmann::json params);
+[[nodiscard]] nlohmann::json notification(std::string_view method, std::optional<nlohmann::json> params = {});
+[[nodiscard]] nlohmann::json response(const nlohmann::json &id, nlohmann::json result);
+// An error answer; without an id (a line that could not be read) the member is left out.
+[[nodiscard]] nlohmann::json errorResponse(const std::optional<nlohmann::json> &id, const MCPError &error);
+
+// Compact UTF-8 text of a message; never throws.
+[[nodiscard]] std::string serialize(const nlohmann::json &message);
+
+} // namespace MCPProtocol

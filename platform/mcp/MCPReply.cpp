@@ -1,0 +1,69 @@
+#include "platform/mcp/MCPReply.h"
+
+#include "platform/mcp/MCPProtocol.h"
+#include "platform/mcp/MCPToolResult.h"
+
+using nlohmann::json;
+
+struct MCPReply::State {
+    json id;
+    Sender sender;
+    MCPCancellation cancellation;
+    bool answered = false;
+
+    void send(json message)
+    {
+        if (answered)
+            return;
+        answered = true;
+        if (!cancellation.isCancelled() && sender)
+            sender(std::move(message));
+    }
+
+    ~State()
+    {
+        if (!answered)
+            send(MCPProtocol::errorResponse(id, MCPError{MCPError::internalError, "Internal error"}));
+    }
+};
+
+MCPReply::MCPReply(json id, Sender sender) : m_state(std::make_shared<State>())
+{
+    m_state->id = std::move(id);
+    m_state->sender = std::move(sender);
+}
+
+void MCPReply::result(json result) const
+{
+    m_state->send(MCPProtocol::response(m_state->id, std::move(result)));
+}
+
+void MCPReply::toolResult(const MCPToolResult &result) const
+{
+    this->result(result.toJson());
+}
+
+void MCPReply::error(const MCPError &error) const
+{
+    m_state->send(MCPProtocol::errorResponse(m_state->id, error));
+}
+
+void MCPReply::cancel() const
+{
+    m_state->cancellation.cancel();
+}
+
+bool MCPReply::isAnswered() const
+{
+    return m_state->answered;
+}
+
+const MCPCancellation &MCPReply::cancellation() const
+{
+    return m_state->cancellation;
+}
+
+const json &MCPReply::id() const
+{
+    return m_state->id;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/mcp/MCPCancellation.h"
+#include "platform/mcp/MCPError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+struct MCPToolResult;
+
+// The answer to one request, given once, now or later. Copies share it. A reply
+// dropped without an answer answers "Internal error"; a request that the peer
+// cancelled is never answered.
+class MCPReply
+{
+public:
+    using Sender = std::function<void(nlohmann::json message)>;
+
+    MCPReply(nlohmann::json id, Sender sender);
+
+    void result(nlohmann::json result) const;
+    void toolResult(const MCPToolResult &result) const;
+    void error(const MCPError &error) const;
+    // Marks the request cancelled by the peer: no answer will be sent.
+    void cancel() const;
+
+    [[nodiscard]] bool isAnswered() const;
+    [[nodiscard]] const MCPCancellation &cancellation() const;
+    [[nodiscard]] const nlohmann::json &id() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/mcp/MCPReply.h"
+#include "platform/mcp/MCPTransport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A Model Context Protocol server for one connection: answers "initialize",
+// "ping", the tool methods and "logging/setLevel" itself, and hands any other
+// method to a registered handler. Requests run concurrently: a handler answers
+// through its MCPReply whenever it is done. Hold it in a shared_ptr.
+class MCPServer : public std::enable_shared_from_this<MCPServer>
+{
+public:
+    struct Identity {
+        std::string name;
+        std::string version;
+        std::optional<std::string> title;
+    };
+
+    using RequestHandler = std::function<void(const nlohmann::json &params, const MCPReply &reply)>;
+    using NotificationHandler = std::function<void(const nlohmann::json &params)>;
+    // Runs on "initialize" before the answer is sent.
+    using InitializeHook = std::function<void(const nlohmann::json &clientInfo, const nlohmann::json &capabilities)>;
+    using ToolHandler = std::function<void(const nlohmann::json &arguments, const MCPReply &reply)>;
+    using ToolListCallback = std::function<void(std::vector<nlohmann::json> tools)>;
+    // Tools that are not registered one by one (a relay): the current list, and calls by name.
+    struct ToolProvider {
+        std::function<void(const MCPCancellation &cancellation, ToolListCallback done)> list;
+        std::function<void(const std::string &name, const std::optional<nlohmann::json> &arguments,
+                           const MCPReply &reply)>
+            call;
+    };
+    using Logger = std::function<void(const std::string &line)>;
+    using FinishedHandler = std::function<void(std::optional<MCPTransportError> error)>;
+
+    MCPServer(Identity identity, std::optional<std::string> instructions, nlohmann::json capabilities);
+    ~MCPServer();
+
+    void setRequestHandler(const std::string &method, RequestHandler handler);
+    void setNotificationHandler(const std::string &method, NotificationHandler handler);
+    void setInitializeHook(InitializeHook hook);
+    // Adds a tool; false when the definition is not a valid tool definition.
+    bool registerTool(const nlohmann::json &definition, ToolHandler handler);
+    void setToolProvider(ToolProvider provider);
+    // Tools per "tools/list" page; 0 puts them all in one page.
+    void setToolPageSize(std::size_t size);
+    // Where unexpected failures are described; they never reach the peer.
+    void setLogger(Logger logger);
+    void setFinishedHandler(FinishedHandler handler);
+
+    [[nodiscard]] std::optional<MCPTransportError> start(std::shared_ptr<MCPTransport> transport);
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    void stop();
+
+    // Notifications are sent only after "initialize" has been answered.
+    void notify(const std::string &method, std::optional<nlohmann::json> params = {});
+    void notifyToolsListChanged();
+    // "notifications/message", when `level` is at or above the level the client set.
+    void sendLogMessage(const std::string &level, const nlohmann::json &data, std::optional<std::string> logger = {});
+
+    [[nodiscard]] const nlohmann::json &clientInfo() const { return m_clientInfo; }
+    [[nodiscard]] const std::string &protocolVersion() const { return m_protocolVersion; }
+
+    void handleLine(const std::string &line);
+
+private:
+    void handleRequest(const nlohmann::json &id, const std::string &method, const nlohmann::json &params);
+    void handleNotification(const std::string &method, const nlohmann::json &params);
+    void finish(std::optional<MCPTransportError> error);
+    void send(const nlohmann::json &message);
+    void log(const std::string &line) const;
+    bool hasTools() const;
+
+    void initialize(const nlohmann::json &params, const MCPReply &reply);
+    void listTools(const nlohmann::json &params, const MCPReply &reply);
+    void callTool(const nlohmann::json &params, const MCPReply &reply);
+    void setLogLevel(const nlohmann::json &params, const MCPReply &reply);
+
+    Identity m_identity;
+    std::optional<std::string> m_instructions;
+    nlohmann::json m_capabilities;
+    std::map<std::string, RequestHandler> m_requestHandlers;
+    std::map<std::string, NotificationHandler> m_notificationHandlers;
+    InitializeHook m_initializeHook;
+    std::vector<nlohmann::json> m_tools;
+    std::map<std::string, ToolHandler> m_toolHandlers;
+    std::optional<ToolProvider> m_toolProvider;
+    std::size_t m_toolPageSize = 0;
+    Logger m_logger;
+    FinishedHandler m_finishedHandler;
+
+    std::shared_ptr<MCPTransport> m_transport;
+    std::map<std::string, MCPCancellation> m_inFlight; // by serialized request id
+    nlohmann::json m_clientInfo = nlohmann::json::object();
+    std::string m_protocolVersion;
+    int m_logThreshold = 1; // "info"
+    bool m_initializeAnswered = false;
+    bool m_finished = false;
+};
