@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/SimdTypes.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One canvas size of "ArtboardSizePresets.json": an App Store display size, a
+// creative artwork size or a store size, with the device an artboard of it shows.
+struct ArtboardSizePreset {
+    QString id;
+    QString label;
+    qint64 width = 0;
+    qint64 height = 0;
+    std::optional<qint64> index;
+    std::optional<QString> preferred3DModel;
+    std::optional<Float3> preferred3DModelOffset;
+    // Euler radians, copied into a device's rotation unchanged.
+    std::optional<Float3> preferred3DModelRotation;
+    std::optional<float> preferred3DModelScale;
+    std::optional<float> preferred3DModelHingeAngleDeg;
+
+    // Floats compare by value, so a NaN field is never equal.
+    friend bool operator==(const ArtboardSizePreset &, const ArtboardSizePreset &) = default;
+
+    // Where a new device of this size sits.
+    struct PreferredPlacement {
+        Float3 rotation;
+        Float3 offset;
+        Float3 scale{1, 1, 1};
+        // Only for the foldable "iPhoneDuo".
+        std::optional<float> hingeAngle;
+        friend bool operator==(const PreferredPlacement &, const PreferredPlacement &) = default;
+    };
+
+    // The sorted catalog, loaded once per process; empty when the resource is missing or malformed.
+    [[nodiscard]] static const QList<ArtboardSizePreset> &all();
+
+    [[nodiscard]] static PreferredPlacement preferredModelPlacement(const ArtboardSizePreset &preset);
+    // Whether a device still sits at the preferred offset and rotation (scale and hinge ignored).
+    [[nodiscard]] static bool matchesPreferredPlacement(const PreferredPlacement &placement, Float3 offset,
+                                                        Float3 rotation);
+    // Rotation by orientation, hinge within 0.1°, scale and offset within 0.0001.
+    [[nodiscard]] static bool matchesPreferredPlacementAndHinge(const PreferredPlacement &placement,
+                                                                Float3 rotation, Float3 offset, Float3 scale,
+                                                                std::optional<float> hingeAngle);
+
+    // The catalog steps behind all(), open for tests and tools.
+    // The presets of a JSON array, in file order; absent when any element is malformed.
+    [[nodiscard]] static std::optional<QList<ArtboardSizePreset>> decodeCatalog(const QByteArray &data);
+    // Stable sort by index (absent last), then by label.
+    [[nodiscard]] static QList<ArtboardSizePreset> sortedCatalog(QList<ArtboardSizePreset> presets);
+    // Reads, decodes and sorts a catalog file; empty on any failure.
+    [[nodiscard]] static QList<ArtboardSizePreset> loadCatalog(const QString &path);
+};
+
+// Throws JsonDecodingError when a required key is missing or a value has the wrong type.
+void from_json(const nlohmann::json &json, ArtboardSizePreset &preset);
+// Absent optional fields are left out.
+void to_json(nlohmann::json &json, const ArtboardSizePreset &preset);
+
+// True when x, y and z each differ by at most 0.0001; a NaN component never matches.
+[[nodiscard]] bool isApproximatelyEqual(Float3 a, Float3 b);
