@@ -1,0 +1,45 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+// How an artboard's generated background is made from a design, and which image was
+// baked from it. Compared field by field, strings exactly.
+struct DynamicBackgroundRecipe {
+    struct ColorOverride {
+        // "#RRGGBB".
+        QString hex;
+        double opacity = 1;
+        friend bool operator==(const ColorOverride &, const ColorOverride &) = default;
+    };
+    // Pixel size of the whole-row image a bake was made for.
+    struct Size {
+        double width = 0;
+        double height = 0;
+        friend bool operator==(const Size &, const Size &) = default;
+    };
+
+    QString designID;
+    qint64 designVersion = 1;
+    // Keyed by colour row key ("Group#1").
+    std::map<QString, ColorOverride> colors;
+    // Keyed by property key ("Slot.name").
+    std::map<QString, double> props;
+    quint64 seed = 42;
+    // File name of the baked image.
+    std::optional<QString> bakedAssetName;
+    std::optional<Size> bakedGiant;
+
+    friend bool operator==(const DynamicBackgroundRecipe &, const DynamicBackgroundRecipe &) = default;
+};
+
+// "bakedAssetName" and "bakedGiant" ([width, height]) are left out when absent; reading
+// requires every other key and throws JsonDecodingError.
+void to_json(nlohmann::json &json, const DynamicBackgroundRecipe &recipe);
+void from_json(const nlohmann::json &json, DynamicBackgroundRecipe &recipe);
+void to_json(nlohmann::json &json, const DynamicBackgroundRecipe::ColorOverride &color);
+void from_json(const nlohmann::json &json, DynamicBackgroundRecipe::ColorOverride &color);

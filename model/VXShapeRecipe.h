@@ -1,0 +1,42 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <optional>
+
+// An sRGB shape colour, components 0...1.
+struct VXShapeColor {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    double a = 1;
+
+    friend bool operator==(const VXShapeColor &, const VXShapeColor &) = default;
+};
+
+size_t qHash(const VXShapeColor &color, size_t seed = 0);
+// {"r", "g", "b", "a"}; reading requires all four numbers and does not clamp.
+void to_json(nlohmann::json &json, const VXShapeColor &color);
+void from_json(const nlohmann::json &json, VXShapeColor &color);
+
+// The vector shape of a shape layer and the picture last baked from it.
+// Lengths are artboard pixels.
+struct VXShapeRecipe {
+    qint64 version = 1;
+    // "rectangle" or "ellipse"; any other value makes the block no shape.
+    QString kindRaw;
+    // Height over width.
+    double aspect = 1;
+    std::optional<VXShapeColor> fill;
+    VXShapeColor strokeColor;
+    double strokeWidthPx = 0;
+    double cornerRadiusPx = 0;
+    std::optional<QString> bakedAssetName;
+    std::optional<QString> bakedKey;
+
+    friend bool operator==(const VXShapeRecipe &, const VXShapeRecipe &) = default;
+};
+
+size_t qHash(const VXShapeRecipe &recipe, size_t seed = 0);
