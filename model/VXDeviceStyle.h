@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <array>
+#include <optional>
+
+// How a device is drawn.
+enum class VXDeviceStyle { realistic, clay, uiOnly };
+
+[[nodiscard]] QString toString(VXDeviceStyle style);
+// Only the exact string forms are accepted, not the display labels.
+[[nodiscard]] std::optional<VXDeviceStyle> deviceStyleFromString(QStringView text);
+[[nodiscard]] QString displayLabel(VXDeviceStyle style);
+[[nodiscard]] const std::array<VXDeviceStyle, 3> &allDeviceStyles();
+[[nodiscard]] size_t qHash(VXDeviceStyle style, size_t seed = 0);
+
+// JSON holds the string form; any other string fails the decoding.
+void to_json(nlohmann::json &json, VXDeviceStyle style);
+void from_json(const nlohmann::json &json, VXDeviceStyle &style);
