@@ -1,0 +1,44 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <optional>
+
+struct ImageRef;
+struct VXArtboardBackgroundStyle;
+
+// The image of a template background or image block: "bundle", "document" or
+// "file" (a path) in `source`; other sources read as an application resource.
+struct BackgroundImageRef {
+    QString source;
+    QString name;
+
+    friend bool operator==(const BackgroundImageRef &, const BackgroundImageRef &) = default;
+
+    // The image reference this stands for.
+    [[nodiscard]] ImageRef imageRef() const;
+};
+
+enum class VXBackgroundStyleType { color, gradient, image };
+
+// A template's background as the catalog stores it; colours are kept as text
+// and parsed only when the template is applied.
+struct VXBackgroundStyle {
+    VXBackgroundStyleType type = VXBackgroundStyleType::color;
+    std::optional<QString> hex;
+    std::optional<BackgroundImageRef> ref;
+    std::optional<QString> fill;
+    std::optional<QString> topHex;
+    std::optional<QString> bottomHex;
+
+    friend bool operator==(const VXBackgroundStyle &, const VXBackgroundStyle &) = default;
+
+    [[nodiscard]] VXArtboardBackgroundStyle artboardBackgroundStyle() const;
+};
+
+void to_json(nlohmann::json &json, const BackgroundImageRef &ref);
+void from_json(const nlohmann::json &json, BackgroundImageRef &ref);
+void to_json(nlohmann::json &json, const VXBackgroundStyle &style);
+void from_json(const nlohmann::json &json, VXBackgroundStyle &style);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// One member of a template set: the id of a template of the same catalog.
+struct VXSetItem {
+    QString presetRef;
+    friend bool operator==(const VXSetItem &, const VXSetItem &) = default;
+};
+
+// A named group of templates.
+struct VXTemplateSet {
+    QString id;
+    QString label;
+    std::optional<QStringList> tags;
+    std::optional<long long> weight;
+    std::vector<VXSetItem> items;
+    // Trimmed, without empty names, never an empty list (absent instead).
+    std::optional<QStringList> categories;
+
+    friend bool operator==(const VXTemplateSet &, const VXTemplateSet &) = default;
+};
+
+void to_json(nlohmann::json &json, const VXSetItem &item);
+void from_json(const nlohmann::json &json, VXSetItem &item);
+// Categories are read from "categories", else "category", and written as "categories" only.
+void to_json(nlohmann::json &json, const VXTemplateSet &set);
+void from_json(const nlohmann::json &json, VXTemplateSet &set);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// One outline of a template text style.
+struct VXTextStrokeStyle {
+    std::optional<QString> colorHex;
+    std::optional<double> width;
+    friend bool operator==(const VXTextStrokeStyle &, const VXTextStrokeStyle &) = default;
+};
+
+// One shadow of a template text style.
+struct VXTextShadowStyle {
+    std::optional<QString> colorHex;
+    std::optional<double> radius;
+    std::optional<double> x;
+    std::optional<double> y;
+    friend bool operator==(const VXTextShadowStyle &, const VXTextShadowStyle &) = default;
+};
+
+// The styling of a template text block; strings are resolved when applied.
+struct VXTextStyle {
+    std::optional<QString> fontFamily;
+    std::optional<QString> weight;
+    std::optional<double> size;
+    std::optional<QString> colorHex;
+    std::optional<QString> alignment;
+    std::optional<double> paddingTop;
+    std::optional<double> paddingSides;
+    std::optional<QString> sidePaddingMode;
+    std::optional<double> paddingLeft;
+    std::optional<double> paddingRight;
+    std::optional<bool> isItalic;
+    std::optional<bool> isUnderlined;
+    std::optional<QString> horizontalAlignment;
+    std::optional<std::vector<VXTextStrokeStyle>> strokes;
+    std::optional<std::vector<VXTextShadowStyle>> shadows;
+
+    friend bool operator==(const VXTextStyle &, const VXTextStyle &) = default;
+};
+
+struct VXTemplateTextBlock {
+    std::optional<QString> role;
+    std::optional<long long> index;
+    std::optional<QString> string;
+    VXTextStyle style;
+
+    friend bool operator==(const VXTemplateTextBlock &, const VXTemplateTextBlock &) = default;
+};
+
+void to_json(nlohmann::json &json, const VXTextStrokeStyle &stroke);
+void from_json(const nlohmann::json &json, VXTextStrokeStyle &stroke);
+void to_json(nlohmann::json &json, const VXTextShadowStyle &shadow);
+void from_json(const nlohmann::json &json, VXTextShadowStyle &shadow);
+void to_json(nlohmann::json &json, const VXTextStyle &style);
+void from_json(const nlohmann::json &json, VXTextStyle &style);
+void to_json(nlohmann::json &json, const VXTemplateTextBlock &block);
+void from_json(const nlohmann::json &json, VXTemplateTextBlock &block);
