@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace McpTestSupport {
+
+// Runs the event loop until `done` holds; false when it did not within `ms`.
+inline bool spinUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// A connected pair of stream sockets, closed with the object.
+struct SocketPair {
+    int fds[2] = {-1, -1};
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds); }
+    ~SocketPair()
+    {
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    // Hands one end over to an owner that closes it.
+    int release(int index) { return std::exchange(fds[index], -1); }
+};
+
+// The test's side of a connection: raw lines in and out, read through the event loop.
+class LinePeer
+{
+public:
+    explicit LinePeer(int fd) : m_fd(fd) {}
+
+    void write(const std::string &text) const { (void)::write(m_fd, text.data(), text.size()); }
+    void writeLine(const std::string &line) const { write(line + "\n"); }
+    void writeMessage(const nlohmann::json &message) const { writeLine(message.dump()); }
+
+    // The next line the other side wrote, or "" when none came within `ms`.
+    std::string readLine(int ms = 5000)
+    {
+        spinUntil(
+            [this] {
+                pull();
+                return m_buffer.find('\n') != std::string::npos;
+            },
+            ms);
+        const auto newline = m_buffer.find('\n');
+        if (newline == std::string::npos)
+            return {};
+        std::string line = m_buffer.substr(0, newline);
+        m_buffer.erase(0, newline + 1);
+        return line;
+    }
+    nlohmann::json readMessage(int ms = 5000)
+    {
+        const std::string line = readLine(ms);
+        return line.empty() ? nlohmann::json() : nlohmann::json::parse(line, nullptr, false);
+    }
+
+private:
+    void pull()
+    {
+        char chunk[65536];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            m_buffer.append(chunk, std::size_t(n));
+    }
+
+    int m_fd;
+    std::string m_buffer;
+};
+
+} // namespace McpTestSupport
