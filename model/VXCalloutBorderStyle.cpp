@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "model/JsonDecodingError.h"
+
 #include <nlohmann/json.hpp>
 
 QString toString(VXCalloutBorderStyle style)
@@ -42,9 +44,12 @@ void to_json(nlohmann::json &json, VXCalloutBorderStyle style) { json = toString
 
 void from_json(const nlohmann::json &json, VXCalloutBorderStyle &style)
 {
+    if (!json.is_string())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXCalloutBorderStyle");
     const auto text = json.get<std::string>();
     const auto parsed = calloutBorderStyleFromString(QString::fromStdString(text));
     if (!parsed)
-        throw nlohmann::json::other_error::create(501, "Cannot initialize VXCalloutBorderStyle from invalid String value " + text, &json);
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
+                                "Cannot initialize VXCalloutBorderStyle from invalid String value " + text);
     style = *parsed;
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include "model/JsonDecodingError.h"
+
 #include <nlohmann/json.hpp>
 
 QString toString(VXDeviceStyle style)
@@ -53,9 +55,12 @@ void to_json(nlohmann::json &json, VXDeviceStyle style) { json = toString(style)
 
 void from_json(const nlohmann::json &json, VXDeviceStyle &style)
 {
+    if (!json.is_string())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXDeviceStyle");
     const auto text = json.get<std::string>();
     const auto parsed = deviceStyleFromString(QString::fromStdString(text));
     if (!parsed)
-        throw nlohmann::json::other_error::create(501, "Cannot initialize VXDeviceStyle from invalid String value " + text, &json);
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
+                                "Cannot initialize VXDeviceStyle from invalid String value " + text);
     style = *parsed;
 }

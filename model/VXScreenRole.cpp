@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "model/JsonDecodingError.h"
+
 #include <nlohmann/json.hpp>
 
 QString toString(VXScreenRole role)
@@ -36,9 +38,12 @@ void to_json(nlohmann::json &json, VXScreenRole role) { json = toString(role).to
 
 void from_json(const nlohmann::json &json, VXScreenRole &role)
 {
+    if (!json.is_string())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXScreenRole");
     const auto text = json.get<std::string>();
     const auto parsed = screenRoleFromString(QString::fromStdString(text));
     if (!parsed)
-        throw nlohmann::json::other_error::create(501, "Cannot initialize VXScreenRole from invalid String value " + text, &json);
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
+                                "Cannot initialize VXScreenRole from invalid String value " + text);
     role = *parsed;
 }
