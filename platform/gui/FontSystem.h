@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// One face as the font system describes it: the facts the font catalogs read.
+struct FontDescriptor
+{
+    static constexpr quint32 italicTrait = 1u << 0;
+
+    std::optional<QString> family;
+    std::optional<QString> postScriptName;
+    std::optional<QString> faceName;
+    // Normalised: 0 is regular, negative lighter, positive bolder (about -1 to 1).
+    std::optional<double> weight;
+    quint32 symbolicTraits = 0;
+};
+
+// The installed fonts through fontconfig, and process-wide registration of font
+// files through Qt's font database.
+class FontSystem
+{
+public:
+    enum class RegistrationError {
+        Unreadable = 1,
+        // Kept at the value the catalogs expect for a file this process already registered.
+        AlreadyRegistered = 105,
+    };
+
+    // Registers a font file for this process only; nothing on success. Qt itself
+    // would add a file twice, so registrations are remembered by canonical path.
+    static std::optional<RegistrationError> registerFontFile(const QString &path);
+
+    // The faces a font file holds; none when it is not a readable font file.
+    static std::vector<FontDescriptor> descriptorsOfFile(const QString &path);
+
+    // Every face available to this process: installed and registered ones.
+    static std::vector<FontDescriptor> allAvailableDescriptors();
+
+    // Fontconfig's weight scale (thin 0, regular 80, black 210) on the normalised scale.
+    static double normalisedWeight(double fontconfigWeight);
+};
