@@ -1,6 +1,11 @@
 #include "model/VXArtboardSnapshotCoding.h"
 
 #include "model/JsonFloat.h"
+#include "model/VXCallout.h"
+#include "platform/FileLocations.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
@@ -180,6 +185,55 @@ json jsonStringList(const QStringList &list)
     for (const QString &s : list)
         array.push_back(s.toStdString());
     return array;
+}
+
+json jsonFloat3(Float3 v) { return json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)}); }
+
+json jsonFloat2(Float2 v) { return json::array({jsonFloat(v.x), jsonFloat(v.y)}); }
+
+Float3 toFloat3(const json &value, const char *key)
+{
+    const std::vector<float> list = toFloatList(value, key);
+    if (list.size() < 3)
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key, "SIMD3<Float> array needs 3 elements.");
+    return {list[0], list[1], list[2]};
+}
+
+Float2 toFloat2(const json &value, const char *key)
+{
+    const std::vector<float> list = toFloatList(value, key);
+    if (list.size() < 2)
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key, "SIMD2<Float> array needs 2 elements.");
+    return {list[0], list[1]};
+}
+
+QString colorToHex(const Color &color, const QString &fallback) { return color.hexString(true).value_or(fallback); }
+
+Color colorFromHex(const QString &hex, const Color &fallback) { return Color::fromHex(hex).value_or(fallback); }
+
+static bool isInsideFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString root = QDir::cleanPath(folder) + QLatin1Char('/');
+    if (!QDir::cleanPath(path).startsWith(root))
+        return false;
+    // A link inside the folder must not lead out of it.
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    if (canonicalPath.isEmpty())
+        return true;
+    const QString canonicalRoot = QFileInfo(folder).canonicalFilePath();
+    return !canonicalRoot.isEmpty() && canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+bool isApplicationOwnedFile(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return false;
+    const QString path = url.toLocalFile();
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    return isInsideFolder(path, FileLocations::appFolder()) || isInsideFolder(path, VXCallout::imageFolder());
 }
 
 } // namespace SnapshotCoding

@@ -2,9 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QHash>
+#include <QUrl>
 #include <QUuid>
 
 #include "model/JsonDecodingError.h"
+#include "platform/Color.h"
+#include "platform/SimdTypes.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -22,6 +26,10 @@ class SnapshotEncodingError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A document's image files by file name (last path component) to the URL of
+// the working copy made while opening the package.
+using SnapshotAssetMap = QHash<QString, QUrl>;
 
 namespace SnapshotCoding {
 
@@ -68,5 +76,23 @@ std::string uuidStdString(const QUuid &id);
 
 nlohmann::json jsonString(const QString &text);
 nlohmann::json jsonStringList(const QStringList &list);
+
+// Vectors as arrays of numbers; reading takes the first components and fails
+// with "SIMD3<Float> array needs 3 elements." (or SIMD2) when there are fewer.
+nlohmann::json jsonFloat3(Float3 v);
+nlohmann::json jsonFloat2(Float2 v);
+Float3 toFloat3(const nlohmann::json &value, const char *key);
+Float2 toFloat2(const nlohmann::json &value, const char *key);
+
+// The "#RRGGBBAA" text of a colour, or `fallback` when it has none.
+QString colorToHex(const Color &color, const QString &fallback);
+// The parsed colour, or `fallback` when the text does not parse.
+Color colorFromHex(const QString &hex, const Color &fallback);
+
+// Whether a file URL read from a record may be used as it stands: only files
+// inside the application's own data folders (imported images, captured
+// screenshots, callout pictures). A document must never make a later save copy
+// an arbitrary local file into its package.
+bool isApplicationOwnedFile(const QUrl &url);
 
 } // namespace SnapshotCoding
