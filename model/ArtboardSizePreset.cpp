@@ -2,6 +2,7 @@
 
 #include "model/JsonDecodingError.h"
 #include "model/JsonFloat.h"
+#include "model/VXDevicePoseCatalog.h"
 #include "platform/FileLocations.h"
 
 #include <nlohmann/json.hpp>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr float placementTolerance = 0.0001f;
 constexpr float hingeTolerance = 0.1f;
-// π/3600 in single precision: orientations within about a tenth of a degree match.
-constexpr float rotationTolerance = 0.00087266456f;
 
 std::optional<Float3> optionalVector(const nlohmann::json &object, const char *key)
 {
@@ -66,27 +65,6 @@ float normalizedHinge(std::optional<float> angle)
     if (*angle < 0)
         return 0;
     return std::min(*angle, 180.0f);
-}
-
-Quatf unitQuaternion(Float3 euler)
-{
-    // Device rotations enter with y and z negated.
-    return Quatf::fromEulerRadians(euler.x, -euler.y, -euler.z).normalized();
-}
-
-// Same orientation within tolerance; q and −q are the same rotation.
-bool rotationsMatch(Float3 a, Float3 b)
-{
-    for (float c : {a.x, a.y, a.z, b.x, b.y, b.z}) {
-        if (!std::isfinite(c))
-            return false;
-    }
-    const Quatf qa = unitQuaternion(a);
-    const Quatf qb = unitQuaternion(b);
-    const Float4 difference{qa.x - qb.x, qa.y - qb.y, qa.z - qb.z, qa.w - qb.w};
-    const Float4 sum{qa.x + qb.x, qa.y + qb.y, qa.z + qb.z, qa.w + qb.w};
-    auto length = [](Float4 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w); };
-    return std::min(length(difference), length(sum)) <= rotationTolerance;
 }
 
 } // namespace
@@ -202,7 +180,7 @@ bool ArtboardSizePreset::matchesPreferredPlacementAndHinge(const PreferredPlacem
                                                            Float3 offset, Float3 scale,
                                                            std::optional<float> hingeAngle)
 {
-    if (!rotationsMatch(rotation, placement.rotation))
+    if (!VXDevicePoseCatalog::rotationsMatch(rotation, placement.rotation))
         return false;
     if (!(std::fabs(normalizedHinge(hingeAngle) - normalizedHinge(placement.hingeAngle)) <= hingeTolerance))
         return false;

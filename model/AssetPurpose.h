@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 struct ArtboardSizePreset;
 class VXArtboard;
@@ -79,9 +80,9 @@ public:
 
     // The distinct group keys of the artboards: catalog order, then "custom", then the
     // purpose-and-id keys sorted.
-    [[nodiscard]] static QStringList groupArtboards(const QList<std::shared_ptr<VXArtboard>> &artboards);
+    [[nodiscard]] static QStringList groupArtboards(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
     [[nodiscard]] static std::optional<GroupSizeMix>
-    groupOrientationMix(const QList<std::shared_ptr<VXArtboard>> &artboards);
+    groupOrientationMix(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
 
 private:
     Value m_value;
