@@ -282,6 +282,17 @@ TEST_F(FontCatalog, LaunchRefreshRightAfterCreationEndsFullyLoaded)
     EXPECT_EQ(loader->data().allFontFamilies, QStringList({"Georgia", "Menlo", "Zed"}));
 }
 
+TEST_F(FontCatalog, WorkQueuedForAGoneLoaderDoesNothing)
+{
+    auto loader = makeLoader();
+    loader->loadIfNeeded();
+    const std::weak_ptr<FontCatalogLoader> weak = loader;
+    loader.reset();
+    EXPECT_TRUE(weak.expired());
+    drainEvents();
+    EXPECT_EQ(builds, 0);
+}
+
 TEST_F(FontCatalog, LegacyCacheFilesAreDeletedAtCreation)
 {
     const QString legacyCatalog = sandbox.appSupportFolder() + "/SimpleFontCache.json";

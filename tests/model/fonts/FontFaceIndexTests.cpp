@@ -239,6 +239,14 @@ TEST_F(FontFaceIndex, BundleSignatureFollowsFontFilesOnly)
     const QString renamed = computeBundleSignature();
     EXPECT_NE(renamed, resized);
 
+    // A date before 1970 has no unsigned seconds; it counts as 0 rather than failing.
+    const QString early = sandbox.addResourceFile("e.otf", "e");
+    ASSERT_TRUE(setModificationTime(early, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)));
+    const QString atEpoch = computeBundleSignature();
+    ASSERT_TRUE(setModificationTime(early, QDateTime(QDate(1960, 1, 1), QTime(0, 0), Qt::UTC)));
+    EXPECT_EQ(computeBundleSignature(), atEpoch);
+    ASSERT_TRUE(QFile::remove(early));
+
     const QString added = sandbox.addResourceFile("d.otf", "d");
     const QString withAdded = computeBundleSignature();
     EXPECT_NE(withAdded, renamed);
