@@ -12,12 +12,6 @@
 using nlohmann::json;
 using namespace SnapshotCoding;
 
-namespace {
-// The platform's standard blue and purple.
-constexpr Color standardBlue = Color::rgba(0, 0, 1, 1);
-constexpr Color standardPurple = Color::rgba(0.5, 0, 0.5, 1);
-} // namespace
-
 ImageRef ImageRefSnapshot::placeholder() { return ImageRef::fromUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/placeholder"))); }
 
 ImageRefSnapshot ImageRefSnapshot::from(const ImageRef &ref)
@@ -93,8 +87,8 @@ VXArtboardBackgroundStyle VXBackgroundStyleSnapshot::backgroundStyle(const Snaps
     if (const auto *c = std::get_if<SolidColor>(&value))
         return VXArtboardBackgroundStyle::color(colorFromHex(c->hex, Color::white()));
     if (const auto *g = std::get_if<LinearGradient>(&value))
-        return VXArtboardBackgroundStyle::linearGradient(colorFromHex(g->topHex, standardBlue),
-                                                         colorFromHex(g->bottomHex, standardPurple));
+        return VXArtboardBackgroundStyle::linearGradient(colorFromHex(g->topHex, standardBlue()),
+                                                         colorFromHex(g->bottomHex, standardPurple()));
     const auto &image = std::get<Image>(value);
     FillMode fill = FillMode::fit;
     if (image.fill == QLatin1String("fill"))

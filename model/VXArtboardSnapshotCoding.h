@@ -84,6 +84,10 @@ nlohmann::json jsonFloat2(Float2 v);
 Float3 toFloat3(const nlohmann::json &value, const char *key);
 Float2 toFloat2(const nlohmann::json &value, const char *key);
 
+// The platform's standard blue and purple: the fallback gradient colours.
+constexpr Color standardBlue() { return Color::rgba(0, 0, 1, 1); }
+constexpr Color standardPurple() { return Color::rgba(128 / 255.0, 0, 128 / 255.0, 1); }
+
 // The "#RRGGBBAA" text of a colour, or `fallback` when it has none.
 QString colorToHex(const Color &color, const QString &fallback);
 // The parsed colour, or `fallback` when the text does not parse.
