@@ -148,6 +148,10 @@ int MCPBridgeServer::runBridge(int argc, char **argv)
     }
 
     std::signal(SIGPIPE, SIG_IGN);
+    // Qt's own warnings are log lines too, never output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        BridgeConfiguration::log(message);
+    });
     QCoreApplication application(argc, argv);
 
     auto catalog = std::make_shared<ToolCatalog>();
