@@ -140,7 +140,8 @@ TEST(ScaleRepair, HalvesArtboardsStoredAtTwiceTheirPresetSize)
     board->setTextBlocks({forty});
     EXPECT_EQ(IPhoneScreenshotResize::repairScale({board}, 1600.0f, presets).size(), 1u);
     EXPECT_EQ(board->textBlocks()[0].sizePt, 80);
-    EXPECT_TRUE(IPhoneScreenshotResize::repairScale({board}, 800.05f, presets).empty());
+    // Within 0.01 % of 800 only the doubled-size rule applies.
+    EXPECT_TRUE(IPhoneScreenshotResize::repairScale({normal}, 800.05f, presets).empty());
 }
 
 TEST(ScaleRepair, ArtboardsWithoutPresetFollowTheTaggedOnes)
