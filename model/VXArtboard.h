@@ -32,20 +32,20 @@ class VXArtboard
 public:
     // What the initializer takes; the rest starts at its default.
     struct Init {
-        std::optional<QUuid> id;
-        QString name;
-        std::optional<QUuid> parentID;
-        std::optional<VXVariation> variation;
-        std::optional<qint64> sequenceIndex;
-        std::optional<QString> sizePresetID;
-        std::optional<QString> assetPurpose;
-        Float3 position;
-        Float2 size;
-        VXArtboardBackgroundStyle backgroundStyle;
-        std::vector<std::shared_ptr<VXModelInstance>> models;
+        std::optional<QUuid> id{};
+        QString name{};
+        std::optional<QUuid> parentID{};
+        std::optional<VXVariation> variation{};
+        std::optional<qint64> sequenceIndex{};
+        std::optional<QString> sizePresetID{};
+        std::optional<QString> assetPurpose{};
+        Float3 position{};
+        Float2 size{};
+        VXArtboardBackgroundStyle backgroundStyle{};
+        std::vector<std::shared_ptr<VXModelInstance>> models{};
         // Renumbered 0, 1, 2, ... in the given order; a variant also takes them as its own.
-        std::vector<VXTextBlock> textBlocks;
-        std::vector<VXImageBlock> imageBlocks;
+        std::vector<VXTextBlock> textBlocks{};
+        std::vector<VXImageBlock> imageBlocks{};
     };
 
     explicit VXArtboard(Init init);
@@ -62,7 +62,7 @@ public:
 
     [[nodiscard]] const QUuid &id() const { return m_id; }
     // Text blocks whose translation source changed, sent on the main thread.
-    [[nodiscard]] const Subject<QUuid> &sourceTextChangeSubject() const { return m_sourceTextChangeSubject; }
+    [[nodiscard]] Subject<QUuid> &sourceTextChangeSubject() const { return m_sourceTextChangeSubject; }
 
     [[nodiscard]] const QString &name() const;
     void setName(QString name);
@@ -167,7 +167,7 @@ private:
     VXArtboardBackgroundStyle m_backgroundStyle;
     std::optional<VXShadowStyle> m_shadowStyle;
     std::optional<DynamicBackgroundRecipe> m_dynamicBackground;
-    Subject<QUuid> m_sourceTextChangeSubject;
+    mutable Subject<QUuid> m_sourceTextChangeSubject;
     std::vector<std::shared_ptr<VXModelInstance>> m_models;
     std::vector<VXImageBlock> m_imageBlocks;
     VXCameraProjection m_cameraProjection = VXCameraProjection::perspective;

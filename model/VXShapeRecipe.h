@@ -26,15 +26,15 @@ void from_json(const nlohmann::json &json, VXShapeColor &color);
 struct VXShapeRecipe {
     qint64 version = 1;
     // "rectangle" or "ellipse"; any other value makes the block no shape.
-    QString kindRaw;
+    QString kindRaw{};
     // Height over width.
     double aspect = 1;
-    std::optional<VXShapeColor> fill;
-    VXShapeColor strokeColor;
+    std::optional<VXShapeColor> fill{};
+    VXShapeColor strokeColor{};
     double strokeWidthPx = 0;
     double cornerRadiusPx = 0;
-    std::optional<QString> bakedAssetName;
-    std::optional<QString> bakedKey;
+    std::optional<QString> bakedAssetName{};
+    std::optional<QString> bakedKey{};
 
     friend bool operator==(const VXShapeRecipe &, const VXShapeRecipe &) = default;
 };

@@ -22,7 +22,7 @@ void from_json(const nlohmann::json &json, VXVariationKind &kind);
 // Replaced as a whole, never changed in place.
 struct VXVariation {
     VXVariationKind kind = VXVariationKind::language;
-    QString code;
+    QString code{};
 
     // "language:de-DE".
     [[nodiscard]] QString identity() const { return toString(kind) + QLatin1Char(':') + code; }
