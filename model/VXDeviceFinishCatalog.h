@@ -24,7 +24,7 @@ public:
 
     struct FinishSet {
         std::vector<Finish> finishes;
-        // The model parts that take the finish's textures.
+        // The model's meshes that take the finish's textures.
         std::vector<QString> meshNames;
         QString roughnessTextureName;
 

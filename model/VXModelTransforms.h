@@ -53,7 +53,7 @@ public:
         Float3 backPlatePosition{0, 0, 0};
         Float3 bodyPosition{0, 0, 0.0075f};
 
-        // One material for every part, drawn on both sides.
+        // One material for the whole device, drawn on both sides.
         Color materialColor = Color::black();
         bool materialMetallic = true;
         float materialRoughness = 0.3f;
