@@ -41,26 +41,26 @@ QString capitalizedWords(const QString &text)
 std::optional<QString> languageDisplayName(const QString &code)
 {
     static const QRegularExpression separators(QStringLiteral("[-_]"));
-    const QStringList parts = code.split(separators, Qt::SkipEmptyParts);
-    if (parts.isEmpty())
+    const QStringList subtags = code.split(separators, Qt::SkipEmptyParts);
+    if (subtags.isEmpty())
         return std::nullopt;
-    const QLocale::Language language = QLocale::codeToLanguage(parts.first());
+    const QLocale::Language language = QLocale::codeToLanguage(subtags.first());
     if (language == QLocale::AnyLanguage || language == QLocale::C)
         return std::nullopt;
 
     QStringList qualifiers;
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
-        if (part.size() == 4) {
-            if (const auto script = QLocale::codeToScript(part); script != QLocale::AnyScript) {
+    for (qsizetype i = 1; i < subtags.size(); ++i) {
+        const QString &subtag = subtags.at(i);
+        if (subtag.size() == 4) {
+            if (const auto script = QLocale::codeToScript(subtag); script != QLocale::AnyScript) {
                 qualifiers << QLocale::scriptToString(script);
                 continue;
             }
         }
-        if (const auto territory = QLocale::codeToTerritory(part); territory != QLocale::AnyTerritory)
+        if (const auto territory = QLocale::codeToTerritory(subtag); territory != QLocale::AnyTerritory)
             qualifiers << QLocale::territoryToString(territory);
         else
-            qualifiers << part.toUpper();
+            qualifiers << subtag.toUpper();
     }
     QString name = QLocale::languageToString(language);
     if (!qualifiers.isEmpty())
