@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/VXScreenRole.h"
+
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class ArtboardImageStore;
+class VXArtboard;
+
+// The per-document front end of the render engine, as the document, the canvas view
+// model and the editing operations use it. The render area supplies the real engine;
+// tests use a fake. Main thread only.
+class RenderEngineAPI
+{
+public:
+    virtual ~RenderEngineAPI() = default;
+
+    // The composited images of this document's boards; lives as long as the engine.
+    [[nodiscard]] virtual ArtboardImageStore &artboardImageStore() = 0;
+
+    // Board registration: a board is drawn only while its artboard is registered.
+    virtual void registerBoard(const std::shared_ptr<VXArtboard> &artboard,
+                               const std::optional<QUuid> &documentID) = 0;
+    // Ignored for an artboard that is not registered.
+    virtual void unregisterBoard(const QUuid &artboardID) = 0;
+    // Copies the artboard into its board; ignored when it is not registered.
+    virtual void syncBoard(const VXArtboard &artboard) = 0;
+    // Queues the board for a render pass (also one not yet registered) and wakes the loop.
+    virtual void markDirty(const QUuid &artboardID) = 0;
+    virtual void markAllBoardsDirty() = 0;
+    virtual void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) = 0;
+    virtual void invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) = 0;
+
+    // A size preset of the artboard changed: applied now, or at the end of the open batch.
+    virtual void markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation) = 0;
+    virtual void beginPresetBatch() = 0;
+    virtual void endPresetBatch() = 0;
+
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual void beginTemporaryResume() = 0;
+    virtual void endTemporaryResume() = 0;
+    virtual void restartIfShutDown() = 0;
+
+protected:
+    RenderEngineAPI() = default;
+    RenderEngineAPI(const RenderEngineAPI &) = delete;
+    RenderEngineAPI &operator=(const RenderEngineAPI &) = delete;
+};
