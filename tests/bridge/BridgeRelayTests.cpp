@@ -192,6 +192,17 @@ TEST_F(BridgeRelayTest, PingWaitingBehindAToolCallDoesNotEndTheSession)
     EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: disconnected from Glimmet: health timed out\n"));
 }
 
+TEST_F(BridgeRelayTest, HangingSetupIsTornDownAtItsDeadline)
+{
+    auto app = startApp([](FakeApp &a) { a.answerInitialize = false; });
+    auto bridge = startBridge(fastTiming);
+    bridge->initialize();
+    EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: disconnected from Glimmet: setup timed out\n"));
+    // tools/list still answers at once from the (empty) catalog.
+    EXPECT_EQ(bridge->request(1, "tools/list", json::object(), 2000)["result"], (json{{"tools", json::array()}}));
+    EXPECT_EQ(bridge->stderrText().find("connected to Glimmet"), std::string::npos);
+}
+
 TEST_F(BridgeRelayTest, ClosingStandardInputShutsTheSessionDown)
 {
     auto app = startApp();

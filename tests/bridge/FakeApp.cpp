@@ -139,6 +139,8 @@ void FakeApp::handle(int fd, const std::string &line)
         reply(fd, json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump());
     };
     if (method == "initialize") {
+        if (!answerInitialize)
+            return;
         answer({{"protocolVersion", params.value("protocolVersion", "2025-06-18")},
                 {"capabilities", {{"tools", json::object()}}},
                 {"serverInfo", {{"name", "Glimmet"}, {"version", version}}}});

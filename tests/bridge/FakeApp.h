@@ -38,6 +38,7 @@ public:
     std::string version = "3.1";
     nlohmann::json tools = nlohmann::json::array({{{"name", "app_get_context"}, {"inputSchema", {{"type", "object"}}}}});
     bool answerPings = true;
+    bool answerInitialize = true;
     ToolHandler toolHandler;
 
     bool start();

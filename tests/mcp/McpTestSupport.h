@@ -45,7 +45,7 @@ class LinePeer
 public:
     explicit LinePeer(int fd) : m_fd(fd) {}
 
-    void write(const std::string &text) const { (void)::write(m_fd, text.data(), text.size()); }
+    void write(const std::string &text) const { (void)::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL); }
     void writeLine(const std::string &line) const { write(line + "\n"); }
     void writeMessage(const nlohmann::json &message) const { writeLine(message.dump()); }
 
