@@ -70,11 +70,11 @@ void BridgeClock::sleepUntil(Instant instant, const MCPCancellation &cancellatio
     }
 
     sleep->fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    itimerspec spec{};
+    itimerspec wake{};
     const auto target = std::max(instant, Instant(1)); // a zero value would disarm the timer
-    spec.it_value.tv_sec = time_t(std::chrono::duration_cast<std::chrono::seconds>(target).count());
-    spec.it_value.tv_nsec = long((target - std::chrono::seconds(spec.it_value.tv_sec)).count());
-    if (sleep->fd >= 0 && ::timerfd_settime(sleep->fd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0) {
+    wake.it_value.tv_sec = time_t(std::chrono::duration_cast<std::chrono::seconds>(target).count());
+    wake.it_value.tv_nsec = long((target - std::chrono::seconds(wake.it_value.tv_sec)).count());
+    if (sleep->fd >= 0 && ::timerfd_settime(sleep->fd, TFD_TIMER_ABSTIME, &wake, nullptr) == 0) {
         sleep->notifier = new QSocketNotifier(sleep->fd, QSocketNotifier::Read);
         QObject::connect(sleep->notifier, &QSocketNotifier::activated, sleep->notifier,
                          [sleep] { endSleep(sleep, true); });
