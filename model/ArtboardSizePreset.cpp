@@ -5,14 +5,12 @@
 #include "model/VXDevicePoseCatalog.h"
 #include "platform/FileLocations.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QFile>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -33,7 +31,7 @@ std::optional<Float3> optionalVector(const nlohmann::json &object, const char *k
             throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected a number.");
         components[i] = *value;
     }
-    return Float3{components[0], components[1], components[2]};
+    return Float3 { components[0], components[1], components[2] };
 }
 
 std::optional<float> optionalFloat(const nlohmann::json &object, const char *key)
@@ -54,7 +52,7 @@ std::optional<qint64> optionalInteger(const nlohmann::json &object, const char *
 
 nlohmann::json vectorJson(Float3 v)
 {
-    return nlohmann::json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)});
+    return nlohmann::json::array({ jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z) });
 }
 
 // Absent, infinite or NaN counts as flat (180); the rest is clamped to 0...180.
@@ -149,18 +147,18 @@ QList<ArtboardSizePreset> ArtboardSizePreset::loadCatalog(const QString &path)
 
 const QList<ArtboardSizePreset> &ArtboardSizePreset::all()
 {
-    static const QList<ArtboardSizePreset> catalog =
-        loadCatalog(FileLocations::resourcePath(QStringLiteral("ArtboardSizePresets.json")));
+    static const QList<ArtboardSizePreset> catalog
+        = loadCatalog(FileLocations::resourcePath(QStringLiteral("ArtboardSizePresets.json")));
     return catalog;
 }
 
 ArtboardSizePreset::PreferredPlacement ArtboardSizePreset::preferredModelPlacement(const ArtboardSizePreset &preset)
 {
     PreferredPlacement placement;
-    placement.rotation = preset.preferred3DModelRotation.value_or(Float3{});
-    placement.offset = preset.preferred3DModelOffset.value_or(Float3{});
+    placement.rotation = preset.preferred3DModelRotation.value_or(Float3 {});
+    placement.offset = preset.preferred3DModelOffset.value_or(Float3 {});
     const float scale = preset.preferred3DModelScale.value_or(1.0f);
-    placement.scale = Float3{scale, scale, scale};
+    placement.scale = Float3 { scale, scale, scale };
     if (preset.preferred3DModel == QStringLiteral("iPhoneDuo")) {
         const auto angle = preset.preferred3DModelHingeAngleDeg;
         if (!angle || !std::isfinite(*angle))
@@ -176,9 +174,8 @@ bool ArtboardSizePreset::matchesPreferredPlacement(const PreferredPlacement &pla
     return isApproximatelyEqual(offset, placement.offset) && isApproximatelyEqual(rotation, placement.rotation);
 }
 
-bool ArtboardSizePreset::matchesPreferredPlacementAndHinge(const PreferredPlacement &placement, Float3 rotation,
-                                                           Float3 offset, Float3 scale,
-                                                           std::optional<float> hingeAngle)
+bool ArtboardSizePreset::matchesPreferredPlacementAndHinge(
+    const PreferredPlacement &placement, Float3 rotation, Float3 offset, Float3 scale, std::optional<float> hingeAngle)
 {
     if (!VXDevicePoseCatalog::rotationsMatch(rotation, placement.rotation))
         return false;

@@ -2,12 +2,10 @@
 
 #include "platform/SimdTypes.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // One canvas size of "ArtboardSizePresets.json": an App Store display size, a
@@ -32,7 +30,7 @@ struct ArtboardSizePreset {
     struct PreferredPlacement {
         Float3 rotation;
         Float3 offset;
-        Float3 scale{1, 1, 1};
+        Float3 scale { 1, 1, 1 };
         // Only for the foldable "iPhoneDuo".
         std::optional<float> hingeAngle;
         friend bool operator==(const PreferredPlacement &, const PreferredPlacement &) = default;
@@ -43,12 +41,11 @@ struct ArtboardSizePreset {
 
     [[nodiscard]] static PreferredPlacement preferredModelPlacement(const ArtboardSizePreset &preset);
     // Whether a device still sits at the preferred offset and rotation (scale and hinge ignored).
-    [[nodiscard]] static bool matchesPreferredPlacement(const PreferredPlacement &placement, Float3 offset,
-                                                        Float3 rotation);
+    [[nodiscard]] static bool matchesPreferredPlacement(
+        const PreferredPlacement &placement, Float3 offset, Float3 rotation);
     // Rotation by orientation, hinge within 0.1°, scale and offset within 0.0001.
-    [[nodiscard]] static bool matchesPreferredPlacementAndHinge(const PreferredPlacement &placement,
-                                                                Float3 rotation, Float3 offset, Float3 scale,
-                                                                std::optional<float> hingeAngle);
+    [[nodiscard]] static bool matchesPreferredPlacementAndHinge(const PreferredPlacement &placement, Float3 rotation,
+        Float3 offset, Float3 scale, std::optional<float> hingeAngle);
 
     // The catalog steps behind all(), open for tests and tools.
     // The presets of a JSON array, in file order; absent when any element is malformed.

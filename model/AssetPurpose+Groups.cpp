@@ -1,10 +1,8 @@
-#include "model/AssetPurpose.h"
-
 #include "model/ArtboardSizePreset.h"
+#include "model/AssetPurpose.h"
 #include "model/VXArtboard.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,8 +36,8 @@ QStringList AssetPurpose::groupArtboards(const std::vector<std::shared_ptr<VXArt
     return ordered + rest;
 }
 
-std::optional<AssetPurpose::GroupSizeMix>
-AssetPurpose::groupOrientationMix(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+std::optional<AssetPurpose::GroupSizeMix> AssetPurpose::groupOrientationMix(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
     if (artboards.empty())
         return std::nullopt;
@@ -51,12 +49,12 @@ AssetPurpose::groupOrientationMix(const std::vector<std::shared_ptr<VXArtboard>>
     sizes.reserve(artboards.size());
     for (const auto &artboard : artboards) {
         const Float2 size = artboard->size();
-        sizes.push_back({pixels(size.x), pixels(size.y)});
+        sizes.push_back({ pixels(size.x), pixels(size.y) });
     }
     const Size first = sizes.front();
     if (std::all_of(sizes.begin(), sizes.end(),
-                    [&](const Size &s) { return s.width == first.width && s.height == first.height; }))
-        return UniformSize{first.width, first.height};
+            [&](const Size &s) { return s.width == first.width && s.height == first.height; }))
+        return UniformSize { first.width, first.height };
 
     bool anyClosed = false;
     bool anyOpen = false;
@@ -68,20 +66,21 @@ AssetPurpose::groupOrientationMix(const std::vector<std::shared_ptr<VXArtboard>>
             anyOpen = true;
     }
     if (anyClosed && anyOpen)
-        return OpenAndClosed{};
+        return OpenAndClosed {};
 
     bool anyLandscape = false;
     bool anyPortrait = false;
-    const Size normalizedFirst{std::min(first.width, first.height), std::max(first.width, first.height)};
+    const Size normalizedFirst { std::min(first.width, first.height), std::max(first.width, first.height) };
     bool sameDimensions = true;
     for (const Size &s : sizes) {
         (s.width > s.height ? anyLandscape : anyPortrait) = true;
-        if (std::min(s.width, s.height) != normalizedFirst.width || std::max(s.width, s.height) != normalizedFirst.height)
+        if (std::min(s.width, s.height) != normalizedFirst.width
+            || std::max(s.width, s.height) != normalizedFirst.height)
             sameDimensions = false;
     }
     if (anyLandscape && anyPortrait && sameDimensions)
-        return PortraitAndLandscape{};
-    return MixedSizes{};
+        return PortraitAndLandscape {};
+    return MixedSizes {};
 }
 
 std::optional<QString> pairedGroupSubtitle(const std::optional<AssetPurpose::GroupSizeMix> &mix)

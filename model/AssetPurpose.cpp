@@ -33,7 +33,7 @@ QString translated(const char *text)
 
 const QList<AssetPurpose> &AssetPurpose::allCases()
 {
-    static const QList<AssetPurpose> cases{screenshot, header, searchResults, universal};
+    static const QList<AssetPurpose> cases { screenshot, header, searchResults, universal };
     return cases;
 }
 
@@ -80,10 +80,11 @@ const QSet<QString> &AssetPurpose::appStorePresetIDs()
 
 const QList<std::pair<QString, QStringList>> &AssetPurpose::pairedGroupMembers()
 {
-    static const QList<std::pair<QString, QStringList>> groups{
-        {duoGroupID,
-         {QStringLiteral("app_store_iphone_duo"), QStringLiteral("app_store_iphone_duo_landscape"),
-          QStringLiteral("app_store_iphone_duo_closed"), QStringLiteral("app_store_iphone_duo_closed_landscape")}},
+    static const QList<std::pair<QString, QStringList>> groups {
+        { duoGroupID,
+            { QStringLiteral("app_store_iphone_duo"), QStringLiteral("app_store_iphone_duo_landscape"),
+                QStringLiteral("app_store_iphone_duo_closed"),
+                QStringLiteral("app_store_iphone_duo_closed_landscape") } },
     };
     return groups;
 }
@@ -111,7 +112,7 @@ const QHash<QString, float> &AssetPurpose::pairedGroupScales()
             QList<std::pair<QString, qint64>> heights;
             for (const auto &member : members) {
                 if (const auto *preset = catalogPreset(member))
-                    heights.append({member, preset->height});
+                    heights.append({ member, preset->height });
             }
             qint64 tallest = 0;
             for (const auto &entry : heights)
@@ -130,8 +131,8 @@ const QHash<QString, float> &AssetPurpose::pairedGroupScales()
 
 const QSet<QString> &AssetPurpose::closedDuoDisplayTypes()
 {
-    static const QSet<QString> types{QStringLiteral("app_store_iphone_duo_closed"),
-                                     QStringLiteral("app_store_iphone_duo_closed_landscape")};
+    static const QSet<QString> types { QStringLiteral("app_store_iphone_duo_closed"),
+        QStringLiteral("app_store_iphone_duo_closed_landscape") };
     return types;
 }
 
@@ -150,8 +151,8 @@ std::optional<AssetPurpose> AssetPurpose::inferred(const std::optional<QString> 
     return std::nullopt;
 }
 
-std::optional<AssetPurpose> AssetPurpose::effective(const std::optional<QString> &presetID,
-                                                    const std::optional<QString> &storedPurpose)
+std::optional<AssetPurpose> AssetPurpose::effective(
+    const std::optional<QString> &presetID, const std::optional<QString> &storedPurpose)
 {
     if (!storedPurpose)
         return inferred(presetID);
@@ -176,8 +177,8 @@ QString AssetPurpose::groupKey(const std::optional<QString> &presetID, const std
     return stated + separator + *presetID;
 }
 
-std::optional<QString> AssetPurpose::pairedGroupID(const std::optional<QString> &presetID,
-                                                   const std::optional<QString> &purpose)
+std::optional<QString> AssetPurpose::pairedGroupID(
+    const std::optional<QString> &presetID, const std::optional<QString> &purpose)
 {
     if (!presetID)
         return std::nullopt;
@@ -222,8 +223,13 @@ QString AssetPurpose::familyKey(const std::optional<QString> &presetID, std::opt
     if (!isCatalogID(presetID))
         return customKey;
     static const std::pair<const char16_t *, const char16_t *> rules[] = {
-        {u"iphone_duo", u"iphoneDuo"}, {u"iphone", u"iphone"}, {u"ipad", u"ipad"},  {u"watch", u"watch"},
-        {u"mac", u"mac"},              {u"vision", u"vision"}, {u"apple_tv", u"tv"},
+        { u"iphone_duo", u"iphoneDuo" },
+        { u"iphone", u"iphone" },
+        { u"ipad", u"ipad" },
+        { u"watch", u"watch" },
+        { u"mac", u"mac" },
+        { u"vision", u"vision" },
+        { u"apple_tv", u"tv" },
     };
     for (const auto &[text, family] : rules) {
         if (presetID->contains(QStringView(text)))
@@ -237,17 +243,17 @@ QString AssetPurpose::familyKey(const std::optional<QString> &presetID, std::opt
 QString AssetPurpose::familyTitle(const QString &familyKey)
 {
     static const std::pair<const char16_t *, const char *> titles[] = {
-        {u"header", QT_TRANSLATE_NOOP("AssetPurpose", "Header")},
-        {u"searchResults", QT_TRANSLATE_NOOP("AssetPurpose", "Search Results")},
-        {u"universal", QT_TRANSLATE_NOOP("AssetPurpose", "Shared Header & Search Results")},
-        {u"iphone", QT_TRANSLATE_NOOP("AssetPurpose", "iPhone Screenshots")},
-        {u"ipad", QT_TRANSLATE_NOOP("AssetPurpose", "iPad Screenshots")},
-        {u"iphoneDuo", QT_TRANSLATE_NOOP("AssetPurpose", "iPhone Duo Screenshots")},
-        {u"watch", QT_TRANSLATE_NOOP("AssetPurpose", "Apple Watch Screenshots")},
-        {u"mac", QT_TRANSLATE_NOOP("AssetPurpose", "Mac Screenshots")},
-        {u"vision", QT_TRANSLATE_NOOP("AssetPurpose", "Apple Vision Pro Screenshots")},
-        {u"tv", QT_TRANSLATE_NOOP("AssetPurpose", "Apple TV Screenshots")},
-        {u"googlePlay", QT_TRANSLATE_NOOP("AssetPurpose", "Google Play Screenshots")},
+        { u"header", QT_TRANSLATE_NOOP("AssetPurpose", "Header") },
+        { u"searchResults", QT_TRANSLATE_NOOP("AssetPurpose", "Search Results") },
+        { u"universal", QT_TRANSLATE_NOOP("AssetPurpose", "Shared Header & Search Results") },
+        { u"iphone", QT_TRANSLATE_NOOP("AssetPurpose", "iPhone Screenshots") },
+        { u"ipad", QT_TRANSLATE_NOOP("AssetPurpose", "iPad Screenshots") },
+        { u"iphoneDuo", QT_TRANSLATE_NOOP("AssetPurpose", "iPhone Duo Screenshots") },
+        { u"watch", QT_TRANSLATE_NOOP("AssetPurpose", "Apple Watch Screenshots") },
+        { u"mac", QT_TRANSLATE_NOOP("AssetPurpose", "Mac Screenshots") },
+        { u"vision", QT_TRANSLATE_NOOP("AssetPurpose", "Apple Vision Pro Screenshots") },
+        { u"tv", QT_TRANSLATE_NOOP("AssetPurpose", "Apple TV Screenshots") },
+        { u"googlePlay", QT_TRANSLATE_NOOP("AssetPurpose", "Google Play Screenshots") },
     };
     for (const auto &[key, title] : titles) {
         if (familyKey == QStringView(key))

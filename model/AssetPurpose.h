@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,7 +22,10 @@ class AssetPurpose
 public:
     enum Value { screenshot, header, searchResults, universal };
 
-    constexpr AssetPurpose(Value value) : m_value(value) {}
+    constexpr AssetPurpose(Value value)
+        : m_value(value)
+    {
+    }
     [[nodiscard]] constexpr Value value() const { return m_value; }
     friend constexpr bool operator==(AssetPurpose, AssetPurpose) = default;
 
@@ -43,20 +45,19 @@ public:
 
     // The purpose a size preset implies on its own.
     [[nodiscard]] static std::optional<AssetPurpose> inferred(const std::optional<QString> &presetID);
-    [[nodiscard]] static std::optional<AssetPurpose> effective(const std::optional<QString> &presetID,
-                                                               const std::optional<QString> &storedPurpose);
+    [[nodiscard]] static std::optional<AssetPurpose> effective(
+        const std::optional<QString> &presetID, const std::optional<QString> &storedPurpose);
     // "custom", a preset or paired group id, or "<stated purpose>::<preset id>".
-    [[nodiscard]] static QString groupKey(const std::optional<QString> &presetID,
-                                          const std::optional<QString> &purpose);
-    [[nodiscard]] static std::optional<QString> pairedGroupID(const std::optional<QString> &presetID,
-                                                              const std::optional<QString> &purpose);
+    [[nodiscard]] static QString groupKey(
+        const std::optional<QString> &presetID, const std::optional<QString> &purpose);
+    [[nodiscard]] static std::optional<QString> pairedGroupID(
+        const std::optional<QString> &presetID, const std::optional<QString> &purpose);
     // Brings the members of a paired group to the height of its tallest member.
-    [[nodiscard]] static float pairedGroupScale(const std::optional<QString> &presetID,
-                                                const std::optional<QString> &purpose);
+    [[nodiscard]] static float pairedGroupScale(
+        const std::optional<QString> &presetID, const std::optional<QString> &purpose);
     [[nodiscard]] static QString pairedGroupTitle(const QString &groupKey);
     // The navigator section ("iphone", "header", "custom", ...).
-    [[nodiscard]] static QString familyKey(const std::optional<QString> &presetID,
-                                           std::optional<AssetPurpose> purpose);
+    [[nodiscard]] static QString familyKey(const std::optional<QString> &presetID, std::optional<AssetPurpose> purpose);
     [[nodiscard]] static QString familyTitle(const QString &familyKey);
     // What tells a group from the others in the same family section, if anything.
     [[nodiscard]] static std::optional<QString> sectionTitle(const QString &groupKey, const QString &familyKey);
@@ -81,8 +82,8 @@ public:
     // The distinct group keys of the artboards: catalog order, then "custom", then the
     // purpose-and-id keys sorted.
     [[nodiscard]] static QStringList groupArtboards(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
-    [[nodiscard]] static std::optional<GroupSizeMix>
-    groupOrientationMix(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+    [[nodiscard]] static std::optional<GroupSizeMix> groupOrientationMix(
+        const std::vector<std::shared_ptr<VXArtboard>> &artboards);
 
 private:
     Value m_value;

@@ -5,7 +5,6 @@
 #include "model/VXModelTransforms.h"
 
 #include <QUrl>
-
 #include <cmath>
 
 namespace {
@@ -76,11 +75,11 @@ std::optional<DevicesForScreenshots::DeviceMatch> DevicesForScreenshots::bestDev
         asset = duoAssetName;
     else
         asset = closestAsset(*aspectRatio, matchTolerance).value_or(QStringLiteral("Generic"));
-    return DeviceMatch{asset, *aspectRatio, pixelSize};
+    return DeviceMatch { asset, *aspectRatio, pixelSize };
 }
 
-QString DevicesForScreenshots::defaultSizePresetID(const QString &assetName, std::optional<ImagePixelSize> pixelSize,
-                                                   float aspectRatio)
+QString DevicesForScreenshots::defaultSizePresetID(
+    const QString &assetName, std::optional<ImagePixelSize> pixelSize, float aspectRatio)
 {
     if (assetName == duoAssetName) {
         if (pixelSize) {
@@ -99,8 +98,8 @@ QString DevicesForScreenshots::defaultSizePresetID(const QString &assetName, std
     if (name.contains(u"watch"))
         return QStringLiteral("app_store_apple_watch");
 
-    static const std::pair<const char16_t *, float> byRatio[] = {
-        {u"app_store_iphone", 2.1666667f}, {u"app_store_ipad", 1.3333334f}, {u"app_store_mac", 1.6f}};
+    static const std::pair<const char16_t *, float> byRatio[]
+        = { { u"app_store_iphone", 2.1666667f }, { u"app_store_ipad", 1.3333334f }, { u"app_store_mac", 1.6f } };
     const auto *kept = &byRatio[0];
     for (const auto &entry : byRatio) {
         if (std::fabs(entry.second - aspectRatio) < std::fabs(kept->second - aspectRatio))

@@ -3,7 +3,6 @@
 #include "model/ImagePixelSize.h"
 
 #include <QString>
-
 #include <optional>
 
 class QUrl;
@@ -30,6 +29,6 @@ public:
     [[nodiscard]] static std::optional<DeviceMatch> bestDeviceMatch(const QUrl &screenshotURL);
     // The foldable's size preset of exactly this pixel size.
     [[nodiscard]] static std::optional<QString> duoSizePresetID(ImagePixelSize pixelSize);
-    [[nodiscard]] static QString defaultSizePresetID(const QString &assetName,
-                                                     std::optional<ImagePixelSize> pixelSize, float aspectRatio);
+    [[nodiscard]] static QString defaultSizePresetID(
+        const QString &assetName, std::optional<ImagePixelSize> pixelSize, float aspectRatio);
 };

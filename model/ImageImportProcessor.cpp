@@ -3,8 +3,6 @@
 #include "model/ImagePixelSize.h"
 #include "model/SupportedImageExtensions.h"
 
-#include <libheif/heif.h>
-
 #include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +12,7 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
-
+#include <libheif/heif.h>
 #include <memory>
 
 namespace {
@@ -41,8 +39,7 @@ bool sameFile(const QUrl &a, const QUrl &b)
 
 std::optional<QImage> decodeHeif(const QString &path, bool applyOrientation)
 {
-    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
-                                                                             heif_context_free);
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
     if (!context
         || heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code
             != heif_error_Ok)
@@ -59,7 +56,7 @@ std::optional<QImage> decodeHeif(const QString &path, bool applyOrientation)
     const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image *rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                          hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get())
+            hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get())
             .code
         != heif_error_Ok)
         return std::nullopt;
@@ -115,8 +112,8 @@ QString freeSiblingPath(const QString &path)
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix();
     for (int n = 2;; ++n) {
-        const QString candidate = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(n)
-            + QLatin1Char('.') + suffix;
+        const QString candidate
+            = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(n) + QLatin1Char('.') + suffix;
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
     }
@@ -147,8 +144,7 @@ std::optional<QUrl> writePNG(const QImage &image, const QUrl &source)
     return QUrl::fromLocalFile(path);
 }
 
-template<typename Work>
-QFuture<ImageImportProcessor::Result> runInBackground(Work work)
+template <typename Work> QFuture<ImageImportProcessor::Result> runInBackground(Work work)
 {
     auto promise = std::make_shared<QPromise<ImageImportProcessor::Result>>();
     QFuture<ImageImportProcessor::Result> future = promise->future();
@@ -167,9 +163,8 @@ QFuture<ImageImportProcessor::Result> ImageImportProcessor::prepareImport(const 
     return runInBackground([url, maxPixelDimension] { return prepareImportNow(url, maxPixelDimension); });
 }
 
-QFuture<ImageImportProcessor::Result> ImageImportProcessor::matchOrientation(const QUrl &url, double targetWidth,
-                                                                             double targetHeight,
-                                                                             bool rotateClockwise)
+QFuture<ImageImportProcessor::Result> ImageImportProcessor::matchOrientation(
+    const QUrl &url, double targetWidth, double targetHeight, bool rotateClockwise)
 {
     return runInBackground([=] { return matchOrientationNow(url, targetWidth, targetHeight, rotateClockwise); });
 }
@@ -206,12 +201,13 @@ ImageImportProcessor::Result ImageImportProcessor::prepareImportNow(const QUrl &
     return ImageProcessingError::processingFailed(reason);
 }
 
-ImageImportProcessor::Result ImageImportProcessor::matchOrientationNow(const QUrl &url, double targetWidth,
-                                                                       double targetHeight, bool rotateClockwise)
+ImageImportProcessor::Result ImageImportProcessor::matchOrientationNow(
+    const QUrl &url, double targetWidth, double targetHeight, bool rotateClockwise)
 {
     const auto size = imagePixelSize(url);
     if (!size)
-        return ImageProcessingError::invalidFile(QStringLiteral("Could not read image properties to check orientation."));
+        return ImageProcessingError::invalidFile(
+            QStringLiteral("Could not read image properties to check orientation."));
     // A square counts as portrait on either side.
     if ((targetWidth > targetHeight) == (size->width > size->height))
         return url;
@@ -240,7 +236,7 @@ std::optional<ImageImportProcessor::ImageProperties> ImageImportProcessor::image
     const auto size = imagePixelSize(url);
     if (!size)
         return std::nullopt;
-    return ImageProperties{size->width, size->height, info.size()};
+    return ImageProperties { size->width, size->height, info.size() };
 }
 
 std::optional<QUrl> ImageImportProcessor::writeDownscaledPNG(const QUrl &url, qint64 maxPixelSize)

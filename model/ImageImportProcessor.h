@@ -5,7 +5,6 @@
 #include <QFuture>
 #include <QImage>
 #include <QUrl>
-
 #include <optional>
 #include <variant>
 
@@ -30,8 +29,8 @@ public:
 
     // Both run on the shared thread pool, never on the caller's thread.
     [[nodiscard]] static QFuture<Result> prepareImport(const QUrl &url, qint64 maxPixelDimension);
-    [[nodiscard]] static QFuture<Result> matchOrientation(const QUrl &url, double targetWidth, double targetHeight,
-                                                          bool rotateClockwise);
+    [[nodiscard]] static QFuture<Result> matchOrientation(
+        const QUrl &url, double targetWidth, double targetHeight, bool rotateClockwise);
 
     [[nodiscard]] static std::optional<ImageProperties> imageProperties(const QUrl &url);
     // Scales the image (orientation applied) to fit maxPixelSize, redraws it in sRGB and
@@ -48,6 +47,6 @@ public:
 
     // The synchronous bodies of the two entry operations.
     [[nodiscard]] static Result prepareImportNow(const QUrl &url, qint64 maxPixelDimension);
-    [[nodiscard]] static Result matchOrientationNow(const QUrl &url, double targetWidth, double targetHeight,
-                                                    bool rotateClockwise);
+    [[nodiscard]] static Result matchOrientationNow(
+        const QUrl &url, double targetWidth, double targetHeight, bool rotateClockwise);
 };

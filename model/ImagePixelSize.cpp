@@ -1,11 +1,9 @@
 #include "model/ImagePixelSize.h"
 
-#include <libheif/heif.h>
-
 #include <QFile>
 #include <QImageReader>
 #include <QUrl>
-
+#include <libheif/heif.h>
 #include <memory>
 
 namespace {
@@ -18,8 +16,7 @@ bool isHeifImageFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(64);
-    const auto result =
-        heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
+    const auto result = heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
     return result == heif_filetype_yes_supported;
 }
 
@@ -27,20 +24,18 @@ namespace {
 
 std::optional<ImagePixelSize> heifPixelSize(const QString &path)
 {
-    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
-                                                                             heif_context_free);
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
     if (!context)
         return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code
-        != heif_error_Ok)
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
         return std::nullopt;
     const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
         rawHandle, heif_image_handle_release);
-    return ImagePixelSize{heif_image_handle_get_ispe_width(handle.get()),
-                          heif_image_handle_get_ispe_height(handle.get())};
+    return ImagePixelSize { heif_image_handle_get_ispe_width(handle.get()),
+        heif_image_handle_get_ispe_height(handle.get()) };
 }
 
 } // namespace
@@ -63,7 +58,7 @@ std::optional<ImagePixelSize> imagePixelSize(const QUrl &url)
         if (!stored.isValid())
             stored = reader.read().size();
         if (stored.isValid())
-            size = ImagePixelSize{stored.width(), stored.height()};
+            size = ImagePixelSize { stored.width(), stored.height() };
     }
     if (!size || size->width < 1 || size->height < 1)
         return std::nullopt;

@@ -5,12 +5,10 @@
 
 namespace {
 
-template<class... Ts>
-struct Overloaded : Ts... {
+template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
-template<class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QString tr(const char *text)
 {
@@ -23,19 +21,19 @@ constexpr double bytesPerMegabyte = 1024.0 * 1024.0;
 
 QString ImageProcessingError::errorDescription() const
 {
-    return std::visit(Overloaded{
+    return std::visit(Overloaded {
                           [](const UnsupportedFormat &) { return tr("Unsupported Image Format"); },
                           [](const FileTooLarge &) { return tr("Image File Too Large"); },
                           [](const ProcessingFailed &) { return tr("Image Processing Failed"); },
                           [](const InvalidFile &) { return tr("Invalid Image File"); },
                       },
-                      m_case);
+        m_case);
 }
 
 QString ImageProcessingError::failureReason() const
 {
     return std::visit(
-        Overloaded{
+        Overloaded {
             [](const UnsupportedFormat &e) {
                 return tr("This file format is not supported. Please use PNG, JPEG, or HEIC images. (Found: .%1)")
                     .arg(e.extension);
@@ -44,7 +42,7 @@ QString ImageProcessingError::failureReason() const
                 return tr("This image file is too large to process safely. Please use images smaller than 50MB. "
                           "(File: %1MB, Limit: %2MB)")
                     .arg(QString::asprintf("%.1f", double(e.sizeBytes) / bytesPerMegabyte),
-                         QString::asprintf("%.0f", double(e.maxSizeBytes) / bytesPerMegabyte));
+                        QString::asprintf("%.0f", double(e.maxSizeBytes) / bytesPerMegabyte));
             },
             [](const ProcessingFailed &e) {
                 const QString sentence = tr("The image could not be processed. Please try a different image or "
@@ -62,15 +60,16 @@ QString ImageProcessingError::failureReason() const
 
 QString ImageProcessingError::id() const
 {
-    return std::visit(
-        Overloaded{
-            [](const UnsupportedFormat &e) { return QStringLiteral("unsupported_") + e.extension; },
-            [](const FileTooLarge &e) {
-                return QStringLiteral("too_large_%1_%2").arg(e.sizeBytes).arg(e.maxSizeBytes);
-            },
-            [](const ProcessingFailed &) { return QStringLiteral("processing_failed"); },
-            // Stable within one run only, like the reason's string hash.
-            [](const InvalidFile &e) { return QStringLiteral("invalid_%1").arg(qHash(e.reason, QHashSeed::globalSeed())); },
-        },
+    return std::visit(Overloaded {
+                          [](const UnsupportedFormat &e) { return QStringLiteral("unsupported_") + e.extension; },
+                          [](const FileTooLarge &e) {
+                              return QStringLiteral("too_large_%1_%2").arg(e.sizeBytes).arg(e.maxSizeBytes);
+                          },
+                          [](const ProcessingFailed &) { return QStringLiteral("processing_failed"); },
+                          // Stable within one run only, like the reason's string hash.
+                          [](const InvalidFile &e) {
+                              return QStringLiteral("invalid_%1").arg(qHash(e.reason, QHashSeed::globalSeed()));
+                          },
+                      },
         m_case);
 }

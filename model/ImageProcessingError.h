@@ -3,7 +3,6 @@
 #include "model/VXUserAlert.h"
 
 #include <QString>
-
 #include <optional>
 #include <variant>
 
@@ -28,17 +27,26 @@ public:
     };
     using Case = std::variant<UnsupportedFormat, FileTooLarge, ProcessingFailed, InvalidFile>;
 
-    explicit ImageProcessingError(Case errorCase) : m_case(std::move(errorCase)) {}
-    static ImageProcessingError unsupportedFormat(const QString &extension) { return ImageProcessingError(UnsupportedFormat{extension}); }
+    explicit ImageProcessingError(Case errorCase)
+        : m_case(std::move(errorCase))
+    {
+    }
+    static ImageProcessingError unsupportedFormat(const QString &extension)
+    {
+        return ImageProcessingError(UnsupportedFormat { extension });
+    }
     static ImageProcessingError fileTooLarge(qint64 sizeBytes, qint64 maxSizeBytes)
     {
-        return ImageProcessingError(FileTooLarge{sizeBytes, maxSizeBytes});
+        return ImageProcessingError(FileTooLarge { sizeBytes, maxSizeBytes });
     }
     static ImageProcessingError processingFailed(std::optional<QString> underlyingError = std::nullopt)
     {
-        return ImageProcessingError(ProcessingFailed{std::move(underlyingError)});
+        return ImageProcessingError(ProcessingFailed { std::move(underlyingError) });
     }
-    static ImageProcessingError invalidFile(const QString &reason) { return ImageProcessingError(InvalidFile{reason}); }
+    static ImageProcessingError invalidFile(const QString &reason)
+    {
+        return ImageProcessingError(InvalidFile { reason });
+    }
 
     [[nodiscard]] const Case &errorCase() const { return m_case; }
 

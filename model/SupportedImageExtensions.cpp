@@ -2,7 +2,7 @@
 
 const QSet<QString> &supportedImageExtensions()
 {
-    static const QSet<QString> extensions{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                          QStringLiteral("heic")};
+    static const QSet<QString> extensions { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("heic") };
     return extensions;
 }

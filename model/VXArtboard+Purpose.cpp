@@ -1,7 +1,6 @@
-#include "model/VXArtboard+Purpose.h"
-
 #include "model/ArtboardSizePreset.h"
 #include "model/AssetPurpose.h"
+#include "model/VXArtboard+Purpose.h"
 #include "model/VXArtboard.h"
 
 namespace {
@@ -21,8 +20,8 @@ QString familyKey(const VXArtboard &artboard)
 QStringList familyKeys(const VXArtboard &artboard)
 {
     if (effectivePurpose(artboard) == AssetPurpose::universal)
-        return {QStringLiteral("header"), QStringLiteral("searchResults")};
-    return {familyKey(artboard)};
+        return { QStringLiteral("header"), QStringLiteral("searchResults") };
+    return { familyKey(artboard) };
 }
 
 bool isAppStoreScreenshot(const VXArtboard &artboard)
@@ -34,7 +33,7 @@ Float2 pairedGroupScale(const VXArtboard &artboard)
 {
     const float scale = AssetPurpose::pairedGroupScale(artboard.sizePresetID(), artboard.assetPurpose());
     const Float2 size = artboard.size();
-    return {size.x * scale, size.y * scale};
+    return { size.x * scale, size.y * scale };
 }
 
 QString creativePurposeLabel(const VXArtboard &artboard)

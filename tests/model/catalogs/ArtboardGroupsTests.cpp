@@ -14,7 +14,7 @@ std::shared_ptr<VXArtboard> artboard(OptString preset, OptString purpose, qint64
     VXArtboard::Init init;
     init.sizePresetID = std::move(preset);
     init.assetPurpose = std::move(purpose);
-    init.size = Float2{float(width) / 800.0f, float(height) / 800.0f};
+    init.size = Float2 { float(width) / 800.0f, float(height) / 800.0f };
     return VXArtboard::make(std::move(init));
 }
 
@@ -69,8 +69,8 @@ TEST(ArtboardGroups, GroupKeysFollowCatalogOrderThenCustomThenSortedPurposeKeys)
         onPreset("app_store_ipad"),
         onPreset("app_store_iphone_duo_landscape"),
     };
-    QStringList expected{"app_store_iphone", "app_store_iphone_duo", "app_store_ipad", "app_store_header", "custom",
-                         "header::app_store_iphone", "universal::app_store_iphone"};
+    QStringList expected { "app_store_iphone", "app_store_iphone_duo", "app_store_ipad", "app_store_header", "custom",
+        "header::app_store_iphone", "universal::app_store_iphone" };
     // The paired group sits at the position of its group id in the catalog.
     if (catalogPosition("app_store_iphone_duo") > catalogPosition("app_store_ipad"))
         expected.swapItemsAt(1, 2);
@@ -85,30 +85,31 @@ TEST(ArtboardGroups, SizeMixOfAGroup)
 {
     using Mix = std::optional<AssetPurpose::GroupSizeMix>;
     EXPECT_EQ(AssetPurpose::groupOrientationMix({}), Mix());
-    EXPECT_EQ(AssetPurpose::groupOrientationMix({onPreset("app_store_iphone")}),
-              Mix(AssetPurpose::UniformSize{1320, 2868}));
-    EXPECT_EQ(AssetPurpose::groupOrientationMix({onPreset("app_store_iphone"), onPreset("app_store_iphone")}),
-              Mix(AssetPurpose::UniformSize{1320, 2868}));
-    EXPECT_EQ(AssetPurpose::groupOrientationMix({onPreset("app_store_iphone"), onPreset("app_store_iphone_landscape")}),
-              Mix(AssetPurpose::PortraitAndLandscape{}));
+    EXPECT_EQ(AssetPurpose::groupOrientationMix({ onPreset("app_store_iphone") }),
+        Mix(AssetPurpose::UniformSize { 1320, 2868 }));
+    EXPECT_EQ(AssetPurpose::groupOrientationMix({ onPreset("app_store_iphone"), onPreset("app_store_iphone") }),
+        Mix(AssetPurpose::UniformSize { 1320, 2868 }));
+    EXPECT_EQ(
+        AssetPurpose::groupOrientationMix({ onPreset("app_store_iphone"), onPreset("app_store_iphone_landscape") }),
+        Mix(AssetPurpose::PortraitAndLandscape {}));
     // Open and closed is decided first: these two would otherwise be mixed sizes.
     EXPECT_EQ(AssetPurpose::groupOrientationMix(
-                  {onPreset("app_store_iphone_duo_landscape"), onPreset("app_store_iphone_duo_closed")}),
-              Mix(AssetPurpose::OpenAndClosed{}));
+                  { onPreset("app_store_iphone_duo_landscape"), onPreset("app_store_iphone_duo_closed") }),
+        Mix(AssetPurpose::OpenAndClosed {}));
     EXPECT_EQ(AssetPurpose::groupOrientationMix(
-                  {onPreset("app_store_iphone_duo_closed"), onPreset("app_store_iphone_duo_closed_landscape")}),
-              Mix(AssetPurpose::PortraitAndLandscape{}));
-    EXPECT_EQ(AssetPurpose::groupOrientationMix({onPreset("app_store_iphone"), onPreset("app_store_ipad")}),
-              Mix(AssetPurpose::MixedSizes{}));
+                  { onPreset("app_store_iphone_duo_closed"), onPreset("app_store_iphone_duo_closed_landscape") }),
+        Mix(AssetPurpose::PortraitAndLandscape {}));
+    EXPECT_EQ(AssetPurpose::groupOrientationMix({ onPreset("app_store_iphone"), onPreset("app_store_ipad") }),
+        Mix(AssetPurpose::MixedSizes {}));
     // Pixels round half away from zero: 0.50125 × 800 = 401.
-    EXPECT_EQ(AssetPurpose::groupOrientationMix({artboard(std::nullopt, std::nullopt, 401, 100)}),
-              Mix(AssetPurpose::UniformSize{401, 100}));
+    EXPECT_EQ(AssetPurpose::groupOrientationMix({ artboard(std::nullopt, std::nullopt, 401, 100) }),
+        Mix(AssetPurpose::UniformSize { 401, 100 }));
 
     EXPECT_EQ(pairedGroupSubtitle(std::nullopt), std::nullopt);
-    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::UniformSize{1, 2}), std::nullopt);
-    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::OpenAndClosed{}), QStringLiteral("Open and closed sizes"));
-    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::PortraitAndLandscape{}), QStringLiteral("Portrait and landscape"));
-    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::MixedSizes{}), QStringLiteral("Mixed sizes"));
+    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::UniformSize { 1, 2 }), std::nullopt);
+    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::OpenAndClosed {}), QStringLiteral("Open and closed sizes"));
+    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::PortraitAndLandscape {}), QStringLiteral("Portrait and landscape"));
+    EXPECT_EQ(pairedGroupSubtitle(AssetPurpose::MixedSizes {}), QStringLiteral("Mixed sizes"));
 }
 
 TEST(ArtboardPurposeAccessors, FamiliesScreenshotsAndLabels)
@@ -119,16 +120,17 @@ TEST(ArtboardPurposeAccessors, FamiliesScreenshotsAndLabels)
         bool screenshot;
         QString label;
     } cases[] = {
-        {onPreset("app_store_iphone"), {"iphone"}, true, catalogPreset("app_store_iphone").label},
-        {onPreset("app_store_iphone", s("header")), {"header"}, false, "Header"},
-        {onPreset("app_store_creative_universal"), {"header", "searchResults"}, false,
-         "Shared Header & Search Results"},
-        {onPreset("app_store_search_results"), {"searchResults"}, false, "Search Results"},
-        {onPreset("app_store_header", s("screenshot")), {"custom"}, true, catalogPreset("app_store_header").label},
-        {artboard(std::nullopt, s("screenshot"), 100, 100), {"custom"}, false, "Custom"},
-        {artboard(s("gone_preset"), s("screenshot"), 100, 100), {"custom"}, true, "Custom"},
-        {artboard(std::nullopt, s("header"), 100, 100), {"custom"}, false, "Custom"},
-        {onPreset("app_store_iphone_duo_closed"), {"iphoneDuo"}, true, catalogPreset("app_store_iphone_duo_closed").label},
+        { onPreset("app_store_iphone"), { "iphone" }, true, catalogPreset("app_store_iphone").label },
+        { onPreset("app_store_iphone", s("header")), { "header" }, false, "Header" },
+        { onPreset("app_store_creative_universal"), { "header", "searchResults" }, false,
+            "Shared Header & Search Results" },
+        { onPreset("app_store_search_results"), { "searchResults" }, false, "Search Results" },
+        { onPreset("app_store_header", s("screenshot")), { "custom" }, true, catalogPreset("app_store_header").label },
+        { artboard(std::nullopt, s("screenshot"), 100, 100), { "custom" }, false, "Custom" },
+        { artboard(s("gone_preset"), s("screenshot"), 100, 100), { "custom" }, true, "Custom" },
+        { artboard(std::nullopt, s("header"), 100, 100), { "custom" }, false, "Custom" },
+        { onPreset("app_store_iphone_duo_closed"), { "iphoneDuo" }, true,
+            catalogPreset("app_store_iphone_duo_closed").label },
     };
     for (const auto &c : cases) {
         const auto &board = *c.board;

@@ -1,15 +1,12 @@
 #include "model/ArtboardSizePreset.h"
 #include "model/VXModelTransforms.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -47,8 +44,8 @@ TEST(ArtboardSizePresetCatalog, SortsByIndexThenLabelKeepingFileOrderForTies)
         preset("max", "A", std::numeric_limits<qint64>::max()),
     });
     // An index equal to the largest integer sorts with the absent ones, by label.
-    EXPECT_EQ(ids(sorted), (QStringList{"one", "two", "same-index-a", "tie-first", "tie-second", "none-a", "max",
-                                        "none-b"}));
+    EXPECT_EQ(ids(sorted),
+        (QStringList { "one", "two", "same-index-a", "tie-first", "tie-second", "none-a", "max", "none-b" }));
 }
 
 TEST(ArtboardSizePresetCatalog, DecodesOptionalFieldsAndNulls)
@@ -71,8 +68,8 @@ TEST(ArtboardSizePresetCatalog, DecodesOptionalFieldsAndNulls)
     const auto &b = decoded->at(1);
     EXPECT_EQ(b.index, 3);
     EXPECT_EQ(b.preferred3DModel, QStringLiteral("iPhoneDuo"));
-    EXPECT_EQ(b.preferred3DModelOffset, (Float3{0.5f, -1, 2}));
-    EXPECT_EQ(b.preferred3DModelRotation, (Float3{0, 1.25f, 0}));
+    EXPECT_EQ(b.preferred3DModelOffset, (Float3 { 0.5f, -1, 2 }));
+    EXPECT_EQ(b.preferred3DModelRotation, (Float3 { 0, 1.25f, 0 }));
     EXPECT_EQ(b.preferred3DModelScale, 0.75f);
     EXPECT_EQ(b.preferred3DModelHingeAngleDeg, 120.0f);
 
@@ -88,11 +85,11 @@ TEST(ArtboardSizePresetCatalog, OneMalformedElementEmptiesTheWholeCatalog)
 {
     const char *good = R"({"id": "ok", "label": "OK", "width": 1, "height": 2})";
     const std::vector<std::string> badElements = {
-        R"({"id": "x", "label": "X", "height": 2})",                       // width missing
-        R"({"id": "x", "label": "X", "width": "1", "height": 2})",         // width as text
-        R"({"id": "x", "label": "X", "width": 1.5, "height": 2})",         // width not an integer
-        R"({"id": 7, "label": "X", "width": 1, "height": 2})",             // id not a string
-        R"({"id": "x", "label": null, "width": 1, "height": 2})",          // required key null
+        R"({"id": "x", "label": "X", "height": 2})", // width missing
+        R"({"id": "x", "label": "X", "width": "1", "height": 2})", // width as text
+        R"({"id": "x", "label": "X", "width": 1.5, "height": 2})", // width not an integer
+        R"({"id": 7, "label": "X", "width": 1, "height": 2})", // id not a string
+        R"({"id": "x", "label": null, "width": 1, "height": 2})", // required key null
         R"({"id": "x", "label": "X", "width": 1, "height": 2, "index": "1"})",
         R"({"id": "x", "label": "X", "width": 1, "height": 2, "preferred3DModelOffset": [1, 2]})",
         R"({"id": "x", "label": "X", "width": 1, "height": 2, "preferred3DModelScale": "big"})",
@@ -131,15 +128,15 @@ TEST(ArtboardSizePresetPlacement, PreferredPlacementDefaultsAndHingeRules)
 {
     ArtboardSizePreset plain = preset("p", "P", 1);
     auto placement = ArtboardSizePreset::preferredModelPlacement(plain);
-    EXPECT_EQ(placement.rotation, (Float3{0, 0, 0}));
-    EXPECT_EQ(placement.offset, (Float3{0, 0, 0}));
-    EXPECT_EQ(placement.scale, (Float3{1, 1, 1}));
+    EXPECT_EQ(placement.rotation, (Float3 { 0, 0, 0 }));
+    EXPECT_EQ(placement.offset, (Float3 { 0, 0, 0 }));
+    EXPECT_EQ(placement.scale, (Float3 { 1, 1, 1 }));
     EXPECT_FALSE(placement.hingeAngle.has_value());
 
     plain.preferred3DModelScale = 0.5f;
-    plain.preferred3DModelOffset = Float3{1, 2, 3};
-    EXPECT_EQ(ArtboardSizePreset::preferredModelPlacement(plain).scale, (Float3{0.5f, 0.5f, 0.5f}));
-    EXPECT_EQ(ArtboardSizePreset::preferredModelPlacement(plain).offset, (Float3{1, 2, 3}));
+    plain.preferred3DModelOffset = Float3 { 1, 2, 3 };
+    EXPECT_EQ(ArtboardSizePreset::preferredModelPlacement(plain).scale, (Float3 { 0.5f, 0.5f, 0.5f }));
+    EXPECT_EQ(ArtboardSizePreset::preferredModelPlacement(plain).offset, (Float3 { 1, 2, 3 }));
 
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -148,9 +145,14 @@ TEST(ArtboardSizePresetPlacement, PreferredPlacementDefaultsAndHingeRules)
         std::optional<float> fileAngle;
         std::optional<float> expected;
     } cases[] = {
-        {"iPhoneDuo", std::nullopt, 90.0f}, {"iPhoneDuo", -15.0f, 0.0f},  {"iPhoneDuo", 200.0f, 180.0f},
-        {"iPhoneDuo", 45.0f, 45.0f},        {"iPhoneDuo", inf, 90.0f},    {"iPhoneDuo", nan, 90.0f},
-        {"iphoneduo", 45.0f, std::nullopt}, {"iPhone17ProMax", 45.0f, std::nullopt},
+        { "iPhoneDuo", std::nullopt, 90.0f },
+        { "iPhoneDuo", -15.0f, 0.0f },
+        { "iPhoneDuo", 200.0f, 180.0f },
+        { "iPhoneDuo", 45.0f, 45.0f },
+        { "iPhoneDuo", inf, 90.0f },
+        { "iPhoneDuo", nan, 90.0f },
+        { "iphoneduo", 45.0f, std::nullopt },
+        { "iPhone17ProMax", 45.0f, std::nullopt },
     };
     for (const auto &c : cases) {
         ArtboardSizePreset p = preset("d", "D", 1);
@@ -164,18 +166,18 @@ TEST(ArtboardSizePresetPlacement, PreferredPlacementDefaultsAndHingeRules)
 TEST(ArtboardSizePresetPlacement, MatchingIsInclusiveAtTheTolerance)
 {
     ArtboardSizePreset::PreferredPlacement placement;
-    placement.offset = Float3{0, 0, 0};
-    placement.rotation = Float3{0, 0, 0};
-    EXPECT_TRUE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3{0.0001f, 0, 0}, Float3{}));
-    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3{0, 0.0002f, 0}, Float3{}));
-    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3{}, Float3{0, 0, -0.0002f}));
-    // Scale and hinge play no part in the plain match.
-    placement.scale = Float3{3, 3, 3};
+    placement.offset = Float3 { 0, 0, 0 };
+    placement.rotation = Float3 { 0, 0, 0 };
+    EXPECT_TRUE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3 { 0.0001f, 0, 0 }, Float3 {}));
+    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3 { 0, 0.0002f, 0 }, Float3 {}));
+    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3 {}, Float3 { 0, 0, -0.0002f }));
+    // The plain match ignores scale and hinge.
+    placement.scale = Float3 { 3, 3, 3 };
     placement.hingeAngle = 10;
-    EXPECT_TRUE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3{}, Float3{}));
+    EXPECT_TRUE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3 {}, Float3 {}));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(isApproximatelyEqual(Float3{nan, 0, 0}, Float3{nan, 0, 0}));
+    EXPECT_FALSE(isApproximatelyEqual(Float3 { nan, 0, 0 }, Float3 { nan, 0, 0 }));
 }
 
 TEST(ArtboardSizePresetPlacement, MatchingWithHingeNormalisesAngles)
@@ -183,21 +185,26 @@ TEST(ArtboardSizePresetPlacement, MatchingWithHingeNormalisesAngles)
     ArtboardSizePreset::PreferredPlacement absentHinge;
     ArtboardSizePreset::PreferredPlacement zeroHinge;
     zeroHinge.hingeAngle = 0;
-    const Float3 unit{1, 1, 1};
+    const Float3 unit { 1, 1, 1 };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         const ArtboardSizePreset::PreferredPlacement *placement;
         std::optional<float> deviceHinge;
         bool expected;
     } cases[] = {
-        {&absentHinge, 180.0f, true}, {&absentHinge, std::nullopt, true}, {&absentHinge, nan, true},
-        {&absentHinge, 250.0f, true}, {&absentHinge, 90.0f, false},       {&absentHinge, 179.95f, true},
-        {&zeroHinge, -5.0f, true},    {&zeroHinge, 0.2f, false},
+        { &absentHinge, 180.0f, true },
+        { &absentHinge, std::nullopt, true },
+        { &absentHinge, nan, true },
+        { &absentHinge, 250.0f, true },
+        { &absentHinge, 90.0f, false },
+        { &absentHinge, 179.95f, true },
+        { &zeroHinge, -5.0f, true },
+        { &zeroHinge, 0.2f, false },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ArtboardSizePreset::matchesPreferredPlacementAndHinge(*c.placement, Float3{}, Float3{}, unit,
-                                                                        c.deviceHinge),
-                  c.expected)
+        EXPECT_EQ(ArtboardSizePreset::matchesPreferredPlacementAndHinge(
+                      *c.placement, Float3 {}, Float3 {}, unit, c.deviceHinge),
+            c.expected)
             << c.deviceHinge.value_or(-999);
     }
 }
@@ -205,19 +212,19 @@ TEST(ArtboardSizePresetPlacement, MatchingWithHingeNormalisesAngles)
 TEST(ArtboardSizePresetPlacement, MatchingWithHingeComparesOrientationNotNumbers)
 {
     ArtboardSizePreset::PreferredPlacement placement;
-    placement.rotation = Float3{0, 0, 0};
-    const Float3 unit{1, 1, 1};
+    placement.rotation = Float3 { 0, 0, 0 };
+    const Float3 unit { 1, 1, 1 };
     const float twoPi = 6.2831855f;
     // A full turn is the same orientation; the plain match compares numbers and says no.
-    EXPECT_TRUE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(placement, Float3{0, 0, twoPi}, Float3{}, unit,
-                                                                      std::nullopt));
-    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3{}, Float3{0, 0, twoPi}));
-    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(placement, Float3{0, 0, 0.01f}, Float3{},
-                                                                       unit, std::nullopt));
-    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(placement, Float3{}, Float3{}, Float3{1, 1, 1.001f},
-                                                                       std::nullopt));
-    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(placement, Float3{}, Float3{0.001f, 0, 0}, unit,
-                                                                       std::nullopt));
+    EXPECT_TRUE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(
+        placement, Float3 { 0, 0, twoPi }, Float3 {}, unit, std::nullopt));
+    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacement(placement, Float3 {}, Float3 { 0, 0, twoPi }));
+    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(
+        placement, Float3 { 0, 0, 0.01f }, Float3 {}, unit, std::nullopt));
+    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(
+        placement, Float3 {}, Float3 {}, Float3 { 1, 1, 1.001f }, std::nullopt));
+    EXPECT_FALSE(ArtboardSizePreset::matchesPreferredPlacementAndHinge(
+        placement, Float3 {}, Float3 { 0.001f, 0, 0 }, unit, std::nullopt));
 }
 
 TEST(ArtboardSizePresetResource, ShippedCatalogHoldsTheNamedPresetsCoherently)
@@ -227,17 +234,15 @@ TEST(ArtboardSizePresetResource, ShippedCatalogHoldsTheNamedPresetsCoherently)
     EXPECT_EQ(&all, &ArtboardSizePreset::all());
     EXPECT_EQ(all, ArtboardSizePreset::sortedCatalog(all));
 
-    const QStringList required = {
-        "app_store_iphone_medium", "app_store_iphone", "app_store_iphone_6_5", "app_store_iphone_landscape",
-        "app_store_iphone_medium_landscape", "app_store_iphone_6_5_landscape", "app_store_ipad",
-        "app_store_ipad_landscape", "app_store_iphone_duo", "app_store_iphone_duo_landscape",
+    const QStringList required = { "app_store_iphone_medium", "app_store_iphone", "app_store_iphone_6_5",
+        "app_store_iphone_landscape", "app_store_iphone_medium_landscape", "app_store_iphone_6_5_landscape",
+        "app_store_ipad", "app_store_ipad_landscape", "app_store_iphone_duo", "app_store_iphone_duo_landscape",
         "app_store_iphone_duo_closed", "app_store_iphone_duo_closed_landscape", "app_store_apple_watch",
         "app_store_apple_tv", "app_store_mac", "app_store_visionos", "google_play_store", "app_store_header",
-        "app_store_search_results", "app_store_creative_universal"};
+        "app_store_search_results", "app_store_creative_universal" };
     QSet<QString> seen;
-    const QStringList devices = {"iPhone15ProMax", "iPhone17ProMax", "iPhone18ProMax", "iPadPro129", "iPadPro11-2024",
-                                 "MacbookPro16", "Pixel10Pro", "AppleWatchUltra", "AppleWatchSeries11", "Generic",
-                                 "iPhoneDuo"};
+    const QStringList devices = { "iPhone15ProMax", "iPhone17ProMax", "iPhone18ProMax", "iPadPro129", "iPadPro11-2024",
+        "MacbookPro16", "Pixel10Pro", "AppleWatchUltra", "AppleWatchSeries11", "Generic", "iPhoneDuo" };
     for (const auto &p : all) {
         EXPECT_FALSE(seen.contains(p.id)) << "duplicate " << p.id.toStdString();
         seen.insert(p.id);
@@ -259,7 +264,7 @@ TEST(ArtboardSizePresetResource, ShippedCatalogHoldsTheNamedPresetsCoherently)
             if (p.id == QLatin1String(id))
                 return p;
         }
-        return ArtboardSizePreset{};
+        return ArtboardSizePreset {};
     };
     EXPECT_EQ(find("app_store_iphone_medium").width, 1206);
     EXPECT_EQ(find("app_store_iphone_medium").height, 2622);

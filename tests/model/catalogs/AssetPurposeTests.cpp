@@ -2,11 +2,9 @@
 #include "model/AssetPurpose.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,12 +35,13 @@ const ArtboardSizePreset &catalogPreset(const char *id)
 
 TEST(AssetPurpose, ParsesOnlyTheExactRawValues)
 {
-    EXPECT_EQ(AssetPurpose::allCases(), (QList<AssetPurpose>{AssetPurpose::screenshot, AssetPurpose::header,
-                                                               AssetPurpose::searchResults, AssetPurpose::universal}));
+    EXPECT_EQ(AssetPurpose::allCases(),
+        (QList<AssetPurpose> {
+            AssetPurpose::screenshot, AssetPurpose::header, AssetPurpose::searchResults, AssetPurpose::universal }));
     for (AssetPurpose purpose : AssetPurpose::allCases())
         EXPECT_EQ(AssetPurpose::fromRawValue(purpose.rawValue()), purpose);
     EXPECT_EQ(AssetPurpose(AssetPurpose::searchResults).rawValue(), "searchResults");
-    for (const char *text : {"Header", "SCREENSHOT", "", "searchresults", " header"})
+    for (const char *text : { "Header", "SCREENSHOT", "", "searchresults", " header" })
         EXPECT_FALSE(AssetPurpose::fromRawValue(QString::fromUtf8(text))) << text;
 }
 
@@ -60,19 +59,19 @@ TEST(AssetPurpose, InferredAndEffectivePurposes)
         OptString stated;
         std::optional<AssetPurpose> expected;
     } cases[] = {
-        {s("app_store_iphone"), none, AssetPurpose::screenshot},
-        {s("app_store_header"), none, AssetPurpose::header},
-        {none, none, std::nullopt},
-        {none, s("screenshot"), AssetPurpose::screenshot},
-        {s("custom_thing"), s("screenshot"), AssetPurpose::screenshot},
-        {s("app_store_header"), s("screenshot"), AssetPurpose::screenshot},
-        {none, s("header"), std::nullopt},
-        {s("custom_thing"), s("universal"), std::nullopt},
-        {s("app_store_iphone"), s("header"), AssetPurpose::header},
-        {s("app_store_iphone"), s("universal"), AssetPurpose::universal},
-        {s("app_store_iphone"), s("Header"), std::nullopt},
-        {s("app_store_iphone"), s(""), std::nullopt},
-        {s("app_store_iphone"), s("unknown-malformed-purpose"), std::nullopt},
+        { s("app_store_iphone"), none, AssetPurpose::screenshot },
+        { s("app_store_header"), none, AssetPurpose::header },
+        { none, none, std::nullopt },
+        { none, s("screenshot"), AssetPurpose::screenshot },
+        { s("custom_thing"), s("screenshot"), AssetPurpose::screenshot },
+        { s("app_store_header"), s("screenshot"), AssetPurpose::screenshot },
+        { none, s("header"), std::nullopt },
+        { s("custom_thing"), s("universal"), std::nullopt },
+        { s("app_store_iphone"), s("header"), AssetPurpose::header },
+        { s("app_store_iphone"), s("universal"), AssetPurpose::universal },
+        { s("app_store_iphone"), s("Header"), std::nullopt },
+        { s("app_store_iphone"), s(""), std::nullopt },
+        { s("app_store_iphone"), s("unknown-malformed-purpose"), std::nullopt },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(AssetPurpose::effective(c.preset, c.stated), c.expected) << show(c.preset) << " " << show(c.stated);
@@ -87,21 +86,21 @@ TEST(AssetPurpose, GroupKeysAndPairedGroups)
         const char *key;
         OptString pairedGroup;
     } cases[] = {
-        {none, none, "custom", none},
-        {none, s("header"), "custom", none},
-        {s("not_a_preset"), s("screenshot"), "custom", none},
-        {s("app_store_iphone"), none, "app_store_iphone", none},
-        {s("app_store_iphone"), s("screenshot"), "app_store_iphone", none},
-        {s("app_store_iphone"), s("header"), "header::app_store_iphone", none},
-        {s("app_store_iphone"), s("unknown-malformed-purpose"), "unknown-malformed-purpose::app_store_iphone", none},
-        {s("app_store_header"), none, "app_store_header", none},
-        {s("app_store_header"), s("header"), "app_store_header", none},
-        {s("app_store_header"), s("screenshot"), "screenshot::app_store_header", none},
-        {s("app_store_iphone_duo"), none, "app_store_iphone_duo", s("app_store_iphone_duo")},
-        {s("app_store_iphone_duo_landscape"), none, "app_store_iphone_duo", s("app_store_iphone_duo")},
-        {s("app_store_iphone_duo_closed"), s("screenshot"), "app_store_iphone_duo", s("app_store_iphone_duo")},
-        {s("app_store_iphone_duo_closed_landscape"), none, "app_store_iphone_duo", s("app_store_iphone_duo")},
-        {s("app_store_iphone_duo_closed"), s("header"), "header::app_store_iphone_duo_closed", none},
+        { none, none, "custom", none },
+        { none, s("header"), "custom", none },
+        { s("not_a_preset"), s("screenshot"), "custom", none },
+        { s("app_store_iphone"), none, "app_store_iphone", none },
+        { s("app_store_iphone"), s("screenshot"), "app_store_iphone", none },
+        { s("app_store_iphone"), s("header"), "header::app_store_iphone", none },
+        { s("app_store_iphone"), s("unknown-malformed-purpose"), "unknown-malformed-purpose::app_store_iphone", none },
+        { s("app_store_header"), none, "app_store_header", none },
+        { s("app_store_header"), s("header"), "app_store_header", none },
+        { s("app_store_header"), s("screenshot"), "screenshot::app_store_header", none },
+        { s("app_store_iphone_duo"), none, "app_store_iphone_duo", s("app_store_iphone_duo") },
+        { s("app_store_iphone_duo_landscape"), none, "app_store_iphone_duo", s("app_store_iphone_duo") },
+        { s("app_store_iphone_duo_closed"), s("screenshot"), "app_store_iphone_duo", s("app_store_iphone_duo") },
+        { s("app_store_iphone_duo_closed_landscape"), none, "app_store_iphone_duo", s("app_store_iphone_duo") },
+        { s("app_store_iphone_duo_closed"), s("header"), "header::app_store_iphone_duo_closed", none },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(AssetPurpose::groupKey(c.preset, c.stated), QString::fromUtf8(c.key))
@@ -115,8 +114,8 @@ TEST(AssetPurpose, PairedGroupScalesBringMembersToTheTallestHeight)
 {
     const qint64 tallest = catalogPreset("app_store_iphone_duo").height;
     ASSERT_GT(tallest, 0);
-    for (const char *id : {"app_store_iphone_duo", "app_store_iphone_duo_landscape", "app_store_iphone_duo_closed",
-                           "app_store_iphone_duo_closed_landscape"}) {
+    for (const char *id : { "app_store_iphone_duo", "app_store_iphone_duo_landscape", "app_store_iphone_duo_closed",
+             "app_store_iphone_duo_closed_landscape" }) {
         const qint64 height = catalogPreset(id).height;
         ASSERT_LE(height, tallest) << id;
         const float expected = float(tallest) / float(height);
@@ -140,22 +139,22 @@ TEST(AssetPurpose, FamilyKeysFromPurposeAndPresetID)
         std::optional<AssetPurpose> purpose;
         const char *family;
     } cases[] = {
-        {s("app_store_iphone"), AssetPurpose::header, "header"},
-        {none, AssetPurpose::searchResults, "searchResults"},
-        {s("app_store_iphone"), AssetPurpose::universal, "universal"},
-        {s("app_store_iphone"), std::nullopt, "custom"},
-        {none, shot, "custom"},
-        {s("app_store_iphone_pro"), shot, "custom"},
-        {s("app_store_iphone_duo_closed"), shot, "iphoneDuo"},
-        {s("app_store_iphone_medium_landscape"), shot, "iphone"},
-        {s("app_store_ipad_landscape"), shot, "ipad"},
-        {s("app_store_apple_watch"), shot, "watch"},
-        {s("app_store_mac"), shot, "mac"},
-        {s("app_store_mac_1440"), shot, "mac"},
-        {s("app_store_visionos"), shot, "vision"},
-        {s("app_store_apple_tv"), shot, "tv"},
-        {s("google_play_store"), shot, "googlePlay"},
-        {s("app_store_search_results"), shot, "custom"},
+        { s("app_store_iphone"), AssetPurpose::header, "header" },
+        { none, AssetPurpose::searchResults, "searchResults" },
+        { s("app_store_iphone"), AssetPurpose::universal, "universal" },
+        { s("app_store_iphone"), std::nullopt, "custom" },
+        { none, shot, "custom" },
+        { s("app_store_iphone_pro"), shot, "custom" },
+        { s("app_store_iphone_duo_closed"), shot, "iphoneDuo" },
+        { s("app_store_iphone_medium_landscape"), shot, "iphone" },
+        { s("app_store_ipad_landscape"), shot, "ipad" },
+        { s("app_store_apple_watch"), shot, "watch" },
+        { s("app_store_mac"), shot, "mac" },
+        { s("app_store_mac_1440"), shot, "mac" },
+        { s("app_store_visionos"), shot, "vision" },
+        { s("app_store_apple_tv"), shot, "tv" },
+        { s("google_play_store"), shot, "googlePlay" },
+        { s("app_store_search_results"), shot, "custom" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(AssetPurpose::familyKey(c.preset, c.purpose), QString::fromUtf8(c.family)) << show(c.preset);
@@ -164,19 +163,19 @@ TEST(AssetPurpose, FamilyKeysFromPurposeAndPresetID)
 TEST(AssetPurpose, TitlesOfFamiliesGroupsAndSections)
 {
     const std::pair<const char *, const char *> families[] = {
-        {"header", "Header"},
-        {"searchResults", "Search Results"},
-        {"universal", "Shared Header & Search Results"},
-        {"iphone", "iPhone Screenshots"},
-        {"ipad", "iPad Screenshots"},
-        {"iphoneDuo", "iPhone Duo Screenshots"},
-        {"watch", "Apple Watch Screenshots"},
-        {"mac", "Mac Screenshots"},
-        {"vision", "Apple Vision Pro Screenshots"},
-        {"tv", "Apple TV Screenshots"},
-        {"googlePlay", "Google Play Screenshots"},
-        {"custom", "Custom"},
-        {"Header", "Custom"},
+        { "header", "Header" },
+        { "searchResults", "Search Results" },
+        { "universal", "Shared Header & Search Results" },
+        { "iphone", "iPhone Screenshots" },
+        { "ipad", "iPad Screenshots" },
+        { "iphoneDuo", "iPhone Duo Screenshots" },
+        { "watch", "Apple Watch Screenshots" },
+        { "mac", "Mac Screenshots" },
+        { "vision", "Apple Vision Pro Screenshots" },
+        { "tv", "Apple TV Screenshots" },
+        { "googlePlay", "Google Play Screenshots" },
+        { "custom", "Custom" },
+        { "Header", "Custom" },
     };
     for (const auto &[key, title] : families)
         EXPECT_EQ(AssetPurpose::familyTitle(QString::fromUtf8(key)), QString::fromUtf8(title)) << key;
@@ -192,18 +191,18 @@ TEST(AssetPurpose, TitlesOfFamiliesGroupsAndSections)
         const char *family;
         OptString expected;
     } sections[] = {
-        {"app_store_iphone_duo", "iphoneDuo", none},
-        {"app_store_iphone", "iphone", sixNine},
-        {"app_store_iphone_landscape", "iphone", sixNine + " Landscape"},
-        {"header::app_store_iphone", "header", sixNine},
-        {"app_store_header", "header", none},
-        {"app_store_header", "universal", s("Header")},
-        {"screenshot::app_store_search_results", "custom", s("Search Results")},
-        {"header::app_store_creative_universal", "universal", none},
-        {"app_store_creative_universal", "header", s("Shared Header & Search Results")},
-        {"app_store_visionos", "vision", none},
-        {"custom", "custom", none},
-        {"not_a_preset", "custom", none},
+        { "app_store_iphone_duo", "iphoneDuo", none },
+        { "app_store_iphone", "iphone", sixNine },
+        { "app_store_iphone_landscape", "iphone", sixNine + " Landscape" },
+        { "header::app_store_iphone", "header", sixNine },
+        { "app_store_header", "header", none },
+        { "app_store_header", "universal", s("Header") },
+        { "screenshot::app_store_search_results", "custom", s("Search Results") },
+        { "header::app_store_creative_universal", "universal", none },
+        { "app_store_creative_universal", "header", s("Shared Header & Search Results") },
+        { "app_store_visionos", "vision", none },
+        { "custom", "custom", none },
+        { "not_a_preset", "custom", none },
     };
     for (const auto &c : sections) {
         EXPECT_EQ(AssetPurpose::sectionTitle(QString::fromUtf8(c.group), QString::fromUtf8(c.family)), c.expected)

@@ -1,5 +1,4 @@
 #include "ImageFixtures.h"
-
 #include "model/DevicesForScreenshots.h"
 #include "model/ImagePixelSize.h"
 #include "model/VXDuoRuntime.h"
@@ -7,7 +6,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,10 +43,10 @@ TEST_F(DevicesForScreenshotsTest, PixelSizeIsReadFromTheHeaderOfEachFormat)
     const QString junk = m_dir.filePath("junk.png");
     ASSERT_TRUE(ImageFixtures::writeBytes(junk, "not an image at all"));
 
-    EXPECT_EQ(imagePixelSize(png("a.png", 12, 34)), (ImagePixelSize{12, 34}));
-    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(jpeg)), (ImagePixelSize{30, 20}));
-    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(gif)), (ImagePixelSize{7, 9}));
-    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(turned)), (ImagePixelSize{30, 10}));
+    EXPECT_EQ(imagePixelSize(png("a.png", 12, 34)), (ImagePixelSize { 12, 34 }));
+    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(jpeg)), (ImagePixelSize { 30, 20 }));
+    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(gif)), (ImagePixelSize { 7, 9 }));
+    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(turned)), (ImagePixelSize { 30, 10 }));
     EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(junk)), std::nullopt);
     EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(m_dir.filePath("missing.png"))), std::nullopt);
     EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(m_dir.path())), std::nullopt);
@@ -57,11 +55,11 @@ TEST_F(DevicesForScreenshotsTest, PixelSizeIsReadFromTheHeaderOfEachFormat)
     const QString heic = m_dir.filePath("shot.heic");
     if (!ImageFixtures::writeHeic(heic, 64, 48))
         GTEST_SKIP() << "no HEVC encoder";
-    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(heic)), (ImagePixelSize{64, 48}));
+    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(heic)), (ImagePixelSize { 64, 48 }));
     // HEIF is told by its content, not its name.
     const QString renamed = m_dir.filePath("shot-copy.png");
     ASSERT_TRUE(QFile::copy(heic, renamed));
-    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(renamed)), (ImagePixelSize{64, 48}));
+    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(renamed)), (ImagePixelSize { 64, 48 }));
 }
 
 TEST_F(DevicesForScreenshotsTest, ClosestAssetByScreenAspect)
@@ -77,7 +75,7 @@ TEST_F(DevicesForScreenshotsTest, BestDeviceMatchForScreenshotFiles)
     ASSERT_TRUE(landscape);
     EXPECT_EQ(landscape->assetName, "iPhone15ProMax");
     EXPECT_FLOAT_EQ(landscape->aspectRatio, float(2868.0 / 1320.0));
-    EXPECT_EQ(landscape->pixelSize, (ImagePixelSize{2868, 1320}));
+    EXPECT_EQ(landscape->pixelSize, (ImagePixelSize { 2868, 1320 }));
 
     const auto square = DevicesForScreenshots::bestDeviceMatch(png("square.png", 500, 500));
     ASSERT_TRUE(square);
@@ -99,10 +97,10 @@ TEST_F(DevicesForScreenshotsTest, BestDeviceMatchForScreenshotFiles)
 
 TEST_F(DevicesForScreenshotsTest, SizePresetsForDevices)
 {
-    EXPECT_EQ(DevicesForScreenshots::duoSizePresetID({2007, 2853}), QStringLiteral("app_store_iphone_duo"));
-    EXPECT_EQ(DevicesForScreenshots::duoSizePresetID({2034, 1398}),
-              QStringLiteral("app_store_iphone_duo_closed_landscape"));
-    EXPECT_EQ(DevicesForScreenshots::duoSizePresetID({1320, 2868}), std::nullopt);
+    EXPECT_EQ(DevicesForScreenshots::duoSizePresetID({ 2007, 2853 }), QStringLiteral("app_store_iphone_duo"));
+    EXPECT_EQ(DevicesForScreenshots::duoSizePresetID({ 2034, 1398 }),
+        QStringLiteral("app_store_iphone_duo_closed_landscape"));
+    EXPECT_EQ(DevicesForScreenshots::duoSizePresetID({ 1320, 2868 }), std::nullopt);
 
     const struct {
         const char *asset;
@@ -110,22 +108,22 @@ TEST_F(DevicesForScreenshotsTest, SizePresetsForDevices)
         float ratio;
         const char *expected;
     } cases[] = {
-        {"Pixel10Pro", std::nullopt, 1.0f, "app_store_iphone"},
-        {"someAndroidPhone", std::nullopt, 1.0f, "app_store_iphone"},
-        {"iPhone17ProMax", std::nullopt, 1.0f, "app_store_iphone"},
-        {"iPadPro11-2024", std::nullopt, 2.2f, "app_store_ipad"},
-        {"MacbookPro16", std::nullopt, 2.2f, "app_store_mac"},
-        {"AppleWatchUltra", std::nullopt, 2.2f, "app_store_apple_watch"},
-        {"Generic", std::nullopt, 1.5f, "app_store_mac"},
-        {"Generic", std::nullopt, 2.0f, "app_store_iphone"},
-        {"Generic", std::nullopt, 1.2f, "app_store_ipad"},
-        {"iPhoneDuo", std::nullopt, 1.0f, "app_store_iphone_duo"},
-        {"iPhoneDuo", ImagePixelSize{1398, 2034}, 1.0f, "app_store_iphone_duo_closed"},
-        {"iPhoneDuo", ImagePixelSize{100, 200}, 1.0f, "app_store_iphone_duo"},
+        { "Pixel10Pro", std::nullopt, 1.0f, "app_store_iphone" },
+        { "someAndroidPhone", std::nullopt, 1.0f, "app_store_iphone" },
+        { "iPhone17ProMax", std::nullopt, 1.0f, "app_store_iphone" },
+        { "iPadPro11-2024", std::nullopt, 2.2f, "app_store_ipad" },
+        { "MacbookPro16", std::nullopt, 2.2f, "app_store_mac" },
+        { "AppleWatchUltra", std::nullopt, 2.2f, "app_store_apple_watch" },
+        { "Generic", std::nullopt, 1.5f, "app_store_mac" },
+        { "Generic", std::nullopt, 2.0f, "app_store_iphone" },
+        { "Generic", std::nullopt, 1.2f, "app_store_ipad" },
+        { "iPhoneDuo", std::nullopt, 1.0f, "app_store_iphone_duo" },
+        { "iPhoneDuo", ImagePixelSize { 1398, 2034 }, 1.0f, "app_store_iphone_duo_closed" },
+        { "iPhoneDuo", ImagePixelSize { 100, 200 }, 1.0f, "app_store_iphone_duo" },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(DevicesForScreenshots::defaultSizePresetID(QString::fromUtf8(c.asset), c.pixels, c.ratio),
-                  QString::fromUtf8(c.expected))
+            QString::fromUtf8(c.expected))
             << c.asset << " " << c.ratio;
     }
 }

@@ -1,11 +1,10 @@
 #include "ImageFixtures.h"
 
-#include <libheif/heif.h>
-
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <libheif/heif.h>
 
 namespace ImageFixtures {
 

@@ -1,5 +1,4 @@
 #include "ImageFixtures.h"
-
 #include "model/ImageImportProcessor.h"
 #include "model/ImagePixelSize.h"
 #include "model/SupportedImageExtensions.h"
@@ -9,11 +8,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace {
@@ -61,7 +58,7 @@ protected:
 
 TEST(ImageProcessingError, TitlesExplanationsAndIdentifiers)
 {
-    EXPECT_EQ(supportedImageExtensions(), (QSet<QString>{"png", "jpg", "jpeg", "heic"}));
+    EXPECT_EQ(supportedImageExtensions(), (QSet<QString> { "png", "jpg", "jpeg", "heic" }));
 
     const auto gif = ImageProcessingError::unsupportedFormat("gif");
     EXPECT_EQ(gif.errorDescription(), "Unsupported Image Format");
@@ -72,8 +69,9 @@ TEST(ImageProcessingError, TitlesExplanationsAndIdentifiers)
     const auto large = ImageProcessingError::fileTooLarge(60'000'000, 52'428'800);
     EXPECT_EQ(large.errorDescription(), "Image File Too Large");
     EXPECT_EQ(large.id(), "too_large_60000000_52428800");
-    EXPECT_EQ(large.failureReason(), "This image file is too large to process safely. Please use images smaller than "
-                                     "50MB. (File: 57.2MB, Limit: 50MB)");
+    EXPECT_EQ(large.failureReason(),
+        "This image file is too large to process safely. Please use images smaller than "
+        "50MB. (File: 57.2MB, Limit: 50MB)");
 
     const QString sentence = "The image could not be processed. Please try a different image or check if the file "
                              "is corrupted.";
@@ -81,13 +79,14 @@ TEST(ImageProcessingError, TitlesExplanationsAndIdentifiers)
     EXPECT_EQ(failed.errorDescription(), "Image Processing Failed");
     EXPECT_EQ(failed.id(), "processing_failed");
     EXPECT_EQ(failed.failureReason(), sentence);
-    EXPECT_EQ(ImageProcessingError::processingFailed("Permission denied").failureReason(),
-              sentence + " (Permission denied)");
+    EXPECT_EQ(
+        ImageProcessingError::processingFailed("Permission denied").failureReason(), sentence + " (Permission denied)");
 
     const auto invalid = ImageProcessingError::invalidFile("Unable to read image properties");
     EXPECT_EQ(invalid.errorDescription(), "Invalid Image File");
-    EXPECT_EQ(invalid.failureReason(), "The selected file appears to be corrupted or is not a valid image file. "
-                                       "(Unable to read image properties)");
+    EXPECT_EQ(invalid.failureReason(),
+        "The selected file appears to be corrupted or is not a valid image file. "
+        "(Unable to read image properties)");
     EXPECT_TRUE(invalid.id().startsWith("invalid_"));
     bool isNumber = false;
     invalid.id().mid(8).toULongLong(&isNumber);
@@ -103,13 +102,18 @@ TEST(ImageProcessingError, TitlesExplanationsAndIdentifiers)
 TEST(ImageImportPaths, PngDestinationKeepsPngAndReplacesOtherExtensions)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"/a/shot.JPG", "/a/shot.png"},   {"/a/shot.PNG", "/a/shot.PNG"}, {"/a/shot.png", "/a/shot.png"},
-        {"/a/shot", "/a/shot.png"},       {"/a/a.b.jpeg", "/a/a.b.png"},  {"/a.d/shot", "/a.d/shot.png"},
-        {"/a/.hidden", "/a/.hidden.png"}, {"/a/x.heic", "/a/x.png"},
+        { "/a/shot.JPG", "/a/shot.png" },
+        { "/a/shot.PNG", "/a/shot.PNG" },
+        { "/a/shot.png", "/a/shot.png" },
+        { "/a/shot", "/a/shot.png" },
+        { "/a/a.b.jpeg", "/a/a.b.png" },
+        { "/a.d/shot", "/a.d/shot.png" },
+        { "/a/.hidden", "/a/.hidden.png" },
+        { "/a/x.heic", "/a/x.png" },
     };
     for (const auto &[from, to] : cases) {
-        EXPECT_EQ(ImageImportProcessor::pngDestinationURL(QUrl::fromLocalFile(from)).toLocalFile(),
-                  QString::fromUtf8(to))
+        EXPECT_EQ(
+            ImageImportProcessor::pngDestinationURL(QUrl::fromLocalFile(from)).toLocalFile(), QString::fromUtf8(to))
             << from;
     }
 }
@@ -126,13 +130,13 @@ TEST_F(ImageImportTest, RefusalsComeBeforeAnyChange)
         const char *file;
         const char *reason;
     } cases[] = {
-        {"anim.gif", "unsupported_gif"},
-        {"noext", "unsupported_"},
-        {"missing.png", "Unable to read file information"},
+        { "anim.gif", "unsupported_gif" },
+        { "noext", "unsupported_" },
+        { "missing.png", "Unable to read file information" },
         // Exactly at the limit passes the size check and fails on its (absent) picture.
-        {"limit.png", "Unable to read image properties"},
-        {"over.jpg", "too_large_52428801_52428800"},
-        {"broken.png", "Unable to read image properties"},
+        { "limit.png", "Unable to read image properties" },
+        { "over.jpg", "too_large_52428801_52428800" },
+        { "broken.png", "Unable to read image properties" },
     };
     const QStringList before = files();
     for (const auto &c : cases) {
@@ -154,7 +158,7 @@ TEST_F(ImageImportTest, JpegWithinTheLimitIsUsedUnchangedAndLargerOneBecomesAPng
 
     const Result scaled = ImageImportProcessor::prepareImport(url("shot.JPEG"), 2048).result();
     ASSERT_EQ(pathOf(scaled), path("shot.png")) << reasonOf(scaled).toStdString();
-    EXPECT_EQ(files(), QStringList{"shot.png"});
+    EXPECT_EQ(files(), QStringList { "shot.png" });
     const QImage png = decoded(path("shot.png"));
     EXPECT_EQ(png.size(), QSize(2048, 1365));
     EXPECT_EQ(QImageReader(path("shot.png")).format(), "png");
@@ -174,7 +178,7 @@ TEST_F(ImageImportTest, PngIsAlwaysRewrittenInPlaceWithOrientationAndSRGB)
     EXPECT_EQ(rewritten.size(), QSize(40, 20));
     EXPECT_TRUE(rewritten.text("Comment").isEmpty());
     EXPECT_EQ(rewritten.colorSpace(), QColorSpace(QColorSpace::SRgb));
-    EXPECT_EQ(files(), QStringList{"small.png"});
+    EXPECT_EQ(files(), QStringList { "small.png" });
 
     // A JPEG that asks to be turned is written upright.
     ASSERT_TRUE(ImageFixtures::writeJpegWithOrientation(ImageFixtures::markedImage(300, 100), path("turned.jpg"), 6));
@@ -197,7 +201,7 @@ TEST_F(ImageImportTest, DownscaledPngNeverReplacesAnUnrelatedFile)
     EXPECT_FALSE(QFileInfo::exists(path("shot.jpg")));
 }
 
-// In a fresh process whose file size limit makes every PNG write fail part-way.
+// In a fresh process whose file size limit makes every PNG write fail before it is complete.
 TEST_F(ImageImportTest, FailedRewriteLeavesTheOriginalIntact)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -218,12 +222,11 @@ TEST_F(ImageImportTest, FailedRewriteLeavesTheOriginalIntact)
         const Result result = ImageImportProcessor::prepareImport(url("big.png"), 4096).result();
         const bool failed = reasonOf(result) == u"processing_failed";
         const bool intact = ImageFixtures::readBytes(path("big.png")) == original;
-        const bool noLeftovers = files() == QStringList{"big.png"};
+        const bool noLeftovers = files() == QStringList { "big.png" };
         std::fprintf(stderr, "failed=%d intact=%d clean=%d\n", failed, intact, noLeftovers);
         std::exit(failed && intact && noLeftovers ? 0 : 1);
     };
-    EXPECT_EXIT(rewriteUnderSizeLimit(),
-        ::testing::ExitedWithCode(0), "failed=1 intact=1 clean=1");
+    EXPECT_EXIT(rewriteUnderSizeLimit(), ::testing::ExitedWithCode(0), "failed=1 intact=1 clean=1");
 }
 
 TEST_F(ImageImportTest, HeicIsReadThroughLibheif)
@@ -236,7 +239,7 @@ TEST_F(ImageImportTest, HeicIsReadThroughLibheif)
     const Result scaled = ImageImportProcessor::prepareImport(url("photo.heic"), 32).result();
     ASSERT_EQ(pathOf(scaled), path("photo.png")) << reasonOf(scaled).toStdString();
     EXPECT_EQ(decoded(path("photo.png")).size(), QSize(32, 24));
-    EXPECT_EQ(files(), QStringList{"photo.png"});
+    EXPECT_EQ(files(), QStringList { "photo.png" });
 }
 
 TEST_F(ImageImportTest, ImagePropertiesOfFiles)
@@ -245,7 +248,7 @@ TEST_F(ImageImportTest, ImagePropertiesOfFiles)
     const auto properties = ImageImportProcessor::imageProperties(url("a.png"));
     ASSERT_TRUE(properties);
     EXPECT_EQ(*properties,
-              (ImageImportProcessor::ImageProperties{12, 8, qint64(ImageFixtures::readBytes(path("a.png")).size())}));
+        (ImageImportProcessor::ImageProperties { 12, 8, qint64(ImageFixtures::readBytes(path("a.png")).size()) }));
     EXPECT_FALSE(ImageImportProcessor::imageProperties(url("missing.png")));
 }
 
@@ -277,13 +280,13 @@ TEST_F(ImageImportTest, OrientationIsMatchedByAQuarterTurn)
     ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(100, 300), path("tall.png"), "png"));
     ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(100, 100), path("square.png"), "png"));
     const QByteArray tall = ImageFixtures::readBytes(path("tall.png"));
-    EXPECT_EQ(pathOf(ImageImportProcessor::matchOrientation(url("tall.png"), 1320, 2868, true).result()),
-              path("tall.png"));
+    EXPECT_EQ(
+        pathOf(ImageImportProcessor::matchOrientation(url("tall.png"), 1320, 2868, true).result()), path("tall.png"));
     EXPECT_EQ(ImageFixtures::readBytes(path("tall.png")), tall);
-    EXPECT_EQ(pathOf(ImageImportProcessor::matchOrientation(url("square.png"), 500, 500, true).result()),
-              path("square.png"));
+    EXPECT_EQ(
+        pathOf(ImageImportProcessor::matchOrientation(url("square.png"), 500, 500, true).result()), path("square.png"));
     EXPECT_EQ(pathOf(ImageImportProcessor::matchOrientation(url("square.png"), 2868, 1320, true).result()),
-              path("square.png"));
+        path("square.png"));
     // A square target counts as portrait.
     ASSERT_TRUE(ImageFixtures::write(landscape, path("wide3.png"), "png"));
     const Result squareTarget = ImageImportProcessor::matchOrientation(url("wide3.png"), 100, 100, true).result();
@@ -291,7 +294,7 @@ TEST_F(ImageImportTest, OrientationIsMatchedByAQuarterTurn)
 
     ASSERT_TRUE(ImageFixtures::writeBytes(path("junk.png"), "junk"));
     EXPECT_EQ(reasonOf(ImageImportProcessor::matchOrientation(url("junk.png"), 1320, 2868, true).result()),
-              "Could not read image properties to check orientation.");
+        "Could not read image properties to check orientation.");
 }
 
 TEST(ImageImportDrawing, RedrawAndRotateHandleEmptyAndTaggedImages)
