@@ -21,7 +21,7 @@ struct ArtboardSizePreset;
 class IPhoneScreenshotResize
 {
 public:
-    // The part of an artboard that a resize changes.
+    // What a resize changes of an artboard.
     struct State {
         QUuid id;
         std::optional<QString> presetID;

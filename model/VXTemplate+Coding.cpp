@@ -267,42 +267,42 @@ void from_json(const json &j, VXTemplateCamera &camera)
     camera.projection = *projection;
 }
 
-void to_json(json &j, const VXModelSpec &spec)
+void to_json(json &j, const VXModelSpec &entry)
 {
     j = json::object();
-    j["assetName"] = jsonString(spec.assetName);
-    putOptional(j, "rotationEulerDeg", spec.rotationEulerDeg);
-    putOptional(j, "scale", spec.scale);
-    putOptional(j, "positionOffset", spec.positionOffset);
-    if (spec.deviceStyle)
-        j["deviceStyle"] = toString(*spec.deviceStyle).toStdString();
-    putOptional(j, "clayColorHex", spec.clayColorHex);
-    putOptional(j, "hingeAngleDeg", spec.hingeAngleDeg);
-    putOptional(j, "showsDisplayCutout", spec.showsDisplayCutout);
-    putOptional(j, "realisticFinish", spec.realisticFinish);
+    j["assetName"] = jsonString(entry.assetName);
+    putOptional(j, "rotationEulerDeg", entry.rotationEulerDeg);
+    putOptional(j, "scale", entry.scale);
+    putOptional(j, "positionOffset", entry.positionOffset);
+    if (entry.deviceStyle)
+        j["deviceStyle"] = toString(*entry.deviceStyle).toStdString();
+    putOptional(j, "clayColorHex", entry.clayColorHex);
+    putOptional(j, "hingeAngleDeg", entry.hingeAngleDeg);
+    putOptional(j, "showsDisplayCutout", entry.showsDisplayCutout);
+    putOptional(j, "realisticFinish", entry.realisticFinish);
 }
 
-void from_json(const json &j, VXModelSpec &spec)
+void from_json(const json &j, VXModelSpec &entry)
 {
     requireObject(j, "models");
-    spec.id = QUuid::createUuid();
-    spec.assetName = requireString(j, "assetName");
-    spec.rotationEulerDeg = optionalFloatList(j, "rotationEulerDeg");
-    spec.scale = optionalFloat(j, "scale");
-    spec.positionOffset = optionalFloatList(j, "positionOffset");
-    spec.deviceStyle.reset();
+    entry.id = QUuid::createUuid();
+    entry.assetName = requireString(j, "assetName");
+    entry.rotationEulerDeg = optionalFloatList(j, "rotationEulerDeg");
+    entry.scale = optionalFloat(j, "scale");
+    entry.positionOffset = optionalFloatList(j, "positionOffset");
+    entry.deviceStyle.reset();
     if (const auto name = optionalString(j, "deviceStyle")) {
-        spec.deviceStyle = deviceStyleFromString(*name);
-        if (!spec.deviceStyle)
+        entry.deviceStyle = deviceStyleFromString(*name);
+        if (!entry.deviceStyle)
             throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "deviceStyle",
                                     "Cannot initialize VXDeviceStyle from invalid String value " + name->toStdString());
     }
-    spec.clayColorHex = optionalString(j, "clayColorHex");
-    spec.hingeAngleDeg = optionalFloat(j, "hingeAngleDeg");
-    spec.showsDisplayCutout = optionalBool(j, "showsDisplayCutout");
+    entry.clayColorHex = optionalString(j, "clayColorHex");
+    entry.hingeAngleDeg = optionalFloat(j, "hingeAngleDeg");
+    entry.showsDisplayCutout = optionalBool(j, "showsDisplayCutout");
     // A finish of another JSON type is tolerated as absent.
     const json *finish = present(j, "realisticFinish");
-    spec.realisticFinish = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish"))
+    entry.realisticFinish = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish"))
                                                          : std::nullopt;
 }
 

@@ -28,7 +28,7 @@ struct VXTemplateCamera {
 
 // One device placement of a template. Angles are degrees.
 struct VXModelSpec {
-    QUuid id = QUuid::createUuid(); // made afresh for every decoded spec, never stored
+    QUuid id = QUuid::createUuid(); // made afresh for every decoded entry, never stored
     QString assetName;
     std::optional<std::vector<float>> rotationEulerDeg;
     std::optional<float> scale;
@@ -80,7 +80,7 @@ mergeModelInstances(const std::vector<std::shared_ptr<VXModelInstance>> &existin
 
 void to_json(nlohmann::json &json, const VXTemplateCamera &camera);
 void from_json(const nlohmann::json &json, VXTemplateCamera &camera);
-void to_json(nlohmann::json &json, const VXModelSpec &spec);
-void from_json(const nlohmann::json &json, VXModelSpec &spec);
+void to_json(nlohmann::json &json, const VXModelSpec &entry);
+void from_json(const nlohmann::json &json, VXModelSpec &entry);
 void to_json(nlohmann::json &json, const VXTemplate &tmpl);
 void from_json(const nlohmann::json &json, VXTemplate &tmpl);

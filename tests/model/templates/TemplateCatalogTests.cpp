@@ -171,7 +171,7 @@ TEST(TemplateCatalog, MalformedContentEmptiesTheWholeCatalog)
         {"template without background", [](json &j) { j["templates"][0].erase("backgroundStyle"); }},
         {"set without items", [](json &j) { j["sets"][0].erase("items"); }},
         {"item without presetRef", [](json &j) { j["sets"][0]["items"][0].erase("presetRef"); }},
-        {"spec without assetName", [](json &j) { j["templates"][0]["models"][0].erase("assetName"); }},
+        {"entry without assetName", [](json &j) { j["templates"][0]["models"][0].erase("assetName"); }},
         {"background without type", [](json &j) { j["templates"][0]["backgroundStyle"].erase("type"); }},
         {"ref without name", [](json &j) { j["templates"][0]["backgroundStyle"]["ref"].erase("name"); }},
         {"image block without ref", [](json &j) { j["templates"][0]["imageBlocks"][0].erase("ref"); }},
@@ -231,7 +231,7 @@ TEST(TemplateCatalog, EncodingWritesPresentKeysOnly)
     EXPECT_FALSE(written["models"][0].contains("id"));
     EXPECT_FALSE(written["models"][0].contains("scale"));
 
-    // A decode of the written form gives the same records (bar the fresh spec ids).
+    // A decode of the written form gives the same records (bar the fresh entry ids).
     VXTemplate again = written.get<VXTemplate>();
     again.models[0].id = c.templates[0].models[0].id;
     EXPECT_EQ(again, c.templates[0]);
