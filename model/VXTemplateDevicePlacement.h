@@ -17,7 +17,7 @@ namespace TemplateDevicePlacement {
 // One below the single-precision π: the degree-to-radian factor templates use.
 inline constexpr float almostPi = 3.1415925f;
 
-// Restyles one device from a entry with the fields of a template device entry.
+// Restyles one device from an entry with the fields of a template device entry.
 // Absent hinge, cutout and finish reset those properties; absent rotation,
 // scale, position, style and clay colour leave them.
 template <typename Entry>
