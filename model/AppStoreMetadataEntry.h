@@ -1,0 +1,18 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+// One language's App Store texts, as a document stores them.
+struct AppStoreMetadataEntry {
+    QString description;
+    QString promotionalText;
+    QString whatsNew;
+
+    friend bool operator==(const AppStoreMetadataEntry &, const AppStoreMetadataEntry &) = default;
+};
+
+// {"description", "promotionalText", "whatsNew"}: all three written, all three required.
+void to_json(nlohmann::json &json, const AppStoreMetadataEntry &entry);
+void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry);

@@ -1,0 +1,159 @@
+#include "model/GlimmetFilePayload.h"
+#include "model/JsonDecodingError.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+GlimmetFilePayload decode(const char *text) { return GlimmetFilePayload::decoded(QByteArray(text)); }
+
+std::set<std::string> keysOf(const QByteArray &bytes)
+{
+    std::set<std::string> keys;
+    const nlohmann::json parsed = nlohmann::json::parse(bytes.toStdString());
+    for (auto it = parsed.begin(); it != parsed.end(); ++it)
+        keys.insert(it.key());
+    return keys;
+}
+
+} // namespace
+
+TEST(GlimmetFilePayload, MinimalFileDecodesWithEverythingAbsent)
+{
+    const GlimmetFilePayload payload = decode(R"({"schemaVersion":1,"artboards":[]})");
+    EXPECT_EQ(payload.schemaVersion, 1);
+    EXPECT_TRUE(payload.artboards.empty());
+    EXPECT_FALSE(payload.baseLanguageCode);
+    EXPECT_FALSE(payload.metadata);
+    EXPECT_FALSE(payload.linkedScreenshots);
+    EXPECT_FALSE(payload.customTranslationInstructions);
+    EXPECT_FALSE(payload.translationEngineByLanguage);
+    EXPECT_FALSE(payload.translationCloudConfigIDByLanguage);
+    EXPECT_FALSE(payload.pixelsPerMeter);
+}
+
+TEST(GlimmetFilePayload, NullOptionalsReadAsAbsentAndUnknownKeysAreDropped)
+{
+    const GlimmetFilePayload payload = decode(
+        R"({"artboards":[],"schemaVersion":1,"baseLanguageCode":null,"metadata":null,"linkedScreenshots":null,)"
+        R"("pixelsPerMeter":null,"futureKey":{"x":1}})");
+    EXPECT_FALSE(payload.baseLanguageCode);
+    EXPECT_FALSE(payload.metadata);
+    EXPECT_FALSE(payload.pixelsPerMeter);
+    EXPECT_EQ(payload.encoded().indexOf("futureKey"), -1);
+}
+
+TEST(GlimmetFilePayload, EmptyDocumentWritesExactlyTheAlwaysWrittenKeys)
+{
+    GlimmetFilePayload payload;
+    payload.metadata.emplace();
+    payload.translationEngineByLanguage.emplace();
+    payload.translationCloudConfigIDByLanguage.emplace();
+    payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
+    const QByteArray bytes = payload.encoded();
+    EXPECT_EQ(keysOf(bytes), (std::set<std::string>{"schemaVersion", "artboards", "metadata",
+                                                     "translationEngineByLanguage",
+                                                     "translationCloudConfigIDByLanguage", "pixelsPerMeter"}));
+    // Compact, with the density as a plain integer.
+    EXPECT_EQ(bytes.indexOf('\n'), -1);
+    EXPECT_NE(bytes.indexOf("\"pixelsPerMeter\":800"), -1) << bytes.toStdString();
+    EXPECT_EQ(bytes.indexOf("800."), -1) << bytes.toStdString();
+    EXPECT_NE(bytes.indexOf("\"metadata\":{}"), -1);
+}
+
+TEST(GlimmetFilePayload, FullPayloadRoundTripsAndEncodesDeterministically)
+{
+    GlimmetFilePayload payload;
+    payload.baseLanguageCode = QStringLiteral("de-DE");
+    payload.metadata = std::map<QString, AppStoreMetadataEntry>{
+        {QStringLiteral("__BASE__"), {QStringLiteral("Beschreibung"), QStringLiteral("Promo \"quoted\""), {}}},
+        {QStringLiteral("fr-FR"), {QStringLiteral("d\u00E9crire"), {}, QStringLiteral("nouveau\nligne")}}};
+    payload.linkedScreenshots = LinkedScreenshotsBookmark{QByteArray("\x00\x01\xFE" "bookmark", 11),
+                                                          QStringLiteral("~/Screenshots")};
+    payload.customTranslationInstructions = QStringLiteral("Keep it short.");
+    payload.translationEngineByLanguage = std::map<QString, QString>{{QStringLiteral("fr-fr"), QStringLiteral("openAI")}};
+    payload.translationCloudConfigIDByLanguage =
+        std::map<QString, QString>{{QStringLiteral("fr-fr"), QStringLiteral("5C1E3B7A-0000-4000-8000-000000000001")}};
+    payload.pixelsPerMeter = 800;
+
+    const QByteArray first = payload.encoded();
+    const GlimmetFilePayload back = GlimmetFilePayload::decoded(first);
+    EXPECT_EQ(back, payload);
+    EXPECT_EQ(back.encoded(), first);
+    // Standard base64 with padding.
+    EXPECT_NE(first.indexOf(QByteArray("\"bookmarkData\":\"") + payload.linkedScreenshots->bookmarkData.toBase64()
+                            + '"'),
+              -1);
+}
+
+TEST(GlimmetFilePayload, MalformedRecordsFailTheWholeFile)
+{
+    struct Case {
+        const char *name;
+        const char *json;
+        JsonDecodingError::Kind kind;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"schemaVersion\":1,", JsonDecodingError::Kind::dataCorrupted},
+        {"no schemaVersion", R"({"artboards":[]})", JsonDecodingError::Kind::keyNotFound},
+        {"no artboards", R"({"schemaVersion":1})", JsonDecodingError::Kind::keyNotFound},
+        {"artboards not an array", R"({"schemaVersion":1,"artboards":{}})", JsonDecodingError::Kind::typeMismatch},
+        {"metadata entry without whatsNew",
+         R"({"schemaVersion":1,"artboards":[],"metadata":{"__BASE__":{"description":"","promotionalText":""}}})",
+         JsonDecodingError::Kind::keyNotFound},
+        {"bookmark without path",
+         R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"AAEC"}})",
+         JsonDecodingError::Kind::keyNotFound},
+        {"bookmark not base64",
+         R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"**","rootDisplayPath":"/x"}})",
+         JsonDecodingError::Kind::dataCorrupted},
+        {"engine map of numbers", R"({"schemaVersion":1,"artboards":[],"translationEngineByLanguage":{"de":1}})",
+         JsonDecodingError::Kind::typeMismatch},
+        {"density as text", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":"800"})",
+         JsonDecodingError::Kind::typeMismatch},
+        {"variation of unknown kind",
+         R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A",)"
+         R"("position":[0,0,0],"size":[1,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],)"
+         R"("textBlocks":[],"variation":{"kind":"dialect","code":"x"}}]})",
+         JsonDecodingError::Kind::dataCorrupted},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decode(c.json);
+            ADD_FAILURE() << "decoded";
+        } catch (const JsonDecodingError &error) {
+            EXPECT_EQ(error.kind(), c.kind) << error.what();
+        }
+    }
+}
+
+TEST(GlimmetFilePayload, NotJsonReportsTheDecoderText)
+{
+    try {
+        decode("not json");
+        FAIL();
+    } catch (const JsonDecodingError &error) {
+        EXPECT_STREQ(error.what(), "The given data was not valid JSON.");
+    }
+}
+
+TEST(GlimmetFilePayload, UnreadableImageBlockDropsOnlyItselfAndIsReported)
+{
+    const GlimmetFilePayload payload = decode(
+        R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Board",)"
+        R"("position":[0,0,0],"size":[1,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],"textBlocks":[],)"
+        R"("imageBlocks":[)"
+        R"({"id":"11111111-1111-4111-8111-111111111111","role":"a","index":0,"ref":{"type":"bundle","name":"x"},)"
+        R"("xPct":1,"yPct":2,"scalePct":3,"opacity":4},)"
+        R"({"id":"22222222-2222-4222-8222-222222222222","role":"b","index":1,"ref":{"type":"bundle","name":"y"},)"
+        R"("yPct":2,"scalePct":3,"opacity":4}]}]})");
+    ASSERT_EQ(payload.artboards.size(), 1u);
+    ASSERT_EQ(payload.artboards[0].imageBlocks.size(), 1u);
+    EXPECT_EQ(payload.artboards[0].imageBlocks[0].role, QStringLiteral("a"));
+    const QStringList skipped = payload.skippedElements();
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped[0].startsWith(QStringLiteral("Board: imageBlocks[1]"))) << skipped[0].toStdString();
+}

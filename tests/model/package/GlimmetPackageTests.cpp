@@ -1,0 +1,523 @@
+#include "PackageTestSupport.h"
+
+#include "model/GlimmetDocumentError.h"
+#include "model/GlimmetPackage.h"
+#include "model/JsonDecodingError.h"
+#include "model/VXArtboard.h"
+#include "model/VXModelInstance.h"
+#include "platform/FileLocations.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace PackageTestSupport;
+
+namespace {
+
+// Each test gets its own temporary directory (for the working copies) and resources folder.
+class PackageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_savedTmp = qgetenv("TMPDIR");
+        m_savedResources = qgetenv("GLIMMET_RESOURCES");
+        QDir().mkpath(path("tmp"));
+        QDir().mkpath(path("resources"));
+        qputenv("TMPDIR", path("tmp").toUtf8());
+        qputenv("GLIMMET_RESOURCES", path("resources").toUtf8());
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", m_savedTmp);
+        qputenv("GLIMMET_RESOURCES", m_savedResources);
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QStringList workingCopies() const
+    {
+        return QDir(path("tmp")).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
+    }
+
+    // Everything inside a folder, relative, sorted.
+    static QStringList tree(const QString &folder)
+    {
+        QStringList entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(QDir(folder).relativeFilePath(it.next()));
+        entries.sort();
+        return entries;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_savedTmp;
+    QByteArray m_savedResources;
+};
+
+std::shared_ptr<VXModelInstance> device(std::optional<QUrl> screen, std::optional<QUrl> cover = {},
+                                        std::vector<VXCallout> callouts = {})
+{
+    VXModelInstance::Properties properties;
+    properties.assetName = QStringLiteral("iPhone16");
+    properties.screenImageURL = std::move(screen);
+    properties.coverScreenImageURL = std::move(cover);
+    properties.callouts = std::move(callouts);
+    return std::make_shared<VXModelInstance>(std::move(properties));
+}
+
+std::shared_ptr<VXArtboard> artboard(std::vector<std::shared_ptr<VXModelInstance>> models,
+                                     VXArtboardBackgroundStyle background = VXArtboardBackgroundStyle::defaultStyle(),
+                                     std::vector<VXImageBlock> blocks = {})
+{
+    VXArtboard::Init init;
+    init.name = QStringLiteral("Board");
+    init.size = {1.5075f, 3.2775f};
+    init.models = std::move(models);
+    init.backgroundStyle = std::move(background);
+    init.imageBlocks = std::move(blocks);
+    return VXArtboard::make(std::move(init));
+}
+
+std::vector<VXArtboardSnapshot> records(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+{
+    std::vector<VXArtboardSnapshot> list;
+    for (const auto &a : artboards)
+        list.push_back(VXArtboardSnapshot::from(*a));
+    return list;
+}
+
+} // namespace
+
+// ---- reading ----
+
+TEST_F(PackageTest, PackagesThatCannotBeOpened)
+{
+    struct Case {
+        const char *name;
+        std::function<QString()> make;
+        GlimmetDocumentError::Code code;
+    };
+    const Case cases[] = {
+        {"missing package", [&] { return path("Missing.glimmet"); }, GlimmetDocumentError::Code::fileReadNoSuchFile},
+        {"no Document.json", [&] { return makePackage(path("NoDoc.glimmet"), std::nullopt, std::map<QString, QByteArray>{}); },
+         GlimmetDocumentError::Code::fileReadCorruptFile},
+        {"Document.json is a folder",
+         [&] {
+             QDir().mkpath(path("Folder.glimmet/Document.json"));
+             return path("Folder.glimmet");
+         },
+         GlimmetDocumentError::Code::fileReadCorruptFile},
+        {"schemaVersion 2",
+         [&] { return makePackage(path("V2.glimmet"), QByteArray(R"({"schemaVersion":2,"artboards":[]})"), std::map<QString, QByteArray>{{"a.png", "x"}}); },
+         GlimmetDocumentError::Code::fileReadCorruptFile},
+        {"a plain file",
+         [&] {
+             writeFile(path("Flat.glimmet"), documentJSON(""));
+             return path("Flat.glimmet");
+         },
+         GlimmetDocumentError::Code::fileReadCorruptFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = c.make();
+        try {
+            GlimmetPackage::read(package);
+            ADD_FAILURE() << "opened";
+        } catch (const GlimmetDocumentError &error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_TRUE(error.description().contains(QFileInfo(package).fileName())) << error.what();
+        }
+        // A refused package leaves no working copy behind.
+        EXPECT_TRUE(workingCopies().isEmpty());
+    }
+}
+
+TEST_F(PackageTest, CorruptFileMessageIsThePlatformText)
+{
+    makePackage(path("Old.glimmet"), QByteArray(R"({"schemaVersion":2,"artboards":[]})"));
+    try {
+        GlimmetPackage::read(path("Old.glimmet"));
+        FAIL();
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The file \u201COld.glimmet\u201D couldn\u2019t be opened because it isn\u2019t in "
+                                 "the correct format."));
+    }
+}
+
+TEST_F(PackageTest, UndecodablePayloadThrowsTheDecoderError)
+{
+    makePackage(path("Bad.glimmet"),
+                documentJSON(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"B","position":[0,0,0],)"
+                             R"("size":[1.5],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],"textBlocks":[]})"),
+                std::map<QString, QByteArray>{{"a.png", "A"}});
+    try {
+        GlimmetPackage::read(path("Bad.glimmet"));
+        FAIL();
+    } catch (const JsonDecodingError &error) {
+        EXPECT_STREQ(error.what(), "SIMD2<Float> array needs 2 elements.");
+    }
+    EXPECT_TRUE(workingCopies().isEmpty());
+}
+
+TEST_F(PackageTest, WithoutAssetsFolderNothingIsCopiedAndImagesReadTheirFallbacks)
+{
+    makePackage(path("Plain.glimmet"),
+                documentJSON(artboardJSON(
+                    "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+                    R"(,"background":{"image":{"ref":{"type":"document","name":"bg.png"},"fill":"fill"}},)"
+                    R"("models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16","deviceStyle":"clay",)"
+                    R"("clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0],)"
+                    R"("screenImageFilename":"shot.png"}])")));
+    const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Plain.glimmet"));
+    EXPECT_FALSE(opened.assetsFolder);
+    EXPECT_TRUE(opened.assets.isEmpty());
+    EXPECT_TRUE(workingCopies().isEmpty());
+
+    const auto board = makeArtboard(opened.payload.artboards.at(0), opened.assets);
+    EXPECT_EQ(board->backgroundStyle().asImage()->ref, ImageRefSnapshot::placeholder());
+    EXPECT_FALSE(board->models().at(0)->screenImageURL());
+}
+
+TEST_F(PackageTest, AssetsAreCopiedIntoAPrivateFolderThatGoesWithTheDocument)
+{
+    makePackage(path("Doc.glimmet"), documentJSON(""),
+                std::map<QString, QByteArray>{{"shot.png", "PNG1"}, {".hidden.png", "PNG2"}, {"sub/inner.png", "PNG3"}});
+    writeFile(path("outside.png"), "SECRET");
+    ASSERT_TRUE(QFile::link(path("outside.png"), path("Doc.glimmet/Assets/link.png")));
+
+    QString folder;
+    {
+        const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Doc.glimmet"));
+        ASSERT_TRUE(opened.assetsFolder);
+        folder = opened.assetsFolder->path();
+        EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("Glimmet_Assets_")));
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(path("tmp")).absolutePath());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+        // Folders and links inside "Assets" are not the document's files.
+        EXPECT_EQ(QSet<QString>(opened.assets.keyBegin(), opened.assets.keyEnd()),
+                  (QSet<QString>{QStringLiteral("shot.png"), QStringLiteral(".hidden.png")}));
+        const QString copy = opened.assets.value(QStringLiteral("shot.png")).toLocalFile();
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), folder);
+        EXPECT_EQ(readFile(copy), QByteArray("PNG1"));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/link.png")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(PackageTest, NamesMissingFromAssetsReadAsNoImageOrPlaceholder)
+{
+    const QByteArray record = artboardJSON(
+        "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+        R"(,"background":{"image":{"ref":{"type":"document","name":"gone-bg.png"},"fill":"fit"}},)"
+        R"("models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16","deviceStyle":"clay",)"
+        R"("clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0],)"
+        R"("screenImageFilename":"present.png","coverScreenImageFilename":"gone-cover.png",)"
+        R"("callouts":[{"id":"33333333-3333-4333-8333-333333333333","sourceRect":[0,0,0.5,0.5],)"
+        R"("imageFilename":"gone-callout.png","magnification":0.01,"cornerRadius":0.1,"borderStyle":"solid",)"
+        R"("borderColorHex":"#FFFFFFFF","borderWidth":0.001,"positionOffset":[0,0],"scale":1}]}],)"
+        R"("imageBlocks":[{"id":"22222222-2222-4222-8222-222222222222","role":"image1","index":0,)"
+        R"("ref":{"type":"document","name":"gone-block.png"},"xPct":50,"yPct":50,"scalePct":30,"opacity":100}])");
+    makePackage(path("Gaps.glimmet"), documentJSON(record), std::map<QString, QByteArray>{{"present.png", "P"}});
+    const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Gaps.glimmet"));
+    const auto board = makeArtboard(opened.payload.artboards.at(0), opened.assets);
+    const auto &phone = *board->models().at(0);
+    EXPECT_EQ(phone.screenImageURL(), opened.assets.value(QStringLiteral("present.png")));
+    EXPECT_FALSE(phone.coverScreenImageURL());
+    EXPECT_FALSE(phone.callouts().at(0).imageURL);
+    EXPECT_EQ(board->backgroundStyle().asImage()->ref, ImageRefSnapshot::placeholder());
+    EXPECT_EQ(board->imageBlocks().at(0).ref, ImageRefSnapshot::placeholder());
+
+    // The placeholder is no file: saving such a document neither reads it nor fails.
+    const std::vector<std::shared_ptr<VXArtboard>> boards{board};
+    auto list = records(boards);
+    const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.count(QStringLiteral("present.png")), 1u);
+}
+
+TEST_F(PackageTest, StoredPreviewsAreRead)
+{
+    makePackage(path("Previews.glimmet"), documentJSON(""));
+    writeFile(path("Previews.glimmet/QuickLook/Thumbnail.png"), "THUMB");
+    const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Previews.glimmet"));
+    EXPECT_EQ(opened.storedPreviews.thumbnailPNG, QByteArray("THUMB"));
+    EXPECT_FALSE(opened.storedPreviews.previewPDF);
+}
+
+// "url" references: only files in the application's own folders are used as they stand;
+// anything else reads as the placeholder and so is never copied into a saved package.
+TEST_F(PackageTest, UrlReferencesOutsideTheApplicationFoldersNeverReachAPackage)
+{
+    writeFile(path("private.png"), "PRIVATE");
+    const QString imported = FileLocations::appFolder() + QStringLiteral("/ImportedImages/imported.png");
+    ASSERT_TRUE(writeFile(imported, "IMPORTED"));
+    const QByteArray outsideURL = QUrl::fromLocalFile(path("private.png")).toEncoded();
+    const QByteArray insideURL = QUrl::fromLocalFile(imported).toEncoded();
+    const QByteArray tricky = QUrl::fromLocalFile(FileLocations::appFolder() + QStringLiteral("/../../private.png")).toEncoded();
+    const QByteArray extra =
+        QByteArray(R"(,"background":{"image":{"ref":{"type":"url","url":")") + outsideURL
+        + R"("},"fill":"fill"}},"imageBlocks":[)"
+          R"({"id":"22222222-2222-4222-8222-222222222222","role":"image1","index":0,"ref":{"type":"url","url":")"
+        + insideURL
+        + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
+          R"({"id":"44444444-4444-4444-8444-444444444444","role":"image2","index":1,"ref":{"type":"url","url":")"
+        + tricky + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100}])";
+    const QByteArray json = documentJSON(artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF", extra.constData()));
+    makePackage(path("Url.glimmet"), json, std::map<QString, QByteArray>{});
+    const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Url.glimmet"));
+    const auto board = makeArtboard(opened.payload.artboards.at(0), opened.assets);
+    EXPECT_EQ(board->backgroundStyle().asImage()->ref, ImageRefSnapshot::placeholder());
+    EXPECT_EQ(board->imageBlocks().at(0).ref, ImageRef::fromUrl(QUrl::fromLocalFile(imported)));
+    EXPECT_EQ(board->imageBlocks().at(1).ref, ImageRefSnapshot::placeholder());
+
+    const std::vector<std::shared_ptr<VXArtboard>> boards{board};
+    auto list = records(boards);
+    const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.at(QStringLiteral("imported.png")), QByteArray("IMPORTED"));
+}
+
+// ---- collecting image files ----
+
+TEST_F(PackageTest, DifferentFilesWithOneNameAreStoredApartAndRecordsFollow)
+{
+    writeFile(path("a/Screenshot.png"), "A");
+    writeFile(path("b/Screenshot.png"), "B");
+    writeFile(path("c/Screenshot-2.png"), "C");
+    const QUrl a = QUrl::fromLocalFile(path("a/Screenshot.png"));
+    const QUrl b = QUrl::fromLocalFile(path("b/Screenshot.png"));
+    const QUrl c = QUrl::fromLocalFile(path("c/Screenshot-2.png"));
+
+    VXImageBlock shape;
+    shape.role = QStringLiteral("shape1");
+    shape.ref = ImageRef::fromUrl(b);
+    shape.shape = VXShapeRecipe{1, QStringLiteral("ellipse"), 1, std::nullopt, {}, 2, 0,
+                                QStringLiteral("Screenshot.png"), QStringLiteral("key")};
+    const std::vector<std::shared_ptr<VXArtboard>> boards{
+        artboard({device(a), device(b, c)}),
+        artboard({device(a)}, VXArtboardBackgroundStyle::defaultStyle(), {shape})};
+    auto list = records(boards);
+    ASSERT_TRUE(list[1].imageBlocks.at(0).shape);
+
+    const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
+    EXPECT_EQ(files, (GlimmetPackage::Files{{QStringLiteral("Screenshot.png"), "A"},
+                                            {QStringLiteral("Screenshot-2.png"), "C"},
+                                            {QStringLiteral("Screenshot-3.png"), "B"}}));
+    EXPECT_EQ(list[0].models[0].screenImageFilename, QStringLiteral("Screenshot.png"));
+    EXPECT_EQ(list[0].models[1].screenImageFilename, QStringLiteral("Screenshot-3.png"));
+    EXPECT_EQ(list[0].models[1].coverScreenImageFilename, QStringLiteral("Screenshot-2.png"));
+    EXPECT_EQ(list[1].models[0].screenImageFilename, QStringLiteral("Screenshot.png"));
+    // The shape stays a shape: its baked name follows the stored file.
+    EXPECT_EQ(list[1].imageBlocks[0].ref.name, QStringLiteral("Screenshot-3.png"));
+    EXPECT_EQ(list[1].imageBlocks[0].shape->bakedAssetName, QStringLiteral("Screenshot-3.png"));
+
+    // Opened again, every device shows its own picture.
+    SnapshotAssetMap assets;
+    for (const auto &[name, bytes] : files) {
+        writeFile(path("copies/") + name, bytes);
+        assets.insert(name, QUrl::fromLocalFile(path("copies/") + name));
+    }
+    const auto reopened = makeArtboard(list[0], assets);
+    EXPECT_EQ(readFile(reopened->models()[1]->screenImageURL()->toLocalFile()), QByteArray("B"));
+    EXPECT_EQ(readFile(reopened->models()[1]->coverScreenImageURL()->toLocalFile()), QByteArray("C"));
+    EXPECT_TRUE(makeArtboard(list[1], assets)->imageBlocks()[0].isShape());
+}
+
+TEST_F(PackageTest, AnImageThatCannotBeReadFailsTheSave)
+{
+    writeFile(path("kept.png"), "K");
+    VXCallout callout;
+    callout.imageURL = QUrl::fromLocalFile(path("deleted-callout.png"));
+    const std::vector<std::shared_ptr<VXArtboard>> boards{
+        artboard({device(QUrl::fromLocalFile(path("kept.png")), std::nullopt, {callout})})};
+    auto list = records(boards);
+    try {
+        GlimmetPackage::collectImageAttachments(boards, list);
+        FAIL() << "saved without the callout picture";
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.code(), GlimmetDocumentError::Code::imageUnreadable);
+        EXPECT_TRUE(error.description().contains(path("deleted-callout.png"))) << error.what();
+    }
+}
+
+TEST_F(PackageTest, ThePlaceholderIsNeverReadEvenWhenAFileIsThere)
+{
+    const QString placeholder = QStringLiteral("/tmp/placeholder");
+    const bool planted = !QFileInfo::exists(placeholder);
+    if (planted) {
+        ASSERT_TRUE(writeFile(placeholder, "PLANTED"));
+    }
+    VXImageBlock block;
+    block.ref = ImageRefSnapshot::placeholder();
+    const std::vector<std::shared_ptr<VXArtboard>> boards{
+        artboard({device(QUrl::fromLocalFile(placeholder))},
+                 VXArtboardBackgroundStyle::image(ImageRefSnapshot::placeholder(), FillMode::fill), {block})};
+    auto list = records(boards);
+    const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
+    if (planted)
+        QFile::remove(placeholder);
+    EXPECT_TRUE(files.empty());
+}
+
+// ---- built-in backgrounds ----
+
+TEST_F(PackageTest, BuiltInImagesResolveOnlyInsideTheResources)
+{
+    writeFile(path("resources/Exact"), "1");
+    writeFile(path("resources/Top.jpeg"), "2");
+    writeFile(path("resources/Assets/Background Images/Dunes.webp"), "3");
+    writeFile(path("resources/Background Images/Sunset.JPG"), "4");
+    writeFile(path("resources/Background Images/Sunset.png"), "5");
+    writeFile(path("outside.png"), "6");
+    QFile::link(path("outside.png"), path("resources/Escape.png"));
+
+    const auto resolved = [](const QString &name) {
+        const auto found = GlimmetPackage::resolveBundleImageURL(name);
+        return found ? QFileInfo(*found).fileName() : QStringLiteral("-");
+    };
+    EXPECT_EQ(resolved(QStringLiteral("Exact")), QStringLiteral("Exact"));
+    EXPECT_EQ(resolved(QStringLiteral("Top")), QStringLiteral("Top.jpeg"));
+    EXPECT_EQ(resolved(QStringLiteral("Dunes")), QStringLiteral("Dunes.webp"));
+    EXPECT_EQ(resolved(QStringLiteral("Sunset")), QStringLiteral("Sunset.png"));
+    EXPECT_EQ(resolved(QStringLiteral("Sunset.JPG")), QStringLiteral("Sunset.JPG"));
+    EXPECT_EQ(resolved(QStringLiteral("Missing")), QStringLiteral("-"));
+    EXPECT_EQ(resolved(QStringLiteral("Escape")), QStringLiteral("-"));
+    EXPECT_EQ(resolved(QStringLiteral("../outside")), QStringLiteral("-"));
+    EXPECT_EQ(resolved(QStringLiteral("Background Images/Sunset")), QStringLiteral("-"));
+    EXPECT_EQ(resolved(QStringLiteral("..")), QStringLiteral("-"));
+}
+
+TEST_F(PackageTest, BuiltInBackgroundsAreStoredOnceAndReferencedByName)
+{
+    writeFile(path("resources/Background Images/Sunset.PNG"), "SUNSET");
+    GlimmetFilePayload payload;
+    for (int i = 0; i < 3; ++i) {
+        VXArtboardSnapshot record;
+        record.background.value = VXBackgroundStyleSnapshot::Image{{QStringLiteral("bundle"), QStringLiteral("Sunset.PNG"), {}},
+                                                                   QStringLiteral("stretch")};
+        payload.artboards.push_back(record);
+    }
+    VXArtboardSnapshot missing;
+    missing.background.value = VXBackgroundStyleSnapshot::Image{{QStringLiteral("bundle"), QStringLiteral("Nowhere"), {}},
+                                                                QStringLiteral("fit")};
+    payload.artboards.push_back(missing);
+
+    GlimmetPackage::Files assets{{QStringLiteral("shot.png"), "S"}};
+    GlimmetPackage::embedBundleBackgrounds(payload, assets);
+    ASSERT_EQ(assets.size(), 2u);
+    // Sorted by name: "background-…" comes before "shot.png".
+    const QString stored = assets.begin()->first;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^background-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"))
+                    .match(stored)
+                    .hasMatch())
+        << stored.toStdString();
+    EXPECT_EQ(assets.at(stored), QByteArray("SUNSET"));
+    for (int i = 0; i < 3; ++i) {
+        const auto &image = std::get<VXBackgroundStyleSnapshot::Image>(payload.artboards[i].background.value);
+        EXPECT_EQ(image.ref, (ImageRefSnapshot{QStringLiteral("document"), stored, {}}));
+        EXPECT_EQ(image.fill, QStringLiteral("stretch"));
+    }
+    const auto &kept = std::get<VXBackgroundStyleSnapshot::Image>(payload.artboards[3].background.value);
+    EXPECT_EQ(kept.ref, (ImageRefSnapshot{QStringLiteral("bundle"), QStringLiteral("Nowhere"), {}}));
+
+    // The same resource gets the same name on the next save, unless that name is taken.
+    QSet<QString> taken;
+    const QString again = GlimmetPackage::embeddedBackgroundFileName(path("resources/Background Images/Sunset.PNG"), taken);
+    EXPECT_EQ(again, stored);
+    const QString other = GlimmetPackage::embeddedBackgroundFileName(path("resources/Background Images/Sunset.PNG"), taken);
+    EXPECT_NE(other, stored);
+    EXPECT_EQ(taken.size(), 2);
+    EXPECT_TRUE(GlimmetPackage::embeddedBackgroundFileName(path("resources/NoExtension"), taken).endsWith(QStringLiteral(".png")));
+}
+
+// ---- writing ----
+
+TEST_F(PackageTest, WrittenPackageLayout)
+{
+    GlimmetPackage::Contents contents;
+    contents.documentJSON = documentJSON("");
+    GlimmetPackage::write(contents, path("Empty.glimmet"));
+    EXPECT_EQ(tree(path("Empty.glimmet")), (QStringList{QStringLiteral("Assets"), QStringLiteral("Document.json")}));
+
+    contents.assets = {{QStringLiteral("a.png"), "A"}, {QStringLiteral("background-1.png"), "B"}};
+    contents.quickLook = {{GlimmetPackage::thumbnailFileName, "T"}};
+    GlimmetPackage::write(contents, path("Full.glimmet"));
+    EXPECT_EQ(tree(path("Full.glimmet")),
+              (QStringList{QStringLiteral("Assets"), QStringLiteral("Assets/a.png"), QStringLiteral("Assets/background-1.png"),
+                           QStringLiteral("Document.json"), QStringLiteral("QuickLook"), QStringLiteral("QuickLook/Thumbnail.png")}));
+    EXPECT_EQ(readFile(path("Full.glimmet/Document.json")), contents.documentJSON);
+    EXPECT_EQ(readFile(path("Full.glimmet/Assets/a.png")), QByteArray("A"));
+}
+
+TEST_F(PackageTest, SavingOverAPackageReplacesItWhole)
+{
+    makePackage(path("Doc.glimmet"), documentJSON(""), std::map<QString, QByteArray>{{"old.png", "OLD"}, {"sub/x.png", "X"}});
+    writeFile(path("Doc.glimmet/Notes.txt"), "notes");
+    writeFile(path("Doc.glimmet/QuickLook/Preview.pdf"), "PDF");
+
+    GlimmetPackage::Contents contents;
+    contents.documentJSON = "{\"schemaVersion\":1,\"artboards\":[]}";
+    contents.assets = {{QStringLiteral("new.png"), "NEW"}};
+    GlimmetPackage::write(contents, path("Doc.glimmet"));
+    EXPECT_EQ(tree(path("Doc.glimmet")),
+              (QStringList{QStringLiteral("Assets"), QStringLiteral("Assets/new.png"), QStringLiteral("Document.json")}));
+    // Nothing of the swap is left beside the package.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("Doc")),
+              QStringList{QStringLiteral("Doc.glimmet")});
+}
+
+TEST_F(PackageTest, AFailedWriteLeavesThePreviousPackageUntouched)
+{
+    makePackage(path("Doc.glimmet"), documentJSON(""), std::map<QString, QByteArray>{{"old.png", "OLD"}});
+    const QStringList before = tree(path("Doc.glimmet"));
+    const QByteArray oldDocument = readFile(path("Doc.glimmet/Document.json"));
+
+    GlimmetPackage::Contents contents;
+    contents.documentJSON = documentJSON("");
+    contents.assets = {{QStringLiteral("big.png"), QByteArray(64 * 1024, 'x')}};
+
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::optional<GlimmetDocumentError> failure;
+    try {
+        GlimmetPackage::write(contents, path("Doc.glimmet"));
+    } catch (const GlimmetDocumentError &error) {
+        failure = error;
+    }
+    try {
+        GlimmetPackage::write(contents, path("New.glimmet"));
+    } catch (const GlimmetDocumentError &) {
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), GlimmetDocumentError::Code::fileWriteFailed);
+    EXPECT_TRUE(failure->description().contains(QStringLiteral("Doc.glimmet"))) << failure->what();
+    EXPECT_EQ(tree(path("Doc.glimmet")), before);
+    EXPECT_EQ(readFile(path("Doc.glimmet/Document.json")), oldDocument);
+    EXPECT_EQ(readFile(path("Doc.glimmet/Assets/old.png")), QByteArray("OLD"));
+    // Neither the half-written package nor a never-saved one is left behind.
+    EXPECT_FALSE(QFileInfo::exists(path("New.glimmet")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Doc.glimmet"), QStringLiteral("resources"), QStringLiteral("tmp")}));
+}
