@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/AppStoreMetadataEntry.h"
+#include "platform/Subject.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+// A document's App Store texts per language ("__BASE__" for the base language),
+// saved as the document's "metadata". The App Store area supplies the full store;
+// BasicAppStoreMetadataStore keeps the texts until it is installed.
+class AppStoreMetadataStoring
+{
+public:
+    using Entries = std::map<QString, AppStoreMetadataEntry>;
+    using Factory = std::function<std::shared_ptr<AppStoreMetadataStoring>()>;
+
+    static inline const QString baseKey = QStringLiteral("__BASE__");
+
+    virtual ~AppStoreMetadataStoring() = default;
+
+    [[nodiscard]] virtual const Entries &entries() const = 0;
+    // Makes `entries` the store's texts; an empty map empties the store.
+    virtual void replaceAll(const Entries &entries) = 0;
+    // Fires before every change of the texts.
+    [[nodiscard]] virtual Subject<bool> &objectWillChange() = 0;
+
+    // A store as a document creates it: no texts, no fetch source, no revisions.
+    [[nodiscard]] static std::shared_ptr<AppStoreMetadataStoring> make();
+    // Installs the factory make() uses (none: the basic store); returns the previous one.
+    static Factory setFactory(Factory factory);
+
+protected:
+    AppStoreMetadataStoring() = default;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/GlimmetPackage.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ArtboardImageStore;
+class GlimmetDocument;
+
+// The per-document renderer and cache of the Quick Look thumbnail (PNG) and
+// preview (PDF). The preview area supplies it through setFactory(); until then a
+// document has a service that holds no previews, so its packages carry none.
+class DocumentPreviewServicing
+{
+public:
+    using Factory = std::function<std::shared_ptr<DocumentPreviewServicing>(ArtboardImageStore *store)>;
+
+    virtual ~DocumentPreviewServicing() = default;
+
+    // What a save copies: each only while the service holds it and its cache is usable.
+    [[nodiscard]] virtual std::optional<QByteArray> cachedThumbnailPNG() const = 0;
+    [[nodiscard]] virtual std::optional<QByteArray> cachedPreviewPDF() const = 0;
+
+    // The service refers back to its document weakly.
+    virtual void setDocument(std::weak_ptr<GlimmetDocument> document) = 0;
+    [[nodiscard]] virtual bool isStopped() const = 0;
+    virtual void stop() = 0;
+    // Arms the change observation that re-renders the previews; nothing once stopped.
+    virtual void startObserving() = 0;
+    // May take an opened package's stored previews as its cache.
+    virtual void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) = 0;
+
+    // The "QuickLook" folder's files: "Thumbnail.png" and "Preview.pdf", each only when
+    // given; empty (no folder) when both are absent.
+    [[nodiscard]] static GlimmetPackage::Files quickLookWrapper(const std::optional<QByteArray> &thumbnailPNG,
+                                                                const std::optional<QByteArray> &previewPDF);
+
+    // A service over the engine's image store (none when the document has no engine).
+    [[nodiscard]] static std::shared_ptr<DocumentPreviewServicing> make(ArtboardImageStore *store);
+    // Installs the factory make() uses; returns the previous one.
+    static Factory setFactory(Factory factory);
+
+protected:
+    DocumentPreviewServicing() = default;
+};

@@ -1,0 +1,292 @@
+#include "canvas/GlimmetDocument.h"
+
+#include "canvas/AppAnalytics.h"
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/DocumentPreviewServicing.h"
+#include "model/GlimmetDocumentError.h"
+#include "model/IPhoneScreenshotResize.h"
+#include "model/LanguageRegistry.h"
+#include "model/VXArtboard.h"
+#include "render/RenderEngineAPI.h"
+#include "render/ArtboardImageStore.h"
+#include "render/RenderEngineService.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+std::optional<QString> documentLanguage(const std::optional<QString> &code)
+{
+    std::optional<QString> language = code ? std::optional(LanguageRegistry::normalize(*code))
+                                           : LanguageRegistry::systemLanguageCode();
+    if (language == QLatin1String("en"))
+        language = QStringLiteral("en-US");
+    return language;
+}
+
+std::map<QString, QString> toMap(const QHash<QString, QString> &hash)
+{
+    return {hash.constKeyValueBegin(), hash.constKeyValueEnd()};
+}
+
+QHash<QString, QString> toHash(const std::optional<std::map<QString, QString>> &map)
+{
+    QHash<QString, QString> hash;
+    if (map)
+        for (const auto &[key, value] : *map)
+            hash.insert(key, value);
+    return hash;
+}
+
+GlimmetDocument::ReadWarning makeReadWarning(const QString &name, const QStringList &skipped)
+{
+    GlimmetDocument::ReadWarning warning;
+    warning.title = QStringLiteral("Some content couldn\u2019t be read");
+    warning.message = QStringLiteral("%1 of \u201C%2\u201D couldn\u2019t be read and %3 left out. The rest of the "
+                                     "document opened normally; saving it saves it without %4.")
+                          .arg(skipped.size() == 1 ? QStringLiteral("One element")
+                                                   : QStringLiteral("%1 elements").arg(skipped.size()),
+                               name, skipped.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                               skipped.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    warning.details = skipped;
+    return warning;
+}
+
+} // namespace
+
+GlimmetDocument::GlimmetDocument() = default;
+
+GlimmetDocument::~GlimmetDocument() = default;
+
+std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Services services)
+{
+    std::shared_ptr<GlimmetDocument> document(new GlimmetDocument);
+    document->m_appStoreMetadata = AppStoreMetadataStoring::make();
+    // A new document never adopts the parked engine.
+    document->m_engine = RenderEngineService::makeEngine();
+    document->m_viewModel = VXCanvasViewModel::make(document->m_engine, std::move(services));
+    document->m_previewService = DocumentPreviewServicing::make(
+        document->m_engine ? &document->m_engine->artboardImageStore() : nullptr);
+    document->m_needsTemplateChooser = true;
+    document->m_viewModel->setBaseLanguageCode(documentLanguage(std::nullopt));
+    AppAnalytics::capture(QStringLiteral("document_created"));
+    document->observeMetadataChanges();
+    document->attachPreviewService();
+    document->m_cleanPayload = document->currentPayload().encoded();
+    return document;
+}
+
+std::shared_ptr<GlimmetDocument> GlimmetDocument::open(const QString &packagePath,
+                                                       VXCanvasViewModel::Services services)
+{
+    // Everything that can fail happens before anything is created.
+    GlimmetPackage::Opened opened = GlimmetPackage::read(packagePath);
+    std::shared_ptr<GlimmetDocument> document(new GlimmetDocument);
+    document->m_appStoreMetadata = AppStoreMetadataStoring::make();
+    document->adopt(std::move(opened), packagePath, std::move(services));
+    document->observeMetadataChanges();
+    document->attachPreviewService();
+    return document;
+}
+
+void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packagePath,
+                            VXCanvasViewModel::Services services)
+{
+    const GlimmetFilePayload &payload = opened.payload;
+
+    VXCanvasViewModel::ArtboardList artboards;
+    artboards.reserve(payload.artboards.size());
+    for (const VXArtboardSnapshot &record : payload.artboards)
+        artboards.push_back(makeArtboard(record, opened.assets));
+
+    const std::vector<QUuid> repaired = IPhoneScreenshotResize::repairScale(artboards, payload.pixelsPerMeter);
+    if (!repaired.empty())
+        AppAnalytics::capture(QStringLiteral("Document.ScaleRepaired"),
+                              {{QStringLiteral("artboards"), QString::number(repaired.size())}});
+
+    if (!m_engine)
+        m_engine = RenderEngineService::takeParkedCore();
+    if (m_viewModel)
+        m_viewModel->tearDown();
+    m_viewModel = VXCanvasViewModel::make(m_engine, artboards, !repaired.empty(), std::move(services));
+    if (!m_previewService)
+        m_previewService =
+            DocumentPreviewServicing::make(m_engine ? &m_engine->artboardImageStore() : nullptr);
+
+    m_viewModel->setBaseLanguageCode(documentLanguage(payload.baseLanguageCode));
+    m_viewModel->setCustomTranslationInstructions(payload.customTranslationInstructions);
+
+    QSet<QString> languages;
+    for (const VXArtboardSnapshot &record : payload.artboards)
+        if (record.variation && record.variation->kind == VXVariationKind::language)
+            languages.insert(record.variation->code.toLower());
+    m_viewModel->setTranslationEngineByLanguage(toHash(payload.translationEngineByLanguage));
+    m_viewModel->setTranslationCloudConfigIDByLanguage(toHash(payload.translationCloudConfigIDByLanguage));
+
+    m_appStoreMetadata->replaceAll(payload.metadata.value_or(AppStoreMetadataStoring::Entries{}));
+
+    if (payload.linkedScreenshots)
+        m_viewModel->setScreenshotFolderBinding(ScreenshotFolderBinding{
+            payload.linkedScreenshots->bookmarkData, payload.linkedScreenshots->rootDisplayPath, std::nullopt,
+            std::nullopt});
+
+    m_previewService->adoptStoredPreviews(opened.storedPreviews);
+
+    m_filePath = packagePath;
+    // The previous working copy goes only now that nothing refers to it any more.
+    m_assetsFolder = std::move(opened.assetsFolder);
+
+    m_readWarning.reset();
+    const QStringList skipped = payload.skippedElements();
+    if (!skipped.isEmpty()) {
+        m_readWarning = makeReadWarning(displayName(), skipped);
+        m_viewModel->setCriticalAlert(AnyUserAlert::make(m_readWarning->title, m_readWarning->message));
+    }
+
+    // Clean is what this state saves as, so repairs made while opening count as unchanged.
+    GlimmetFilePayload clean = currentPayload();
+    clean.artboards.clear();
+    for (const auto &artboard : artboards)
+        clean.artboards.push_back(VXArtboardSnapshot::from(*artboard));
+    m_cleanPayload = clean.encoded();
+}
+
+void GlimmetDocument::attachPreviewService()
+{
+    m_previewService->setDocument(weak_from_this());
+    if (!m_previewService->isStopped())
+        m_previewService->startObserving();
+}
+
+void GlimmetDocument::setNeedsTemplateChooser(bool needed)
+{
+    if (m_needsTemplateChooser == needed)
+        return;
+    m_objectWillChange.send(true);
+    m_needsTemplateChooser = needed;
+}
+
+QString GlimmetDocument::displayName() const
+{
+    if (!m_filePath)
+        return QStringLiteral("Untitled");
+    const QFileInfo info(*m_filePath);
+    return info.suffix() == GlimmetPackage::packageExtension ? info.completeBaseName() : info.fileName();
+}
+
+GlimmetFilePayload GlimmetDocument::currentPayload() const
+{
+    GlimmetFilePayload payload;
+    payload.schemaVersion = GlimmetFilePayload::currentSchemaVersion;
+    for (const auto &artboard : m_viewModel->artboards())
+        payload.artboards.push_back(VXArtboardSnapshot::from(*artboard));
+    payload.baseLanguageCode = m_viewModel->baseLanguageCode();
+    payload.customTranslationInstructions = m_viewModel->customTranslationInstructions();
+    payload.translationEngineByLanguage = toMap(m_viewModel->translationEngineByLanguage());
+    payload.translationCloudConfigIDByLanguage = toMap(m_viewModel->translationCloudConfigIDByLanguage());
+    payload.metadata = m_appStoreMetadata->entries();
+    if (const auto &binding = m_viewModel->screenshotFolderBinding())
+        payload.linkedScreenshots = LinkedScreenshotsBookmark{binding->bookmarkData, binding->rootDisplayPath};
+    payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
+    return payload;
+}
+
+bool GlimmetDocument::isModified() const
+{
+    // An artboard still loading in batches is not yet part of what would be saved.
+    if (m_viewModel->isLoading())
+        return false;
+    return currentPayload().encoded() != m_cleanPayload;
+}
+
+GlimmetDocument::SaveSnapshot GlimmetDocument::snapshot() const
+{
+    SaveSnapshot snapshot;
+    snapshot.payload = currentPayload();
+    snapshot.thumbnailPNG = m_previewService->cachedThumbnailPNG();
+    snapshot.previewPDF = m_previewService->cachedPreviewPDF();
+    snapshot.imageAttachments =
+        GlimmetPackage::collectImageAttachments(m_viewModel->artboards(), snapshot.payload.artboards);
+    return snapshot;
+}
+
+GlimmetPackage::Contents GlimmetDocument::fileWrapper(const SaveSnapshot &snapshot) const
+{
+    return GlimmetPackage::contents(
+        snapshot, DocumentPreviewServicing::quickLookWrapper(snapshot.thumbnailPNG, snapshot.previewPDF));
+}
+
+void GlimmetDocument::writePackage(const QString &packagePath)
+{
+    const SaveSnapshot saved = snapshot();
+    GlimmetPackage::Contents contents;
+    try {
+        contents = fileWrapper(saved);
+    } catch (const GlimmetDocumentError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw GlimmetDocumentError::writeFailed(packagePath, QString::fromUtf8(error.what()));
+    }
+    GlimmetPackage::write(contents, packagePath);
+    m_objectWillChange.send(true);
+    m_filePath = packagePath;
+    m_cleanPayload = currentPayload().encoded();
+}
+
+void GlimmetDocument::save()
+{
+    if (!m_filePath)
+        throw GlimmetDocumentError::writeFailed(displayName(), QStringLiteral("the document has no file yet"));
+    writePackage(*m_filePath);
+}
+
+void GlimmetDocument::saveAs(QString packagePath)
+{
+    if (QFileInfo(packagePath).suffix() != GlimmetPackage::packageExtension)
+        packagePath += QLatin1Char('.') + GlimmetPackage::packageExtension;
+    writePackage(packagePath);
+}
+
+void GlimmetDocument::revert()
+{
+    if (!m_filePath)
+        return;
+    GlimmetPackage::Opened opened = GlimmetPackage::read(*m_filePath);
+    m_objectWillChange.send(true);
+    adopt(std::move(opened), *m_filePath, m_viewModel->services());
+}
+
+void GlimmetDocument::close()
+{
+    if (m_previewService)
+        m_previewService->stop();
+    if (m_viewModel)
+        m_viewModel->tearDown();
+    m_metadataObservation.cancel();
+    m_assetsFolder.reset();
+}
+
+void GlimmetDocument::observeMetadataChanges()
+{
+    std::weak_ptr<GlimmetDocument> weak = weak_from_this();
+    m_metadataObservation = m_appStoreMetadata->objectWillChange().subscribe([weak](bool) {
+        if (auto document = weak.lock())
+            document->m_objectWillChange.send(true);
+    });
+}
+
+bool GlimmetDocument::isSheetProtectedAction(const QString &action)
+{
+    static const QSet<QString> protectedActions{QStringLiteral("saveDocument:"), QStringLiteral("saveDocumentAs:"),
+                                                QStringLiteral("renameDocument:"), QStringLiteral("moveDocument:")};
+    return protectedActions.contains(action);
+}
+
+bool GlimmetDocument::sheetAwareValidateAction(const QString &action, bool windowHasAttachedSheet,
+                                               bool defaultValidation)
+{
+    if (!action.isEmpty() && windowHasAttachedSheet && isSheetProtectedAction(action))
+        return false;
+    return defaultValidation;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "canvas/VXCanvasViewModel.h"
+#include "model/GlimmetPackage.h"
+#include "platform/Cancellable.h"
+#include "platform/Subject.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AppStoreMetadataStoring;
+class DocumentPreviewServicing;
+class RenderEngineAPI;
+
+// One open document: the package on disk ("<name>.glimmet") and everything that
+// belongs to it while it is open — the canvas view model, the render engine front
+// end, the preview service, the App Store texts and the working copy of its images.
+// Opening, saving, saving as, reverting and the modified state are the desktop
+// behaviour of a document. Main thread only.
+class GlimmetDocument : public std::enable_shared_from_this<GlimmetDocument>
+{
+public:
+    using SaveSnapshot = GlimmetPackage::SaveSnapshot;
+
+    // Told to the user when an opened document had parts that could not be read.
+    struct ReadWarning {
+        QString title;
+        QString message;
+        // One line per element left out.
+        QStringList details;
+    };
+
+    // A new untitled document, waiting for the template chooser.
+    [[nodiscard]] static std::shared_ptr<GlimmetDocument>
+    makeNew(VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
+    // Reads a package. Throws GlimmetDocumentError or JsonDecodingError; nothing of a
+    // failed open remains.
+    [[nodiscard]] static std::shared_ptr<GlimmetDocument>
+    open(const QString &packagePath, VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
+
+    ~GlimmetDocument();
+    GlimmetDocument(const GlimmetDocument &) = delete;
+    GlimmetDocument &operator=(const GlimmetDocument &) = delete;
+
+    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const { return m_viewModel; }
+    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const { return m_engine; }
+    [[nodiscard]] const std::shared_ptr<DocumentPreviewServicing> &previewService() const { return m_previewService; }
+    [[nodiscard]] const std::shared_ptr<AppStoreMetadataStoring> &appStoreMetadata() const
+    {
+        return m_appStoreMetadata;
+    }
+    [[nodiscard]] bool needsTemplateChooser() const { return m_needsTemplateChooser; }
+    void setNeedsTemplateChooser(bool needed);
+    // What could not be read when the document was opened; none when everything was.
+    [[nodiscard]] const std::optional<ReadWarning> &readWarning() const { return m_readWarning; }
+
+    // The document's own change notification; App Store text changes arrive here too.
+    [[nodiscard]] Subject<bool> &objectWillChange() { return m_objectWillChange; }
+
+    // The package's path; none for an untitled document.
+    [[nodiscard]] const std::optional<QString> &filePath() const { return m_filePath; }
+    // The package name without ".glimmet", or "Untitled".
+    [[nodiscard]] QString displayName() const;
+    // Whether what would be saved differs from what was last opened or saved.
+    [[nodiscard]] bool isModified() const;
+
+    // Saves to the document's package; throws GlimmetDocumentError (also without a path).
+    void save();
+    // Saves to `packagePath` (".glimmet" added when missing), which becomes the document's.
+    void saveAs(QString packagePath);
+    // Reads the package again, dropping unsaved changes; on failure nothing changes.
+    void revert();
+    // The window is closing: stops the preview service, tears the view model down and
+    // removes the working copy of the images.
+    void close();
+
+    // The state to save. Throws GlimmetDocumentError when an image the document shows
+    // cannot be read, rather than saving the document without it.
+    [[nodiscard]] SaveSnapshot snapshot() const;
+    // The package's files for a snapshot.
+    [[nodiscard]] GlimmetPackage::Contents fileWrapper(const SaveSnapshot &snapshot) const;
+    // Forwards every change of the App Store texts as a change of the document.
+    void observeMetadataChanges();
+
+    // The File menu items that stay disabled while a sheet is attached to the
+    // document's window: "saveDocument:", "saveDocumentAs:", "renameDocument:", "moveDocument:".
+    [[nodiscard]] static bool isSheetProtectedAction(const QString &action);
+    // The menu validation with that rule: false for a protected action while the window
+    // has a sheet, else the window's own answer.
+    [[nodiscard]] static bool sheetAwareValidateAction(const QString &action, bool windowHasAttachedSheet,
+                                                       bool defaultValidation);
+
+private:
+    GlimmetDocument();
+    void adopt(GlimmetPackage::Opened opened, const QString &packagePath, VXCanvasViewModel::Services services);
+    void attachPreviewService();
+    [[nodiscard]] GlimmetFilePayload currentPayload() const;
+    void writePackage(const QString &packagePath);
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<RenderEngineAPI> m_engine;
+    std::shared_ptr<DocumentPreviewServicing> m_previewService;
+    std::shared_ptr<AppStoreMetadataStoring> m_appStoreMetadata;
+    Cancellable m_metadataObservation;
+    bool m_needsTemplateChooser = false;
+
+    std::optional<QString> m_filePath;
+    std::shared_ptr<GlimmetAssetsFolder> m_assetsFolder;
+    std::optional<ReadWarning> m_readWarning;
+    // "Document.json" as last opened or saved, for the modified state.
+    QByteArray m_cleanPayload;
+    Subject<bool> m_objectWillChange;
+};

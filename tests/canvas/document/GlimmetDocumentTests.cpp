@@ -1,0 +1,571 @@
+#include "canvas/AppAnalytics.h"
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/DocumentPreviewServicing.h"
+#include "canvas/GlimmetDocument.h"
+#include "model/GlimmetDocumentError.h"
+#include "model/JsonDecodingError.h"
+#include "model/VXArtboard.h"
+#include "model/VXModelInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList tree(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(folder).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+// The files of a package's "Assets", by name.
+std::map<QString, QByteArray> assetFiles(const QString &package)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo &info : QDir(package + QStringLiteral("/Assets")).entryInfoList(QDir::Files))
+        files.emplace(info.fileName(), readFile(info.filePath()));
+    return files;
+}
+
+struct AnalyticsLog {
+    AnalyticsLog()
+    {
+        previous = AppAnalytics::setRecorder([this](const QString &event, const AppAnalytics::Properties &properties) {
+            events.append({event, properties});
+        });
+    }
+    ~AnalyticsLog() { AppAnalytics::setRecorder(std::move(previous)); }
+    QList<std::pair<QString, AppAnalytics::Properties>> events;
+    AppAnalytics::Recorder previous;
+};
+
+// Holds whatever previews a test gives it, and what an opened package offered.
+class FakePreviews final : public DocumentPreviewServicing
+{
+public:
+    std::optional<QByteArray> cachedThumbnailPNG() const override { return thumbnail; }
+    std::optional<QByteArray> cachedPreviewPDF() const override { return preview; }
+    void setDocument(std::weak_ptr<GlimmetDocument> d) override { document = std::move(d); }
+    bool isStopped() const override { return stopped; }
+    void stop() override { stopped = true; }
+    void startObserving() override { ++observing; }
+    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override { adopted = previews; }
+
+    std::optional<QByteArray> thumbnail;
+    std::optional<QByteArray> preview;
+    std::weak_ptr<GlimmetDocument> document;
+    bool stopped = false;
+    int observing = 0;
+    std::optional<GlimmetPackage::StoredPreviews> adopted;
+};
+
+class DocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_savedTmp = qgetenv("TMPDIR");
+        m_savedResources = qgetenv("GLIMMET_RESOURCES");
+        QDir().mkpath(path("tmp"));
+        QDir().mkpath(path("resources"));
+        qputenv("TMPDIR", path("tmp").toUtf8());
+        qputenv("GLIMMET_RESOURCES", path("resources").toUtf8());
+        m_savedLocale = QLocale();
+        QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", m_savedTmp);
+        qputenv("GLIMMET_RESOURCES", m_savedResources);
+        QLocale::setDefault(m_savedLocale);
+        DocumentPreviewServicing::setFactory({});
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QUrl image(const QString &name, const QByteArray &bytes) const
+    {
+        writeFile(path(name), bytes);
+        return QUrl::fromLocalFile(path(name));
+    }
+    QStringList workingCopies() const
+    {
+        return QDir(path("tmp")).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
+    }
+    QString package(const QString &name, const QByteArray &json, const std::map<QString, QByteArray> &assets = {})
+    {
+        const QString folder = path(name);
+        writeFile(folder + QStringLiteral("/Document.json"), json);
+        QDir().mkpath(folder + QStringLiteral("/Assets"));
+        for (const auto &[file, bytes] : assets)
+            writeFile(folder + QStringLiteral("/Assets/") + file, bytes);
+        return folder;
+    }
+
+    // A document holding every kind of content the file format carries.
+    std::shared_ptr<GlimmetDocument> richDocument()
+    {
+        writeFile(path("resources/Background Images/Sunset.png"), "SUNSET");
+        auto document = GlimmetDocument::makeNew();
+
+        VXTextBlock title = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Plan your week"));
+        title.weight = FontWeight::heavy;
+        title.alignment = TextAlignment::leading;
+        title.textStrokes = {{Color::rgba(1, 0.5, 0, 1), 2.5}};
+        title.textShadows = {{Color::rgba(0, 0, 0, 0.5), 4, 1, -2}};
+        title.textBackground = VXTextBackground{Color::rgba(0.2, 0.4, 0.6, 0.8), 8, 4, 6};
+        title.translationPhrase = QStringLiteral("Plan your week");
+        VXTextBlock subtitle = VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast"));
+        subtitle.sidePaddingMode = VXSidePaddingMode::uniform;
+
+        VXCallout callout;
+        callout.sourceRect = QRectF(0.1, 0.2, 0.3, 0.25);
+        callout.imageURL = image(QStringLiteral("pictures/callout-1.png"), "CALLOUT");
+        callout.borderStyle = VXCalloutBorderStyle::liquidGlass;
+        VXCallout coverCallout;
+        coverCallout.screenRole = VXScreenRole::cover;
+        coverCallout.sourceRect = QRectF(0, 0, 1, 1);
+
+        VXModelInstance::Properties phone;
+        phone.assetName = QStringLiteral("iPhone16");
+        phone.instanceLabel = QStringLiteral("iPhone 16");
+        phone.deviceStyle = VXDeviceStyle::clay;
+        phone.clayColor = Color::rgba(0.25, 0.5, 0.75, 1);
+        phone.rotationEuler = {0.1f, -0.2f, 0.3f};
+        phone.scale = {1.2f, 1.2f, 1.2f};
+        phone.positionOffset = {0.01f, -0.02f, 0};
+        phone.screenImageURL = image(QStringLiteral("shots/Screenshot.png"), "SCREEN-1");
+        phone.coverScreenImageURL = image(QStringLiteral("shots/cover.png"), "COVER");
+        phone.hingeAngleDeg = 95;
+        phone.showsDisplayCutout = true;
+        phone.callouts = {callout, coverCallout};
+        VXModelInstance::Properties second;
+        second.assetName = QStringLiteral("iPadPro13");
+        second.instanceLabel = QStringLiteral("iPad");
+        // Another file with the same name as the first phone's screen.
+        second.screenImageURL = image(QStringLiteral("other/Screenshot.png"), "SCREEN-2");
+        second.realisticFinish = QStringLiteral("iphone18pro.silver.v1");
+
+        VXImageBlock photo;
+        photo.role = QStringLiteral("image1");
+        photo.ref = ImageRef::fromUrl(image(QStringLiteral("photo.jpg"), "PHOTO"));
+        photo.xPct = 25;
+        photo.rotationDeg = 12.5;
+        VXImageBlock shape;
+        shape.role = QStringLiteral("shape1");
+        shape.index = 1;
+        shape.ref = ImageRef::fromUrl(image(QStringLiteral("shape-1.png"), "SHAPE"));
+        shape.shape = VXShapeRecipe{1, QStringLiteral("rectangle"), 0.5, VXShapeColor{1, 0, 0, 1}, VXShapeColor{0, 0, 1, 1},
+                                    3, 12, QStringLiteral("shape-1.png"), QStringLiteral("k1")};
+        VXImageBlock builtIn;
+        builtIn.role = QStringLiteral("image2");
+        builtIn.index = 2;
+        builtIn.ref = ImageRef::bundle(QStringLiteral("Sunset"));
+
+        VXArtboard::Init base;
+        base.name = QStringLiteral("Home");
+        base.sequenceIndex = 0;
+        base.sizePresetID = QStringLiteral("app_store_iphone_medium");
+        base.position = {0, 0, 0};
+        base.size = {1.5075f, 3.2775f};
+        base.backgroundStyle = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0, 0, 1, 1), Color::rgba(0.5, 0, 0.5, 1));
+        base.models = {std::make_shared<VXModelInstance>(phone), std::make_shared<VXModelInstance>(second)};
+        base.textBlocks = {title, subtitle};
+        base.imageBlocks = {photo, shape, builtIn};
+        auto home = VXArtboard::make(base);
+        home->setShadowStyle(VXShadowStyle{});
+        home->setCameraProjection(VXCameraProjection::orthographic);
+        home->setSpanDevicesEnabled(true);
+
+        VXArtboard::Init german = base;
+        german.id = QUuid::createUuid();
+        german.parentID = home->id();
+        german.variation = VXVariation{VXVariationKind::language, QStringLiteral("de-DE")};
+        german.models = {};
+        german.imageBlocks = {};
+        VXTextBlock translated = title;
+        translated.translatedString = QStringLiteral("Plane deine Woche");
+        german.textBlocks = {translated};
+        auto de = VXArtboard::make(german);
+        de->setLinkImages(false);
+
+        VXArtboard::Init tone = german;
+        tone.id = QUuid::createUuid();
+        tone.variation = VXVariation{VXVariationKind::tone, QStringLiteral("playful")};
+        tone.backgroundStyle = VXArtboardBackgroundStyle::color(Color::rgba(1, 0.84, 0, 1));
+        auto playful = VXArtboard::make(tone);
+
+        VXArtboard::Init generated;
+        generated.name = QStringLiteral("Generated");
+        generated.sequenceIndex = 1;
+        generated.position = {2, 0, 0};
+        generated.size = {1.5075f, 3.2775f};
+        generated.backgroundStyle =
+            VXArtboardBackgroundStyle::image(ImageRef::fromUrl(image(QStringLiteral("baked/bg-1.png"), "BAKED")), FillMode::fill);
+        auto gen = VXArtboard::make(generated);
+        DynamicBackgroundRecipe recipe;
+        recipe.designID = QStringLiteral("aurora");
+        recipe.designVersion = 3;
+        recipe.colors = {{QStringLiteral("Group#1"), {QStringLiteral("#FF8800"), 0.75}}};
+        recipe.props = {{QStringLiteral("Blob.size"), 0.18917927}};
+        recipe.seed = 18446744073709551557ull;
+        recipe.bakedAssetName = QStringLiteral("bg-1.png");
+        recipe.bakedGiant = DynamicBackgroundRecipe::Size{2412, 2622};
+        gen->setDynamicBackground(recipe);
+
+        VXArtboard::Init bundled = generated;
+        bundled.name = QStringLiteral("Built-in");
+        bundled.sequenceIndex = 2;
+        bundled.position = {4, 0, 0};
+        bundled.backgroundStyle = VXArtboardBackgroundStyle::image(ImageRef::bundle(QStringLiteral("Sunset")), FillMode::stretch);
+        auto builtInBoard = VXArtboard::make(bundled);
+
+        document->viewModel()->setArtboards({home, de, playful, gen, builtInBoard});
+        document->viewModel()->setBaseLanguageCode(QStringLiteral("en-US"));
+        document->viewModel()->setCustomTranslationInstructions(QStringLiteral("Informal tone."));
+        document->viewModel()->setTranslationEngineByLanguage({{QStringLiteral("de-de"), QStringLiteral("openAI")}});
+        document->viewModel()->setTranslationCloudConfigIDByLanguage(
+            {{QStringLiteral("de-de"), QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100")}});
+        document->viewModel()->setScreenshotFolderBinding(ScreenshotFolderBinding{
+            QByteArray("bookmark"), QStringLiteral("~/Shots"), QStringLiteral("12 images"), ScreenshotScanDetails{}});
+        document->appStoreMetadata()->replaceAll(
+            {{AppStoreMetadataStoring::baseKey, {QStringLiteral("Plans"), QStringLiteral("New!"), QStringLiteral("Fixes")}},
+             {QStringLiteral("de-DE"), {QStringLiteral("Pl\u00E4ne"), QString(), QStringLiteral("Fehler")}}});
+        return document;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_savedTmp;
+    QByteArray m_savedResources;
+    QLocale m_savedLocale;
+};
+
+const char *const boardID = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+
+QByteArray boardJSON(const char *size, const char *extra = "")
+{
+    return QByteArray(R"({"id":")") + boardID + R"(","name":"Board","position":[0,0,0],"size":)" + size
+           + R"(,"background":{"color":{"hex":"#102030FF"}},"models":[],"textBlocks":[])" + extra + "}";
+}
+
+} // namespace
+
+TEST_F(DocumentTest, NewDocumentWaitsForTheTemplateChooser)
+{
+    AnalyticsLog analytics;
+    auto document = GlimmetDocument::makeNew();
+    EXPECT_TRUE(document->needsTemplateChooser());
+    EXPECT_TRUE(document->viewModel()->artboards().empty());
+    EXPECT_EQ(document->displayName(), QStringLiteral("Untitled"));
+    EXPECT_FALSE(document->filePath());
+    EXPECT_FALSE(document->isModified());
+    // English in any region becomes the App Store's "en-US".
+    EXPECT_EQ(document->viewModel()->baseLanguageCode(), QStringLiteral("en-US"));
+    ASSERT_EQ(analytics.events.size(), 1);
+    EXPECT_EQ(analytics.events[0].first, QStringLiteral("document_created"));
+    EXPECT_TRUE(analytics.events[0].second.isEmpty());
+    EXPECT_TRUE(document->appStoreMetadata()->entries().empty());
+
+    QLocale::setDefault(QLocale(QStringLiteral("de_AT")));
+    EXPECT_EQ(GlimmetDocument::makeNew()->viewModel()->baseLanguageCode(), QStringLiteral("de"));
+
+    try {
+        document->save();
+        FAIL() << "saved an untitled document without a path";
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.code(), GlimmetDocumentError::Code::fileWriteFailed);
+    }
+}
+
+TEST_F(DocumentTest, EverythingSavedReopensEqualAndSavesIdentically)
+{
+    auto document = richDocument();
+    EXPECT_TRUE(document->isModified());
+    document->saveAs(path("Rich"));
+    ASSERT_EQ(document->filePath(), path("Rich.glimmet"));
+    EXPECT_EQ(document->displayName(), QStringLiteral("Rich"));
+    EXPECT_FALSE(document->isModified());
+    const QByteArray first = readFile(path("Rich.glimmet/Document.json"));
+    const auto firstAssets = assetFiles(path("Rich.glimmet"));
+
+    // Same-named screens are both kept; the built-in background is stored once.
+    EXPECT_EQ(firstAssets.at(QStringLiteral("Screenshot.png")), QByteArray("SCREEN-1"));
+    EXPECT_EQ(firstAssets.at(QStringLiteral("Screenshot-2.png")), QByteArray("SCREEN-2"));
+    EXPECT_EQ(firstAssets.size(), 8u) << tree(path("Rich.glimmet")).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("Rich.glimmet/QuickLook")));
+    EXPECT_EQ(first.indexOf('\n'), -1);
+    EXPECT_NE(first.indexOf("\"orthoHeight\":0.18917927"), -1);
+    EXPECT_EQ(first.indexOf("12 images"), -1);
+
+    // A second save of the unchanged document writes the same bytes.
+    document->save();
+    EXPECT_EQ(readFile(path("Rich.glimmet/Document.json")), first);
+    EXPECT_EQ(assetFiles(path("Rich.glimmet")), firstAssets);
+
+    auto reopened = GlimmetDocument::open(path("Rich.glimmet"));
+    EXPECT_FALSE(reopened->readWarning());
+    EXPECT_FALSE(reopened->isModified());
+    EXPECT_FALSE(reopened->needsTemplateChooser());
+    const auto &vm = *reopened->viewModel();
+    ASSERT_EQ(vm.artboards().size(), 5u);
+    EXPECT_EQ(vm.baseLanguageCode(), QStringLiteral("en-US"));
+    EXPECT_EQ(vm.customTranslationInstructions(), QStringLiteral("Informal tone."));
+    EXPECT_EQ(vm.translationEngineByLanguage().value(QStringLiteral("de-de")), QStringLiteral("openAI"));
+    ASSERT_TRUE(vm.screenshotFolderBinding());
+    EXPECT_EQ(vm.screenshotFolderBinding()->bookmarkData, QByteArray("bookmark"));
+    EXPECT_EQ(vm.screenshotFolderBinding()->rootDisplayPath, QStringLiteral("~/Shots"));
+    EXPECT_FALSE(vm.screenshotFolderBinding()->lastScanSummary);
+    EXPECT_EQ(reopened->appStoreMetadata()->entries(), document->appStoreMetadata()->entries());
+
+    const VXArtboard &home = *vm.artboards()[0];
+    EXPECT_EQ(readFile(home.models()[0]->screenImageURL()->toLocalFile()), QByteArray("SCREEN-1"));
+    EXPECT_EQ(readFile(home.models()[1]->screenImageURL()->toLocalFile()), QByteArray("SCREEN-2"));
+    EXPECT_EQ(readFile(home.models()[0]->callouts()[0].imageURL->toLocalFile()), QByteArray("CALLOUT"));
+    EXPECT_TRUE(home.imageBlocks()[1].isShape());
+    EXPECT_EQ(home.imageBlocks()[2].ref, ImageRef::bundle(QStringLiteral("Sunset")));
+    EXPECT_TRUE(vm.artboards()[3]->activeDynamicBackground());
+    EXPECT_EQ(vm.artboards()[3]->dynamicBackground()->seed, 18446744073709551557ull);
+    EXPECT_EQ(vm.artboards()[1]->textBlocks()[0].translatedString, QStringLiteral("Plane deine Woche"));
+    EXPECT_FALSE(vm.artboards()[1]->langPayload().linkImages);
+    // The built-in background now refers to the package's own copy.
+    const auto &builtIn = *vm.artboards()[4]->backgroundStyle().asImage();
+    EXPECT_EQ(readFile(builtIn.ref.url()->toLocalFile()), QByteArray("SUNSET"));
+    EXPECT_EQ(builtIn.fill, FillMode::stretch);
+
+    // What the reopened document saves is what was written, to the byte.
+    reopened->saveAs(path("Again.glimmet"));
+    EXPECT_EQ(readFile(path("Again.glimmet/Document.json")), first);
+    EXPECT_EQ(assetFiles(path("Again.glimmet")), firstAssets);
+}
+
+TEST_F(DocumentTest, EditsMakeTheDocumentModifiedAndRevertDropsThem)
+{
+    auto document = richDocument();
+    document->saveAs(path("Edit.glimmet"));
+    auto opened = GlimmetDocument::open(path("Edit.glimmet"));
+    int changes = 0;
+    Cancellable watch = opened->objectWillChange().subscribe([&](bool) { ++changes; });
+
+    opened->viewModel()->artboards()[0]->setName(QStringLiteral("Renamed"));
+    EXPECT_TRUE(opened->isModified());
+    opened->revert();
+    EXPECT_GE(changes, 1);
+    EXPECT_FALSE(opened->isModified());
+    EXPECT_EQ(opened->viewModel()->artboards()[0]->name(), QStringLiteral("Home"));
+
+    std::dynamic_pointer_cast<BasicAppStoreMetadataStore>(opened->appStoreMetadata())
+        ->setEntry(QStringLiteral("fr-FR"), {QStringLiteral("Plans"), {}, {}});
+    EXPECT_TRUE(opened->isModified());
+    opened->save();
+    EXPECT_FALSE(opened->isModified());
+    EXPECT_EQ(GlimmetDocument::open(path("Edit.glimmet"))->appStoreMetadata()->entries().count(QStringLiteral("fr-FR")), 1u);
+}
+
+TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
+{
+    AnalyticsLog analytics;
+    QLocale::setDefault(QLocale(QStringLiteral("fr_CA")));
+    const auto minimal = GlimmetDocument::open(package(QStringLiteral("Min.glimmet"), R"({"schemaVersion":1,"artboards":[]})"));
+    EXPECT_TRUE(minimal->viewModel()->artboards().empty());
+    EXPECT_EQ(minimal->viewModel()->baseLanguageCode(), QStringLiteral("fr"));
+    EXPECT_TRUE(minimal->appStoreMetadata()->entries().empty());
+    EXPECT_FALSE(minimal->viewModel()->screenshotFolderBinding());
+    EXPECT_TRUE(minimal->viewModel()->translationEngineByLanguage().isEmpty());
+    EXPECT_TRUE(analytics.events.isEmpty());
+
+    const auto english = GlimmetDocument::open(
+        package(QStringLiteral("En.glimmet"), R"({"schemaVersion":1,"artboards":[],"baseLanguageCode":" en ","metadata":{}})"));
+    EXPECT_EQ(english->viewModel()->baseLanguageCode(), QStringLiteral("en-US"));
+    EXPECT_TRUE(english->appStoreMetadata()->entries().empty());
+    const auto hebrew = GlimmetDocument::open(
+        package(QStringLiteral("He.glimmet"), R"({"schemaVersion":1,"artboards":[],"baseLanguageCode":"iw_il"})"));
+    EXPECT_EQ(hebrew->viewModel()->baseLanguageCode(), QStringLiteral("he-IL"));
+}
+
+TEST_F(DocumentTest, HalfDensityFilesAreScaledOnOpening)
+{
+    AnalyticsLog analytics;
+    const auto document = GlimmetDocument::open(package(
+        QStringLiteral("Half.glimmet"),
+        QByteArray(R"({"schemaVersion":1,"pixelsPerMeter":400,"artboards":[)") + boardJSON("[3.015,6.555]") + "]}"));
+    const Float2 size = document->viewModel()->artboards().at(0)->size();
+    EXPECT_FLOAT_EQ(size.x, 1.5075f);
+    EXPECT_FLOAT_EQ(size.y, 3.2775f);
+    EXPECT_TRUE(document->viewModel()->layoutOnOpen());
+    ASSERT_EQ(analytics.events.size(), 1);
+    EXPECT_EQ(analytics.events[0].first, QStringLiteral("Document.ScaleRepaired"));
+    EXPECT_EQ(analytics.events[0].second, (AppAnalytics::Properties{{QStringLiteral("artboards"), QStringLiteral("1")}}));
+    EXPECT_FALSE(document->isModified());
+}
+
+TEST_F(DocumentTest, OneUnreadableElementIsLeftOutAndTheUserIsTold)
+{
+    const QByteArray blocks =
+        R"(,"imageBlocks":[)"
+        R"({"id":"11111111-1111-4111-8111-111111111111","role":"image1","index":0,"ref":{"type":"document","name":"a.png"},)"
+        R"("xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
+        R"({"id":"22222222-2222-4222-8222-222222222222","role":"image2","index":1,"ref":{"type":"document","name":"b.png"},)"
+        R"("yPct":50,"scalePct":30,"opacity":100}])";
+    const auto document = GlimmetDocument::open(
+        package(QStringLiteral("Broken.glimmet"),
+                QByteArray(R"({"schemaVersion":1,"artboards":[)") + boardJSON("[1.5075,3.2775]", blocks.constData()) + "]}",
+                {{"a.png", "A"}, {"b.png", "B"}}));
+    const auto &artboard = *document->viewModel()->artboards().at(0);
+    ASSERT_EQ(artboard.imageBlocks().size(), 1u);
+    EXPECT_EQ(readFile(artboard.imageBlocks()[0].ref.url()->toLocalFile()), QByteArray("A"));
+    ASSERT_TRUE(document->readWarning());
+    EXPECT_EQ(document->readWarning()->details.size(), 1);
+    EXPECT_TRUE(document->readWarning()->message.contains(QStringLiteral("Broken"))) << document->readWarning()->message.toStdString();
+    ASSERT_TRUE(document->viewModel()->criticalAlert());
+    EXPECT_EQ(document->viewModel()->criticalAlert()->title(), document->readWarning()->title);
+}
+
+TEST_F(DocumentTest, RefusedPackagesLeaveNothingBehind)
+{
+    try {
+        (void)GlimmetDocument::open(package(QStringLiteral("V2.glimmet"), R"({"schemaVersion":2,"artboards":[]})", {{"a.png", "A"}}));
+        FAIL();
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.code(), GlimmetDocumentError::Code::fileReadCorruptFile);
+    }
+    EXPECT_THROW((void)GlimmetDocument::open(package(QStringLiteral("Bad.glimmet"), R"({"schemaVersion":1})")),
+                 JsonDecodingError);
+    EXPECT_TRUE(workingCopies().isEmpty());
+}
+
+TEST_F(DocumentTest, TheWorkingCopyIsPrivateAndGoesWhenTheDocumentCloses)
+{
+    const QByteArray screen = R"(,"models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16",)"
+                              R"("deviceStyle":"clay","clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],)"
+                              R"("positionOffset":[0,0,0],"screenImageFilename":"shot.png"}])";
+    const QString packagePath = package(QStringLiteral("Shots.glimmet"),
+                                        QByteArray(R"({"schemaVersion":1,"artboards":[)")
+                                            + boardJSON("[1.5075,3.2775]", screen.constData()) + "]}",
+                                        {{"shot.png", "SHOT"}});
+    auto document = GlimmetDocument::open(packagePath);
+    const QString copy = document->viewModel()->artboards()[0]->models()[0]->screenImageURL()->toLocalFile();
+    const QString folder = QFileInfo(copy).absolutePath();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(readFile(copy), QByteArray("SHOT"));
+
+    document->close();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    document.reset();
+    EXPECT_TRUE(workingCopies().isEmpty());
+}
+
+TEST_F(DocumentTest, ASaveThatCannotReadAnImageFailsAndKeepsThePreviousPackage)
+{
+    auto document = richDocument();
+    document->saveAs(path("Keep.glimmet"));
+    const QStringList before = tree(path("Keep.glimmet"));
+    const QByteArray json = readFile(path("Keep.glimmet/Document.json"));
+
+    QFile::remove(path("photo.jpg"));
+    document->viewModel()->artboards()[0]->setName(QStringLiteral("Changed"));
+    try {
+        document->save();
+        FAIL() << "saved without the photo";
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.code(), GlimmetDocumentError::Code::imageUnreadable);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("photo.jpg")));
+    }
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(tree(path("Keep.glimmet")), before);
+    EXPECT_EQ(readFile(path("Keep.glimmet/Document.json")), json);
+}
+
+TEST_F(DocumentTest, PreviewsGoIntoQuickLookOnlyWhenPresent)
+{
+    std::shared_ptr<FakePreviews> previews;
+    DocumentPreviewServicing::setFactory([&](ArtboardImageStore *) {
+        previews = std::make_shared<FakePreviews>();
+        return previews;
+    });
+    auto document = GlimmetDocument::makeNew();
+    ASSERT_TRUE(previews);
+    EXPECT_EQ(previews->document.lock(), document);
+    EXPECT_EQ(previews->observing, 1);
+
+    previews->thumbnail = QByteArray("PNG");
+    document->saveAs(path("Thumb.glimmet"));
+    EXPECT_EQ(tree(path("Thumb.glimmet/QuickLook")), QStringList{QStringLiteral("Thumbnail.png")});
+
+    previews->preview = QByteArray("PDF");
+    document->save();
+    EXPECT_EQ(tree(path("Thumb.glimmet/QuickLook")), (QStringList{QStringLiteral("Preview.pdf"), QStringLiteral("Thumbnail.png")}));
+
+    auto opened = GlimmetDocument::open(path("Thumb.glimmet"));
+    ASSERT_TRUE(previews->adopted);
+    EXPECT_EQ(previews->adopted->thumbnailPNG, QByteArray("PNG"));
+    EXPECT_EQ(previews->adopted->previewPDF, QByteArray("PDF"));
+
+    previews->thumbnail.reset();
+    previews->preview.reset();
+    opened->save();
+    EXPECT_FALSE(QFileInfo::exists(path("Thumb.glimmet/QuickLook")));
+}
+
+TEST_F(DocumentTest, MetadataChangesAreDocumentChangesWhileTheDocumentLives)
+{
+    auto document = GlimmetDocument::makeNew();
+    const std::shared_ptr<AppStoreMetadataStoring> store = document->appStoreMetadata();
+    int changes = 0;
+    Cancellable watch = document->objectWillChange().subscribe([&](bool) { ++changes; });
+    store->replaceAll({{AppStoreMetadataStoring::baseKey, {QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("w")}}});
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(document->isModified());
+
+    watch.cancel();
+    document.reset();
+    // The store outlives the document without keeping it or reaching it.
+    store->replaceAll({});
+    EXPECT_EQ(store->objectWillChange().subscriberCount(), 0u);
+}
+
+TEST(GlimmetDocumentMenus, SaveItemsAreDisabledWhileASheetIsAttached)
+{
+    struct Case {
+        const char *action;
+        bool sheet;
+        bool platform;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"saveDocument:", true, true, false},     {"saveDocumentAs:", true, true, false},
+        {"renameDocument:", true, true, false},   {"moveDocument:", true, true, false},
+        {"performClose:", true, true, true},      {"saveDocument:", false, true, true},
+        {"saveDocument:", false, false, false},   {"", true, true, true},
+        {"revertDocumentToSaved:", true, false, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GlimmetDocument::sheetAwareValidateAction(QString::fromLatin1(c.action), c.sheet, c.platform), c.expected)
+            << c.action << " sheet=" << c.sheet;
+}
