@@ -1,0 +1,172 @@
+#include "VM1Support.h"
+
+namespace {
+VXTextBlock textBlock()
+{
+    VXTextBlock block;
+    block.id = QUuid::createUuid();
+    return block;
+}
+} // namespace
+
+// Two iPhone artboards (a, b), two iPad artboards (c, d) and a German variant of a.
+class VM1SelectionTest : public VM1Test
+{
+protected:
+    void SetUp() override
+    {
+        a = VM1Board::base(iphone, 0);
+        b = VM1Board::base(iphone, 2);
+        c = VM1Board::base(ipad, 0);
+        d = VM1Board::base(ipad, 3);
+        aDE = VM1Board::variant(a);
+        vm = open({a, b, c, d, aDE});
+        vm->setSelection({});
+    }
+
+    std::shared_ptr<VXArtboard> a, b, c, d, aDE;
+    std::shared_ptr<VXCanvasViewModel> vm;
+};
+
+TEST_F(VM1SelectionTest, ARequestIsRestrictedToOneScreenshotGroup)
+{
+    struct Row {
+        const char *name;
+        std::function<QSet<VXSelection>()> current;
+        std::function<QSet<VXSelection>()> requested;
+        std::function<QSet<VXSelection>()> expected;
+    };
+    const QSet<VXSelection> none;
+    const std::vector<Row> rows{
+        {"one group is honoured even when another was current", [&] { return selectionOf({a}); },
+         [&] { return selectionOf({c, d}); }, [&] { return selectionOf({c, d}); }},
+        {"a mixed request keeps the current group's part", [&] { return selectionOf({a}); },
+         [&] { return selectionOf({b, c}); }, [&] { return selectionOf({b}); }},
+        {"identifiers naming no artboard form no group of their own", [&] { return selectionOf({a}); },
+         [&] { return selectionOf({c}) + QSet<VXSelection>{VXSelection::artboard(QUuid::createUuid())}; },
+         [&] { return selectionOf({c}); }},
+        {"unknown identifiers select nothing", [&] { return selectionOf({a}); },
+         [&] { return QSet<VXSelection>{VXSelection::artboard(QUuid::createUuid())}; }, [&] { return none; }},
+        {"a variant shares its base's group", [&] { return selectionOf({b}); }, [&] { return selectionOf({aDE, c}); },
+         [&] { return selectionOf({aDE}); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        vm->setSelection(row.current());
+        ASSERT_EQ(vm->selection(), row.current());
+        vm->setSelection(row.requested());
+        EXPECT_EQ(vm->selection(), row.expected());
+    }
+}
+
+TEST_F(VM1SelectionTest, MixedRequestWithNeitherGroupCurrentSelectsNothing)
+{
+    auto watch = VM1Board::base(QStringLiteral("app_store_apple_watch"));
+    vm->setArtboards({a, b, c, d, aDE, watch});
+    vm->setSelection(selectionOf({a}));
+    vm->setSelection(selectionOf({c, watch}));
+    EXPECT_TRUE(vm->selection().isEmpty());
+    EXPECT_EQ(vm->preferredScreenshotGroupID(), iphone) << "an empty selection keeps the preferred group";
+}
+
+TEST_F(VM1SelectionTest, ChangingGroupUpdatesThePreferredGroup)
+{
+    vm->setSelection(selectionOf({c, d}));
+    EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
+    EXPECT_EQ(vm->currentScreenshotGroupID(), ipad);
+    vm->setSelection(selectionOf({a, c}));
+    EXPECT_EQ(vm->selection(), selectionOf({c})) << "a mixed request keeps the part in the current group";
+}
+
+TEST_F(VM1SelectionTest, RequestingTheCurrentSelectionNotifiesNobodyAndKeepsTheTextBlock)
+{
+    vm->setSelection(selectionOf({a}));
+    vm->setActiveTextBlockID(QUuid::createUuid());
+    VM1Announcements seen(vm->registrar());
+    vm->setSelection(selectionOf({a}));
+    EXPECT_TRUE(seen.keys.empty());
+    EXPECT_TRUE(vm->activeTextBlockID());
+}
+
+TEST_F(VM1SelectionTest, TheActiveTextBlockStaysOnlyWhileASelectedArtboardHasIt)
+{
+    const auto baseBlock = textBlock();
+    a->setBaseTextBlocks({baseBlock});
+    b->setBaseTextBlocks({textBlock()});
+    const auto variantBlock = textBlock();
+    aDE->setTextBlocks(std::vector<VXTextBlock>{variantBlock});
+
+    vm->setSelection(selectionOf({a}));
+    vm->setActiveTextBlockID(baseBlock.id);
+    vm->setSelection(selectionOf({a, b}));
+    EXPECT_EQ(vm->activeTextBlockID(), baseBlock.id);
+    vm->setSelection(selectionOf({aDE}));
+    EXPECT_FALSE(vm->activeTextBlockID()) << "the variant has its own blocks";
+
+    vm->setActiveTextBlockID(variantBlock.id);
+    vm->setSelection(selectionOf({aDE, a}));
+    EXPECT_EQ(vm->activeTextBlockID(), variantBlock.id);
+    vm->setSelection({});
+    EXPECT_FALSE(vm->activeTextBlockID());
+}
+
+TEST_F(VM1SelectionTest, SelectedArtboardAndIdentifiers)
+{
+    EXPECT_EQ(vm->selectedArtboard(), nullptr);
+    vm->setSelection(selectionOf({b}));
+    EXPECT_EQ(vm->selectedArtboard(), b);
+    vm->setSelection(selectionOf({a, b}));
+    EXPECT_EQ(vm->selectedArtboard(), nullptr);
+    const auto ids = vm->selectedArtboardIDs();
+    EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), (QSet<QUuid>{a->id(), b->id()}));
+    EXPECT_EQ(ids.size(), 2);
+}
+
+TEST_F(VM1SelectionTest, EditingCapabilities)
+{
+    EXPECT_EQ(vm->isLocalizationVariant(a->id()), EditingCapabilities::full);
+    EXPECT_EQ(vm->isLocalizationVariant(aDE->id()), EditingCapabilities::textOnly);
+    EXPECT_EQ(vm->isLocalizationVariant(QUuid::createUuid()), EditingCapabilities::none);
+
+    const auto stranger = VXSelection::artboard(QUuid::createUuid());
+    struct Row {
+        QSet<VXSelection> selection;
+        EditingCapabilities expected;
+    };
+    const std::vector<Row> rows{
+        {{}, EditingCapabilities::none},
+        {selectionOf({aDE}), EditingCapabilities::textOnly},
+        {selectionOf({a, b}), EditingCapabilities::full},
+        {selectionOf({a, aDE}), EditingCapabilities::full},
+        {{stranger}, EditingCapabilities::none},
+        {QSet<VXSelection>{stranger, VXSelection::artboard(QUuid::createUuid())}, EditingCapabilities::none},
+        {selectionOf({aDE}) + QSet<VXSelection>{stranger}, EditingCapabilities::full},
+    };
+    for (const auto &row : rows) {
+        vm->assignSelection(row.selection);
+        EXPECT_EQ(vm->selectionVariantState(), row.expected) << row.selection.size();
+    }
+}
+
+TEST_F(VM1Test, ADocumentWithoutArtboardsIgnoresEveryRequest)
+{
+    auto vm = makeNew();
+    VM1Announcements seen(vm->registrar());
+    vm->setSelection({VXSelection::artboard(QUuid::createUuid())});
+    EXPECT_TRUE(vm->selection().isEmpty());
+    EXPECT_TRUE(seen.keys.empty());
+    EXPECT_FALSE(vm->currentScreenshotGroupID());
+}
+
+TEST_F(VM1Test, TheCurrentGroupFallsBackFromPreferredToSelectedToFirst)
+{
+    auto phone = VM1Board::base(iphone), tablet = VM1Board::base(ipad);
+    auto vm = open({phone, tablet});
+    EXPECT_EQ(vm->currentScreenshotGroupID(), iphone);
+    vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
+    vm->assignSelection(selectionOf({tablet}));
+    vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
+    EXPECT_EQ(vm->currentScreenshotGroupID(), ipad) << "no artboard is left in the preferred group";
+    vm->assignSelection({});
+    EXPECT_EQ(vm->currentScreenshotGroupID(), iphone);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "FakeRenderEngine.h"
+#include "FakeScheduler.h"
+#include "FakeThumbnailQueue.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/VXArtboard.h"
+#include "platform/Observation.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <set>
+#include <string>
+
+// Artboards and a view model over fakes, for the view-model tests.
+struct VM1Board {
+    static std::shared_ptr<VXArtboard> base(std::optional<QString> preset = std::nullopt, float x = 0,
+                                            std::optional<qint64> index = std::nullopt, float width = 1.6f)
+    {
+        VXArtboard::Init init;
+        init.sizePresetID = std::move(preset);
+        init.position = {x, 0, 0};
+        init.size = {width, 3.2f};
+        init.sequenceIndex = index;
+        return VXArtboard::make(std::move(init));
+    }
+    static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &of, const QString &language = "de")
+    {
+        VXArtboard::Init init;
+        init.sizePresetID = of->sizePresetID();
+        init.assetPurpose = of->assetPurpose();
+        init.parentID = of->id();
+        init.variation = VXVariation{VXVariationKind::language, language};
+        init.position = of->position();
+        init.size = of->size();
+        init.sequenceIndex = of->sequenceIndex();
+        return VXArtboard::make(std::move(init));
+    }
+    static VXCanvasViewModel::ArtboardList many(int count, std::optional<QString> preset = std::nullopt)
+    {
+        VXCanvasViewModel::ArtboardList list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(base(preset, float(i) * 2));
+        return list;
+    }
+};
+
+inline const QString iphone = QStringLiteral("app_store_iphone");
+inline const QString ipad = QStringLiteral("app_store_ipad");
+
+class VM1Test : public ::testing::Test
+{
+protected:
+    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+
+    VXCanvasViewModel::Services services() const { return {scheduler, queue}; }
+    std::shared_ptr<VXCanvasViewModel> makeNew() { return VXCanvasViewModel::make(engine, services()); }
+    std::shared_ptr<VXCanvasViewModel> open(VXCanvasViewModel::ArtboardList artboards, bool layout = false)
+    {
+        return VXCanvasViewModel::make(engine, std::move(artboards), layout, services());
+    }
+};
+
+// Collects the keys a registrar announces (did-set only).
+class VM1Announcements
+{
+public:
+    explicit VM1Announcements(ObservationRegistrar &registrar)
+        : m_token(registrar.observe({}, [this](ObservationKey key, ObservationRegistrar::Phase phase) {
+            if (phase == ObservationRegistrar::Phase::DidSet)
+                keys.emplace_back(key);
+        }))
+    {
+    }
+    [[nodiscard]] int count(const std::string &key) const { return int(std::count(keys.begin(), keys.end(), key)); }
+
+    std::vector<std::string> keys;
+
+private:
+    Cancellable m_token;
+};
+
+inline QSet<VXSelection> selectionOf(std::initializer_list<std::shared_ptr<VXArtboard>> artboards)
+{
+    QSet<VXSelection> set;
+    for (const auto &a : artboards)
+        set.insert(VXSelection::artboard(a->id()));
+    return set;
+}
