@@ -121,15 +121,21 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     for (const VXArtboardSnapshot &record : payload.artboards)
         if (record.variation && record.variation->kind == VXVariationKind::language)
             languages.insert(record.variation->code.toLower());
-    m_viewModel->setTranslationEngineByLanguage(toHash(payload.translationEngineByLanguage));
-    m_viewModel->setTranslationCloudConfigIDByLanguage(toHash(payload.translationCloudConfigIDByLanguage));
+    const auto optionalHash = [](const std::optional<std::map<QString, QString>> &map) {
+        return map ? std::optional(toHash(map)) : std::nullopt;
+    };
+    m_viewModel->loadTranslationSettings(optionalHash(payload.translationEngineByLanguage),
+                                         optionalHash(payload.translationCloudConfigIDByLanguage), languages);
 
     m_appStoreMetadata->replaceAll(payload.metadata.value_or(AppStoreMetadataStoring::Entries{}));
 
-    if (payload.linkedScreenshots)
+    if (payload.linkedScreenshots) {
         m_viewModel->setScreenshotFolderBinding(ScreenshotFolderBinding{
             payload.linkedScreenshots->bookmarkData, payload.linkedScreenshots->rootDisplayPath, std::nullopt,
             std::nullopt});
+        // Rescans in the background without telling the user the result.
+        m_viewModel->applyLinkedScreenshotsFolder(std::nullopt, false);
+    }
 
     m_previewService->adoptStoredPreviews(opened.storedPreviews);
 

@@ -405,6 +405,19 @@ TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
     const auto hebrew = GlimmetDocument::open(
         package(QStringLiteral("He.glimmet"), R"({"schemaVersion":1,"artboards":[],"baseLanguageCode":"iw_il"})"));
     EXPECT_EQ(hebrew->viewModel()->baseLanguageCode(), QStringLiteral("he-IL"));
+
+    // The languages of the file's language variants get their translation settings completed.
+    const QByteArray variants =
+        boardJSON("[1.5075,3.2775]") + ","
+        + R"({"id":"11111111-1111-4111-8111-111111111111","name":"FR","position":[0,0,0],"size":[1.5075,3.2775],)"
+          R"("background":{"color":{"hex":"#102030FF"}},"models":[],"textBlocks":[],"parentID":")"
+        + boardID + R"(","variation":{"kind":"language","code":"fr-FR"}},)"
+        + R"({"id":"22222222-2222-4222-8222-222222222222","name":"Fun","position":[0,0,0],"size":[1.5075,3.2775],)"
+          R"("background":{"color":{"hex":"#102030FF"}},"models":[],"textBlocks":[],"parentID":")"
+        + boardID + R"(","variation":{"kind":"tone","code":"playful"}})";
+    const auto localized = GlimmetDocument::open(
+        package(QStringLiteral("Fr.glimmet"), QByteArray(R"({"schemaVersion":1,"artboards":[)") + variants + "]}"));
+    EXPECT_EQ(localized->viewModel()->translationEngineByLanguage().keys(), QList<QString>{QStringLiteral("fr-fr")});
 }
 
 TEST_F(DocumentTest, HalfDensityFilesAreScaledOnOpening)
