@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PresetRenderSync.h"
 #include "model/VXScreenRole.h"
 
 #include <QUuid>
@@ -12,11 +13,12 @@ class VXArtboard;
 
 // The per-document front end of the render engine, as the document, the canvas view
 // model and the editing operations use it. The render area supplies the real engine;
-// tests use a fake. Main thread only.
-class RenderEngineAPI
+// tests use a fake. It is also the preset sync that templates and artboard presets
+// report restyled artboards to. Main thread only.
+class RenderEngineAPI : public VXPresetRenderSync
 {
 public:
-    virtual ~RenderEngineAPI() = default;
+    ~RenderEngineAPI() override = default;
 
     // The composited images of this document's boards; lives as long as the engine.
     [[nodiscard]] virtual ArtboardImageStore &artboardImageStore() = 0;
@@ -35,7 +37,7 @@ public:
     virtual void invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) = 0;
 
     // A size preset of the artboard changed: applied now, or at the end of the open batch.
-    virtual void markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation) = 0;
+    void markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation) override = 0;
     virtual void beginPresetBatch() = 0;
     virtual void endPresetBatch() = 0;
 
