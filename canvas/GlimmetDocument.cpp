@@ -11,6 +11,7 @@
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineService.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -80,11 +81,12 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Ser
 std::shared_ptr<GlimmetDocument> GlimmetDocument::open(const QString &packagePath,
                                                        VXCanvasViewModel::Services services)
 {
+    const QString path = QDir::cleanPath(QFileInfo(packagePath).absoluteFilePath());
     // Everything that can fail happens before anything is created.
-    GlimmetPackage::Opened opened = GlimmetPackage::read(packagePath);
+    GlimmetPackage::Opened opened = GlimmetPackage::read(path);
     std::shared_ptr<GlimmetDocument> document(new GlimmetDocument);
     document->m_appStoreMetadata = AppStoreMetadataStoring::make();
-    document->adopt(std::move(opened), packagePath, std::move(services));
+    document->adopt(std::move(opened), path, std::move(services));
     document->observeMetadataChanges();
     document->attachPreviewService();
     return document;
@@ -249,6 +251,7 @@ void GlimmetDocument::save()
 
 void GlimmetDocument::saveAs(QString packagePath)
 {
+    packagePath = QDir::cleanPath(QFileInfo(packagePath).absoluteFilePath());
     if (QFileInfo(packagePath).suffix() != GlimmetPackage::packageExtension)
         packagePath += QLatin1Char('.') + GlimmetPackage::packageExtension;
     writePackage(packagePath);

@@ -306,7 +306,7 @@ TEST_F(DocumentTest, EverythingSavedReopensEqualAndSavesIdentically)
 {
     auto document = richDocument();
     EXPECT_TRUE(document->isModified());
-    document->saveAs(path("Rich"));
+    document->saveAs(path("Rich") + QLatin1Char('/'));
     ASSERT_EQ(document->filePath(), path("Rich.glimmet"));
     EXPECT_EQ(document->displayName(), QStringLiteral("Rich"));
     EXPECT_FALSE(document->isModified());
@@ -375,6 +375,8 @@ TEST_F(DocumentTest, EditsMakeTheDocumentModifiedAndRevertDropsThem)
     EXPECT_TRUE(opened->isModified());
     opened->revert();
     EXPECT_GE(changes, 1);
+    // The reverted document's images live in one working copy, not two.
+    EXPECT_EQ(workingCopies().size(), 1);
     EXPECT_FALSE(opened->isModified());
     EXPECT_EQ(opened->viewModel()->artboards()[0]->name(), QStringLiteral("Home"));
 
