@@ -76,7 +76,7 @@ TEST_F(VM1OrderTest, RefusedOrUnchangedOrdersChangeNothing)
         {"a repeated identifier", {row[1]->id(), row[0]->id(), row[1]->id(), row[2]->id()}},
         {"a variant first", {variant->id(), row[0]->id(), row[1]->id(), row[2]->id()}},
         {"a variant inside", {row[1]->id(), variant->id(), row[0]->id(), row[2]->id()}},
-        {"part of the group", {row[1]->id(), row[0]->id()}},
+        {"some of the group", {row[1]->id(), row[0]->id()}},
         {"two groups", {row[1]->id(), row[0]->id(), row[2]->id(), other->id()}},
         {"an unknown identifier", {row[1]->id(), row[0]->id(), row[2]->id(), QUuid::createUuid()}},
         {"the current order", ids(row)},

@@ -40,7 +40,7 @@ TEST_F(VM1SelectionTest, ARequestIsRestrictedToOneScreenshotGroup)
     const std::vector<Row> rows{
         {"one group is honoured even when another was current", [&] { return selectionOf({a}); },
          [&] { return selectionOf({c, d}); }, [&] { return selectionOf({c, d}); }},
-        {"a mixed request keeps the current group's part", [&] { return selectionOf({a}); },
+        {"a mixed request keeps what lies in the current group", [&] { return selectionOf({a}); },
          [&] { return selectionOf({b, c}); }, [&] { return selectionOf({b}); }},
         {"identifiers naming no artboard form no group of their own", [&] { return selectionOf({a}); },
          [&] { return selectionOf({c}) + QSet<VXSelection>{VXSelection::artboard(QUuid::createUuid())}; },
@@ -75,7 +75,7 @@ TEST_F(VM1SelectionTest, ChangingGroupUpdatesThePreferredGroup)
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
     EXPECT_EQ(vm->currentScreenshotGroupID(), ipad);
     vm->setSelection(selectionOf({a, c}));
-    EXPECT_EQ(vm->selection(), selectionOf({c})) << "a mixed request keeps the part in the current group";
+    EXPECT_EQ(vm->selection(), selectionOf({c})) << "a mixed request keeps what lies in the current group";
 }
 
 TEST_F(VM1SelectionTest, RequestingTheCurrentSelectionNotifiesNobodyAndKeepsTheTextBlock)
