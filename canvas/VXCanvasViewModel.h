@@ -29,6 +29,14 @@
 #include <vector>
 
 // --- menus, translation settings, toasts, screen images (forward declarations) ---
+#include "canvas/ScreenImportTarget.h"
+#include "platform/SimdTypes.h"
+
+enum class TranslationEngine;
+struct CanvasContextAction;
+struct CloudModelConfig;
+struct ScreenImageSnapshot;
+class ScreenshotFolderScanning;
 // --- end menus, translation settings, toasts, screen images (forward declarations) ---
 
 class CanvasTask;
@@ -276,6 +284,72 @@ public:
     void fixDeviceForScreenImage(const QUuid &modelID, const QUuid &artboardID, const QUrl &imageURL);
 
     // --- menus, translation settings, toasts, screen images ---
+
+    // Context menus, built anew for each opening. An artboard menu is empty for an
+    // unknown identifier; the canvas menu is empty while a language layer is shown.
+    // Their edits go through the undo coordinator when one is attached.
+    [[nodiscard]] std::vector<CanvasContextAction> contextMenuActions(const QUuid &artboardID) const;
+    [[nodiscard]] std::vector<CanvasContextAction> canvasContextMenuActions() const;
+
+    // Per-language translation choices. Codes are lower-cased before use; the look-ups
+    // fall back to the application-wide settings for languages without a usable choice.
+    [[nodiscard]] TranslationEngine translationEngine(const QString &language) const;
+    void setTranslationEngine(TranslationEngine engine, const QString &language);
+    [[nodiscard]] std::optional<CloudModelConfig> cloudModelConfig(const QString &language) const;
+    // The choice as the languages panel shows it, not the resolved model.
+    [[nodiscard]] std::optional<QUuid> translationCloudConfigID(const QString &language) const;
+    // Absent removes the language's entry.
+    void setTranslationCloudConfigID(const std::optional<QUuid> &configID, const QString &language);
+    struct StoredTranslationSettings {
+        std::optional<QString> engine;
+        std::optional<QString> cloudConfigID;
+        friend bool operator==(const StoredTranslationSettings &, const StoredTranslationSettings &) = default;
+    };
+    // The raw stored strings; restoring them brings back the exact earlier state.
+    [[nodiscard]] StoredTranslationSettings storedTranslationSettings(const QString &language) const;
+    void restoreTranslationSettings(const std::optional<QString> &engine, const std::optional<QString> &cloudConfigID,
+                                    const QString &language);
+    void removeTranslationSettings(const QString &language);
+    // On opening a document: the saved maps (absent counts as empty), with every language of
+    // the document that has no engine pinned to the application-wide choice of now.
+    void loadTranslationSettings(const std::optional<QHash<QString, QString>> &engines,
+                                 const std::optional<QHash<QString, QString>> &cloudConfigIDs,
+                                 const QSet<QString> &languages);
+
+    // Toasts, posted as "GMStudioToastRequested".
+    void postDeletedArtboardsToast(int count) const;
+    static void postUndoToast(const QString &actionName);
+    static void postRedoToast(const QString &actionName);
+
+    // The token of the newest unfinished image import per display.
+    [[nodiscard]] QHash<ScreenImportTarget, QUuid> &screenImportRequests() { return m_screenImportRequests; }
+    // Starts an import: its new token replaces any earlier one of the display.
+    [[nodiscard]] QUuid beginScreenImport(const ScreenImportTarget &target);
+    // Ends an import: applies the image only while the token is still the display's own,
+    // and releases the token. True when the image was applied.
+    bool completeScreenImport(const ScreenImportTarget &target, const QUuid &token, const std::optional<QUrl> &url);
+    // Every display link, artboards in canvas order, devices in order, then the roles in order.
+    [[nodiscard]] std::vector<ScreenImageSnapshot> captureScreenImageSnapshots(const std::vector<VXScreenRole> &roles) const;
+    // Refreshes the linked screenshots folder in the background; the whole change is one
+    // undo step, "Link Screenshots". Nothing happens without a linked folder.
+    void applyLinkedScreenshotsFolder(const std::optional<QString> &languageCode, bool showSummary);
+
+    // Operations of the canvas editing area that the menus and the folder refresh call.
+    // Sets or clears one display's image; drops a pending import of that display.
+    void setScreenImage(const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID,
+                        VXScreenRole role);
+    [[nodiscard]] bool canPerformDeviceCommand() const;
+    // Shows the source language and selects and focuses the variant's base artboard.
+    void editSource(const QUuid &variantID);
+    [[nodiscard]] std::optional<CanvasContextAction> copyStyleMenu(const QUuid &artboardID) const;
+    void addDevice(const QString &assetName, const QUuid &artboardID, Float3 rotation = {}, Float3 position = {},
+                   std::optional<Float3> scale = std::nullopt, std::optional<float> hinge = std::nullopt);
+    void duplicateArtboard(const QUuid &artboardID);
+    void deleteArtboards(const QList<QUuid> &artboardIDs);
+    std::shared_ptr<VXArtboard> createArtboard(const std::optional<QString> &sizePresetID,
+                                               const std::optional<QString> &assetPurpose,
+                                               const std::optional<QUuid> &anchorArtboardID);
+
     // --- end menus, translation settings, toasts, screen images ---
 
 private:
@@ -328,6 +402,16 @@ private:
     QHash<QUuid, std::shared_ptr<CanvasTask>> m_translationEnqueueTasks;
 
     // --- menus, translation settings, toasts, screen images (private) ---
+    [[nodiscard]] CanvasContextAction addDeviceMenu(const QUuid &artboardID) const;
+    void runLinkedFolderRefresh(const std::shared_ptr<ScreenshotFolderScanning> &manager,
+                                const std::optional<QString> &languageCode, bool showSummary);
+    void finishLinkedFolderRefresh(std::vector<ScreenImageSnapshot> before, QString summary,
+                                   ScreenshotScanDetails details, bool showSummary);
+
+    QHash<ScreenImportTarget, QUuid> m_screenImportRequests;
+    // Refreshes started but not yet begun; each removes itself when it runs.
+    std::map<quint64, Cancellable> m_pendingFolderRefreshes;
+    quint64 m_nextFolderRefresh = 0;
     // --- end menus, translation settings, toasts, screen images (private) ---
 
     mutable ObservationRegistrar m_registrar;

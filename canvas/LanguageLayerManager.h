@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Observation.h"
+
+#include <QString>
+
+#include <optional>
+
+// The window's language layers, as the canvas reads them: which language layer the
+// canvas shows. The translation area builds the layers themselves on top of this.
+class LanguageLayerManager
+{
+public:
+    [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+
+    // The language shown; absent while the source language is shown.
+    [[nodiscard]] const std::optional<QString> &activeLanguage() const;
+    void setActiveLanguage(std::optional<QString> language);
+
+private:
+    std::optional<QString> m_activeLanguage;
+    mutable ObservationRegistrar m_registrar;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "canvas/ScreenshotFolderBinding.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VXCanvasViewModel;
+
+// The matcher of a linked screenshots folder, made afresh for each refresh. It resolves
+// the binding's bookmark, scans the folder off the main thread, sets the matched images
+// on the devices through the view model (held weakly) and then reports on the main
+// thread. The capture area installs the real matcher.
+class ScreenshotFolderScanning
+{
+public:
+    struct Result {
+        QString summary;
+        ScreenshotScanDetails details;
+    };
+    using Factory = std::function<std::shared_ptr<ScreenshotFolderScanning>(std::weak_ptr<VXCanvasViewModel>)>;
+
+    virtual ~ScreenshotFolderScanning() = default;
+
+    // An unresolvable bookmark reports "Folder authorization needed" with no images and
+    // changes nothing.
+    virtual void refreshLinkedFolder(const ScreenshotFolderBinding &binding,
+                                     const std::optional<QString> &languageCode,
+                                     std::function<void(Result)> completion)
+        = 0;
+
+    // Makes the matcher for one refresh; none until one is installed.
+    [[nodiscard]] static std::shared_ptr<ScreenshotFolderScanning> make(std::weak_ptr<VXCanvasViewModel> viewModel);
+    static void setFactory(Factory factory);
+};

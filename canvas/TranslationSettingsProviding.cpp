@@ -1,0 +1,35 @@
+#include "canvas/TranslationSettingsProviding.h"
+
+namespace {
+class UnconfiguredTranslationSettings final : public TranslationSettingsProviding
+{
+public:
+    TranslationEngine engine(const QString &) const override { return TranslationEngine::apple; }
+    TranslationEngine defaultEngine() const override { return TranslationEngine::apple; }
+    std::optional<CloudModelConfig> cloudConfig(const QUuid &) const override { return std::nullopt; }
+    std::optional<CloudModelConfig> defaultCloudConfig() const override { return std::nullopt; }
+    std::optional<CloudModelConfig> cloudConfigForLanguage(const QString &) const override { return std::nullopt; }
+    std::optional<QUuid> cloudConfigOverrideID(const QString &) const override { return std::nullopt; }
+    QHash<QString, TranslationEngine> engineOverrides() const override { return {}; }
+    QHash<QString, QUuid> cloudOverridesPerLanguage() const override { return {}; }
+};
+
+std::shared_ptr<TranslationSettingsProviding> &installedSettings()
+{
+    static std::shared_ptr<TranslationSettingsProviding> settings;
+    return settings;
+}
+} // namespace
+
+std::shared_ptr<TranslationSettingsProviding> TranslationSettingsProviding::shared()
+{
+    if (const auto &settings = installedSettings())
+        return settings;
+    static const auto unconfigured = std::make_shared<UnconfiguredTranslationSettings>();
+    return unconfigured;
+}
+
+void TranslationSettingsProviding::setShared(std::shared_ptr<TranslationSettingsProviding> settings)
+{
+    installedSettings() = std::move(settings);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "canvas/CloudModelConfig.h"
+#include "canvas/TranslationEngine.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+// The application-wide translation settings, the fallback for every language a document
+// made no choice for. The translation area installs the real settings; until then
+// nothing is configured: the on-device engine and no cloud models.
+class TranslationSettingsProviding
+{
+public:
+    virtual ~TranslationSettingsProviding() = default;
+
+    // The language's override, else the default engine.
+    [[nodiscard]] virtual TranslationEngine engine(const QString &language) const = 0;
+    // The engine named by the "translation.defaultEngine" setting: apple unless it names another.
+    [[nodiscard]] virtual TranslationEngine defaultEngine() const = 0;
+    [[nodiscard]] virtual std::optional<CloudModelConfig> cloudConfig(const QUuid &id) const = 0;
+    [[nodiscard]] virtual std::optional<CloudModelConfig> defaultCloudConfig() const = 0;
+    // The language's cloud override resolved to a model, else the default model.
+    [[nodiscard]] virtual std::optional<CloudModelConfig> cloudConfigForLanguage(const QString &language) const = 0;
+    [[nodiscard]] virtual std::optional<QUuid> cloudConfigOverrideID(const QString &language) const = 0;
+    [[nodiscard]] virtual QHash<QString, TranslationEngine> engineOverrides() const = 0;
+    [[nodiscard]] virtual QHash<QString, QUuid> cloudOverridesPerLanguage() const = 0;
+
+    // The installed settings, or the unconfigured ones; never null.
+    [[nodiscard]] static std::shared_ptr<TranslationSettingsProviding> shared();
+    static void setShared(std::shared_ptr<TranslationSettingsProviding> settings);
+};

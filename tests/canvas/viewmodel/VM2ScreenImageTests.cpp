@@ -1,0 +1,273 @@
+#include "VM2Support.h"
+
+#include "canvas/AnyUserAlert.h"
+#include "canvas/ScreenImageSnapshot.h"
+#include "canvas/ScreenshotFolderScanning.h"
+
+namespace {
+QUrl file(const char *name)
+{
+    return QUrl::fromLocalFile(QStringLiteral("/shots/") + QLatin1String(name));
+}
+
+// A folder matcher whose scan a test scripts: what it sets on the view model, what it
+// reports, and whether it reports at once or when the test says so.
+class FakeFolderScanner final : public ScreenshotFolderScanning
+{
+public:
+    struct Script {
+        std::function<void(VXCanvasViewModel &)> match;
+        Result result;
+        bool reportAtOnce = true;
+        int refreshes = 0;
+        qsizetype artboardsSeen = -1;
+        std::function<void(Result)> pending;
+    };
+
+    FakeFolderScanner(std::weak_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<Script> script)
+        : m_viewModel(std::move(viewModel)), m_script(std::move(script))
+    {
+    }
+
+    void refreshLinkedFolder(const ScreenshotFolderBinding &, const std::optional<QString> &,
+                             std::function<void(Result)> completion) override
+    {
+        ++m_script->refreshes;
+        if (auto vm = m_viewModel.lock()) {
+            m_script->artboardsSeen = qsizetype(vm->artboards().size());
+            if (m_script->match)
+                m_script->match(*vm);
+        }
+        if (m_script->reportAtOnce)
+            completion(m_script->result);
+        else
+            m_script->pending = std::move(completion);
+    }
+
+private:
+    std::weak_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<Script> m_script;
+};
+
+ScreenshotFolderBinding folder()
+{
+    return {QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt};
+}
+} // namespace
+
+class VM2FolderTest : public VM2Test
+{
+protected:
+    void SetUp() override
+    {
+        ScreenshotFolderScanning::setFactory([script = script](std::weak_ptr<VXCanvasViewModel> vm) {
+            return std::make_shared<FakeFolderScanner>(std::move(vm), script);
+        });
+        // The undo side of the fake coordinator: set the screens, register the way back.
+        undo->onLinkScreenshots = [this](const auto &apply, const auto &restore) {
+            if (auto vm = current.lock()) {
+                for (const ScreenImageSnapshot &s : apply)
+                    vm->setScreenImage(s.url, s.modelID, s.artboardID, s.role);
+            }
+            if (apply != restore)
+                undo->registerUndoStep(QStringLiteral("Link Screenshots"),
+                                       [this, apply, restore] { undo->linkScreenshots(restore, apply); });
+        };
+    }
+    void TearDown() override { ScreenshotFolderScanning::setFactory({}); }
+
+    std::shared_ptr<VXCanvasViewModel> linked(VXCanvasViewModel::ArtboardList artboards)
+    {
+        auto vm = open(std::move(artboards));
+        vm->setScreenshotFolderBinding(folder());
+        vm->setUndoCoordinator(undo);
+        current = vm;
+        return vm;
+    }
+    void runUndoStep()
+    {
+        ASSERT_FALSE(undo->undoSteps.empty());
+        auto step = std::move(undo->undoSteps.back());
+        undo->undoSteps.pop_back();
+        step();
+    }
+
+    std::shared_ptr<FakeFolderScanner::Script> script = std::make_shared<FakeFolderScanner::Script>();
+    std::weak_ptr<VXCanvasViewModel> current;
+};
+
+TEST_F(VM2Test, NewestImportOfADisplayWins)
+{
+    auto phone = device();
+    auto board = base({phone});
+    auto vm = open({board});
+    const ScreenImportTarget screen{board->id(), phone->id(), VXScreenRole::primary};
+
+    const QUuid first = vm->beginScreenImport(screen);
+    const QUuid second = vm->beginScreenImport(screen);
+    EXPECT_TRUE(vm->completeScreenImport(screen, second, file("second.png")));
+    EXPECT_FALSE(vm->completeScreenImport(screen, first, file("first.png")));
+    EXPECT_EQ(phone->screenImageURL(), file("second.png"));
+    EXPECT_TRUE(vm->screenImportRequests().isEmpty());
+
+    // A direct edit of the display drops the import still running for it.
+    const QUuid running = vm->beginScreenImport(screen);
+    vm->setScreenImage(std::nullopt, phone->id(), board->id(), VXScreenRole::primary);
+    EXPECT_FALSE(vm->completeScreenImport(screen, running, file("late.png")));
+    EXPECT_EQ(phone->screenImageURL(), std::nullopt);
+
+    // Imports of the other display are untouched.
+    const ScreenImportTarget cover{board->id(), phone->id(), VXScreenRole::cover};
+    const QUuid coverImport = vm->beginScreenImport(cover);
+    vm->setScreenImage(file("main.png"), phone->id(), board->id(), VXScreenRole::primary);
+    EXPECT_TRUE(vm->completeScreenImport(cover, coverImport, file("cover.png")));
+    EXPECT_EQ(phone->coverScreenImageURL(), file("cover.png"));
+    EXPECT_EQ(engine->callsNamed("invalidateScreenImage").size(), 1);
+    EXPECT_EQ(engine->callsNamed("reloadScreenImage").size(), 3);
+}
+
+TEST_F(VM2Test, SnapshotsWalkArtboardsDevicesThenRoles)
+{
+    auto duo = device("iPhoneDuo");
+    auto phone = device();
+    duo->setCoverScreenImageURL(file("cover.png"));
+    phone->setScreenImageURL(file("main.png"));
+    auto source = base({duo});
+    auto german = variant(source);
+    german->setModels({phone});
+    auto vm = open({source, german});
+
+    const auto snapshots = vm->captureScreenImageSnapshots({VXScreenRole::primary, VXScreenRole::cover});
+    const std::vector<ScreenImageSnapshot> expected{
+        {source->id(), duo->id(), std::nullopt, VXScreenRole::primary},
+        {source->id(), duo->id(), file("cover.png"), VXScreenRole::cover},
+        {german->id(), phone->id(), file("main.png"), VXScreenRole::primary},
+        {german->id(), phone->id(), std::nullopt, VXScreenRole::cover},
+    };
+    EXPECT_EQ(snapshots, expected);
+}
+
+TEST_F(VM2FolderTest, WithoutALinkedFolderNothingStarts)
+{
+    auto vm = open({base({device()})});
+    vm->setUndoCoordinator(undo);
+    const size_t pending = scheduler->pendingCount();
+    vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+    EXPECT_EQ(scheduler->pendingCount(), pending);
+    scheduler->runPending();
+    EXPECT_EQ(script->refreshes, 0);
+    EXPECT_FALSE(vm->criticalAlert());
+}
+
+TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
+{
+    auto a = device();
+    auto b = device();
+    auto c = device();
+    a->setScreenImageURL(file("old.png"));
+    auto first = base({a, b});
+    auto second = base({c});
+    auto vm = linked({first, second});
+
+    script->match = [&](VXCanvasViewModel &model) {
+        model.setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
+        model.setScreenImage(file("b.png"), b->id(), first->id(), VXScreenRole::primary);
+        model.setScreenImage(file("c.png"), c->id(), second->id(), VXScreenRole::primary);
+    };
+    script->result = {QStringLiteral("3 images"), {{{QStringLiteral("en-US"), {}}}, 3}};
+
+    vm->applyLinkedScreenshotsFolder(std::nullopt, false);
+    EXPECT_EQ(script->refreshes, 0) << "the caller does not wait for the refresh";
+    scheduler->runPending();
+    ASSERT_EQ(script->refreshes, 1);
+
+    ASSERT_TRUE(vm->screenshotFolderBinding());
+    EXPECT_EQ(vm->screenshotFolderBinding()->bookmarkData, QByteArray("bookmark"));
+    EXPECT_EQ(vm->screenshotFolderBinding()->lastScanSummary, QStringLiteral("3 images"));
+    EXPECT_EQ(vm->screenshotFolderBinding()->lastScanDetails->totalImages, 3);
+    EXPECT_FALSE(vm->criticalAlert()) << "no summary was asked for";
+    EXPECT_EQ(undo->calls, QStringList({"registerUndoStep Link Screenshots"}));
+
+    runUndoStep();
+    EXPECT_EQ(a->screenImageURL(), file("old.png"));
+    EXPECT_EQ(b->screenImageURL(), std::nullopt);
+    EXPECT_EQ(c->screenImageURL(), std::nullopt);
+
+    runUndoStep();
+    EXPECT_EQ(a->screenImageURL(), file("a.png"));
+    EXPECT_EQ(b->screenImageURL(), file("b.png"));
+    EXPECT_EQ(c->screenImageURL(), file("c.png"));
+}
+
+TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
+{
+    struct Case {
+        ScreenshotScanDetails details;
+        const char *title;
+    };
+    const Case cases[] = {
+        {{{}, 0}, "No images found"},
+        {{{{QStringLiteral("de-DE"), {}}}, 1}, "1 image linked"},
+    };
+    for (const Case &c : cases) {
+        undo->calls.clear();
+        auto vm = linked({base({device()})});
+        script->result = {QStringLiteral("Folder authorization needed"), c.details};
+        vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+        scheduler->runPending();
+
+        ASSERT_TRUE(vm->criticalAlert());
+        EXPECT_EQ(vm->criticalAlert()->title(), QString::fromLatin1(c.title));
+        EXPECT_EQ(vm->screenshotFolderBinding()->lastScanSummary, QStringLiteral("Folder authorization needed"));
+        EXPECT_TRUE(undo->calls.isEmpty());
+    }
+}
+
+TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
+{
+    auto phone = device();
+    auto board = base({phone});
+    script->reportAtOnce = false;
+    script->match = [&](VXCanvasViewModel &model) {
+        model.setScreenImage(file("a.png"), phone->id(), board->id(), VXScreenRole::primary);
+    };
+    script->result = {QStringLiteral("1 image"), {{{QStringLiteral("en"), {}}}, 1}};
+
+    auto vm = linked({board});
+    vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+    scheduler->runPending();
+    ASSERT_TRUE(script->pending);
+    vm->setScreenshotFolderBinding(std::nullopt);
+    std::exchange(script->pending, {})(script->result);
+    EXPECT_FALSE(vm->screenshotFolderBinding()) << "a binding removed during the scan stays removed";
+    EXPECT_TRUE(vm->criticalAlert());
+
+    undo->calls.clear();
+    vm = linked({base({device()})});
+    vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+    scheduler->runPending();
+    ASSERT_TRUE(script->pending);
+    std::weak_ptr<VXCanvasViewModel> weak = vm;
+    vm.reset();
+    EXPECT_TRUE(weak.expired()) << "the scan holds the view model only weakly";
+    std::exchange(script->pending, {})(script->result);
+    EXPECT_TRUE(undo->calls.isEmpty());
+}
+
+TEST_F(VM2FolderTest, RefreshDuringAProgressiveLoadWaitsForEveryArtboard)
+{
+    VXCanvasViewModel::ArtboardList boards;
+    for (int i = 0; i < 12; ++i)
+        boards.push_back(base({device()}));
+    auto vm = linked(boards);
+    ASSERT_TRUE(vm->isLoading());
+
+    vm->applyLinkedScreenshotsFolder(std::nullopt, false);
+    scheduler->runPending();
+    EXPECT_EQ(script->refreshes, 0);
+
+    scheduler->advance(std::chrono::seconds(1));
+    ASSERT_FALSE(vm->isLoading());
+    EXPECT_EQ(script->refreshes, 1);
+    EXPECT_EQ(script->artboardsSeen, 12);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FakeRenderEngine.h"
+#include "FakeScheduler.h"
+#include "FakeThumbnailQueue.h"
+#include "FakeUndoCoordinator.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/VXArtboard.h"
+#include "model/VXModelInstance.h"
+#include "platform/Observation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+// A view model over fakes, with helpers to build artboards and devices.
+class VM2Test : public ::testing::Test
+{
+protected:
+    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    std::shared_ptr<FakeUndoCoordinator> undo = std::make_shared<FakeUndoCoordinator>();
+
+    VXCanvasViewModel::Services services() const { return {scheduler, queue}; }
+    std::shared_ptr<VXCanvasViewModel> open(VXCanvasViewModel::ArtboardList artboards)
+    {
+        return VXCanvasViewModel::make(engine, std::move(artboards), false, services());
+    }
+
+    static std::shared_ptr<VXArtboard> base(std::vector<std::shared_ptr<VXModelInstance>> models = {})
+    {
+        VXArtboard::Init init;
+        init.size = {1.6f, 3.2f};
+        init.models = std::move(models);
+        return VXArtboard::make(std::move(init));
+    }
+    static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &of, const QString &language = "de")
+    {
+        VXArtboard::Init init;
+        init.size = of->size();
+        init.parentID = of->id();
+        init.variation = VXVariation{VXVariationKind::language, language};
+        return VXArtboard::make(std::move(init));
+    }
+    static std::shared_ptr<VXModelInstance> device(const QString &assetName = QStringLiteral("Generic"))
+    {
+        return std::make_shared<VXModelInstance>(assetName);
+    }
+    static QSet<VXSelection> selectionOf(std::initializer_list<std::shared_ptr<VXArtboard>> artboards)
+    {
+        QSet<VXSelection> set;
+        for (const auto &a : artboards)
+            set.insert(VXSelection::artboard(a->id()));
+        return set;
+    }
+};
+
+// Counts the keys a registrar announces (did-set only).
+class VM2Announcements
+{
+public:
+    explicit VM2Announcements(ObservationRegistrar &registrar)
+        : m_token(registrar.observe({}, [this](ObservationKey key, ObservationRegistrar::Phase phase) {
+            if (phase == ObservationRegistrar::Phase::DidSet)
+                keys.emplace_back(key);
+        }))
+    {
+    }
+    [[nodiscard]] int count(const std::string &key) const { return int(std::count(keys.begin(), keys.end(), key)); }
+
+    std::vector<std::string> keys;
+
+private:
+    Cancellable m_token;
+};
