@@ -1,5 +1,6 @@
 #include "model/ImageImportProcessor.h"
 
+#include "model/HeifPrimaryImage.h"
 #include "model/ImagePixelSize.h"
 #include "model/SupportedImageExtensions.h"
 
@@ -39,23 +40,17 @@ bool sameFile(const QUrl &a, const QUrl &b)
 
 std::optional<QImage> decodeHeif(const QString &path, bool applyOrientation)
 {
-    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
-    if (!context
-        || heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code
-            != heif_error_Ok)
+    const auto primary = HeifPrimaryImage::open(path);
+    if (!primary)
         return std::nullopt;
-    heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        return std::nullopt;
-    const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        rawHandle, heif_image_handle_release);
+    heif_image_handle *const handle = primary->handle();
 
     const std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
         heif_decoding_options_alloc(), heif_decoding_options_free);
     options->ignore_transformations = applyOrientation ? 0 : 1;
-    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get());
+    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle);
     heif_image *rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+    if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
             hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get())
             .code
         != heif_error_Ok)
@@ -70,16 +65,16 @@ std::optional<QImage> decodeHeif(const QString &path, bool applyOrientation)
         return std::nullopt;
     QImage::Format format = QImage::Format_RGB888;
     if (hasAlpha) {
-        format = heif_image_handle_is_premultiplied_alpha(handle.get()) ? QImage::Format_RGBA8888_Premultiplied
+        format = heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
                                                                         : QImage::Format_RGBA8888;
     }
     QImage image = QImage(pixels, width, height, stride, format).copy();
     if (image.isNull())
         return std::nullopt;
 
-    if (const size_t profileSize = heif_image_handle_get_raw_color_profile_size(handle.get()); profileSize > 0) {
+    if (const size_t profileSize = heif_image_handle_get_raw_color_profile_size(handle); profileSize > 0) {
         QByteArray profile(qsizetype(profileSize), Qt::Uninitialized);
-        if (heif_image_handle_get_raw_color_profile(handle.get(), profile.data()).code == heif_error_Ok) {
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
             const QColorSpace space = QColorSpace::fromIccProfile(profile);
             if (space.isValid())
                 image.setColorSpace(space);

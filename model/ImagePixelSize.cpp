@@ -1,14 +1,12 @@
 #include "model/ImagePixelSize.h"
 
+#include "model/HeifPrimaryImage.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QUrl>
+
 #include <libheif/heif.h>
-#include <memory>
-
-namespace {
-
-} // namespace
 
 bool isHeifImageFile(const QString &path)
 {
@@ -24,18 +22,11 @@ namespace {
 
 std::optional<ImagePixelSize> heifPixelSize(const QString &path)
 {
-    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
-    if (!context)
+    const auto primary = HeifPrimaryImage::open(path);
+    if (!primary)
         return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
-        return std::nullopt;
-    heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        return std::nullopt;
-    const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        rawHandle, heif_image_handle_release);
-    return ImagePixelSize { heif_image_handle_get_ispe_width(handle.get()),
-        heif_image_handle_get_ispe_height(handle.get()) };
+    return ImagePixelSize { heif_image_handle_get_ispe_width(primary->handle()),
+        heif_image_handle_get_ispe_height(primary->handle()) };
 }
 
 } // namespace

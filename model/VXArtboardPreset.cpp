@@ -1,5 +1,6 @@
 #include "model/VXArtboardPreset.h"
 
+#include "model/CatalogJsonLists.h"
 #include "model/VXArtboardSnapshotCoding.h"
 #include "platform/FileLocations.h"
 
@@ -11,20 +12,6 @@ using nlohmann::json;
 using namespace SnapshotCoding;
 
 namespace {
-
-template <typename T>
-std::optional<std::vector<T>> optionalList(const json &object, const char *key)
-{
-    const json *v = present(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_array())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected to decode Array.");
-    std::vector<T> list;
-    for (const json &element : *v)
-        list.push_back(element.get<T>());
-    return list;
-}
 
 std::vector<VXArtboardPreset> loadBundled()
 {
@@ -89,22 +76,6 @@ void from_json(const json &j, VXBackgroundStylePreset &s)
     if (const json *ref = present(j, "ref"))
         s.ref = ref->get<BackgroundImageRefPreset>();
     s.fill = optionalString(j, "fill");
-}
-
-void from_json(const json &j, VXTextStrokePreset &s)
-{
-    requireObject(j, "stroke");
-    s.colorHex = optionalString(j, "colorHex");
-    s.width = optionalDouble(j, "width");
-}
-
-void from_json(const json &j, VXTextShadowPreset &s)
-{
-    requireObject(j, "shadows");
-    s.colorHex = optionalString(j, "colorHex");
-    s.radius = optionalDouble(j, "radius");
-    s.x = optionalDouble(j, "x");
-    s.y = optionalDouble(j, "y");
 }
 
 void from_json(const json &j, VXTextPreset &p)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/VXDeviceStyle.h"
+#include "model/VXTemplateBackgroundStyle.h"
+#include "model/VXTemplateTextBlock.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -52,19 +54,9 @@ struct VXBackgroundStylePreset {
     friend bool operator==(const VXBackgroundStylePreset &, const VXBackgroundStylePreset &) = default;
 };
 
-struct VXTextStrokePreset {
-    std::optional<QString> colorHex;
-    std::optional<double> width;
-    friend bool operator==(const VXTextStrokePreset &, const VXTextStrokePreset &) = default;
-};
-
-struct VXTextShadowPreset {
-    std::optional<QString> colorHex;
-    std::optional<double> radius;
-    std::optional<double> x;
-    std::optional<double> y;
-    friend bool operator==(const VXTextShadowPreset &, const VXTextShadowPreset &) = default;
-};
+// The preset catalog writes outlines and shadows as the template catalog does.
+using VXTextStrokePreset = VXTextStrokeStyle;
+using VXTextShadowPreset = VXTextShadowStyle;
 
 // Styling for the first text block of an artboard.
 struct VXTextPreset {
@@ -120,7 +112,5 @@ struct VXArtboardPreset {
 void from_json(const nlohmann::json &json, VXModelPreset &preset);
 void from_json(const nlohmann::json &json, BackgroundImageRefPreset &ref);
 void from_json(const nlohmann::json &json, VXBackgroundStylePreset &style);
-void from_json(const nlohmann::json &json, VXTextStrokePreset &stroke);
-void from_json(const nlohmann::json &json, VXTextShadowPreset &shadow);
 void from_json(const nlohmann::json &json, VXTextPreset &preset);
 void from_json(const nlohmann::json &json, VXArtboardPreset &preset);

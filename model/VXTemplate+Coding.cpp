@@ -3,6 +3,7 @@
 #include "model/VXTemplateCatalog.h"
 
 #include "model/JsonFloat.h"
+#include "model/CatalogJsonLists.h"
 #include "model/VXArtboardSnapshotCoding.h"
 
 #include <nlohmann/json.hpp>
@@ -32,29 +33,6 @@ void putOptional(json &object, const char *key, const std::optional<T> &value)
         object[key] = std::move(array);
     } else
         object[key] = *value;
-}
-
-// A list of records: an array whose every element decodes, or the whole read fails.
-template <typename T>
-std::vector<T> decodeList(const json &value, const char *key)
-{
-    if (!value.is_array())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key,
-                                std::string("Expected to decode Array but found ") + value.type_name() + " instead.");
-    std::vector<T> list;
-    list.reserve(value.size());
-    for (const json &element : value)
-        list.push_back(element.get<T>());
-    return list;
-}
-
-template <typename T>
-std::optional<std::vector<T>> optionalList(const json &object, const char *key)
-{
-    const json *v = present(object, key);
-    if (!v)
-        return std::nullopt;
-    return decodeList<T>(*v, key);
 }
 
 QStringList normalizedCategories(const QStringList &names)
