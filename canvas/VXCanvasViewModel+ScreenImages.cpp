@@ -53,7 +53,8 @@ void VXCanvasViewModel::setScreenImage(const std::optional<QUrl> &url, const QUu
     }
 }
 
-std::vector<ScreenImageSnapshot> VXCanvasViewModel::captureScreenImageSnapshots(const std::vector<VXScreenRole> &roles) const
+std::vector<ScreenImageSnapshot>
+VXCanvasViewModel::captureScreenImageSnapshots(const std::vector<VXScreenRole> &roles) const
 {
     std::vector<ScreenImageSnapshot> snapshots;
     for (const auto &board : artboards()) {

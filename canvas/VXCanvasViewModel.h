@@ -329,7 +329,8 @@ public:
     // and releases the token. True when the image was applied.
     bool completeScreenImport(const ScreenImportTarget &target, const QUuid &token, const std::optional<QUrl> &url);
     // Every display link, artboards in canvas order, devices in order, then the roles in order.
-    [[nodiscard]] std::vector<ScreenImageSnapshot> captureScreenImageSnapshots(const std::vector<VXScreenRole> &roles) const;
+    [[nodiscard]] std::vector<ScreenImageSnapshot>
+    captureScreenImageSnapshots(const std::vector<VXScreenRole> &roles) const;
     // Refreshes the linked screenshots folder in the background; the whole change is one
     // undo step, "Link Screenshots". Nothing happens without a linked folder.
     void applyLinkedScreenshotsFolder(const std::optional<QString> &languageCode, bool showSummary);
