@@ -26,11 +26,11 @@ QString LanguageRegistry::normalize(const QString &code)
         return code;
     QString replaced = trimmed;
     replaced.replace(QLatin1Char('_'), QLatin1Char('-'));
-    const QStringList pieces = replaced.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    const QStringList subtags = replaced.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (subtags.isEmpty())
         return replaced.toLower();
 
-    QString language = pieces.first().toLower();
+    QString language = subtags.first().toLower();
     if (language == QLatin1String("iw"))
         language = QStringLiteral("he");
     else if (language == QLatin1String("in"))
@@ -41,14 +41,14 @@ QString LanguageRegistry::normalize(const QString &code)
     std::optional<QString> script;
     std::optional<QString> region;
     QStringList extras;
-    for (qsizetype i = 1; i < pieces.size(); ++i) {
-        const QString &piece = pieces[i];
-        if (!script && piece.size() == 4 && allLetters(piece)) {
-            script = piece.left(1).toUpper() + piece.mid(1).toLower();
-        } else if (!region && ((piece.size() == 2 && allLetters(piece)) || (piece.size() == 3 && allDigits(piece)))) {
-            region = piece.toUpper();
+    for (qsizetype i = 1; i < subtags.size(); ++i) {
+        const QString &subtag = subtags[i];
+        if (!script && subtag.size() == 4 && allLetters(subtag)) {
+            script = subtag.left(1).toUpper() + subtag.mid(1).toLower();
+        } else if (!region && ((subtag.size() == 2 && allLetters(subtag)) || (subtag.size() == 3 && allDigits(subtag)))) {
+            region = subtag.toUpper();
         } else {
-            extras.append(piece);
+            extras.append(subtag);
         }
     }
     if (language == QLatin1String("zh") && !script && region) {
