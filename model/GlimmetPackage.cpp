@@ -24,7 +24,7 @@ namespace {
 
 QString uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-// Regular files only: links and special files in a package are not its contents.
+// Regular files only: links, sockets and devices in a package are not its contents.
 bool isRegularFile(const QFileInfo &info) { return info.exists() && !info.isSymLink() && info.isFile(); }
 bool isRealDirectory(const QFileInfo &info) { return info.exists() && !info.isSymLink() && info.isDir(); }
 
