@@ -14,6 +14,9 @@ nlohmann::json jsonFloat(float value)
         throw SnapshotEncodingError("Unable to encode a non-finite number in JSON.");
     // The shortest decimal that reads back as this float, read as a double:
     // nlohmann then prints that double with the same short digits.
+    // Whole numbers are written without a fraction ("35", not "35.0").
+    if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0f)
+        return static_cast<long long>(value);
     char buffer[32];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
     double widened = value;

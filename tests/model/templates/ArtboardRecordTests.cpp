@@ -38,6 +38,9 @@ TEST(JsonFloat, WritesTheShortestFormOfSinglePrecision)
 {
     EXPECT_EQ(json({{"v", jsonFloat(0.18917927f)}}).dump(), R"({"v":0.18917927})");
     EXPECT_EQ(jsonFloat(0.1f).dump(), "0.1");
+    EXPECT_EQ(jsonFloat(35.0f).dump(), "35");
+    EXPECT_EQ(jsonFloat(-2.0f).dump(), "-2");
+    EXPECT_EQ(jsonFloat(1.5e10f).dump(), "15000000512");
     EXPECT_EQ(jsonFloat(0.18917927f).get<float>(), 0.18917927f);
     EXPECT_THROW(jsonFloat(std::nanf("")), SnapshotEncodingError);
 }
