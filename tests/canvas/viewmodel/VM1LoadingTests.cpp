@@ -132,7 +132,7 @@ TEST_F(VM1RenderPhaseTest, OnlyBaseArtboardsOfTheGroupOnScreenAreAwaited)
     EXPECT_EQ(vm->initialRenderTotalCount(), 3);
     EXPECT_EQ(queue->pauseDepth, 1);
 
-    VM1Announcements seen(vm->registrar());
+    ChangeRecorder seen(vm->registrar());
     vm->markInitialRenderComplete(variant->id());
     vm->markInitialRenderComplete(other->id());
     EXPECT_EQ(vm->pendingInitialRenderIDs().size(), 3);
@@ -179,7 +179,7 @@ TEST_F(VM1RenderPhaseTest, EarlyFramesAreCountedSilentlyUntilTheDelayedOverlaySh
 TEST_F(VM1RenderPhaseTest, BoardsThatAllRenderWithinTheDelayNeverShowTheOverlay)
 {
     auto vm = open(all);
-    VM1Announcements seen(vm->registrar());
+    ChangeRecorder seen(vm->registrar());
     for (const auto &b : bases)
         vm->markInitialRenderComplete(b->id());
     scheduler->advance(1s);

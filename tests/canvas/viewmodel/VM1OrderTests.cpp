@@ -164,7 +164,7 @@ TEST_F(VM1OrderTest, OrderValuesCoverVariantsAndRestoreSkipsMissingArtboards)
               (QStringList{FakeRenderEngine::key(variant->id()), FakeRenderEngine::key(row[2]->id())}));
 
     vm->setEngine(nullptr);
-    VM1Announcements seen(row[2]->registrar());
+    ChangeRecorder seen(row[2]->registrar());
     vm->restoreArtboardOrder(values);
     EXPECT_EQ(seen.count("sequenceIndex"), 0) << "restoring the same values announces nothing";
     row[2]->setSequenceIndex(9);

@@ -82,7 +82,7 @@ TEST_F(VM1SelectionTest, RequestingTheCurrentSelectionNotifiesNobodyAndKeepsTheT
 {
     vm->setSelection(selectionOf({a}));
     vm->setActiveTextBlockID(QUuid::createUuid());
-    VM1Announcements seen(vm->registrar());
+    ChangeRecorder seen(vm->registrar());
     vm->setSelection(selectionOf({a}));
     EXPECT_TRUE(seen.keys.empty());
     EXPECT_TRUE(vm->activeTextBlockID());
@@ -151,7 +151,7 @@ TEST_F(VM1SelectionTest, EditingCapabilities)
 TEST_F(VM1Test, ADocumentWithoutArtboardsIgnoresEveryRequest)
 {
     auto vm = makeNew();
-    VM1Announcements seen(vm->registrar());
+    ChangeRecorder seen(vm->registrar());
     vm->setSelection({VXSelection::artboard(QUuid::createUuid())});
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_TRUE(seen.keys.empty());

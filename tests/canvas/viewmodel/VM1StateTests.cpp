@@ -10,7 +10,7 @@
 TEST_F(VM1Test, ValuePropertiesAnnounceOnlyRealChangesListsAndAlertsAlways)
 {
     auto vm = makeNew();
-    VM1Announcements seen(vm->registrar());
+    ChangeRecorder seen(vm->registrar());
 
     vm->setLoadingStatus("Ready");
     vm->setLoadingProgress(0);
@@ -170,7 +170,7 @@ TEST_F(VM1Test, TearDownStopsTasksReleasesTheQueueAndEmptiesTheDocument)
     int changes = 0;
     auto subscription = vm->artboardChangeSubject().subscribe([&](const QUuid &) { ++changes; });
 
-    VM1Announcements seen(vm->registrar());
+    ChangeRecorder seen(vm->registrar());
     vm->tearDown();
     EXPECT_TRUE(translation->isCancelled());
     EXPECT_TRUE(vm->translationEnqueueTasks().isEmpty());

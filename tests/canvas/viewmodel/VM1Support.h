@@ -7,6 +7,8 @@
 #include "model/VXArtboard.h"
 #include "platform/Observation.h"
 
+#include "tests/support/ChangeRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -63,25 +65,6 @@ protected:
     {
         return VXCanvasViewModel::make(engine, std::move(artboards), layout, services());
     }
-};
-
-// Collects the keys a registrar announces (did-set only).
-class VM1Announcements
-{
-public:
-    explicit VM1Announcements(ObservationRegistrar &registrar)
-        : m_token(registrar.observe({}, [this](ObservationKey key, ObservationRegistrar::Phase phase) {
-            if (phase == ObservationRegistrar::Phase::DidSet)
-                keys.emplace_back(key);
-        }))
-    {
-    }
-    [[nodiscard]] int count(const std::string &key) const { return int(std::count(keys.begin(), keys.end(), key)); }
-
-    std::vector<std::string> keys;
-
-private:
-    Cancellable m_token;
 };
 
 inline QSet<VXSelection> selectionOf(std::initializer_list<std::shared_ptr<VXArtboard>> artboards)

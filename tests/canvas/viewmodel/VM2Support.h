@@ -9,6 +9,8 @@
 #include "model/VXModelInstance.h"
 #include "platform/Observation.h"
 
+#include "tests/support/ChangeRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,21 +59,3 @@ protected:
     }
 };
 
-// Counts the keys a registrar announces (did-set only).
-class VM2Announcements
-{
-public:
-    explicit VM2Announcements(ObservationRegistrar &registrar)
-        : m_token(registrar.observe({}, [this](ObservationKey key, ObservationRegistrar::Phase phase) {
-            if (phase == ObservationRegistrar::Phase::DidSet)
-                keys.emplace_back(key);
-        }))
-    {
-    }
-    [[nodiscard]] int count(const std::string &key) const { return int(std::count(keys.begin(), keys.end(), key)); }
-
-    std::vector<std::string> keys;
-
-private:
-    Cancellable m_token;
-};

@@ -135,7 +135,7 @@ TEST_F(VM2TranslationTest, RestoringAnEarlierPairBringsBackAbsentEntries)
 
 TEST_F(VM2TranslationTest, SingleEntryWritesAlwaysAnnounceWhileLoadingAnnouncesOnlyChanges)
 {
-    VM2Announcements seen(vm->registrar());
+    ChangeRecorder seen(vm->registrar());
     vm->setTranslationEngine(TranslationEngine::apple, "de");
     vm->setTranslationEngine(TranslationEngine::apple, "de");
     vm->removeTranslationSettings("it");

@@ -1,43 +1,14 @@
 #include "model/VXArtboard.h"
 #include "model/VXModelInstance.h"
 
+#include "tests/support/ChangeRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <map>
 #include <string>
 
 namespace {
-
-// Counts did-change announcements per property key.
-class ChangeLog
-{
-public:
-    explicit ChangeLog(const VXArtboard &artboard)
-        : m_token(artboard.registrar().observe({}, [this](ObservationKey key, ObservationRegistrar::Phase phase) {
-              if (phase == ObservationRegistrar::Phase::DidSet)
-                  ++m_counts[std::string(key)];
-          }))
-    {
-    }
-    int operator[](const std::string &key) const
-    {
-        const auto it = m_counts.find(key);
-        return it == m_counts.end() ? 0 : it->second;
-    }
-    int total() const
-    {
-        int sum = 0;
-        for (const auto &[key, count] : m_counts)
-            sum += count;
-        return sum;
-    }
-    void clear() { m_counts.clear(); }
-
-private:
-    std::map<std::string, int> m_counts;
-    Cancellable m_token;
-};
 
 VXTextBlock text(const QString &role, qint64 index = 0, const QString &string = "s")
 {
@@ -91,7 +62,7 @@ TEST(Artboard, InitialValuesAndRenumberedTextBlocks)
 TEST(Artboard, SettersAnnounceOnlyRealChanges)
 {
     auto board = makeArtboard({text("A")});
-    ChangeLog log(*board);
+    ChangeRecorder log(board->registrar());
     board->setName("Board");
     board->setSize(board->size());
     board->setPerspectiveFOVDeg(35);
@@ -129,7 +100,7 @@ TEST(Artboard, DevicesCompareByValue)
     properties.instanceLabel = "Phone";
     auto device = std::make_shared<VXModelInstance>(properties);
     board->setModels({device});
-    ChangeLog log(*board);
+    ChangeRecorder log(board->registrar());
     board->setModels({std::make_shared<VXModelInstance>(properties)});
     EXPECT_EQ(log["models"], 0);
     properties.instanceLabel = "Other";
@@ -177,7 +148,7 @@ TEST(Artboard, PixelSizeKeepsOrDropsThePreset)
 {
     auto board = makeArtboard();
     board->setSizePresetID("app_store_iphone");
-    ChangeLog log(*board);
+    ChangeRecorder log(board->registrar());
     board->setPixelSize(1320, 2868);
     EXPECT_EQ(board->sizePresetID(), "app_store_iphone");
     EXPECT_EQ(board->assetPurpose(), std::nullopt);
@@ -201,7 +172,7 @@ TEST(Artboard, ReplacingThePresetKeepsTheImpliedPurpose)
     auto board = makeArtboard();
     board->setSizePresetID("app_store_header");
     EXPECT_EQ(board->assetPurpose(), std::nullopt);
-    ChangeLog log(*board);
+    ChangeRecorder log(board->registrar());
     board->setSizePresetID("app_store_header");
     EXPECT_EQ(log.total(), 0);
     EXPECT_EQ(board->assetPurpose(), std::nullopt);
@@ -222,7 +193,7 @@ TEST(Artboard, AppendTextBlockNamesAndRoutes)
     auto base = makeArtboard({text("Text1"), text("Text3")});
     std::vector<QUuid> sent;
     auto subscription = base->sourceTextChangeSubject().subscribe([&](const QUuid &id) { sent.push_back(id); });
-    ChangeLog log(*base);
+    ChangeRecorder log(base->registrar());
 
     auto added = text("Text", 9);
     base->appendTextBlock(added);
@@ -240,7 +211,7 @@ TEST(Artboard, AppendTextBlockNamesAndRoutes)
     std::vector<QUuid> variantSent;
     auto variantSubscription
         = variant->sourceTextChangeSubject().subscribe([&](const QUuid &id) { variantSent.push_back(id); });
-    ChangeLog variantLog(*variant);
+    ChangeRecorder variantLog(variant->registrar());
     variant->appendTextBlock(text("Text"));
     EXPECT_EQ(variant->langPayload().textBlocks.size(), 2u);
     EXPECT_EQ(variant->baseTextBlocks().size(), 1u);
@@ -294,7 +265,7 @@ TEST(Artboard, ImageBlockValuesAreClamped)
         {&VXImageBlock::scalePct, 0, 0.1},     {&VXImageBlock::rotationDeg, 400, 360},
         {&VXImageBlock::opacity, -5, 0},       {&VXImageBlock::opacity, 42.5, 42.5},
     };
-    ChangeLog log(*board);
+    ChangeRecorder log(board->registrar());
     for (const auto &c : cases) {
         board->setImageBlockValue(c.value, c.property, id);
         EXPECT_EQ(board->imageBlocks()[0].*c.property, c.stored);
@@ -321,7 +292,7 @@ TEST(Artboard, RemovingAnImageBlockRenumbersWithoutReordering)
     EXPECT_EQ(blocks[2].role, "B");
     EXPECT_EQ(blocks[2].index, 0);
 
-    ChangeLog log(*board);
+    ChangeRecorder log(board->registrar());
     board->removeImageBlock(QUuid::createUuid());
     EXPECT_EQ(log.total(), 0);
 }
@@ -371,14 +342,14 @@ TEST(Artboard, SetTextBlocksForALanguage)
 TEST(Artboard, VariantTextWritesAlwaysAnnounce)
 {
     auto variant = makeArtboard({text("A")}, kGerman);
-    ChangeLog log(*variant);
+    ChangeRecorder log(variant->registrar());
     variant->setTextBlocks(variant->textBlocks());
     EXPECT_EQ(log["langPayload"], 1);
     variant->setLangPayload(variant->langPayload());
     EXPECT_EQ(log["langPayload"], 1);
 
     auto base = makeArtboard({text("A")});
-    ChangeLog baseLog(*base);
+    ChangeRecorder baseLog(base->registrar());
     base->setTextBlocks(base->textBlocks());
     EXPECT_EQ(baseLog.total(), 0);
 }
@@ -412,13 +383,13 @@ TEST(Artboard, TranslationSourceChangesAreSent)
 TEST(Artboard, LinkFlagsActOnlyOnVariants)
 {
     auto base = makeArtboard();
-    ChangeLog log(*base);
+    ChangeRecorder log(base->registrar());
     base->setLinkBackground(false);
     EXPECT_TRUE(base->langPayload().linkBackground);
     EXPECT_EQ(log.total(), 0);
 
     auto variant = makeArtboard({}, kGerman);
-    ChangeLog variantLog(*variant);
+    ChangeRecorder variantLog(variant->registrar());
     variant->setLinkBackground(false);
     variant->setLinkImages(true);
     variant->setLinkCallouts(false);
@@ -461,7 +432,7 @@ TEST(Artboard, BackgroundImageNameAndActiveRecipe)
     board->setBackgroundStyle(VXArtboardBackgroundStyle::image(ImageRef::document("bg.heic"), FillMode::fill));
     EXPECT_EQ(board->activeDynamicBackground(), std::nullopt);
 
-    ChangeLog log(*board);
+    ChangeRecorder log(board->registrar());
     board->setDynamicBackground(recipe);
     EXPECT_EQ(log.total(), 0);
 }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ChangeRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,35 +17,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// Counts did-change announcements per property.
-class ChangeLog
-{
-public:
-    explicit ChangeLog(const VXModelInstance &device)
-        : m_token(device.registrar().observe({}, [this](ObservationKey key, ObservationRegistrar::Phase phase) {
-            if (phase == ObservationRegistrar::Phase::DidSet)
-                ++m_counts[std::string(key)];
-        }))
-    {
-    }
-    int count(const std::string &key) const
-    {
-        const auto it = m_counts.find(key);
-        return it == m_counts.end() ? 0 : it->second;
-    }
-    int total() const
-    {
-        int n = 0;
-        for (const auto &[key, c] : m_counts)
-            n += c;
-        return n;
-    }
-
-private:
-    std::map<std::string, int> m_counts;
-    Cancellable m_token;
-};
 
 VXModelTransforms::OverlayPlaneConfig overridePlane(Float2 size, float corner = 0.3f, float bezel = 0)
 {
@@ -111,7 +84,7 @@ TEST(ModelInstance, FullInitialiserNormalisesOnlyTheHingeAngle)
 TEST(ModelInstance, SettersAnnounceOnlyRealChanges)
 {
     VXModelInstance device("iPhone17ProMax");
-    ChangeLog log(device);
+    ChangeRecorder log(device.registrar());
     device.setRotationEuler({0, 0, 0});
     device.setScale({1, 1, 1});
     device.setClayColor(Color::rgba(0.8, 0.8, 0.8, 1));
@@ -147,7 +120,7 @@ TEST(ModelInstance, SettersAnnounceOnlyRealChanges)
 TEST(ModelInstance, OverlayOverrideAnnouncesEveryAssignment)
 {
     VXModelInstance device("Generic");
-    ChangeLog log(device);
+    ChangeRecorder log(device.registrar());
     device.setDynamicOverlayConfig(std::nullopt);
     const auto plane = overridePlane({0.1f, 0.2f});
     device.setDynamicOverlayConfig(plane);
@@ -160,7 +133,7 @@ TEST(ModelInstance, CalloutListsCompareByCalloutEquality)
     VXModelInstance device("iPhone17ProMax");
     VXCallout callout = calloutOn(VXScreenRole::primary);
     device.setCallouts({callout});
-    ChangeLog log(device);
+    ChangeRecorder log(device.registrar());
     callout.borderColor = Color::rgba(0.9999, 1, 1, 1);
     device.setCallouts({callout});
     EXPECT_EQ(log.count("callouts"), 0) << "same #RRGGBBAA colour";
@@ -178,13 +151,13 @@ TEST(ModelInstance, SwitchingAssetResetsFoldableAndFinishSettings)
     device.setRealisticFinish(QStringLiteral("iphone18pro.silver.v1"));
     device.setDynamicOverlayConfig(overridePlane({1, 2}));
     {
-        ChangeLog log(device);
+        ChangeRecorder log(device.registrar());
         device.setAssetName("iPhoneDuo");
         EXPECT_EQ(log.total(), 0);
         EXPECT_EQ(device.hingeAngleDeg(), 90.0f);
         EXPECT_TRUE(device.dynamicOverlayConfig());
     }
-    ChangeLog log(device);
+    ChangeRecorder log(device.registrar());
     device.setAssetName("iPhone18ProMax");
     EXPECT_EQ(device.assetName(), QStringLiteral("iPhone18ProMax"));
     EXPECT_FALSE(device.hingeAngleDeg());
@@ -196,7 +169,7 @@ TEST(ModelInstance, SwitchingAssetResetsFoldableAndFinishSettings)
         EXPECT_EQ(log.count(key), 1) << key;
 
     // Back to the foldable: no hinge angle, and only the absent-to-absent override still announces.
-    ChangeLog second(device);
+    ChangeRecorder second(device.registrar());
     device.setAssetName("iPhoneDuo");
     EXPECT_FALSE(device.hingeAngleDeg());
     EXPECT_EQ(second.count("hingeAngleDeg"), 0);
