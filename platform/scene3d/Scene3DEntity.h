@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/scene3d/Scene3DBounds.h"
+#include "platform/scene3d/Scene3DComponents.h"
+#include "platform/scene3d/Scene3DTransform.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct Float4x4;
+
+// One node of a retained scene. A parent owns its children; the parent link is weak.
+// Main thread only.
+class Scene3DEntity : public std::enable_shared_from_this<Scene3DEntity> {
+public:
+    using Pointer = std::shared_ptr<Scene3DEntity>;
+
+    Scene3DEntity();
+    static Pointer make(QString name = {});
+
+    // Unique within the process; a clone gets new identifiers.
+    [[nodiscard]] std::uint64_t id() const { return m_id; }
+    [[nodiscard]] const QString &name() const { return m_name; }
+    void setName(QString name) { m_name = std::move(name); }
+
+    [[nodiscard]] bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    // Enabled itself and every ancestor enabled.
+    [[nodiscard]] bool isEnabledInHierarchy() const;
+
+    [[nodiscard]] const Scene3DTransform &transform() const { return m_transform; }
+    void setTransform(const Scene3DTransform &transform) { m_transform = transform; }
+    void setPosition(Float3 translation) { m_transform.translation = translation; }
+    void setOrientation(Quatf rotation) { m_transform.rotation = rotation; }
+    void setScale(Float3 scale) { m_transform.scale = scale; }
+    // Places the entity at `from`, in its parent's space, with -z towards `target`.
+    void look(Float3 target, Float3 from, Float3 up = {0, 1, 0});
+
+    [[nodiscard]] Float4x4 localMatrix() const;
+    // Parent's world matrix times the local matrix.
+    [[nodiscard]] Float4x4 worldMatrix() const;
+
+    [[nodiscard]] Pointer parent() const { return m_parent.lock(); }
+    [[nodiscard]] const std::vector<Pointer> &children() const { return m_children; }
+    // Takes the child from any former parent; the local transform is kept as it is.
+    void addChild(const Pointer &child);
+    void removeChild(const Pointer &child);
+    void removeFromParent();
+
+    // The first descendant (pre-order, the entity itself not included) with this name.
+    [[nodiscard]] Pointer findEntity(const QString &name) const;
+    // A deep copy with new identifiers; meshes and textures are shared, which is safe as both are immutable.
+    [[nodiscard]] Pointer clone() const;
+
+    // Bounds of the enabled meshes of this entity and its enabled descendants,
+    // in the space of `relativeTo` (nullptr: world space).
+    [[nodiscard]] Scene3DBounds visualBounds(const Scene3DEntity *relativeTo) const;
+    [[nodiscard]] Scene3DBounds localBounds() const { return visualBounds(this); }
+    [[nodiscard]] Scene3DBounds worldBounds() const { return visualBounds(nullptr); }
+
+    std::optional<ModelComponent> model;
+    std::optional<CameraComponent> camera;
+    std::optional<ImageBasedLightComponent> imageBasedLight;
+    std::optional<ImageBasedLightReceiverComponent> imageBasedLightReceiver;
+
+private:
+    void accumulateBounds(const Float4x4 &toTarget, Scene3DBounds &bounds) const;
+
+    std::uint64_t m_id;
+    QString m_name;
+    bool m_enabled = true;
+    Scene3DTransform m_transform;
+    std::weak_ptr<Scene3DEntity> m_parent;
+    std::vector<Pointer> m_children;
+};
