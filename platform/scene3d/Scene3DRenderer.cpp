@@ -1,0 +1,678 @@
+#include "platform/scene3d/Scene3DRenderer.h"
+
+#include "platform/scene3d/Float4x4.h"
+#include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DTexture.h"
+
+#include <QLoggingCategory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLShaderProgram>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <unordered_map>
+
+namespace {
+
+Q_LOGGING_CATEGORY(scene3DLog, "glimmet.scene3d")
+
+const char *const vertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUV;
+void main()
+{
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPosition = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUV = aUV;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Colours arrive in sRGB and are shaded in linear light; the output is sRGB, premultiplied.
+const char *const fragmentShader = R"(#version 330 core
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUV;
+out vec4 fragColor;
+uniform bool uUnlit;
+uniform bool uTransparent;
+uniform vec4 uBaseColor;
+uniform bool uHasBaseTexture;
+uniform sampler2D uBaseTexture;
+uniform float uMetallic;
+uniform float uRoughness;
+uniform bool uHasRoughnessTexture;
+uniform sampler2D uRoughnessTexture;
+uniform vec3 uEmissive;
+uniform bool uHasEmissiveTexture;
+uniform sampler2D uEmissiveTexture;
+uniform float uOpacity;
+uniform vec3 uCameraPosition;
+uniform bool uOrthographic;
+uniform vec3 uCameraForward;
+uniform mat3 uEnvironmentFromWorld;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uNadir;
+uniform vec3 uKeyDirection;
+uniform vec3 uKeyColor;
+uniform float uEnvironmentIntensity;
+
+vec3 toLinear(vec3 c)
+{
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+
+vec3 toSRGB(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
+vec2 textureUV()
+{
+    return vec2(vUV.x, 1.0 - vUV.y);
+}
+
+// The studio: a vertical gradient plus one soft key light, blurred by roughness.
+vec3 environment(vec3 worldDirection, float blur)
+{
+    vec3 d = normalize(uEnvironmentFromWorld * worldDirection);
+    vec3 gradient = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, mix(0.6, 1.0, blur)))
+                               : mix(uHorizon, uNadir, pow(-d.y, 0.5));
+    float sharpness = mix(96.0, 1.5, blur);
+    float key = pow(max(dot(d, normalize(uKeyDirection)), 0.0), sharpness) * mix(1.0, 0.35, blur);
+    return (gradient + uKeyColor * key) * uEnvironmentIntensity;
+}
+
+vec2 environmentBRDF(float roughness, float nDotV)
+{
+    const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = roughness * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nDotV)) * r.x + r.y;
+    return vec2(-1.04, 1.04) * a004 + r.zw;
+}
+
+void main()
+{
+    vec4 base = uBaseColor;
+    if (uHasBaseTexture) {
+        vec4 t = texture(uBaseTexture, textureUV());
+        base *= vec4(toLinear(t.rgb), t.a);
+    }
+    float alpha = uTransparent ? clamp(base.a * uOpacity, 0.0, 1.0) : 1.0;
+    vec3 color;
+    if (uUnlit) {
+        color = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        vec3 v = uOrthographic ? -uCameraForward : normalize(uCameraPosition - vWorldPosition);
+        if (!gl_FrontFacing)
+            n = -n;
+        float roughness = uRoughness;
+        if (uHasRoughnessTexture)
+            roughness *= texture(uRoughnessTexture, textureUV()).r;
+        roughness = clamp(roughness, 0.03, 1.0);
+        float nDotV = max(dot(n, v), 1e-4);
+        vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
+        vec3 fresnel = f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow(1.0 - nDotV, 5.0);
+        vec3 diffuse = (1.0 - fresnel) * (1.0 - uMetallic) * base.rgb * environment(n, 1.0);
+        vec2 ab = environmentBRDF(roughness, nDotV);
+        vec3 specular = environment(reflect(-v, n), roughness) * (f0 * ab.x + ab.y);
+        color = diffuse + specular;
+    }
+    vec3 emissive = uEmissive;
+    if (uHasEmissiveTexture)
+        emissive *= toLinear(texture(uEmissiveTexture, textureUV()).rgb);
+    color += emissive;
+    fragColor = vec4(toSRGB(color) * alpha, alpha);
+}
+)";
+
+Float3 linear(const Color &c)
+{
+    auto one = [](double v) {
+        return float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    };
+    return {one(c.r), one(c.g), one(c.b)};
+}
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh3D> source;
+    GLuint vertexArray = 0;
+    GLuint buffers[2] = {0, 0};
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Scene3DTexture> source;
+    GLuint name = 0;
+};
+
+struct Frame {
+    GLuint pixelBuffer = 0;
+    GLsync fence = nullptr;
+    QSize size;
+    bool complete = false;
+};
+
+// One mesh part with the material and light it is drawn with.
+struct DrawItem {
+    const Scene3DEntity *entity = nullptr;
+    Float4x4 world;
+    Mesh3DPart part;
+    const Scene3DMaterial *material = nullptr;
+    const ImageBasedLightComponent *light = nullptr;
+    Float4x4 environmentFromWorld;
+    float depth = 0; // distance along the view, for sorting transparent items
+};
+
+const ImageBasedLightComponent &defaultLight()
+{
+    static const ImageBasedLightComponent light;
+    return light;
+}
+
+const Scene3DMaterial &defaultMaterial()
+{
+    static const Scene3DMaterial material = PhysicallyBasedMaterial{};
+    return material;
+}
+
+const Scene3DEntity *firstLight(const Scene3DEntity &entity)
+{
+    if (!entity.isEnabled())
+        return nullptr;
+    if (entity.imageBasedLight)
+        return &entity;
+    for (const auto &child : entity.children())
+        if (const Scene3DEntity *found = firstLight(*child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+struct Scene3DRenderer::Private {
+    ContextFactory contextFactory;
+    bool contextTried = false;
+    std::optional<Scene3DRenderError> contextError;
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOffscreenSurface> surface;
+    QOpenGLExtraFunctions *gl = nullptr;
+    std::unique_ptr<QOpenGLShaderProgram> program;
+    std::unique_ptr<QOpenGLFramebufferObject> multisampled;
+    std::unique_ptr<QOpenGLFramebufferObject> resolved;
+    std::unordered_map<const Mesh3D *, GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::map<std::uint64_t, Frame> frames;
+    std::uint64_t nextTicket = 1;
+
+    bool ensureContext();
+    bool makeCurrent() { return context && surface && context->makeCurrent(surface.get()); }
+    bool ensureFramebuffers(QSize size);
+    void collect(const Scene3DEntity &entity, const Float4x4 &parentWorld, const Scene3DEntity *lightEntity,
+                 std::vector<DrawItem> &items);
+    GpuMesh *meshFor(const std::shared_ptr<const Mesh3D> &mesh);
+    GLuint textureFor(const std::shared_ptr<const Scene3DTexture> &texture);
+    void purgeCaches();
+    void draw(const DrawItem &item);
+    void deleteFrame(Frame &frame);
+};
+
+bool Scene3DRenderer::Private::ensureContext()
+{
+    if (contextTried)
+        return !contextError;
+    contextTried = true;
+    context = contextFactory ? contextFactory() : nullptr;
+    if (context && !context->isValid())
+        context->create();
+    if (context && context->isValid()) {
+        const QSurfaceFormat format = context->format();
+        surface = std::make_unique<QOffscreenSurface>();
+        surface->setFormat(format);
+        surface->create();
+        const bool versionOK = std::pair(format.majorVersion(), format.minorVersion()) >= std::pair(3, 3);
+        if (surface->isValid() && versionOK && makeCurrent()) {
+            gl = context->extraFunctions();
+            program = std::make_unique<QOpenGLShaderProgram>();
+            if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
+                && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentShader) && program->link())
+                return true;
+            qCWarning(scene3DLog) << "Shader build failed:" << program->log();
+            program.reset();
+            context->doneCurrent();
+        }
+    }
+    contextError = Scene3DRenderError::contextUnavailable;
+    qCWarning(scene3DLog).noquote() << scene3DRenderErrorDescription(*contextError);
+    surface.reset();
+    context.reset();
+    gl = nullptr;
+    return false;
+}
+
+bool Scene3DRenderer::Private::ensureFramebuffers(QSize size)
+{
+    if (multisampled && multisampled->size() == size && resolved)
+        return true;
+    multisampled.reset();
+    resolved.reset();
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setInternalTextureFormat(GL_RGBA8);
+    format.setSamples(4);
+    auto ms = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    QOpenGLFramebufferObjectFormat plain;
+    plain.setInternalTextureFormat(GL_RGBA8);
+    auto single = std::make_unique<QOpenGLFramebufferObject>(size, plain);
+    if (!ms->isValid() || !single->isValid())
+        return false;
+    multisampled = std::move(ms);
+    resolved = std::move(single);
+    return true;
+}
+
+void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4x4 &parentWorld,
+                                       const Scene3DEntity *lightEntity, std::vector<DrawItem> &items)
+{
+    if (!entity.isEnabled())
+        return;
+    const Float4x4 world = parentWorld * entity.localMatrix();
+    if (entity.imageBasedLightReceiver)
+        if (const auto source = entity.imageBasedLightReceiver->imageBasedLight.lock(); source && source->imageBasedLight)
+            lightEntity = source.get();
+    if (entity.model && entity.model->mesh) {
+        const auto &materials = entity.model->materials;
+        for (const Mesh3DPart &part : entity.model->mesh->parts) {
+            DrawItem item;
+            item.entity = &entity;
+            item.world = world;
+            item.part = part;
+            item.material = materials.empty() ? &defaultMaterial()
+                                              : &materials[std::min<std::size_t>(part.materialIndex, materials.size() - 1)];
+            item.light = lightEntity ? &*lightEntity->imageBasedLight : &defaultLight();
+            item.environmentFromWorld = lightEntity ? lightEntity->worldMatrix().inverted() : Float4x4::identity();
+            items.push_back(item);
+        }
+    }
+    for (const auto &child : entity.children())
+        collect(*child, world, lightEntity, items);
+}
+
+GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &mesh)
+{
+    auto it = meshes.find(mesh.get());
+    if (it != meshes.end() && it->second.source.lock() == mesh)
+        return &it->second;
+    if (it != meshes.end()) { // an address reused by a newer mesh
+        gl->glDeleteVertexArrays(1, &it->second.vertexArray);
+        gl->glDeleteBuffers(2, it->second.buffers);
+        meshes.erase(it);
+    }
+    GpuMesh gpu;
+    gpu.source = mesh;
+    std::vector<float> vertices;
+    vertices.reserve(mesh->positions.size() * 8);
+    for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
+        const Float3 p = mesh->positions[i];
+        const Float3 n = i < mesh->normals.size() ? mesh->normals[i] : Float3{0, 0, 1};
+        const Float2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Float2{};
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    gl->glGenVertexArrays(1, &gpu.vertexArray);
+    gl->glGenBuffers(2, gpu.buffers);
+    gl->glBindVertexArray(gpu.vertexArray);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, gpu.buffers[0]);
+    gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
+    gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(std::uint32_t)),
+                     mesh->indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    for (GLuint attribute = 0; attribute < 3; ++attribute)
+        gl->glEnableVertexAttribArray(attribute);
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(3 * sizeof(float)));
+    gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(6 * sizeof(float)));
+    gl->glBindVertexArray(0);
+    return &(meshes[mesh.get()] = gpu);
+}
+
+GLuint Scene3DRenderer::Private::textureFor(const std::shared_ptr<const Scene3DTexture> &texture)
+{
+    if (!texture || texture->image().isNull())
+        return 0;
+    if (const auto it = textures.find(texture->id()); it != textures.end())
+        return it->second.name;
+    // Row 0 of the image goes first, so the shader flips v to put v = 1 at the top.
+    const QImage image = texture->image().convertToFormat(QImage::Format_RGBA8888);
+    GpuTexture gpu;
+    gpu.source = texture;
+    gl->glGenTextures(1, &gpu.name);
+    gl->glBindTexture(GL_TEXTURE_2D, gpu.name);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(image.bytesPerLine() / 4));
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.constBits());
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl->glGenerateMipmap(GL_TEXTURE_2D);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    textures[texture->id()] = gpu;
+    return gpu.name;
+}
+
+void Scene3DRenderer::Private::purgeCaches()
+{
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.source.expired()) {
+            gl->glDeleteVertexArrays(1, &it->second.vertexArray);
+            gl->glDeleteBuffers(2, it->second.buffers);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.source.expired()) {
+            gl->glDeleteTextures(1, &it->second.name);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Scene3DRenderer::Private::draw(const DrawItem &item)
+{
+    GpuMesh *mesh = meshFor(item.entity->model->mesh);
+    QOpenGLShaderProgram &p = *program;
+
+    p.setUniformValue("uModel", QMatrix4x4(item.world.transposed().m));
+    const Float4x4 normal = item.world.inverted().transposed();
+    float normal3[9];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            normal3[c * 3 + r] = normal.at(r, c);
+    gl->glUniformMatrix3fv(p.uniformLocation("uNormalMatrix"), 1, GL_FALSE, normal3);
+
+    const Float4x4 &env = item.environmentFromWorld;
+    float env3[9];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            env3[c * 3 + r] = env.at(r, c);
+    gl->glUniformMatrix3fv(p.uniformLocation("uEnvironmentFromWorld"), 1, GL_FALSE, env3);
+    const Scene3DEnvironment &e = item.light->environment;
+    p.setUniformValue("uZenith", e.zenithColor.x, e.zenithColor.y, e.zenithColor.z);
+    p.setUniformValue("uHorizon", e.horizonColor.x, e.horizonColor.y, e.horizonColor.z);
+    p.setUniformValue("uNadir", e.nadirColor.x, e.nadirColor.y, e.nadirColor.z);
+    p.setUniformValue("uKeyDirection", e.keyLightDirection.x, e.keyLightDirection.y, e.keyLightDirection.z);
+    p.setUniformValue("uKeyColor", e.keyLightColor.x, e.keyLightColor.y, e.keyLightColor.z);
+    p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light->intensityExponent));
+
+    Scene3DFaceCulling culling = Scene3DFaceCulling::back;
+    bool transparent = false;
+    GLuint base = 0, roughness = 0, emissive = 0;
+    std::visit(
+        [&](const auto &m) {
+            using M = std::decay_t<decltype(m)>;
+            culling = m.faceCulling;
+            transparent = m.blending == Scene3DBlending::transparent;
+            p.setUniformValue("uOpacity", m.opacity);
+            if constexpr (std::is_same_v<M, UnlitMaterial>) {
+                const Float3 c = linear(m.color);
+                p.setUniformValue("uUnlit", true);
+                p.setUniformValue("uBaseColor", c.x, c.y, c.z, float(m.color.a));
+                base = textureFor(m.texture);
+                p.setUniformValue("uEmissive", 0.f, 0.f, 0.f);
+            } else {
+                const Float3 c = linear(m.baseColor);
+                const Float3 glow = linear(m.emissiveColor) * m.emissiveIntensity;
+                p.setUniformValue("uUnlit", false);
+                p.setUniformValue("uBaseColor", c.x, c.y, c.z, float(m.baseColor.a));
+                p.setUniformValue("uMetallic", m.metallic);
+                p.setUniformValue("uRoughness", m.roughness);
+                p.setUniformValue("uEmissive", glow.x, glow.y, glow.z);
+                base = textureFor(m.baseColorTexture);
+                roughness = textureFor(m.roughnessTexture);
+                emissive = textureFor(m.emissiveTexture);
+            }
+        },
+        *item.material);
+    p.setUniformValue("uTransparent", transparent);
+    const GLuint units[3] = {base, roughness, emissive};
+    const char *const flags[3] = {"uHasBaseTexture", "uHasRoughnessTexture", "uHasEmissiveTexture"};
+    for (GLuint unit = 0; unit < 3; ++unit) {
+        gl->glActiveTexture(GL_TEXTURE0 + unit);
+        gl->glBindTexture(GL_TEXTURE_2D, units[unit]);
+        p.setUniformValue(flags[unit], units[unit] != 0);
+    }
+
+    if (culling == Scene3DFaceCulling::none) {
+        gl->glDisable(GL_CULL_FACE);
+    } else {
+        gl->glEnable(GL_CULL_FACE);
+        gl->glCullFace(culling == Scene3DFaceCulling::back ? GL_BACK : GL_FRONT);
+    }
+    // A mirroring transform turns the winding over.
+    const Float3 x = item.world.transformVector({1, 0, 0}), y = item.world.transformVector({0, 1, 0}),
+                 z = item.world.transformVector({0, 0, 1});
+    gl->glFrontFace(x.cross(y).dot(z) < 0 ? GL_CW : GL_CCW);
+    gl->glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+
+    gl->glBindVertexArray(mesh->vertexArray);
+    gl->glDrawElements(GL_TRIANGLES, GLsizei(item.part.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void *>(std::uintptr_t(item.part.firstIndex) * sizeof(std::uint32_t)));
+}
+
+void Scene3DRenderer::Private::deleteFrame(Frame &frame)
+{
+    if (frame.fence)
+        gl->glDeleteSync(frame.fence);
+    if (frame.pixelBuffer)
+        gl->glDeleteBuffers(1, &frame.pixelBuffer);
+    frame = {};
+}
+
+Scene3DRenderer::Scene3DRenderer()
+    : Scene3DRenderer([] {
+          auto context = std::make_unique<QOpenGLContext>();
+          QSurfaceFormat format;
+          format.setRenderableType(QSurfaceFormat::OpenGL);
+          format.setVersion(3, 3);
+          format.setProfile(QSurfaceFormat::CoreProfile);
+          context->setFormat(format);
+          return context;
+      })
+{
+}
+
+Scene3DRenderer::Scene3DRenderer(ContextFactory contextFactory)
+    : d(std::make_unique<Private>())
+{
+    d->contextFactory = std::move(contextFactory);
+}
+
+Scene3DRenderer::~Scene3DRenderer()
+{
+    if (!d->makeCurrent())
+        return;
+    for (auto &[ticket, frame] : d->frames)
+        d->deleteFrame(frame);
+    for (auto &[key, mesh] : d->meshes) {
+        d->gl->glDeleteVertexArrays(1, &mesh.vertexArray);
+        d->gl->glDeleteBuffers(2, mesh.buffers);
+    }
+    for (auto &[key, texture] : d->textures)
+        d->gl->glDeleteTextures(1, &texture.name);
+    d->multisampled.reset();
+    d->resolved.reset();
+    d->program.reset();
+    d->context->doneCurrent();
+}
+
+std::optional<Scene3DRenderError> Scene3DRenderer::contextError() const
+{
+    return d->contextError;
+}
+
+std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(const Scene3DEntity &root,
+                                                                              const Scene3DEntity &camera,
+                                                                              QSize pixelSize)
+{
+    if (!camera.camera)
+        return Scene3DRenderError::noCamera;
+    if (pixelSize.width() < 1 || pixelSize.height() < 1)
+        return Scene3DRenderError::invalidSize;
+    if (!d->ensureContext() || !d->makeCurrent())
+        return Scene3DRenderError::contextUnavailable;
+    if (!d->ensureFramebuffers(pixelSize))
+        return Scene3DRenderError::framebufferUnavailable;
+    QOpenGLExtraFunctions &gl = *d->gl;
+    d->purgeCaches();
+
+    const CameraComponent &lens = *camera.camera;
+    const Float4x4 cameraWorld = camera.worldMatrix();
+    const float aspect = float(pixelSize.width()) / float(pixelSize.height());
+    const float nearZ = std::max(lens.nearClip, 1e-5f), farZ = std::max(lens.farClip, nearZ * 2);
+    Float4x4 projection;
+    if (lens.projection == CameraProjection::perspective) {
+        const float fov = std::clamp(lens.fieldOfViewDegrees, 0.01f, 179.0f) * std::numbers::pi_v<float> / 180;
+        projection = Float4x4::perspective(fov, aspect, nearZ, farZ);
+    } else {
+        const float half = std::max(lens.viewHeight / 2, 1e-5f);
+        projection = Float4x4::orthographic(-half * aspect, half * aspect, -half, half, nearZ, farZ);
+    }
+    const Float4x4 viewProjection = projection * cameraWorld.inverted();
+    const Float3 cameraPosition = cameraWorld.transformPoint({});
+    Float3 forward = cameraWorld.transformVector({0, 0, -1});
+    forward = forward * (1 / std::max(forward.length(), 1e-12f));
+
+    std::vector<DrawItem> items;
+    const Float4x4 rootParent = root.parent() ? root.parent()->worldMatrix() : Float4x4::identity();
+    d->collect(root, rootParent, firstLight(root), items);
+    for (DrawItem &item : items)
+        item.depth = (item.world.transformPoint(item.entity->model->mesh->bounds().center()) - cameraPosition).dot(forward);
+    auto isTransparent = [](const DrawItem &item) {
+        return std::visit([](const auto &m) { return m.blending == Scene3DBlending::transparent; }, *item.material);
+    };
+    // Opaque first in tree order, then transparent from far to near.
+    std::stable_partition(items.begin(), items.end(), [&](const DrawItem &i) { return !isTransparent(i); });
+    const auto firstTransparent = std::find_if(items.begin(), items.end(), isTransparent);
+    std::stable_sort(firstTransparent, items.end(), [](const DrawItem &a, const DrawItem &b) { return a.depth > b.depth; });
+
+    d->multisampled->bind();
+    gl.glViewport(0, 0, pixelSize.width(), pixelSize.height());
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glDepthMask(GL_TRUE);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LEQUAL);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    QOpenGLShaderProgram &p = *d->program;
+    p.bind();
+    p.setUniformValue("uViewProjection", QMatrix4x4(viewProjection.transposed().m));
+    p.setUniformValue("uCameraPosition", cameraPosition.x, cameraPosition.y, cameraPosition.z);
+    p.setUniformValue("uCameraForward", forward.x, forward.y, forward.z);
+    p.setUniformValue("uOrthographic", lens.projection == CameraProjection::orthographic);
+    p.setUniformValue("uBaseTexture", 0);
+    p.setUniformValue("uRoughnessTexture", 1);
+    p.setUniformValue("uEmissiveTexture", 2);
+    for (const DrawItem &item : items)
+        d->draw(item);
+    gl.glBindVertexArray(0);
+    p.release();
+    gl.glDepthMask(GL_TRUE);
+    gl.glDisable(GL_BLEND);
+
+    QOpenGLFramebufferObject::blitFramebuffer(d->resolved.get(), d->multisampled.get());
+
+    // The copy into a pixel buffer runs on the GPU; the fence tells when it is done.
+    Frame frame;
+    frame.size = pixelSize;
+    gl.glGenBuffers(1, &frame.pixelBuffer);
+    gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
+    gl.glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(pixelSize.width()) * pixelSize.height() * 4, nullptr, GL_STREAM_READ);
+    d->resolved->bind();
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glReadPixels(0, 0, pixelSize.width(), pixelSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    d->resolved->release();
+    frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.glFlush();
+
+    const Scene3DRenderTicket ticket{d->nextTicket++};
+    d->frames[ticket.value] = frame;
+    return ticket;
+}
+
+Scene3DFrameState Scene3DRenderer::poll(Scene3DRenderTicket ticket, std::uint64_t timeoutNanoseconds)
+{
+    const auto it = d->frames.find(ticket.value);
+    if (it == d->frames.end())
+        return Scene3DFrameState::unknown;
+    Frame &frame = it->second;
+    if (frame.complete)
+        return Scene3DFrameState::complete;
+    if (!d->makeCurrent())
+        return Scene3DFrameState::pending;
+    const GLenum status = d->gl->glClientWaitSync(frame.fence, GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds);
+    if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED) {
+        frame.complete = true;
+        d->gl->glDeleteSync(frame.fence);
+        frame.fence = nullptr;
+        return Scene3DFrameState::complete;
+    }
+    return Scene3DFrameState::pending;
+}
+
+std::optional<QImage> Scene3DRenderer::readback(Scene3DRenderTicket ticket)
+{
+    if (poll(ticket) != Scene3DFrameState::complete)
+        return std::nullopt;
+    Frame &frame = d->frames[ticket.value];
+    QOpenGLExtraFunctions &gl = *d->gl;
+    const qsizetype bytes = qsizetype(frame.size.width()) * frame.size.height() * 4;
+    std::optional<QImage> result;
+    gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
+    if (const void *data = gl.glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
+        // OpenGL rows run bottom-up.
+        const QImage view(static_cast<const uchar *>(data), frame.size.width(), frame.size.height(),
+                          frame.size.width() * 4, QImage::Format_RGBA8888_Premultiplied);
+        result = view.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        gl.glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    }
+    gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    d->deleteFrame(frame);
+    d->frames.erase(ticket.value);
+    return result;
+}
+
+void Scene3DRenderer::release(Scene3DRenderTicket ticket)
+{
+    const auto it = d->frames.find(ticket.value);
+    if (it == d->frames.end())
+        return;
+    if (d->makeCurrent())
+        d->deleteFrame(it->second);
+    d->frames.erase(it);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/scene3d/Scene3DRenderError.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QOpenGLContext;
+class Scene3DEntity;
+
+struct Scene3DRenderTicket {
+    std::uint64_t value = 0;
+    friend bool operator==(const Scene3DRenderTicket &, const Scene3DRenderTicket &) = default;
+};
+
+enum class Scene3DFrameState { pending, complete, unknown };
+
+// Draws an entity tree offscreen through one camera into an image of a given pixel
+// size (4× multisampled, transparent background). Submitting encodes the frame and
+// its readback and returns at once; the GPU's progress is polled through a fence so
+// that the caller's thread never waits on the driver. Main thread only.
+class Scene3DRenderer {
+public:
+    // Makes the context to render with; the renderer creates it when it is not created yet.
+    using ContextFactory = std::function<std::unique_ptr<QOpenGLContext>()>;
+
+    // An OpenGL 3.3 core context on an offscreen surface.
+    Scene3DRenderer();
+    explicit Scene3DRenderer(ContextFactory contextFactory);
+    ~Scene3DRenderer();
+    Scene3DRenderer(const Scene3DRenderer &) = delete;
+    Scene3DRenderer &operator=(const Scene3DRenderer &) = delete;
+
+    // The context is made on the first submit and tried only once: when it fails,
+    // every submit returns `contextUnavailable` and the warning is logged once.
+    std::variant<Scene3DRenderTicket, Scene3DRenderError> submit(const Scene3DEntity &root, const Scene3DEntity &camera,
+                                                                 QSize pixelSize);
+    // `timeoutNanoseconds` bounds a wait for completion; 0 only looks.
+    Scene3DFrameState poll(Scene3DRenderTicket ticket, std::uint64_t timeoutNanoseconds = 0);
+    // The finished frame as premultiplied ARGB32, releasing the ticket; none while pending or for an unknown ticket.
+    std::optional<QImage> readback(Scene3DRenderTicket ticket);
+    // Drops a frame without reading it.
+    void release(Scene3DRenderTicket ticket);
+
+    // The context failure, once one has happened.
+    [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

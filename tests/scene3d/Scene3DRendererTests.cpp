@@ -1,0 +1,216 @@
+#include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DRenderer.h"
+#include "platform/scene3d/Scene3DTexture.h"
+
+#include <QOpenGLContext>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Waits on the frame's fence (bounded), then reads it back.
+QImage finish(Scene3DRenderer &renderer, Scene3DRenderTicket ticket)
+{
+    for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) {
+    }
+    const std::optional<QImage> image = renderer.readback(ticket);
+    return image ? *image : QImage();
+}
+
+struct Scene {
+    Scene3DEntity::Pointer root = Scene3DEntity::make("root");
+    Scene3DEntity::Pointer camera = Scene3DEntity::make("camera");
+
+    Scene()
+    {
+        camera->camera = CameraComponent{};
+        camera->look({0, 0, 0}, {0, 0, 3});
+        root->addChild(camera);
+    }
+
+    Scene3DEntity::Pointer add(const std::shared_ptr<const Mesh3D> &mesh, Scene3DMaterial material)
+    {
+        auto entity = Scene3DEntity::make("model");
+        entity->model = ModelComponent{mesh, {std::move(material)}};
+        root->addChild(entity);
+        return entity;
+    }
+};
+
+class Scene3DRendererTest : public ::testing::Test {
+protected:
+    // Renders, or skips the test where this machine has no OpenGL (no display server).
+    QImage render(const Scene &scene, QSize size)
+    {
+        const auto result = renderer.submit(*scene.root, *scene.camera, size);
+        if (const auto *error = std::get_if<Scene3DRenderError>(&result)) {
+            if (*error == Scene3DRenderError::contextUnavailable)
+                skipped = true;
+            else
+                ADD_FAILURE() << scene3DRenderErrorDescription(*error).toStdString();
+            return {};
+        }
+        return finish(renderer, std::get<Scene3DRenderTicket>(result));
+    }
+
+    Scene3DRenderer renderer;
+    bool skipped = false;
+};
+
+#define RENDER_OR_SKIP(image, scene, size)                                                                             \
+    const QImage image = render(scene, size);                                                                          \
+    if (skipped)                                                                                                       \
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                     \
+    ASSERT_FALSE(image.isNull())
+
+UnlitMaterial unlit(Color color)
+{
+    UnlitMaterial m;
+    m.color = color;
+    return m;
+}
+
+} // namespace
+
+TEST_F(Scene3DRendererTest, UnlitPlaneFacingTheCameraFillsTheCentreAndLeavesCornersClear)
+{
+    Scene scene;
+    scene.add(Mesh3D::makePlane(1, 1), unlit(Color::rgba(1, 0, 0)));
+    RENDER_OR_SKIP(image, scene, QSize(64, 48));
+
+    EXPECT_EQ(image.size(), QSize(64, 48));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(image.pixel(32, 24), qRgba(255, 0, 0, 255));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 47), QPoint(63, 47)})
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+}
+
+TEST_F(Scene3DRendererTest, TexturedPlaneKeepsTheImageUpright)
+{
+    QImage picture(2, 2, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgb(0, 0, 255)); // top row blue
+    picture.setPixel(1, 0, qRgb(0, 0, 255));
+    picture.setPixel(0, 1, qRgb(0, 255, 0)); // bottom row green
+    picture.setPixel(1, 1, qRgb(0, 255, 0));
+    Scene scene;
+    UnlitMaterial material;
+    material.texture = Scene3DTexture::make(picture);
+    scene.add(Mesh3D::makePlane(2, 2), material);
+    scene.camera->camera->projection = CameraProjection::orthographic;
+    scene.camera->camera->viewHeight = 2;
+    RENDER_OR_SKIP(image, scene, QSize(32, 32));
+
+    const QRgb top = image.pixel(16, 4), bottom = image.pixel(16, 27);
+    EXPECT_GT(qBlue(top), 200);
+    EXPECT_LT(qGreen(top), 60);
+    EXPECT_GT(qGreen(bottom), 200);
+    EXPECT_LT(qBlue(bottom), 60);
+}
+
+TEST_F(Scene3DRendererTest, OrthographicViewHeightIsTheVisibleHeight)
+{
+    Scene scene;
+    scene.add(Mesh3D::makePlane(1, 1), unlit(Color::white()));
+    scene.camera->camera->projection = CameraProjection::orthographic;
+    scene.camera->camera->viewHeight = 2; // the unit plane covers the middle half
+    RENDER_OR_SKIP(image, scene, QSize(40, 40));
+
+    EXPECT_EQ(qAlpha(image.pixel(20, 20)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(12, 20)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(7, 20)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(20, 33)), 0);
+}
+
+TEST_F(Scene3DRendererTest, PhysicallyBasedBoxIsShadedUnevenly)
+{
+    Scene scene;
+    PhysicallyBasedMaterial grey;
+    grey.baseColor = Color::rgba(0.7, 0.7, 0.7);
+    grey.roughness = 0.6f;
+    auto box = scene.add(Mesh3D::makeBox({1, 1, 1}), grey);
+    box->setOrientation(Quatf::fromEulerRadians(0.5f, 0.7f, 0));
+    RENDER_OR_SKIP(image, scene, QSize(96, 96));
+
+    int lit = 0, minLuma = 255, maxLuma = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) < 255)
+                continue;
+            ++lit;
+            minLuma = std::min(minLuma, qGray(p));
+            maxLuma = std::max(maxLuma, qGray(p));
+        }
+    EXPECT_GT(lit, 500);
+    EXPECT_GT(maxLuma, 20) << "the box is lit";
+    EXPECT_GT(maxLuma - minLuma, 30) << "faces turned differently to the light differ";
+}
+
+TEST_F(Scene3DRendererTest, DisabledEntitiesAndTransparentMaterialsBlend)
+{
+    Scene scene;
+    auto hidden = scene.add(Mesh3D::makePlane(2, 2), unlit(Color::rgba(0, 0, 1)));
+    hidden->setEnabled(false);
+    UnlitMaterial halfGreen = unlit(Color::rgba(0, 1, 0));
+    halfGreen.blending = Scene3DBlending::transparent;
+    halfGreen.opacity = 0.5f;
+    scene.add(Mesh3D::makePlane(1, 1), halfGreen);
+    RENDER_OR_SKIP(image, scene, QSize(32, 32));
+
+    const QRgb centre = image.pixel(16, 16);
+    EXPECT_NEAR(qAlpha(centre), 128, 2);
+    EXPECT_NEAR(qGreen(centre), 128, 2) << "premultiplied";
+    EXPECT_EQ(qBlue(centre), 0);
+}
+
+TEST_F(Scene3DRendererTest, FramesArePolledAndReadOnce)
+{
+    Scene scene;
+    scene.add(Mesh3D::makePlane(1, 1), unlit(Color::white()));
+    const auto first = renderer.submit(*scene.root, *scene.camera, QSize(8, 8));
+    if (std::holds_alternative<Scene3DRenderError>(first))
+        GTEST_SKIP() << "no OpenGL 3.3 context here";
+    const auto second = renderer.submit(*scene.root, *scene.camera, QSize(20, 10));
+    ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(second));
+    const auto a = std::get<Scene3DRenderTicket>(first), b = std::get<Scene3DRenderTicket>(second);
+    EXPECT_NE(a, b);
+
+    EXPECT_EQ(finish(renderer, b).size(), QSize(20, 10));
+    EXPECT_EQ(finish(renderer, a).size(), QSize(8, 8));
+    EXPECT_EQ(renderer.poll(a), Scene3DFrameState::unknown);
+    EXPECT_FALSE(renderer.readback(a).has_value());
+}
+
+TEST_F(Scene3DRendererTest, ArgumentErrorsAreTyped)
+{
+    Scene scene;
+    auto result = renderer.submit(*scene.root, *scene.root, QSize(8, 8));
+    EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::noCamera);
+    for (const QSize size : {QSize(0, 8), QSize(8, 0), QSize(-1, -1)}) {
+        result = renderer.submit(*scene.root, *scene.camera, size);
+        EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::invalidSize);
+    }
+}
+
+TEST(Scene3DRendererWithoutContext, ReportsTheTypedErrorAndKeepsRunning)
+{
+    int attempts = 0;
+    Scene3DRenderer renderer([&] {
+        ++attempts;
+        return std::unique_ptr<QOpenGLContext>();
+    });
+    Scene scene;
+    scene.add(Mesh3D::makePlane(1, 1), unlit(Color::white()));
+    for (int i = 0; i < 3; ++i) {
+        const auto result = renderer.submit(*scene.root, *scene.camera, QSize(8, 8));
+        ASSERT_TRUE(std::holds_alternative<Scene3DRenderError>(result));
+        EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::contextUnavailable);
+    }
+    EXPECT_EQ(attempts, 1) << "the context is tried once";
+    EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
+    EXPECT_FALSE(scene3DRenderErrorDescription(Scene3DRenderError::contextUnavailable).isEmpty());
+    EXPECT_EQ(renderer.poll(Scene3DRenderTicket{1}), Scene3DFrameState::unknown);
+}
