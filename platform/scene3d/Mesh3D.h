@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/SimdTypes.h"
+#include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Scene3DBounds.h"
 
+#include <QString>
+
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A run of triangles drawn with one entry of the model's material list.
@@ -13,6 +18,16 @@ struct Mesh3DPart {
     std::uint32_t indexCount = 0;
     std::uint32_t materialIndex = 0;
     friend bool operator==(const Mesh3DPart &, const Mesh3DPart &) = default;
+};
+
+// Binds vertices to a skeleton: each vertex follows up to four joints by weight.
+// Joint names are paths whose ancestors are separated by "/" ("Root/Hinge_Left").
+struct Mesh3DSkin {
+    std::vector<QString> jointNames;
+    // Model space to each joint's space in the bind pose.
+    std::vector<Float4x4> inverseBindMatrices;
+    std::vector<std::array<std::uint8_t, 4>> jointIndices;
+    std::vector<Float4> jointWeights;
 };
 
 // Triangle geometry with one normal and one texture coordinate per position.
@@ -24,6 +39,7 @@ struct Mesh3D {
     std::vector<Float2> uvs;
     std::vector<std::uint32_t> indices;
     std::vector<Mesh3DPart> parts;
+    std::optional<Mesh3DSkin> skin;
 
     [[nodiscard]] Scene3DBounds bounds() const;
     [[nodiscard]] std::size_t triangleCount() const { return indices.size() / 3; }

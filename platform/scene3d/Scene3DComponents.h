@@ -2,6 +2,7 @@
 
 #include "platform/SimdTypes.h"
 #include "platform/scene3d/Scene3DMaterial.h"
+#include "platform/scene3d/Scene3DTransform.h"
 
 #include <memory>
 #include <vector>
@@ -12,9 +13,13 @@ class Scene3DEntity;
 // A mesh drawn with materials picked by each mesh part's material index.
 // A part whose index is past the list uses the last material; an empty list draws
 // with a default physically based material.
+// A skinned mesh is posed by `jointTransforms`, the local transform of each joint
+// of the mesh's skin in its order; while the list does not match the skin, the mesh
+// shows its bind pose.
 struct ModelComponent {
     std::shared_ptr<const Mesh3D> mesh;
     std::vector<Scene3DMaterial> materials;
+    std::vector<Scene3DTransform> jointTransforms;
 };
 
 enum class CameraProjection { perspective, orthographic };

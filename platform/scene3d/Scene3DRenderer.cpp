@@ -3,6 +3,7 @@
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DSkinning.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QLoggingCategory>
@@ -13,6 +14,7 @@
 #include <QOpenGLShaderProgram>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -22,11 +24,19 @@ namespace {
 
 Q_LOGGING_CATEGORY(scene3DLog, "glimmet.scene3d")
 
+// Joint matrices fit the smallest uniform space OpenGL 3.3 guarantees; a larger skin shows its bind pose.
+constexpr std::size_t maximumJoints = 32;
+constexpr int floatsPerVertex = 16;
+
 const char *const vertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aJointIndices;
+layout(location = 4) in vec4 aJointWeights;
 uniform mat4 uModel;
+uniform bool uSkinned;
+uniform mat4 uJoints[32];
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vWorldPosition;
@@ -34,9 +44,14 @@ out vec3 vNormal;
 out vec2 vUV;
 void main()
 {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 skin = mat4(1.0);
+    if (uSkinned) {
+        skin = aJointWeights.x * uJoints[int(aJointIndices.x)] + aJointWeights.y * uJoints[int(aJointIndices.y)]
+             + aJointWeights.z * uJoints[int(aJointIndices.z)] + aJointWeights.w * uJoints[int(aJointIndices.w)];
+    }
+    vec4 world = uModel * skin * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrix * mat3(skin) * aNormal;
     vUV = aUV;
     gl_Position = uViewProjection * world;
 }
@@ -71,6 +86,7 @@ uniform vec3 uNadir;
 uniform vec3 uKeyDirection;
 uniform vec3 uKeyColor;
 uniform float uEnvironmentIntensity;
+uniform mat3 uTextureTransform;
 
 vec3 toLinear(vec3 c)
 {
@@ -85,7 +101,8 @@ vec3 toSRGB(vec3 c)
 
 vec2 textureUV()
 {
-    return vec2(vUV.x, 1.0 - vUV.y);
+    vec2 uv = (uTextureTransform * vec3(vUV, 1.0)).xy;
+    return vec2(uv.x, 1.0 - uv.y);
 }
 
 // The studio: a vertical gradient plus one soft key light, blurred by roughness.
@@ -328,12 +345,24 @@ GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &
     GpuMesh gpu;
     gpu.source = mesh;
     std::vector<float> vertices;
-    vertices.reserve(mesh->positions.size() * 8);
+    vertices.reserve(mesh->positions.size() * floatsPerVertex);
+    const Mesh3DSkin *skin = mesh->skin ? &*mesh->skin : nullptr;
     for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
         const Float3 p = mesh->positions[i];
         const Float3 n = i < mesh->normals.size() ? mesh->normals[i] : Float3{0, 0, 1};
         const Float2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Float2{};
         vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        std::array<std::uint8_t, 4> joints{};
+        Float4 weights{1, 0, 0, 0};
+        if (skin && i < skin->jointIndices.size() && i < skin->jointWeights.size()) {
+            joints = skin->jointIndices[i];
+            weights = skin->jointWeights[i];
+            for (std::size_t k = 0; k < 4; ++k)
+                if (joints[k] >= std::min(maximumJoints, skin->jointNames.size()))
+                    joints[k] = 0;
+        }
+        vertices.insert(vertices.end(), {float(joints[0]), float(joints[1]), float(joints[2]), float(joints[3]),
+                                         weights.x, weights.y, weights.z, weights.w});
     }
     gl->glGenVertexArrays(1, &gpu.vertexArray);
     gl->glGenBuffers(2, gpu.buffers);
@@ -343,12 +372,15 @@ GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &
     gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
     gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(std::uint32_t)),
                      mesh->indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    for (GLuint attribute = 0; attribute < 3; ++attribute)
+    const GLsizei stride = floatsPerVertex * sizeof(float);
+    const GLint sizes[5] = {3, 3, 2, 4, 4};
+    std::size_t offset = 0;
+    for (GLuint attribute = 0; attribute < 5; ++attribute) {
         gl->glEnableVertexAttribArray(attribute);
-    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(3 * sizeof(float)));
-    gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(6 * sizeof(float)));
+        gl->glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void *>(offset * sizeof(float)));
+        offset += std::size_t(sizes[attribute]);
+    }
     gl->glBindVertexArray(0);
     return &(meshes[mesh.get()] = gpu);
 }
@@ -427,6 +459,19 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
     p.setUniformValue("uKeyColor", e.keyLightColor.x, e.keyLightColor.y, e.keyLightColor.z);
     p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light->intensityExponent));
 
+    const ModelComponent &model = *item.entity->model;
+    const Mesh3DSkin *skin = model.mesh->skin ? &*model.mesh->skin : nullptr;
+    const bool skinned = skin && skin->jointNames.size() <= maximumJoints
+                         && model.jointTransforms.size() == skin->jointNames.size();
+    p.setUniformValue("uSkinned", skinned);
+    if (skinned) {
+        const std::vector<Float4x4> joints = scene3DSkinningMatrices(*skin, model.jointTransforms);
+        std::vector<float> packed;
+        for (const Float4x4 &joint : joints)
+            packed.insert(packed.end(), std::begin(joint.m), std::end(joint.m));
+        gl->glUniformMatrix4fv(p.uniformLocation("uJoints"), GLsizei(joints.size()), GL_FALSE, packed.data());
+    }
+
     Scene3DFaceCulling culling = Scene3DFaceCulling::back;
     bool transparent = false;
     GLuint base = 0, roughness = 0, emissive = 0;
@@ -434,6 +479,10 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
         [&](const auto &m) {
             using M = std::decay_t<decltype(m)>;
             culling = m.faceCulling;
+            const Scene3DTextureTransform &t = m.textureTransform;
+            const float c = std::cos(t.rotation), s = std::sin(t.rotation);
+            const float uv[9] = {c * t.scale.x, s * t.scale.x, 0, -s * t.scale.y, c * t.scale.y, 0, t.offset.x, t.offset.y, 1};
+            gl->glUniformMatrix3fv(p.uniformLocation("uTextureTransform"), 1, GL_FALSE, uv);
             transparent = m.blending == Scene3DBlending::transparent;
             p.setUniformValue("uOpacity", m.opacity);
             if constexpr (std::is_same_v<M, UnlitMaterial>) {

@@ -20,7 +20,9 @@ void expectNear(Float3 actual, Float3 expected, float tolerance = 1e-5f)
 Scene3DEntity::Pointer boxEntity(const QString &name, Float3 size)
 {
     auto e = Scene3DEntity::make(name);
-    e->model = ModelComponent{Mesh3D::makeBox(size), {UnlitMaterial{}}};
+    e->model.emplace();
+    e->model->mesh = Mesh3D::makeBox(size);
+    e->model->materials = {UnlitMaterial{}};
     return e;
 }
 

@@ -34,7 +34,9 @@ struct Scene {
     Scene3DEntity::Pointer add(const std::shared_ptr<const Mesh3D> &mesh, Scene3DMaterial material)
     {
         auto entity = Scene3DEntity::make("model");
-        entity->model = ModelComponent{mesh, {std::move(material)}};
+        entity->model.emplace();
+        entity->model->mesh = mesh;
+        entity->model->materials = {std::move(material)};
         root->addChild(entity);
         return entity;
     }
@@ -213,4 +215,52 @@ TEST(Scene3DRendererWithoutContext, ReportsTheTypedErrorAndKeepsRunning)
     EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
     EXPECT_FALSE(scene3DRenderErrorDescription(Scene3DRenderError::contextUnavailable).isEmpty());
     EXPECT_EQ(renderer.poll(Scene3DRenderTicket{1}), Scene3DFrameState::unknown);
+}
+
+TEST_F(Scene3DRendererTest, SkinnedVerticesFollowTheirJoints)
+{
+    // A plane whose left half is bound to "Root" and right half to "Root/Right".
+    auto mesh = std::make_shared<Mesh3D>(*Mesh3D::makePlane(1, 1));
+    Mesh3DSkin skin;
+    skin.jointNames = {"Root", "Root/Right"};
+    skin.inverseBindMatrices = {Float4x4::identity(), Float4x4::identity()};
+    for (const Float3 p : mesh->positions) {
+        skin.jointIndices.push_back({std::uint8_t(p.x > 0 ? 1 : 0), 0, 0, 0});
+        skin.jointWeights.push_back({1, 0, 0, 0});
+    }
+    mesh->skin = skin;
+    Scene scene;
+    auto entity = scene.add(mesh, unlit(Color::white()));
+    scene.camera->camera->projection = CameraProjection::orthographic;
+    scene.camera->camera->viewHeight = 2;
+
+    RENDER_OR_SKIP(bindPose, scene, QSize(40, 40));
+    EXPECT_EQ(qAlpha(bindPose.pixel(33, 20)), 0) << "nothing past the plane's right edge in the bind pose";
+
+    Scene3DTransform stretched;
+    stretched.translation = {0.5f, 0, 0};
+    entity->model->jointTransforms = {Scene3DTransform{}, stretched};
+    RENDER_OR_SKIP(posed, scene, QSize(40, 40));
+    EXPECT_EQ(qAlpha(posed.pixel(33, 20)), 255) << "the right edge moved out with its joint";
+    EXPECT_EQ(qAlpha(posed.pixel(7, 20)), 0) << "the left edge stayed";
+}
+
+TEST_F(Scene3DRendererTest, TextureTransformPicksPartOfTheImage)
+{
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    picture.setPixel(1, 0, qRgb(0, 0, 255));
+    Scene scene;
+    UnlitMaterial material;
+    material.texture = Scene3DTexture::make(picture);
+    material.textureTransform.scale = {0.25f, 1};
+    material.textureTransform.offset = {0.75f, 0}; // only the right (blue) texel's inner part
+    scene.add(Mesh3D::makePlane(2, 2), material);
+    scene.camera->camera->projection = CameraProjection::orthographic;
+    RENDER_OR_SKIP(image, scene, QSize(16, 16));
+
+    for (const int x : {2, 8, 13}) {
+        EXPECT_GT(qBlue(image.pixel(x, 8)), 200) << x;
+        EXPECT_LT(qRed(image.pixel(x, 8)), 60) << x;
+    }
 }
