@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -277,7 +278,10 @@ bool Scene3DRenderer::Private::ensureContext()
         }
     }
     contextError = Scene3DRenderError::contextUnavailable;
-    qCWarning(scene3DLog).noquote() << scene3DRenderErrorDescription(*contextError);
+    // Every engine would meet the same missing driver: say it once per process.
+    static std::atomic_bool reported = false;
+    if (!reported.exchange(true))
+        qCWarning(scene3DLog).noquote() << scene3DRenderErrorDescription(*contextError);
     surface.reset();
     context.reset();
     gl = nullptr;

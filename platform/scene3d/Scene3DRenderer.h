@@ -38,7 +38,7 @@ public:
     Scene3DRenderer &operator=(const Scene3DRenderer &) = delete;
 
     // The context is made on the first submit and tried only once: when it fails,
-    // every submit returns `contextUnavailable` and the warning is logged once.
+    // every submit returns `contextUnavailable`; the warning is logged once per process.
     std::variant<Scene3DRenderTicket, Scene3DRenderError> submit(const Scene3DEntity &root, const Scene3DEntity &camera,
                                                                  QSize pixelSize);
     // `timeoutNanoseconds` bounds a wait for completion; 0 only looks.
