@@ -1,0 +1,179 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/SimdTypes.h"
+#include "render/TextureShelf.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSize>
+#include <QUuid>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+class ArtboardImageStore;
+class QThreadPool;
+struct RegisteredBoard;
+
+// Engine state shared between the render loop, the main thread and GPU completions;
+// reached only through RenderEngineCore::withState, which holds the state lock.
+struct RenderEngineState {
+    QHash<QUuid, std::shared_ptr<RegisteredBoard>> registered;
+    // Front first; an identifier is never queued twice.
+    QList<QUuid> dirtyQueue;
+    QSet<QUuid> deviceManipulationBoards;
+    // Identities of command buffers committed and not yet completed.
+    std::set<const void *> pendingCommandBuffers;
+    QSet<QUuid> pendingPreRegistrationDirty;
+};
+
+// The offscreen renderer of one document: its boards, the dirty queue, the render loop
+// that paces frames, and the locks that guard them. Drawing itself happens behind the
+// board render pass; this core decides when and which boards are drawn.
+//
+// Locks: the state lock (withState), the activity lock (window active), the wake lock
+// and the owner lock are each held only briefly. The only nesting is the texture
+// shelf's lock taken while the state lock is held.
+class RenderEngineCore
+{
+public:
+    // Runs one board's render pass at the given render-target size. Returns false when
+    // the pass could not be started (no texture, no command buffer).
+    using BoardRenderPass =
+        std::function<bool(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize, double deltaTime)>;
+    // Called after a started pass, off the state lock, with the board's identifier.
+    using BoardRenderedHook = std::function<void(const QUuid &artboardID)>;
+    using Sleeper = std::function<void(Clock::Duration)>;
+
+    struct Environment {
+        std::shared_ptr<Clock> clock;
+        // Sleeps one slice; the default returns early once the loop is cancelled.
+        Sleeper sleep;
+        // 0: the machine's count.
+        int activeProcessors = 0;
+        bool startLoop = true;
+    };
+
+    static constexpr int maxJobsPerFrame = 4;
+    static constexpr double idleFrameDuration = 0.25;
+    static constexpr double interactiveGrace = 0.3;
+    static constexpr double inactivePoll = 0.1;
+    static constexpr double manipulationFrameDuration = 1.0 / 60;
+    static constexpr double interactiveFrameDuration = 1.0 / 24;
+    static constexpr double deepIdleThreshold = 3;
+    static constexpr double deepIdleSleep = 1;
+    static constexpr Clock::Duration sleepSlice = std::chrono::milliseconds(16);
+    static constexpr double interactiveDeltaCap = 1.0 / 12;
+    static constexpr double idleDeltaCap = 0.5;
+    static constexpr int singleJobPendingBuffers = 7;
+    static constexpr int maxPendingBuffers = 12;
+    static constexpr qint64 framePixelBudget = 4096LL * 4096LL;
+
+    RenderEngineCore();
+    explicit RenderEngineCore(Environment environment);
+    ~RenderEngineCore();
+    RenderEngineCore(const RenderEngineCore &) = delete;
+    RenderEngineCore &operator=(const RenderEngineCore &) = delete;
+
+    [[nodiscard]] static int compositeQueueWidth(int activeProcessors);
+    // Scene units to render pixels: 800 a unit at the high preview quality, else 400.
+    [[nodiscard]] static QSize pixelSize(Float2 meters);
+    static void setHighRenderQuality(bool high);
+    [[nodiscard]] static bool isHighRenderQuality();
+
+    template<typename F>
+    decltype(auto) withState(F &&f)
+    {
+        const std::lock_guard guard(m_stateLock);
+        return std::forward<F>(f)(m_state);
+    }
+
+    [[nodiscard]] TextureShelf &textureShelf() { return m_textureShelf; }
+    [[nodiscard]] QThreadPool &compositeQueue() { return *m_compositeQueue; }
+    [[nodiscard]] std::shared_ptr<ArtboardImageStore> artboardImageStore() const { return m_artboardImageStore; }
+    void setArtboardImageStore(std::shared_ptr<ArtboardImageStore> store) { m_artboardImageStore = std::move(store); }
+
+    void setOwnerToken(const void *owner);
+    // Clears the owner only when it is the given one; reports whether it was.
+    bool releaseOwner(const void *owner);
+    [[nodiscard]] const void *ownerToken() const;
+
+    [[nodiscard]] double mediaTime() const;
+    [[nodiscard]] bool isWindowActive() const;
+    void setWindowActive(bool active);
+    [[nodiscard]] double lastActiveTime() const { return m_lastActiveTime.load(); }
+    void setLastActiveTime(double time) { m_lastActiveTime.store(time); }
+    void requestWake();
+    [[nodiscard]] bool isWakeRequested() const;
+
+    // The only road of work into the loop: queue once, stamp activity, wake the loop.
+    void markDirty(const QUuid &artboardID);
+    // With the state lock held: queue a registered board once, else remember it for
+    // its registration.
+    static void enqueueDirty(RenderEngineState &state, const QUuid &artboardID);
+    // With the state lock held, after each started pass: requeue while settling or animating.
+    void completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID);
+    // With the state lock held: hands the board's textures to the shelf and forgets it.
+    void removeRegisteredBoard(RenderEngineState &state, const QUuid &artboardID);
+
+    void setBoardRenderPass(BoardRenderPass pass) { m_boardRenderPass = std::move(pass); }
+    void setBoardRenderedHook(BoardRenderedHook hook) { m_boardRenderedHook = std::move(hook); }
+
+    // The loop: started by construction unless the environment says otherwise.
+    void startRenderLoop();
+    void cancelRenderLoop();
+    [[nodiscard]] bool isRenderLoopRunning() const { return m_loopThread.joinable(); }
+    // One pass of the loop: a poll while inactive, else a frame and the sleep after it.
+    void runOneIteration();
+    bool renderFrame(double deltaTime);
+    // With the state lock held: manipulated, then animating, then base-language boards
+    // first (stable); returns how many registered boards animate at `now`.
+    int prioritizeDirtyQueue(RenderEngineState &state, double now);
+
+    [[nodiscard]] std::optional<double> deepIdleStart() const { return m_deepIdleStart; }
+    [[nodiscard]] double lastTickTime() const { return m_lastTickTime; }
+
+private:
+    void runRenderLoop();
+    void sleepFor(Clock::Duration duration);
+    int jobLimit(const RenderEngineState &state) const;
+    qint64 boardPixels(const RegisteredBoard &board, QSize &renderTargetSize) const;
+
+    Environment m_environment;
+    std::shared_ptr<ArtboardImageStore> m_artboardImageStore;
+    std::unique_ptr<QThreadPool> m_compositeQueue;
+
+    mutable std::mutex m_stateLock;
+    RenderEngineState m_state;
+
+    mutable std::mutex m_activityLock;
+    bool m_isWindowActive = true;
+
+    TextureShelf m_textureShelf;
+
+    mutable std::mutex m_ownerLock;
+    const void *m_ownerToken = nullptr;
+
+    std::atomic<double> m_lastActiveTime;
+    double m_lastTickTime = 0;
+    std::optional<double> m_deepIdleStart;
+
+    mutable std::mutex m_wakeLock;
+    bool m_wakeRequested = false;
+
+    BoardRenderPass m_boardRenderPass;
+    BoardRenderedHook m_boardRenderedHook;
+
+    std::mutex m_cancelLock;
+    std::condition_variable m_cancelled;
+    bool m_isCancelled = false;
+    std::thread m_loopThread;
+};

@@ -1,0 +1,285 @@
+#include "RenderCoreSupport.h"
+
+#include <cmath>
+
+namespace {
+
+struct BudgetCase {
+    const char *name;
+    double secondsSinceActivity;
+    bool manipulating;
+    bool queuedBoard;
+    double expectedSleep;
+    friend void PrintTo(const BudgetCase &c, std::ostream *os) { *os << c.name; }
+};
+
+} // namespace
+
+class FrameBudget : public RenderCoreTest, public ::testing::WithParamInterface<BudgetCase>
+{
+};
+
+TEST_P(FrameBudget, SleepsTheBudgetInSlicesOfAtMostSixteenMilliseconds)
+{
+    const BudgetCase c = GetParam();
+    if (c.queuedBoard)
+        queue({addBoard(100, 100)});
+    if (c.manipulating) {
+        const QUuid id = addBoard(10, 10);
+        engine->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.insert(id); });
+    }
+    clock->advanceSeconds(10);
+    engine->setLastActiveTime(engine->mediaTime() - c.secondsSinceActivity);
+
+    engine->runOneIteration();
+
+    EXPECT_NEAR(sleptSeconds(), c.expectedSleep, 1e-6);
+    for (const auto slice : sleeps)
+        EXPECT_LE(slice, RenderEngineCore::sleepSlice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loop, FrameBudget,
+    ::testing::Values(BudgetCase{"idle", 5, false, false, 0.25},
+                      BudgetCase{"justOutsideGrace", 0.31, false, false, 0.25},
+                      BudgetCase{"withinGrace", 0.29, false, false, 1.0 / 24},
+                      BudgetCase{"aFrameThatDrawsIsActivity", 5, false, true, 1.0 / 24},
+                      BudgetCase{"manipulatingWhileIdle", 5, true, false, 1.0 / 60},
+                      BudgetCase{"manipulatingWhileDrawing", 5, true, true, 1.0 / 60}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RenderCoreTest, InactiveWindowPollsEveryHundredMillisecondsAndDrawsNothing)
+{
+    queue({addBoard(100, 100)});
+    engine->setWindowActive(false);
+    engine->runOneIteration();
+    engine->runOneIteration();
+    EXPECT_TRUE(passes.empty());
+    EXPECT_NEAR(sleptSeconds(), 0.2, 1e-9);
+    ASSERT_EQ(sleeps.size(), 2u);
+
+    engine->setWindowActive(true);
+    engine->runOneIteration();
+    EXPECT_EQ(passes.size(), 1u);
+}
+
+TEST_F(RenderCoreTest, DeepIdleAfterThreeSecondsSleepsOneSecondUntilActivity)
+{
+    engine->setLastActiveTime(engine->mediaTime() - 10);
+    std::vector<double> slept;
+    for (int i = 0; i < 16; ++i) {
+        sleeps.clear();
+        engine->runOneIteration();
+        slept.push_back(sleptSeconds());
+    }
+    // 12 idle sleeps of 0.25 s make 3 s; the 13th iteration is deep idle.
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(slept[i], 0.25, 1e-6) << i;
+    for (int i = 12; i < 16; ++i)
+        EXPECT_NEAR(slept[i], 1.0, 1e-6) << i;
+    ASSERT_TRUE(engine->deepIdleStart().has_value());
+
+    // A pending command buffer ends deep idle.
+    setPendingBuffers(1);
+    sleeps.clear();
+    engine->runOneIteration();
+    EXPECT_FALSE(engine->deepIdleStart().has_value());
+    EXPECT_NEAR(sleptSeconds(), 0.25, 1e-6);
+}
+
+TEST_F(RenderCoreTest, MarkDirtyCutsTheSleepShortAtTheNextSlice)
+{
+    engine->setLastActiveTime(engine->mediaTime() - 10);
+    const QUuid id = addBoard(100, 100);
+    onSleep = [&] {
+        if (sleeps.size() == 2)
+            engine->markDirty(id);
+    };
+    engine->runOneIteration();
+    EXPECT_NEAR(sleptSeconds(), 0.032, 1e-9);
+    EXPECT_FALSE(engine->isWakeRequested());
+
+    onSleep = nullptr;
+    sleeps.clear();
+    engine->runOneIteration();
+    EXPECT_EQ(drawnIDs(), QList<QUuid>{id});
+}
+
+TEST_F(RenderCoreTest, WakeDuringAFrameEndsTheFollowingSleepAtOnce)
+{
+    queue({addBoard(100, 100)});
+    onPass = [&] { engine->requestWake(); };
+    engine->runOneIteration();
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_FALSE(engine->isWakeRequested());
+}
+
+TEST_F(RenderCoreTest, DeltaTimeIsCappedAndSharedByAnimatingBoards)
+{
+    const QUuid a = addBoard(100, 100);
+    const QUuid b = addBoard(100, 100);
+    const QUuid still = addBoard(100, 100);
+    board(a)->animatingUntil = engine->mediaTime() + 1000;
+    board(b)->animatingUntil = engine->mediaTime() + 1000;
+
+    // Long inactive and no recent activity: capped at 0.5 s, split over two animating boards.
+    engine->setLastActiveTime(engine->mediaTime() - 100);
+    engine->setWindowActive(false);
+    for (int i = 0; i < 50; ++i)
+        engine->runOneIteration();
+    engine->setWindowActive(true);
+    queue({a, b, still});
+    engine->runOneIteration();
+    // Animating boards requeue themselves, so the fourth job is the first board again.
+    ASSERT_EQ(drawnIDs(), (QList<QUuid>{a, b, still, a}));
+    EXPECT_DOUBLE_EQ(passes[0].deltaTime, 0.25);
+    EXPECT_DOUBLE_EQ(passes[1].deltaTime, 0.25);
+    EXPECT_DOUBLE_EQ(passes[2].deltaTime, 0.0);
+
+    // Recent activity: capped at 1/12 s.
+    passes.clear();
+    clock->advanceSeconds(5);
+    engine->setLastActiveTime(engine->mediaTime() - 0.1);
+    queue({a});
+    engine->runOneIteration();
+    ASSERT_FALSE(passes.empty());
+    EXPECT_DOUBLE_EQ(passes[0].deltaTime, 1.0 / 12 / 2);
+}
+
+namespace {
+
+struct ChoiceCase {
+    const char *name;
+    std::vector<QSize> boards; // queued in this order
+    int pendingBuffers;
+    double scaleOverrideOfAnUnqueuedBoard;
+    std::vector<int> expectedDrawn;
+    std::vector<int> expectedQueue;
+    friend void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+};
+
+QSize px(int w, int h)
+{
+    return {w, h};
+}
+
+} // namespace
+
+class BoardChoice : public RenderCoreTest, public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(BoardChoice, DrawsTheBoardsTheLimitsAllow)
+{
+    const ChoiceCase c = GetParam();
+    QList<QUuid> ids;
+    for (const QSize size : c.boards)
+        ids.append(addBoard(size.width(), size.height()));
+    if (c.scaleOverrideOfAnUnqueuedBoard != 1)
+        board(addBoard(10, 10))->renderScaleOverride = c.scaleOverrideOfAnUnqueuedBoard;
+    queue(ids);
+    setPendingBuffers(c.pendingBuffers);
+
+    const bool drew = engine->renderFrame(0);
+
+    QList<QUuid> expectedDrawn, expectedQueue;
+    for (int i : c.expectedDrawn)
+        expectedDrawn.append(ids[i]);
+    for (int i : c.expectedQueue)
+        expectedQueue.append(ids[i]);
+    EXPECT_EQ(drawnIDs(), expectedDrawn);
+    EXPECT_EQ(dirtyQueue(), expectedQueue);
+    EXPECT_EQ(drew, !expectedDrawn.isEmpty());
+    for (const QUuid &id : ids)
+        EXPECT_FALSE(board(id)->renderPassInFlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loop, BoardChoice,
+    ::testing::Values(
+        ChoiceCase{"sixSmallBoardsDrawFour", std::vector<QSize>(6, px(1000, 1000)), 0, 1, {0, 1, 2, 3}, {4, 5}},
+        ChoiceCase{"sixPendingStillFour", std::vector<QSize>(6, px(1000, 1000)), 6, 1, {0, 1, 2, 3}, {4, 5}},
+        ChoiceCase{"sevenPendingDrawOne", std::vector<QSize>(3, px(100, 100)), 7, 1, {0}, {1, 2}},
+        ChoiceCase{"twelvePendingDrawOne", std::vector<QSize>(3, px(100, 100)), 12, 1, {0}, {1, 2}},
+        ChoiceCase{"thirteenPendingDrawNone", std::vector<QSize>(3, px(100, 100)), 13, 1, {}, {0, 1, 2}},
+        ChoiceCase{"scaledExportDrawsOne", std::vector<QSize>(3, px(100, 100)), 0, 2, {0}, {1, 2}},
+        ChoiceCase{"scaleBelowOneKeepsFour", std::vector<QSize>(5, px(100, 100)), 0, 0.5, {0, 1, 2, 3}, {4}},
+        ChoiceCase{"secondBigBoardWaits", {px(3000, 3000), px(3000, 3000)}, 0, 1, {0}, {1}},
+        ChoiceCase{"budgetStopsTheFrame", {px(4000, 4000), px(1000, 1000), px(10, 10)}, 0, 1, {0}, {1, 2}},
+        ChoiceCase{"exactlyTheBudgetFits", {px(4000, 4000), px(96, 8096)}, 0, 1, {0, 1}, {}},
+        ChoiceCase{"oversizedFirstBoardDraws", {px(5000, 5000)}, 0, 1, {0}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RenderCoreTest, PriorityIsManipulatedThenAnimatingThenBaseLanguageThenQueueOrder)
+{
+    const QUuid otherA = addBoard(10, 10);
+    const QUuid base = addBoard(10, 10);
+    const QUuid otherB = addBoard(10, 10);
+    const QUuid animating = addBoard(10, 10);
+    const QUuid manipulated = addBoard(10, 10);
+    board(base)->isBaseLanguage = true;
+    board(animating)->animatingUntil = engine->mediaTime() + 5;
+    // An animation that has ended gives no priority.
+    board(otherB)->animatingUntil = engine->mediaTime();
+    engine->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.insert(manipulated); });
+    queue({otherA, base, otherB, animating, manipulated});
+
+    const int animatingCount =
+        engine->withState([&](RenderEngineState &state) { return engine->prioritizeDirtyQueue(state, engine->mediaTime()); });
+    EXPECT_EQ(animatingCount, 1);
+    EXPECT_EQ(dirtyQueue(), (QList<QUuid>{manipulated, animating, base, otherA, otherB}));
+}
+
+TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
+{
+    const QUuid id = addBoard(1000, 2000);
+    board(id)->renderScaleOverride = 1.5;
+    board(id)->spanLeftPx = 40;
+    board(id)->spanRightPx = -7;
+    queue({id});
+    engine->renderFrame(0);
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].size, QSize(1540, 3000));
+
+    RenderEngineCore::setHighRenderQuality(false);
+    passes.clear();
+    board(id)->renderScaleOverride = 1;
+    board(id)->spanLeftPx = 0;
+    queue({id});
+    engine->renderFrame(0);
+    RenderEngineCore::setHighRenderQuality(true);
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].size, QSize(500, 1000));
+}
+
+TEST_F(RenderCoreTest, BoardsThatCannotStartOrAreGoneAreDroppedWithoutCounting)
+{
+    const QUuid refused = addBoard(10, 10);
+    const QUuid gone = QUuid::createUuid();
+    QList<QUuid> drawable;
+    for (int i = 0; i < 5; ++i)
+        drawable.append(addBoard(10, 10));
+    refusedBoards.insert(refused);
+    engine->withState([&](RenderEngineState &state) {
+        state.dirtyQueue = {refused, gone};
+        state.dirtyQueue.append(drawable);
+    });
+
+    EXPECT_TRUE(engine->renderFrame(0));
+    EXPECT_EQ(drawnIDs(), drawable.mid(0, 4));
+    EXPECT_EQ(dirtyQueue(), QList<QUuid>{drawable[4]});
+    EXPECT_FALSE(board(refused)->renderPassInFlight);
+}
+
+TEST_F(RenderCoreTest, SettlingBoardsRequeueBehindTheQueueUntilSettled)
+{
+    const QUuid settling = addBoard(10, 10);
+    const QUuid other = addBoard(10, 10);
+    board(settling)->settlePassesRemaining = 2;
+    queue({settling, other});
+    engine->renderFrame(0);
+    // A requeued board goes to the back and may come round again within the frame.
+    EXPECT_EQ(drawnIDs(), (QList<QUuid>{settling, other, settling, settling}));
+    EXPECT_TRUE(dirtyQueue().isEmpty());
+    EXPECT_EQ(board(settling)->settlePassesRemaining, 0);
+}
