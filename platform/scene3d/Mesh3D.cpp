@@ -8,7 +8,7 @@ namespace {
 
 void finishSinglePart(Mesh3D &mesh)
 {
-    mesh.parts = {{0, std::uint32_t(mesh.indices.size()), 0}};
+    mesh.submeshes = {{0, std::uint32_t(mesh.indices.size()), 0}};
 }
 
 // The outline of a rounded rectangle, counter-clockwise, starting at the right edge.

@@ -13,11 +13,11 @@
 #include <vector>
 
 // A run of triangles drawn with one entry of the model's material list.
-struct Mesh3DPart {
+struct Mesh3DSubmesh {
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
     std::uint32_t materialIndex = 0;
-    friend bool operator==(const Mesh3DPart &, const Mesh3DPart &) = default;
+    friend bool operator==(const Mesh3DSubmesh &, const Mesh3DSubmesh &) = default;
 };
 
 // Binds vertices to a skeleton: each vertex follows up to four joints by weight.
@@ -38,7 +38,7 @@ struct Mesh3D {
     std::vector<Float3> normals;
     std::vector<Float2> uvs;
     std::vector<std::uint32_t> indices;
-    std::vector<Mesh3DPart> parts;
+    std::vector<Mesh3DSubmesh> submeshes;
     std::optional<Mesh3DSkin> skin;
 
     [[nodiscard]] Scene3DBounds bounds() const;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/scene3d/CameraComponent.h"
+#include "platform/scene3d/ImageBasedLightComponent.h"
+#include "platform/scene3d/ImageBasedLightReceiverComponent.h"
+#include "platform/scene3d/ModelComponent.h"
 #include "platform/scene3d/Scene3DBounds.h"
-#include "platform/scene3d/Scene3DComponents.h"
 #include "platform/scene3d/Scene3DTransform.h"
 
 #include <QString>

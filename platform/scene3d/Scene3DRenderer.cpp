@@ -188,11 +188,11 @@ struct Frame {
     bool complete = false;
 };
 
-// One mesh part with the material and light it is drawn with.
+// One submesh with the material and light it is drawn with.
 struct DrawItem {
     const Scene3DEntity *entity = nullptr;
     Float4x4 world;
-    Mesh3DPart part;
+    Mesh3DSubmesh submesh;
     const Scene3DMaterial *material = nullptr;
     const ImageBasedLightComponent *light = nullptr;
     Float4x4 environmentFromWorld;
@@ -320,13 +320,13 @@ void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4
             lightEntity = source.get();
     if (entity.model && entity.model->mesh) {
         const auto &materials = entity.model->materials;
-        for (const Mesh3DPart &part : entity.model->mesh->parts) {
+        for (const Mesh3DSubmesh &submesh : entity.model->mesh->submeshes) {
             DrawItem item;
             item.entity = &entity;
             item.world = world;
-            item.part = part;
+            item.submesh = submesh;
             item.material = materials.empty() ? &defaultMaterial()
-                                              : &materials[std::min<std::size_t>(part.materialIndex, materials.size() - 1)];
+                                              : &materials[std::min<std::size_t>(submesh.materialIndex, materials.size() - 1)];
             item.light = lightEntity ? &*lightEntity->imageBasedLight : &defaultLight();
             item.environmentFromWorld = lightEntity ? lightEntity->worldMatrix().inverted() : Float4x4::identity();
             items.push_back(item);
@@ -531,8 +531,8 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
     gl->glDepthMask(transparent ? GL_FALSE : GL_TRUE);
 
     gl->glBindVertexArray(mesh->vertexArray);
-    gl->glDrawElements(GL_TRIANGLES, GLsizei(item.part.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void *>(std::uintptr_t(item.part.firstIndex) * sizeof(std::uint32_t)));
+    gl->glDrawElements(GL_TRIANGLES, GLsizei(item.submesh.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void *>(std::uintptr_t(item.submesh.firstIndex) * sizeof(std::uint32_t)));
 }
 
 void Scene3DRenderer::Private::deleteFrame(Frame &frame)

@@ -189,8 +189,8 @@ TEST(Mesh3D, BuildersHaveTheExpectedBoundsAndCounts)
     for (const auto &mesh : {box, plane, rounded, slab}) {
         EXPECT_EQ(mesh->normals.size(), mesh->positions.size());
         EXPECT_EQ(mesh->uvs.size(), mesh->positions.size());
-        ASSERT_EQ(mesh->parts.size(), 1u);
-        EXPECT_EQ(mesh->parts[0].indexCount, mesh->indices.size());
+        ASSERT_EQ(mesh->submeshes.size(), 1u);
+        EXPECT_EQ(mesh->submeshes[0].indexCount, mesh->indices.size());
         for (std::uint32_t index : mesh->indices)
             ASSERT_LT(index, mesh->positions.size());
     }

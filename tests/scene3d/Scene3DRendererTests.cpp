@@ -254,7 +254,7 @@ TEST_F(Scene3DRendererTest, TextureTransformPicksPartOfTheImage)
     UnlitMaterial material;
     material.texture = Scene3DTexture::make(picture);
     material.textureTransform.scale = {0.25f, 1};
-    material.textureTransform.offset = {0.75f, 0}; // only the right (blue) texel's inner part
+    material.textureTransform.offset = {0.75f, 0}; // only the right (blue) texel's inner half
     scene.add(Mesh3D::makePlane(2, 2), material);
     scene.camera->camera->projection = CameraProjection::orthographic;
     RENDER_OR_SKIP(image, scene, QSize(16, 16));
