@@ -87,7 +87,11 @@ Float4x4 Scene3DEntity::worldMatrix() const
 
 void Scene3DEntity::addChild(const Pointer &child)
 {
-    if (!child || child.get() == this)
+    // Adopting an ancestor would close a loop that every walk of the tree follows forever.
+    for (const Scene3DEntity *e = this; e; e = e->m_parent.lock().get())
+        if (e == child.get())
+            return;
+    if (!child)
         return;
     child->removeFromParent();
     child->m_parent = weak_from_this();

@@ -50,6 +50,7 @@ public:
     [[nodiscard]] Pointer parent() const { return m_parent.lock(); }
     [[nodiscard]] const std::vector<Pointer> &children() const { return m_children; }
     // Takes the child from any former parent; the local transform is kept as it is.
+    // The entity itself or one of its ancestors is refused.
     void addChild(const Pointer &child);
     void removeChild(const Pointer &child);
     void removeFromParent();

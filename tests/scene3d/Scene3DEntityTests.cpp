@@ -70,6 +70,20 @@ TEST(Scene3DEntity, ReparentingMovesTheChildAndKeepsItsLocalTransform)
     EXPECT_TRUE(b->children().empty());
 }
 
+TEST(Scene3DEntity, RefusesToAdoptItselfOrAnAncestor)
+{
+    auto root = Scene3DEntity::make("root");
+    auto child = Scene3DEntity::make("child");
+    root->addChild(child);
+    child->addChild(root);
+    child->addChild(child);
+
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_TRUE(child->children().empty());
+    EXPECT_EQ(child->parent(), root);
+    EXPECT_EQ(root->findEntity("missing"), nullptr) << "the tree stays finite";
+}
+
 TEST(Scene3DEntity, FindEntitySearchesDescendantsDepthFirst)
 {
     auto root = Scene3DEntity::make("BodyMesh");

@@ -264,3 +264,30 @@ TEST_F(Scene3DRendererTest, TextureTransformPicksPartOfTheImage)
         EXPECT_LT(qRed(image.pixel(x, 8)), 60) << x;
     }
 }
+
+TEST_F(Scene3DRendererTest, ReceiversTakeTheirImageBasedLight)
+{
+    PhysicallyBasedMaterial white;
+    white.roughness = 1;
+    Scene scene;
+    auto bright = Scene3DEntity::make("bright");
+    bright->imageBasedLight = ImageBasedLightComponent{};
+    auto dim = Scene3DEntity::make("dim");
+    dim->imageBasedLight = ImageBasedLightComponent{};
+    dim->imageBasedLight->intensityExponent = -3;
+    scene.root->addChild(bright);
+    scene.root->addChild(dim);
+    auto left = scene.add(Mesh3D::makePlane(0.8f, 0.8f), white);
+    left->setPosition({-0.5f, 0, 0});
+    auto right = scene.add(Mesh3D::makePlane(0.8f, 0.8f), white);
+    right->setPosition({0.5f, 0, 0});
+    right->imageBasedLightReceiver = ImageBasedLightReceiverComponent{dim};
+    scene.camera->camera->projection = CameraProjection::orthographic;
+    scene.camera->camera->viewHeight = 2;
+    RENDER_OR_SKIP(image, scene, QSize(40, 40));
+
+    // Left follows the first light of the tree, right the dim one it names.
+    const int leftLuma = qGray(image.pixel(10, 20)), rightLuma = qGray(image.pixel(30, 20));
+    EXPECT_GT(leftLuma, 100);
+    EXPECT_LT(rightLuma, leftLuma - 40);
+}
