@@ -233,8 +233,14 @@ struct Scene3DRenderer::Private {
     std::unique_ptr<QOffscreenSurface> surface;
     QOpenGLExtraFunctions *gl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> program;
-    std::unique_ptr<QOpenGLFramebufferObject> multisampled;
-    std::unique_ptr<QOpenGLFramebufferObject> resolved;
+    // Render targets of the sizes used lately, most recent first: boards of different
+    // sizes drawn in turn then reuse their targets instead of reallocating each frame.
+    struct Targets {
+        std::unique_ptr<QOpenGLFramebufferObject> multisampled;
+        std::unique_ptr<QOpenGLFramebufferObject> resolved;
+    };
+    std::vector<Targets> targets;
+    static constexpr std::size_t maximumTargets = 4;
     std::unordered_map<const Mesh3D *, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     std::map<std::uint64_t, Frame> frames;
@@ -242,7 +248,7 @@ struct Scene3DRenderer::Private {
 
     bool ensureContext();
     bool makeCurrent() { return context && surface && context->makeCurrent(surface.get()); }
-    bool ensureFramebuffers(QSize size);
+    Targets *targetsFor(QSize size);
     void collect(const Scene3DEntity &entity, const Float4x4 &parentWorld, const Scene3DEntity *lightEntity,
                  std::vector<DrawItem> &items);
     GpuMesh *meshFor(const std::shared_ptr<const Mesh3D> &mesh);
@@ -288,25 +294,29 @@ bool Scene3DRenderer::Private::ensureContext()
     return false;
 }
 
-bool Scene3DRenderer::Private::ensureFramebuffers(QSize size)
+Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize size)
 {
-    if (multisampled && multisampled->size() == size && resolved)
-        return true;
-    multisampled.reset();
-    resolved.reset();
+    const auto found = std::find_if(targets.begin(), targets.end(),
+                                     [&](const Targets &t) { return t.multisampled->size() == size; });
+    if (found != targets.end()) {
+        std::rotate(targets.begin(), found, found + 1);
+        return &targets.front();
+    }
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     format.setInternalTextureFormat(GL_RGBA8);
     format.setSamples(4);
-    auto ms = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    Targets made;
+    made.multisampled = std::make_unique<QOpenGLFramebufferObject>(size, format);
     QOpenGLFramebufferObjectFormat plain;
     plain.setInternalTextureFormat(GL_RGBA8);
-    auto single = std::make_unique<QOpenGLFramebufferObject>(size, plain);
-    if (!ms->isValid() || !single->isValid())
-        return false;
-    multisampled = std::move(ms);
-    resolved = std::move(single);
-    return true;
+    made.resolved = std::make_unique<QOpenGLFramebufferObject>(size, plain);
+    if (!made.multisampled->isValid() || !made.resolved->isValid())
+        return nullptr;
+    if (targets.size() >= maximumTargets)
+        targets.pop_back();
+    targets.insert(targets.begin(), std::move(made));
+    return &targets.front();
 }
 
 void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4x4 &parentWorld,
@@ -575,8 +585,7 @@ Scene3DRenderer::~Scene3DRenderer()
     }
     for (auto &[key, texture] : d->textures)
         d->gl->glDeleteTextures(1, &texture.name);
-    d->multisampled.reset();
-    d->resolved.reset();
+    d->targets.clear();
     d->program.reset();
     d->context->doneCurrent();
 }
@@ -596,7 +605,8 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
         return Scene3DRenderError::invalidSize;
     if (!d->ensureContext() || !d->makeCurrent())
         return Scene3DRenderError::contextUnavailable;
-    if (!d->ensureFramebuffers(pixelSize))
+    Private::Targets *targets = d->targetsFor(pixelSize);
+    if (!targets)
         return Scene3DRenderError::framebufferUnavailable;
     QOpenGLExtraFunctions &gl = *d->gl;
     d->purgeCaches();
@@ -631,7 +641,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     const auto firstTransparent = std::find_if(items.begin(), items.end(), isTransparent);
     std::stable_sort(firstTransparent, items.end(), [](const DrawItem &a, const DrawItem &b) { return a.depth > b.depth; });
 
-    d->multisampled->bind();
+    targets->multisampled->bind();
     gl.glViewport(0, 0, pixelSize.width(), pixelSize.height());
     gl.glClearColor(0, 0, 0, 0);
     gl.glDepthMask(GL_TRUE);
@@ -657,7 +667,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
 
-    QOpenGLFramebufferObject::blitFramebuffer(d->resolved.get(), d->multisampled.get());
+    QOpenGLFramebufferObject::blitFramebuffer(targets->resolved.get(), targets->multisampled.get());
 
     // The copy into a pixel buffer runs on the GPU; the fence tells when it is done.
     Frame frame;
@@ -665,11 +675,11 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     gl.glGenBuffers(1, &frame.pixelBuffer);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
     gl.glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(pixelSize.width()) * pixelSize.height() * 4, nullptr, GL_STREAM_READ);
-    d->resolved->bind();
+    targets->resolved->bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glReadPixels(0, 0, pixelSize.width(), pixelSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    d->resolved->release();
+    targets->resolved->release();
     frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.glFlush();
 

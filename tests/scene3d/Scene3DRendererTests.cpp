@@ -180,8 +180,19 @@ TEST_F(Scene3DRendererTest, FramesArePolledAndReadOnce)
     const auto a = std::get<Scene3DRenderTicket>(first), b = std::get<Scene3DRenderTicket>(second);
     EXPECT_NE(a, b);
 
+    // Back to the first size, whose render target is reused, with the plane gone.
+    scene.root->children().back()->setEnabled(false);
+    const auto third = renderer.submit(*scene.root, *scene.camera, QSize(8, 8));
+    ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(third));
+    const auto c = std::get<Scene3DRenderTicket>(third);
+
     EXPECT_EQ(finish(renderer, b).size(), QSize(20, 10));
-    EXPECT_EQ(finish(renderer, a).size(), QSize(8, 8));
+    const QImage firstImage = finish(renderer, a);
+    EXPECT_EQ(firstImage.size(), QSize(8, 8));
+    EXPECT_EQ(qAlpha(firstImage.pixel(4, 4)), 255);
+    const QImage thirdImage = finish(renderer, c);
+    EXPECT_EQ(thirdImage.size(), QSize(8, 8));
+    EXPECT_EQ(qAlpha(thirdImage.pixel(4, 4)), 0) << "a reused target starts clear";
     EXPECT_EQ(renderer.poll(a), Scene3DFrameState::unknown);
     EXPECT_FALSE(renderer.readback(a).has_value());
 }
