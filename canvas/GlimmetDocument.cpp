@@ -106,6 +106,7 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     if (!repaired.empty())
         AppAnalytics::capture(QStringLiteral("Document.ScaleRepaired"),
                               {{QStringLiteral("artboards"), QString::number(repaired.size())}});
+    IPhoneScreenshotResize::repairRowSpacing(artboards);
 
     if (!m_engine)
         m_engine = RenderEngineService::takeParkedCore();

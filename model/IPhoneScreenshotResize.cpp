@@ -1,15 +1,34 @@
 #include "model/IPhoneScreenshotResize.h"
 
 #include "model/ArtboardSizePreset.h"
+#include "model/AssetPurpose.h"
 #include "model/VXArtboard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr float almostPi = 3.1415925f;
 
 double towardCentre(double value, double fill) { return (value - 50) * fill + 50; }
+
+constexpr float rowGap = 0.08f;
+
+struct SpacingRow {
+    const char16_t *presetID;
+    long long width;
+    long long height;
+    long long formerWidth;
+};
+
+constexpr SpacingRow spacingRows[] = {
+    {u"app_store_iphone_medium", 1206, 2622, 1290},
+    {u"app_store_iphone_medium_landscape", 2622, 1206, 2796},
+};
+
+bool isFinite(Float3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool withinOnePixelOfDouble(long long w, long long h, long long pw, long long ph)
 {
@@ -174,4 +193,113 @@ std::vector<QUuid> IPhoneScreenshotResize::repairScale(const std::vector<std::sh
         changed.push_back(artboard->id());
     }
     return changed;
+}
+
+bool IPhoneScreenshotResize::isScreenshotCandidate(const VXArtboard &artboard, const QString &presetID)
+{
+    if (artboard.sizePresetID() != presetID)
+        return false;
+    if (const auto &stored = artboard.assetPurpose())
+        return *stored == u"screenshot";
+    return AssetPurpose::inferred(presetID) == AssetPurpose::screenshot;
+}
+
+bool IPhoneScreenshotResize::precedesInRow(const VXArtboard &a, const VXArtboard &b)
+{
+    const auto &ia = a.sequenceIndex();
+    const auto &ib = b.sequenceIndex();
+    if (ia == ib)
+        return a.position().x < b.position().x;
+    return ia && *ia < ib.value_or(std::numeric_limits<qint64>::max());
+}
+
+QHash<QUuid, Float3> IPhoneScreenshotResize::layoutRow(const std::vector<std::shared_ptr<VXArtboard>> &row,
+                                                       float width, float left)
+{
+    QHash<QUuid, Float3> positions;
+    const float stride = width + rowGap;
+    float edge = left;
+    for (const auto &artboard : row) {
+        const Float3 old = artboard->position();
+        positions.insert(artboard->id(), {edge + 0.5f * width, old.y, old.z});
+        edge += stride;
+    }
+    return positions;
+}
+
+bool IPhoneScreenshotResize::sharesBasePlacement(const VXArtboard &artboard,
+                                                 const QHash<QUuid, std::shared_ptr<VXArtboard>> &bases)
+{
+    const auto base = bases.value(artboard.parentID().value_or(artboard.id()));
+    if (!base)
+        return false;
+    return artboard.sequenceIndex() == base->sequenceIndex() && artboard.position() == base->position();
+}
+
+void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+{
+    for (const SpacingRow &row : spacingRows) {
+        const QString presetID = QString::fromUtf16(row.presetID);
+        std::vector<std::shared_ptr<VXArtboard>> members;
+        for (const auto &artboard : artboards)
+            if (isScreenshotCandidate(*artboard, presetID))
+                members.push_back(artboard);
+
+        // Checked before sorting so the row order never compares a NaN position.
+        const bool sized = std::all_of(members.begin(), members.end(), [&](const auto &artboard) {
+            return pixelSize(artboard->size()) == std::pair{row.width, row.height} && isFinite(artboard->position());
+        });
+        if (!sized)
+            continue;
+
+        std::vector<std::shared_ptr<VXArtboard>> bases;
+        for (const auto &artboard : members)
+            if (!artboard->variation())
+                bases.push_back(artboard);
+        if (bases.size() < 2)
+            continue;
+        std::stable_sort(bases.begin(), bases.end(),
+                         [](const auto &a, const auto &b) { return precedesInRow(*a, *b); });
+
+        bool numbered = true;
+        for (size_t k = 0; k < bases.size() && numbered; ++k)
+            numbered = bases[k]->sequenceIndex() == qint64(k + 1);
+        if (!numbered)
+            continue;
+
+        QHash<QUuid, std::shared_ptr<VXArtboard>> byID;
+        for (const auto &base : bases)
+            byID.insert(base->id(), base);
+        // A variant outside the row (another preset or size) would be left behind by the move.
+        const auto family = std::count_if(artboards.begin(), artboards.end(), [&](const auto &artboard) {
+            return byID.contains(artboard->id()) || (artboard->parentID() && byID.contains(*artboard->parentID()));
+        });
+        if (size_t(family) != members.size())
+            continue;
+        if (!std::all_of(members.begin(), members.end(),
+                         [&](const auto &artboard) { return sharesBasePlacement(*artboard, byID); }))
+            continue;
+
+        // Only a row standing exactly at the former spacing is repaired; anything else was arranged by hand.
+        const float formerStep = float(row.formerWidth) / 800.0f + rowGap;
+        const Float3 first = bases.front()->position();
+        bool atFormerSpacing = true;
+        for (size_t k = 0; k < bases.size() && atFormerSpacing; ++k) {
+            const Float3 p = bases[k]->position();
+            atFormerSpacing = std::abs(p.y - first.y) < 0.0001f && std::abs(p.z - first.z) < 0.0001f;
+            if (k > 0)
+                atFormerSpacing = atFormerSpacing
+                    && std::abs(p.x - bases[k - 1]->position().x - formerStep) < 0.0001f;
+        }
+        if (!atFormerSpacing)
+            continue;
+
+        const float width = bases.front()->size().x;
+        const QHash<QUuid, Float3> positions = layoutRow(bases, width, first.x - 0.5f * width);
+        for (const auto &artboard : members) {
+            const auto it = positions.constFind(artboard->parentID().value_or(artboard->id()));
+            if (it != positions.constEnd())
+                artboard->setPosition(*it);
+        }
+    }
 }

@@ -17,7 +17,8 @@ struct ArtboardSizePreset;
 
 // Rescaling of artboards whose stored scale does not match the one the rest of
 // the application expects (a document saved at another pixels-per-metre value,
-// or an artboard stored at twice its size preset).
+// or an artboard stored at twice its size preset), and re-spacing of iPhone
+// screenshot rows left at the gaps of a former, wider size.
 class IPhoneScreenshotResize
 {
 public:
@@ -56,6 +57,23 @@ public:
     static std::vector<QUuid> repairScale(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
                                           std::optional<float> pixelsPerMeter,
                                           const QList<ArtboardSizePreset> &presets);
+
+    // A row of medium iPhone screenshots that still stands at the spacing of the
+    // former width is laid out again at its real width; each orientation's row is
+    // tried on its own and left untouched as soon as one check fails.
+    static void repairRowSpacing(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+    // Whether the artboard stands where its base does, with the same sequence index.
+    // A base passes against itself.
+    [[nodiscard]] static bool sharesBasePlacement(const VXArtboard &artboard,
+                                                  const QHash<QUuid, std::shared_ptr<VXArtboard>> &bases);
+
+    // Sequence index first (artboards without one last), then left to right.
+    [[nodiscard]] static bool precedesInRow(const VXArtboard &a, const VXArtboard &b);
+    // New centre of each artboard, in the given order from the left edge, 64 pixels apart.
+    [[nodiscard]] static QHash<QUuid, Float3> layoutRow(const std::vector<std::shared_ptr<VXArtboard>> &row,
+                                                        float width, float left);
+    // Carries the preset and counts as a screenshot by its stored purpose, or by the preset without one.
+    [[nodiscard]] static bool isScreenshotCandidate(const VXArtboard &artboard, const QString &presetID);
 
     // Each component × 800, rounded half away from zero.
     [[nodiscard]] static std::pair<long long, long long> pixelSize(Float2 sceneSize);
