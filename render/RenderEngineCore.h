@@ -124,6 +124,7 @@ public:
     // With the state lock held: hands the board's textures to the shelf and forgets it.
     void removeRegisteredBoard(RenderEngineState &state, const QUuid &artboardID);
 
+    // Set both before any board is queued: the loop thread reads them without a lock.
     void setBoardRenderPass(BoardRenderPass pass) { m_boardRenderPass = std::move(pass); }
     void setBoardRenderedHook(BoardRenderedHook hook) { m_boardRenderedHook = std::move(hook); }
 
