@@ -9,7 +9,8 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcRenderCoordinator, "com.oriel.Glimmet.VXRenderCoordinator")
+// Frame records are for tracing only, so they stay quiet unless asked for.
+Q_LOGGING_CATEGORY(lcRenderCoordinator, "com.oriel.Glimmet.VXRenderCoordinator", QtInfoMsg)
 
 } // namespace
 
