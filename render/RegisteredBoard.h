@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/VXCameraProjection.h"
 #include "platform/SimdTypes.h"
 #include "render/TextureShelf.h"
 
@@ -9,6 +10,15 @@
 
 #include <memory>
 #include <vector>
+
+using CameraProjectionMode = VXCameraProjection;
+
+// Where a board's camera sits: at `lookAt` + (0, 0, `distance`), looking at `lookAt`.
+struct CameraDescriptor {
+    float distance = 0.3f;
+    Float3 lookAt;
+    friend bool operator==(const CameraDescriptor &, const CameraDescriptor &) = default;
+};
 
 // The engine's private mirror of one artboard. Holds, for now, the fields the render
 // loop, pass completion and unregistering read; every field is read and written under
@@ -27,6 +37,11 @@ struct RegisteredBoard {
     int spanLeftPx = 0;
     int spanRightPx = 0;
     bool renderPassInFlight = false;
+
+    CameraProjectionMode cameraProjection = CameraProjectionMode::perspective;
+    float perspectiveFOVDeg = 35;
+    float orthoHeight = 0.18917927f;
+    CameraDescriptor cameraDesc;
 
     QSize textureSize;
     std::shared_ptr<void> lowLevelTexture;

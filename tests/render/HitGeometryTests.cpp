@@ -1,0 +1,173 @@
+#include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "render/CanvasDeviceMeshPicker.h"
+#include "render/DeviceHitTesting.h"
+#include "render/RegisteredBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+CanvasDeviceProjection makeProjection(bool perspective, double cropX = 0, double cropWidth = 400)
+{
+    RegisteredBoard board;
+    board.cameraProjection = perspective ? CameraProjectionMode::perspective : CameraProjectionMode::orthographic;
+    board.perspectiveFOVDeg = 30;
+    board.orthoHeight = 0.4f;
+    board.cameraDesc.distance = 1;
+    board.textureSize = QSize(400, 800);
+    return projection(board, cropX, cropWidth);
+}
+
+Scene3DEntity::Pointer box(Float3 at, float edge = 0.1f)
+{
+    auto entity = Scene3DEntity::make();
+    entity->model = ModelComponent{Mesh3D::makeBox({edge, edge, edge}), {}, {}};
+    entity->setPosition(at);
+    return entity;
+}
+
+} // namespace
+
+TEST(HitGeometry, ProjectionCopiesTheBoardCamera)
+{
+    const auto p = makeProjection(true, 10, 380);
+    EXPECT_EQ(p.cameraPosition, (Float3{0, 0, 1}));
+    EXPECT_TRUE(p.isPerspective);
+    EXPECT_FLOAT_EQ(p.fieldOfViewDegrees, 30);
+    EXPECT_FLOAT_EQ(p.verticalExtent, 0.4f);
+    EXPECT_EQ(p.textureSize, QSizeF(400, 800));
+    EXPECT_EQ(p.cropX, 10);
+    EXPECT_EQ(p.cropWidth, 380);
+}
+
+// A ray through a board point meets the plane z = 0 at a point that projects back to it.
+TEST(HitGeometry, RayAndProjectionAgree)
+{
+    struct Case {
+        bool perspective;
+        double cropX, cropWidth, x, y;
+    };
+    const Case cases[] = {
+        {true, 0, 400, 0.5, 0.5}, {true, 0, 400, 0.0, 1.0},  {true, 40, 320, 1.0, 0.0},
+        {false, 0, 400, 0.25, 0.75}, {false, 40, 320, 0.9, 0.1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.perspective << " " << c.cropX << " " << c.x << "," << c.y);
+        const auto p = makeProjection(c.perspective, c.cropX, c.cropWidth);
+        const auto ray = p.ray(c.x, c.y);
+        ASSERT_TRUE(ray);
+        EXPECT_FLOAT_EQ(ray->direction.z, -1);
+        const float t = ray->origin.z / -ray->direction.z;
+        const auto back = p.normalizedPoint(ray->origin + ray->direction * t);
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(back->x(), c.x, 1e-5);
+        EXPECT_NEAR(back->y(), c.y, 1e-5);
+    }
+}
+
+TEST(HitGeometry, DegenerateCameraOrTextureGivesNoRayAndNoPoint)
+{
+    auto fovZero = makeProjection(true);
+    fovZero.fieldOfViewDegrees = 0;
+    auto orthoZero = makeProjection(false);
+    orthoZero.verticalExtent = 0;
+    auto noWidth = makeProjection(true);
+    noWidth.textureSize = QSizeF(0, 800);
+    auto noCrop = makeProjection(true, 0, 0);
+    auto farAway = makeProjection(true);
+    farAway.cameraPosition.z = std::numeric_limits<float>::infinity();
+    for (const auto &p : {fovZero, orthoZero, noWidth, noCrop, farAway}) {
+        EXPECT_FALSE(p.ray(0.5, 0.5));
+        EXPECT_FALSE(p.normalizedPoint({0, 0, 0}));
+    }
+    const auto p = makeProjection(true);
+    EXPECT_FALSE(p.normalizedPoint({0, 0, 1.5f})) << "behind the camera";
+    EXPECT_FALSE(p.normalizedPoint({0, 0, 0.995f})) << "closer than 0.01";
+}
+
+TEST(HitGeometry, OverlappingDevicesAreReturnedNearestFirst)
+{
+    const QUuid board = QUuid::createUuid();
+    const QUuid far = QUuid::createUuid(), near = QUuid::createUuid(), aside = QUuid::createUuid();
+    auto farBox = box({});
+    auto nearBox = box({});
+    auto asideBox = box({});
+    const std::vector<PickableDevice> devices{
+        {far, farBox.get(), Float4x4::fromTranslationRotationScale({0, 0, -0.2f}, {}, {1, 1, 1})},
+        {near, nearBox.get(), Float4x4::fromTranslationRotationScale({0, 0, 0.2f}, {}, {1, 1, 1})},
+        {aside, asideBox.get(), Float4x4::fromTranslationRotationScale({0.3f, 0, 0}, {}, {1, 1, 1})},
+    };
+    CanvasDeviceMeshPicker picker;
+    for (bool perspective : {true, false}) {
+        const auto hits = hitTestCandidate(picker, board, makeProjection(perspective), 0.5, 0.5, devices);
+        ASSERT_EQ(hits.size(), 2u);
+        EXPECT_EQ(hits[0].selection, (DeviceSelection{board, near}));
+        EXPECT_EQ(hits[1].selection.deviceID, far);
+        EXPECT_NEAR(hits[0].depth, 1 - 0.25, 1e-5);
+        EXPECT_NEAR(hits[1].depth, 1 + 0.15, 1e-5);
+        EXPECT_EQ(hits[0].projection, makeProjection(perspective));
+    }
+    EXPECT_EQ(picker.meshReadCount(), 3) << "the shared picker reads each mesh once";
+    EXPECT_TRUE(hitTestCandidate(picker, board, makeProjection(true), 0.05, 0.05, devices).empty());
+
+    nearBox->setEnabled(false);
+    const auto hits = hitTestCandidate(picker, board, makeProjection(true), 0.5, 0.5, devices);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].selection.deviceID, far);
+}
+
+// Equal depths keep their collection order; non-finite depths, which no comparator can
+// order, are dropped before sorting.
+TEST(HitGeometry, HitOrderingIsStableAndDropsNonFiniteDepths)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float depths[] = {0.5f, nan, 0.2f, 0.5f, inf, 0.2f, nan, -inf, 0.5f};
+    std::vector<CanvasDeviceHit> hits;
+    for (int i = 0; i < int(std::size(depths)); ++i)
+        hits.push_back({{QUuid(), QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)}, {}, depths[i]});
+    sortDeviceHits(hits);
+    std::vector<uint> order;
+    for (const auto &hit : hits)
+        order.push_back(hit.selection.deviceID.data1);
+    EXPECT_EQ(order, (std::vector<uint>{2, 5, 0, 3, 8}));
+}
+
+TEST(HitGeometry, ScreenBoundsSkipDisabledAndExcludedEntities)
+{
+    const auto p = makeProjection(false);
+    CanvasDeviceMeshPicker picker;
+    auto device = box({}, 0.2f);
+    auto callout = box({0.15f, 0, 0});
+    callout->addChild(box({0.1f, 0, 0}));
+    device->addChild(callout);
+
+    ScreenBoundsAccumulator all;
+    accumulateScreenBounds(picker, *device, {}, *device, p, Float4x4::identity(), all);
+    ScreenBoundsAccumulator body;
+    accumulateScreenBounds(picker, *device, {callout->id()}, *device, p, Float4x4::identity(), body);
+    // Orthographic 0.4 high over a 1:2 texture: 0.2 wide, so the body's 0.2 spans the picture.
+    ASSERT_TRUE(body.rect());
+    EXPECT_NEAR(body.rect()->left(), 0, 1e-5);
+    EXPECT_NEAR(body.rect()->right(), 1, 1e-5);
+    EXPECT_NEAR(body.rect()->top(), 0.25, 1e-5);
+    EXPECT_NEAR(body.rect()->bottom(), 0.75, 1e-5);
+    ASSERT_TRUE(all.rect());
+    EXPECT_NEAR(all.rect()->right(), 0.5 + 0.3 / 0.2, 1e-5) << "children move with their parent";
+
+    ScreenBoundsAccumulator moved;
+    accumulateScreenBounds(picker, *device, {callout->id()}, *device, p,
+                           Float4x4::fromTranslationRotationScale({0.1f, 0, 0}, {}, {1, 1, 1}), moved);
+    ASSERT_TRUE(moved.rect());
+    EXPECT_NEAR(moved.rect()->left(), 0.5, 1e-5);
+
+    device->setEnabled(false);
+    ScreenBoundsAccumulator none;
+    accumulateScreenBounds(picker, *device, {}, *device, p, Float4x4::identity(), none);
+    EXPECT_TRUE(std::isinf(none.minX));
+    EXPECT_FALSE(none.rect());
+}
