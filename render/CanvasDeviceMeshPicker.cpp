@@ -3,6 +3,7 @@
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DSkinning.h"
 
 #include <cmath>
 
@@ -32,6 +33,32 @@ std::optional<float> intersect(Float3 origin, Float3 direction, Float3 a, Float3
     return t;
 }
 
+// A skinned mesh in its current joint pose, so a folded device is picked as it is drawn.
+std::vector<Float3> posedPositions(const Mesh3D &mesh, const ModelComponent &model)
+{
+    if (!mesh.skin || mesh.skin->jointIndices.size() != mesh.positions.size()
+        || mesh.skin->jointWeights.size() != mesh.positions.size())
+        return mesh.positions;
+    const auto matrices = scene3DSkinningMatrices(*mesh.skin, model.jointTransforms);
+    std::vector<Float3> posed;
+    posed.reserve(mesh.positions.size());
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        const auto &joints = mesh.skin->jointIndices[i];
+        const Float4 &w = mesh.skin->jointWeights[i];
+        const float weights[4] = {w.x, w.y, w.z, w.w};
+        Float3 sum;
+        float total = 0;
+        for (int j = 0; j < 4; ++j) {
+            if (weights[j] <= 0 || joints[j] >= matrices.size())
+                continue;
+            sum = sum + matrices[joints[j]].transformPoint(mesh.positions[i]) * weights[j];
+            total += weights[j];
+        }
+        posed.push_back(total > 0 ? sum * (1.0f / total) : mesh.positions[i]);
+    }
+    return posed;
+}
+
 } // namespace
 
 std::shared_ptr<const Mesh3D> CanvasDeviceMeshPicker::cachedMesh(const Scene3DEntity &entity)
@@ -53,7 +80,7 @@ void CanvasDeviceMeshPicker::pick(const Scene3DEntity &entity, const Float4x4 &t
     if (!entity.isEnabled())
         return;
     if (const auto mesh = cachedMesh(entity)) {
-        const auto &positions = mesh->positions;
+        const auto positions = posedPositions(*mesh, *entity.model);
         const auto &indices = mesh->indices;
         for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
             if (indices[i] >= positions.size() || indices[i + 1] >= positions.size()
@@ -86,7 +113,7 @@ bool CanvasDeviceMeshPicker::visitMeshPoints(const Scene3DEntity &entity, const 
     const auto mesh = cachedMesh(entity);
     if (!mesh || mesh->positions.empty())
         return false;
-    for (const Float3 &p : mesh->positions)
+    for (const Float3 &p : posedPositions(*mesh, *entity.model))
         body(transform.transformPoint(p));
     return true;
 }

@@ -171,3 +171,26 @@ TEST(HitGeometry, ScreenBoundsSkipDisabledAndExcludedEntities)
     EXPECT_TRUE(std::isinf(none.minX));
     EXPECT_FALSE(none.rect());
 }
+
+// A skinned mesh is picked and measured in its current joint pose, not its bind pose.
+TEST(HitGeometry, SkinnedMeshFollowsItsJointPose)
+{
+    auto mesh = std::make_shared<Mesh3D>(*Mesh3D::makeBox({0.1f, 0.1f, 0.1f}));
+    mesh->skin = Mesh3DSkin{{"Root"}, {Float4x4::identity()},
+                            std::vector<std::array<std::uint8_t, 4>>(mesh->positions.size(), {0, 0, 0, 0}),
+                            std::vector<Float4>(mesh->positions.size(), Float4{1, 0, 0, 0})};
+    auto device = Scene3DEntity::make();
+    device->model = ModelComponent{mesh, {}, {Scene3DTransform{{0.05f, 0, 0}, {}, {1, 1, 1}}}};
+
+    const auto p = makeProjection(false);
+    CanvasDeviceMeshPicker picker;
+    const std::vector<PickableDevice> devices{{QUuid::createUuid(), device.get(), Float4x4::identity()}};
+    EXPECT_TRUE(hitTestCandidate(picker, {}, p, 0.3, 0.5, devices).empty()) << "the bind pose is not hit";
+    EXPECT_EQ(hitTestCandidate(picker, {}, p, 0.9, 0.5, devices).size(), 1u);
+
+    ScreenBoundsAccumulator bounds;
+    accumulateScreenBounds(picker, *device, {}, *device, p, Float4x4::identity(), bounds);
+    ASSERT_TRUE(bounds.rect());
+    EXPECT_NEAR(bounds.rect()->left(), 0.5, 1e-5);
+    EXPECT_NEAR(bounds.rect()->right(), 1.0, 1e-5);
+}
