@@ -72,3 +72,20 @@ CanvasDeviceProjection projection(const RegisteredBoard &board, double cropX, do
     result.cropWidth = cropWidth;
     return result;
 }
+
+std::optional<CanvasDeviceGeometry> deviceGeometry(CanvasDeviceMeshPicker &picker, const Scene3DEntity &measured,
+                                                   const Scene3DEntity &device, const QSet<std::uint64_t> &excluding,
+                                                   const CanvasDeviceProjection &projection,
+                                                   const Float4x4 &worldMatrix, Float3 positionOffset)
+{
+    ScreenBoundsAccumulator accumulator;
+    accumulateScreenBounds(picker, measured, excluding, device, projection, worldMatrix, accumulator);
+    const auto bounds = accumulator.rect();
+    if (!bounds)
+        return std::nullopt;
+    // The scene shows the pose mirrored in x.
+    const auto pivot = projection.normalizedPoint({-positionOffset.x, positionOffset.y, positionOffset.z});
+    if (!pivot)
+        return std::nullopt;
+    return CanvasDeviceGeometry{*bounds, projection, pivot};
+}

@@ -53,3 +53,12 @@ struct RegisteredBoard;
 
 // The board's camera and texture as the canvas sees them, with the given crop in pixels.
 [[nodiscard]] CanvasDeviceProjection projection(const RegisteredBoard &board, double cropX, double cropWidth);
+
+// Where a device lies in its board's picture: the projected box of `measured` (the
+// device entity, or its overlay plane for a UI-only device) placed relative to `device`
+// by the device's world matrix, and the projected pivot at the device's mirrored
+// position offset. None when nothing projects to an area or the pivot does not project.
+[[nodiscard]] std::optional<CanvasDeviceGeometry>
+deviceGeometry(CanvasDeviceMeshPicker &picker, const Scene3DEntity &measured, const Scene3DEntity &device,
+               const QSet<std::uint64_t> &excluding, const CanvasDeviceProjection &projection,
+               const Float4x4 &worldMatrix, Float3 positionOffset);

@@ -194,3 +194,30 @@ TEST(HitGeometry, SkinnedMeshFollowsItsJointPose)
     EXPECT_NEAR(bounds.rect()->left(), 0.5, 1e-5);
     EXPECT_NEAR(bounds.rect()->right(), 1.0, 1e-5);
 }
+
+TEST(HitGeometry, DeviceGeometryMeasuresTheChosenEntityAndProjectsTheMirroredPivot)
+{
+    const auto p = makeProjection(false);
+    CanvasDeviceMeshPicker picker;
+    auto device = box({}, 0.2f);
+    auto overlay = box({0, 0, 0.01f}, 0.1f);
+    device->addChild(overlay);
+    const auto at = Float4x4::fromTranslationRotationScale({-0.05f, 0, 0}, {}, {1, 1, 1});
+
+    const auto whole = deviceGeometry(picker, *device, *device, {}, p, at, {0.05f, 0, 0});
+    ASSERT_TRUE(whole);
+    EXPECT_NEAR(whole->bounds.left(), -0.25, 1e-5);
+    EXPECT_NEAR(whole->bounds.width(), 1, 1e-5);
+    ASSERT_TRUE(whole->pivot);
+    EXPECT_NEAR(whole->pivot->x(), 0.25, 1e-5);
+    EXPECT_NEAR(whole->pivot->y(), 0.5, 1e-5);
+    EXPECT_EQ(whole->projection, p);
+
+    const auto plane = deviceGeometry(picker, *overlay, *device, {}, p, at, {0.05f, 0, 0});
+    ASSERT_TRUE(plane);
+    EXPECT_NEAR(plane->bounds.left(), 0, 1e-5);
+    EXPECT_NEAR(plane->bounds.width(), 0.5, 1e-5);
+
+    EXPECT_FALSE(deviceGeometry(picker, *device, *device, {}, p, at, {0.05f, 0, 2})) << "pivot behind the camera";
+    EXPECT_FALSE(deviceGeometry(picker, *device, *device, {device->id()}, p, at, {}));
+}
