@@ -22,7 +22,7 @@ public:
     [[nodiscard]] Cancellable subscribe(Handler handler)
     {
         std::lock_guard lock(m_state->mutex);
-        const quint64 id = ++m_state->nextId;
+        const unsigned long long id = ++m_state->nextId;
         m_state->handlers.push_back({id, std::make_shared<Handler>(std::move(handler))});
         std::weak_ptr<State> weak = m_state;
         return Cancellable([weak, id] {
@@ -54,14 +54,13 @@ public:
     }
 
 private:
-    using quint64 = unsigned long long;
     struct Entry {
-        quint64 id;
+        unsigned long long id;
         std::shared_ptr<Handler> handler;
     };
     struct State {
         std::mutex mutex;
-        quint64 nextId = 0;
+        unsigned long long nextId = 0;
         std::vector<Entry> handlers;
     };
     std::shared_ptr<State> m_state;
