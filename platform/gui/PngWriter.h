@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+class QImage;
+
+enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFailed, fileNotWritable };
+
+[[nodiscard]] QString description(PngWriteError error);
+
+// PNG encoding through libpng with settings chosen for speed: a low zlib level and one
+// fixed row filter instead of the adaptive search. Opaque images are written as RGB
+// without alpha; others as straight (not premultiplied) RGBA. Thread-safe: every call
+// works on its own encoder.
+class PngWriter
+{
+public:
+    struct Options {
+        // zlib level 0–9; 2 keeps files near the default size at a fraction of the time.
+        int compressionLevel = 2;
+        // Drop the alpha channel when every pixel is opaque.
+        bool writeOpaqueAsRgb = true;
+    };
+
+    struct Header {
+        int width = 0;
+        int height = 0;
+        int bitDepth = 0;
+        // Colour channel present, alpha channel or a transparency chunk present.
+        bool isColor = false;
+        bool hasAlpha = false;
+        friend bool operator==(const Header &, const Header &) = default;
+    };
+
+    [[nodiscard]] static std::variant<QByteArray, PngWriteError> encode(const QImage &image);
+    [[nodiscard]] static std::variant<QByteArray, PngWriteError> encode(const QImage &image, Options options);
+    // Encodes, writes to a temporary file beside `path` and renames it into place.
+    [[nodiscard]] static std::optional<PngWriteError> write(const QImage &image, const QString &path);
+    [[nodiscard]] static std::optional<PngWriteError> write(const QImage &image, const QString &path,
+                                                            Options options);
+    // Writes already encoded bytes the same way: nothing half-written is ever visible under `path`.
+    [[nodiscard]] static std::optional<PngWriteError> writeData(const QByteArray &data, const QString &path);
+
+    // The header of PNG bytes, when they are a PNG whose every row decodes.
+    [[nodiscard]] static std::optional<Header> decodeHeader(const QByteArray &data);
+
+    [[nodiscard]] static bool isOpaque(const QImage &image);
+};
