@@ -135,6 +135,10 @@ Scene3DEntity::Pointer Scene3DEntity::clone() const
     copy->camera = camera;
     copy->imageBasedLight = imageBasedLight;
     copy->imageBasedLightReceiver = imageBasedLightReceiver;
+    copy->environmentLightingConfiguration = environmentLightingConfiguration;
+    copy->directionalLight = directionalLight;
+    copy->pointLight = pointLight;
+    copy->spotLight = spotLight;
     for (const Pointer &child : m_children)
         copy->addChild(child->clone());
     return copy;

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/scene3d/CameraComponent.h"
+#include "platform/scene3d/DirectionalLightComponent.h"
+#include "platform/scene3d/EnvironmentLightingConfigurationComponent.h"
 #include "platform/scene3d/ImageBasedLightComponent.h"
 #include "platform/scene3d/ImageBasedLightReceiverComponent.h"
 #include "platform/scene3d/ModelComponent.h"
+#include "platform/scene3d/PointLightComponent.h"
 #include "platform/scene3d/Scene3DBounds.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "platform/scene3d/SpotLightComponent.h"
 
 #include <QString>
 
@@ -70,6 +74,10 @@ public:
     std::optional<CameraComponent> camera;
     std::optional<ImageBasedLightComponent> imageBasedLight;
     std::optional<ImageBasedLightReceiverComponent> imageBasedLightReceiver;
+    std::optional<EnvironmentLightingConfigurationComponent> environmentLightingConfiguration;
+    std::optional<DirectionalLightComponent> directionalLight;
+    std::optional<PointLightComponent> pointLight;
+    std::optional<SpotLightComponent> spotLight;
 
 private:
     void accumulateBounds(const Float4x4 &toTarget, Scene3DBounds &bounds) const;
