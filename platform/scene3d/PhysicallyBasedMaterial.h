@@ -18,6 +18,8 @@ struct PhysicallyBasedMaterial {
     std::shared_ptr<const Scene3DTexture> baseColorTexture;
     float metallic = 0;
     float roughness = 0.5f;
+    // Reflectance of non-metals: 0.5 reflects 4% head-on, 0 nothing.
+    float specular = 0.5f;
     // When set, its red channel multiplies `roughness`.
     std::shared_ptr<const Scene3DTexture> roughnessTexture;
     Color emissiveColor = Color::black();

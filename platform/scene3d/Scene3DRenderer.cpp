@@ -3,6 +3,7 @@
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DSkinning.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
@@ -71,6 +72,7 @@ uniform bool uHasBaseTexture;
 uniform sampler2D uBaseTexture;
 uniform float uMetallic;
 uniform float uRoughness;
+uniform float uSpecular;
 uniform bool uHasRoughnessTexture;
 uniform sampler2D uRoughnessTexture;
 uniform vec3 uEmissive;
@@ -87,6 +89,9 @@ uniform vec3 uNadir;
 uniform vec3 uKeyDirection;
 uniform vec3 uKeyColor;
 uniform float uEnvironmentIntensity;
+uniform bool uHasEnvironmentMap;
+uniform sampler2DArray uEnvironmentMap;
+uniform float uEnvironmentLevels;
 uniform mat3 uTextureTransform;
 
 vec3 toLinear(vec3 c)
@@ -106,10 +111,20 @@ vec2 textureUV()
     return vec2(uv.x, 1.0 - uv.y);
 }
 
-// The studio: a vertical gradient plus one soft key light, blurred by roughness.
+// The studio: its prefiltered image, or a vertical gradient plus one soft key light,
+// blurred by roughness.
 vec3 environment(vec3 worldDirection, float blur)
 {
     vec3 d = normalize(uEnvironmentFromWorld * worldDirection);
+    if (uHasEnvironmentMap) {
+        const float pi = 3.14159265;
+        vec2 uv = vec2(0.5 + atan(d.x, -d.z) / (2.0 * pi), acos(clamp(d.y, -1.0, 1.0)) / pi);
+        float level = clamp(blur, 0.0, 1.0) * (uEnvironmentLevels - 1.0);
+        float lower = floor(level);
+        vec3 a = texture(uEnvironmentMap, vec3(uv, lower)).rgb;
+        vec3 b = texture(uEnvironmentMap, vec3(uv, min(lower + 1.0, uEnvironmentLevels - 1.0))).rgb;
+        return mix(a, b, level - lower) * uEnvironmentIntensity;
+    }
     vec3 gradient = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, mix(0.6, 1.0, blur)))
                                : mix(uHorizon, uNadir, pow(-d.y, 0.5));
     float sharpness = mix(96.0, 1.5, blur);
@@ -147,7 +162,7 @@ void main()
             roughness *= texture(uRoughnessTexture, textureUV()).r;
         roughness = clamp(roughness, 0.03, 1.0);
         float nDotV = max(dot(n, v), 1e-4);
-        vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
+        vec3 f0 = mix(vec3(0.08 * uSpecular), base.rgb, uMetallic);
         vec3 fresnel = f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow(1.0 - nDotV, 5.0);
         vec3 diffuse = (1.0 - fresnel) * (1.0 - uMetallic) * base.rgb * environment(n, 1.0);
         vec2 ab = environmentBRDF(roughness, nDotV);
@@ -181,6 +196,11 @@ struct GpuTexture {
     GLuint name = 0;
 };
 
+struct GpuEnvironment {
+    std::weak_ptr<const Scene3DEnvironmentMap> source;
+    GLuint name = 0;
+};
+
 struct Frame {
     GLuint pixelBuffer = 0;
     GLsync fence = nullptr;
@@ -196,6 +216,8 @@ struct DrawItem {
     const Scene3DMaterial *material = nullptr;
     const ImageBasedLightComponent *light = nullptr;
     Float4x4 environmentFromWorld;
+    // Scales the renderer's own studio where no image-based light reaches the item.
+    float environmentWeight = 1;
     float depth = 0; // distance along the view, for sorting transparent items
 };
 
@@ -243,6 +265,7 @@ struct Scene3DRenderer::Private {
     static constexpr std::size_t maximumTargets = 4;
     std::unordered_map<const Mesh3D *, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::unordered_map<const Scene3DEnvironmentMap *, GpuEnvironment> environments;
     std::map<std::uint64_t, Frame> frames;
     std::uint64_t nextTicket = 1;
 
@@ -250,9 +273,10 @@ struct Scene3DRenderer::Private {
     bool makeCurrent() { return context && surface && context->makeCurrent(surface.get()); }
     Targets *targetsFor(QSize size);
     void collect(const Scene3DEntity &entity, const Float4x4 &parentWorld, const Scene3DEntity *lightEntity,
-                 std::vector<DrawItem> &items);
+                 float environmentWeight, std::vector<DrawItem> &items);
     GpuMesh *meshFor(const std::shared_ptr<const Mesh3D> &mesh);
     GLuint textureFor(const std::shared_ptr<const Scene3DTexture> &texture);
+    GLuint environmentFor(const std::shared_ptr<const Scene3DEnvironmentMap> &map);
     void purgeCaches();
     void draw(const DrawItem &item);
     void deleteFrame(Frame &frame);
@@ -320,10 +344,13 @@ Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize si
 }
 
 void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4x4 &parentWorld,
-                                       const Scene3DEntity *lightEntity, std::vector<DrawItem> &items)
+                                       const Scene3DEntity *lightEntity, float environmentWeight,
+                                       std::vector<DrawItem> &items)
 {
     if (!entity.isEnabled())
         return;
+    if (entity.environmentLightingConfiguration)
+        environmentWeight = entity.environmentLightingConfiguration->environmentLightingWeight;
     const Float4x4 world = parentWorld * entity.localMatrix();
     if (entity.imageBasedLightReceiver)
         if (const auto source = entity.imageBasedLightReceiver->imageBasedLight.lock(); source && source->imageBasedLight)
@@ -339,11 +366,12 @@ void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4
                                               : &materials[std::min<std::size_t>(submesh.materialIndex, materials.size() - 1)];
             item.light = lightEntity ? &*lightEntity->imageBasedLight : &defaultLight();
             item.environmentFromWorld = lightEntity ? lightEntity->worldMatrix().inverted() : Float4x4::identity();
+            item.environmentWeight = lightEntity ? 1.0f : environmentWeight;
             items.push_back(item);
         }
     }
     for (const auto &child : entity.children())
-        collect(*child, world, lightEntity, items);
+        collect(*child, world, lightEntity, environmentWeight, items);
 }
 
 GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &mesh)
@@ -425,8 +453,48 @@ GLuint Scene3DRenderer::Private::textureFor(const std::shared_ptr<const Scene3DT
     return gpu.name;
 }
 
+GLuint Scene3DRenderer::Private::environmentFor(const std::shared_ptr<const Scene3DEnvironmentMap> &map)
+{
+    if (!map)
+        return 0;
+    if (const auto it = environments.find(map.get()); it != environments.end()) {
+        if (it->second.source.lock() == map)
+            return it->second.name;
+        gl->glDeleteTextures(1, &it->second.name); // an address reused by a newer map
+        environments.erase(it);
+    }
+    constexpr int w = Scene3DEnvironmentMap::levelWidth, h = Scene3DEnvironmentMap::levelHeight;
+    std::vector<float> texels;
+    texels.reserve(std::size_t(w * h * 3 * Scene3DEnvironmentMap::levelCount));
+    for (int level = 0; level < Scene3DEnvironmentMap::levelCount; ++level)
+        for (const Float3 &c : map->level(level))
+            texels.insert(texels.end(), {c.x, c.y, c.z});
+    GpuEnvironment gpu;
+    gpu.source = map;
+    gl->glGenTextures(1, &gpu.name);
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, gpu.name);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Row 0 (the +y pole) is uploaded first, at t = 0, as the shader samples it.
+    gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGB16F, w, h, Scene3DEnvironmentMap::levelCount, 0, GL_RGB, GL_FLOAT,
+                     texels.data());
+    gl->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    environments[map.get()] = gpu;
+    return gpu.name;
+}
+
 void Scene3DRenderer::Private::purgeCaches()
 {
+    for (auto it = environments.begin(); it != environments.end();) {
+        if (it->second.source.expired()) {
+            gl->glDeleteTextures(1, &it->second.name);
+            it = environments.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (it->second.source.expired()) {
             gl->glDeleteVertexArrays(1, &it->second.vertexArray);
@@ -471,7 +539,12 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
     p.setUniformValue("uNadir", e.nadirColor.x, e.nadirColor.y, e.nadirColor.z);
     p.setUniformValue("uKeyDirection", e.keyLightDirection.x, e.keyLightDirection.y, e.keyLightDirection.z);
     p.setUniformValue("uKeyColor", e.keyLightColor.x, e.keyLightColor.y, e.keyLightColor.z);
-    p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light->intensityExponent));
+    p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light->intensityExponent) * item.environmentWeight);
+    const GLuint environmentMap = environmentFor(e.map);
+    gl->glActiveTexture(GL_TEXTURE3);
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, environmentMap);
+    p.setUniformValue("uHasEnvironmentMap", environmentMap != 0);
+    p.setUniformValue("uEnvironmentLevels", float(Scene3DEnvironmentMap::levelCount));
 
     const ModelComponent &model = *item.entity->model;
     const Mesh3DSkin *skin = model.mesh->skin ? &*model.mesh->skin : nullptr;
@@ -512,6 +585,7 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
                 p.setUniformValue("uBaseColor", c.x, c.y, c.z, float(m.baseColor.a));
                 p.setUniformValue("uMetallic", m.metallic);
                 p.setUniformValue("uRoughness", m.roughness);
+                p.setUniformValue("uSpecular", m.specular);
                 p.setUniformValue("uEmissive", glow.x, glow.y, glow.z);
                 base = textureFor(m.baseColorTexture);
                 roughness = textureFor(m.roughnessTexture);
@@ -585,6 +659,8 @@ Scene3DRenderer::~Scene3DRenderer()
     }
     for (auto &[key, texture] : d->textures)
         d->gl->glDeleteTextures(1, &texture.name);
+    for (auto &[key, environment] : d->environments)
+        d->gl->glDeleteTextures(1, &environment.name);
     d->targets.clear();
     d->program.reset();
     d->context->doneCurrent();
@@ -630,7 +706,14 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
 
     std::vector<DrawItem> items;
     const Float4x4 rootParent = root.parent() ? root.parent()->worldMatrix() : Float4x4::identity();
-    d->collect(root, rootParent, firstLight(root), items);
+    // The weight set nearest above the root holds for the whole drawn tree.
+    float environmentWeight = 1;
+    for (auto ancestor = root.parent(); ancestor; ancestor = ancestor->parent())
+        if (ancestor->environmentLightingConfiguration) {
+            environmentWeight = ancestor->environmentLightingConfiguration->environmentLightingWeight;
+            break;
+        }
+    d->collect(root, rootParent, firstLight(root), environmentWeight, items);
     for (DrawItem &item : items)
         item.depth = (item.world.transformPoint(item.entity->model->mesh->bounds().center()) - cameraPosition).dot(forward);
     auto isTransparent = [](const DrawItem &item) {
@@ -660,6 +743,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     p.setUniformValue("uBaseTexture", 0);
     p.setUniformValue("uRoughnessTexture", 1);
     p.setUniformValue("uEmissiveTexture", 2);
+    p.setUniformValue("uEnvironmentMap", 3);
     for (const DrawItem &item : items)
         d->draw(item);
     gl.glBindVertexArray(0);
