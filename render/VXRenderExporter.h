@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QImage;
+class RenderSessionGate;
+class VXArtboard;
+
+// A file or folder of an export could not be written: the error's domain, code and text.
+class ExportFileError : public std::runtime_error
+{
+public:
+    ExportFileError(QString domain, int code, QString description);
+
+    [[nodiscard]] const QString &domain() const { return m_domain; }
+    [[nodiscard]] int code() const { return m_code; }
+    [[nodiscard]] const QString &description() const { return m_description; }
+
+private:
+    QString m_domain;
+    int m_code = 0;
+    QString m_description;
+};
+
+// Writes exported artboard images to files: folder layout by size preset, file names,
+// collision-free names and PNG encoding. Holds nothing per document.
+class VXRenderExporter
+{
+public:
+    // The longest file name, in UTF-16 units after decomposition.
+    static constexpr int maxFileNameUnits = 255;
+
+    VXRenderExporter() = default;
+
+    [[nodiscard]] static QString replacingReservedCharacters(const QString &text);
+    [[nodiscard]] std::optional<QString> presetSubfolder(const VXArtboard &artboard) const;
+    void createPresetSubfolders(const QString &destination, const QList<std::shared_ptr<VXArtboard>> &artboards) const;
+    [[nodiscard]] QString fileName(const VXArtboard &artboard, const QString &prefix,
+                                   const std::optional<QString> &languageCode) const;
+    [[nodiscard]] static QString truncatedPNGName(const QString &baseName);
+    [[nodiscard]] QString uniqueFileName(const QString &fileName, const QString &folder) const;
+    void writeImage(const QImage &image, const QString &path, bool flattenAlpha) const;
+    void writePNG(const QImage &image, const QString &path) const;
+    [[nodiscard]] static RenderSessionGate &sessionGate();
+};
