@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SimdTypes.h"
+#include "render/DeviceModelCache.h"
 #include "render/TextureShelf.h"
 
 #include <QHash>
@@ -142,6 +143,14 @@ public:
     [[nodiscard]] std::optional<double> deepIdleStart() const { return m_deepIdleStart; }
     [[nodiscard]] double lastTickTime() const { return m_lastTickTime; }
 
+
+    // Device models
+    // Main thread: the device's entity tree by asset name, or from `customURL` when given;
+    // the caller owns it. Answers at once, so nothing the caller captured can change meanwhile.
+    [[nodiscard]] DeviceModelLoadResult loadDeviceModel(const QString &assetName,
+                                                        const std::optional<QUrl> &customURL = std::nullopt);
+    [[nodiscard]] DeviceModelCache &modelCache() { return m_modelCache; }
+    static void stripPunctualLights(Scene3DEntity &entity) { DeviceModelCache::stripPunctualLights(entity); }
 private:
     void runRenderLoop();
     void sleepFor(Clock::Duration duration);
@@ -177,4 +186,7 @@ private:
     std::condition_variable m_cancelled;
     bool m_isCancelled = false;
     std::thread m_loopThread;
+
+    // Device models
+    DeviceModelCache m_modelCache;
 };
