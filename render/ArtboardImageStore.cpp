@@ -12,6 +12,11 @@ QImage ArtboardImageStore::image(const QUuid &artboardID) const
     return m_images.value(artboardID);
 }
 
+void ArtboardImageStore::setImages(QHash<QUuid, QImage> images)
+{
+    assignObserved(m_registrar, "images", m_images, std::move(images));
+}
+
 void ArtboardImageStore::setImage(const QUuid &artboardID, QImage image)
 {
     m_registrar.withMutation("images", [&] { m_images.insert(artboardID, std::move(image)); });

@@ -19,6 +19,8 @@ public:
 
     [[nodiscard]] const QHash<QUuid, QImage> &images() const;
     [[nodiscard]] QImage image(const QUuid &artboardID) const;
+    // Stores silently when the table is equal (same keys, equal images), else announces.
+    void setImages(QHash<QUuid, QImage> images);
     void setImage(const QUuid &artboardID, QImage image);
     void removeImage(const QUuid &artboardID);
     void removeAll();

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/ImageRef.h"
+#include "model/VXArtboardBackgroundStyle.h"
+#include "model/VXShadowStyle.h"
+#include "render/SpanSeamEdge.h"
+
+#include <QHash>
+#include <QImage>
+#include <QUuid>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// Lays a board's rendered devices, its neighbours' overhanging strips, their drop
+// shadows, the background and the text-and-image overlay into the picture the user
+// sees. Works on the CPU in premultiplied ARGB32; blending happens on sRGB-encoded
+// values. Safe to call from several threads at once.
+class LiveCompositor
+{
+public:
+    // A strip of a neighbour's render that shows on this board because a device of the
+    // neighbour overhangs the shared edge.
+    struct SpanStrip {
+        // The neighbour's render, top row first.
+        QImage texture;
+        int cropX = 0;
+        int cropWidth = 0;
+        std::optional<VXShadowStyle> shadow;
+        // When both are set, this region casts the shadow instead of the strip's own.
+        std::optional<int> shadowCropX;
+        std::optional<int> shadowCropWidth;
+        SpanSeamEdge seamEdge = SpanSeamEdge::leading;
+        // The source x that lands on the seam; default the region's seam-side edge.
+        std::optional<double> seamSourceX;
+        // Source pixels to board pixels; scaleY defaults to the board height over the
+        // strip height, scaleX to scaleY.
+        std::optional<double> scaleX;
+        std::optional<double> scaleY;
+    };
+
+    // The board's own columns inside a render widened by overhanging devices.
+    struct CenterCrop {
+        int originX = 0;
+        int sourceWidth = 0;
+        int outputWidth = 0;
+        bool fullFrame = true;
+        friend bool operator==(const CenterCrop &, const CenterCrop &) = default;
+    };
+
+    LiveCompositor() = default;
+    LiveCompositor(const LiveCompositor &) = delete;
+    LiveCompositor &operator=(const LiveCompositor &) = delete;
+
+    // `texture` is the board's render (devices on transparency, top row first). Nothing
+    // when it has no area; the caller then keeps its previous image.
+    [[nodiscard]] std::optional<QImage> composite(const QImage &texture, const QUuid &artboardID,
+                                                  const std::optional<VXArtboardBackgroundStyle> &backgroundStyle,
+                                                  const std::optional<VXShadowStyle> &shadowStyle,
+                                                  const std::optional<QImage> &overlayImage,
+                                                  const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop,
+                                                  bool applyBackgroundOverride) const;
+
+    // The lock of the background image cache and the background overrides. The export
+    // pipeline installs overrides while holding it.
+    [[nodiscard]] std::mutex &cacheLock() const { return m_cacheLock; }
+    // Call with cacheLock() held.
+    [[nodiscard]] QHash<QUuid, QImage> &backgroundOverrides() { return m_backgroundOverrides; }
+    // Convenience forms that take the lock themselves.
+    void setBackgroundOverride(const QUuid &artboardID, const QImage &image);
+    void removeBackgroundOverride(const QUuid &artboardID);
+    void removeAllBackgroundOverrides();
+    // Number of decoded background images kept.
+    [[nodiscard]] int cachedBackgroundCount() const;
+
+    // The background alone at the given size; nothing when it cannot be drawn.
+    [[nodiscard]] std::optional<QImage> renderBackground(const VXArtboardBackgroundStyle &style, int width,
+                                                         int height) const;
+    // The rectangle an image of `imageSize` takes inside `bounds` under a fill mode.
+    [[nodiscard]] static QRectF fillRect(QSizeF imageSize, const QRectF &bounds, FillMode fill);
+    // A background picture: a local file, or an application resource by name.
+    [[nodiscard]] static std::optional<QImage> decodeBackgroundImage(const ImageRef &ref);
+
+private:
+    [[nodiscard]] std::optional<QImage> backgroundImage(const ImageRef &ref) const;
+
+    mutable std::mutex m_cacheLock;
+    mutable QHash<ImageRef, QImage> m_backgroundImageCache;
+    QHash<QUuid, QImage> m_backgroundOverrides;
+};

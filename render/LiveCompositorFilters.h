@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/Color.h"
+
+#include <QImage>
+
+// Image filters Qt lacks, shared by the compositor and the overlay code. Every shadow
+// and glow here is one colour, so the filters work on coverage (Alpha8) and colour last.
+
+// The coverage of an image's alpha channel as Format_Alpha8.
+[[nodiscard]] QImage alphaCoverage(const QImage &image);
+// Gaussian blur of coverage in place (three box passes each way); sigma in pixels.
+void gaussianBlurCoverage(QImage &coverage, double sigma);
+// Premultiplied ARGB32 of `color` (its own alpha ignored) at coverage × opacity.
+[[nodiscard]] QImage colorizeCoverage(const QImage &coverage, const Color &color, double opacity);

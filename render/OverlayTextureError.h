@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Why an overlay could not be rendered. The values are the codes users and logs see
+// under the domain "OverlayTextureFactory".
+enum class OverlayTextureError {
+    noDescriptors = 0,
+    imageCreationFailed = 1,
+    colorConversionFailed = 2,
+    colorSpaceUnavailable = 3,
+    contextUnavailable = 4,
+};
+
+inline constexpr const char *overlayTextureErrorDomain = "OverlayTextureFactory";
+
+[[nodiscard]] QString description(OverlayTextureError error);

@@ -1,0 +1,317 @@
+#include "render/VXCalloutRenderer.h"
+
+#include "model/VXModelInstance.h"
+#include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DTexture.h"
+
+#include <QHashFunctions>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const QString macbook = QStringLiteral("MacbookPro16");
+
+QString shortID(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).left(8);
+}
+
+void detach(const Scene3DEntity::Pointer &entity)
+{
+    if (entity)
+        entity->removeFromParent();
+}
+
+Color brightenedGlow(const Color &c)
+{
+    const double k = 1 + 0.5 * (1 - std::max({c.r, c.g, c.b}));
+    return Color::rgba(std::min(1.0, c.r * k), std::min(1.0, c.g * k), std::min(1.0, c.b * k), 1);
+}
+
+UnlitMaterial unlit(Color color, Scene3DBlending blending = Scene3DBlending::opaque, float opacity = 1)
+{
+    UnlitMaterial material;
+    material.color = color;
+    material.blending = blending;
+    material.opacity = opacity;
+    material.faceCulling = Scene3DFaceCulling::none;
+    return material;
+}
+
+size_t hashPlane(const VXModelTransforms::OverlayPlaneConfig &p, size_t seed)
+{
+    return qHashMulti(seed, p.size.x, p.size.y, p.positionOffset.x, p.positionOffset.y, p.positionOffset.z,
+                      p.normalAxis.x, p.normalAxis.y, p.normalAxis.z, p.zOffset, p.flipHorizontal, p.flipVertical);
+}
+
+struct Outline {
+    float width = 0;
+    float height = 0;
+    float radius = 0;
+};
+
+void setTransform(Scene3DEntity &entity, Float3 position, Quatf rotation, Float3 scale)
+{
+    entity.setTransform(Scene3DTransform{position, rotation, scale});
+}
+
+} // namespace
+
+void VXCalloutRenderer::CalloutState::removeAllEntities()
+{
+    for (const auto &entity : std::as_const(entities))
+        detach(entity);
+    for (const auto &entity : std::as_const(borderEntities))
+        detach(entity);
+    entities.clear();
+    borderEntities.clear();
+    textures.clear();
+    lastURLForTexture.clear();
+    lastSignature = 0;
+}
+
+Quatf VXCalloutRenderer::rotationFromZ(Float3 n)
+{
+    const Float3 axis{-n.y, n.x, 0};
+    const float z = std::clamp(n.z, -1.0f, 1.0f);
+    if (axis.length() < 0.00001f)
+        return z > 0 ? Quatf::identity() : Quatf{1, 0, 0, 7.549790e-08f};
+    const float theta = std::acos(z);
+    const Float3 unit = axis * (1 / axis.length());
+    const float s = std::sin(theta / 2);
+    return Quatf{unit.x * s, unit.y * s, unit.z * s, std::cos(theta / 2)};
+}
+
+std::shared_ptr<const Mesh3D> VXCalloutRenderer::makeRingMesh(float outerWidth, float outerHeight, float outerRadius,
+                                                              float innerWidth, float innerHeight, float innerRadius)
+{
+    const auto points = [](Outline o) {
+        const float a = o.width / 2;
+        const float b = o.height / 2;
+        const float r = std::min({a, b, o.radius});
+        const Float2 centres[4] = {{a - r, b - r}, {r - a, b - r}, {r - a, r - b}, {a - r, r - b}};
+        std::vector<Float3> result;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double start = corner * std::numbers::pi / 2;
+            for (int k = 0; k < 10; ++k) {
+                const double angle = start + k * (std::numbers::pi / 2) / 10;
+                result.push_back({centres[corner].x + r * float(std::cos(angle)),
+                                  centres[corner].y + r * float(std::sin(angle)), 0});
+            }
+        }
+        return result;
+    };
+    const auto outer = points({outerWidth, outerHeight, outerRadius});
+    const auto inner = points({innerWidth, innerHeight, innerRadius});
+    auto mesh = std::make_shared<Mesh3D>();
+    for (size_t i = 0; i < outer.size(); ++i) {
+        mesh->positions.push_back(outer[i]);
+        mesh->positions.push_back(inner[i]);
+    }
+    mesh->normals.assign(mesh->positions.size(), Float3{0, 0, 1});
+    // Texture coordinates across the outer outline, so a texture would map like a plane.
+    for (const Float3 &p : mesh->positions)
+        mesh->uvs.push_back({p.x / std::max(outerWidth, 1e-6f) + 0.5f, p.y / std::max(outerHeight, 1e-6f) + 0.5f});
+    const std::uint32_t count = 40;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t j = (i + 1) % count;
+        mesh->indices.insert(mesh->indices.end(), {2 * i, 2 * i + 1, 2 * j, 2 * i + 1, 2 * j + 1, 2 * j});
+    }
+    mesh->submeshes.push_back({0, std::uint32_t(mesh->indices.size()), 0});
+    return mesh;
+}
+
+std::shared_ptr<const Scene3DTexture> VXCalloutRenderer::loadTexture(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return nullptr;
+    QImageReader reader(url.toLocalFile());
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    return Scene3DTexture::make(image);
+}
+
+void VXCalloutRenderer::update(const VXModelInstance &model, const Scene3DEntity::Pointer &entity,
+                               const OverlayPlaneConfig &boardPlane, const ParentProvider &parentFor,
+                               const PlaneProvider &planeFor, CalloutState &state) const
+{
+    const QString assetName = model.assetName();
+    std::vector<VXCallout> visible;
+    for (const VXCallout &callout : model.callouts()) {
+        // A callout magnifies what its screen shows: without a screen image there is
+        // nothing to show.
+        if (!model.isCalloutVisible(callout))
+            continue;
+        if (callout.screenRole == VXScreenRole::cover && !planeFor)
+            continue;
+        visible.push_back(callout);
+    }
+    if (visible.empty()) {
+        state.removeAllEntities();
+        return;
+    }
+
+    const auto planeOf = [&](const VXCallout &c) { return planeFor ? planeFor(c) : boardPlane; };
+    const auto parentOf = [&](const VXCallout &c) {
+        Scene3DEntity::Pointer parent = parentFor ? parentFor(c) : nullptr;
+        return parent ? parent : entity;
+    };
+
+    size_t seed = qHash(visible.size());
+    for (const VXCallout &c : visible) {
+        seed = qHashMulti(seed, c.id, toString(c.screenRole));
+        seed = hashPlane(planeOf(c), seed);
+        seed = qHashMulti(seed, c.sourceRect.x(), c.sourceRect.y(), c.sourceRect.width(), c.sourceRect.height(),
+                          c.magnification, c.cornerRadius, toString(c.borderStyle), c.borderWidth,
+                          c.borderColor.hexKey(), c.positionOffset.x, c.positionOffset.y, c.scale);
+        seed = c.imageURL ? qHashMulti(seed, 1, c.imageURL->toString()) : qHashMulti(seed, 0);
+    }
+    seed = qHashMulti(seed, boardPlane.size.x, boardPlane.size.y, boardPlane.zOffset, boardPlane.normalAxis.x,
+                      boardPlane.normalAxis.y, boardPlane.normalAxis.z);
+    // 0 is the value of a reset state.
+    const qint64 signature = qint64(seed) == 0 ? 1 : qint64(seed);
+
+    for (const VXCallout &c : visible) {
+        const Scene3DEntity::Pointer target = parentOf(c);
+        for (const auto *map : {&state.entities, &state.borderEntities}) {
+            const auto existing = map->value(c.id);
+            if (existing && existing->parent() != target && target)
+                target->addChild(existing);
+        }
+    }
+    if (signature == state.lastSignature)
+        return;
+
+    QSet<QUuid> visibleIDs;
+    for (const VXCallout &c : visible)
+        visibleIDs.insert(c.id);
+    for (const QUuid &id : state.entities.keys()) {
+        if (visibleIDs.contains(id))
+            continue;
+        detach(state.entities.take(id));
+        detach(state.borderEntities.take(id));
+        state.textures.remove(id);
+        state.lastURLForTexture.remove(id);
+    }
+
+    for (const VXCallout &c : visible) {
+        const OverlayPlaneConfig plane = planeOf(c);
+        const Scene3DEntity::Pointer target = parentOf(c);
+        const float rw = float(c.sourceRect.width());
+        const float rh = float(c.sourceRect.height());
+        const float w = c.scale * plane.size.x * rw;
+        const float h = c.scale * plane.size.y * rh;
+        if (!(w > 0.001f) || !(h > 0.001f))
+            continue;
+        const float mx = float(c.sourceRect.center().x());
+        const float my = float(c.sourceRect.center().y());
+        const float sd = assetName == macbook ? -1.0f : 1.0f;
+        const float fh = plane.flipHorizontal ? 1.0f : -1.0f;
+        const float x = fh * (mx - 0.5f) * plane.size.x + c.positionOffset.x;
+        const float y = c.positionOffset.y - (my - 0.5f) * plane.size.y;
+        const Float3 n = plane.normalAxis;
+        const Quatf rotation = rotationFromZ(n);
+        Float3 inPlane{x, y, 0};
+        if (assetName == macbook && !(n == Float3{0, 0, 1}))
+            inPlane = rotation.act(Float3{x, plane.flipVertical ? -y : y, 0});
+        const float depth = c.magnification * sd + plane.zOffset;
+        const Float3 position = plane.positionOffset + n * depth + inPlane;
+        const Float3 borderPosition = position - n * (0.0005f * sd);
+        const Float3 scale{fh, plane.flipVertical ? -1.0f : 1.0f, 1};
+
+        std::shared_ptr<const Scene3DTexture> texture;
+        if (c.imageURL && state.textures.contains(c.id) && state.lastURLForTexture.value(c.id) == *c.imageURL) {
+            texture = state.textures.value(c.id);
+        } else if (c.imageURL) {
+            texture = loadTexture(*c.imageURL);
+            if (texture) {
+                state.textures.insert(c.id, texture);
+                state.lastURLForTexture.insert(c.id, *c.imageURL);
+            }
+        }
+
+        const float baseRadius = std::min(w, h) * c.cornerRadius;
+        UnlitMaterial cardMaterial = unlit(Color::white());
+        cardMaterial.texture = texture;
+        ModelComponent card{Mesh3D::makePlane(w, h, baseRadius), {cardMaterial}, {}};
+        Scene3DEntity::Pointer content = state.entities.value(c.id);
+        if (!content) {
+            content = Scene3DEntity::make(QStringLiteral("Callout_") + shortID(c.id));
+            if (target)
+                target->addChild(content);
+            state.entities.insert(c.id, content);
+        }
+        content->model = std::move(card);
+        setTransform(*content, position, rotation, scale);
+
+        if (c.borderStyle == VXCalloutBorderStyle::none) {
+            detach(state.borderEntities.take(c.id));
+            continue;
+        }
+        const Color bc = c.borderColor;
+        std::shared_ptr<const Mesh3D> borderMesh;
+        Scene3DMaterial borderMaterial;
+        Outline outer;
+        if (c.borderStyle == VXCalloutBorderStyle::solid) {
+            const float t = c.borderWidth;
+            outer = {w + 2 * t, h + 2 * t, baseRadius + t};
+            borderMesh = Mesh3D::makePlane(outer.width, outer.height, outer.radius);
+            borderMaterial = unlit(Color::rgba(bc.r, bc.g, bc.b, bc.a));
+        } else {
+            const float t = 0.65f * c.borderWidth;
+            const float d = 0.001f;
+            outer = {w + 2 * d + 2 * t, h + 2 * d + 2 * t, baseRadius + d + t};
+            borderMesh = makeRingMesh(outer.width, outer.height, outer.radius, w + 2 * d, h + 2 * d, baseRadius + d);
+            if (c.borderStyle == VXCalloutBorderStyle::glow) {
+                borderMaterial = unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.85 * bc.a));
+            } else {
+                PhysicallyBasedMaterial glass;
+                glass.baseColor = Color::rgba(bc.r, bc.g, bc.b, 0.4);
+                glass.roughness = 0.08f;
+                glass.metallic = 0.15f;
+                glass.emissiveColor = Color::rgba(0.4 * bc.r, 0.4 * bc.g, 0.4 * bc.b, 1);
+                glass.emissiveIntensity = 0.25f;
+                glass.blending = Scene3DBlending::transparent;
+                glass.opacity = 0.5f;
+                glass.faceCulling = Scene3DFaceCulling::none;
+                borderMaterial = glass;
+            }
+        }
+        Scene3DEntity::Pointer border = state.borderEntities.value(c.id);
+        if (!border) {
+            border = Scene3DEntity::make(QStringLiteral("CalloutBorder_") + shortID(c.id));
+            if (target)
+                target->addChild(border);
+            state.borderEntities.insert(c.id, border);
+        }
+        border->model = ModelComponent{borderMesh, {borderMaterial}, {}};
+        setTransform(*border, borderPosition, rotation, scale);
+
+        const std::vector<Scene3DEntity::Pointer> children = border->children();
+        for (const auto &child : children) {
+            if (child->name().startsWith(QLatin1String("Halo_")))
+                border->removeChild(child);
+        }
+        if (c.borderStyle != VXCalloutBorderStyle::glow)
+            continue;
+        static constexpr float falloff[5] = {1, 0.9375f, 0.75f, 0.4375f, 0};
+        Outline inner = outer;
+        for (int i = 0; i < 5; ++i) {
+            const Outline wider{inner.width + 0.00048f, inner.height + 0.00048f, inner.radius + 0.00024f};
+            auto halo = Scene3DEntity::make(QStringLiteral("Halo_") + QString::number(i));
+            halo->model = ModelComponent{
+                makeRingMesh(wider.width, wider.height, wider.radius, inner.width, inner.height, inner.radius),
+                {unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.35 * bc.a * falloff[i]))},
+                {}};
+            border->addChild(halo);
+            inner = wider;
+        }
+    }
+    state.lastSignature = signature;
+}

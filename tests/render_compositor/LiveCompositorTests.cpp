@@ -1,0 +1,339 @@
+#include "render/LiveCompositor.h"
+
+#include "render/ArtboardImageStore.h"
+#include "tests/support/TestSupport.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage blank(int w, int h, QColor fill = Qt::transparent)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    return image;
+}
+
+// A device: an opaque rectangle on transparency.
+QImage boardWithBox(int w, int h, QRect box, QColor color = Qt::blue)
+{
+    QImage image = blank(w, h);
+    QPainter(&image).fillRect(box, color);
+    return image;
+}
+
+QColor at(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+LiveCompositor::CenterCrop fullFrame()
+{
+    return {};
+}
+
+VXShadowStyle shadowStyle(float angle, float distance, float softness, float opacity)
+{
+    VXShadowStyle style;
+    style.angleDeg = angle;
+    style.distance = distance;
+    style.softness = softness;
+    style.opacity = opacity;
+    style.color = Color::black();
+    return style;
+}
+
+} // namespace
+
+TEST(LiveCompositor, EmptyTextureGivesNothing)
+{
+    const LiveCompositor compositor;
+    EXPECT_FALSE(compositor.composite(QImage(), {}, {}, {}, {}, {}, fullFrame(), false));
+    EXPECT_FALSE(compositor.composite(QImage(0, 0, QImage::Format_ARGB32_Premultiplied), {}, {}, {}, {}, {},
+                                      fullFrame(), false));
+}
+
+TEST(LiveCompositor, BackgroundKinds)
+{
+    const LiveCompositor compositor;
+    const QImage texture = blank(40, 80);
+
+    const auto solid = compositor.composite(texture, {}, VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0)), {},
+                                            {}, {}, fullFrame(), false);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(at(*solid, 20, 40), QColor(255, 0, 0));
+
+    const auto gradient = compositor.composite(
+        texture, {}, VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0, 0), Color::rgba(0, 0, 1)), {}, {}, {},
+        fullFrame(), false);
+    ASSERT_TRUE(gradient);
+    EXPECT_GT(at(*gradient, 20, 0).red(), 245);
+    EXPECT_GT(at(*gradient, 20, 79).blue(), 245);
+    EXPECT_NEAR(at(*gradient, 20, 40).red(), 128, 8);
+
+    // No style: transparent.
+    const auto none = compositor.composite(texture, {}, std::nullopt, {}, {}, {}, fullFrame(), false);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(at(*none, 5, 5).alpha(), 0);
+
+    // A picture that cannot be found: white.
+    const auto missing = compositor.composite(
+        texture, {}, VXArtboardBackgroundStyle::image(ImageRef::bundle("no-such-background"), FillMode::fill), {}, {},
+        {}, fullFrame(), false);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(at(*missing, 20, 40), QColor(Qt::white));
+}
+
+TEST(LiveCompositor, ImageBackgroundFitLeavesBarsAndIsCachedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.png");
+    blank(40, 10, Qt::green).save(path);
+    const LiveCompositor compositor;
+    const auto style = VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(path)), FillMode::fit);
+
+    const auto fit = compositor.composite(blank(20, 40), {}, style, {}, {}, {}, fullFrame(), false);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(at(*fit, 10, 2), QColor(Qt::black));
+    EXPECT_EQ(at(*fit, 10, 20), QColor(Qt::green));
+    EXPECT_EQ(at(*fit, 10, 37), QColor(Qt::black));
+
+    // The file is read once per compositor.
+    QFile::remove(path);
+    const auto again = compositor.composite(blank(20, 40), {}, style, {}, {}, {}, fullFrame(), false);
+    EXPECT_EQ(at(*again, 10, 20), QColor(Qt::green));
+    EXPECT_EQ(compositor.cachedBackgroundCount(), 1);
+}
+
+TEST(LiveCompositor, FillRule)
+{
+    const QRectF bounds(0, 0, 100, 200);
+    EXPECT_EQ(LiveCompositor::fillRect({50, 50}, bounds, FillMode::stretch), bounds);
+    EXPECT_EQ(LiveCompositor::fillRect({50, 50}, bounds, FillMode::fit), QRectF(0, 50, 100, 100));
+    EXPECT_EQ(LiveCompositor::fillRect({50, 50}, bounds, FillMode::fill), QRectF(-50, 0, 200, 200));
+}
+
+TEST(LiveCompositor, LayerOrderDevicesOverBackgroundOverlayOnTop)
+{
+    const LiveCompositor compositor;
+    const QImage texture = boardWithBox(40, 40, QRect(10, 10, 20, 20));
+    QImage overlay = blank(20, 20);
+    QPainter(&overlay).fillRect(QRect(0, 0, 10, 10), Qt::red);
+    const auto result = compositor.composite(texture, {}, VXArtboardBackgroundStyle::color(Color::white()), {},
+                                             overlay, {}, fullFrame(), false);
+    ASSERT_TRUE(result);
+    // The overlay is stretched to the board: its 10×10 corner covers 20×20 pixels.
+    EXPECT_EQ(at(*result, 15, 15), QColor(Qt::red));
+    EXPECT_EQ(at(*result, 25, 25), QColor(Qt::blue));
+    EXPECT_EQ(at(*result, 35, 35), QColor(Qt::white));
+}
+
+TEST(LiveCompositor, CenterCropScalesTheBoardsColumns)
+{
+    const LiveCompositor compositor;
+    // 60 wide render; the board owns columns 20..39 (red), overhangs are blue.
+    QImage texture = blank(60, 10, Qt::blue);
+    QPainter(&texture).fillRect(QRect(20, 0, 20, 10), Qt::red);
+
+    struct Case {
+        LiveCompositor::CenterCrop crop;
+        int expectedWidth;
+        bool boardOnly;
+    };
+    const Case cases[] = {
+        {{20, 20, 40, false}, 40, true},  // scaled ×2
+        {{20, 20, 40, true}, 60, false},  // full frame keeps the width
+        {{20, 60, 40, false}, 60, false}, // source as wide as the texture: no crop
+        {{20, 0, 40, false}, 60, false},  // no source width: no crop
+        {{55, 20, 20, false}, 20, false}, // origin clamped to W − sourceWidth
+    };
+    for (const Case &c : cases) {
+        const auto result = compositor.composite(texture, {}, {}, {}, {}, {}, c.crop, false);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->width(), c.expectedWidth);
+        EXPECT_EQ(result->height(), 10);
+        if (c.boardOnly) {
+            EXPECT_EQ(at(*result, 0, 5), QColor(Qt::red));
+            EXPECT_EQ(at(*result, 39, 5), QColor(Qt::red));
+        }
+    }
+    // Clamped origin 40: the last 20 columns, which are blue.
+    const auto clamped = compositor.composite(texture, {}, {}, {}, {}, {}, {55, 20, 20, false}, false);
+    EXPECT_EQ(at(*clamped, 1, 5), QColor(Qt::blue));
+}
+
+TEST(LiveCompositor, DeviceShadowDirectionStrengthAndLimits)
+{
+    const LiveCompositor compositor;
+    const int side = 100;
+    const QImage texture = boardWithBox(side, side, QRect(40, 40, 20, 20), Qt::white);
+    const auto background = VXArtboardBackgroundStyle::color(Color::white());
+    const auto darkness = [](const QImage &image, int x, int y) { return 255 - image.pixelColor(x, y).red(); };
+
+    // 0°: straight down by distance × H = 10 px, no blur at this softness.
+    auto down = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0.0004f, 1), {}, {}, fullFrame(),
+                                     false);
+    EXPECT_EQ(darkness(*down, 50, 65), 255);
+    EXPECT_EQ(darkness(*down, 50, 35), 0);
+    EXPECT_EQ(darkness(*down, 65, 50), 0);
+
+    // 90°: to the right.
+    auto right = compositor.composite(texture, {}, background, shadowStyle(90, 0.1f, 0, 1), {}, {}, fullFrame(),
+                                      false);
+    EXPECT_EQ(darkness(*right, 65, 50), 255);
+    EXPECT_EQ(darkness(*right, 50, 65), 0);
+
+    // Distance beyond 0.15 behaves like 0.15; negative distance gives no offset.
+    auto far = compositor.composite(texture, {}, background, shadowStyle(0, 0.4f, 0, 1), {}, {}, fullFrame(), false);
+    EXPECT_EQ(darkness(*far, 50, 72), 255);
+    EXPECT_EQ(darkness(*far, 50, 78), 0);
+    auto negative = compositor.composite(texture, {}, background, shadowStyle(0, -0.2f, 0, 1), {}, {}, fullFrame(),
+                                         false);
+    EXPECT_EQ(darkness(*negative, 50, 61), 0);
+
+    // Opacity: 0.0005 none, 3 full, disabled none; the colour's own alpha plays no part.
+    auto faint = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0, 0.0005f), {}, {}, fullFrame(),
+                                      false);
+    EXPECT_EQ(darkness(*faint, 50, 65), 0);
+    auto strong = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0, 3), {}, {}, fullFrame(),
+                                       false);
+    EXPECT_EQ(darkness(*strong, 50, 65), 255);
+    VXShadowStyle off = shadowStyle(0, 0.1f, 0, 1);
+    off.enabled = false;
+    auto disabled = compositor.composite(texture, {}, background, off, {}, {}, fullFrame(), false);
+    EXPECT_EQ(darkness(*disabled, 50, 65), 0);
+    VXShadowStyle translucent = shadowStyle(0, 0.1f, 0, 0.5f);
+    translucent.color = Color::rgba(0, 0, 0, 0.2);
+    auto half = compositor.composite(texture, {}, background, translucent, {}, {}, fullFrame(), false);
+    EXPECT_NEAR(darkness(*half, 50, 65), 128, 2);
+}
+
+TEST(LiveCompositor, SoftShadowIsBlurredAndComesFromBeyondTheCrop)
+{
+    const LiveCompositor compositor;
+    const auto background = VXArtboardBackgroundStyle::color(Color::white());
+    const QImage texture = boardWithBox(100, 100, QRect(40, 40, 20, 20), Qt::white);
+    auto soft = compositor.composite(texture, {}, background, shadowStyle(0, 0, 0.03f, 1), {}, {}, fullFrame(), false);
+    // Sigma 3 px: the edge fades over several pixels.
+    const int edge = 255 - soft->pixelColor(50, 62).red();
+    EXPECT_GT(edge, 10);
+    EXPECT_LT(edge, 200);
+    EXPECT_EQ(soft->pixelColor(50, 75).red(), 255);
+
+    // A device just right of the cropped region casts its shadow leftwards into the board.
+    QImage wide = blank(60, 40);
+    QPainter(&wide).fillRect(QRect(42, 10, 10, 20), Qt::white);
+    const auto cropped = compositor.composite(wide, {}, background, shadowStyle(270, 0.15f, 0, 1), {}, {},
+                                              {0, 40, 40, false}, false);
+    ASSERT_EQ(cropped->width(), 40);
+    EXPECT_LT(cropped->pixelColor(38, 20).red(), 10);
+}
+
+TEST(LiveCompositor, StripsMeetTheSeamAndStackInOrder)
+{
+    const LiveCompositor compositor;
+    const QImage texture = blank(40, 20);
+    // The neighbour's render: columns 0..9 red, 10..19 green.
+    QImage neighbour = blank(20, 20, Qt::red);
+    QPainter(&neighbour).fillRect(QRect(10, 0, 10, 20), Qt::green);
+
+    LiveCompositor::SpanStrip leading;
+    leading.texture = neighbour;
+    leading.cropX = 10;
+    leading.cropWidth = 10;
+    leading.seamEdge = SpanSeamEdge::leading;
+    LiveCompositor::SpanStrip trailing = leading;
+    trailing.cropX = 0;
+    trailing.seamEdge = SpanSeamEdge::trailing;
+
+    const auto result = compositor.composite(texture, {}, {}, {}, {}, {leading, trailing}, fullFrame(), false);
+    ASSERT_TRUE(result);
+    // The leading strip's region starts at x = 0; the trailing one ends at x = OW.
+    EXPECT_EQ(at(*result, 0, 10), QColor(Qt::green));
+    EXPECT_EQ(at(*result, 9, 10), QColor(Qt::green));
+    EXPECT_EQ(at(*result, 10, 10).alpha(), 0);
+    EXPECT_EQ(at(*result, 30, 10), QColor(Qt::red));
+    EXPECT_EQ(at(*result, 39, 10), QColor(Qt::red));
+    EXPECT_EQ(at(*result, 29, 10).alpha(), 0);
+
+    // Same place twice: the later strip lies on top.
+    LiveCompositor::SpanStrip over = leading;
+    over.cropX = 0;
+    over.seamSourceX = 0;
+    const auto stacked = compositor.composite(texture, {}, {}, {}, {}, {leading, over}, fullFrame(), false);
+    EXPECT_EQ(at(*stacked, 5, 10), QColor(Qt::red));
+
+    // A half-height neighbour is scaled to the board height and keeps its proportions.
+    LiveCompositor::SpanStrip small = leading;
+    small.texture = neighbour.scaled(10, 10);
+    small.cropX = 5;
+    small.cropWidth = 5;
+    const auto scaled = compositor.composite(texture, {}, {}, {}, {}, {small}, fullFrame(), false);
+    EXPECT_EQ(at(*scaled, 9, 19), QColor(Qt::green));
+    EXPECT_EQ(at(*scaled, 11, 10).alpha(), 0);
+
+    // A bad scale leaves the strip out.
+    LiveCompositor::SpanStrip bad = leading;
+    bad.scaleX = 0;
+    const auto skipped = compositor.composite(texture, {}, {}, {}, {}, {bad}, fullFrame(), false);
+    EXPECT_EQ(at(*skipped, 5, 10).alpha(), 0);
+}
+
+TEST(LiveCompositor, StripShadowsLieBeneathEveryDevice)
+{
+    const LiveCompositor compositor;
+    const QImage texture = boardWithBox(40, 40, QRect(0, 12, 8, 8), Qt::blue);
+    const QImage neighbour = boardWithBox(10, 40, QRect(0, 0, 10, 10), Qt::green);
+    LiveCompositor::SpanStrip strip;
+    strip.texture = neighbour;
+    strip.cropWidth = 10;
+    strip.shadow = shadowStyle(0, 0.15f, 0, 1);
+    // Shadow 6 px down from the strip lands on the board's device: the device stays on top.
+    const auto result = compositor.composite(texture, {}, VXArtboardBackgroundStyle::color(Color::white()), {}, {},
+                                             {strip}, fullFrame(), false);
+    EXPECT_EQ(at(*result, 4, 14), QColor(Qt::blue));
+    EXPECT_EQ(at(*result, 9, 14), QColor(Qt::black));
+    EXPECT_EQ(at(*result, 5, 5), QColor(Qt::green));
+}
+
+TEST(LiveCompositor, BackgroundOverrideIsMirroredAndOnlyWhenAsked)
+{
+    LiveCompositor compositor;
+    const QUuid board = QUuid::createUuid();
+    QImage slice = blank(20, 10, Qt::red);
+    QPainter(&slice).fillRect(QRect(10, 0, 10, 10), Qt::blue);
+    compositor.setBackgroundOverride(board, slice);
+    const auto style = VXArtboardBackgroundStyle::color(Color::white());
+
+    const auto used = compositor.composite(blank(40, 20), board, style, {}, {}, {}, fullFrame(), true);
+    EXPECT_EQ(at(*used, 2, 10), QColor(Qt::blue));
+    EXPECT_EQ(at(*used, 37, 10), QColor(Qt::red));
+    const auto ignored = compositor.composite(blank(40, 20), board, style, {}, {}, {}, fullFrame(), false);
+    EXPECT_EQ(at(*ignored, 2, 10), QColor(Qt::white));
+    const auto otherBoard = compositor.composite(blank(40, 20), QUuid::createUuid(), style, {}, {}, {}, fullFrame(),
+                                                 true);
+    EXPECT_EQ(at(*otherBoard, 2, 10), QColor(Qt::white));
+}
+
+TEST(ArtboardImageStore, EqualTableStoresSilently)
+{
+    ArtboardImageStore store;
+    int changes = 0;
+    const Cancellable watch = store.registrar().observe({"images"}, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+        if (phase == ObservationRegistrar::Phase::DidSet)
+            ++changes;
+    });
+    const QUuid id = QUuid::createUuid();
+    QHash<QUuid, QImage> table{{id, blank(2, 2, Qt::red)}};
+    store.setImages(table);
+    EXPECT_EQ(changes, 1);
+    store.setImages(QHash<QUuid, QImage>{{id, blank(2, 2, Qt::red)}});
+    EXPECT_EQ(changes, 1);
+    store.setImage(id, blank(2, 2, Qt::blue));
+    store.removeImage(id);
+    store.removeAll();
+    EXPECT_EQ(changes, 4);
+}

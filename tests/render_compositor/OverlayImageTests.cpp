@@ -1,0 +1,201 @@
+#include "render/OverlayTextureFactory.h"
+
+#include "platform/FileLocations.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage filled(int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+QString importedPath(const QString &name)
+{
+    const QString folder = OverlayTextureFactory::importedImagesFolder();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+ImageOverlayDescriptor layer(ImageSourceSignature source, double x, double y, double scale, qint64 index = 0)
+{
+    ImageOverlayDescriptor d;
+    d.id = QUuid::createUuid();
+    d.source = std::move(source);
+    d.xPct = x;
+    d.yPct = y;
+    d.scalePct = scale;
+    d.index = index;
+    return d;
+}
+
+QImage render(const std::vector<ImageOverlayDescriptor> &images, QSizeF size = QSizeF(100, 100), double scale = 0.5,
+              const std::vector<TextMeshDescriptor> &texts = {})
+{
+    const auto result = OverlayTextureFactory::renderCompositeOverlay(texts, images, size, scale, QColor(Qt::blue));
+    EXPECT_TRUE(result.asSuccess());
+    return result.asSuccess() ? result.asSuccess()->image : QImage();
+}
+
+} // namespace
+
+TEST(OverlayImageLoader, AbsolutePathsAndImportedNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.png");
+    filled(4, 2, Qt::red).save(path);
+    const auto direct = OverlayTextureFactory::loadOverlayImage(path);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->size(), QSize(4, 2));
+
+    filled(3, 3, Qt::green).save(importedPath("imported.png"));
+    const auto imported = OverlayTextureFactory::loadOverlayImage("imported.png");
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->size(), QSize(3, 3));
+    EXPECT_FALSE(OverlayTextureFactory::loadOverlayImage("never-imported.png"));
+}
+
+// A missing image is never replaced by another file of the same name, and names that
+// could leave their folder are refused.
+TEST(OverlayImageLoader, MissingFilesAreNotStoodInFor)
+{
+    QTemporaryDir dir;
+    filled(3, 3, Qt::green).save(importedPath("same-name.png"));
+    EXPECT_FALSE(OverlayTextureFactory::loadOverlayImage(dir.filePath("same-name.png")));
+
+    // Not from the working directory either.
+    QTemporaryDir workingDir;
+    filled(2, 2, Qt::blue).save(QDir(workingDir.path()).filePath("cwd-only.png"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(workingDir.path());
+    const auto relative = OverlayTextureFactory::loadOverlayImage("sub/cwd-only.png");
+    const auto plain = OverlayTextureFactory::loadOverlayImage("cwd-only.png");
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(relative);
+    EXPECT_FALSE(plain);
+
+    QDir().mkpath(importedPath("nested"));
+    filled(2, 2, Qt::blue).save(importedPath("nested/inner.png"));
+    const QString escaping = QStringLiteral("../ImportedImages/same-name.png");
+    for (const QString &name : {QStringLiteral("nested/inner.png"), escaping, QStringLiteral(".."),
+                                QStringLiteral("nested\\inner.png"),
+                                OverlayTextureFactory::importedImagesFolder() + "/nested/../same-name.png"}) {
+        EXPECT_FALSE(OverlayTextureFactory::loadOverlayImage(name)) << name.toStdString();
+    }
+
+    // The layer shows the placeholder: a red box at 15 %, 0.6 times as tall as wide.
+    const QImage overlay = render({layer(ImageSourceSignature::url(dir.filePath("same-name.png")), 50, 50, 40)});
+    const QColor centre = overlay.pixelColor(50, 50);
+    EXPECT_EQ(centre.red(), 255);
+    EXPECT_NEAR(centre.alpha(), 38, 2);
+    EXPECT_GT(overlay.pixelColor(50, 38).alpha(), 0);
+    EXPECT_EQ(overlay.pixelColor(50, 36).alpha(), 0);
+    EXPECT_EQ(overlay.pixelColor(29, 50).alpha(), 0);
+}
+
+TEST(OverlayImageCache, KeyedSignaturesAreDecodedOnceUntilEmptied)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cached.png");
+    filled(10, 10, Qt::green).save(path);
+    const auto signature = ImageSourceSignature::url(path, QFileInfo(path).lastModified(), QFileInfo(path).size());
+    const auto unkeyed = ImageSourceSignature::url(path);
+    OverlayTextureFactory::shared().clearImageCache();
+
+    EXPECT_EQ(render({layer(signature, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::green));
+    EXPECT_EQ(OverlayTextureFactory::imageCache().count(), 1);
+    // The file changes behind the same signature: the cached picture is still drawn.
+    filled(10, 10, Qt::blue).save(path);
+    EXPECT_EQ(render({layer(signature, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::green));
+    // A signature without date and size is decoded every time and never stored.
+    EXPECT_EQ(render({layer(unkeyed, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::blue));
+    EXPECT_EQ(OverlayTextureFactory::imageCache().count(), 1);
+    // After emptying, the next composite decodes again.
+    OverlayTextureFactory::shared().clearImageCache();
+    EXPECT_EQ(render({layer(signature, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::blue));
+}
+
+TEST(OverlayImageCache, LimitsEvictTheOldest)
+{
+    OverlayImageCache cache(2, 100);
+    cache.setObject("a", filled(1, 1, Qt::red), 10);
+    cache.setObject("b", filled(1, 1, Qt::red), 10);
+    ASSERT_TRUE(cache.object("a"));
+    cache.setObject("c", filled(1, 1, Qt::red), 10);
+    EXPECT_TRUE(cache.object("a"));
+    EXPECT_FALSE(cache.object("b"));
+    cache.setObject("big", filled(1, 1, Qt::red), 95);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(cache.totalCost(), 95);
+}
+
+TEST(CompositeOverlay, ImageLayersPlacementOpacityRotationAndOrder)
+{
+    QTemporaryDir dir;
+    const QString wide = dir.filePath("wide.png");
+    QImage picture = filled(20, 10, Qt::red);
+    QPainter(&picture).fillRect(QRect(10, 0, 10, 10), Qt::blue);
+    picture.save(wide);
+    const QString greenPath = dir.filePath("green.png");
+    filled(10, 10, Qt::green).save(greenPath);
+    const auto source = ImageSourceSignature::url(wide);
+    const auto green = ImageSourceSignature::url(greenPath);
+
+    // 100 px canvas at scale 0.5: 100 points; a 40 % layer is 40 px wide, 20 tall.
+    const QImage plain = render({layer(source, 50, 50, 40)});
+    EXPECT_EQ(plain.pixelColor(35, 50), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(65, 50), QColor(Qt::blue));
+    EXPECT_EQ(plain.pixelColor(50, 38).alpha(), 0);
+    EXPECT_EQ(plain.pixelColor(25, 50).alpha(), 0);
+
+    // 90° turns it clockwise: the right half (blue) goes to the bottom.
+    ImageOverlayDescriptor turned = layer(source, 50, 50, 40);
+    turned.rotationDeg = 90;
+    const QImage rotated = render({turned});
+    EXPECT_EQ(rotated.pixelColor(50, 62), QColor(Qt::blue));
+    EXPECT_EQ(rotated.pixelColor(50, 38), QColor(Qt::red));
+
+    struct OpacityCase {
+        double opacity;
+        int alpha;
+    };
+    for (const auto [opacity, alpha] : {OpacityCase{150, 255}, OpacityCase{50, 128}, OpacityCase{-20, 0}}) {
+        ImageOverlayDescriptor faded = layer(source, 50, 50, 40);
+        faded.opacity = opacity;
+        EXPECT_NEAR(render({faded}).pixelColor(35, 50).alpha(), alpha, 2) << opacity;
+    }
+
+    // Equal indices draw in the given order; a lower index draws first whatever the order.
+    EXPECT_EQ(render({layer(source, 50, 50, 40, 1), layer(green, 50, 50, 10, 1)}).pixelColor(50, 50),
+              QColor(Qt::green));
+    EXPECT_EQ(render({layer(green, 50, 50, 10, 2), layer(source, 50, 50, 40, 1)}).pixelColor(50, 50),
+              QColor(Qt::green));
+
+    // Scale 0 still draws one point.
+    const QImage tiny = render({layer(green, 50, 50, 0)}, QSizeF(100, 100), 1);
+    EXPECT_GT(tiny.pixelColor(50, 50).alpha(), 0);
+}
+
+TEST(CompositeOverlay, CanvasSizesAndSelectionOutline)
+{
+    EXPECT_EQ(render({}, QSizeF(0.4, 0.2)).size(), QSize(1, 1));
+    const QImage empty = render({}, QSizeF(30.7, 20.2));
+    EXPECT_EQ(empty.size(), QSize(30, 20));
+    EXPECT_EQ(empty.pixelColor(10, 10).alpha(), 0);
+
+    // A selected layer whose picture is missing: a square outline as wide as the layer.
+    ImageOverlayDescriptor selected = layer(ImageSourceSignature::bundle("nothing-here"), 50, 50, 40);
+    selected.isSelected = true;
+    const QImage outlined = render({selected}, QSizeF(200, 200), 1);
+    // Drawing space 100 points at 2 px each; square 40 points centred: edges at 30 and 70 points.
+    EXPECT_EQ(outlined.pixelColor(100, 60), QColor(Qt::blue));
+    EXPECT_EQ(outlined.pixelColor(100, 140), QColor(Qt::blue));
+    EXPECT_EQ(outlined.pixelColor(60, 100), QColor(Qt::blue));
+}

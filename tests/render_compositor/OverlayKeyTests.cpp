@@ -1,0 +1,172 @@
+#include "render/MultiOverlayKey.h"
+#include "render/OverlayTextureFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+TextMeshDescriptor text(qint64 index, QString string = QStringLiteral("Hello"))
+{
+    TextMeshDescriptor d;
+    d.string = std::move(string);
+    d.index = index;
+    d.sizePt = 20;
+    d.canvasSizePx = QSizeF(80, 80);
+    return d;
+}
+
+ImageOverlayDescriptor image(qint64 index)
+{
+    ImageOverlayDescriptor d;
+    d.id = QUuid::createUuid();
+    d.source = ImageSourceSignature::bundle(QStringLiteral("missing-picture"));
+    d.index = index;
+    return d;
+}
+
+MultiOverlayKey key(std::vector<TextMeshDescriptor> texts, bool interactive = false)
+{
+    return MultiOverlayKey{QSizeF(80, 80), 1, interactive, std::move(texts), {}};
+}
+
+// Holds every delayed render until released.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int waiting = 0;
+
+    OverlayTextureFactory::Sleeper sleeper()
+    {
+        return [this](std::chrono::milliseconds) {
+            std::unique_lock guard(lock);
+            ++waiting;
+            changed.notify_all();
+            changed.wait(guard, [this] { return open; });
+        };
+    }
+    void waitForSleepers(int count)
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return waiting >= count; });
+    }
+    void release()
+    {
+        const std::lock_guard guard(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+} // namespace
+
+TEST(MultiOverlayKey, EqualityFollowsOrderHashingFollowsIndex)
+{
+    const MultiOverlayKey ab = key({text(0, "a"), text(1, "b")});
+    const MultiOverlayKey ba = key({text(1, "b"), text(0, "a")});
+    EXPECT_EQ(ab, key({text(0, "a"), text(1, "b")}));
+    EXPECT_EQ(qHash(ab), qHash(key({text(0, "a"), text(1, "b")})));
+    EXPECT_NE(ab, ba);
+    EXPECT_EQ(qHash(ab), qHash(ba));
+    EXPECT_NE(ab, key({text(0, "a"), text(1, "b")}, true));
+
+    // Colours compare by their text form; a NaN size makes descriptors unequal.
+    TextMeshDescriptor red = text(0);
+    red.color = Color::rgba(1, 0, 0);
+    TextMeshDescriptor almostRed = red;
+    almostRed.color = Color::rgba(0.9999, 0, 0);
+    EXPECT_EQ(red, almostRed);
+    TextMeshDescriptor nan = text(0);
+    nan.sizePt = std::nan("");
+    EXPECT_FALSE(nan == nan);
+    // 0 and −0 hash alike.
+    TextMeshDescriptor zero = text(0);
+    zero.paddingTop = 0.0;
+    TextMeshDescriptor negativeZero = zero;
+    negativeZero.paddingTop = -0.0;
+    EXPECT_EQ(zero, negativeZero);
+    EXPECT_EQ(qHash(zero), qHash(negativeZero));
+    // The canvas size takes part with ordinary equality.
+    TextMeshDescriptor wider = text(0);
+    wider.canvasSizePx = QSizeF(80.0000001, 80);
+    EXPECT_NE(text(0), wider);
+}
+
+TEST(ImageSourceSignature, CacheKeys)
+{
+    EXPECT_EQ(ImageSourceSignature::bundle("Logo").cacheKey(), QStringLiteral("bundle:Logo"));
+    EXPECT_FALSE(ImageSourceSignature::url("/tmp/a.png").cacheKey());
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(1700000000500, Qt::UTC);
+    EXPECT_EQ(ImageSourceSignature::url("/tmp/a.png", date, 42).cacheKey(),
+              QStringLiteral("url:/tmp/a.png|1700000000.5|42"));
+    EXPECT_EQ(ImageSourceSignature::url("/tmp/a.png", QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC))
+                  .cacheKey(),
+              QStringLiteral("url:/tmp/a.png|1700000000.0|-1"));
+    EXPECT_EQ(ImageSourceSignature::url("/tmp/a.png", std::nullopt, 7).cacheKey(),
+              QStringLiteral("url:/tmp/a.png|-1.0|7"));
+    EXPECT_EQ(OverlayTextureFactory::imageCost(QImage(1000, 500, QImage::Format_ARGB32)), 2'000'000);
+    EXPECT_EQ(OverlayTextureFactory::imageCost(QImage()), 1);
+}
+
+TEST(OverlayRequests, EqualRequestsShareOneRender)
+{
+    Gate gate;
+    OverlayTextureFactory factory(gate.sleeper());
+    const MultiOverlayKey request = key({text(0)});
+    auto first = factory.overlayImage(request);
+    gate.waitForSleepers(1);
+    auto joined = factory.overlayImage(request);
+    // Identical but for `interactive`: its own render.
+    MultiOverlayKey interactive = request;
+    interactive.interactive = true;
+    auto separate = factory.overlayImage(interactive);
+    gate.waitForSleepers(2);
+    EXPECT_EQ(factory.inFlightCount(), 2);
+    gate.release();
+
+    const auto &a = first.get();
+    const auto &b = joined.get();
+    ASSERT_TRUE(a.asSuccess());
+    ASSERT_TRUE(b.asSuccess());
+    // One render: the very same image data.
+    EXPECT_EQ(a.asSuccess()->image.constBits(), b.asSuccess()->image.constBits());
+    EXPECT_NE(separate.get().asSuccess()->image.constBits(), a.asSuccess()->image.constBits());
+    EXPECT_EQ(a.asSuccess()->bounds, QRectF(0, 0, 80, 80));
+
+    // Finished requests are not remembered: an equal request renders again.
+    while (factory.inFlightCount() > 0)
+        std::this_thread::yield();
+    auto again = factory.overlayImage(request);
+    EXPECT_NE(again.get().asSuccess()->image.constBits(), a.asSuccess()->image.constBits());
+}
+
+TEST(OverlayRequests, NoLayersFailAtOnceAndCallbacksHearTheSameResult)
+{
+    OverlayTextureFactory factory([](std::chrono::milliseconds) {});
+    const auto empty = factory.overlayImage({}, {}, QSizeF(10, 10), 1, false).get();
+    ASSERT_TRUE(empty.error());
+    EXPECT_EQ(*empty.error(), OverlayTextureError::noDescriptors);
+    EXPECT_EQ(int(*empty.error()), 0);
+    EXPECT_EQ(description(*empty.error()), QStringLiteral("No overlay descriptors provided."));
+
+    std::mutex lock;
+    std::condition_variable heard;
+    int answers = 0;
+    factory.overlayImage(key({}), [&](const TextTextureResult &result) {
+        EXPECT_TRUE(result.error());
+        const std::lock_guard guard(lock);
+        ++answers;
+    });
+    MultiOverlayKey withImage{QSizeF(20, 20), 1, false, {}, {image(0)}};
+    factory.overlayImage(withImage, [&](const TextTextureResult &result) {
+        EXPECT_TRUE(result.asSuccess());
+        const std::lock_guard guard(lock);
+        ++answers;
+        heard.notify_all();
+    });
+    std::unique_lock guard(lock);
+    heard.wait(guard, [&] { return answers == 2; });
+}
