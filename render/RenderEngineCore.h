@@ -23,6 +23,9 @@
 class ArtboardImageStore;
 class QThreadPool;
 struct RegisteredBoard;
+struct MultiOverlayKey;
+struct VXTextBlock;
+struct VXImageBlock;
 
 // Engine state shared between the render loop, the main thread and GPU completions;
 // reached only through RenderEngineCore::withState, which holds the state lock.
@@ -151,6 +154,22 @@ public:
                                                         const std::optional<QUrl> &customURL = std::nullopt);
     [[nodiscard]] DeviceModelCache &modelCache() { return m_modelCache; }
     static void stripPunctualLights(Scene3DEntity &entity) { DeviceModelCache::stripPunctualLights(entity); }
+
+    // Board overlay image
+    // The board's text and image blocks as one overlay request at its content size.
+    [[nodiscard]] static MultiOverlayKey overlayKey(const RegisteredBoard &board);
+    [[nodiscard]] static MultiOverlayKey overlayKey(const std::vector<VXTextBlock> &textBlocks,
+                                                    const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
+                                                    int spanLeftPx, int spanRightPx, Float2 sizeMeters);
+    // Main thread, synchronous: the cached overlay while its key holds, else drawn on the
+    // spot. A failed render answers with the previous overlay; no blocks, with none.
+    std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
+    std::optional<QImage> overlayImage(RegisteredBoard &board);
+    // Main thread: the same through the shared factory, which joins equal requests;
+    // `completion` runs on the main thread.
+    void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+                      std::function<void(std::optional<QImage>)> completion);
+
 private:
     void runRenderLoop();
     void sleepFor(Clock::Duration duration);
