@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/SimdTypes.h"
 #include "render/DeviceModelCache.h"
+#include "platform/scene3d/Scene3DMaterial.h"
 #include "render/TextureShelf.h"
 
 #include <QHash>
@@ -19,9 +20,14 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_set>
 
 class ArtboardImageStore;
 class QThreadPool;
+enum class VXDeviceStyle;
+class VXDeviceFinishRenderer;
+class Scene3DEntity;
+class RenderLightingRig;
 struct RegisteredBoard;
 struct MultiOverlayKey;
 struct VXTextBlock;
@@ -170,6 +176,29 @@ public:
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
                       std::function<void(std::optional<QImage>)> completion);
 
+    // Device look: finish textures, image-based lighting and style materials
+    // Main thread: the engine's one finish renderer; its caches live as long as the engine.
+    [[nodiscard]] VXDeviceFinishRenderer &deviceFinishRenderer();
+    // Main thread: made with the default lighting on first use and installed on the render
+    // volume (the light arrives from a queued task); touch it once when the engine is made.
+    [[nodiscard]] const std::shared_ptr<RenderLightingRig> &lightingRig();
+    using EntityIDSet = std::unordered_set<std::uint64_t>;
+    // Main thread: gives a device's entity the look of its style. The device's screen
+    // overlay plane and its callouts keep their own materials. Realistic writes nothing.
+    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
+                                          const RegisteredBoard &board, const QUuid &modelID);
+    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
+                                          const EntityIDSet &excluded, bool hasOverlayPlane);
+    // Every model entity from `root` down; an excluded entity's whole subtree is skipped.
+    static void applyMaterialToHierarchy(const Scene3DMaterial &material, Scene3DEntity &root,
+                                         const EntityIDSet &excluding);
+    // Every model entity from `root` down whose own id is not excluded; list lengths are kept.
+    static void applyMaterialToModelsUnder(const Scene3DMaterial &material, Scene3DEntity &root,
+                                           const EntityIDSet &excluding);
+    static void setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root);
+    [[nodiscard]] static PhysicallyBasedMaterial clayMaterial(const Color &clayColor);
+    [[nodiscard]] static PhysicallyBasedMaterial uiOnlyMaterial();
+
 private:
     void runRenderLoop();
     void sleepFor(Clock::Duration duration);
@@ -208,4 +237,8 @@ private:
 
     // Device models
     DeviceModelCache m_modelCache;
+
+    // Device look
+    std::shared_ptr<VXDeviceFinishRenderer> m_deviceFinishRenderer;
+    std::shared_ptr<RenderLightingRig> m_lightingRig;
 };
