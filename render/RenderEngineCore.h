@@ -4,9 +4,11 @@
 #include "platform/SimdTypes.h"
 #include "render/DeviceModelCache.h"
 #include "platform/scene3d/Scene3DMaterial.h"
+#include "render/LiveExportError.h"
 #include "render/TextureShelf.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QSize>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <variant>
 #include <unordered_set>
 
 class ArtboardImageStore;
@@ -152,6 +155,55 @@ public:
     [[nodiscard]] std::optional<double> deepIdleStart() const { return m_deepIdleStart; }
     [[nodiscard]] double lastTickTime() const { return m_lastTickTime; }
 
+    // Board render pass, compositing and export images
+    // Main thread: every board's render root hangs under the render volume; a board is
+    // drawn through `camera` (perspective) or `orthoCamera`.
+    [[nodiscard]] const std::shared_ptr<Scene3DEntity> &renderVolume();
+    [[nodiscard]] const std::shared_ptr<Scene3DEntity> &camera();
+    [[nodiscard]] const std::shared_ptr<Scene3DEntity> &orthoCamera();
+    // Main thread: the board whose render root is the enabled one.
+    std::optional<QUuid> lastVisibleRenderRootID;
+    // Whether the loop has been asked to end; a loop waiting on the main thread gives up.
+    [[nodiscard]] bool isRenderLoopCancelled();
+    // Runs a composite and hands its image, or none, back on the main thread.
+    using CompositeRunner =
+        std::function<void(CompositeRequest request, std::function<void(std::optional<QImage>)> resume)>;
+    // Runs work on the main thread after a delay in seconds.
+    using MainScheduler = std::function<void(double seconds, std::function<void()> work)>;
+    // Set before boards are registered; the defaults use the composite queue and Qt timers.
+    void setCompositeRunner(CompositeRunner runner) { m_compositeRunner = std::move(runner); }
+    void setMainScheduler(MainScheduler scheduler) { m_mainScheduler = std::move(scheduler); }
+    [[nodiscard]] LiveCompositor &liveCompositor();
+    // Main thread: composites the board's latest readback off the main thread and publishes
+    // it unless a newer composite got there first; `done` runs when it has ended.
+    void refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
+                          std::function<void()> done = {});
+    void refreshComposite(const QUuid &artboardID, std::function<void()> done = {});
+    // Main thread, synchronous: for drags and title edits.
+    void recompositeNow(const QUuid &artboardID);
+    // Main thread: ends with none once every board has drawn, read back and composited a
+    // frame newer than the call, else with the error. Cancelling the result ends the wait
+    // without calling `completion`.
+    [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
+                                                   std::function<void(std::optional<LiveExportError>)> completion);
+    // Main thread: the board composited for export at its nominal pixel size times `scale`.
+    void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
+                            std::function<void(std::variant<QImage, LiveExportError>)> completion);
+    // An image within 4 pixels of the target in each side is redrawn to it; others fail.
+    [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(const QImage &image,
+                                                                              const QString &boardName, double width,
+                                                                              double height);
+    // With the state lock held.
+    [[nodiscard]] static QHash<QUuid, LiveExportBaseline> liveExportBaselines(const RenderEngineState &state,
+                                                                             const QList<QUuid> &artboardIDs);
+    [[nodiscard]] static LiveExportFrameCheck liveExportFrameCheck(const RenderEngineState &state,
+                                                                   const QList<QUuid> &artboardIDs,
+                                                                   const QHash<QUuid, LiveExportBaseline> &baselines);
+    static void rebaseline(const RenderEngineState &state, const QList<QUuid> &artboardIDs,
+                           QHash<QUuid, LiveExportBaseline> &baselines);
+    // Main thread: `done` runs once no command buffer is pending, or after 2 s.
+    void drainPendingCommandBuffers(std::function<void()> done);
+
 
     // Device models
     // Main thread: the device's entity tree by asset name, or from `customURL` when given;
@@ -234,6 +286,19 @@ private:
     std::condition_variable m_cancelled;
     bool m_isCancelled = false;
     std::thread m_loopThread;
+
+    // Board render pass, compositing and export images
+    std::shared_ptr<Scene3DEntity> m_renderVolume;
+    std::shared_ptr<Scene3DEntity> m_camera;
+    std::shared_ptr<Scene3DEntity> m_orthoCamera;
+    std::shared_ptr<LiveCompositor> m_liveCompositor;
+    CompositeRunner m_compositeRunner;
+    MainScheduler m_mainScheduler;
+    // Work queued for the main thread holds this weakly: gone means the engine is gone.
+    std::shared_ptr<int> m_lifeline = std::make_shared<int>(0);
+    void scheduleOnMain(double seconds, std::function<void()> work);
+    // Main thread: the composite runs off the main thread; `resume` gets its image back here.
+    void runCompositeOffMain(CompositeRequest request, std::function<void(std::optional<QImage>)> resume);
 
     // Device models
     DeviceModelCache m_modelCache;
