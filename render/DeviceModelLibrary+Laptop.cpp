@@ -1,7 +1,7 @@
 #include "render/DeviceModelLibrary.h"
 
 #include "platform/scene3d/Mesh3D.h"
-#include "render/DeviceModelLibraryParts.h"
+#include "render/DeviceModelLibraryKit.h"
 
 #include <numbers>
 
@@ -10,10 +10,10 @@
 // device is centred on its bounding box.
 std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeMacbookPro16()
 {
-    using Parts = DeviceModelLibraryParts;
+    using Kit = DeviceModelLibraryKit;
     constexpr float pi = std::numbers::pi_v<float>;
     const auto config = VXModelTransforms::overlayPlaneConfig(QStringLiteral("MacbookPro16"));
-    const Float3 screen = Parts::screenExtent(config);
+    const Float3 screen = Kit::screenExtent(config);
 
     const float width = 0.322f, baseDepth = 0.2245f, baseThickness = 0.0095f;
     const float lidHeight = 0.2235f, lidThickness = 0.0055f, lidRadius = 0.008f;
@@ -23,41 +23,41 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeMacbookPro16()
     const float lean = 15 * pi / 180;
 
     const PhysicallyBasedMaterial aluminium
-        = Parts::material(QStringLiteral("Case_SpaceBlack"), Color::rgba(0.17, 0.17, 0.18), 1, 0.45f);
+        = Kit::material(QStringLiteral("Case_SpaceBlack"), Color::rgba(0.17, 0.17, 0.18), 1, 0.45f);
     const PhysicallyBasedMaterial glass
-        = Parts::material(QStringLiteral("Glass_Black"), Color::rgba(0.015, 0.015, 0.017), 0, 0.06f);
+        = Kit::material(QStringLiteral("Glass_Black"), Color::rgba(0.015, 0.015, 0.017), 0, 0.06f);
     const PhysicallyBasedMaterial screenOff
-        = Parts::material(QStringLiteral("Screen_Off"), Color::rgba(0.005, 0.005, 0.006), 0, 0.04f);
+        = Kit::material(QStringLiteral("Screen_Off"), Color::rgba(0.005, 0.005, 0.006), 0, 0.04f);
     const PhysicallyBasedMaterial keys
-        = Parts::material(QStringLiteral("Keys_Black"), Color::rgba(0.03, 0.03, 0.035), 0, 0.7f);
+        = Kit::material(QStringLiteral("Keys_Black"), Color::rgba(0.03, 0.03, 0.035), 0, 0.7f);
     const PhysicallyBasedMaterial trackpad
-        = Parts::material(QStringLiteral("Trackpad_Glass"), Color::rgba(0.2, 0.2, 0.21), 0.6f, 0.3f);
+        = Kit::material(QStringLiteral("Trackpad_Glass"), Color::rgba(0.2, 0.2, 0.21), 0.6f, 0.3f);
 
     // Extruded along z, turned to lie flat: the extrusion then runs along y, the depth along -z.
     const Quatf flat = Quatf::axisAngle({1, 0, 0}, -pi / 2);
 
     auto base = Scene3DEntity::make(QStringLiteral("Base"));
-    base->addChild(Parts::part(QStringLiteral("BaseMesh"), Parts::slab(width, baseDepth, baseThickness, 0.009f),
+    base->addChild(Kit::meshNode(QStringLiteral("BaseMesh"), Kit::slab(width, baseDepth, baseThickness, 0.009f),
                                aluminium, {0, -baseThickness / 2, baseDepth / 2}, flat));
-    base->addChild(Parts::part(QStringLiteral("KeyboardMesh"), Mesh3D::makePlane(0.27f, 0.1f, 0.004f), keys,
+    base->addChild(Kit::meshNode(QStringLiteral("KeyboardMesh"), Mesh3D::makePlane(0.27f, 0.1f, 0.004f), keys,
                                {0, 0.0001f, 0.065f}, flat));
-    base->addChild(Parts::part(QStringLiteral("TrackpadMesh"), Mesh3D::makePlane(0.13f, 0.08f, 0.006f), trackpad,
+    base->addChild(Kit::meshNode(QStringLiteral("TrackpadMesh"), Mesh3D::makePlane(0.13f, 0.08f, 0.006f), trackpad,
                                {0, 0.0001f, 0.1675f}, flat));
-    base->addChild(Parts::part(QStringLiteral("HingeMesh"), Parts::disc(0.008f, width - 0.03f), aluminium,
+    base->addChild(Kit::meshNode(QStringLiteral("HingeMesh"), Kit::disc(0.008f, width - 0.03f), aluminium,
                                {0, -0.002f, -0.001f}, Quatf::axisAngle({0, 1, 0}, pi / 2)));
 
     // The lid's own space: the hinge at the origin, the screen face at z = 0, facing +z.
     auto lid = Scene3DEntity::make(QStringLiteral("Lid"));
     lid->setOrientation(Quatf::axisAngle({1, 0, 0}, -lean));
-    lid->addChild(Parts::part(QStringLiteral("LidMesh"), Parts::slab(width, lidHeight, lidThickness, lidRadius),
+    lid->addChild(Kit::meshNode(QStringLiteral("LidMesh"), Kit::slab(width, lidHeight, lidThickness, lidRadius),
                               aluminium, {0, lidHeight / 2, -lidThickness / 2}));
-    lid->addChild(Parts::part(QStringLiteral("BezelMesh"),
+    lid->addChild(Kit::meshNode(QStringLiteral("BezelMesh"),
                               Mesh3D::makePlane(width - 0.001f, lidHeight - 0.001f, lidRadius - 0.0005f), glass,
                               {0, lidHeight / 2, 0.0001f}));
-    lid->addChild(Parts::part(screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z), screenOff,
+    lid->addChild(Kit::meshNode(screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z), screenOff,
                               {0, screenCentreY, 0.0002f}));
     auto screenEntity = Scene3DEntity::make(screenEntityName);
-    Parts::placeScreen(*screenEntity, config, {0, screenCentreY, 0.0004f}, {0, 0, 1}, {0, 1, 0});
+    Kit::placeScreen(*screenEntity, config, {0, screenCentreY, 0.0004f}, {0, 0, 1}, {0, 1, 0});
     lid->addChild(screenEntity);
 
     auto root = Scene3DEntity::make(QStringLiteral("MacbookPro16"));

@@ -1,7 +1,7 @@
 #include "render/DeviceModelLibrary.h"
 
 #include "platform/scene3d/Mesh3D.h"
-#include "render/DeviceModelLibraryParts.h"
+#include "render/DeviceModelLibraryKit.h"
 
 #include <algorithm>
 #include <numbers>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using Parts = DeviceModelLibraryParts;
+using Kit = DeviceModelLibraryKit;
 
 constexpr float frontGlassLift = 0.0001f;
 constexpr float screenAreaLift = 0.0002f;
@@ -39,17 +39,17 @@ struct SlabRecipe {
 
 PhysicallyBasedMaterial frontGlass()
 {
-    return Parts::material(QStringLiteral("Glass_Black"), Color::rgba(0.015, 0.015, 0.017), 0, 0.06f);
+    return Kit::material(QStringLiteral("Glass_Black"), Color::rgba(0.015, 0.015, 0.017), 0, 0.06f);
 }
 
 PhysicallyBasedMaterial screenOff()
 {
-    return Parts::material(QStringLiteral("Screen_Off"), Color::rgba(0.005, 0.005, 0.006), 0, 0.04f);
+    return Kit::material(QStringLiteral("Screen_Off"), Color::rgba(0.005, 0.005, 0.006), 0, 0.04f);
 }
 
 PhysicallyBasedMaterial lensGlass()
 {
-    return Parts::material(QStringLiteral("Lens_Glass"), Color::rgba(0.03, 0.03, 0.035), 0.2f, 0.05f);
+    return Kit::material(QStringLiteral("Lens_Glass"), Color::rgba(0.03, 0.03, 0.035), 0.2f, 0.05f);
 }
 
 Quatf facingBack()
@@ -96,16 +96,16 @@ void addCameras(Scene3DEntity &root, const SlabRecipe &r)
         break;
     }
     }
-    root.addChild(Parts::part(QStringLiteral("RearCamerasMesh"),
-                              Parts::slab(plateauW, plateauH, plateauDepth, plateauRadius), r.caseMaterial,
+    root.addChild(Kit::meshNode(QStringLiteral("RearCamerasMesh"),
+                              Kit::slab(plateauW, plateauH, plateauDepth, plateauRadius), r.caseMaterial,
                               {plateauCentre.x, plateauCentre.y, back - plateauDepth / 2 + 0.0001f}));
-    std::vector<Parts::Placement> placed;
+    std::vector<Kit::Placement> placed;
     for (const auto &[offset, diameter] : lenses)
-        placed.push_back({Parts::disc(diameter, lensDepth),
+        placed.push_back({Kit::disc(diameter, lensDepth),
                           {plateauCentre.x + offset.x, plateauCentre.y + offset.y,
                            back - plateauDepth - lensDepth / 2 + 0.0001f},
                           {}});
-    root.addChild(Parts::part(QStringLiteral("RearCameraLenses"), Parts::merged(placed), lensGlass()));
+    root.addChild(Kit::meshNode(QStringLiteral("RearCameraLenses"), Kit::merged(placed), lensGlass()));
 }
 
 void addButtons(Scene3DEntity &root, const SlabRecipe &r)
@@ -113,13 +113,13 @@ void addButtons(Scene3DEntity &root, const SlabRecipe &r)
     const float W = r.body.x, H = r.body.y, D = r.body.z;
     const float out = 0.0006f, sink = 0.0003f, thick = 0.4f * D;
     auto side = [&](float sign, float y, float length) {
-        return Parts::Placement{Mesh3D::makeBox({out + sink, length, thick}), {sign * (W / 2 + (out - sink) / 2), y, 0},
+        return Kit::Placement{Mesh3D::makeBox({out + sink, length, thick}), {sign * (W / 2 + (out - sink) / 2), y, 0},
                                 {}};
     };
     auto top = [&](float x, float length) {
-        return Parts::Placement{Mesh3D::makeBox({length, out + sink, thick}), {x, H / 2 + (out - sink) / 2, 0}, {}};
+        return Kit::Placement{Mesh3D::makeBox({length, out + sink, thick}), {x, H / 2 + (out - sink) / 2, 0}, {}};
     };
-    std::vector<Parts::Placement> buttons;
+    std::vector<Kit::Placement> buttons;
     switch (r.buttons) {
     case ButtonLayout::iPhone:
         buttons = {side(1, 0.2f * H, 0.12f * H), side(1, -0.12f * H, 0.09f * H), side(-1, 0.33f * H, 0.05f * H),
@@ -132,42 +132,42 @@ void addButtons(Scene3DEntity &root, const SlabRecipe &r)
         buttons = {top(W / 2 - 0.03f, 0.02f), side(1, H / 2 - 0.04f, 0.022f), side(1, H / 2 - 0.065f, 0.022f)};
         break;
     }
-    root.addChild(Parts::part(QStringLiteral("ButtonsMesh"), Parts::merged(buttons), r.caseMaterial));
+    root.addChild(Kit::meshNode(QStringLiteral("ButtonsMesh"), Kit::merged(buttons), r.caseMaterial));
 }
 
 std::shared_ptr<Scene3DEntity> buildSlab(const SlabRecipe &r)
 {
     const auto config = VXModelTransforms::overlayPlaneConfig(r.assetName);
-    const Float3 screen = Parts::screenExtent(config);
+    const Float3 screen = Kit::screenExtent(config);
     const float W = r.body.x, H = r.body.y, D = r.body.z, front = D / 2;
     // Concentric corners: the body's radius is the screen's plus the narrower bezel.
     const float bezel = std::min(W - screen.x, H - screen.y) / 2;
     const float radius = screen.z + bezel;
 
     auto root = Scene3DEntity::make(r.assetName);
-    root->addChild(Parts::part(QStringLiteral("BodyMesh"), Parts::slab(W, H, D, radius), r.caseMaterial));
+    root->addChild(Kit::meshNode(QStringLiteral("BodyMesh"), Kit::slab(W, H, D, radius), r.caseMaterial));
     addButtons(*root, r);
     addCameras(*root, r);
     if (r.backMaterial) {
         const float inset = 2 * r.frameRim;
-        root->addChild(Parts::part(r.backPanelName, Mesh3D::makePlane(W - inset, H - inset, radius - r.frameRim),
+        root->addChild(Kit::meshNode(r.backPanelName, Mesh3D::makePlane(W - inset, H - inset, radius - r.frameRim),
                                    *r.backMaterial, {0, 0, -front - frontGlassLift}, facingBack()));
     }
-    root->addChild(Parts::part(QStringLiteral("FrontGlass"),
+    root->addChild(Kit::meshNode(QStringLiteral("FrontGlass"),
                                Mesh3D::makePlane(W - 2 * r.frameRim, H - 2 * r.frameRim, radius - r.frameRim),
                                frontGlass(), {0, 0, front + frontGlassLift}));
-    root->addChild(Parts::part(DeviceModelLibrary::screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z),
+    root->addChild(Kit::meshNode(DeviceModelLibrary::screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z),
                                screenOff(), {0, 0, front + screenAreaLift}));
 
     auto screenEntity = Scene3DEntity::make(DeviceModelLibrary::screenEntityName);
-    Parts::placeScreen(*screenEntity, config, {0, 0, front + screenPlaneLift}, {0, 0, 1}, {0, 1, 0});
+    Kit::placeScreen(*screenEntity, config, {0, 0, front + screenPlaneLift}, {0, 0, 1}, {0, 1, 0});
     root->addChild(screenEntity);
 
     if (r.displayCutout) {
         // The camera island, drawn over the screenshot near the top of the screen.
         const float w = 0.0195f, h = 0.0058f;
-        PhysicallyBasedMaterial black = Parts::material(QStringLiteral("Cutout_Black"), Color::black(), 0, 0.3f);
-        root->addChild(Parts::part(QStringLiteral("DisplayCutout"), Mesh3D::makePlane(w, h, h / 2), black,
+        PhysicallyBasedMaterial black = Kit::material(QStringLiteral("Cutout_Black"), Color::black(), 0, 0.3f);
+        root->addChild(Kit::meshNode(QStringLiteral("DisplayCutout"), Mesh3D::makePlane(w, h, h / 2), black,
                                    {0, screen.y / 2 - 0.0085f, front + cutoutLift}));
     }
     return root;
@@ -178,7 +178,7 @@ SlabRecipe phone(const char *assetName, Float3 body, const char *caseName, Color
     SlabRecipe r;
     r.assetName = QString::fromLatin1(assetName);
     r.body = body;
-    r.caseMaterial = Parts::material(QString::fromLatin1(caseName), caseColor, 1, caseRoughness);
+    r.caseMaterial = Kit::material(QString::fromLatin1(caseName), caseColor, 1, caseRoughness);
     return r;
 }
 
@@ -188,7 +188,7 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPhone15ProMax()
 {
     SlabRecipe r = phone("iPhone15ProMax", {0.0767f, 0.1599f, 0.00825f}, "Case_NaturalTitanium",
                          Color::rgba(0.60, 0.58, 0.54), 0.38f);
-    r.backMaterial = Parts::material(QStringLiteral("Back_NaturalTitanium"), Color::rgba(0.70, 0.68, 0.64), 0, 0.55f);
+    r.backMaterial = Kit::material(QStringLiteral("Back_NaturalTitanium"), Color::rgba(0.70, 0.68, 0.64), 0, 0.55f);
     return buildSlab(r);
 }
 
@@ -196,7 +196,7 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPhone17ProMax()
 {
     SlabRecipe r = phone("iPhone17ProMax", {0.078f, 0.1634f, 0.00875f}, "Case_Silver", Color::rgba(0.86, 0.87, 0.88),
                          0.35f);
-    r.backMaterial = Parts::material(QStringLiteral("Back_Silver"), Color::rgba(0.90, 0.90, 0.90), 0, 0.5f);
+    r.backMaterial = Kit::material(QStringLiteral("Back_Silver"), Color::rgba(0.90, 0.90, 0.90), 0, 0.5f);
     return buildSlab(r);
 }
 
@@ -216,7 +216,7 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makePixel10Pro()
 {
     SlabRecipe r
         = phone("Pixel10Pro", {0.072f, 0.1528f, 0.0086f}, "Case_Obsidian", Color::rgba(0.11, 0.11, 0.12), 0.25f);
-    r.backMaterial = Parts::material(QStringLiteral("Back_Obsidian"), Color::rgba(0.14, 0.14, 0.15), 0, 0.45f);
+    r.backMaterial = Kit::material(QStringLiteral("Back_Obsidian"), Color::rgba(0.14, 0.14, 0.15), 0, 0.45f);
     r.camera = CameraLayout::pixelBar;
     r.buttons = ButtonLayout::pixel;
     return buildSlab(r);

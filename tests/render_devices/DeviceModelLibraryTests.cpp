@@ -31,7 +31,7 @@ const PhysicallyBasedMaterial *firstPbr(const Scene3DEntity &e)
 
 struct DeviceCase {
     const char *asset;
-    // Parts the engine, the finishes or the style materials look for by name.
+    // Entities the engine, the finishes or the style materials look for by name.
     std::vector<const char *> parts;
 };
 
@@ -83,7 +83,7 @@ TEST_P(DeviceModelTable, ScreenPlaneLiesOnTheScreenReadingUprightAndUnmirrored)
     EXPECT_GT(front.z / front.length(), 0.95f);
 }
 
-TEST_P(DeviceModelTable, CarriesTheNamedPartsAndStaysLowPoly)
+TEST_P(DeviceModelTable, CarriesTheNamedEntitiesAndStaysLowPoly)
 {
     const QString asset = QString::fromLatin1(GetParam().asset);
     auto device = loadOrFail(asset);
@@ -224,7 +224,7 @@ TEST(DeviceModelLibrary, AModelFileNamesARegisteredModelByItsBaseName)
     EXPECT_EQ(built, 1);
 }
 
-TEST(GenericDeviceBuilder, BuildsTheNamedPartsAroundAnOpeningTheSizeOfTheScreenPlane)
+TEST(GenericDeviceBuilder, BuildsTheNamedEntitiesAroundAnOpeningTheSizeOfTheScreenPlane)
 {
     const auto config = VXModelTransforms::overlayPlaneConfig(QStringLiteral("Generic"));
     const auto device = GenericDeviceBuilder::makeGenericDeviceEntity(config);

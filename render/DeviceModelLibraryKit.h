@@ -10,7 +10,7 @@
 struct Mesh3D;
 
 // Shapes, materials and placement shared by the built-in device models.
-struct DeviceModelLibraryParts {
+struct DeviceModelLibraryKit {
     // One copy of a mesh inside a merged mesh: turned, then moved.
     struct Placement {
         std::shared_ptr<const Mesh3D> mesh;
@@ -23,7 +23,7 @@ struct DeviceModelLibraryParts {
 
     [[nodiscard]] static PhysicallyBasedMaterial material(const QString &name, Color color, float metallic,
                                                           float roughness);
-    [[nodiscard]] static Scene3DEntity::Pointer part(const QString &name, std::shared_ptr<const Mesh3D> mesh,
+    [[nodiscard]] static Scene3DEntity::Pointer meshNode(const QString &name, std::shared_ptr<const Mesh3D> mesh,
                                                      Scene3DMaterial material, Float3 position = {},
                                                      Quatf rotation = Quatf::identity());
     // Several placed meshes as one (one draw); the result has one submesh.

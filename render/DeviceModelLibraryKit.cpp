@@ -1,4 +1,4 @@
-#include "render/DeviceModelLibraryParts.h"
+#include "render/DeviceModelLibraryKit.h"
 
 #include "platform/scene3d/Mesh3D.h"
 
@@ -68,7 +68,7 @@ void addStrip(Mesh3D &mesh, const Loop &a, const Loop &b, Float2 uvScale, float 
 
 } // namespace
 
-PhysicallyBasedMaterial DeviceModelLibraryParts::material(const QString &name, Color color, float metallic,
+PhysicallyBasedMaterial DeviceModelLibraryKit::material(const QString &name, Color color, float metallic,
                                                           float roughness)
 {
     PhysicallyBasedMaterial m;
@@ -79,7 +79,7 @@ PhysicallyBasedMaterial DeviceModelLibraryParts::material(const QString &name, C
     return m;
 }
 
-Scene3DEntity::Pointer DeviceModelLibraryParts::part(const QString &name, std::shared_ptr<const Mesh3D> mesh,
+Scene3DEntity::Pointer DeviceModelLibraryKit::meshNode(const QString &name, std::shared_ptr<const Mesh3D> mesh,
                                                      Scene3DMaterial material, Float3 position, Quatf rotation)
 {
     auto entity = Scene3DEntity::make(name);
@@ -91,7 +91,7 @@ Scene3DEntity::Pointer DeviceModelLibraryParts::part(const QString &name, std::s
     return entity;
 }
 
-std::shared_ptr<const Mesh3D> DeviceModelLibraryParts::merged(const std::vector<Placement> &parts)
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::merged(const std::vector<Placement> &parts)
 {
     auto mesh = std::make_shared<Mesh3D>();
     for (const Placement &p : parts) {
@@ -108,17 +108,17 @@ std::shared_ptr<const Mesh3D> DeviceModelLibraryParts::merged(const std::vector<
     return mesh;
 }
 
-std::shared_ptr<const Mesh3D> DeviceModelLibraryParts::slab(float width, float height, float depth, float cornerRadius)
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::slab(float width, float height, float depth, float cornerRadius)
 {
     return Mesh3D::makeExtrudedRoundedRectangle(width, height, depth, cornerRadius, cornerSegments);
 }
 
-std::shared_ptr<const Mesh3D> DeviceModelLibraryParts::disc(float diameter, float depth)
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::disc(float diameter, float depth)
 {
     return Mesh3D::makeExtrudedRoundedRectangle(diameter, diameter, depth, diameter / 2, 3);
 }
 
-std::shared_ptr<const Mesh3D> DeviceModelLibraryParts::extrudedRing(Float2 outerSize, float outerRadius,
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::extrudedRing(Float2 outerSize, float outerRadius,
                                                                     Float2 innerSize, float innerRadius, float depth,
                                                                     float chamfer, int segments)
 {
@@ -156,7 +156,7 @@ std::shared_ptr<const Mesh3D> DeviceModelLibraryParts::extrudedRing(Float2 outer
     return mesh;
 }
 
-Quatf DeviceModelLibraryParts::rotationFromZ(Float3 normal)
+Quatf DeviceModelLibraryKit::rotationFromZ(Float3 normal)
 {
     const float d = std::clamp(normal.z, -1.0f, 1.0f);
     const Float3 axis{-normal.y, normal.x, 0};
@@ -169,7 +169,7 @@ Quatf DeviceModelLibraryParts::rotationFromZ(Float3 normal)
     return {unit.x * s, unit.y * s, unit.z * s, std::cos(half)};
 }
 
-Quatf DeviceModelLibraryParts::rotationFromAxes(Float3 x, Float3 y, Float3 z)
+Quatf DeviceModelLibraryKit::rotationFromAxes(Float3 x, Float3 y, Float3 z)
 {
     // Matrix entries by row and column; the axes are the columns.
     const float m00 = x.x, m10 = x.y, m20 = x.z;
@@ -193,7 +193,7 @@ Quatf DeviceModelLibraryParts::rotationFromAxes(Float3 x, Float3 y, Float3 z)
     return q.normalized();
 }
 
-void DeviceModelLibraryParts::placeScreen(Scene3DEntity &screen, const VXModelTransforms::OverlayPlaneConfig &config,
+void DeviceModelLibraryKit::placeScreen(Scene3DEntity &screen, const VXModelTransforms::OverlayPlaneConfig &config,
                                           Float3 centre, Float3 front, Float3 up)
 {
     // The plane's own frame in the screen entity's space: the axes along which its
@@ -217,7 +217,7 @@ void DeviceModelLibraryParts::placeScreen(Scene3DEntity &screen, const VXModelTr
     screen.setTransform({centre - rotation.act(planeCentre), rotation, {1, 1, 1}});
 }
 
-Float3 DeviceModelLibraryParts::screenExtent(const VXModelTransforms::OverlayPlaneConfig &config)
+Float3 DeviceModelLibraryKit::screenExtent(const VXModelTransforms::OverlayPlaneConfig &config)
 {
     const float w = config.size.x * config.overscanFactor;
     const float h = config.size.y * config.overscanFactor;
