@@ -1,6 +1,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "model/GlimmetDocumentError.h"
 #include "model/JsonDecodingError.h"
+#include "render/RenderEngineService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
     QApplication::setOrganizationName(QStringLiteral("Glimmet"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
+    RenderEngineService::installEngineFactory();
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,0 +1,526 @@
+#include "render/OffscreenRenderPass.h"
+
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "render/ArtboardImageStore.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngineCore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRenderPass, "com.oriel.Glimmet.VXRenderCoordinator")
+
+constexpr int pollIntervalMs = 2;
+constexpr auto hopCheckInterval = std::chrono::milliseconds(5);
+
+std::shared_ptr<ReadbackTexture> makeReadback(int width, int height, int pixelFormat)
+{
+    auto texture = std::make_shared<ReadbackTexture>();
+    texture->width = width;
+    texture->height = height;
+    texture->pixelFormat = pixelFormat;
+    texture->handle = std::make_shared<QImage>();
+    return texture;
+}
+
+} // namespace
+
+// One hop of the loop thread onto the main thread; shared, so the main thread can finish
+// it after the loop thread gave up waiting.
+struct OffscreenRenderPass::Hop {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    Rendered result;
+
+    [[nodiscard]] bool isAbandoned()
+    {
+        const std::lock_guard guard(lock);
+        return abandoned;
+    }
+    void finish(Rendered rendered = {})
+    {
+        {
+            const std::lock_guard guard(lock);
+            result = rendered;
+            done = true;
+        }
+        finished.notify_all();
+    }
+};
+
+OffscreenRenderPass::OffscreenRenderPass(RenderEngineCore &core)
+    : m_core(core)
+{
+}
+
+OffscreenRenderPass::~OffscreenRenderPass()
+{
+    // Frames still in flight are dropped with the renderer.
+    if (m_renderer) {
+        for (const Frame &frame : m_frames)
+            if (frame.ticket)
+                m_renderer->release(*frame.ticket);
+    }
+}
+
+std::shared_ptr<OffscreenRenderPass> OffscreenRenderPass::install(RenderEngineCore &core)
+{
+    GM_ASSERT_MAIN_THREAD();
+    auto pass = std::make_shared<OffscreenRenderPass>(core);
+    RenderEngineCore *engine = &core;
+    pass->setPopulator([engine](const std::shared_ptr<RegisteredBoard> &board, std::function<void()> done) {
+        engine->populateBoardScene(board, std::move(done));
+    });
+    core.setBoardRenderPass([pass](const std::shared_ptr<RegisteredBoard> &board, QSize size, double deltaTime) {
+        return pass->run(board, size, deltaTime);
+    });
+    return pass;
+}
+
+OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
+{
+    if (!m_gpu.submit) {
+        m_renderer = std::make_unique<Scene3DRenderer>();
+        Scene3DRenderer *renderer = m_renderer.get();
+        m_gpu.submit = [renderer](const Scene3DEntity &root, const Scene3DEntity &camera, QSize size) {
+            return renderer->submit(root, camera, size);
+        };
+        m_gpu.poll = [renderer](Scene3DRenderTicket ticket) { return renderer->poll(ticket); };
+        m_gpu.readback = [renderer](Scene3DRenderTicket ticket) { return renderer->readback(ticket); };
+        m_gpu.release = [renderer](Scene3DRenderTicket ticket) { renderer->release(ticket); };
+    }
+    return m_gpu;
+}
+
+bool OffscreenRenderPass::onMainThread(const std::function<void(const std::shared_ptr<Hop> &)> &work,
+                                       Rendered *result)
+{
+    auto hop = std::make_shared<Hop>();
+    if (isMainThread()) {
+        // Driven from the main thread (tests, measurements): let waiting work finish.
+        work(hop);
+        for (;;) {
+            {
+                const std::lock_guard guard(hop->lock);
+                if (hop->done)
+                    break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (result)
+            *result = hop->result;
+        return true;
+    } else {
+        std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [hop, weakSelf, work] {
+                if (hop->isAbandoned())
+                    return;
+                if (weakSelf.lock())
+                    work(hop);
+                else
+                    hop->finish();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::unique_lock lock(hop->lock);
+    for (;;) {
+        if (hop->finished.wait_for(lock, hopCheckInterval, [&] { return hop->done; })) {
+            if (result)
+                *result = hop->result;
+            return true;
+        }
+        // The main thread may be the one ending the loop, waiting for this thread: give up.
+        lock.unlock();
+        const bool cancelled = m_core.isRenderLoopCancelled();
+        lock.lock();
+        if (cancelled && !hop->done) {
+            hop->abandoned = true;
+            return false;
+        }
+    }
+}
+
+bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize,
+                              double deltaTime)
+{
+    const QUuid artboardID = m_core.withState([&](RenderEngineState &) { return board->artboardID; });
+
+    // A new size replaces the render target; its readbacks belong to the old generation.
+    const bool needsTarget = m_core.withState([&](RenderEngineState &) {
+        if (board->textureSize != renderTargetSize) {
+            board->textureSize = renderTargetSize;
+            board->lowLevelTexture.reset();
+            board->textureResource.reset();
+            ++board->textureGeneration;
+            board->readbackTexture.reset();
+        }
+        return !board->lowLevelTexture;
+    });
+    if (needsTarget) {
+        const bool setUp = onMainThread([board, this](const std::shared_ptr<Hop> &hop) {
+            setupTexture(*board);
+            hop->finish();
+        });
+        if (!setUp)
+            return false;
+        // Two more passes follow the one that uses a new target.
+        m_core.withState([&](RenderEngineState &) { board->settlePassesRemaining = 2; });
+    }
+    if (!m_core.withState([&](RenderEngineState &) { return bool(board->textureResource); }))
+        return false;
+
+    Rendered rendered;
+    const bool drawn = onMainThread(
+        [board, deltaTime, this](const std::shared_ptr<Hop> &hop) {
+            renderBoard(board, deltaTime, [hop, this](Rendered result) {
+                // Nobody will commit a frame the loop gave up on.
+                if (hop->isAbandoned() && result.ticket)
+                    gpu().release(*result.ticket);
+                hop->finish(result);
+            });
+        },
+        &rendered);
+    if (!drawn)
+        return false;
+
+    Frame frame;
+    frame.ticket = rendered.ticket;
+    frame.artboardID = artboardID;
+    frame.identity = std::make_shared<int>(0);
+    const QSize size = m_core.withState([&](RenderEngineState &) { return board->textureSize; });
+
+    const bool wantsReadback = rendered.ticket && m_core.withState([&](RenderEngineState &state) {
+        return !skipsReadback(*board, state.deviceManipulationBoards.contains(artboardID), m_core.mediaTime());
+    });
+    if (wantsReadback) {
+        std::shared_ptr<ReadbackTexture> readback = m_core.withState([&](RenderEngineState &) {
+            return takeSpareReadback(*board, size.width(), size.height(), readbackPixelFormat);
+        });
+        if (!readback) {
+            TextureShelf &shelf = m_core.textureShelf();
+            const std::lock_guard shelfGuard(shelf.lock());
+            readback = shelf.takeReadback(size.width(), size.height(), readbackPixelFormat);
+        }
+        if (!readback)
+            readback = makeReadback(size.width(), size.height(), readbackPixelFormat);
+        frame.readback = readback;
+        frame.encodeSeq = m_core.withState([&](RenderEngineState &) {
+            board->lastCompositeTime = rendered.returnedAt;
+            return ++board->readbackEncodeSeq;
+        });
+    }
+
+    frame.generation = m_core.withState([&](RenderEngineState &state) {
+        state.pendingCommandBuffers.insert(frame.identity.get());
+        return board->textureGeneration;
+    });
+
+    // The notification always comes later, from the main thread's queue.
+    std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
+    if (isMainThread()) {
+        commit(std::move(frame));
+    } else {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weakSelf, frame] {
+                if (auto self = weakSelf.lock())
+                    self->commit(frame);
+            },
+            Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weakSelf, artboardID] {
+            if (auto self = weakSelf.lock())
+                self->postArtboardDidRender(artboardID);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void OffscreenRenderPass::setupTexture(RegisteredBoard &board)
+{
+    const QSize size = m_core.withState([&](RenderEngineState &) { return board.textureSize; });
+    std::optional<RenderTarget> target = m_core.textureShelf().takeRenderTarget(size.width(), size.height());
+    if (!target) {
+        // The renderer keeps the framebuffers; a target here is the board's claim on one size.
+        target = RenderTarget{std::make_shared<QSize>(size), std::make_shared<QSize>(size)};
+    }
+    m_core.withState([&](RenderEngineState &) {
+        board.lowLevelTexture = target->lowLevel;
+        board.textureResource = target->resource;
+        ++board.textureGeneration;
+        board.readbackTexture.reset();
+    });
+}
+
+void OffscreenRenderPass::showOnly(RegisteredBoard &board)
+{
+    const QUuid id = board.artboardID;
+    if (m_core.lastVisibleRenderRootID != id) {
+        if (m_core.lastVisibleRenderRootID) {
+            const std::shared_ptr<RegisteredBoard> previous = m_core.withState(
+                [&](RenderEngineState &state) { return state.registered.value(*m_core.lastVisibleRenderRootID); });
+            if (previous && previous->renderRoot)
+                previous->renderRoot->setEnabled(false);
+        }
+        m_core.lastVisibleRenderRootID = id;
+    }
+    if (board.renderRoot) {
+        if (board.renderRoot->parent() != m_core.renderVolume())
+            m_core.renderVolume()->addChild(board.renderRoot);
+        board.renderRoot->setEnabled(true);
+    }
+}
+
+void OffscreenRenderPass::aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera)
+{
+    const auto [projection, fov, orthoHeight, desc] = m_core.withState([&](RenderEngineState &) {
+        return std::tuple(board.cameraProjection, board.perspectiveFOVDeg, board.orthoHeight, board.cameraDesc);
+    });
+    const Float3 position = desc.lookAt + Float3{0, 0, desc.distance};
+    if (projection == CameraProjectionMode::perspective) {
+        Scene3DEntity &camera = *m_core.camera();
+        camera.look(desc.lookAt, position, {0, 1, 0});
+        camera.camera->projection = CameraProjection::perspective;
+        camera.camera->fieldOfViewDegrees = fov;
+        activeCamera = &camera;
+    } else {
+        Scene3DEntity &camera = *m_core.orthoCamera();
+        camera.look(desc.lookAt, position, {0, 1, 0});
+        camera.camera->projection = CameraProjection::orthographic;
+        // The board's scale is half the visible height; the renderer takes the whole.
+        camera.camera->viewHeight = 2 * std::max(orthoHeight * 0.5f, 0.00001f);
+        activeCamera = &camera;
+    }
+}
+
+void OffscreenRenderPass::renderBoard(const std::shared_ptr<RegisteredBoard> &board, double,
+                                      std::function<void(Rendered)> finish)
+{
+    // The render volume's image-based light is installed with the first board drawn.
+    (void)m_core.lightingRig();
+    showOnly(*board);
+    Scene3DEntity *activeCamera = nullptr;
+    aimCamera(*board, activeCamera);
+    if (!m_populator) {
+        finish(submit(*board, *activeCamera));
+        return;
+    }
+    // Population failures are absorbed by the population itself; the board draws as it stands.
+    std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
+    m_populator(board, [weakSelf, board, activeCamera, finish] {
+        if (auto self = weakSelf.lock())
+            finish(self->submit(*board, *activeCamera));
+        else
+            finish({});
+    });
+}
+
+OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board, Scene3DEntity &activeCamera)
+{
+    Rendered rendered;
+    const QSize size = m_core.withState([&](RenderEngineState &) { return board.textureSize; });
+    const auto result = gpu().submit(*m_core.renderVolume(), activeCamera, size);
+    rendered.returnedAt = m_core.mediaTime();
+    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&result)) {
+        rendered.ticket = *ticket;
+    } else {
+        const Scene3DRenderError error = std::get<Scene3DRenderError>(result);
+        if (error == Scene3DRenderError::contextUnavailable && !m_renderError) {
+            // Once per engine: documents still open and save; their boards stay undrawn.
+            qCWarning(lcRenderPass).noquote()
+                << QStringLiteral("Artboards cannot be drawn: %1 Documents still open and save without "
+                                  "rendered devices.")
+                       .arg(scene3DRenderErrorDescription(error));
+        }
+        m_renderError = error;
+    }
+    m_core.withState([&](RenderEngineState &) { board.lastRenderEncodeFailed = !rendered.ticket; });
+    return rendered;
+}
+
+bool OffscreenRenderPass::skipsReadback(const RegisteredBoard &board, bool manipulated, double now)
+{
+    const bool settling = board.settlePassesRemaining > 0 || now < board.animatingUntil || board.isPresetAnimating;
+    if (!settling)
+        return false;
+    const double interval = manipulated ? manipulatedReadbackInterval : settlingReadbackInterval;
+    return now - board.lastCompositeTime < interval;
+}
+
+std::shared_ptr<ReadbackTexture> OffscreenRenderPass::takeSpareReadback(RegisteredBoard &board, int width,
+                                                                        int height, int pixelFormat)
+{
+    if (board.spanLeftPx > 0 || board.spanRightPx > 0 || board.compositeIssueSeq != board.compositeAppliedSeq)
+        return nullptr;
+    const auto it = std::find_if(board.readbackSpares.begin(), board.readbackSpares.end(), [&](const auto &spare) {
+        return spare->width == width && spare->height == height && spare->pixelFormat == pixelFormat;
+    });
+    if (it == board.readbackSpares.end())
+        return nullptr;
+    std::shared_ptr<ReadbackTexture> spare = *it;
+    board.readbackSpares.erase(it);
+    return spare;
+}
+
+void OffscreenRenderPass::recycleReadback(std::shared_ptr<ReadbackTexture> texture, RegisteredBoard &board)
+{
+    if (!texture || board.spanLeftPx > 0 || board.spanRightPx > 0)
+        return;
+    board.readbackSpares.push_back(std::move(texture));
+    while (board.readbackSpares.size() > size_t(maxReadbackSpares))
+        board.readbackSpares.erase(board.readbackSpares.begin());
+}
+
+QImage OffscreenRenderPass::readbackImage(const ReadbackTexture &texture)
+{
+    const auto image = std::static_pointer_cast<QImage>(texture.handle);
+    return image ? *image : QImage();
+}
+
+void OffscreenRenderPass::commit(Frame frame)
+{
+    if (!frame.ticket) {
+        // Nothing reached the GPU: the frame is complete at once.
+        commandBufferCompleted(frame, std::nullopt);
+        return;
+    }
+    m_frames.push_back(std::move(frame));
+    if (!m_pollTimer) {
+        m_pollTimer = std::make_unique<QTimer>();
+        m_pollTimer->setInterval(pollIntervalMs);
+        std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
+        m_pollTimer->callOnTimeout([weakSelf] {
+            if (auto self = weakSelf.lock())
+                self->pollFrames();
+        });
+    }
+    if (!m_pollTimer->isActive())
+        m_pollTimer->start();
+}
+
+void OffscreenRenderPass::pollFrames()
+{
+    // Completion may publish and composite, which can commit nothing new but may touch
+    // m_frames through re-entrancy; take the finished ones out first.
+    std::vector<Frame> finished;
+    for (auto it = m_frames.begin(); it != m_frames.end();) {
+        if (gpu().poll(*it->ticket) == Scene3DFrameState::pending) {
+            ++it;
+            continue;
+        }
+        finished.push_back(std::move(*it));
+        it = m_frames.erase(it);
+    }
+    if (m_frames.empty() && m_pollTimer)
+        m_pollTimer->stop();
+    for (const Frame &frame : finished) {
+        std::optional<QImage> image;
+        if (frame.readback)
+            image = gpu().readback(*frame.ticket);
+        else
+            gpu().release(*frame.ticket);
+        commandBufferCompleted(frame, std::move(image));
+    }
+}
+
+bool OffscreenRenderPass::waitForFrames(std::chrono::milliseconds timeout)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        pollFrames();
+        if (m_frames.empty())
+            return true;
+        if (elapsed.elapsed() >= timeout.count())
+            return false;
+        QThread::usleep(500);
+    }
+}
+
+void OffscreenRenderPass::commandBufferCompleted(const Frame &frame, std::optional<QImage> image)
+{
+    m_core.withState([&](RenderEngineState &state) { state.pendingCommandBuffers.erase(frame.identity.get()); });
+    if (!frame.readback || !image || !m_core.artboardImageStore())
+        return;
+    *std::static_pointer_cast<QImage>(frame.readback->handle) = std::move(*image);
+    publishReadback(frame.artboardID, frame.readback, frame.encodeSeq, frame.generation);
+}
+
+void OffscreenRenderPass::publishReadback(const QUuid &artboardID, const std::shared_ptr<ReadbackTexture> &readback,
+                                          std::uint64_t encodeSeq, std::uint64_t generation)
+{
+    const bool published = m_core.withState([&](RenderEngineState &state) {
+        const std::shared_ptr<RegisteredBoard> board = state.registered.value(artboardID);
+        if (!board)
+            return false;
+        board->readbackPublishSeq = std::max(board->readbackPublishSeq, encodeSeq);
+        if (board->textureGeneration != generation) {
+            recycleReadback(readback, *board);
+            return false;
+        }
+        if (board->readbackTexture && board->readbackTexture != readback)
+            recycleReadback(board->readbackTexture, *board);
+        board->readbackTexture = readback;
+        return true;
+    });
+    if (!published)
+        return;
+    std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
+    m_core.refreshComposite(artboardID, [weakSelf, artboardID] {
+        if (auto self = weakSelf.lock())
+            self->refreshSpanDependents(artboardID);
+    });
+}
+
+void OffscreenRenderPass::refreshSpanDependents(const QUuid &artboardID)
+{
+    const QList<QUuid> dependents = m_core.withState([&](RenderEngineState &state) {
+        QList<QUuid> ids;
+        for (auto it = state.registered.cbegin(); it != state.registered.cend(); ++it) {
+            if (it.value()->spanLeftSourceID == artboardID || it.value()->spanRightSourceID == artboardID)
+                ids.append(it.key());
+        }
+        return ids;
+    });
+    // One after another: each starts when the previous has ended.
+    auto next = std::make_shared<std::function<void(int)>>();
+    RenderEngineCore *core = &m_core;
+    std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
+    *next = [core, dependents, next, weakSelf](int index) {
+        if (index >= dependents.size() || !weakSelf.lock()) {
+            *next = nullptr;
+            return;
+        }
+        core->refreshComposite(dependents.at(index), [next, index] {
+            if (*next)
+                (*next)(index + 1);
+        });
+    };
+    (*next)(0);
+}
+
+void OffscreenRenderPass::postArtboardDidRender(const QUuid &artboardID)
+{
+    NotificationCenter::defaultCenter().post(QStringLiteral("ArtboardDidRender"), &m_core,
+                                             {{QStringLiteral("artboardID"), QVariant::fromValue(artboardID)}});
+}

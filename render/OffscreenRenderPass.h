@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/scene3d/Scene3DRenderer.h"
+
+#include <QImage>
+#include <QSize>
+#include <QUuid>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QTimer;
+class RenderEngineCore;
+class Scene3DEntity;
+struct ReadbackTexture;
+struct RegisteredBoard;
+
+// The per-board render pass of one engine: gives a board a render target, brings its
+// scene up to date, draws it through the board's camera with the offscreen renderer,
+// reads it back and publishes the readback once the GPU's fence says it is done.
+//
+// The loop thread runs the pass; the renderer and the scene belong to the main thread,
+// so the pass hops there for set-up, population and submission and waits for that hop
+// only while the loop has not been cancelled. Fences are polled on the main thread by a
+// timer, never waited on.
+class OffscreenRenderPass : public std::enable_shared_from_this<OffscreenRenderPass>
+{
+public:
+    // The GPU side; tests replace it to complete frames by hand and in any order.
+    struct Gpu {
+        std::function<std::variant<Scene3DRenderTicket, Scene3DRenderError>(
+            const Scene3DEntity &root, const Scene3DEntity &camera, QSize pixelSize)>
+            submit;
+        std::function<Scene3DFrameState(Scene3DRenderTicket)> poll;
+        std::function<std::optional<QImage>(Scene3DRenderTicket)> readback;
+        std::function<void(Scene3DRenderTicket)> release;
+    };
+    // Brings a board's scene up to date before it is drawn (main thread); calls `done`
+    // when it has ended, at once or later.
+    using Populator = std::function<void(const std::shared_ptr<RegisteredBoard> &board, std::function<void()> done)>;
+
+    static constexpr int readbackPixelFormat = QImage::Format_ARGB32_Premultiplied;
+    static constexpr int maxReadbackSpares = 3;
+    static constexpr double manipulatedReadbackInterval = 1.0 / 60;
+    static constexpr double settlingReadbackInterval = 0.1;
+
+    explicit OffscreenRenderPass(RenderEngineCore &core);
+    ~OffscreenRenderPass();
+    OffscreenRenderPass(const OffscreenRenderPass &) = delete;
+    OffscreenRenderPass &operator=(const OffscreenRenderPass &) = delete;
+
+    // Makes a pass and has the engine's loop draw through it. Main thread, before boards
+    // are queued.
+    static std::shared_ptr<OffscreenRenderPass> install(RenderEngineCore &core);
+
+    void setGpu(Gpu gpu) { m_gpu = std::move(gpu); }
+    void setPopulator(Populator populator) { m_populator = std::move(populator); }
+
+    // The whole pass for the loop; false when it could not start. On the main thread the
+    // main-thread steps run in line.
+    bool run(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize, double deltaTime);
+
+    // Main thread: looks at every frame in flight without waiting and publishes the
+    // finished ones.
+    void pollFrames();
+    // Main thread, for tests and measurements: polls until no frame is in flight or the
+    // time is up; reports whether all finished.
+    bool waitForFrames(std::chrono::milliseconds timeout);
+    [[nodiscard]] int framesInFlight() const { return int(m_frames.size()); }
+    // The renderer's failure, once one has happened (main thread).
+    [[nodiscard]] std::optional<Scene3DRenderError> renderError() const { return m_renderError; }
+
+    // Main thread: a render target of the board's textureSize.
+    void setupTexture(RegisteredBoard &board);
+    // With the state lock held: a settling board skips readbacks younger than the interval.
+    [[nodiscard]] static bool skipsReadback(const RegisteredBoard &board, bool manipulated, double now);
+    // With the state lock held: a spare of the rendered size, only for a board without
+    // span extents and without an outstanding composite.
+    [[nodiscard]] static std::shared_ptr<ReadbackTexture> takeSpareReadback(RegisteredBoard &board, int width,
+                                                                            int height, int pixelFormat);
+    // With the state lock held: boards with span extents keep no spares; others keep 3.
+    static void recycleReadback(std::shared_ptr<ReadbackTexture> texture, RegisteredBoard &board);
+    // Main thread: a finished readback becomes the board's unless its render target was
+    // replaced since it was encoded.
+    void publishReadback(const QUuid &artboardID, const std::shared_ptr<ReadbackTexture> &readback,
+                         std::uint64_t encodeSeq, std::uint64_t generation);
+
+    // The picture a readback texture holds.
+    [[nodiscard]] static QImage readbackImage(const ReadbackTexture &texture);
+
+private:
+    struct Frame {
+        std::optional<Scene3DRenderTicket> ticket;
+        QUuid artboardID;
+        std::shared_ptr<ReadbackTexture> readback;
+        std::uint64_t encodeSeq = 0;
+        std::uint64_t generation = 0;
+        // Its address stands for the command buffer in the engine's pending set.
+        std::shared_ptr<int> identity;
+    };
+    struct Rendered {
+        std::optional<Scene3DRenderTicket> ticket;
+        double returnedAt = 0;
+    };
+    struct Hop;
+
+    // Starts `work` on the main thread and waits until it calls its hop's finish; false
+    // when the loop was cancelled first (the work then finds its hop abandoned).
+    bool onMainThread(const std::function<void(const std::shared_ptr<Hop> &)> &work, Rendered *result = nullptr);
+    // Shows the board, aims its camera, populates it and submits it; `finish` runs with
+    // what was submitted.
+    void renderBoard(const std::shared_ptr<RegisteredBoard> &board, double deltaTime,
+                     std::function<void(Rendered)> finish);
+    Rendered submit(RegisteredBoard &board, Scene3DEntity &activeCamera);
+    void showOnly(RegisteredBoard &board);
+    void aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera);
+    void commit(Frame frame);
+    void commandBufferCompleted(const Frame &frame, std::optional<QImage> image);
+    void refreshSpanDependents(const QUuid &artboardID);
+    void postArtboardDidRender(const QUuid &artboardID);
+    Gpu &gpu();
+
+    RenderEngineCore &m_core;
+    Gpu m_gpu;
+    Populator m_populator;
+    std::unique_ptr<Scene3DRenderer> m_renderer;
+    std::optional<Scene3DRenderError> m_renderError;
+    std::vector<Frame> m_frames;
+    std::unique_ptr<QTimer> m_pollTimer;
+};
