@@ -117,3 +117,8 @@ bool CanvasDeviceMeshPicker::visitMeshPoints(const Scene3DEntity &entity, const 
         body(transform.transformPoint(p));
     return true;
 }
+
+void CanvasDeviceMeshPicker::pruneUnusedMeshes()
+{
+    m_meshes.removeIf([](const auto &entry) { return entry.value().use_count() == 1; });
+}

@@ -29,6 +29,8 @@ public:
     // Cached CPU copies by mesh identity, and how many meshes were read into the cache.
     [[nodiscard]] const QHash<const Mesh3D *, std::shared_ptr<const Mesh3D>> &meshes() const { return m_meshes; }
     [[nodiscard]] int meshReadCount() const { return m_meshReadCount; }
+    // Drops the cached meshes that no entity uses any more.
+    void pruneUnusedMeshes();
 
 private:
     std::shared_ptr<const Mesh3D> cachedMesh(const Scene3DEntity &entity);

@@ -1,25 +1,39 @@
 #pragma once
 
+#include "model/VXArtboardBackgroundStyle.h"
 #include "model/VXCameraProjection.h"
 #include "model/VXDeviceStyle.h"
+#include "model/VXImageBlock.h"
 #include "model/VXModelTransforms.h"
+#include "model/VXShadowStyle.h"
+#include "model/VXTextBlock.h"
 #include "platform/SimdTypes.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "render/MultiOverlayKey.h"
 #include "render/TextureShelf.h"
+#include "render/VXCalloutRenderer.h"
 
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Scene3DEntity;
 class Scene3DTexture;
+class VXArtboard;
 class VXDuoRuntime;
+class VXModelInstance;
 
 using CameraProjectionMode = VXCameraProjection;
 
@@ -30,28 +44,49 @@ struct CameraDescriptor {
     friend bool operator==(const CameraDescriptor &, const CameraDescriptor &) = default;
 };
 
-// The engine's private mirror of one artboard. Holds, for now, the fields the render
-// loop, pass completion and unregistering read; every field is read and written under
-// the engine's state lock.
+// The engine's private mirror of one artboard: the copied artboard fields, the scene
+// caches, the textures and the sequence numbers. The fields the render loop also
+// touches are read and written under the engine's state lock; the copied artboard
+// fields and the scene caches belong to the main thread.
 struct RegisteredBoard {
+    RegisteredBoard() = default;
+    // A new record of the artboard, rendered at `textureSize` pixels; `now` is media time.
+    RegisteredBoard(const VXArtboard &artboard, QSize textureSize, double now);
+
     QUuid artboardID;
     Float2 sizeMeters;
     bool isBaseLanguage = false;
+    std::optional<qint64> sequenceIndex;
+    std::optional<QUuid> documentID;
     // Media time in seconds until which the board keeps animating.
     double animatingUntil = 0;
     bool isPresetAnimating = false;
     QSet<QUuid> presetAnimationIssuedModelIDs;
     int settlePassesRemaining = 0;
-    bool boundsDirty = false;
+    // The scene builder must fit the board again.
+    bool boundsDirty = true;
     double renderScaleOverride = 1;
+    // Columns rendered beyond the board's left and right edge for spanning devices.
     int spanLeftPx = 0;
     int spanRightPx = 0;
+    std::optional<float> spanLeftNeighborAspect;
+    std::optional<float> spanRightNeighborAspect;
     bool renderPassInFlight = false;
 
     CameraProjectionMode cameraProjection = CameraProjectionMode::perspective;
     float perspectiveFOVDeg = 35;
     float orthoHeight = 0.18917927f;
     CameraDescriptor cameraDesc;
+
+    // The devices are shared with the artboard; the blocks are copies.
+    std::vector<std::shared_ptr<VXModelInstance>> modelInstances;
+    std::vector<VXTextBlock> textBlocks;
+    std::vector<VXImageBlock> imageBlocks;
+    std::shared_ptr<VXCalloutRenderer> calloutRenderer;
+    // Main thread: the callout entities of each device, by the model's id.
+    QHash<QUuid, VXCalloutRenderer::CalloutState> calloutStateForModel;
+    // The last overlay of text and image blocks and the key it was drawn for.
+    std::optional<std::pair<MultiOverlayKey, QImage>> cachedOverlay;
 
     QSize textureSize;
     std::shared_ptr<void> lowLevelTexture;
@@ -73,6 +108,11 @@ struct RegisteredBoard {
     QHash<QUuid, QString> lastFinishForModel;
     QHash<QUuid, VXDeviceStyle> lastStyleForModel;
 
+    // Device screen planes: the file each cached screen texture was read from; a cached
+    // texture without an entry is the placeholder of a device that has no screenshot.
+    // Main thread only, no lock.
+    QHash<QUuid, QUrl> userTextureURLForModel;
+
     // Render pass and compositing bookkeeping
     // Raised whenever the render target is replaced; older readbacks are never shown.
     std::uint64_t textureGeneration = 0;
@@ -85,4 +125,12 @@ struct RegisteredBoard {
     std::uint64_t compositeIssueSeq = 0;
     std::uint64_t compositeAppliedSeq = 0;
     bool lastRenderEncodeFailed = false;
+    QString name;
+    VXArtboardBackgroundStyle background;
+    std::optional<VXShadowStyle> shadow;
+    // The artboard at 800 pixels a scene unit, whatever the preview quality.
+    QSizeF basePixelSize;
+    std::shared_ptr<Scene3DEntity> renderRoot;
+    std::optional<QUuid> spanLeftSourceID;
+    std::optional<QUuid> spanRightSourceID;
 };

@@ -22,7 +22,11 @@ void RenderEngineCore::startRenderLoop()
         const std::lock_guard guard(m_cancelLock);
         m_isCancelled = false;
     }
-    m_loopThread = std::thread([this] { runRenderLoop(); });
+    m_renderLoopExited.store(false);
+    m_loopThread = std::thread([this] {
+        runRenderLoop();
+        m_renderLoopExited.store(true);
+    });
 }
 
 void RenderEngineCore::cancelRenderLoop()
@@ -192,6 +196,7 @@ bool RenderEngineCore::renderFrame(double deltaTime)
 
     if (jobs > 0)
         qCDebug(lcRenderCoordinator, "RenderedFrame jobs=%d pixels=%lld", jobs, static_cast<long long>(pixels));
+    runProactiveCleanupIfDue();
     return jobs > 0;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "model/VXScreenRole.h"
 #include "platform/SimdTypes.h"
 #include "render/DeviceModelCache.h"
 #include "platform/scene3d/Scene3DMaterial.h"
 #include "render/LiveExportError.h"
 #include "render/TextureShelf.h"
+#include "render/LiveCompositor.h"
 
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QSet>
 #include <QSize>
 #include <QUuid>
@@ -22,10 +25,17 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <unordered_set>
 
 class ArtboardImageStore;
+class CanvasDeviceMeshPicker;
+struct CanvasDeviceGeometry;
+struct CanvasDeviceHit;
+struct InboundSpanSource;
+struct SpanCompositeLayout;
+class VXArtboard;
 class QThreadPool;
 enum class VXDeviceStyle;
 class VXDeviceFinishRenderer;
@@ -154,6 +164,69 @@ public:
 
     [[nodiscard]] std::optional<double> deepIdleStart() const { return m_deepIdleStart; }
     [[nodiscard]] double lastTickTime() const { return m_lastTickTime; }
+
+    // Board registration, spans and shutdown
+    // The board's render pixels now: its scene size at the preview quality, times its
+    // render scale override. Takes the state lock.
+    [[nodiscard]] QSize effectivePixelSize(const RegisteredBoard &board);
+    // With the state lock held; identifiers without a board are skipped. Marks nothing dirty.
+    static void setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs);
+    // With the state lock held: the artboard's size preset changed; its size follows with syncBoard.
+    static void syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation);
+    // Main thread. Registering an artboard twice keeps the first board.
+    void registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID);
+    // Main thread, after every edit; ignored for an artboard that is not registered.
+    void syncBoard(const VXArtboard &artboard);
+    void unregisterBoard(const QUuid &artboardID);
+    // Main thread: the neighbours whose edge strips this board's picture shows.
+    void setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right);
+    void setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right);
+    // Main thread, after a device's screen image was set or cleared.
+    void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);
+    void invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);
+    // Without the state lock: both extents follow the neighbour aspects; a change drops
+    // the render target and queues the board.
+    void refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID);
+    // With the state lock held; reports whether either source changed.
+    static bool applySpanSources(RenderEngineState &state, const QUuid &artboardID, const std::optional<QUuid> &left,
+                                 const std::optional<QUuid> &right);
+    // The board's identifier when its picture shows a strip of `source`.
+    [[nodiscard]] static std::optional<QUuid> spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
+                                                              const QUuid &source);
+    // With the state lock held: the boards and, after each, its direct span sources, once each.
+    [[nodiscard]] static QList<QUuid> spanLinkedBoardIDs(const RenderEngineState &state,
+                                                         const QList<QUuid> &artboardIDs);
+    using SpanSourcePair = std::pair<std::optional<QUuid>, std::optional<QUuid>>;
+    // With the state lock held: (left, right) sources of each registered board asked for.
+    [[nodiscard]] static QHash<QUuid, SpanSourcePair> spanSources(const RenderEngineState &state,
+                                                                  const QList<QUuid> &artboardIDs);
+    // Without the state lock: the centre crop of the board's texture and its neighbours' strips.
+    [[nodiscard]] SpanCompositeLayout spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
+                                                          int textureHeight);
+    // Without the state lock. `sampleLeftSide`: the source is the right neighbour and
+    // lends the columns beyond its left edge.
+    [[nodiscard]] std::optional<InboundSpanSource> inboundStripPlacement(const std::optional<QUuid> &sourceID,
+                                                                         bool sampleLeftSide, int receiverWidthPx,
+                                                                         int receiverHeightPx);
+    [[nodiscard]] std::optional<LiveCompositor::SpanStrip> inboundSpanStrip(const std::optional<QUuid> &sourceID,
+                                                                            bool sampleLeftSide, int receiverWidthPx,
+                                                                            int receiverHeightPx);
+    // Main thread: the devices under a normalised point of the board's picture: the right
+    // neighbour's, the left neighbour's, then the board's own, each group nearest first.
+    [[nodiscard]] std::vector<CanvasDeviceHit> hitTestDevices(QPointF point, const QUuid &artboardID);
+    // Main thread: where the device lies in its board's picture.
+    [[nodiscard]] std::optional<CanvasDeviceGeometry> deviceGeometry(const QUuid &modelID, const QUuid &artboardID);
+    // Main thread: made on first use, shared by hit tests and geometry.
+    [[nodiscard]] CanvasDeviceMeshPicker &deviceMeshPicker();
+    // Off the main thread, without the state lock: the loop's periodic cleanup hook.
+    void proactiveCleanup();
+    // Main thread: empties the engine for reuse and pauses drawing.
+    void park();
+    // Main thread: cancels the loop once; boards, images, models and lighting go once it has exited.
+    void shutdown();
+    void restartIfShutDown();
+    [[nodiscard]] bool hasShutDown() const { return m_hasShutDown; }
+    [[nodiscard]] bool isLightingTornDown() const { return m_lightingTornDown; }
 
     // Board render pass, compositing and export images
     // Main thread: every board's render root hangs under the render volume; a board is
@@ -306,4 +379,17 @@ private:
     // Device look
     std::shared_ptr<VXDeviceFinishRenderer> m_deviceFinishRenderer;
     std::shared_ptr<RenderLightingRig> m_lightingRig;
-};
+
+    // Board registration, spans and shutdown
+    void runProactiveCleanupIfDue();
+    void awaitLoopExitThenFinishShutdown(quint64 generation);
+    void finishShutdown(quint64 generation);
+    std::shared_ptr<CanvasDeviceMeshPicker> m_deviceMeshPicker;
+    bool m_hasShutDown = false;
+    bool m_lightingTornDown = false;
+    // A restart that came while the cancelled loop was still finishing its iteration.
+    bool m_startLoopAfterExit = false;
+    bool m_awaitingLoopExit = false;
+    // Each shutdown request has its own number; only the newest tears down.
+    quint64 m_shutdownGeneration = 0;
+    std::atomic<bool> m_renderLoopExited{false};

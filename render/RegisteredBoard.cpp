@@ -1,0 +1,29 @@
+#include "render/RegisteredBoard.h"
+
+#include "model/VXArtboard.h"
+#include "platform/scene3d/Scene3DEntity.h"
+
+#include <cmath>
+
+RegisteredBoard::RegisteredBoard(const VXArtboard &artboard, QSize textureSize, double now)
+    : animatingUntil(now)
+{
+    artboardID = artboard.id();
+    sizeMeters = artboard.size();
+    name = artboard.name();
+    this->textureSize = textureSize;
+    renderRoot = Scene3DEntity::make();
+    calloutRenderer = std::make_shared<VXCalloutRenderer>();
+    // std::round rounds halves away from zero.
+    basePixelSize = QSizeF(std::round(double(sizeMeters.x) * 800), std::round(double(sizeMeters.y) * 800));
+    background = artboard.backgroundStyle();
+    shadow = artboard.shadowStyle();
+    modelInstances = artboard.models();
+    textBlocks = artboard.textBlocks();
+    imageBlocks = artboard.imageBlocks();
+    cameraProjection = artboard.cameraProjection();
+    perspectiveFOVDeg = artboard.perspectiveFOVDeg();
+    orthoHeight = artboard.orthoHeight();
+    isBaseLanguage = !artboard.variation().has_value();
+    sequenceIndex = artboard.sequenceIndex();
+}
