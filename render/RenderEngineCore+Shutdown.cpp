@@ -3,6 +3,7 @@
 #include "platform/MainThread.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RegisteredBoard.h"
+#include "render/RenderLightingRig.h"
 
 #include <QLoggingCategory>
 
@@ -109,6 +110,8 @@ void RenderEngineCore::finishShutdown(quint64 generation)
     if (m_artboardImageStore)
         m_artboardImageStore->removeAll();
     m_modelCache.removeAll();
+    if (m_lightingRig)
+        m_lightingRig->tearDown();
     m_lightingTornDown = true;
     qCInfo(lcEngineLifecycle, "🛑 Engine shut down — render loop exited, boards unregistered, stores cleared");
 }
@@ -119,8 +122,10 @@ void RenderEngineCore::restartIfShutDown()
     if (!m_hasShutDown)
         return;
     m_hasShutDown = false;
-    if (m_lightingTornDown)
+    if (m_lightingTornDown) {
         m_lightingTornDown = false;
+        lightingRig()->install(nullptr, renderVolume());
+    }
     if (m_loopThread.joinable()) {
         // The cancelled loop has not left yet; its successor starts once it has.
         m_startLoopAfterExit = true;

@@ -1,5 +1,8 @@
 #include "BoardsTestSupport.h"
 
+#include "platform/scene3d/Scene3DEntity.h"
+#include "render/RenderLightingRig.h"
+
 #include <QLoggingCategory>
 
 #include <mutex>
@@ -157,9 +160,13 @@ TEST_F(ParkingTest, RestartBeforeTheTeardownKeepsTheBoards)
 TEST_F(ParkingTest, RestartAfterTheTeardownStartsOneLoopWithNoBoards)
 {
     renderedBoard(QStringLiteral("A"));
+    const auto rig = engine->lightingRig();
+    rig->performInstall();
+    ASSERT_TRUE(rig->lightingRoot());
     engine->shutdown();
     runScheduled();
     ASSERT_TRUE(engine->isLightingTornDown());
+    EXPECT_FALSE(rig->lightingRoot());
 
     engine->setWindowActive(false);
     engine->restartIfShutDown();
@@ -168,6 +175,10 @@ TEST_F(ParkingTest, RestartAfterTheTeardownStartsOneLoopWithNoBoards)
     EXPECT_FALSE(engine->isLightingTornDown());
     EXPECT_TRUE(engine->isRenderLoopRunning());
     EXPECT_EQ(registeredCount(), 0);
+    // The lighting comes back with its queued install.
+    rig->performInstall();
+    ASSERT_TRUE(rig->lightingRoot());
+    EXPECT_EQ(rig->lightingRoot()->parent(), engine->renderVolume());
     engine->cancelRenderLoop();
 }
 
