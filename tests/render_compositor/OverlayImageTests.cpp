@@ -199,3 +199,60 @@ TEST(CompositeOverlay, CanvasSizesAndSelectionOutline)
     EXPECT_EQ(outlined.pixelColor(100, 140), QColor(Qt::blue));
     EXPECT_EQ(outlined.pixelColor(60, 100), QColor(Qt::blue));
 }
+
+TEST(CompositeOverlay, TextsLieAboveImagesAndSelectionMarksAboveAll)
+{
+    QTemporaryDir dir;
+    const QString greenPath = dir.filePath("green.png");
+    filled(10, 10, Qt::green).save(greenPath);
+
+    TextMeshDescriptor text;
+    text.string = QStringLiteral("\u2588");
+    text.fontFamily = QStringLiteral("DejaVu Sans");
+    text.sizePt = 30;
+    text.color = Color::rgba(1, 0, 0);
+    text.paddingTop = 40;
+    text.paddingLeft = 10;
+    text.paddingRight = 10;
+    text.index = 0;
+    // An image with a higher index still lies beneath every text.
+    const auto image = layer(ImageSourceSignature::url(greenPath), 50, 50, 100, 9);
+    const QImage both = render({image}, QSizeF(200, 200), 1, {text});
+    const QRect red = [&] {
+        QRect box;
+        for (int y = 0; y < both.height(); ++y)
+            for (int x = 0; x < both.width(); ++x)
+                if (both.pixelColor(x, y).red() > 200 && both.pixelColor(x, y).green() < 60)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }();
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_EQ(both.pixelColor(red.center()), QColor(Qt::red));
+
+    // Half opacity for the whole layer.
+    TextMeshDescriptor faded = text;
+    faded.groupOpacity = 0.5;
+    EXPECT_NEAR(render({}, QSizeF(200, 200), 1, {faded}).pixelColor(red.center()).alpha(), 128, 3);
+    faded.groupOpacity = 7;
+    EXPECT_EQ(render({}, QSizeF(200, 200), 1, {faded}).pixelColor(red.center()).alpha(), 255);
+
+    // Selected: dashed guides at the insets (10 % of 100 points = 20 px) and a highlight.
+    TextMeshDescriptor selected = text;
+    selected.isSelected = true;
+    const QImage marked = render({}, QSizeF(200, 200), 1, {selected});
+    const auto isAccent = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.alpha() > 200; };
+    EXPECT_TRUE(isAccent(marked.pixelColor(20, 12)));
+    EXPECT_TRUE(isAccent(marked.pixelColor(180, 12)));
+    // Ticks at the top: 6 points either side of the guide.
+    EXPECT_TRUE(isAccent(marked.pixelColor(28, 12)));
+    // The hint pill sits above the text in the accent colour.
+    EXPECT_TRUE(isAccent(marked.pixelColor(100, red.top() - 24)));
+
+    // Insets that cross: no guides.
+    TextMeshDescriptor crossed = selected;
+    crossed.paddingLeft = 70;
+    crossed.paddingRight = 70;
+    const QImage none = render({}, QSizeF(200, 200), 1, {crossed});
+    EXPECT_FALSE(isAccent(none.pixelColor(140, 12)));
+    EXPECT_FALSE(isAccent(none.pixelColor(60, 12)));
+}
