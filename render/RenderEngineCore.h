@@ -17,6 +17,8 @@
 #include <QSize>
 #include <QUuid>
 
+#include <qcoro/qcorofwd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -41,7 +43,10 @@ enum class VXDeviceStyle;
 class VXDeviceFinishRenderer;
 class Scene3DEntity;
 class RenderLightingRig;
+struct BoardSceneDeviceCapture;
+class VXModelInstance;
 struct RegisteredBoard;
+struct Scene3DTransform;
 struct MultiOverlayKey;
 struct VXTextBlock;
 struct VXImageBlock;
@@ -324,6 +329,40 @@ public:
     [[nodiscard]] static PhysicallyBasedMaterial clayMaterial(const Color &clayColor);
     [[nodiscard]] static PhysicallyBasedMaterial uiOnlyMaterial();
 
+    // Board scene population
+    // Where the population pass waits; the hook hears of each wait as it ends, before
+    // the pass checks what changed meanwhile.
+    enum class BoardSceneWait { deviceLoad, finishTextures, overlayPlane, foldableScreens, screenTexture };
+    using BoardSceneWaitHook = std::function<void(BoardSceneWait, const RegisteredBoard &, const VXModelInstance &)>;
+    enum class DeviceRebuild { keep, rebuild, rebuildWithScreenReset };
+    static constexpr double presetAnimationDuration = 0.6;
+    static constexpr float placeholderEdge = 0.8f;
+    // Main thread: brings the board's device entities in line with its models. `completion`
+    // runs when the pass has ended, before this returns when nothing had to wait.
+    void populateBoardScene(const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion = {});
+    void setBoardSceneWaitHook(BoardSceneWaitHook hook) { m_boardSceneWaitHook = std::move(hook); }
+    // The steps of one device, in pass order.
+    DeviceRebuild deviceRebuild(RegisteredBoard &board, const VXModelInstance &model,
+                                const BoardSceneDeviceCapture &captured);
+    QCoro::Task<bool> acquireDeviceEntity(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
+                                          BoardSceneDeviceCapture &captured);
+    // False when the device changed while its finish loaded: the entity is then dropped.
+    bool applyDeviceFinish(RegisteredBoard &board, const VXModelInstance &model, const BoardSceneDeviceCapture &captured,
+                           const std::shared_ptr<Scene3DEntity> &entity);
+    static void registerDisplayCutout(RegisteredBoard &board, const QUuid &modelID, const QString &assetName,
+                                      const Scene3DEntity &entity);
+    [[nodiscard]] static std::shared_ptr<Scene3DEntity> makePlaceholderEntity();
+    void placeDevice(RegisteredBoard &board, const QUuid &modelID, Scene3DEntity &entity,
+                     const Scene3DTransform &target);
+    QCoro::Task<bool> applyScreenImages(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
+                                        const BoardSceneDeviceCapture &captured, std::shared_ptr<Scene3DEntity> entity);
+    static void updateDisplayCutoutVisibility(RegisteredBoard &board, const VXModelInstance &model);
+    void updateCallouts(RegisteredBoard &board, const VXModelInstance &model,
+                        const std::shared_ptr<Scene3DEntity> &entity);
+    static void recordDevice(RegisteredBoard &board, const VXModelInstance &model,
+                             const BoardSceneDeviceCapture &captured);
+    void pruneDepartedDevices(RegisteredBoard &board, const QSet<QUuid> &seen);
+
 private:
     void runRenderLoop();
     void sleepFor(Clock::Duration duration);
@@ -359,6 +398,16 @@ private:
     std::condition_variable m_cancelled;
     bool m_isCancelled = false;
     std::thread m_loopThread;
+
+    // Board scene population
+    QCoro::Task<void> populateBoard(std::shared_ptr<RegisteredBoard> board);
+    QCoro::Task<void> populateDevice(std::shared_ptr<RegisteredBoard> board, std::shared_ptr<VXModelInstance> model);
+    void installDeviceEntity(RegisteredBoard &board, const QUuid &modelID, const BoardSceneDeviceCapture &captured,
+                             const std::shared_ptr<Scene3DEntity> &entity);
+    void installPlaceholder(RegisteredBoard &board, const QUuid &modelID, const Scene3DTransform &target);
+    void removeDeviceEntity(RegisteredBoard &board, const QUuid &modelID);
+    void notifyBoardSceneWait(BoardSceneWait wait, const RegisteredBoard &board, const VXModelInstance &model) const;
+    BoardSceneWaitHook m_boardSceneWaitHook;
 
     // Board render pass, compositing and export images
     std::shared_ptr<Scene3DEntity> m_renderVolume;
