@@ -7,7 +7,7 @@
 class SpanCoordinator
 {
 public:
-    // A part of a texture's width, as fractions of it.
+    // A span of a texture's width, as fractions of it.
     struct Fraction {
         float start = 0;
         float width = 0;
