@@ -32,6 +32,11 @@
 #include <unordered_set>
 
 class ArtboardImageStore;
+class VXDuoRuntime;
+class Scene3DTexture;
+struct PhysicallyBasedMaterial;
+struct ModelComponent;
+struct CanvasDeviceProjection;
 class CanvasDeviceMeshPicker;
 struct CanvasDeviceGeometry;
 struct CanvasDeviceHit;
@@ -362,6 +367,44 @@ public:
     static void recordDevice(RegisteredBoard &board, const VXModelInstance &model,
                              const BoardSceneDeviceCapture &captured);
     void pruneDepartedDevices(RegisteredBoard &board, const QSet<QUuid> &seen);
+
+    // Device transforms and screen planes
+    // The pose the scene shows a device at: the document's pose mirrored in x (x offset
+    // negated, y and z angles negated), after the asset's base scale and rotation. A
+    // foldable device with its runtime has neither. Main thread: reads observed values.
+    [[nodiscard]] static Scene3DTransform targetTransform(const VXModelInstance &model);
+    [[nodiscard]] static CanvasDeviceProjection deviceProjection(const RegisteredBoard &board, double cropX,
+                                                                 double cropWidth);
+    // The common base of the emissive screen materials; their emissive source and
+    // blending are left to the caller.
+    static void configureEmissiveScreenBase(PhysicallyBasedMaterial &material);
+    // The rotation that turns +z onto `normal`.
+    [[nodiscard]] static Quatf rotationFromZ(Float3 normal);
+    // The device's descendant named "display", "screen", "Screen" or "Display", searched
+    // in that order; else the device itself.
+    [[nodiscard]] static std::shared_ptr<Scene3DEntity> screenEntity(const std::shared_ptr<Scene3DEntity> &device);
+    // Main thread. Gives the device a screen overlay plane under its screen entity unless
+    // it has one. When the screen image changes during the wait no plane is made and the
+    // board is marked dirty; calling again then makes it. `board` must outlive the wait.
+    QCoro::Task<void> syncOverlayPlane(std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity,
+                                       RegisteredBoard &board);
+    // Main thread. The device's screenshot, from the board's cache or read from its file
+    // and cached; none without an image, for an unreadable file, or when the device's image
+    // changed during the read.
+    QCoro::Task<std::shared_ptr<const Scene3DTexture>> loadUserTexture(std::shared_ptr<VXModelInstance> model,
+                                                                       RegisteredBoard &board);
+    // Main thread. Brings an existing overlay plane in line with the device's overlay
+    // configuration, style and screenshot (or placeholder); an unchanged plane is left alone.
+    QCoro::Task<void> applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board);
+    [[nodiscard]] static bool needsUnlitMaterial(const ModelComponent &component);
+    [[nodiscard]] static bool isTransparentUnlit(const ModelComponent &component);
+    // The entities a device's material walks and unlit search leave alone: its overlay
+    // plane and its callout and callout-border entities.
+    [[nodiscard]] static QSet<std::uint64_t> deviceExclusionSet(const RegisteredBoard &board, const QUuid &modelID);
+    // Depth first; skips excluded entities with their subtrees and the screen, fill and
+    // camera slots of the foldable runtime's rig.
+    static void findUnlitMaterial(const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding,
+                                  const VXDuoRuntime *duo);
 
 private:
     void runRenderLoop();

@@ -16,26 +16,6 @@ Float3 normalized(Float3 v)
     return length > 0 ? v * (1 / length) : v;
 }
 
-// The rotation whose columns are the given orthonormal axes.
-Quatf quaternionFromAxes(Float3 x, Float3 y, Float3 z)
-{
-    const float trace = x.x + y.y + z.z;
-    Quatf q;
-    if (trace > 0) {
-        const float s = std::sqrt(trace + 1) * 2;
-        q = {(y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s, s / 4};
-    } else if (x.x > y.y && x.x > z.z) {
-        const float s = std::sqrt(1 + x.x - y.y - z.z) * 2;
-        q = {s / 4, (y.x + x.y) / s, (z.x + x.z) / s, (y.z - z.y) / s};
-    } else if (y.y > z.z) {
-        const float s = std::sqrt(1 + y.y - x.x - z.z) * 2;
-        q = {(y.x + x.y) / s, s / 4, (z.y + y.z) / s, (z.x - x.z) / s};
-    } else {
-        const float s = std::sqrt(1 + z.z - x.x - y.y) * 2;
-        q = {(z.x + x.z) / s, (z.y + y.z) / s, s / 4, (x.y - y.x) / s};
-    }
-    return q.normalized();
-}
 } // namespace
 
 Scene3DEntity::Scene3DEntity()
@@ -60,6 +40,7 @@ bool Scene3DEntity::isEnabledInHierarchy() const
 
 void Scene3DEntity::look(Float3 target, Float3 from, Float3 up)
 {
+    m_transformAnimation.reset();
     const Float3 back = normalized(from - target);
     if (back.length() == 0) {
         m_transform.translation = from;
@@ -71,6 +52,68 @@ void Scene3DEntity::look(Float3 target, Float3 from, Float3 up)
     const Float3 trueUp = back.cross(right);
     m_transform.translation = from;
     m_transform.rotation = quaternionFromAxes(right, trueUp, back);
+}
+
+void Scene3DEntity::setTransform(const Scene3DTransform &transform)
+{
+    m_transformAnimation.reset();
+    m_transform = transform;
+}
+
+void Scene3DEntity::setPosition(Float3 translation)
+{
+    m_transformAnimation.reset();
+    m_transform.translation = translation;
+}
+
+void Scene3DEntity::setOrientation(Quatf rotation)
+{
+    m_transformAnimation.reset();
+    m_transform.rotation = rotation;
+}
+
+void Scene3DEntity::setScale(Float3 scale)
+{
+    m_transformAnimation.reset();
+    m_transform.scale = scale;
+}
+
+void Scene3DEntity::move(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration,
+                         const Scene3DTimingFunction &timing)
+{
+    const Pointer parent = m_parent.lock();
+    Scene3DTransform local = target;
+    if (relativeTo != parent.get()) {
+        const Float4x4 reference = relativeTo ? relativeTo->worldMatrix() : Float4x4::identity();
+        const Float4x4 toParent = parent ? parent->worldMatrix().inverted() : Float4x4::identity();
+        local = Scene3DTransform::fromMatrix(toParent * reference * target.matrix());
+    }
+    m_transformAnimation = Scene3DTransformAnimation{m_transform, local, duration, timing, std::nullopt};
+}
+
+Scene3DTimingFunction Scene3DEntity::animateTransformTiming()
+{
+    return Scene3DTimingFunction::cubicBezier({0.3f, 1.32f}, {0.5f, 1.0f});
+}
+
+void Scene3DEntity::animateTransform(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration)
+{
+    move(target, relativeTo, duration, animateTransformTiming());
+}
+
+void Scene3DEntity::updateAnimations(double now)
+{
+    if (m_transformAnimation) {
+        auto &animation = *m_transformAnimation;
+        if (!animation.startTime)
+            animation.startTime = now;
+        const double elapsed = now - *animation.startTime;
+        m_transform = animation.valueAt(elapsed);
+        if (animation.isFinished(elapsed))
+            m_transformAnimation.reset();
+    }
+    for (const Pointer &child : m_children)
+        child->updateAnimations(now);
 }
 
 Float4x4 Scene3DEntity::localMatrix() const

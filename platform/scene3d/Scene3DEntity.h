@@ -9,6 +9,7 @@
 #include "platform/scene3d/PointLightComponent.h"
 #include "platform/scene3d/Scene3DBounds.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "platform/scene3d/Scene3DTransformAnimation.h"
 #include "platform/scene3d/SpotLightComponent.h"
 
 #include <QString>
@@ -39,11 +40,27 @@ public:
     // Enabled itself and every ancestor enabled.
     [[nodiscard]] bool isEnabledInHierarchy() const;
 
+    // While a move runs, the transform it has reached at the last update.
     [[nodiscard]] const Scene3DTransform &transform() const { return m_transform; }
-    void setTransform(const Scene3DTransform &transform) { m_transform = transform; }
-    void setPosition(Float3 translation) { m_transform.translation = translation; }
-    void setOrientation(Quatf rotation) { m_transform.rotation = rotation; }
-    void setScale(Float3 scale) { m_transform.scale = scale; }
+    // Setting the transform, or any component of it, stops a running move: a placement wins.
+    void setTransform(const Scene3DTransform &transform);
+    void setPosition(Float3 translation);
+    void setOrientation(Quatf rotation);
+    void setScale(Float3 scale);
+
+    // Moves the entity from where it stands to `target`, given in the space of
+    // `relativeTo` (nullptr: world space), over `duration` seconds eased by `timing`.
+    // A running move is replaced. The move starts at the next updateAnimations() and
+    // advances only there, so whoever draws the scene decides its clock.
+    void move(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration,
+              const Scene3DTimingFunction &timing);
+    // move() eased through (0.3, 1.32) and (0.5, 1.0): a slight overshoot, then settling.
+    void animateTransform(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration);
+    [[nodiscard]] static Scene3DTimingFunction animateTransformTiming();
+    [[nodiscard]] bool isAnimatingTransform() const { return m_transformAnimation.has_value(); }
+    // Brings the moves of this entity and its descendants to media time `now` (seconds);
+    // a move that has reached its end lands on its target and stops.
+    void updateAnimations(double now);
     // Places the entity at `from`, in its parent's space, with -z towards `target`.
     void look(Float3 target, Float3 from, Float3 up = {0, 1, 0});
 
@@ -86,6 +103,7 @@ private:
     QString m_name;
     bool m_enabled = true;
     Scene3DTransform m_transform;
+    std::optional<Scene3DTransformAnimation> m_transformAnimation;
     std::weak_ptr<Scene3DEntity> m_parent;
     std::vector<Pointer> m_children;
 };

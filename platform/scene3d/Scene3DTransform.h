@@ -12,4 +12,10 @@ struct Scene3DTransform {
     friend bool operator==(const Scene3DTransform &, const Scene3DTransform &) = default;
 
     [[nodiscard]] Float4x4 matrix() const;
+    // The scale, rotation and translation of an affine matrix without shear; a mirrored
+    // matrix comes back with a negative x scale.
+    [[nodiscard]] static Scene3DTransform fromMatrix(const Float4x4 &matrix);
 };
+
+// The rotation whose columns are the given orthonormal axes.
+[[nodiscard]] Quatf quaternionFromAxes(Float3 x, Float3 y, Float3 z);

@@ -1,0 +1,29 @@
+#include "render/ScreenOverlayGeometry.h"
+
+#include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DTransform.h"
+#include "render/RenderEngineCore.h"
+
+#include <algorithm>
+
+ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::OverlayPlaneConfig &config)
+{
+    ScreenOverlayGeometry g;
+    g.width = config.size.x * config.overscanFactor;
+    g.height = config.size.y * config.overscanFactor;
+    g.cornerRadius = std::min(g.width, g.height) * config.cornerRadiusFactor;
+    g.rotation = RenderEngineCore::rotationFromZ(config.normalAxis);
+    g.translation = config.positionOffset + config.normalAxis * config.zOffset;
+    g.scale = {config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1.0f};
+    return g;
+}
+
+std::shared_ptr<const Mesh3D> ScreenOverlayGeometry::makeMesh() const
+{
+    return Mesh3D::makePlane(width, height, cornerRadius);
+}
+
+Scene3DTransform ScreenOverlayGeometry::transform() const
+{
+    return {translation, rotation, scale};
+}
