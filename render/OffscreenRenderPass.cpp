@@ -338,6 +338,8 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
 {
     Rendered rendered;
     const QSize size = m_core.withState([&](RenderEngineState &) { return board.textureSize; });
+    // Running device moves advance with the engine's media time as the board is drawn.
+    m_core.renderVolume()->updateAnimations(m_core.mediaTime());
     const auto result = gpu().submit(*m_core.renderVolume(), activeCamera, size);
     rendered.returnedAt = m_core.mediaTime();
     if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&result)) {
