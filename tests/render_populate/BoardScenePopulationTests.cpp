@@ -608,3 +608,35 @@ TEST_F(BoardScenePopulationTest, TheFoldableDeviceRunsThroughItsRuntimeWithoutAS
     EXPECT_FLOAT_EQ(runtime->angle(), 30.0f);
     EXPECT_EQ(board->lastStyleForModel.value(model->id()), VXDeviceStyle::clay);
 }
+
+TEST_F(BoardScenePopulationTest, TheDisplayCutoutFollowsItsFlagOutsideTheUiOnlyStyle)
+{
+    const auto model = addDevice(QStringLiteral("iPhone18ProMax"));
+    populate();
+    const auto cutout = board->displayCutoutForModel.value(model->id());
+    ASSERT_TRUE(cutout);
+    EXPECT_EQ(entityOf(model)->findEntity(QStringLiteral("DisplayCutout")), cutout);
+
+    struct Case {
+        std::optional<bool> shows;
+        VXDeviceStyle style;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { std::nullopt, VXDeviceStyle::realistic, true },
+        { true, VXDeviceStyle::realistic, true },
+        { false, VXDeviceStyle::realistic, false },
+        { true, VXDeviceStyle::clay, true },
+        { std::nullopt, VXDeviceStyle::uiOnly, false },
+        { true, VXDeviceStyle::uiOnly, false },
+    };
+    for (const Case &c : cases) {
+        model->setShowsDisplayCutout(c.shows);
+        model->setDeviceStyle(c.style);
+        populate();
+        const auto current = board->displayCutoutForModel.value(model->id());
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->isEnabled(), c.enabled)
+            << "shows " << (c.shows ? int(*c.shows) : -1) << ", style " << toString(c.style).toStdString();
+    }
+}
