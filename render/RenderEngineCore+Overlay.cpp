@@ -119,11 +119,6 @@ std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
     return adopt(board, key, result);
 }
 
-std::optional<QImage> RenderEngineCore::overlayImage(RegisteredBoard &board)
-{
-    return makeOverlayImage(board);
-}
-
 void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
                                     std::function<void(std::optional<QImage>)> completion)
 {

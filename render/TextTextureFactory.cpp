@@ -114,10 +114,6 @@ bool takesNonJoiner(char32_t c)
     return optionalLigatureScript(QChar::script(c));
 }
 
-struct DrawnLine {
-    QTextLine line;
-};
-
 // Lays the runs out with the given fonts; lines are placed `lineHeight` apart.
 struct Layout {
     std::unique_ptr<QTextLayout> text;
