@@ -305,7 +305,6 @@ public:
     // Main thread, synchronous: the cached overlay while its key holds, else drawn on the
     // spot. A failed render answers with the previous overlay; no blocks, with none.
     std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
-    std::optional<QImage> overlayImage(RegisteredBoard &board);
     // Main thread: the same through the shared factory, which joins equal requests;
     // `completion` runs on the main thread.
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
