@@ -86,7 +86,10 @@ void Scene3DEntity::move(const Scene3DTransform &target, const Scene3DEntity *re
     if (relativeTo != parent.get()) {
         const Float4x4 reference = relativeTo ? relativeTo->worldMatrix() : Float4x4::identity();
         const Float4x4 toParent = parent ? parent->worldMatrix().inverted() : Float4x4::identity();
-        local = Scene3DTransform::fromMatrix(toParent * reference * target.matrix());
+        const Float4x4 change = toParent * reference;
+        // Spaces that coincide keep the target exact, free of a decomposition's rounding.
+        if (!(change == Float4x4::identity()))
+            local = Scene3DTransform::fromMatrix(change * target.matrix());
     }
     m_transformAnimation = Scene3DTransformAnimation{m_transform, local, duration, timing, std::nullopt};
 }
