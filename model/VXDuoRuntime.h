@@ -159,7 +159,7 @@ public:
     [[nodiscard]] static Float4x4 matrix(const Scene3DTransform &transform);
     // Shorter-arc spherical blend of the rotation, linear blend of scale and translation.
     [[nodiscard]] static Scene3DTransform interpolate(const Scene3DTransform &a, const Scene3DTransform &b, float t);
-    // Each joint's model-space matrix, its parent found by dropping the last path piece.
+    // Each joint's model-space matrix, its parent found by dropping the last path component.
     [[nodiscard]] static std::vector<Float4x4> modelMatrices(const std::vector<QString> &jointNames,
                                                              const std::vector<Scene3DTransform> &pose);
 
