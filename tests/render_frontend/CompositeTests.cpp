@@ -1,0 +1,281 @@
+#include "FrontendSupport.h"
+
+#include "platform/Cancellable.h"
+#include "render/LiveExportBaseline.h"
+#include "render/LiveExportFrameCheck.h"
+
+namespace {
+
+std::shared_ptr<ReadbackTexture> readback(int width, int height)
+{
+    return std::make_shared<ReadbackTexture>(
+        ReadbackTexture{width, height, OffscreenRenderPass::readbackPixelFormat,
+                        std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied)});
+}
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+TEST_F(FrontendTest, ALateOlderCompositeDoesNotReplaceANewerOne)
+{
+    const auto board = addBoard(20, 20);
+    board->readbackTexture = readback(20, 20);
+    engine->refreshComposite(board->artboardID);
+    engine->refreshComposite(board->artboardID);
+    ASSERT_EQ(composites.size(), 2u);
+    EXPECT_EQ(board->compositeIssueSeq, 2u);
+
+    resumeComposite(1);
+    EXPECT_EQ(board->compositeAppliedSeq, 2u);
+    EXPECT_EQ(store->image(board->artboardID).text(QStringLiteral("composite")), QStringLiteral("1"));
+
+    resumeComposite(0);
+    EXPECT_EQ(store->image(board->artboardID).text(QStringLiteral("composite")), QStringLiteral("1"));
+    EXPECT_EQ(board->compositeAppliedSeq, 2u);
+}
+
+TEST_F(FrontendTest, ACompositeWithoutImageOrForAnUnregisteredBoardPublishesNothing)
+{
+    const auto board = addBoard(20, 20);
+    board->readbackTexture = readback(20, 20);
+    engine->refreshComposite(board->artboardID);
+    resumeComposite(0, false);
+    EXPECT_TRUE(store->images().isEmpty());
+    EXPECT_EQ(board->compositeIssueSeq, 1u);
+    EXPECT_EQ(board->compositeAppliedSeq, 0u) << "left apart until a later one is published";
+
+    engine->refreshComposite(board->artboardID);
+    locked([&](auto &state) { state.registered.remove(board->artboardID); });
+    resumeComposite(1);
+    EXPECT_TRUE(store->images().isEmpty());
+
+    // Registered again under the same identifier: still not the board the composite was for.
+    const auto again = addBoard(20, 20);
+    again->readbackTexture = readback(20, 20);
+    engine->refreshComposite(again->artboardID);
+    locked([&](auto &state) {
+        state.registered.remove(again->artboardID);
+        auto replacement = std::make_shared<RegisteredBoard>(*again);
+        state.registered.insert(again->artboardID, replacement);
+    });
+    resumeComposite(2);
+    EXPECT_TRUE(store->images().isEmpty());
+}
+
+TEST_F(FrontendTest, FrameChecksFollowTheBaselineOfEachBoard)
+{
+    const auto a = addBoard(10, 10, QStringLiteral("A"));
+    const auto b = addBoard(10, 10, QStringLiteral("B"));
+    const auto c = addBoard(10, 10, QStringLiteral("C"));
+    const QList<QUuid> ids{a->artboardID, b->artboardID, c->artboardID};
+    const auto baselines = locked([&](auto &state) { return RenderEngineCore::liveExportBaselines(state, ids); });
+    const auto check = [&](const QList<QUuid> &which) {
+        return locked([&](auto &state) { return RenderEngineCore::liveExportFrameCheck(state, which, baselines); });
+    };
+    const auto settle = [&](RegisteredBoard &board) {
+        board.readbackTexture = readback(10, 10);
+        board.readbackEncodeSeq = board.readbackPublishSeq = 1;
+        board.compositeAppliedSeq = 1;
+    };
+
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Waiting{QStringLiteral("A")}}));
+
+    settle(*a);
+    settle(*b);
+    settle(*c);
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Ready{}}));
+
+    locked([&](auto &state) { state.dirtyQueue.append(b->artboardID); });
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Waiting{QStringLiteral("B")}}));
+    locked([&](auto &state) { state.dirtyQueue.clear(); });
+
+    c->lastRenderEncodeFailed = true;
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Waiting{QStringLiteral("C")}}));
+    c->lastRenderEncodeFailed = false;
+
+    // Two rebuilt textures are both stale, in order, even after a waiting board.
+    a->readbackPublishSeq = 0;
+    ++b->textureGeneration;
+    ++c->textureGeneration;
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Stale{{b->artboardID, c->artboardID}}}));
+
+    // A board that left, after a stale one, is reported missing.
+    const QUuid gone = QUuid::createUuid();
+    EXPECT_EQ(check({b->artboardID, gone}), (LiveExportFrameCheck{LiveExportFrameCheck::Missing{uuidText(gone)}}));
+}
+
+TEST_F(FrontendTest, SettledFrameWaitReturnsOnceTheBoardHasRenderedAndComposited)
+{
+    const auto board = addBoard(20, 20, QStringLiteral("Home"));
+    // Passes 0.2 s apart, each finished on the GPU and composited.
+    const auto render = [&](int passes) {
+        for (int i = 0; i < passes; ++i) {
+            clock->advanceSeconds(0.2);
+            ASSERT_TRUE(drawFrame({board->artboardID}));
+            finishFrame(lastTicket);
+        }
+        for (size_t i = 0; i < composites.size(); ++i)
+            resumeComposite(i);
+        composites.clear();
+        locked([&](auto &state) { state.dirtyQueue.clear(); });
+    };
+    // A new render target and the two passes it owes.
+    render(3);
+
+    engine->setWindowActive(false);
+    std::optional<std::optional<LiveExportError>> outcome;
+    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 30, [&](auto error) { outcome = error; });
+    EXPECT_FALSE(outcome) << "the picture it has is older than the call";
+    EXPECT_TRUE(engine->isWindowActive()) << "the wait renders even for an inactive window";
+    EXPECT_TRUE(locked([&](auto &state) { return state.dirtyQueue.contains(board->artboardID); }));
+
+    runScheduled();
+    EXPECT_FALSE(outcome);
+    render(1);
+    runScheduled();
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(*outcome);
+}
+
+TEST_F(FrontendTest, SettledFrameWaitEndsWithTheErrorOfItsBoards)
+{
+    // An empty list returns at once and touches nothing.
+    engine->setWindowActive(false);
+    std::optional<std::optional<LiveExportError>> outcome;
+    Cancellable none = engine->waitForSettledFrames({}, 30, [&](auto error) { outcome = error; });
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(*outcome);
+    EXPECT_FALSE(engine->isWindowActive());
+
+    const QUuid unknown = QUuid::createUuid();
+    outcome.reset();
+    Cancellable missing = engine->waitForSettledFrames({unknown}, 30, [&](auto error) { outcome = error; });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, LiveExportError::boardNotRegistered(uuidText(unknown)));
+
+    // Nothing ever renders: the deadline passes with the first unsettled board named.
+    const auto idle = addBoard(20, 20, QStringLiteral("Idle"));
+    outcome.reset();
+    Cancellable timeout = engine->waitForSettledFrames({idle->artboardID}, 1, [&](auto error) { outcome = error; });
+    for (int i = 0; i < 19 && !outcome; ++i)
+        runScheduled();
+    EXPECT_FALSE(outcome) << "still within the second";
+    for (int i = 0; i < 3 && !outcome; ++i)
+        runScheduled();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, LiveExportError::settleTimeout(QStringLiteral("Idle")));
+}
+
+TEST_F(FrontendTest, ABoardWhoseTextureIsRebuiltOnEveryLookFailsOnItsFifthRestart)
+{
+    const auto board = addBoard(20, 20, QStringLiteral("Resizing"));
+    std::optional<std::optional<LiveExportError>> outcome;
+    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 1000, [&](auto error) { outcome = error; });
+    int restarts = 0;
+    while (!outcome && restarts < 10) {
+        locked([&](auto &state) {
+            ++board->textureGeneration;
+            state.dirtyQueue.clear();
+        });
+        runScheduled();
+        ++restarts;
+    }
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(restarts, 5);
+    EXPECT_EQ(*outcome, LiveExportError::staleFrame(QStringLiteral("Resizing")));
+}
+
+TEST_F(FrontendTest, ACancelledWaitEndsWithoutAnswering)
+{
+    const auto board = addBoard(20, 20);
+    bool answered = false;
+    {
+        Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 1, [&](auto) { answered = true; });
+    }
+    for (int i = 0; i < 30; ++i)
+        runScheduled();
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(scheduled.empty());
+}
+
+TEST_F(FrontendTest, ExportImagesAreFittedToTheBoardsNominalSize)
+{
+    struct Case {
+        QSize composed;
+        QSize target;
+        bool fits;
+    };
+    for (const Case &c : {Case{{1290, 2796}, {1290, 2796}, true}, Case{{1288, 2797}, {1290, 2796}, true},
+                          Case{{1289, 2795}, {1290, 2796}, true}, Case{{1280, 2796}, {1290, 2796}, false},
+                          Case{{1285, 2791}, {1290, 2796}, false}}) {
+        QImage image(c.composed, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        const auto fitted = RenderEngineCore::fitExportImage(image, QStringLiteral("Home"), c.target.width(),
+                                                             c.target.height());
+        if (c.fits) {
+            ASSERT_TRUE(std::holds_alternative<QImage>(fitted)) << c.composed.width() << "x" << c.composed.height();
+            EXPECT_EQ(std::get<QImage>(fitted).size(), c.target);
+            EXPECT_EQ(QColor(std::get<QImage>(fitted).pixel(600, 1400)), QColor(Qt::red));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<LiveExportError>(fitted));
+            EXPECT_EQ(std::get<LiveExportError>(fitted), LiveExportError::compositeFailed(QStringLiteral("Home")));
+        }
+    }
+}
+
+TEST_F(FrontendTest, ExportImageIsComposedAtTheScaledNominalSizeOrFailsStale)
+{
+    const auto board = addBoard(1290, 2796, QStringLiteral("Home"));
+    std::optional<std::variant<QImage, LiveExportError>> result;
+    engine->composeExportImage(board->artboardID, true, true, 0.5, [&](auto r) { result = r; });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(std::get<LiveExportError>(*result), LiveExportError::staleFrame(QStringLiteral("Home")))
+        << "no readback yet";
+
+    // The compositor hands back an image of the render's size, here already halved.
+    board->readbackTexture = readback(645, 1398);
+    result.reset();
+    engine->composeExportImage(board->artboardID, false, false, 0.5, [&](auto r) { result = r; });
+    ASSERT_EQ(composites.size(), 1u);
+    EXPECT_FALSE(composites[0].request.backgroundStyle);
+    EXPECT_FALSE(composites[0].request.applyBackgroundOverride);
+    resumeComposite(0);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(std::holds_alternative<QImage>(*result));
+    EXPECT_EQ(std::get<QImage>(*result).size(), QSize(645, 1398));
+
+    // The readback is replaced while compositing.
+    result.reset();
+    engine->composeExportImage(board->artboardID, true, true, 0.5, [&](auto r) { result = r; });
+    board->readbackTexture = readback(645, 1398);
+    resumeComposite(1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(std::get<LiveExportError>(*result), LiveExportError::staleFrame(QStringLiteral("Home")));
+
+    result.reset();
+    engine->composeExportImage(QUuid::createUuid(), true, true, 1, [&](auto r) { result = r; });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(std::get<LiveExportError>(*result).code, LiveExportError::Code::boardNotRegistered);
+}
+
+TEST_F(FrontendTest, DrainWaitsForPendingCommandBuffersAtMostTwoSeconds)
+{
+    bool drained = false;
+    engine->drainPendingCommandBuffers([&] { drained = true; });
+    EXPECT_TRUE(drained) << "nothing pending";
+
+    int token = 0;
+    locked([&](auto &state) { state.pendingCommandBuffers.insert(&token); });
+    drained = false;
+    engine->drainPendingCommandBuffers([&] { drained = true; });
+    for (int i = 0; i < 124 && !drained; ++i)
+        runScheduled();
+    EXPECT_FALSE(drained);
+    for (int i = 0; i < 3 && !drained; ++i)
+        runScheduled();
+    EXPECT_TRUE(drained);
+}

@@ -1,0 +1,216 @@
+#include "model/VXArtboard.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "render/VXLiveExportPipeline.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An engine without a loop thread whose deferred work runs when the test says so.
+std::shared_ptr<RenderEngineCore> quietCore(std::vector<std::function<void()>> *deferred = nullptr)
+{
+    RenderEngineCore::Environment environment;
+    environment.clock = std::make_shared<ManualClock>();
+    environment.startLoop = false;
+    auto core = std::make_shared<RenderEngineCore>(environment);
+    core->setMainScheduler([deferred](double, std::function<void()> work) {
+        if (deferred)
+            deferred->push_back(std::move(work));
+    });
+    return core;
+}
+
+std::shared_ptr<VXArtboard> artboard(float width)
+{
+    VXArtboard::Init init;
+    init.name = QStringLiteral("Board");
+    init.size = {width, 0.2f};
+    return VXArtboard::make(std::move(init));
+}
+
+class EngineFrontEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        core = quietCore();
+        engine = std::make_shared<RenderEngine>(core);
+        engine->setApplicationActivity([this] { return applicationActive; });
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    std::shared_ptr<RenderEngineCore> core;
+    std::shared_ptr<RenderEngine> engine;
+    bool applicationActive = false;
+};
+
+} // namespace
+
+TEST_F(EngineFrontEnd, OwnsItsStoreAndExportPipelineAndTheEngine)
+{
+    EXPECT_EQ(core->artboardImageStore().get(), &engine->artboardImageStore());
+    EXPECT_EQ(core->ownerToken(), engine.get());
+    ASSERT_TRUE(engine->liveExport());
+    EXPECT_EQ(engine->liveExport()->engineAPI, engine.get());
+    EXPECT_EQ(engine->liveExport()->core.lock(), core);
+}
+
+TEST_F(EngineFrontEnd, TemporaryResumesNestAndOutrankPause)
+{
+    core->setWindowActive(false);
+    engine->beginTemporaryResume();
+    engine->beginTemporaryResume();
+    EXPECT_TRUE(core->isWindowActive());
+    engine->pause();
+    EXPECT_TRUE(core->isWindowActive()) << "a tool call holds the engine awake";
+
+    engine->endTemporaryResume();
+    EXPECT_TRUE(core->isWindowActive());
+    engine->endTemporaryResume();
+    EXPECT_FALSE(core->isWindowActive()) << "the last holder lets an inactive application sleep";
+    engine->endTemporaryResume();
+    EXPECT_EQ(engine->temporaryResumeCount(), 0);
+
+    engine->resume();
+    applicationActive = true;
+    engine->beginTemporaryResume();
+    engine->endTemporaryResume();
+    EXPECT_TRUE(core->isWindowActive()) << "the window services decide while the application is active";
+    engine->pause();
+    EXPECT_FALSE(core->isWindowActive());
+}
+
+TEST_F(EngineFrontEnd, PresetChangesInsideBatchesApplyOnceWhenTheOutermostEnds)
+{
+    const auto board = artboard(0.1f);
+    core->registerBoard(*board, std::nullopt);
+    const auto record = core->withState([&](RenderEngineState &state) { return state.registered.value(board->id()); });
+    ASSERT_TRUE(record);
+    const auto presetAnimating = [&] { return core->withState([&](auto &) { return record->isPresetAnimating; }); };
+    const auto settle = [&] { return core->withState([&](auto &) { return record->settlePassesRemaining; }); };
+    core->withState([&](auto &) { record->settlePassesRemaining = 0; });
+
+    engine->beginPresetBatch();
+    engine->beginPresetBatch();
+    engine->markPresetDirty(board, false);
+    engine->markPresetDirty(board, true);
+    engine->markPresetDirty(board, false);
+    EXPECT_EQ(engine->pendingPresetDirty().size(), 1);
+    EXPECT_TRUE(engine->pendingPresetDirty().value(board->id()).second) << "animation stays off once asked";
+    engine->endPresetBatch();
+    EXPECT_EQ(settle(), 0) << "the inner batch applies nothing";
+    engine->endPresetBatch();
+    EXPECT_TRUE(engine->pendingPresetDirty().isEmpty());
+    EXPECT_GE(settle(), 2);
+    EXPECT_FALSE(presetAnimating()) << "applied with animation disabled";
+
+    engine->endPresetBatch();
+    EXPECT_EQ(engine->presetBatchDepth(), 0);
+    engine->markPresetDirty(board, false);
+    EXPECT_TRUE(presetAnimating()) << "outside a batch it applies at once";
+}
+
+TEST_F(EngineFrontEnd, DeviceManipulationWakesTheLoopAndHoldsTheEngineAwake)
+{
+    const QUuid id = QUuid::createUuid();
+    core->setWindowActive(false);
+    engine->beginDeviceManipulation(id);
+    EXPECT_TRUE(core->isWindowActive());
+    EXPECT_TRUE(core->isWakeRequested());
+    EXPECT_TRUE(core->withState([&](auto &state) { return state.deviceManipulationBoards.contains(id); }));
+
+    core->runOneIteration();
+    engine->endDeviceManipulation(id);
+    EXPECT_TRUE(core->isWakeRequested());
+    EXPECT_TRUE(core->withState([](auto &state) { return state.deviceManipulationBoards.isEmpty(); }));
+    EXPECT_EQ(engine->temporaryResumeCount(), 0);
+    EXPECT_FALSE(core->isWindowActive());
+}
+
+TEST(EnginePool, ClosingTwoWindowsParksTheSecondAndShutsTheFirstDown)
+{
+    const auto first = quietCore();
+    const auto second = quietCore();
+    first->setOwnerToken(first.get());
+    RenderEngineService::release(first);
+    EXPECT_EQ(RenderEngineService::parkedEngine(), first);
+    EXPECT_EQ(first->ownerToken(), nullptr);
+    EXPECT_FALSE(first->isWindowActive());
+
+    RenderEngineService::release(second);
+    EXPECT_EQ(RenderEngineService::parkedEngine(), second);
+    EXPECT_TRUE(first->hasShutDown());
+    EXPECT_FALSE(second->hasShutDown());
+
+    // An engine that has shut down never goes into the pool.
+    RenderEngineService::release(first);
+    EXPECT_EQ(RenderEngineService::parkedEngine(), second);
+
+    EXPECT_EQ(RenderEngineService::takeParkedEngine(), second);
+    EXPECT_FALSE(RenderEngineService::parkedEngine());
+}
+
+TEST(EnginePool, AFrontEndGoneWithoutReleaseParksACleanEngineOnlyWhileItOwnsIt)
+{
+    RenderEngineService::discardParked();
+    auto core = quietCore();
+    {
+        RenderEngine engine(core);
+    }
+    EXPECT_FALSE(RenderEngineService::parkedEngine()) << "reclaimed later, on the main thread's queue";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RenderEngineService::parkedEngine(), core);
+    EXPECT_EQ(core->ownerToken(), nullptr);
+
+    // Adopted by a new front end, released by its window, then the front end goes: the
+    // stale owner changes nothing.
+    auto adopted = std::make_shared<RenderEngine>(RenderEngineService::takeParkedEngine());
+    EXPECT_EQ(adopted->core(), core);
+    EXPECT_EQ(core->ownerToken(), adopted.get());
+    RenderEngineService::release(core);
+    adopted.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RenderEngineService::parkedEngine(), core);
+    EXPECT_FALSE(core->hasShutDown());
+
+    // With the slot taken, or with boards still registered, a dropped engine is shut down.
+    auto other = quietCore();
+    {
+        RenderEngine engine(other);
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(other->hasShutDown());
+    EXPECT_EQ(RenderEngineService::parkedEngine(), core);
+
+    RenderEngineService::discardParked();
+    auto busy = quietCore();
+    busy->registerBoard(*artboard(0.1f), std::nullopt);
+    {
+        RenderEngine engine(busy);
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(busy->hasShutDown());
+    EXPECT_FALSE(RenderEngineService::parkedEngine());
+}
+
+TEST(EnginePool, DocumentsGetEnginesOnlyOnceTheFactoryIsInstalled)
+{
+    RenderEngineService::setFactory({});
+    EXPECT_FALSE(RenderEngineService::makeEngine());
+    RenderEngineService::installEngineFactory();
+    const auto engine = std::dynamic_pointer_cast<RenderEngine>(RenderEngineService::makeEngine());
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(engine->core()->isRenderLoopRunning());
+    RenderEngineService::setFactory({});
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "platform/scene3d/Scene3DEntity.h"
+#include "render/ArtboardImageStore.h"
+#include "render/CompositeRequest.h"
+#include "render/OffscreenRenderPass.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngineCore.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// An engine without a loop thread on a hand-moved clock, drawing through a pass whose
+// GPU finishes frames only when told, and whose composites and delayed main-thread
+// work wait until the test runs them.
+class FrontendTest : public ::testing::Test
+{
+protected:
+    struct PendingComposite {
+        CompositeRequest request;
+        std::function<void(std::optional<QImage>)> resume;
+    };
+    struct Scheduled {
+        double seconds = 0;
+        std::function<void()> work;
+    };
+
+    void SetUp() override
+    {
+        RenderEngineCore::setHighRenderQuality(true);
+        RenderEngineCore::Environment environment;
+        environment.clock = clock;
+        environment.sleep = [this](Clock::Duration d) { clock->advance(d); };
+        environment.startLoop = false;
+        engine = std::make_shared<RenderEngineCore>(environment);
+        engine->setArtboardImageStore(store);
+        engine->setCompositeRunner([this](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
+            composites.push_back({std::move(request), std::move(resume)});
+        });
+        engine->setMainScheduler([this](double seconds, std::function<void()> work) {
+            scheduled.push_back({seconds, std::move(work)});
+        });
+        pass = OffscreenRenderPass::install(*engine);
+        OffscreenRenderPass::Gpu gpu;
+        gpu.submit = [this](const Scene3DEntity &, const Scene3DEntity &, QSize size) {
+            const Scene3DRenderTicket ticket{++lastTicket};
+            submittedSizes[ticket.value] = size;
+            return std::variant<Scene3DRenderTicket, Scene3DRenderError>(ticket);
+        };
+        gpu.poll = [this](Scene3DRenderTicket ticket) {
+            return finished.count(ticket.value) ? Scene3DFrameState::complete : Scene3DFrameState::pending;
+        };
+        gpu.readback = [this](Scene3DRenderTicket ticket) -> std::optional<QImage> {
+            QImage image(submittedSizes[ticket.value], QImage::Format_ARGB32_Premultiplied);
+            image.fill(qRgba(0, 0, 0, 0));
+            image.setText(QStringLiteral("ticket"), QString::number(ticket.value));
+            return image;
+        };
+        gpu.release = [](Scene3DRenderTicket) {};
+        pass->setGpu(gpu);
+        // The boards here carry no devices to populate.
+        pass->setPopulator({});
+    }
+
+    void TearDown() override
+    {
+        // Drop queued notifications and commits that name this engine.
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // A registered board of the given render pixels.
+    std::shared_ptr<RegisteredBoard> addBoard(int widthPx, int heightPx, const QString &name = QStringLiteral("Board"))
+    {
+        auto board = std::make_shared<RegisteredBoard>();
+        board->artboardID = QUuid::createUuid();
+        board->name = name;
+        board->sizeMeters = {float(widthPx) / 800.0f, float(heightPx) / 800.0f};
+        board->basePixelSize = QSizeF(widthPx, heightPx);
+        board->textureSize = QSize(widthPx, heightPx);
+        board->renderRoot = Scene3DEntity::make();
+        engine->withState([&](RenderEngineState &state) { state.registered.insert(board->artboardID, board); });
+        return board;
+    }
+
+    template<typename F>
+    decltype(auto) locked(F &&f)
+    {
+        return engine->withState([&](RenderEngineState &state) { return std::forward<F>(f)(state); });
+    }
+
+    // One pass of each board as the frame runs it, on this thread: in flight, the pass at
+    // the board's render size, then the pass completion.
+    bool drawFrame(const QList<QUuid> &ids)
+    {
+        bool all = true;
+        for (const QUuid &id : ids) {
+            const auto board = locked([&](RenderEngineState &state) {
+                state.dirtyQueue.removeAll(id);
+                const auto found = state.registered.value(id);
+                found->renderPassInFlight = true;
+                return found;
+            });
+            const QSize size = locked([&](RenderEngineState &) {
+                const QSize pixels = RenderEngineCore::pixelSize(board->sizeMeters);
+                return QSize(pixels.width() + board->spanLeftPx + board->spanRightPx, pixels.height());
+            });
+            const bool started = pass->run(board, size, 0);
+            locked([&](RenderEngineState &state) {
+                if (started)
+                    engine->completeRenderPass(state, *board, id);
+                else
+                    board->renderPassInFlight = false;
+            });
+            all = all && started;
+        }
+        return all;
+    }
+
+    // Lets the GPU finish a frame and the pass notice it.
+    void finishFrame(std::uint64_t ticket)
+    {
+        finished.insert(ticket);
+        pass->pollFrames();
+    }
+
+    // Runs the oldest composite with an image (or none) of the request's texture size.
+    void resumeComposite(size_t index, bool withImage = true)
+    {
+        ASSERT_LT(index, composites.size());
+        PendingComposite composite = composites.at(index);
+        QImage image;
+        if (withImage) {
+            image = QImage(composite.request.texture.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            image.setText(QStringLiteral("composite"), QString::number(index));
+        }
+        composite.resume(withImage ? std::optional<QImage>(image) : std::nullopt);
+    }
+
+    // Runs the delayed main-thread work that is due, moving the clock by its delay.
+    void runScheduled()
+    {
+        auto due = std::exchange(scheduled, {});
+        for (Scheduled &item : due) {
+            clock->advanceSeconds(item.seconds);
+            item.work();
+        }
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ArtboardImageStore> store = std::make_shared<ArtboardImageStore>();
+    std::shared_ptr<RenderEngineCore> engine;
+    std::shared_ptr<OffscreenRenderPass> pass;
+    std::uint64_t lastTicket = 0;
+    std::map<std::uint64_t, QSize> submittedSizes;
+    std::set<std::uint64_t> finished;
+    std::vector<PendingComposite> composites;
+    std::vector<Scheduled> scheduled;
+};

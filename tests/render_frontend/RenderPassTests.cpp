@@ -1,0 +1,190 @@
+#include "FrontendSupport.h"
+
+#include "platform/NotificationCenter.h"
+
+TEST_F(FrontendTest, FirstPassMakesATargetOwesTwoSettlePassesAndPublishesItsReadback)
+{
+    const auto board = addBoard(40, 80);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+
+    EXPECT_EQ(locked([&](auto &) { return board->textureGeneration; }), 1u);
+    EXPECT_TRUE(board->lowLevelTexture);
+    // Two owed, one spent by the pass completion, which queued the board again.
+    EXPECT_EQ(locked([&](auto &) { return board->settlePassesRemaining; }), 1);
+    EXPECT_TRUE(locked([&](auto &state) { return state.dirtyQueue.contains(board->artboardID); }));
+    EXPECT_EQ(locked([](auto &state) { return state.pendingCommandBuffers.size(); }), 1u);
+    EXPECT_EQ(submittedSizes.at(1), QSize(40, 80));
+
+    finishFrame(1);
+    EXPECT_EQ(locked([](auto &state) { return state.pendingCommandBuffers.size(); }), 0u);
+    ASSERT_TRUE(board->readbackTexture);
+    EXPECT_EQ(board->readbackEncodeSeq, 1u);
+    EXPECT_EQ(board->readbackPublishSeq, 1u);
+    ASSERT_EQ(composites.size(), 1u) << "a published readback is composited";
+    EXPECT_EQ(composites[0].request.texture.text(QStringLiteral("ticket")), QStringLiteral("1"));
+}
+
+TEST_F(FrontendTest, AReadbackOfAReplacedRenderTargetIsNotPublishedAndBecomesASpare)
+{
+    const auto board = addBoard(40, 80);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    const auto firstGeneration = board->textureGeneration;
+
+    // The board grows before the GPU has finished the first frame.
+    locked([&](auto &) { board->sizeMeters = {60.0f / 800, 80.0f / 800}; });
+    clock->advanceSeconds(1);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    EXPECT_GT(board->textureGeneration, firstGeneration);
+    EXPECT_EQ(board->textureSize, QSize(60, 80));
+    EXPECT_EQ(locked([&](auto &) { return board->settlePassesRemaining; }), 1) << "two more owed, one spent";
+
+    finishFrame(1);
+    EXPECT_FALSE(board->readbackTexture) << "the old generation's readback is not shown";
+    EXPECT_EQ(board->readbackSpares.size(), 1u);
+    EXPECT_TRUE(composites.empty());
+
+    finishFrame(2);
+    ASSERT_TRUE(board->readbackTexture);
+    EXPECT_EQ(board->readbackTexture->width, 60);
+    EXPECT_EQ(board->readbackPublishSeq, 2u);
+    EXPECT_EQ(composites.size(), 1u);
+}
+
+TEST_F(FrontendTest, ASettlingBoardReadsBackAtMostTenTimesASecondAndSixtyWhileDragged)
+{
+    const auto board = addBoard(20, 20);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_EQ(board->readbackEncodeSeq, 1u);
+    ASSERT_GT(board->settlePassesRemaining, 0);
+
+    clock->advanceSeconds(0.05);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    EXPECT_EQ(board->readbackEncodeSeq, 1u) << "younger than 0.1 s";
+
+    locked([&](auto &state) {
+        state.deviceManipulationBoards.insert(board->artboardID);
+        board->settlePassesRemaining = 2;
+    });
+    clock->advanceSeconds(0.02);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    EXPECT_EQ(board->readbackEncodeSeq, 2u) << "1/60 s interval while a device is dragged";
+
+    clock->advanceSeconds(0.01);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    EXPECT_EQ(board->readbackEncodeSeq, 2u);
+
+    // Settled: every pass reads back.
+    locked([&](auto &state) {
+        state.deviceManipulationBoards.clear();
+        board->settlePassesRemaining = 0;
+        board->animatingUntil = 0;
+    });
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    EXPECT_EQ(board->readbackEncodeSeq, 3u);
+    EXPECT_EQ(board->lastCompositeTime, engine->mediaTime());
+}
+
+TEST_F(FrontendTest, SparesAreKeptOnlyWithoutSpanExtentsAndAtMostThree)
+{
+    RegisteredBoard plain;
+    std::vector<std::shared_ptr<ReadbackTexture>> textures;
+    for (int i = 0; i < 5; ++i) {
+        textures.push_back(std::make_shared<ReadbackTexture>(ReadbackTexture{10, 10, 1, nullptr}));
+        OffscreenRenderPass::recycleReadback(textures.back(), plain);
+    }
+    ASSERT_EQ(plain.readbackSpares.size(), 3u);
+    EXPECT_EQ(plain.readbackSpares.front(), textures[2]) << "the oldest go first";
+
+    RegisteredBoard spanning;
+    spanning.spanRightPx = 12;
+    OffscreenRenderPass::recycleReadback(textures[0], spanning);
+    EXPECT_TRUE(spanning.readbackSpares.empty());
+
+    // A spare is taken only in the rendered size and format, and not while a composite is out.
+    EXPECT_FALSE(OffscreenRenderPass::takeSpareReadback(plain, 10, 11, 1));
+    plain.compositeIssueSeq = 1;
+    EXPECT_FALSE(OffscreenRenderPass::takeSpareReadback(plain, 10, 10, 1));
+    plain.compositeAppliedSeq = 1;
+    EXPECT_EQ(OffscreenRenderPass::takeSpareReadback(plain, 10, 10, 1), textures[2]);
+    EXPECT_EQ(plain.readbackSpares.size(), 2u);
+}
+
+TEST_F(FrontendTest, OnlyTheBoardBeingDrawnHasItsRenderRootEnabledAndEachGetsItsCamera)
+{
+    const auto perspective = addBoard(20, 20);
+    const auto ortho = addBoard(20, 20);
+    locked([&](auto &) {
+        perspective->perspectiveFOVDeg = 30;
+        ortho->cameraProjection = CameraProjectionMode::orthographic;
+        ortho->orthoHeight = 0;
+    });
+    // Registration adds render roots disabled.
+    perspective->renderRoot->setEnabled(false);
+    ortho->renderRoot->setEnabled(false);
+    std::vector<CameraComponent> cameras;
+    std::vector<std::pair<bool, bool>> enabledAtSubmit;
+    OffscreenRenderPass::Gpu gpu;
+    gpu.submit = [&](const Scene3DEntity &, const Scene3DEntity &camera, QSize) {
+        enabledAtSubmit.push_back({perspective->renderRoot->isEnabledInHierarchy(),
+                                   ortho->renderRoot->isEnabledInHierarchy()});
+        cameras.push_back(*camera.camera);
+        return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderTicket{++lastTicket});
+    };
+    gpu.poll = [](Scene3DRenderTicket) { return Scene3DFrameState::pending; };
+    gpu.release = [](Scene3DRenderTicket) {};
+    pass->setGpu(gpu);
+
+    ASSERT_TRUE(drawFrame({perspective->artboardID, ortho->artboardID}));
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0].projection, CameraProjection::perspective);
+    EXPECT_FLOAT_EQ(cameras[0].fieldOfViewDegrees, 30);
+    EXPECT_EQ(cameras[1].projection, CameraProjection::orthographic);
+    EXPECT_FLOAT_EQ(cameras[1].viewHeight, 0.00002f) << "the scale is clamped to 0.00001";
+    EXPECT_EQ(enabledAtSubmit, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_EQ(engine->lastVisibleRenderRootID, ortho->artboardID);
+}
+
+TEST_F(FrontendTest, EveryStartedPassAnnouncesTheBoardAndAFailedRenderStillCompletes)
+{
+    const auto board = addBoard(20, 20);
+    QList<QVariant> announced;
+    Cancellable observer = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ArtboardDidRender"), engine.get(),
+        [&](const Notification &note) { announced.append(note.userInfo.value(QStringLiteral("artboardID"))); });
+
+    OffscreenRenderPass::Gpu gpu;
+    gpu.submit = [](const Scene3DEntity &, const Scene3DEntity &, QSize) {
+        return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderError::contextUnavailable);
+    };
+    pass->setGpu(gpu);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    EXPECT_TRUE(announced.isEmpty()) << "posted later, from the main thread's queue";
+    QCoreApplication::sendPostedEvents();
+
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced[0].value<QUuid>(), board->artboardID);
+    EXPECT_TRUE(board->lastRenderEncodeFailed);
+    EXPECT_EQ(board->readbackEncodeSeq, 0u);
+    EXPECT_EQ(locked([](auto &state) { return state.pendingCommandBuffers.size(); }), 0u);
+    EXPECT_EQ(pass->renderError(), Scene3DRenderError::contextUnavailable);
+}
+
+TEST_F(FrontendTest, APublishedSourceRecompositesTheBoardsThatShowItsStrip)
+{
+    const auto source = addBoard(20, 20);
+    const auto dependent = addBoard(20, 20);
+    const auto bystander = addBoard(20, 20);
+    locked([&](auto &) {
+        dependent->spanLeftSourceID = source->artboardID;
+        dependent->readbackTexture = std::make_shared<ReadbackTexture>(
+            ReadbackTexture{20, 20, OffscreenRenderPass::readbackPixelFormat, std::make_shared<QImage>(20, 20, QImage::Format_ARGB32_Premultiplied)});
+        bystander->readbackTexture = dependent->readbackTexture;
+    });
+    ASSERT_TRUE(drawFrame({source->artboardID}));
+    finishFrame(1);
+    ASSERT_EQ(composites.size(), 1u);
+    EXPECT_EQ(composites[0].request.artboardID, source->artboardID);
+    resumeComposite(0);
+    ASSERT_EQ(composites.size(), 2u);
+    EXPECT_EQ(composites[1].request.artboardID, dependent->artboardID);
+}

@@ -1,0 +1,139 @@
+#include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DTexture.h"
+#include "render/ArtboardImageStore.h"
+#include "render/OffscreenRenderPass.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngineCore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr auto gpuTimeout = std::chrono::seconds(20);
+
+// A phone-like device: a dark body with a screen of one colour just in front of it.
+std::shared_ptr<Scene3DEntity> device(QColor screenColor)
+{
+    auto root = Scene3DEntity::make(QStringLiteral("Device"));
+    auto body = Scene3DEntity::make(QStringLiteral("BodyMesh"));
+    body->model.emplace();
+    body->model->mesh = Mesh3D::makeBox({0.07f, 0.14f, 0.008f});
+    PhysicallyBasedMaterial dark;
+    dark.baseColor = Color::rgba(0.1, 0.1, 0.1);
+    body->model->materials = {dark};
+    root->addChild(body);
+
+    QImage screenshot(8, 16, QImage::Format_ARGB32);
+    screenshot.fill(screenColor);
+    auto screen = Scene3DEntity::make(QStringLiteral("Screen"));
+    screen->model.emplace();
+    screen->model->mesh = Mesh3D::makePlane(0.064f, 0.134f);
+    UnlitMaterial unlit;
+    unlit.texture = Scene3DTexture::make(screenshot);
+    screen->model->materials = {unlit};
+    screen->setPosition({0, 0, 0.0045f});
+    root->addChild(screen);
+    return root;
+}
+
+// A real engine (no loop thread) drawing through the offscreen renderer on this thread.
+class RenderPixels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RenderEngineCore::setHighRenderQuality(true);
+        RenderEngineCore::Environment environment;
+        environment.startLoop = false;
+        engine = std::make_shared<RenderEngineCore>(environment);
+        engine->setArtboardImageStore(store);
+        pass = OffscreenRenderPass::install(*engine);
+        // The scene is built by hand under the board's render root.
+        pass->setPopulator({});
+    }
+
+    std::shared_ptr<RegisteredBoard> addBoard(QSize pixels, QColor background, QColor screen)
+    {
+        auto board = std::make_shared<RegisteredBoard>();
+        board->artboardID = QUuid::createUuid();
+        board->name = QStringLiteral("Pixels");
+        board->sizeMeters = {float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f};
+        board->basePixelSize = QSizeF(pixels);
+        board->textureSize = pixels;
+        board->background = VXArtboardBackgroundStyle::color(
+            Color::rgba(background.redF(), background.greenF(), background.blueF()));
+        board->renderRoot = Scene3DEntity::make();
+        board->renderRoot->addChild(device(screen));
+        engine->withState([&](RenderEngineState &state) { state.registered.insert(board->artboardID, board); });
+        return board;
+    }
+
+    // Draws the board until it has settled and its picture is in the store; false when
+    // this machine has no OpenGL.
+    bool renderAndComposite(const RegisteredBoard &board)
+    {
+        engine->markDirty(board.artboardID);
+        engine->renderFrame(0);
+        if (pass->renderError() == Scene3DRenderError::contextUnavailable)
+            return false;
+        EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (store->image(board.artboardID).isNull() && elapsed.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return true;
+    }
+
+    std::shared_ptr<ArtboardImageStore> store = std::make_shared<ArtboardImageStore>();
+    std::shared_ptr<RenderEngineCore> engine;
+    std::shared_ptr<OffscreenRenderPass> pass;
+};
+
+#define SKIP_WITHOUT_OPENGL(rendered)                                                                                  \
+    if (!(rendered))                                                                                                   \
+    GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)"
+
+} // namespace
+
+TEST_F(RenderPixels, TheScreenColourShowsAtTheScreenCentreAndTheBackgroundAtTheCorners)
+{
+    const QColor screen(20, 200, 60);
+    const QColor background(30, 60, 220);
+    const auto board = addBoard({120, 240}, background, screen);
+    SKIP_WITHOUT_OPENGL(renderAndComposite(*board));
+
+    const QImage image = store->image(board->artboardID);
+    ASSERT_EQ(image.size(), QSize(120, 240));
+    // The device stands at the origin, straight in front of the camera.
+    const QColor centre = image.pixelColor(60, 120);
+    EXPECT_NEAR(centre.red(), screen.red(), 3);
+    EXPECT_NEAR(centre.green(), screen.green(), 3);
+    EXPECT_NEAR(centre.blue(), screen.blue(), 3);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 239), QPoint(119, 239)}) {
+        const QColor c = image.pixelColor(corner);
+        EXPECT_NEAR(c.red(), background.red(), 3) << corner.x() << "," << corner.y();
+        EXPECT_NEAR(c.green(), background.green(), 3);
+        EXPECT_NEAR(c.blue(), background.blue(), 3);
+        EXPECT_EQ(c.alpha(), 255);
+    }
+}
+
+TEST_F(RenderPixels, AnExportFrameOfAFullSizePhoneBoardHasExactlyThatSize)
+{
+    const auto board = addBoard({1290, 2796}, Qt::white, Qt::black);
+    SKIP_WITHOUT_OPENGL(renderAndComposite(*board));
+
+    std::optional<std::variant<QImage, LiveExportError>> result;
+    engine->composeExportImage(board->artboardID, true, true, 1, [&](auto r) { result = r; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!result && elapsed.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(std::holds_alternative<QImage>(*result)) << std::get<LiveExportError>(*result).description().toStdString();
+    EXPECT_EQ(std::get<QImage>(*result).size(), QSize(1290, 2796));
+}
