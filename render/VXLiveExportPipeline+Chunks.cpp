@@ -1,0 +1,243 @@
+#include "model/AssetPurpose.h"
+#include "model/VXArtboard.h"
+#include "render/ArtboardImageStore.h"
+#include "render/LiveCompositor.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngineCore.h"
+#include "render/VXLiveExportPipeline.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString baseLanguage = QStringLiteral("_base");
+
+QString chunkLanguage(const VXArtboard &artboard)
+{
+    const auto &variation = artboard.variation();
+    return variation && variation->kind == VXVariationKind::language ? variation->code : baseLanguage;
+}
+
+int exportPixels(float units)
+{
+    return int(std::lround(units * 800.0f));
+}
+
+struct ChunkKey {
+    QString language;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ChunkKey &, const ChunkKey &) = default;
+};
+
+ChunkKey chunkKey(const VXArtboard &artboard)
+{
+    return {chunkLanguage(artboard), exportPixels(artboard.size().x), exportPixels(artboard.size().y)};
+}
+
+QString groupKey(const VXArtboard &artboard)
+{
+    return AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose());
+}
+
+// The canvas image of a board follows its new span sources.
+void refreshCompositeLater(const std::shared_ptr<RenderEngineCore> &core, const QUuid &artboardID)
+{
+    if (!core->artboardImageStore())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak = std::weak_ptr<RenderEngineCore>(core), artboardID] {
+            if (const auto strong = weak.lock())
+                strong->refreshComposite(artboardID);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+QList<VXLiveExportPipeline::PlannedChunk> VXLiveExportPipeline::planChunks(const Artboards &artboards,
+                                                                           const Artboards &context)
+{
+    QList<ChunkKey> keys;
+    QList<Artboards> boardsOfKey;
+    for (const auto &artboard : artboards) {
+        const ChunkKey key = chunkKey(*artboard);
+        const auto found = std::find(keys.cbegin(), keys.cend(), key);
+        if (found == keys.cend()) {
+            keys << key;
+            boardsOfKey << Artboards{artboard};
+        } else {
+            boardsOfKey[found - keys.cbegin()] << artboard;
+        }
+    }
+    QHash<QString, Artboards> contextByLanguage;
+    for (const auto &artboard : context)
+        contextByLanguage[chunkLanguage(*artboard)] << artboard;
+
+    QList<PlannedChunk> chunks;
+    for (int k = 0; k < keys.size(); ++k) {
+        PlannedChunk chunk;
+        chunk.boards = boardsOfKey.at(k);
+        QSet<QString> groups;
+        for (const auto &board : chunk.boards)
+            groups.insert(groupKey(*board));
+        for (const auto &candidate : contextByLanguage.value(keys.at(k).language))
+            if (groups.contains(groupKey(*candidate)))
+                chunk.contextBoards << candidate;
+        if (chunk.contextBoards.isEmpty())
+            chunk.contextBoards = chunk.boards;
+        if (keys.at(k).language != baseLanguage) {
+            for (const auto &candidate : contextByLanguage.value(baseLanguage)) {
+                const bool listed = std::any_of(chunk.contextBoards.cbegin(), chunk.contextBoards.cend(),
+                                                [&](const auto &b) { return b->id() == candidate->id(); });
+                if (!listed && groups.contains(groupKey(*candidate)))
+                    chunk.contextBoards << candidate;
+            }
+        }
+        chunks << chunk;
+    }
+    return chunks;
+}
+
+VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Artboards &boards,
+                                                                       const Artboards &contextBoards,
+                                                                       const std::shared_ptr<RenderEngineCore> &core,
+                                                                       double scale)
+{
+    PreparedChunk prepared;
+    const SpanPlans plans = spanPlans(contextBoards, scale);
+
+    for (const auto &board : boards)
+        prepared.exportIDs << board->id();
+    for (const auto &board : boards) {
+        const auto plan = plans.inbound.constFind(board->id());
+        if (plan == plans.inbound.constEnd())
+            continue;
+        for (const auto &requirement : {plan->leftInbound, plan->rightInbound})
+            if (requirement && !prepared.exportIDs.contains(requirement->neighborID))
+                prepared.exportIDs << requirement->neighborID;
+    }
+
+    Artboards needed;
+    for (const auto &board : contextBoards)
+        if (prepared.exportIDs.contains(board->id()))
+            needed << board;
+    const QSet<QUuid> registered = core->withState([](RenderEngineState &state) {
+        const auto keys = state.registered.keys();
+        return QSet<QUuid>(keys.cbegin(), keys.cend());
+    });
+    for (const auto &board : needed) {
+        if (registered.contains(board->id()))
+            continue;
+        // Off-canvas: registered for the run alone.
+        core->registerBoard(*board, std::nullopt);
+        prepared.registeredIDs.insert(board->id());
+    }
+    for (const auto &board : needed)
+        core->syncBoard(*board);
+
+    // Exports render at 800 pixels a unit times the scale, whatever the preview quality.
+    const double pixelsPerUnit = RenderEngineCore::isHighRenderQuality() ? 800 : 400;
+    prepared.renderScaleOverride = scale * 800 / pixelsPerUnit;
+    if (prepared.renderScaleOverride != 1)
+        core->withState([&](RenderEngineState &state) {
+            RenderEngineCore::setRenderScaleOverride(state, prepared.renderScaleOverride, prepared.exportIDs);
+        });
+
+    QList<QUuid> alreadyRegistered;
+    for (const QUuid &id : prepared.exportIDs)
+        if (!prepared.registeredIDs.contains(id))
+            alreadyRegistered << id;
+    core->withState([&](RenderEngineState &state) {
+        for (const QUuid &id : alreadyRegistered) {
+            const auto board = state.registered.value(id);
+            prepared.savedNeighborAspects.insert(
+                id, board ? AspectPair{board->spanLeftNeighborAspect, board->spanRightNeighborAspect} : AspectPair{});
+        }
+        prepared.savedSpanSources = RenderEngineCore::spanSources(state, alreadyRegistered);
+    });
+
+    for (auto it = plans.aspects.constBegin(); it != plans.aspects.constEnd(); ++it)
+        if (prepared.exportIDs.contains(it.key()))
+            core->setSpanNeighborAspects(it.key(), it->first, it->second);
+
+    for (const QUuid &id : prepared.exportIDs) {
+        const InboundPlan plan = plans.inbound.value(id);
+        const std::optional<QUuid> left =
+            plan.leftInbound ? std::optional<QUuid>(plan.leftInbound->neighborID) : std::nullopt;
+        const std::optional<QUuid> right =
+            plan.rightInbound ? std::optional<QUuid>(plan.rightInbound->neighborID) : std::nullopt;
+        const bool changed = core->withState(
+            [&](RenderEngineState &state) { return RenderEngineCore::applySpanSources(state, id, left, right); });
+        if (changed)
+            refreshCompositeLater(core, id);
+    }
+
+    for (const auto &board : boards) {
+        const QSizeF target(exportPixels(board->size().x) * scale, exportPixels(board->size().y) * scale);
+        const std::optional<QImage> slice = panoramaSlice(board->backgroundStyle(), *board, contextBoards, target);
+        if (!slice)
+            continue;
+        LiveCompositor &compositor = core->liveCompositor();
+        const std::lock_guard guard(compositor.cacheLock());
+        auto &overrides = compositor.backgroundOverrides();
+        const auto current = overrides.constFind(board->id());
+        prepared.savedBackgroundOverrides.insert(
+            board->id(), current == overrides.constEnd() ? std::nullopt : std::optional<QImage>(*current));
+        overrides.insert(board->id(), *slice);
+    }
+    return prepared;
+}
+
+void VXLiveExportPipeline::restoreChunk(const PreparedChunk &chunk, const std::shared_ptr<RenderEngineCore> &core,
+                                        bool paused, double)
+{
+    if (chunk.renderScaleOverride != 1) {
+        core->withState([&](RenderEngineState &state) {
+            RenderEngineCore::setRenderScaleOverride(state, 1, chunk.exportIDs);
+        });
+        if (!paused)
+            for (const QUuid &id : chunk.exportIDs)
+                core->markDirty(id);
+    }
+    {
+        LiveCompositor &compositor = core->liveCompositor();
+        const std::lock_guard guard(compositor.cacheLock());
+        auto &overrides = compositor.backgroundOverrides();
+        for (auto it = chunk.savedBackgroundOverrides.constBegin(); it != chunk.savedBackgroundOverrides.constEnd();
+             ++it) {
+            if (*it)
+                overrides.insert(it.key(), **it);
+            else
+                overrides.remove(it.key());
+        }
+    }
+    for (auto it = chunk.savedSpanSources.constBegin(); it != chunk.savedSpanSources.constEnd(); ++it) {
+        const bool changed = core->withState([&](RenderEngineState &state) {
+            return RenderEngineCore::applySpanSources(state, it.key(), it->first, it->second);
+        });
+        if (changed)
+            refreshCompositeLater(core, it.key());
+    }
+    for (auto it = chunk.savedNeighborAspects.constBegin(); it != chunk.savedNeighborAspects.constEnd(); ++it)
+        core->setSpanNeighborAspects(it.key(), it->first, it->second);
+    if (chunk.renderScaleOverride != 1 && !paused) {
+        for (const QUuid &id : chunk.registeredIDs) {
+            const auto board =
+                core->withState([&](RenderEngineState &state) { return state.registered.value(id); });
+            if (board)
+                core->refreshSpanExtents(*board, id);
+        }
+    }
+    if (const auto store = core->artboardImageStore())
+        for (const QUuid &id : chunk.registeredIDs)
+            store->removeImage(id);
+    if (paused)
+        for (const QUuid &id : chunk.registeredIDs)
+            core->unregisterBoard(id);
+}

@@ -1,0 +1,171 @@
+#include "render/VXLiveExportPipeline.h"
+
+#include "model/AssetPurpose.h"
+#include "model/VXArtboard.h"
+#include "platform/UserDefaults.h"
+#include "render/LiveExportError.h"
+#include "render/RenderEngineAPI.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderSessionGate.h"
+#include "render/VXLiveExportPipelineAwait.h"
+#include "render/VXRenderExporter.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcLiveExport, "com.oriel.Glimmet.VXLiveExportPipeline", QtInfoMsg)
+
+namespace {
+
+VXLiveExportPipeline::CompletionServices &completionServices()
+{
+    static VXLiveExportPipeline::CompletionServices services;
+    return services;
+}
+
+void capture(const QString &event, const QMap<QString, QString> &properties = {})
+{
+    if (completionServices().capture)
+        completionServices().capture(event, properties);
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Opaque for App Store screenshots and creative assets drawn with their background.
+bool flattensAlpha(const VXArtboard &artboard, bool includeBackground, bool forceOpaque)
+{
+    if (forceOpaque)
+        return true;
+    if (!includeBackground)
+        return false;
+    if (artboard.sizePresetID() && artboard.sizePresetID()->startsWith(QStringLiteral("app_store_")))
+        return true;
+    const auto purpose = AssetPurpose::effective(artboard.sizePresetID(), artboard.assetPurpose());
+    return purpose
+           && (*purpose == AssetPurpose::header || *purpose == AssetPurpose::searchResults
+               || *purpose == AssetPurpose::universal);
+}
+
+} // namespace
+
+double VXLiveExportPipeline::clampedScale(double scale)
+{
+    if (!(scale > 0))
+        return 1;
+    return std::min(scale, 1.0);
+}
+
+void VXLiveExportPipeline::setCompletionServices(CompletionServices services)
+{
+    completionServices() = std::move(services);
+}
+
+void VXLiveExportPipeline::endRenderSession(std::weak_ptr<VXLiveExportPipeline> pipeline)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pipeline = std::move(pipeline)] {
+            VXRenderExporter::sessionGate().release();
+            if (const auto strong = pipeline.lock(); strong && strong->engineAPI)
+                strong->engineAPI->endTemporaryResume();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(Artboards artboards, QString destination,
+                                                               ExportOptions options)
+{
+    // The run outlives neither the pipeline nor the engine it started with.
+    const auto self = shared_from_this();
+    const std::shared_ptr<RenderEngineCore> engine = core.lock();
+    if (!engine)
+        throw LiveExportError::coreUnavailable();
+    const CancellationToken token = options.cancellation;
+    co_await VXRenderExporter::sessionGate().acquire(token);
+    if (engineAPI)
+        engineAPI->beginTemporaryResume();
+
+    const double scale = clampedScale(options.scale);
+    const Artboards context = options.context.value_or(artboards);
+    const int total = int(artboards.size());
+    std::optional<PreparedChunk> prepared;
+    QStringList urls;
+    int chunkCount = 0;
+    try {
+        token.throwIfCancelled();
+        qCInfo(lcLiveExport).noquote() << QStringLiteral("Live export: %1 artboard(s), context %2 → %3")
+                                              .arg(total)
+                                              .arg(context.size())
+                                              .arg(destination);
+        exporter->createPresetSubfolders(destination, artboards);
+        const QList<PlannedChunk> chunks = planChunks(artboards, context);
+        chunkCount = int(chunks.size());
+        QHash<QUuid, QString> results;
+        int completed = 0;
+        for (const PlannedChunk &chunk : chunks) {
+            prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
+            co_await settleFrames(*engine, prepared->exportIDs, settleTimeout, token);
+            QHash<QUuid, QString> chunkFiles;
+            for (int p = 0; p < chunk.boards.size(); ++p) {
+                const std::shared_ptr<VXArtboard> &board = chunk.boards.at(p);
+                token.throwIfCancelled();
+                if (options.progress)
+                    options.progress({completed + p, total, board->name()});
+                const QImage image = co_await composeResettlingOnce(*engine, *board, options.includeBackground,
+                                                                   options.includeTextAndImages, scale, token,
+                                                                   QStringLiteral("Live export"));
+                const QString name = exporter->fileName(*board, options.prefix, options.languageCode);
+                const std::optional<QString> subfolder = exporter->presetSubfolder(*board);
+                const QString folder = subfolder ? QDir(destination).filePath(*subfolder) : destination;
+                const QString path = QDir(folder).filePath(exporter->uniqueFileName(name, folder));
+                exporter->writeImage(image, path,
+                                     flattensAlpha(*board, options.includeBackground, options.forceOpaque));
+                chunkFiles.insert(board->id(), path);
+            }
+            restoreChunk(*prepared, engine, false, scale);
+            prepared.reset();
+            results.insert(chunkFiles);
+            completed += int(chunk.boards.size());
+        }
+        for (const auto &artboard : artboards) {
+            const auto found = results.constFind(artboard->id());
+            if (found == results.constEnd())
+                throw LiveExportError::compositeFailed(artboard->name());
+            urls << *found;
+        }
+    } catch (...) {
+        if (prepared)
+            restoreChunk(*prepared, engine, false, scale);
+        endRenderSession(self);
+        throw;
+    }
+
+    if (options.progress)
+        options.progress({total, total, QStringLiteral("Done")});
+    qCInfo(lcLiveExport).noquote() << QStringLiteral("Live export complete: %1/%2 file(s) in %3 chunk(s)")
+                                          .arg(urls.size())
+                                          .arg(total)
+                                          .arg(chunkCount);
+    capture(QStringLiteral("Export.completed"), {{QStringLiteral("artboard_count"), QString::number(urls.size())},
+                                                 {QStringLiteral("includeBackground"), boolText(options.includeBackground)},
+                                                 {QStringLiteral("includeTextAndImages"),
+                                                  boolText(options.includeTextAndImages)},
+                                                 {QStringLiteral("destination"), QStringLiteral("local")}});
+    const QString firstExportKey = QStringLiteral("analytics.firstExportCompleted");
+    if (!UserDefaults::standard().boolValue(firstExportKey, false)) {
+        UserDefaults::standard().setValue(firstExportKey, true);
+        capture(QStringLiteral("first_export_completed"));
+    }
+    if (options.notifyOnCompletion && completionServices().postExportComplete)
+        completionServices().postExportComplete(int(urls.size()), destination);
+    endRenderSession(self);
+    co_return urls;
+}

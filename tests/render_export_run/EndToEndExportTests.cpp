@@ -1,0 +1,98 @@
+#include "model/VXArtboard.h"
+#include "render/OffscreenRenderPass.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "render/VXLiveExportPipeline.h"
+#include "render/VXRenderExporter.h"
+
+#include "ExportRunSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImageReader>
+
+namespace {
+
+// A document on the real engine and renderer: two watch presets, each with a base
+// artboard and its German variant.
+class EndToEndExport : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        RenderEngineCore::setHighRenderQuality(true);
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static std::shared_ptr<VXArtboard> board(const QString &name, const QString &preset, QSize pixels,
+                                             const std::optional<QUuid> &parent = std::nullopt)
+    {
+        VXArtboard::Init init;
+        init.name = name;
+        init.sizePresetID = preset;
+        init.size = {float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f};
+        init.sequenceIndex = 1;
+        init.backgroundStyle = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0.2, 0.4, 0.9),
+                                                                         Color::rgba(0.9, 0.3, 0.2));
+        if (parent) {
+            init.parentID = parent;
+            init.variation = VXVariation{VXVariationKind::language, QStringLiteral("de")};
+        }
+        return VXArtboard::make(std::move(init));
+    }
+
+    std::shared_ptr<RenderEngine> engine;
+};
+
+} // namespace
+
+TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSizes)
+{
+    RenderEngineCore::setHighRenderQuality(false);
+    engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+    engine->setApplicationActivity([] { return true; });
+
+    const QString small = QStringLiteral("app_store_apple_watch_series_3");
+    const QString large = QStringLiteral("app_store_apple_watch_series_6");
+    const auto home = board(QStringLiteral("Home"), small, {312, 390});
+    const auto homeDe = board(QStringLiteral("Home"), small, {312, 390}, home->id());
+    const auto feed = board(QStringLiteral("Feed"), large, {368, 448});
+    const auto feedDe = board(QStringLiteral("Feed"), large, {368, 448}, feed->id());
+
+    QTemporaryDir folder;
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    RunOutcome<QStringList> outcome;
+    auto runner = collect(
+        engine->liveExport()->exportArtboards({home, homeDe, feed, feedDe}, folder.path(), options), outcome);
+    ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 60000));
+    if (const auto error = thrownAs<LiveExportError>(outcome.error);
+        error && error->code == LiveExportError::Code::settleTimeout)
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    ASSERT_TRUE(outcome.value) << (thrownAs<LiveExportError>(outcome.error)
+                                       ? thrownAs<LiveExportError>(outcome.error)->description().toStdString()
+                                       : std::string("another error"));
+
+    const QString smallFolder = QStringLiteral("Apple Watch for App Store (Series 3)");
+    const QString largeFolder = QStringLiteral("Apple Watch for App Store (Series 4 to 6)");
+    QStringList tree;
+    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        tree << QDir(folder.path()).relativeFilePath(files.next());
+    tree.sort();
+    const QStringList expectedTree{smallFolder + "/de-1-Home.png", smallFolder + "/en-1-Home.png",
+                                   largeFolder + "/de-1-Feed.png", largeFolder + "/en-1-Feed.png"};
+    EXPECT_EQ(tree.join('\n').toStdString(), expectedTree.join('\n').toStdString());
+
+    const QList<QSize> expectedSizes{{312, 390}, {312, 390}, {368, 448}, {368, 448}};
+    ASSERT_EQ(outcome.value->size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QImage image = QImageReader(outcome.value->at(i)).read();
+        EXPECT_EQ(image.size(), expectedSizes[i]) << outcome.value->at(i).toStdString();
+        EXPECT_FALSE(image.hasAlphaChannel()) << "App Store screenshots are written opaque";
+    }
+}

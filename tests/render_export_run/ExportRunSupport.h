@@ -1,0 +1,179 @@
+#pragma once
+
+#include "model/VXArtboard.h"
+#include "render/ArtboardImageStore.h"
+#include "render/OffscreenRenderPass.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "render/RenderSessionGate.h"
+#include "render/VXLiveExportPipeline.h"
+#include "render/VXRenderExporter.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <optional>
+
+// How a run ended: its value or what it threw.
+template<typename T>
+struct RunOutcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+template<typename T>
+QCoro::Task<void> collect(QCoro::Task<T> task, RunOutcome<T> &outcome)
+{
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    outcome.done = true;
+}
+
+inline QCoro::Task<void> collect(QCoro::Task<void> task, RunOutcome<bool> &outcome)
+{
+    try {
+        co_await std::move(task);
+        outcome.value = true;
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    outcome.done = true;
+}
+
+// Runs events until `done` holds or the real-time limit passes.
+template<typename Done>
+bool spinUntil(Done done, int limitMs = 20000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+template<typename E>
+std::optional<E> thrownAs(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const E &e) {
+        return e;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// A document's engine front end over a core without a loop thread, on a hand-moved clock.
+// Its GPU finishes each frame at the next poll unless stalled, and returns a plain
+// transparent readback; the engine's delayed main-thread work runs from the event loop,
+// drawing the dirty boards first, as the loop would.
+class ExportRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RenderEngineCore::setHighRenderQuality(true);
+        RenderEngineCore::Environment environment;
+        environment.clock = clock;
+        environment.sleep = [this](Clock::Duration d) { clock->advance(d); };
+        environment.startLoop = false;
+        core = std::make_shared<RenderEngineCore>(environment);
+        core->setMainScheduler([this](double seconds, std::function<void()> work) {
+            QTimer::singleShot(0, QCoreApplication::instance(), [this, seconds, work = std::move(work),
+                                                                 weak = std::weak_ptr<RenderEngineCore>(core)] {
+                if (weak.expired())
+                    return;
+                clock->advanceSeconds(seconds);
+                if (onTick)
+                    onTick();
+                core->renderFrame(0);
+                pass->pollFrames();
+                work();
+            });
+        });
+        pass = OffscreenRenderPass::install(*core);
+        OffscreenRenderPass::Gpu gpu;
+        gpu.submit = [this](const Scene3DEntity &, const Scene3DEntity &, QSize size) {
+            const Scene3DRenderTicket ticket{++lastTicket};
+            sizes[ticket.value] = size;
+            return std::variant<Scene3DRenderTicket, Scene3DRenderError>(ticket);
+        };
+        gpu.poll = [this](Scene3DRenderTicket) {
+            return gpuStalled ? Scene3DFrameState::pending : Scene3DFrameState::complete;
+        };
+        gpu.readback = [this](Scene3DRenderTicket ticket) -> std::optional<QImage> {
+            QImage image(sizes[ticket.value], QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        gpu.release = [](Scene3DRenderTicket) {};
+        pass->setGpu(gpu);
+        pass->setPopulator({});
+        engine = std::make_shared<RenderEngine>(core);
+        engine->setApplicationActivity([] { return true; });
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(VXRenderExporter::sessionGate().isHeld()) << "every session gives the gate back";
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static std::shared_ptr<VXArtboard> artboard(const QString &name, QSize pixels,
+                                                std::optional<QString> preset = std::nullopt,
+                                                std::optional<VXVariation> variation = std::nullopt,
+                                                std::optional<QUuid> parentID = std::nullopt)
+    {
+        VXArtboard::Init init;
+        init.name = name;
+        init.size = {float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f};
+        init.sizePresetID = std::move(preset);
+        init.variation = std::move(variation);
+        init.parentID = parentID;
+        init.sequenceIndex = 1;
+        return VXArtboard::make(std::move(init));
+    }
+
+    RunOutcome<QStringList> runExport(const VXLiveExportPipeline::Artboards &artboards,
+                                      VXLiveExportPipeline::ExportOptions options, int limitMs = 20000)
+    {
+        RunOutcome<QStringList> outcome;
+        auto runner = collect(engine->liveExport()->exportArtboards(artboards, folder.path(), std::move(options)),
+                              outcome);
+        EXPECT_TRUE(spinUntil([&] { return outcome.done; }, limitMs)) << "the run ends";
+        return outcome;
+    }
+
+    [[nodiscard]] bool isRegistered(const QUuid &id)
+    {
+        return core->withState([&](RenderEngineState &state) { return state.registered.contains(id); });
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<RenderEngineCore> core;
+    std::shared_ptr<OffscreenRenderPass> pass;
+    std::shared_ptr<RenderEngine> engine;
+    std::uint64_t lastTicket = 0;
+    std::map<std::uint64_t, QSize> sizes;
+    bool gpuStalled = false;
+    // Runs before each delayed main-thread step of the engine.
+    std::function<void()> onTick;
+    QTemporaryDir folder;
+};

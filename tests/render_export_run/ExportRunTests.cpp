@@ -1,0 +1,126 @@
+#include "ExportRunSupport.h"
+
+#include "platform/UserDefaults.h"
+#include "render/LiveExportError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+const QSize phone(120, 260);
+const QSize tablet(200, 150);
+
+} // namespace
+
+TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
+{
+    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto b = artboard(QStringLiteral("B"), tablet);
+    const auto c = artboard(QStringLiteral("C"), phone);
+    QList<ExportProgress> reports;
+    QList<std::pair<QString, QMap<QString, QString>>> events;
+    VXLiveExportPipeline::setCompletionServices(
+        {[&](const QString &event, const QMap<QString, QString> &properties) { events.append({event, properties}); },
+         {}});
+    UserDefaults::standard().setValue(QStringLiteral("analytics.firstExportCompleted"), false);
+
+    VXLiveExportPipeline::ExportOptions options;
+    options.progress = [&](const ExportProgress &progress) { reports << progress; };
+    options.languageCode = QStringLiteral("en");
+    const auto outcome = runExport({a, b, c}, options);
+    VXLiveExportPipeline::setCompletionServices({});
+
+    ASSERT_TRUE(outcome.value) << "no error";
+    // A and C share a chunk and render first; the result still follows the request.
+    const QList<ExportProgress> expected{{0, 3, "A"}, {1, 3, "C"}, {2, 3, "B"}, {3, 3, "Done"}};
+    EXPECT_EQ(reports, expected);
+    ASSERT_EQ(outcome.value->size(), 3);
+    const QStringList fileNames{QFileInfo(outcome.value->at(0)).fileName(), QFileInfo(outcome.value->at(1)).fileName(),
+                                QFileInfo(outcome.value->at(2)).fileName()};
+    EXPECT_EQ(fileNames, (QStringList{"en-1-A.png", "en-1-B.png", "en-1-C.png"}));
+    EXPECT_EQ(QImageReader(outcome.value->at(1)).size(), tablet);
+
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].first, QStringLiteral("Export.completed"));
+    EXPECT_EQ(events[0].second.value(QStringLiteral("artboard_count")), QStringLiteral("3"));
+    EXPECT_EQ(events[0].second.value(QStringLiteral("destination")), QStringLiteral("local"));
+    EXPECT_EQ(events[1].first, QStringLiteral("first_export_completed"));
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("analytics.firstExportCompleted")));
+
+    EXPECT_TRUE(isRegistered(a->id())) << "off-canvas boards stay registered";
+    EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull()) << "without their export image";
+}
+
+TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGateBack)
+{
+    const auto a = artboard(QStringLiteral("Stuck"), phone);
+    gpuStalled = true;
+    bool reported = false;
+    VXLiveExportPipeline::ExportOptions options;
+    options.progress = [&](const ExportProgress &) { reported = true; };
+    const auto outcome = runExport({a}, options);
+
+    const auto error = thrownAs<LiveExportError>(outcome.error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, LiveExportError::settleTimeout(QStringLiteral("Stuck")));
+    EXPECT_FALSE(reported) << "no board began, no Done";
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(isRegistered(a->id())) << "the run's board stays registered";
+    EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull());
+}
+
+TEST_F(ExportRunTest, CancellingDuringTheSettleThrowsAndReleasesTheGateAndTheResume)
+{
+    const auto a = artboard(QStringLiteral("Slow"), phone);
+    gpuStalled = true;
+    VXLiveExportPipeline::ExportOptions options;
+    options.scale = 0.5;
+    int ticks = 0;
+    onTick = [&, token = options.cancellation]() mutable {
+        if (++ticks == 3)
+            token.cancel();
+    };
+    const auto outcome = runExport({a}, options);
+
+    EXPECT_TRUE(thrownAs<CancellationError>(outcome.error));
+    EXPECT_LT(ticks, 100) << "the wait ended at the cancellation, not at its time-out";
+    ASSERT_TRUE(spinUntil([] { return !VXRenderExporter::sessionGate().isHeld(); }, 2000));
+    EXPECT_EQ(engine->temporaryResumeCount(), 0);
+    const double override = core->withState(
+        [&](RenderEngineState &state) { return state.registered.value(a->id())->renderScaleOverride; });
+    EXPECT_EQ(override, 1) << "the chunk was restored";
+}
+
+TEST_F(ExportRunTest, AnExportCancelledWhileQueuedOwnsNothing)
+{
+    RunOutcome<bool> holder;
+    auto hold = collect(VXRenderExporter::sessionGate().acquire(), holder);
+    ASSERT_TRUE(holder.done);
+
+    VXLiveExportPipeline::ExportOptions options;
+    RunOutcome<QStringList> outcome;
+    auto runner = collect(engine->liveExport()->exportArtboards({artboard(QStringLiteral("A"), phone)}, folder.path(),
+                                                               options),
+                          outcome);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.done) << "queued behind the holder";
+    options.cancellation.cancel();
+    ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 2000));
+    EXPECT_TRUE(thrownAs<CancellationError>(outcome.error));
+    EXPECT_EQ(engine->temporaryResumeCount(), 0) << "no resume was begun";
+    EXPECT_TRUE(VXRenderExporter::sessionGate().isHeld()) << "still the holder's";
+    VXRenderExporter::sessionGate().release();
+}
+
+TEST_F(ExportRunTest, AnEngineThatIsGoneFailsAtOnce)
+{
+    auto pipeline = std::make_shared<VXLiveExportPipeline>(std::weak_ptr<RenderEngineCore>(),
+                                                           std::make_shared<VXRenderExporter>());
+    RunOutcome<QStringList> outcome;
+    auto runner = collect(pipeline->exportArtboards({}, folder.path(), {}), outcome);
+    ASSERT_TRUE(outcome.done);
+    EXPECT_EQ(thrownAs<LiveExportError>(outcome.error), LiveExportError::coreUnavailable());
+    EXPECT_FALSE(VXRenderExporter::sessionGate().isHeld());
+}
