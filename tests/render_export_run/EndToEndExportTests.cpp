@@ -1,4 +1,6 @@
 #include "model/VXArtboard.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DRenderer.h"
 #include "render/OffscreenRenderPass.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
@@ -52,6 +54,18 @@ protected:
 
 TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSizes)
 {
+    {
+        Scene3DRenderer probe;
+        const auto empty = Scene3DEntity::make();
+        const auto lens = Scene3DEntity::make();
+        lens->camera.emplace();
+        const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
+        if (probe.contextError() == Scene3DRenderError::contextUnavailable)
+            GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+        if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
+            probe.release(*ticket);
+    }
+    // At the regular preview quality the export still renders every preset pixel.
     RenderEngineCore::setHighRenderQuality(false);
     engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
     engine->setApplicationActivity([] { return true; });
@@ -70,9 +84,6 @@ TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSize
     auto runner = collect(
         engine->liveExport()->exportArtboards({home, homeDe, feed, feedDe}, folder.path(), options), outcome);
     ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 60000));
-    if (const auto error = thrownAs<LiveExportError>(outcome.error);
-        error && error->code == LiveExportError::Code::settleTimeout)
-        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
     ASSERT_TRUE(outcome.value) << (thrownAs<LiveExportError>(outcome.error)
                                        ? thrownAs<LiveExportError>(outcome.error)->description().toStdString()
                                        : std::string("another error"));

@@ -1,0 +1,102 @@
+#include "ExportRunSupport.h"
+
+#include "model/VXArtboardBackgroundStyle.h"
+
+namespace {
+
+// Two iPhone screenshots in a row, each 100 × 200 pixels; the row is about 2.1 wide.
+class PanoramaExport : public ExportRunTest
+{
+protected:
+    std::shared_ptr<VXArtboard> screenshot(const QString &name, qint64 index, FillMode fill)
+    {
+        auto board = artboard(name, QSize(100, 200), QStringLiteral("app_store_iphone"));
+        board->setSequenceIndex(index);
+        board->setBackgroundStyle(
+            VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(picturePath)), fill));
+        return board;
+    }
+
+    void writePicture(QSize size)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(picturePath));
+    }
+
+    QString picturePath = folder.filePath(QStringLiteral("wide.png"));
+};
+
+} // namespace
+
+TEST_F(PanoramaExport, OnlyAWideFilledPictureBehindARowGetsASlice)
+{
+    writePicture(QSize(420, 200));
+    const auto first = screenshot(QStringLiteral("One"), 1, FillMode::fill);
+    const auto second = screenshot(QStringLiteral("Two"), 2, FillMode::fill);
+    const QSizeF target(100, 200);
+
+    const auto slice = VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, {first, second}, target);
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->size(), QSize(100, 200));
+
+    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, {second}, target))
+        << "a single board has no row";
+    for (FillMode fill : {FillMode::fit, FillMode::stretch}) {
+        const auto other = screenshot(QStringLiteral("Two"), 2, fill);
+        EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(other->backgroundStyle(), *other, {first, other}, target))
+            << int(fill);
+    }
+    const auto plain = artboard(QStringLiteral("Plain"), QSize(100, 200), QStringLiteral("app_store_iphone"));
+    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(plain->backgroundStyle(), *plain, {first, plain}, target));
+
+    writePicture(QSize(100, 200));
+    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, {first, second}, target))
+        << "a picture as narrow as one board is no panorama";
+}
+
+TEST_F(PanoramaExport, PreparingInstallsTheSliceAndRestoringPutsTheOverrideBack)
+{
+    writePicture(QSize(420, 200));
+    const auto first = screenshot(QStringLiteral("One"), 1, FillMode::fill);
+    const auto second = screenshot(QStringLiteral("Two"), 2, FillMode::fill);
+    QImage previous(5, 5, QImage::Format_ARGB32_Premultiplied);
+    previous.fill(Qt::red);
+    core->liveCompositor().setBackgroundOverride(first->id(), previous);
+
+    const auto prepared = VXLiveExportPipeline::prepareChunk({first, second}, {first, second}, core, 1);
+    ASSERT_EQ(prepared.savedBackgroundOverrides.size(), 2);
+    EXPECT_EQ(prepared.savedBackgroundOverrides.value(first->id())->size(), QSize(5, 5));
+    EXPECT_FALSE(prepared.savedBackgroundOverrides.value(second->id()));
+    {
+        const std::lock_guard guard(core->liveCompositor().cacheLock());
+        EXPECT_EQ(core->liveCompositor().backgroundOverrides().value(second->id()).size(), QSize(100, 200));
+    }
+
+    VXLiveExportPipeline::restoreChunk(prepared, core, false, 1);
+    const std::lock_guard guard(core->liveCompositor().cacheLock());
+    EXPECT_EQ(core->liveCompositor().backgroundOverrides().value(first->id()).size(), QSize(5, 5));
+    EXPECT_FALSE(core->liveCompositor().backgroundOverrides().contains(second->id()));
+}
+
+TEST_F(ExportRunTest, ExportsRenderAtFullResolutionWhateverThePreviewQuality)
+{
+    const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
+    const auto overrideOf = [&] {
+        return core->withState([&](RenderEngineState &state) { return state.registered.value(a->id())->renderScaleOverride; });
+    };
+    struct Case {
+        bool high;
+        double scale;
+        double override;
+    };
+    for (const Case &c : {Case{true, 1, 1}, Case{false, 1, 2}, Case{false, 0.5, 1}, Case{true, 0.5, 0.5}}) {
+        RenderEngineCore::setHighRenderQuality(c.high);
+        const auto prepared = VXLiveExportPipeline::prepareChunk({a}, {a}, core, c.scale);
+        EXPECT_EQ(prepared.renderScaleOverride, c.override);
+        EXPECT_EQ(overrideOf(), c.override);
+        VXLiveExportPipeline::restoreChunk(prepared, core, false, c.scale);
+        EXPECT_EQ(overrideOf(), 1);
+    }
+    RenderEngineCore::setHighRenderQuality(true);
+}
