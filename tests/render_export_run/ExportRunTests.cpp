@@ -124,3 +124,52 @@ TEST_F(ExportRunTest, AnEngineThatIsGoneFailsAtOnce)
     EXPECT_EQ(thrownAs<LiveExportError>(outcome.error), LiveExportError::coreUnavailable());
     EXPECT_FALSE(VXRenderExporter::sessionGate().isHeld());
 }
+
+TEST_F(ExportRunTest, CancellingAfterTheFirstChunkKeepsItsFilesAndRestoresTheSecond)
+{
+    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto b = artboard(QStringLiteral("B"), tablet);
+    const auto c = artboard(QStringLiteral("C"), phone);
+    VXLiveExportPipeline::ExportOptions options;
+    options.scale = 0.5;
+    options.progress = [token = options.cancellation](const ExportProgress &progress) mutable {
+        if (progress.currentArtboardName == QStringLiteral("C"))
+            token.cancel();
+    };
+    const auto outcome = runExport({a, b, c}, options);
+
+    EXPECT_TRUE(thrownAs<CancellationError>(outcome.error));
+    QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"base-1-A.png", "base-1-C.png"})) << "the first chunk's files stay";
+    const double override = core->withState(
+        [&](RenderEngineState &state) { return state.registered.value(b->id())->renderScaleOverride; });
+    EXPECT_EQ(override, 1) << "the second chunk was prepared and restored";
+}
+
+TEST_F(ExportRunTest, ASecondExportWaitsForTheFirstToEnd)
+{
+    QStringList log;
+    auto logging = [&log](const QString &run) {
+        return [&log, run](const ExportProgress &progress) { log << run + ":" + progress.currentArtboardName; };
+    };
+    VXLiveExportPipeline::ExportOptions first;
+    first.progress = logging(QStringLiteral("1"));
+    first.prefix = QStringLiteral("first");
+    VXLiveExportPipeline::ExportOptions second;
+    second.progress = logging(QStringLiteral("2"));
+    second.prefix = QStringLiteral("second");
+    RunOutcome<QStringList> one;
+    RunOutcome<QStringList> two;
+    auto runOne = collect(engine->liveExport()->exportArtboards({artboard(QStringLiteral("A"), phone),
+                                                                 artboard(QStringLiteral("B"), tablet)},
+                                                                folder.path(), first),
+                          one);
+    auto runTwo = collect(engine->liveExport()->exportArtboards({artboard(QStringLiteral("C"), phone)},
+                                                                folder.path(), second),
+                          two);
+    ASSERT_TRUE(spinUntil([&] { return one.done && two.done; }));
+    ASSERT_TRUE(one.value);
+    ASSERT_TRUE(two.value);
+    EXPECT_EQ(log, (QStringList{"1:A", "1:B", "1:Done", "2:C", "2:Done"}));
+}
