@@ -1,6 +1,7 @@
 #include "ExportRunSupport.h"
 
 #include "platform/UserDefaults.h"
+#include "render/CompositeRequest.h"
 #include "render/LiveExportError.h"
 
 #include <QDir>
@@ -172,4 +173,43 @@ TEST_F(ExportRunTest, ASecondExportWaitsForTheFirstToEnd)
     ASSERT_TRUE(one.value);
     ASSERT_TRUE(two.value);
     EXPECT_EQ(log, (QStringList{"1:A", "1:B", "1:Done", "2:C", "2:Done"}));
+}
+
+TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
+{
+    const auto a = artboard(QStringLiteral("A"), phone);
+    int staleLeft = 0;
+    int composedAfterStart = 0;
+    core->setCompositeRunner([&](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
+        if (request.artboardID == a->id() && staleLeft > 0) {
+            --staleLeft;
+            // A newer readback arrives while the export composites the board.
+            core->withState([&](RenderEngineState &state) {
+                auto &texture = state.registered.value(a->id())->readbackTexture;
+                texture = std::make_shared<ReadbackTexture>(*texture);
+            });
+        }
+        if (request.artboardID == a->id())
+            ++composedAfterStart;
+        QTimer::singleShot(0, QCoreApplication::instance(), [size = request.texture.size(), resume] {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            resume(image);
+        });
+    });
+    VXLiveExportPipeline::ExportOptions options;
+    options.includeTextAndImages = false;
+    options.progress = [&](const ExportProgress &progress) {
+        if (progress.currentArtboardName == QStringLiteral("A")) {
+            staleLeft = 1;
+            composedAfterStart = 0;
+        }
+    };
+    const auto outcome = runExport({a}, options);
+
+    ASSERT_TRUE(outcome.value) << (thrownAs<LiveExportError>(outcome.error)
+                                       ? thrownAs<LiveExportError>(outcome.error)->description().toStdString()
+                                       : std::string("another error"));
+    EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), phone);
+    EXPECT_GE(composedAfterStart, 2) << "composed once more after the re-settle";
 }
