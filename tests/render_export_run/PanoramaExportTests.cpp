@@ -100,3 +100,40 @@ TEST_F(ExportRunTest, ExportsRenderAtFullResolutionWhateverThePreviewQuality)
     }
     RenderEngineCore::setHighRenderQuality(true);
 }
+
+TEST_F(ExportRunTest, ANeighbourThatSpansIntoAnExportedBoardIsRegisteredAndSettledWithIt)
+{
+    auto screenshot = [](const QString &name, qint64 index, bool spans) {
+        auto board = artboard(name, QSize(100, 200), QStringLiteral("app_store_iphone"));
+        board->setSequenceIndex(index);
+        board->setSpanDevicesEnabled(spans);
+        return board;
+    };
+    // Listed out of order: rows follow the sequence index.
+    const auto right = screenshot(QStringLiteral("Right"), 3, true);
+    const auto middle = screenshot(QStringLiteral("Middle"), 2, true);
+    const auto left = screenshot(QStringLiteral("Left"), 1, false);
+    const VXLiveExportPipeline::Artboards row{right, middle, left};
+
+    const auto plans = VXLiveExportPipeline::spanPlans(row, 1);
+    const auto &middlePlan = plans.inbound.value(middle->id());
+    EXPECT_FALSE(middlePlan.leftInbound) << "the left neighbour does not span";
+    ASSERT_TRUE(middlePlan.rightInbound);
+    EXPECT_EQ(middlePlan.rightInbound->neighborID, right->id());
+    EXPECT_TRUE(middlePlan.rightInbound->sampleLeftSide);
+    EXPECT_EQ(middlePlan.rightInbound->bandWidthPx, 100);
+    EXPECT_EQ(plans.aspects.value(middle->id()), (VXLiveExportPipeline::AspectPair{0.5f, 0.5f}));
+    EXPECT_EQ(plans.aspects.value(left->id()), VXLiveExportPipeline::AspectPair{}) << "spanning off";
+
+    const auto prepared = VXLiveExportPipeline::prepareChunk({middle}, row, core, 1);
+    EXPECT_EQ(prepared.exportIDs, (QList<QUuid>{middle->id(), right->id()}));
+    EXPECT_EQ(prepared.registeredIDs, (QSet<QUuid>{middle->id(), right->id()}));
+    EXPECT_FALSE(isRegistered(left->id())) << "not needed";
+    const auto sources = core->withState(
+        [&](RenderEngineState &state) { return RenderEngineCore::spanSources(state, {middle->id()}); });
+    EXPECT_EQ(sources.value(middle->id()).second, std::optional<QUuid>(right->id()));
+
+    VXLiveExportPipeline::restoreChunk(prepared, core, true, 1);
+    EXPECT_FALSE(isRegistered(middle->id()));
+    EXPECT_FALSE(isRegistered(right->id())) << "a thumbnail run unregisters what it registered";
+}
