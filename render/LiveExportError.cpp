@@ -4,15 +4,15 @@ QString LiveExportError::description() const
 {
     switch (code) {
     case Code::boardNotRegistered:
-        return QStringLiteral("The artboard \u201C%1\u201D is not loaded in the renderer.").arg(board);
+        return QStringLiteral("Artboard '%1' is not registered with the live canvas.").arg(board);
     case Code::settleTimeout:
-        return QStringLiteral("The artboard \u201C%1\u201D did not finish rendering in time.").arg(board);
+        return QStringLiteral("Timed out waiting for artboard '%1' to finish rendering. Try again.").arg(board);
     case Code::staleFrame:
-        return QStringLiteral("The artboard \u201C%1\u201D changed while it was being exported.").arg(board);
+        return QStringLiteral("Artboard '%1' changed while exporting. Try again.").arg(board);
     case Code::compositeFailed:
-        return QStringLiteral("The artboard \u201C%1\u201D could not be composited at the export size.").arg(board);
+        return QStringLiteral("Failed to compose the image for artboard '%1'.").arg(board);
     case Code::coreUnavailable:
-        return QStringLiteral("The renderer is not available.");
+        return QStringLiteral("The rendering engine is unavailable.");
     }
     return {};
 }

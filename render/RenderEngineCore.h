@@ -3,11 +3,11 @@
 #include "platform/Clock.h"
 #include "model/VXScreenRole.h"
 #include "platform/SimdTypes.h"
-#include "render/DeviceModelCache.h"
-#include "platform/scene3d/Scene3DMaterial.h"
 #include "render/LiveExportError.h"
-#include "render/TextureShelf.h"
+#include "render/DeviceModelCache.h"
 #include "render/LiveCompositor.h"
+#include "platform/scene3d/Scene3DMaterial.h"
+#include "render/TextureShelf.h"
 
 #include <QHash>
 #include <QImage>
@@ -27,34 +27,39 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <variant>
-#include <unordered_set>
 
 class ArtboardImageStore;
-class VXDuoRuntime;
-class Scene3DTexture;
-struct PhysicallyBasedMaterial;
-struct ModelComponent;
-struct CanvasDeviceProjection;
 class CanvasDeviceMeshPicker;
 struct CanvasDeviceGeometry;
 struct CanvasDeviceHit;
 struct InboundSpanSource;
 struct SpanCompositeLayout;
 class VXArtboard;
+class VXDuoRuntime;
+class Scene3DTexture;
+struct PhysicallyBasedMaterial;
+struct ModelComponent;
+struct CanvasDeviceProjection;
+class Cancellable;
+class LiveCompositor;
 class QThreadPool;
-enum class VXDeviceStyle;
-class VXDeviceFinishRenderer;
-class Scene3DEntity;
 class RenderLightingRig;
+class VXDeviceFinishRenderer;
+enum class VXDeviceStyle;
+class Scene3DEntity;
+struct CompositeRequest;
+struct LiveExportBaseline;
+struct LiveExportFrameCheck;
 struct BoardSceneDeviceCapture;
-class VXModelInstance;
 struct RegisteredBoard;
-struct Scene3DTransform;
 struct MultiOverlayKey;
 struct VXTextBlock;
 struct VXImageBlock;
+struct Scene3DTransform;
+class VXModelInstance;
 
 // Engine state shared between the render loop, the main thread and GPU completions;
 // reached only through RenderEngineCore::withState, which holds the state lock.
@@ -287,15 +292,6 @@ public:
     // Main thread: `done` runs once no command buffer is pending, or after 2 s.
     void drainPendingCommandBuffers(std::function<void()> done);
 
-
-    // Device models
-    // Main thread: the device's entity tree by asset name, or from `customURL` when given;
-    // the caller owns it. Answers at once, so nothing the caller captured can change meanwhile.
-    [[nodiscard]] DeviceModelLoadResult loadDeviceModel(const QString &assetName,
-                                                        const std::optional<QUrl> &customURL = std::nullopt);
-    [[nodiscard]] DeviceModelCache &modelCache() { return m_modelCache; }
-    static void stripPunctualLights(Scene3DEntity &entity) { DeviceModelCache::stripPunctualLights(entity); }
-
     // Board overlay image
     // The board's text and image blocks as one overlay request at its content size.
     [[nodiscard]] static MultiOverlayKey overlayKey(const RegisteredBoard &board);
@@ -309,29 +305,6 @@ public:
     // `completion` runs on the main thread.
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
                       std::function<void(std::optional<QImage>)> completion);
-
-    // Device look: finish textures, image-based lighting and style materials
-    // Main thread: the engine's one finish renderer; its caches live as long as the engine.
-    [[nodiscard]] VXDeviceFinishRenderer &deviceFinishRenderer();
-    // Main thread: made with the default lighting on first use and installed on the render
-    // volume (the light arrives from a queued task); touch it once when the engine is made.
-    [[nodiscard]] const std::shared_ptr<RenderLightingRig> &lightingRig();
-    using EntityIDSet = std::unordered_set<std::uint64_t>;
-    // Main thread: gives a device's entity the look of its style. The device's screen
-    // overlay plane and its callouts keep their own materials. Realistic writes nothing.
-    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                          const RegisteredBoard &board, const QUuid &modelID);
-    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                          const EntityIDSet &excluded, bool hasOverlayPlane);
-    // Every model entity from `root` down; an excluded entity's whole subtree is skipped.
-    static void applyMaterialToHierarchy(const Scene3DMaterial &material, Scene3DEntity &root,
-                                         const EntityIDSet &excluding);
-    // Every model entity from `root` down whose own id is not excluded; list lengths are kept.
-    static void applyMaterialToModelsUnder(const Scene3DMaterial &material, Scene3DEntity &root,
-                                           const EntityIDSet &excluding);
-    static void setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root);
-    [[nodiscard]] static PhysicallyBasedMaterial clayMaterial(const Color &clayColor);
-    [[nodiscard]] static PhysicallyBasedMaterial uiOnlyMaterial();
 
     // Board scene population
     // Where the population pass waits; the hook hears of each wait as it ends, before
@@ -366,6 +339,14 @@ public:
     static void recordDevice(RegisteredBoard &board, const VXModelInstance &model,
                              const BoardSceneDeviceCapture &captured);
     void pruneDepartedDevices(RegisteredBoard &board, const QSet<QUuid> &seen);
+
+    // Device models
+    // Main thread: the device's entity tree by asset name, or from `customURL` when given;
+    // the caller owns it. Answers at once, so nothing the caller captured can change meanwhile.
+    [[nodiscard]] DeviceModelLoadResult loadDeviceModel(const QString &assetName,
+                                                        const std::optional<QUrl> &customURL = std::nullopt);
+    [[nodiscard]] DeviceModelCache &modelCache() { return m_modelCache; }
+    static void stripPunctualLights(Scene3DEntity &entity) { DeviceModelCache::stripPunctualLights(entity); }
 
     // Device transforms and screen planes
     // The pose the scene shows a device at: the document's pose mirrored in x (x offset
@@ -404,6 +385,29 @@ public:
     // camera slots of the foldable runtime's rig.
     static void findUnlitMaterial(const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding,
                                   const VXDuoRuntime *duo);
+
+    // Device look: finish textures, image-based lighting and style materials
+    // Main thread: the engine's one finish renderer; its caches live as long as the engine.
+    [[nodiscard]] VXDeviceFinishRenderer &deviceFinishRenderer();
+    // Main thread: made with the default lighting on first use and installed on the render
+    // volume (the light arrives from a queued task); touch it once when the engine is made.
+    [[nodiscard]] const std::shared_ptr<RenderLightingRig> &lightingRig();
+    using EntityIDSet = std::unordered_set<std::uint64_t>;
+    // Main thread: gives a device's entity the look of its style. The device's screen
+    // overlay plane and its callouts keep their own materials. Realistic writes nothing.
+    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
+                                          const RegisteredBoard &board, const QUuid &modelID);
+    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
+                                          const EntityIDSet &excluded, bool hasOverlayPlane);
+    // Every model entity from `root` down; an excluded entity's whole subtree is skipped.
+    static void applyMaterialToHierarchy(const Scene3DMaterial &material, Scene3DEntity &root,
+                                         const EntityIDSet &excluding);
+    // Every model entity from `root` down whose own id is not excluded; list lengths are kept.
+    static void applyMaterialToModelsUnder(const Scene3DMaterial &material, Scene3DEntity &root,
+                                           const EntityIDSet &excluding);
+    static void setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root);
+    [[nodiscard]] static PhysicallyBasedMaterial clayMaterial(const Color &clayColor);
+    [[nodiscard]] static PhysicallyBasedMaterial uiOnlyMaterial();
 
 private:
     void runRenderLoop();
@@ -467,10 +471,6 @@ private:
     // Device models
     DeviceModelCache m_modelCache;
 
-    // Device look
-    std::shared_ptr<VXDeviceFinishRenderer> m_deviceFinishRenderer;
-    std::shared_ptr<RenderLightingRig> m_lightingRig;
-
     // Board registration, spans and shutdown
     void runProactiveCleanupIfDue();
     void awaitLoopExitThenFinishShutdown(quint64 generation);
@@ -484,3 +484,10 @@ private:
     // Each shutdown request has its own number; only the newest tears down.
     quint64 m_shutdownGeneration = 0;
     std::atomic<bool> m_renderLoopExited{false};
+    // Loop thread only.
+    double m_lastProactiveCleanup = 0;
+
+    // Device look
+    std::shared_ptr<VXDeviceFinishRenderer> m_deviceFinishRenderer;
+    std::shared_ptr<RenderLightingRig> m_lightingRig;
+};
