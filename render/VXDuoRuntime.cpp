@@ -184,6 +184,8 @@ VXDuoRuntime::VXDuoRuntime(std::shared_ptr<Scene3DEntity> model, Source source)
         m_flat.push_back(flat.at(name));
     }
     m_flatWorld = modelMatrices(m_jointNames, m_flat);
+    // A model handed over mid-move would drift away from the poses set below.
+    model->stopAllAnimations();
 
     auto correction = Scene3DEntity::make(QStringLiteral("DuoOrientationCorrection"));
     correction->setOrientation({0.70710677f, 0, 0, 0.70710683f});

@@ -119,6 +119,13 @@ void Scene3DEntity::updateAnimations(double now)
         child->updateAnimations(now);
 }
 
+void Scene3DEntity::stopAllAnimations()
+{
+    m_transformAnimation.reset();
+    for (const Pointer &child : m_children)
+        child->stopAllAnimations();
+}
+
 Float4x4 Scene3DEntity::localMatrix() const
 {
     return m_transform.matrix();

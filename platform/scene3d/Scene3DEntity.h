@@ -61,6 +61,8 @@ public:
     // Brings the moves of this entity and its descendants to media time `now` (seconds);
     // a move that has reached its end lands on its target and stops.
     void updateAnimations(double now);
+    // Drops the running moves of this entity and its descendants where they stand.
+    void stopAllAnimations();
     // Places the entity at `from`, in its parent's space, with -z towards `target`.
     void look(Float3 target, Float3 from, Float3 up = {0, 1, 0});
 

@@ -185,3 +185,15 @@ TEST(DuoContract, RigJointsAndMaterialsAreCheckedInOrder)
         EXPECT_EQ(material, row.material);
     }
 }
+
+TEST(DuoContract, ConstructionStopsTheModelsRunningMoves)
+{
+    auto model = DuoDeviceModel::make();
+    auto rig = model->findEntity(QStringLiteral("Rig"));
+    ASSERT_TRUE(rig);
+    model->animateTransform({{1, 0, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0.6);
+    rig->animateTransform({{0, 1, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0.6);
+    const VXDuoRuntime runtime(model, DuoTest::shippedSource());
+    EXPECT_FALSE(model->isAnimatingTransform());
+    EXPECT_FALSE(rig->isAnimatingTransform());
+}
