@@ -10,7 +10,7 @@
 struct Mesh3DSkin;
 
 // Model-space matrix of every joint: its parent's (the path without its last
-// "/" piece; the identity for a top joint or a parent not in the list) times its own.
+// "/" segment; the identity for a top joint or a parent not in the list) times its own.
 std::vector<Float4x4> scene3DJointModelMatrices(const std::vector<QString> &jointNames,
                                                 const std::vector<Scene3DTransform> &localTransforms);
 
