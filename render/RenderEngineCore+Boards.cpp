@@ -181,11 +181,6 @@ void RenderEngineCore::reloadScreenImage(const QUuid &modelID, const QUuid &artb
     const auto board = withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
         return;
-    if (role == VXScreenRole::primary)
-        board->userTextureForModel.remove(modelID);
-    if (const auto duo = board->duoForModel.value(modelID))
-        duo->invalidateScreen(role == VXScreenRole::primary ? VXDuoRuntime::Screen::inner
-                                                            : VXDuoRuntime::Screen::cover);
     if (role == VXScreenRole::primary) {
         // The old image disappears at once rather than at the next pass.
         const auto overlay = board->overlayForModel.value(modelID);
@@ -196,8 +191,7 @@ void RenderEngineCore::reloadScreenImage(const QUuid &modelID, const QUuid &artb
                 overlay->model->materials.front() = plainScreenMaterial();
         }
     }
-    withState([&](RenderEngineState &) { raiseSettlePasses(*board); });
-    markDirty(artboardID);
+    invalidateScreenImage(modelID, artboardID, role);
 }
 
 void RenderEngineCore::invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
