@@ -1,5 +1,6 @@
 #include "render/LiveCompositorFilters.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
 #include <algorithm>
@@ -95,5 +96,19 @@ QImage colorizeCoverage(const QImage &coverage, const Color &color, double opaci
                            int(std::lround(b * a * 255)), int(std::lround(a * 255)));
         }
     }
+    return result;
+}
+
+QImage redrawnAtSize(const QImage &image, QSize size, QImage::Format format)
+{
+    QImage result(size, format);
+    if (result.isNull())
+        return result;
+    result.setColorSpace(image.colorSpace().isValid() ? image.colorSpace() : QColorSpace(QColorSpace::SRgb));
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
     return result;
 }

@@ -13,3 +13,6 @@
 void gaussianBlurCoverage(QImage &coverage, double sigma);
 // Premultiplied ARGB32 of `color` (its own alpha ignored) at coverage × opacity.
 [[nodiscard]] QImage colorizeCoverage(const QImage &coverage, const Color &color, double opacity);
+// The image redrawn smoothly at `size` in `format`, keeping its colour space (sRGB when it
+// has none); a null image when the target cannot be allocated.
+[[nodiscard]] QImage redrawnAtSize(const QImage &image, QSize size, QImage::Format format);

@@ -5,6 +5,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/ArtboardImageStore.h"
 #include "render/CompositeRequest.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/LiveCompositor.h"
 #include "render/LiveExportBaseline.h"
 #include "render/LiveExportFrameCheck.h"
@@ -357,17 +358,9 @@ std::variant<QImage, LiveExportError> RenderEngineCore::fitExportImage(const QIm
     if (image.isNull() || std::abs(image.width() - w) > exportSizeTolerance
         || std::abs(image.height() - h) > exportSizeTolerance)
         return LiveExportError::compositeFailed(boardName);
-    QImage fitted(w, h, QImage::Format_RGBA8888_Premultiplied);
+    QImage fitted = redrawnAtSize(image, QSize(w, h), QImage::Format_RGBA8888_Premultiplied);
     if (fitted.isNull())
         return LiveExportError::compositeFailed(boardName);
-    fitted.setColorSpace(image.colorSpace().isValid() ? image.colorSpace() : QColorSpace(QColorSpace::SRgb));
-    fitted.fill(Qt::transparent);
-    {
-        QPainter painter(&fitted);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRect(0, 0, w, h), image);
-    }
     return fitted;
 }
 

@@ -1,4 +1,5 @@
 #include "model/VXArtboard.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineAPI.h"
 #include "render/RenderEngineCore.h"
@@ -53,16 +54,8 @@ QImage VXLiveExportPipeline::downscaled(const QImage &image, double maxPixelSize
         return image;
     const int newWidth = std::max(1, int(std::lround(w * factor)));
     const int newHeight = std::max(1, int(std::lround(h * factor)));
-    QImage shrunk(newWidth, newHeight, QImage::Format_ARGB32_Premultiplied);
-    if (shrunk.isNull())
-        return image;
-    shrunk.setColorSpace(image.colorSpace().isValid() ? image.colorSpace() : QColorSpace(QColorSpace::SRgb));
-    shrunk.fill(Qt::transparent);
-    QPainter painter(&shrunk);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(0, 0, newWidth, newHeight), image);
-    return shrunk;
+    QImage shrunk = redrawnAtSize(image, QSize(newWidth, newHeight), QImage::Format_ARGB32_Premultiplied);
+    return shrunk.isNull() ? image : shrunk;
 }
 
 QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, PreviewOptions options)
