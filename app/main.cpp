@@ -1,7 +1,9 @@
+#include "canvas/AppAnalytics.h"
 #include "canvas/GlimmetDocument.h"
 #include "model/GlimmetDocumentError.h"
 #include "model/JsonDecodingError.h"
 #include "render/RenderEngineService.h"
+#include "render/VXLiveExportPipeline.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +37,11 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Glimmet"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
     RenderEngineService::installEngineFactory();
+    // The render layer sits below the analytics; the export-complete notification
+    // joins once the application shell posts user notifications.
+    VXLiveExportPipeline::setCompletionServices(
+        {[](const QString &event, const QMap<QString, QString> &properties) { AppAnalytics::capture(event, properties); },
+         {}});
 
     QCommandLineParser parser;
     parser.addHelpOption();

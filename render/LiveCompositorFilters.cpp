@@ -26,21 +26,53 @@ std::array<int, 3> boxWidths(double sigma)
     return widths;
 }
 
-// One box pass of radius r over `count` contiguous samples into a strided line; edges read as 0.
-void boxLine(const uchar *src, uchar *dst, qsizetype dstStride, int count, int r)
+// One box pass of radius r over a line of `count` samples; edges read as 0.
+void boxLine(const uchar *src, uchar *dst, int count, int r)
 {
     const int width = 2 * r + 1;
     int sum = 0;
     for (int i = 0; i <= std::min(r, count - 1); ++i)
         sum += src[i];
     for (int i = 0; i < count; ++i) {
-        dst[i * dstStride] = uchar((sum + width / 2) / width);
+        dst[i] = uchar((sum + width / 2) / width);
         const int add = i + r + 1;
         const int drop = i - r;
         if (add < count)
             sum += src[add];
         if (drop >= 0)
             sum -= src[drop];
+    }
+}
+
+// The same box pass down every column at once, row by row, so memory is read in order.
+void boxColumns(QImage &coverage, std::vector<uchar> &source, std::vector<int> &sums, int r)
+{
+    const int w = coverage.width();
+    const int h = coverage.height();
+    const int width = 2 * r + 1;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(coverage.constScanLine(y), w, source.begin() + qsizetype(y) * w);
+    const auto sourceRow = [&](int y) { return source.data() + qsizetype(y) * w; };
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+        const uchar *row = sourceRow(y);
+        for (int x = 0; x < w; ++x)
+            sums[size_t(x)] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *dst = coverage.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = uchar((sums[size_t(x)] + width / 2) / width);
+        if (const int add = y + r + 1; add < h) {
+            const uchar *row = sourceRow(add);
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += row[x];
+        }
+        if (const int drop = y - r; drop >= 0) {
+            const uchar *row = sourceRow(drop);
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] -= row[x];
+        }
     }
 }
 
@@ -59,9 +91,9 @@ void gaussianBlurCoverage(QImage &coverage, double sigma)
         coverage = coverage.convertToFormat(QImage::Format_Alpha8);
     const int w = coverage.width();
     const int h = coverage.height();
-    const qsizetype bpl = coverage.bytesPerLine();
-    std::vector<uchar> line(static_cast<size_t>(std::max(w, h)));
-    std::vector<uchar> column(static_cast<size_t>(h));
+    std::vector<uchar> line(static_cast<size_t>(w));
+    std::vector<uchar> source(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::vector<int> sums(static_cast<size_t>(w));
     for (const int boxWidth : boxWidths(sigma)) {
         const int r = std::max(0, (boxWidth - 1) / 2);
         if (r == 0)
@@ -69,14 +101,9 @@ void gaussianBlurCoverage(QImage &coverage, double sigma)
         for (int y = 0; y < h; ++y) {
             uchar *row = coverage.scanLine(y);
             std::copy(row, row + w, line.begin());
-            boxLine(line.data(), row, 1, w, r);
+            boxLine(line.data(), row, w, r);
         }
-        uchar *bits = coverage.bits();
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                column[size_t(y)] = bits[y * bpl + x];
-            boxLine(column.data(), bits + x, bpl, h, r);
-        }
+        boxColumns(coverage, source, sums, r);
     }
 }
 
@@ -87,14 +114,17 @@ QImage colorizeCoverage(const QImage &coverage, const Color &color, double opaci
     const double k = std::clamp(opacity, 0.0, 1.0);
     const auto channel = [](double v) { return std::clamp(v, 0.0, 1.0); };
     const double r = channel(color.r), g = channel(color.g), b = channel(color.b);
+    std::array<QRgb, 256> tinted{};
+    for (int level = 0; level < 256; ++level) {
+        const double a = level / 255.0 * k;
+        tinted[size_t(level)] = qRgba(int(std::lround(r * a * 255)), int(std::lround(g * a * 255)),
+                                      int(std::lround(b * a * 255)), int(std::lround(a * 255)));
+    }
     for (int y = 0; y < alpha.height(); ++y) {
         const uchar *src = alpha.constScanLine(y);
         auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < alpha.width(); ++x) {
-            const double a = src[x] / 255.0 * k;
-            dst[x] = qRgba(int(std::lround(r * a * 255)), int(std::lround(g * a * 255)),
-                           int(std::lround(b * a * 255)), int(std::lround(a * 255)));
-        }
+        for (int x = 0; x < alpha.width(); ++x)
+            dst[x] = tinted[src[x]];
     }
     return result;
 }

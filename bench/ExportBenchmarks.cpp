@@ -1,0 +1,203 @@
+// The finishing half of an export: compositing one full-size phone board (background,
+// headline and subtitle, device render with its drop shadow) on the CPU, and a whole
+// 10-artboard document exported end to end through the real engine into PNG files,
+// reported as seconds per artboard.
+// Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
+
+#include "model/VXArtboard.h"
+#include "model/VXModelInstance.h"
+#include "model/VXTextBlock.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DRenderer.h"
+#include "render/LiveCompositor.h"
+#include "render/MultiOverlayKey.h"
+#include "render/OverlayTextureFactory.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "render/VXLiveExportPipeline.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <exception>
+
+namespace {
+
+constexpr QSize boardPixels(1290, 2796);
+constexpr int documentArtboards = 10;
+
+std::vector<VXTextBlock> boardTexts(int index)
+{
+    VXTextBlock headline = VXTextBlock::makeDefault(QStringLiteral("headline"), 0,
+                                                    QStringLiteral("Plan your week in seconds %1").arg(index + 1));
+    headline.fontFamily = QStringLiteral("DejaVu Sans");
+    headline.sizePt = 44;
+    VXTextBlock subtitle = VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1,
+                                                    QStringLiteral("Lists, reminders and shared notes, all in one place."));
+    subtitle.fontFamily = QStringLiteral("DejaVu Sans");
+    subtitle.sizePt = 22;
+    return {headline, subtitle};
+}
+
+VXArtboardBackgroundStyle boardBackground()
+{
+    return VXArtboardBackgroundStyle::linearGradient(Color::rgba(0.12, 0.24, 0.78), Color::rgba(0.78, 0.16, 0.47));
+}
+
+// What the render pass hands the compositor: a device-sized opaque shape on transparency.
+QImage deviceRender()
+{
+    QImage render(boardPixels, QImage::Format_ARGB32_Premultiplied);
+    render.fill(Qt::transparent);
+    QPainter painter(&render);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(24, 24, 26));
+    painter.drawRoundedRect(QRectF(150, 700, 990, 2000), 120, 120);
+    painter.setBrush(QColor(246, 246, 248));
+    painter.drawRoundedRect(QRectF(190, 740, 910, 1920), 90, 90);
+    return render;
+}
+
+void BM_CompositeFullSizeBoard(benchmark::State &state)
+{
+    RegisteredBoard board;
+    board.sizeMeters = {float(boardPixels.width()) / 800, float(boardPixels.height()) / 800};
+    board.basePixelSize = QSizeF(boardPixels);
+    board.textureSize = boardPixels;
+    board.textBlocks = boardTexts(0);
+    const MultiOverlayKey key = RenderEngineCore::overlayKey(board);
+    const QImage render = deviceRender();
+    const LiveCompositor compositor;
+    const QUuid id = QUuid::createUuid();
+    for (auto _ : state) {
+        // Drawn afresh each time, as an edit of the text would.
+        const TextTextureResult overlay = OverlayTextureFactory::renderCompositeOverlay(
+            key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale);
+        const auto *drawn = std::get_if<TextTextureResult::Success>(&overlay.value);
+        if (!drawn) {
+            state.SkipWithError("the overlay did not render");
+            return;
+        }
+        auto composite = compositor.composite(render, id, boardBackground(), VXShadowStyle::defaultStyle(),
+                                              drawn->image, {}, {}, false);
+        benchmark::DoNotOptimize(composite);
+    }
+}
+
+bool hasOpenGL()
+{
+    Scene3DRenderer probe;
+    const auto empty = Scene3DEntity::make();
+    const auto lens = Scene3DEntity::make();
+    lens->camera.emplace();
+    const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
+    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
+        probe.release(*ticket);
+    return probe.contextError() != Scene3DRenderError::contextUnavailable;
+}
+
+QString writeScreenshot(const QString &folder)
+{
+    QImage picture(1290, 2796, QImage::Format_RGB32);
+    picture.fill(QColor(246, 246, 248));
+    QPainter painter(&picture);
+    for (int row = 0; row < 50; ++row)
+        painter.fillRect(QRect(60, 200 + row * 50, 1170, 40), QColor::fromHsv(row * 9 % 360, 90, 235));
+    painter.end();
+    const QString path = QDir(folder).filePath(QStringLiteral("screen.png"));
+    picture.save(path);
+    return path;
+}
+
+VXLiveExportPipeline::Artboards tenArtboardDocument(const QString &screenshotPath)
+{
+    VXLiveExportPipeline::Artboards artboards;
+    for (int i = 0; i < documentArtboards; ++i) {
+        auto phone = std::make_shared<VXModelInstance>(QStringLiteral("iPhone15ProMax"));
+        phone->setScreenImageURL(QUrl::fromLocalFile(screenshotPath));
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Screen %1").arg(i + 1);
+        init.sizePresetID = QStringLiteral("app_store_iphone_6_7");
+        init.size = {float(boardPixels.width()) / 800, float(boardPixels.height()) / 800};
+        init.position = {float(i) * 2.0f, 0, 0};
+        init.sequenceIndex = i + 1;
+        init.backgroundStyle = boardBackground();
+        init.models = {phone};
+        init.textBlocks = boardTexts(i);
+        auto artboard = VXArtboard::make(std::move(init));
+        artboard->setShadowStyle(VXShadowStyle::defaultStyle());
+        artboards.push_back(std::move(artboard));
+    }
+    return artboards;
+}
+
+QCoro::Task<void> runExport(std::shared_ptr<RenderEngine> engine, VXLiveExportPipeline::Artboards artboards,
+                            QString folder, std::exception_ptr &error, bool &done)
+{
+    try {
+        VXLiveExportPipeline::ExportOptions options;
+        options.languageCode = QStringLiteral("en");
+        co_await engine->liveExport()->exportArtboards(std::move(artboards), std::move(folder), std::move(options));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+}
+
+void BM_ExportTenArtboardDocument(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    QTemporaryDir scratch;
+    const auto artboards = tenArtboardDocument(writeScreenshot(scratch.path()));
+    auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+    engine->setApplicationActivity([] { return true; });
+    int run = 0;
+    for (auto _ : state) {
+        const QString folder = QDir(scratch.path()).filePath(QStringLiteral("export-%1").arg(++run));
+        std::exception_ptr error;
+        bool done = false;
+        auto task = runExport(engine, artboards, folder, error, done);
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (error) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    // Wall seconds per artboard over the timed runs.
+    state.counters["s_per_artboard"] = benchmark::Counter(
+        documentArtboards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    engine.reset();
+    QCoreApplication::sendPostedEvents();
+    RenderEngineService::discardParked();
+    QCoreApplication::sendPostedEvents();
+}
+
+BENCHMARK(BM_CompositeFullSizeBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The first run also builds the engine's lighting, shaders and device models.
+BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
