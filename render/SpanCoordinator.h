@@ -1,12 +1,49 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+#include <memory>
 #include <optional>
 
-// The arithmetic of devices that span neighbouring boards. W is a texture width in
-// pixels, l and r the columns rendered beyond its left and right edges.
+class VXArtboard;
+
+// The boards shown left and right of a board in its row of screenshots.
+struct SpanNeighbors {
+    std::optional<QUuid> left;
+    std::optional<QUuid> right;
+};
+
+// Width over height of the neighbours a spanning board renders into.
+struct SpanNeighborAspects {
+    std::optional<float> left;
+    std::optional<float> right;
+    friend bool operator==(const SpanNeighborAspects &, const SpanNeighborAspects &) = default;
+};
+
+// A strip a board takes from a spanning neighbour's wide render.
+struct SpanInboundRequirement {
+    QUuid neighborID;
+    // The strip lies left of the neighbour's own area: the neighbour is on the right.
+    bool sampleLeftSide = false;
+    qint64 bandWidthPx = 0;
+    friend bool operator==(const SpanInboundRequirement &, const SpanInboundRequirement &) = default;
+};
+
+struct SpanInboundPlan {
+    std::optional<SpanInboundRequirement> leftInbound;
+    std::optional<SpanInboundRequirement> rightInbound;
+};
+
+// Which boards form a row and how devices span between them, plus the arithmetic of
+// the wide renders. W is a texture width in pixels, l and r the columns rendered beyond
+// its left and right edges. Keeps no state.
 class SpanCoordinator
 {
 public:
+    using Artboards = QList<std::shared_ptr<VXArtboard>>;
+
     // A span of a texture's width, as fractions of it.
     struct Fraction {
         float start = 0;
@@ -21,6 +58,21 @@ public:
     };
 
     SpanCoordinator() = delete;
+
+    // Neighbours of every screenshot board with a size preset, in rows of base boards per
+    // size group ordered by screenshot order, then name. A language variant sees its
+    // neighbours' variants in its language where they exist. No entry for other boards.
+    [[nodiscard]] static QHash<QUuid, SpanNeighbors> buildRowPlan(const Artboards &artboards);
+    // One entry per board; both sides none unless the board itself spans.
+    [[nodiscard]] static QHash<QUuid, SpanNeighborAspects> neighborsByArtboard(const Artboards &artboards,
+                                                                             const QHash<QUuid, SpanNeighbors> &plan);
+    // One entry per board: the strips it takes from neighbours that span, each
+    // `stripFraction` of its own pixel width wide.
+    [[nodiscard]] static QHash<QUuid, SpanInboundPlan> inboundPlans(const Artboards &artboards,
+                                                                    const QHash<QUuid, SpanNeighbors> &plan,
+                                                                    double stripFraction);
+    // Boards that stand together for a base board and all its variants share it.
+    [[nodiscard]] static QUuid baseID(const VXArtboard &artboard);
 
     // The extent a board of w × h pixels renders on each side for neighbours of the
     // given aspects; 0 without a positive finite aspect. Never more than w.

@@ -167,7 +167,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
             core->setSpanNeighborAspects(it.key(), it->first, it->second);
 
     for (const QUuid &id : prepared.exportIDs) {
-        const InboundPlan plan = plans.inbound.value(id);
+        const SpanInboundPlan plan = plans.inbound.value(id);
         const std::optional<QUuid> left =
             plan.leftInbound ? std::optional<QUuid>(plan.leftInbound->neighborID) : std::nullopt;
         const std::optional<QUuid> right =

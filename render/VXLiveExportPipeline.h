@@ -2,6 +2,7 @@
 
 #include "platform/CancellationToken.h"
 #include "render/ExportProgress.h"
+#include "render/SpanCoordinator.h"
 
 #include <QHash>
 #include <QImage>
@@ -93,18 +94,9 @@ public:
     };
 
     // The strips a board takes from its neighbours, for the chunk's context boards.
-    struct InboundRequirement {
-        QUuid neighborID;
-        bool sampleLeftSide = false;
-        qint64 bandWidthPx = 0;
-    };
-    struct InboundPlan {
-        std::optional<InboundRequirement> leftInbound;
-        std::optional<InboundRequirement> rightInbound;
-    };
     struct SpanPlans {
         QHash<QUuid, AspectPair> aspects;
-        QHash<QUuid, InboundPlan> inbound;
+        QHash<QUuid, SpanInboundPlan> inbound;
     };
 
     static constexpr double settleTimeout = 30;
