@@ -11,7 +11,8 @@ extern const char *const glimmetResourcesDir;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/glimmet-test-XXXXXX"));
+    // Static, so a death test's child that leaves through exit() removes its home too.
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/glimmet-test-XXXXXX"));
     const QByteArray root = home.path().toUtf8();
     qputenv("GLIMMET_TEST_HOME", root);
     qputenv("XDG_DATA_HOME", root + "/data");

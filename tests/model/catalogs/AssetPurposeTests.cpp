@@ -228,6 +228,7 @@ TEST(AssetPurposeDeathTest, EmptyCatalogMakesEverySizeCustom)
             ok = ok && AssetPurpose::pairedGroupScale(s("app_store_iphone_duo_closed"), none) == 1.0f;
             ok = ok && AssetPurpose::pairedGroupTitle("app_store_ipad") == u"app_store_ipad";
             std::fprintf(stderr, ok ? "all custom\n" : "mismatch\n");
+            emptyResources.remove(); // exit() skips the destructor
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "all custom");

@@ -224,6 +224,7 @@ TEST_F(ImageImportTest, FailedRewriteLeavesTheOriginalIntact)
         const bool intact = ImageFixtures::readBytes(path("big.png")) == original;
         const bool noLeftovers = files() == QStringList { "big.png" };
         std::fprintf(stderr, "failed=%d intact=%d clean=%d\n", failed, intact, noLeftovers);
+        m_dir.remove(); // exit() skips the destructor
         std::exit(failed && intact && noLeftovers ? 0 : 1);
     };
     EXPECT_EXIT(rewriteUnderSizeLimit(), ::testing::ExitedWithCode(0), "failed=1 intact=1 clean=1");
