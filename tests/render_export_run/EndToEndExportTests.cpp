@@ -84,9 +84,7 @@ TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSize
     auto runner = collect(
         engine->liveExport()->exportArtboards({home, homeDe, feed, feedDe}, folder.path(), options), outcome);
     ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 60000));
-    ASSERT_TRUE(outcome.value) << (thrownAs<LiveExportError>(outcome.error)
-                                       ? thrownAs<LiveExportError>(outcome.error)->description().toStdString()
-                                       : std::string("another error"));
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
 
     const QString smallFolder = QStringLiteral("Apple Watch for App Store (Series 3)");
     const QString largeFolder = QStringLiteral("Apple Watch for App Store (Series 4 to 6)");

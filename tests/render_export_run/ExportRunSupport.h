@@ -2,6 +2,7 @@
 
 #include "model/VXArtboard.h"
 #include "render/ArtboardImageStore.h"
+#include "render/LiveExportError.h"
 #include "render/OffscreenRenderPass.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngine.h"
@@ -15,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,22 @@ std::optional<E> thrownAs(const std::exception_ptr &error)
     return std::nullopt;
 }
 
+// What a run threw, for failure messages.
+inline std::string describeError(const std::exception_ptr &error)
+{
+    if (!error)
+        return "no error";
+    try {
+        std::rethrow_exception(error);
+    } catch (const LiveExportError &e) {
+        return "LiveExportError: " + e.description().toStdString();
+    } catch (const std::exception &e) {
+        return std::string("exception: ") + e.what();
+    } catch (...) {
+    }
+    return "an unknown error";
+}
+
 // A document's engine front end over a core without a loop thread, on a hand-moved clock.
 // Its GPU finishes each frame at the next poll unless stalled, and returns a plain
 // transparent readback; the engine's delayed main-thread work runs from the event loop,
@@ -91,19 +109,8 @@ protected:
         environment.sleep = [this](Clock::Duration d) { clock->advance(d); };
         environment.startLoop = false;
         core = std::make_shared<RenderEngineCore>(environment);
-        core->setMainScheduler([this](double seconds, std::function<void()> work) {
-            QTimer::singleShot(0, QCoreApplication::instance(), [this, seconds, work = std::move(work),
-                                                                 weak = std::weak_ptr<RenderEngineCore>(core)] {
-                if (weak.expired())
-                    return;
-                clock->advanceSeconds(seconds);
-                if (onTick)
-                    onTick();
-                core->renderFrame(0);
-                pass->pollFrames();
-                work();
-            });
-        });
+        core->setMainScheduler(
+            [this](double seconds, std::function<void()> work) { runOnMain(seconds, std::move(work)); });
         pass = OffscreenRenderPass::install(*core);
         OffscreenRenderPass::Gpu gpu;
         gpu.submit = [this](const Scene3DEntity &, const Scene3DEntity &, QSize size) {
@@ -149,6 +156,30 @@ protected:
         init.parentID = parentID;
         init.sequenceIndex = 1;
         return VXArtboard::make(std::move(init));
+    }
+
+    // The hand-moved clock only moves while no background work runs, so a slow thread
+    // pool never passes for a board that does not settle.
+    void runOnMain(double seconds, std::function<void()> work)
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, seconds, work = std::move(work),
+                                                             weak = std::weak_ptr<RenderEngineCore>(core)]() mutable {
+            if (weak.expired())
+                return;
+            if (QThreadPool::globalInstance()->activeThreadCount() > 0 || core->compositeQueue().activeThreadCount() > 0) {
+                QTimer::singleShot(1, QCoreApplication::instance(), [this, seconds, work = std::move(work), weak]() mutable {
+                    if (!weak.expired())
+                        runOnMain(seconds, std::move(work));
+                });
+                return;
+            }
+            clock->advanceSeconds(seconds);
+            if (onTick)
+                onTick();
+            core->renderFrame(0);
+            pass->pollFrames();
+            work();
+        });
     }
 
     RunOutcome<QStringList> runExport(const VXLiveExportPipeline::Artboards &artboards,

@@ -33,7 +33,7 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     const auto outcome = runExport({a, b, c}, options);
     VXLiveExportPipeline::setCompletionServices({});
 
-    ASSERT_TRUE(outcome.value) << "no error";
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     // A and C share a chunk and render first; the result still follows the request.
     const QList<ExportProgress> expected{{0, 3, "A"}, {1, 3, "C"}, {2, 3, "B"}, {3, 3, "Done"}};
     EXPECT_EQ(reports, expected);
@@ -207,9 +207,7 @@ TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
     };
     const auto outcome = runExport({a}, options);
 
-    ASSERT_TRUE(outcome.value) << (thrownAs<LiveExportError>(outcome.error)
-                                       ? thrownAs<LiveExportError>(outcome.error)->description().toStdString()
-                                       : std::string("another error"));
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), phone);
     EXPECT_GE(composedAfterStart, 2) << "composed once more after the re-settle";
 }
