@@ -12,16 +12,17 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 
 [[nodiscard]] QString description(PngWriteError error);
 
-// PNG encoding through libpng with settings chosen for speed: a low zlib level and one
-// fixed row filter instead of the adaptive search. Opaque images are written as RGB
-// without alpha; others as straight (not premultiplied) RGBA. Thread-safe: every call
-// works on its own encoder.
+// PNG encoding through libpng with settings chosen for speed: one fixed row filter (Up)
+// instead of the adaptive search, and bands of rows deflated on several threads at once
+// into one stream. Opaque images are written as RGB without alpha; others as straight
+// (not premultiplied) RGBA. Thread-safe: every call works on its own encoder.
 class PngWriter
 {
 public:
     struct Options {
-        // zlib level 0–9; 2 keeps files near the default size at a fraction of the time.
-        int compressionLevel = 2;
+        // zlib level 0–9. From 4 on zlib matches lazily, which keeps rendered boards at
+        // the size of the default settings; below, files grow by a third or more.
+        int compressionLevel = 4;
         // Drop the alpha channel when every pixel is opaque.
         bool writeOpaqueAsRgb = true;
     };

@@ -4,6 +4,7 @@
 #include "platform/gui/PngWriter.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -88,6 +89,44 @@ TEST(PngWriter, TranslucentImagesKeepStraightAlpha)
                 EXPECT_NEAR(qRed(actual), qRed(expected), 2) << x << "," << y;
             }
         }
+}
+
+// Large images are deflated in bands on several threads; the bands must join into one
+// stream that decodes to the very same pixels, whatever the shape.
+TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
+{
+    struct Case {
+        const char *what;
+        QSize size;
+        bool translucent;
+    };
+    const Case cases[] = {
+        {"tall opaque board", {700, 2400}, false},
+        {"tall straight-alpha board", {600, 1900}, true},
+        {"one row wider than a band", {400000, 1}, false},
+        {"a few very wide rows", {150000, 3}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage source(c.size, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x) {
+                // Pseudo-random runs, so the bands hold data that deflates unevenly.
+                const unsigned n = unsigned(x / 7) * 2654435761u ^ unsigned(y / 5) * 40503u;
+                line[x] = qRgba(int(n & 0xff), int((n >> 8) & 0xff), (x + y) & 0xff,
+                                c.translucent ? int((n >> 16) & 0xff) : 255);
+            }
+        }
+        const QByteArray bytes = encoded(c.translucent ? source : source.convertToFormat(QImage::Format_RGB32));
+        const auto header = PngWriter::decodeHeader(bytes);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->hasAlpha, c.translucent);
+        QImage decoded = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(decoded.size(), source.size());
+        decoded.setColorSpace(source.colorSpace());
+        EXPECT_TRUE(decoded == source);
+    }
 }
 
 TEST(PngWriter, RefusesEmptyImagesAndUnwritablePaths)
