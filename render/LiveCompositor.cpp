@@ -54,15 +54,15 @@ Placed makeShadow(const Placed &source, const VXShadowStyle &style, double alpha
     // Parts of the source just outside the board still throw shadow into it.
     const int margin = int(std::ceil(d + (blurred ? 3 * sigma : 0) + 2));
 
-    QImage canvas(outWidth + 2 * margin, outHeight + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    // Only the coverage matters, so the source is drawn straight into an alpha image.
+    QImage coverage(outWidth + 2 * margin, outHeight + 2 * margin, QImage::Format_Alpha8);
+    coverage.fill(0);
     {
-        QPainter painter(&canvas);
+        QPainter painter(&coverage);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setTransform(source.toOutput * QTransform::fromTranslate(margin, margin));
         painter.drawImage(0, 0, source.image);
     }
-    QImage coverage = alphaCoverage(canvas);
     if (blurred)
         gaussianBlurCoverage(coverage, sigma);
     Color tint = style.color;

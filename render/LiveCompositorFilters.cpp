@@ -2,10 +2,12 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,36 +46,48 @@ void boxLine(const uchar *src, uchar *dst, int count, int r)
     }
 }
 
-// The same box pass down every column at once, row by row, so memory is read in order.
-void boxColumns(QImage &coverage, std::vector<uchar> &source, std::vector<int> &sums, int r)
+// The same box pass down columns [x0, x1) at once, row by row, so memory is read in
+// order. `source` holds the rows before the pass, `bits` receives them.
+void boxColumns(const uchar *source, uchar *bits, qsizetype bytesPerLine, int w, int h, int x0, int x1, int r)
 {
-    const int w = coverage.width();
-    const int h = coverage.height();
     const int width = 2 * r + 1;
-    for (int y = 0; y < h; ++y)
-        std::copy_n(coverage.constScanLine(y), w, source.begin() + qsizetype(y) * w);
-    const auto sourceRow = [&](int y) { return source.data() + qsizetype(y) * w; };
-    std::fill(sums.begin(), sums.end(), 0);
+    const int n = x1 - x0;
+    std::vector<int> sums(static_cast<size_t>(n), 0);
+    const auto sourceRow = [&](int y) { return source + qsizetype(y) * w + x0; };
     for (int y = 0; y <= std::min(r, h - 1); ++y) {
         const uchar *row = sourceRow(y);
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < n; ++x)
             sums[size_t(x)] += row[x];
     }
     for (int y = 0; y < h; ++y) {
-        uchar *dst = coverage.scanLine(y);
-        for (int x = 0; x < w; ++x)
+        uchar *dst = bits + qsizetype(y) * bytesPerLine + x0;
+        for (int x = 0; x < n; ++x)
             dst[x] = uchar((sums[size_t(x)] + width / 2) / width);
         if (const int add = y + r + 1; add < h) {
             const uchar *row = sourceRow(add);
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < n; ++x)
                 sums[size_t(x)] += row[x];
         }
         if (const int drop = y - r; drop >= 0) {
             const uchar *row = sourceRow(drop);
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < n; ++x)
                 sums[size_t(x)] -= row[x];
         }
     }
+}
+
+// Runs work(begin, end) over [0, count) in ranges on several threads when `pixels` is
+// large enough to pay for them; each range gives the same bytes it would alone.
+template<typename Work>
+void splitAcrossThreads(int count, qint64 pixels, const Work &work)
+{
+    const qint64 byWork = pixels / (512 * 1024);
+    const int parts = int(std::clamp<qint64>(std::min<qint64>(byWork, QThread::idealThreadCount()), 1, std::max(1, count)));
+    const auto bound = [&](int i) { return int(qint64(count) * i / parts); };
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < parts; ++i)
+        helpers.emplace_back([&work, &bound, i] { work(bound(i), bound(i + 1)); });
+    work(0, bound(1));
 }
 
 } // namespace
@@ -91,19 +105,26 @@ void gaussianBlurCoverage(QImage &coverage, double sigma)
         coverage = coverage.convertToFormat(QImage::Format_Alpha8);
     const int w = coverage.width();
     const int h = coverage.height();
-    std::vector<uchar> line(static_cast<size_t>(w));
+    uchar *bits = coverage.bits();
+    const qsizetype bytesPerLine = coverage.bytesPerLine();
+    const qint64 pixels = qint64(w) * h;
     std::vector<uchar> source(static_cast<size_t>(w) * static_cast<size_t>(h));
-    std::vector<int> sums(static_cast<size_t>(w));
     for (const int boxWidth : boxWidths(sigma)) {
         const int r = std::max(0, (boxWidth - 1) / 2);
         if (r == 0)
             continue;
-        for (int y = 0; y < h; ++y) {
-            uchar *row = coverage.scanLine(y);
-            std::copy(row, row + w, line.begin());
-            boxLine(line.data(), row, w, r);
-        }
-        boxColumns(coverage, source, sums, r);
+        splitAcrossThreads(h, pixels, [&](int y0, int y1) {
+            std::vector<uchar> line(static_cast<size_t>(w));
+            for (int y = y0; y < y1; ++y) {
+                uchar *row = bits + qsizetype(y) * bytesPerLine;
+                std::copy(row, row + w, line.begin());
+                boxLine(line.data(), row, w, r);
+            }
+        });
+        for (int y = 0; y < h; ++y)
+            std::copy_n(bits + qsizetype(y) * bytesPerLine, w, source.begin() + qsizetype(y) * w);
+        splitAcrossThreads(w, pixels,
+                           [&](int x0, int x1) { boxColumns(source.data(), bits, bytesPerLine, w, h, x0, x1, r); });
     }
 }
 
