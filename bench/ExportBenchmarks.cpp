@@ -164,14 +164,25 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
     auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
     engine->setApplicationActivity([] { return true; });
     int run = 0;
-    for (auto _ : state) {
+    const auto exportOnce = [&] {
         const QString folder = QDir(scratch.path()).filePath(QStringLiteral("export-%1").arg(++run));
         std::exception_ptr error;
         bool done = false;
         auto task = runExport(engine, artboards, folder, error, done);
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        if (error) {
+        return !error;
+    };
+    // The first run also builds the engine's lighting, shaders and device models.
+    QElapsedTimer first;
+    first.start();
+    if (!exportOnce()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    state.counters["first_run_s"] = double(first.elapsed()) / 1000;
+    for (auto _ : state) {
+        if (!exportOnce()) {
             state.SkipWithError("the export failed");
             break;
         }
@@ -186,7 +197,6 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
 }
 
 BENCHMARK(BM_CompositeFullSizeBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-// The first run also builds the engine's lighting, shaders and device models.
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 } // namespace
