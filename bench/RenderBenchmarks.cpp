@@ -12,7 +12,6 @@
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -133,14 +132,3 @@ BENCHMARK(BM_RenderBoardOneDevice)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RenderBoardFourDevices)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
