@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -183,7 +184,8 @@ TEST_F(ParkingTest, RestartAfterTheTeardownStartsOneLoopWithNoBoards)
 }
 
 // An engine whose loop thread runs: it only polls, its window being inactive, and
-// its sleeps return at once without moving the clock.
+// its sleeps return at once without moving the clock, unless the test holds the loop
+// in one.
 class RunningLoopTest : public ::testing::Test
 {
 protected:
@@ -191,7 +193,13 @@ protected:
     {
         RenderEngineCore::Environment environment;
         environment.clock = std::make_shared<ManualClock>();
-        environment.sleep = [](Clock::Duration) { std::this_thread::yield(); };
+        environment.sleep = [this](Clock::Duration) {
+            while (holdLoop.load()) {
+                loopHeld = true;
+                std::this_thread::yield();
+            }
+            std::this_thread::yield();
+        };
         engine = std::make_unique<RenderEngineCore>(environment);
         engine->setWindowActive(false);
         engine->setMainScheduler([this](double, std::function<void()> work) { scheduled.push_back(std::move(work)); });
@@ -222,6 +230,19 @@ protected:
         return engine->withState([&](RenderEngineState &state) { return state.registered.contains(artboard->id()); });
     }
 
+    // Keeps the loop thread inside a sleep, so it cannot notice a cancellation and leave.
+    void holdTheLoop()
+    {
+        holdLoop = true;
+        for (int turn = 0; turn < 100000000 && !loopHeld.load(); ++turn)
+            std::this_thread::yield();
+        ASSERT_TRUE(loopHeld.load());
+    }
+
+    void TearDown() override { holdLoop = false; }
+
+    std::atomic<bool> holdLoop{false};
+    std::atomic<bool> loopHeld{false};
     std::unique_ptr<RenderEngineCore> engine;
     std::shared_ptr<VXArtboard> artboard;
     std::vector<std::function<void()>> scheduled;
@@ -231,8 +252,10 @@ protected:
 TEST_F(RunningLoopTest, TeardownWaitsForTheLoopToExitWithoutJoiningIt)
 {
     ASSERT_TRUE(engine->isRenderLoopRunning());
+    holdTheLoop();
     engine->shutdown();
-    EXPECT_TRUE(isRegistered());
+    EXPECT_TRUE(isRegistered()) << "the loop has not left yet";
+    holdLoop = false;
     runUntil([&] { return !isRegistered(); });
 
     EXPECT_FALSE(isRegistered());
@@ -242,8 +265,10 @@ TEST_F(RunningLoopTest, TeardownWaitsForTheLoopToExitWithoutJoiningIt)
 
 TEST_F(RunningLoopTest, RestartWhileTheLoopIsLeavingStartsItsSuccessorAfterwards)
 {
+    holdTheLoop();
     engine->shutdown();
     engine->restartIfShutDown();
+    holdLoop = false;
     runUntil([&] { return scheduled.empty() && engine->isRenderLoopRunning() && !engine->isRenderLoopCancelled(); });
 
     EXPECT_TRUE(engine->isRenderLoopRunning());
