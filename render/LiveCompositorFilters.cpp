@@ -1,5 +1,7 @@
 #include "render/LiveCompositorFilters.h"
 
+#include "platform/ParallelParts.h"
+
 #include <QColorSpace>
 #include <QPainter>
 #include <QThread>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -84,10 +85,7 @@ void splitAcrossThreads(int count, qint64 pixels, const Work &work)
     const qint64 byWork = pixels / (512 * 1024);
     const int parts = int(std::clamp<qint64>(std::min<qint64>(byWork, QThread::idealThreadCount()), 1, std::max(1, count)));
     const auto bound = [&](int i) { return int(qint64(count) * i / parts); };
-    std::vector<std::jthread> helpers;
-    for (int i = 1; i < parts; ++i)
-        helpers.emplace_back([&work, &bound, i] { work(bound(i), bound(i + 1)); });
-    work(0, bound(1));
+    runParts(parts, [&](int i) { work(bound(i), bound(i + 1)); });
 }
 
 } // namespace

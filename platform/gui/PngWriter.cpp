@@ -1,5 +1,7 @@
 #include "platform/gui/PngWriter.h"
 
+#include "platform/ParallelParts.h"
+
 #include <QImage>
 #include <QSaveFile>
 #include <QThread>
@@ -11,7 +13,6 @@
 #include <csetjmp>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 QString description(PngWriteError error)
@@ -164,12 +165,7 @@ bool deflateImage(const Scanlines &lines, int level, std::vector<unsigned char> 
         bands[size_t(i)].endRow = int(qint64(height) * (i + 1) / count);
         bands[size_t(i)].last = i == count - 1;
     }
-    {
-        std::vector<std::jthread> helpers;
-        for (size_t i = 1; i < bands.size(); ++i)
-            helpers.emplace_back([&lines, level, &band = bands[i]] { deflateBand(lines, level, band); });
-        deflateBand(lines, level, bands.front());
-    }
+    runParts(count, [&](int i) { deflateBand(lines, level, bands[size_t(i)]); });
 
     // 32 K window, deflate, no preset dictionary; the check bits make the header a multiple of 31.
     stream = {0x78, 0x01};
