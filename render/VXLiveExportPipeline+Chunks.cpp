@@ -4,6 +4,7 @@
 #include "render/LiveCompositor.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
+#include "render/SpanCoordinator.h"
 #include "render/VXLiveExportPipeline.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,16 @@ QList<VXLiveExportPipeline::PlannedChunk> VXLiveExportPipeline::planChunks(const
     return chunks;
 }
 
+VXLiveExportPipeline::SpanPlans VXLiveExportPipeline::spanPlans(const Artboards &contextBoards, double scale)
+{
+    const auto rows = SpanCoordinator::buildRowPlan(contextBoards);
+    SpanPlans plans;
+    plans.aspects = SpanCoordinator::neighborsByArtboard(contextBoards, rows);
+    // The strips are as wide as the run's scale of the receiver, or the whole receiver.
+    plans.inbound = SpanCoordinator::inboundPlans(contextBoards, rows, scale > 0 && scale < 1 ? scale : 1);
+    return plans;
+}
+
 VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Artboards &boards,
                                                                        const Artboards &contextBoards,
                                                                        const std::shared_ptr<RenderEngineCore> &core,
@@ -157,14 +168,15 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         for (const QUuid &id : alreadyRegistered) {
             const auto board = state.registered.value(id);
             prepared.savedNeighborAspects.insert(
-                id, board ? AspectPair{board->spanLeftNeighborAspect, board->spanRightNeighborAspect} : AspectPair{});
+                id, board ? SpanNeighborAspects{board->spanLeftNeighborAspect, board->spanRightNeighborAspect}
+                      : SpanNeighborAspects{});
         }
         prepared.savedSpanSources = RenderEngineCore::spanSources(state, alreadyRegistered);
     });
 
     for (auto it = plans.aspects.constBegin(); it != plans.aspects.constEnd(); ++it)
         if (prepared.exportIDs.contains(it.key()))
-            core->setSpanNeighborAspects(it.key(), it->first, it->second);
+            core->setSpanNeighborAspects(it.key(), it->left, it->right);
 
     for (const QUuid &id : prepared.exportIDs) {
         const SpanInboundPlan plan = plans.inbound.value(id);
@@ -225,7 +237,7 @@ void VXLiveExportPipeline::restoreChunk(const PreparedChunk &chunk, const std::s
             refreshCompositeLater(core, it.key());
     }
     for (auto it = chunk.savedNeighborAspects.constBegin(); it != chunk.savedNeighborAspects.constEnd(); ++it)
-        core->setSpanNeighborAspects(it.key(), it->first, it->second);
+        core->setSpanNeighborAspects(it.key(), it->left, it->right);
     if (chunk.renderScaleOverride != 1 && !paused) {
         for (const QUuid &id : chunk.registeredIDs) {
             const auto board =

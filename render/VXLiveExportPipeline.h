@@ -38,7 +38,6 @@ public:
     using ProgressHandler = std::function<void(const ExportProgress &)>;
     // The board and its image, or none when it could not be rendered.
     using ItemHandler = std::function<void(const std::shared_ptr<VXArtboard> &, const std::optional<QImage> &)>;
-    using AspectPair = std::pair<std::optional<float>, std::optional<float>>;
     using SourcePair = std::pair<std::optional<QUuid>, std::optional<QUuid>>;
 
     struct ExportOptions {
@@ -86,7 +85,7 @@ public:
         // The chunk's boards, then the neighbours they take strips from.
         QList<QUuid> exportIDs;
         QSet<QUuid> registeredIDs;
-        QHash<QUuid, AspectPair> savedNeighborAspects;
+        QHash<QUuid, SpanNeighborAspects> savedNeighborAspects;
         QHash<QUuid, SourcePair> savedSpanSources;
         // None: the board had no override.
         QHash<QUuid, std::optional<QImage>> savedBackgroundOverrides;
@@ -95,7 +94,7 @@ public:
 
     // The strips a board takes from its neighbours, for the chunk's context boards.
     struct SpanPlans {
-        QHash<QUuid, AspectPair> aspects;
+        QHash<QUuid, SpanNeighborAspects> aspects;
         QHash<QUuid, SpanInboundPlan> inbound;
     };
 

@@ -122,8 +122,8 @@ TEST_F(ExportRunTest, ANeighbourThatSpansIntoAnExportedBoardIsRegisteredAndSettl
     EXPECT_EQ(middlePlan.rightInbound->neighborID, right->id());
     EXPECT_TRUE(middlePlan.rightInbound->sampleLeftSide);
     EXPECT_EQ(middlePlan.rightInbound->bandWidthPx, 100);
-    EXPECT_EQ(plans.aspects.value(middle->id()), (VXLiveExportPipeline::AspectPair{0.5f, 0.5f}));
-    EXPECT_EQ(plans.aspects.value(left->id()), VXLiveExportPipeline::AspectPair{}) << "spanning off";
+    EXPECT_EQ(plans.aspects.value(middle->id()), (SpanNeighborAspects{0.5f, 0.5f}));
+    EXPECT_EQ(plans.aspects.value(left->id()), SpanNeighborAspects{}) << "spanning off";
 
     const auto prepared = VXLiveExportPipeline::prepareChunk({middle}, row, core, 1);
     EXPECT_EQ(prepared.exportIDs, (QList<QUuid>{middle->id(), right->id()}));
