@@ -1,7 +1,7 @@
 #include "canvas/AppAnalytics.h"
 #include "canvas/GlimmetDocument.h"
-#include "model/GlimmetDocumentError.h"
-#include "model/JsonDecodingError.h"
+#include "model/package/GlimmetDocumentError.h"
+#include "model/core/JsonDecodingError.h"
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
 

@@ -4,9 +4,9 @@
 // reported as seconds per artboard.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
-#include "model/VXTextBlock.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/core/VXTextBlock.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/LiveCompositor.h"

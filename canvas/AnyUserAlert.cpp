@@ -1,6 +1,6 @@
 #include "canvas/AnyUserAlert.h"
 
-#include "model/VXUserAlert.h"
+#include "model/core/VXUserAlert.h"
 
 AnyUserAlert AnyUserAlert::make(const VXUserAlert &error)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AppStoreMetadataEntry.h"
+#include "model/package/AppStoreMetadataEntry.h"
 #include "platform/Subject.h"
 
 #include <QString>

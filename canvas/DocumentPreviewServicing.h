@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/GlimmetPackage.h"
+#include "model/package/GlimmetPackage.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/VXCanvasViewModel.h"
-#include "model/GlimmetPackage.h"
+#include "model/package/GlimmetPackage.h"
 #include "platform/Cancellable.h"
 #include "platform/Subject.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXScreenRole.h"
+#include "model/devices/VXScreenRole.h"
 
 #include <QUrl>
 #include <QUuid>

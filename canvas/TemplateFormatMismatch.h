@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXUserAlert.h"
+#include "model/core/VXUserAlert.h"
 
 #include <QUuid>
 

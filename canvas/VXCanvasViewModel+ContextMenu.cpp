@@ -3,8 +3,8 @@
 #include "canvas/CanvasContextAction.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/UndoCoordinating.h"
-#include "model/VXArtboard.h"
-#include "model/VXModelTransforms.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelTransforms.h"
 
 namespace {
 CanvasContextAction entry(CanvasActionType type, QString title, QString systemImage, std::function<void()> perform)

@@ -2,7 +2,7 @@
 
 #include "canvas/CanvasTask.h"
 #include "canvas/ThumbnailQueuePausing.h"
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
 

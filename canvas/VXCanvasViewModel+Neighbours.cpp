@@ -1,6 +1,6 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 
 // Variant propagation, the row layout and the screen-image fit-up of devices belong to
 // the canvas editing operations and style copy; loading calls them through these

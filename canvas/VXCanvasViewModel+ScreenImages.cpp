@@ -5,8 +5,8 @@
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/UndoCoordinating.h"
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "render/RenderEngineAPI.h"
 
 namespace {

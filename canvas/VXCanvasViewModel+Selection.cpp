@@ -1,7 +1,7 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "model/AssetPurpose.h"
-#include "model/VXArtboard.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
 
 QString VXCanvasViewModel::groupKey(const VXArtboard &artboard)
 {

@@ -5,9 +5,9 @@
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VariantArtboardError.h"
-#include "model/ImageProcessingError.h"
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
+#include "model/catalogs/ImageProcessingError.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"
 #include "render/RenderEngineAPI.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXUserAlert.h"
+#include "model/core/VXUserAlert.h"
 
 // Why an edit of a localization variant was refused.
 class VariantArtboardError : public VXUserAlert

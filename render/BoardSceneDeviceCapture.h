@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/VXDeviceFinishCatalog.h"
-#include "model/VXDuoRuntime.h"
+#include "model/devices/VXDeviceFinishCatalog.h"
+#include "model/devices/VXDuoRuntime.h"
 #include "platform/scene3d/Scene3DTransform.h"
 
 #include <QString>

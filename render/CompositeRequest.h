@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/VXArtboardBackgroundStyle.h"
-#include "model/VXShadowStyle.h"
+#include "model/core/VXArtboardBackgroundStyle.h"
+#include "model/core/VXShadowStyle.h"
 #include "render/LiveCompositor.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "render/DeviceModelCache.h"
 
-#include "model/VXModelTransforms.h"
+#include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/GenericDeviceBuilder.h"
 

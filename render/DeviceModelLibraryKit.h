@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXModelTransforms.h"
+#include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DMaterial.h"
 

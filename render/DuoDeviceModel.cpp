@@ -1,6 +1,6 @@
 #include "render/DuoDeviceModel.h"
 
-#include "model/VXDuoRuntime.h"
+#include "model/devices/VXDuoRuntime.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 

@@ -1,6 +1,6 @@
 #include "render/ImageSourceSignature.h"
 
-#include "model/VXImageBlock.h"
+#include "model/core/VXImageBlock.h"
 
 #include <QFileInfo>
 #include <QHashFunctions>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/ImageRef.h"
-#include "model/VXArtboardBackgroundStyle.h"
-#include "model/VXShadowStyle.h"
+#include "model/core/ImageRef.h"
+#include "model/core/VXArtboardBackgroundStyle.h"
+#include "model/core/VXShadowStyle.h"
 #include "render/SpanSeamEdge.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "render/PanoramaMath.h"
 
-#include "model/AssetPurpose.h"
-#include "model/VXArtboard+Purpose.h"
-#include "model/VXArtboard.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/catalogs/VXArtboard+Purpose.h"
+#include "model/core/VXArtboard.h"
 
 #include <QCollator>
 #include <QImage>

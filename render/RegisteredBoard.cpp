@@ -1,6 +1,6 @@
 #include "render/RegisteredBoard.h"
 
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "platform/scene3d/Scene3DEntity.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "render/RenderEngine.h"
 
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineCore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/PresetRenderSync.h"
-#include "model/VXScreenRole.h"
+#include "model/core/PresetRenderSync.h"
+#include "model/devices/VXScreenRole.h"
 
 #include <QUuid>
 

@@ -1,9 +1,9 @@
 #include "render/RenderEngineCore.h"
 
-#include "model/VXArtboard.h"
-#include "model/VXDuoRuntime.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXDuoRuntime.h"
 #include "platform/MainThread.h"
-#include "model/VXModelInstance.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/CanvasDeviceMeshPicker.h"

@@ -1,6 +1,6 @@
 #include "render/RenderEngineCore.h"
 
-#include "model/VXDeviceStyle.h"
+#include "model/devices/VXDeviceStyle.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/RegisteredBoard.h"
 

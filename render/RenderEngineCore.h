@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "model/VXScreenRole.h"
+#include "model/devices/VXScreenRole.h"
 #include "platform/SimdTypes.h"
 #include "render/LiveExportError.h"
 #include "render/DeviceModelCache.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXModelTransforms.h"
+#include "model/devices/VXModelTransforms.h"
 
 #include <QtGlobal>
 

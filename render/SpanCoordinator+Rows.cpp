@@ -1,5 +1,5 @@
-#include "model/AssetPurpose.h"
-#include "model/VXArtboard.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
 #include "render/SpanCoordinator.h"
 
 #include <algorithm>

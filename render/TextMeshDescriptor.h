@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/FontWeight.h"
-#include "model/VXHorizontalAlignment.h"
+#include "model/core/FontWeight.h"
+#include "model/core/VXHorizontalAlignment.h"
 #include "platform/Color.h"
 #include "render/TextBackgroundStyle.h"
 

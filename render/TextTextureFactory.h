@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/FontWeight.h"
+#include "model/core/FontWeight.h"
 #include "render/TextMeshDescriptor.h"
 
 #include <QFont>

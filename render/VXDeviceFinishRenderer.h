@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXDeviceFinishCatalog.h"
+#include "model/devices/VXDeviceFinishCatalog.h"
 
 #include <QHash>
 #include <QString>

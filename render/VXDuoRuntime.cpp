@@ -1,6 +1,6 @@
-#include "model/VXDuoRuntime.h"
+#include "model/devices/VXDuoRuntime.h"
 
-#include "model/JsonDecodingError.h"
+#include "model/core/JsonDecodingError.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/DeviceModelLibrary.h"

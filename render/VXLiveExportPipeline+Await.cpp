@@ -1,4 +1,4 @@
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "platform/Cancellable.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineCore.h"

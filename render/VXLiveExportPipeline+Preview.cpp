@@ -1,4 +1,4 @@
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "render/LiveCompositorFilters.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineAPI.h"

@@ -1,7 +1,7 @@
 #include "render/VXLiveExportPipeline.h"
 
-#include "model/AssetPurpose.h"
-#include "model/VXArtboard.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
 #include "platform/UserDefaults.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineAPI.h"

@@ -1,10 +1,10 @@
 #include "render/VXRenderExporter.h"
 
-#include "model/ASCOpaquePNG.h"
-#include "model/ASCScreenshotDisplayTypeName.h"
-#include "model/ArtboardSizePreset.h"
-#include "model/AssetPurpose.h"
-#include "model/VXArtboard.h"
+#include "platform/gui/ASCOpaquePNG.h"
+#include "model/catalogs/ASCScreenshotDisplayTypeName.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
 #include "platform/gui/PngWriter.h"
 #include "render/RenderSessionGate.h"
 

@@ -1,6 +1,6 @@
 #include "BoardsTestSupport.h"
 
-#include "model/VXModelInstance.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/ModelComponent.h"
 #include "platform/scene3d/Scene3DEntity.h"
 

@@ -1,4 +1,4 @@
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "render/SpanCoordinator.h"
 
 #include <gtest/gtest.h>

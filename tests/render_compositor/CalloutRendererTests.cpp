@@ -1,6 +1,6 @@
 #include "render/VXCalloutRenderer.h"
 
-#include "model/VXModelInstance.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTexture.h"
 

@@ -1,6 +1,6 @@
 #include "render/PanoramaMath.h"
 
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "render/LiveCompositor.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "DuoTestSupport.h"
 
-#include "model/VXModelInstance.h"
-#include "model/VXModelTransforms.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 

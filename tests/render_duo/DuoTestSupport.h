@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXDuoRuntime.h"
+#include "model/devices/VXDuoRuntime.h"
 #include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/DuoDeviceModel.h"

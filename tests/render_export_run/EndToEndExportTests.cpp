@@ -1,4 +1,4 @@
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/OffscreenRenderPass.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "render/ArtboardImageStore.h"
 #include "render/LiveExportError.h"
 #include "render/OffscreenRenderPass.h"

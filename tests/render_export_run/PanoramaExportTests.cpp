@@ -1,6 +1,6 @@
 #include "ExportRunSupport.h"
 
-#include "model/VXArtboardBackgroundStyle.h"
+#include "model/core/VXArtboardBackgroundStyle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"

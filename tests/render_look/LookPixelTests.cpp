@@ -1,4 +1,4 @@
-#include "model/VXDeviceStyle.h"
+#include "model/devices/VXDeviceStyle.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"

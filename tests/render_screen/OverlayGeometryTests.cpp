@@ -1,4 +1,4 @@
-#include "model/VXModelTransforms.h"
+#include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXModelInstance.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/Clock.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/RegisteredBoard.h"

@@ -1,4 +1,4 @@
-#include "model/VXModelInstance.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DTransform.h"
 #include "render/CanvasDeviceProjection.h"

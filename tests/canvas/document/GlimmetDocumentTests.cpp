@@ -3,10 +3,10 @@
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/DocumentPreviewServicing.h"
 #include "canvas/GlimmetDocument.h"
-#include "model/GlimmetDocumentError.h"
-#include "model/JsonDecodingError.h"
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
+#include "model/package/GlimmetDocumentError.h"
+#include "model/core/JsonDecodingError.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "VM1Support.h"
 
-#include "model/AssetPurpose.h"
+#include "model/catalogs/AssetPurpose.h"
 
 namespace {
 std::vector<float> xs(const VXCanvasViewModel::ArtboardList &artboards)

@@ -4,8 +4,8 @@
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VariantArtboardError.h"
-#include "model/ImageProcessingError.h"
-#include "model/VXModelInstance.h"
+#include "model/catalogs/ImageProcessingError.h"
+#include "model/devices/VXModelInstance.h"
 
 TEST_F(VM1Test, ValuePropertiesAnnounceOnlyRealChangesListsAndAlertsAlways)
 {

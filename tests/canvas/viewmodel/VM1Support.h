@@ -4,7 +4,7 @@
 #include "FakeScheduler.h"
 #include "FakeThumbnailQueue.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "model/VXArtboard.h"
+#include "model/core/VXArtboard.h"
 #include "platform/Observation.h"
 
 #include "tests/support/ChangeRecorder.h"

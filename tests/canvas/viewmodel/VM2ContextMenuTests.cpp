@@ -3,7 +3,7 @@
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasContextTarget.h"
 #include "canvas/LanguageLayerManager.h"
-#include "model/VXModelTransforms.h"
+#include "model/devices/VXModelTransforms.h"
 
 namespace {
 QStringList titles(const std::vector<CanvasContextAction> &actions)

@@ -5,8 +5,8 @@
 #include "FakeThumbnailQueue.h"
 #include "FakeUndoCoordinator.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/Observation.h"
 
 #include "tests/support/ChangeRecorder.h"

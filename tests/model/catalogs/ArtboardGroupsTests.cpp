@@ -1,7 +1,7 @@
-#include "model/ArtboardSizePreset.h"
-#include "model/AssetPurpose.h"
-#include "model/VXArtboard+Purpose.h"
-#include "model/VXArtboard.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/catalogs/VXArtboard+Purpose.h"
+#include "model/core/VXArtboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/ArtboardSizePreset.h"
-#include "model/VXModelTransforms.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/devices/VXModelTransforms.h"
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "model/ArtboardSizePreset.h"
-#include "model/AssetPurpose.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
 
 #include <QTemporaryDir>
 #include <cstdio>

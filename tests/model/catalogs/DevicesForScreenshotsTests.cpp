@@ -1,7 +1,7 @@
 #include "ImageFixtures.h"
-#include "model/DevicesForScreenshots.h"
-#include "model/ImagePixelSize.h"
-#include "model/VXDuoRuntime.h"
+#include "model/catalogs/DevicesForScreenshots.h"
+#include "model/catalogs/ImagePixelSize.h"
+#include "model/devices/VXDuoRuntime.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

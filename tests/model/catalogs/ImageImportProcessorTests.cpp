@@ -1,7 +1,7 @@
 #include "ImageFixtures.h"
-#include "model/ImageImportProcessor.h"
-#include "model/ImagePixelSize.h"
-#include "model/SupportedImageExtensions.h"
+#include "model/catalogs/ImageImportProcessor.h"
+#include "model/catalogs/ImagePixelSize.h"
+#include "model/catalogs/SupportedImageExtensions.h"
 
 #include <QColorSpace>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 
 #include "tests/support/ChangeRecorder.h"
 

@@ -1,5 +1,5 @@
-#include "model/VXImageBlock.h"
-#include "model/VXTextBlock.h"
+#include "model/core/VXImageBlock.h"
+#include "model/core/VXTextBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "model/FillMode.h"
-#include "model/FontWeight.h"
-#include "model/ImageRef.h"
-#include "model/JsonDecodingError.h"
-#include "model/TextAlignment.h"
-#include "model/UniqueInstanceLabel.h"
-#include "model/VXArtboardBackgroundStyle.h"
-#include "model/VXCameraProjection.h"
-#include "model/VXShadowStyle.h"
+#include "model/core/FillMode.h"
+#include "model/core/FontWeight.h"
+#include "model/core/ImageRef.h"
+#include "model/core/JsonDecodingError.h"
+#include "model/core/TextAlignment.h"
+#include "model/core/UniqueInstanceLabel.h"
+#include "model/core/VXArtboardBackgroundStyle.h"
+#include "model/core/VXCameraProjection.h"
+#include "model/core/VXShadowStyle.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "model/DynamicBackgroundRecipe.h"
-#include "model/JsonDecodingError.h"
-#include "model/LangPayload.h"
-#include "model/VXVariation.h"
+#include "model/core/DynamicBackgroundRecipe.h"
+#include "model/core/JsonDecodingError.h"
+#include "model/core/LangPayload.h"
+#include "model/core/VXVariation.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "model/CalloutScreenQuarterTurns.h"
-#include "model/VXDuoRuntime.h"
-#include "model/VXModelInstance.h"
+#include "model/devices/CalloutScreenQuarterTurns.h"
+#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXModelInstance.h"
 
 #include <gtest/gtest.h>
 

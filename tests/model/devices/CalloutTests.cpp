@@ -1,6 +1,6 @@
-#include "model/CalloutStyleDefaults.h"
-#include "model/JsonDecodingError.h"
-#include "model/VXCallout.h"
+#include "model/devices/CalloutStyleDefaults.h"
+#include "model/core/JsonDecodingError.h"
+#include "model/devices/VXCallout.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VXDuoRuntime.h"
+#include "model/devices/VXDuoRuntime.h"
 
 #include <gtest/gtest.h>
 

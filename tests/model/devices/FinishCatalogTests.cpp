@@ -1,5 +1,5 @@
-#include "model/VXDeviceFinishCatalog.h"
-#include "model/VXModelInstance.h"
+#include "model/devices/VXDeviceFinishCatalog.h"
+#include "model/devices/VXModelInstance.h"
 
 #include <gtest/gtest.h>
 

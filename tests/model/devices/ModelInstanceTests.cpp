@@ -1,5 +1,5 @@
-#include "model/JsonDecodingError.h"
-#include "model/VXModelInstance.h"
+#include "model/core/JsonDecodingError.h"
+#include "model/devices/VXModelInstance.h"
 #include "tests/model/devices/DuoAvailability.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
-#include "model/VXDuoRuntime.h"
-#include "model/VXModelTransforms.h"
+#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXModelTransforms.h"
 #include "tests/model/devices/DuoAvailability.h"
 
 #include <QDir>

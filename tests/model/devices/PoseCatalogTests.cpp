@@ -1,6 +1,6 @@
-#include "model/VXDevicePoseCatalog.h"
-#include "model/VXDevicePosePreset.h"
-#include "model/VXModelInstance.h"
+#include "model/devices/VXDevicePoseCatalog.h"
+#include "model/devices/VXDevicePosePreset.h"
+#include "model/devices/VXModelInstance.h"
 #include "tests/model/devices/DuoAvailability.h"
 
 #include <gtest/gtest.h>

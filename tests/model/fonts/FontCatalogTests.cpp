@@ -1,5 +1,5 @@
-#include "model/FontCatalogLoader.h"
-#include "model/FontCatalogV2.h"
+#include "model/fonts/FontCatalogLoader.h"
+#include "model/fonts/FontCatalogV2.h"
 #include "platform/Clock.h"
 #include "tests/model/fonts/FontTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "model/FontCatalogV2.h"
+#include "model/fonts/FontCatalogV2.h"
 #include "platform/Clock.h"
 #include "tests/model/fonts/FontTestSupport.h"
 

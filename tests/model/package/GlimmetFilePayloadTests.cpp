@@ -1,5 +1,5 @@
-#include "model/GlimmetFilePayload.h"
-#include "model/JsonDecodingError.h"
+#include "model/package/GlimmetFilePayload.h"
+#include "model/core/JsonDecodingError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "PackageTestSupport.h"
 
-#include "model/GlimmetDocumentError.h"
-#include "model/GlimmetPackage.h"
-#include "model/JsonDecodingError.h"
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
+#include "model/package/GlimmetDocumentError.h"
+#include "model/package/GlimmetPackage.h"
+#include "model/core/JsonDecodingError.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/FileLocations.h"
 
 #include <gtest/gtest.h>

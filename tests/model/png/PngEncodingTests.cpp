@@ -1,6 +1,6 @@
-#include "model/ASCOpaquePNG.h"
-#include "model/ASCScreenshotDisplayTypeName.h"
-#include "model/ArtboardSizePreset.h"
+#include "platform/gui/ASCOpaquePNG.h"
+#include "model/catalogs/ASCScreenshotDisplayTypeName.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "platform/gui/PngWriter.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "TemplatesTestSupport.h"
 
-#include "model/GlimmetTemplateLoader.h"
-#include "model/VXTemplate.h"
+#include "model/templates/GlimmetTemplateLoader.h"
+#include "model/templates/VXTemplate.h"
 
 #include <gtest/gtest.h>
 

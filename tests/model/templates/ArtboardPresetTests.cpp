@@ -1,6 +1,6 @@
 #include "TemplatesTestSupport.h"
 
-#include "model/VXArtboardPreset.h"
+#include "model/templates/VXArtboardPreset.h"
 
 #include <gtest/gtest.h>
 

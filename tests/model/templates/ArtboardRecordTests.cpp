@@ -1,7 +1,7 @@
 #include "TemplatesTestSupport.h"
 
-#include "model/JsonFloat.h"
-#include "model/VXArtboardSnapshot.h"
+#include "model/core/JsonFloat.h"
+#include "model/templates/VXArtboardSnapshot.h"
 #include "platform/FileLocations.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "TemplatesTestSupport.h"
 
-#include "model/ArtboardSizePreset.h"
-#include "model/IPhoneScreenshotResize.h"
-#include "model/VXArtboardSnapshot.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/templates/IPhoneScreenshotResize.h"
+#include "model/templates/VXArtboardSnapshot.h"
 
 #include <gtest/gtest.h>
 

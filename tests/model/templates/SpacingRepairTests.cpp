@@ -1,5 +1,5 @@
-#include "model/IPhoneScreenshotResize.h"
-#include "model/VXArtboard.h"
+#include "model/templates/IPhoneScreenshotResize.h"
+#include "model/core/VXArtboard.h"
 
 #include <gtest/gtest.h>
 

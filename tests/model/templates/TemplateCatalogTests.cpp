@@ -1,4 +1,4 @@
-#include "model/VXTemplateCatalog.h"
+#include "model/templates/VXTemplateCatalog.h"
 
 #include "tests/support/TestSupport.h"
 

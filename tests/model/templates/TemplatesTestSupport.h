@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/PresetRenderSync.h"
-#include "model/VXArtboard.h"
-#include "model/VXModelInstance.h"
+#include "model/core/PresetRenderSync.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "TemplatesTestSupport.h"
 
-#include "model/ArtboardUndoSnapshot.h"
+#include "model/templates/ArtboardUndoSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,0 @@
-#include "model/SupportedImageExtensions.h"
-
-const QSet<QString> &supportedImageExtensions()
-{
-    static const QSet<QString> extensions { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-        QStringLiteral("heic") };
-    return extensions;
-}

@@ -1,0 +1,55 @@
+#include "model/core/VXShapeRecipe.h"
+
+#include "model/core/JsonDecodingError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHashFunctions>
+
+namespace {
+
+// Zero is fed as +0.0 so that recipes equal by value hash alike.
+size_t hashNumber(double value, size_t seed)
+{
+    return qHash(value == 0 ? 0.0 : value, seed);
+}
+
+size_t hashOptionalString(const std::optional<QString> &value, size_t seed)
+{
+    seed = qHash(value.has_value(), seed);
+    return value ? qHash(*value, seed) : seed;
+}
+
+} // namespace
+
+size_t qHash(const VXShapeColor &color, size_t seed)
+{
+    for (const double v : {color.r, color.g, color.b, color.a})
+        seed = hashNumber(v, seed);
+    return seed;
+}
+
+void to_json(nlohmann::json &json, const VXShapeColor &color)
+{
+    json = {{"r", color.r}, {"g", color.g}, {"b", color.b}, {"a", color.a}};
+}
+
+void from_json(const nlohmann::json &json, VXShapeColor &color)
+{
+    color = {JsonRead::number(json, "r"), JsonRead::number(json, "g"), JsonRead::number(json, "b"),
+             JsonRead::number(json, "a")};
+}
+
+size_t qHash(const VXShapeRecipe &recipe, size_t seed)
+{
+    seed = qHashMulti(seed, recipe.version, recipe.kindRaw);
+    seed = hashNumber(recipe.aspect, seed);
+    seed = qHash(recipe.fill.has_value(), seed);
+    if (recipe.fill)
+        seed = qHash(*recipe.fill, seed);
+    seed = qHash(recipe.strokeColor, seed);
+    seed = hashNumber(recipe.strokeWidthPx, seed);
+    seed = hashNumber(recipe.cornerRadiusPx, seed);
+    seed = hashOptionalString(recipe.bakedAssetName, seed);
+    return hashOptionalString(recipe.bakedKey, seed);
+}

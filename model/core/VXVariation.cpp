@@ -1,0 +1,60 @@
+#include "model/core/VXVariation.h"
+
+#include "model/core/JsonDecodingError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHashFunctions>
+
+QString toString(VXVariationKind kind)
+{
+    return kind == VXVariationKind::language ? QStringLiteral("language") : QStringLiteral("tone");
+}
+
+std::optional<VXVariationKind> variationKindFromString(QStringView text)
+{
+    for (const auto kind : allVariationKinds) {
+        if (toString(kind) == text)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+size_t qHash(VXVariationKind kind, size_t seed)
+{
+    return qHash(toString(kind), seed);
+}
+
+void to_json(nlohmann::json &json, VXVariationKind kind)
+{
+    json = toString(kind).toStdString();
+}
+
+void from_json(const nlohmann::json &json, VXVariationKind &kind)
+{
+    if (!json.is_string())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "kind", "Expected a variation kind string");
+    const auto text = QString::fromStdString(json.get<std::string>());
+    const auto parsed = variationKindFromString(text);
+    if (!parsed)
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "kind",
+                                "Cannot initialize VXVariationKind from invalid String value " + text.toStdString());
+    kind = *parsed;
+}
+
+size_t qHash(const VXVariation &variation, size_t seed)
+{
+    return qHashMulti(seed, toString(variation.kind), variation.code);
+}
+
+void to_json(nlohmann::json &json, const VXVariation &variation)
+{
+    // nlohmann::json keeps keys sorted, so a dump lists "code" first; readers accept any order.
+    json = {{"kind", toString(variation.kind).toStdString()}, {"code", variation.code.toStdString()}};
+}
+
+void from_json(const nlohmann::json &json, VXVariation &variation)
+{
+    const auto kind = JsonRead::member(json, "kind").get<VXVariationKind>();
+    variation = VXVariation{kind, JsonRead::string(json, "code")};
+}

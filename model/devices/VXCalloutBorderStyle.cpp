@@ -1,0 +1,55 @@
+#include "model/devices/VXCalloutBorderStyle.h"
+
+#include <QHash>
+
+#include "model/core/JsonDecodingError.h"
+
+#include <nlohmann/json.hpp>
+
+QString toString(VXCalloutBorderStyle style)
+{
+    switch (style) {
+    case VXCalloutBorderStyle::none:
+        return QStringLiteral("none");
+    case VXCalloutBorderStyle::solid:
+        return QStringLiteral("solid");
+    case VXCalloutBorderStyle::glow:
+        return QStringLiteral("glow");
+    case VXCalloutBorderStyle::liquidGlass:
+        return QStringLiteral("liquidGlass");
+    }
+    return {};
+}
+
+std::optional<VXCalloutBorderStyle> calloutBorderStyleFromString(QStringView text)
+{
+    for (VXCalloutBorderStyle style : allCalloutBorderStyles()) {
+        if (text == toString(style))
+            return style;
+    }
+    return std::nullopt;
+}
+
+const std::array<VXCalloutBorderStyle, 4> &allCalloutBorderStyles()
+{
+    static constexpr std::array<VXCalloutBorderStyle, 4> styles{
+        VXCalloutBorderStyle::none, VXCalloutBorderStyle::solid, VXCalloutBorderStyle::glow,
+        VXCalloutBorderStyle::liquidGlass};
+    return styles;
+}
+
+size_t qHash(VXCalloutBorderStyle style, size_t seed) { return qHash(toString(style), seed); }
+
+void to_json(nlohmann::json &json, VXCalloutBorderStyle style) { json = toString(style).toStdString(); }
+
+void from_json(const nlohmann::json &json, VXCalloutBorderStyle &style)
+{
+    if (!json.is_string())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXCalloutBorderStyle");
+    const auto text = json.get<std::string>();
+    const auto parsed = calloutBorderStyleFromString(QString::fromStdString(text));
+    if (!parsed)
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
+                                "Cannot initialize VXCalloutBorderStyle from invalid String value " + text);
+    style = *parsed;
+}

@@ -1,0 +1,143 @@
+#include "model/package/GlimmetFilePayload.h"
+
+#include "model/core/JsonFloat.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using nlohmann::json;
+using namespace SnapshotCoding;
+
+namespace {
+
+json stringMap(const std::map<QString, QString> &map)
+{
+    json object = json::object();
+    for (const auto &[key, value] : map)
+        object[key.toStdString()] = jsonString(value);
+    return object;
+}
+
+std::optional<std::map<QString, QString>> optionalStringMap(const json &object, const char *key)
+{
+    const json *value = present(object, key);
+    if (!value)
+        return std::nullopt;
+    requireObject(*value, key);
+    std::map<QString, QString> map;
+    for (const auto &[name, element] : value->items())
+        map.emplace(QString::fromStdString(name), toString(element, key));
+    return map;
+}
+
+// Integral values are written without a fraction ("800", not "800.0").
+json shortestFloat(float value)
+{
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15f)
+        return static_cast<long long>(value);
+    return jsonFloat(value);
+}
+
+} // namespace
+
+void to_json(json &j, const LinkedScreenshotsBookmark &b)
+{
+    j = json::object();
+    j["bookmarkData"] = b.bookmarkData.toBase64().toStdString();
+    j["rootDisplayPath"] = jsonString(b.rootDisplayPath);
+}
+
+void from_json(const json &j, LinkedScreenshotsBookmark &b)
+{
+    requireObject(j, "linkedScreenshots");
+    const QString encoded = requireString(j, "bookmarkData");
+    auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "bookmarkData",
+                                "Encountered Data is not valid Base64.");
+    b.bookmarkData = *decoded;
+    b.rootDisplayPath = requireString(j, "rootDisplayPath");
+}
+
+void to_json(json &j, const GlimmetFilePayload &p)
+{
+    j = json::object();
+    j["schemaVersion"] = p.schemaVersion;
+    j["artboards"] = p.artboards;
+    if (p.baseLanguageCode)
+        j["baseLanguageCode"] = jsonString(*p.baseLanguageCode);
+    if (p.metadata) {
+        json metadata = json::object();
+        for (const auto &[key, entry] : *p.metadata)
+            metadata[key.toStdString()] = entry;
+        j["metadata"] = std::move(metadata);
+    }
+    if (p.linkedScreenshots)
+        j["linkedScreenshots"] = *p.linkedScreenshots;
+    if (p.customTranslationInstructions)
+        j["customTranslationInstructions"] = jsonString(*p.customTranslationInstructions);
+    if (p.translationEngineByLanguage)
+        j["translationEngineByLanguage"] = stringMap(*p.translationEngineByLanguage);
+    if (p.translationCloudConfigIDByLanguage)
+        j["translationCloudConfigIDByLanguage"] = stringMap(*p.translationCloudConfigIDByLanguage);
+    if (p.pixelsPerMeter)
+        j["pixelsPerMeter"] = shortestFloat(*p.pixelsPerMeter);
+}
+
+void from_json(const json &j, GlimmetFilePayload &p)
+{
+    requireObject(j, "");
+    p.schemaVersion = requireInt64(j, "schemaVersion");
+    const json &artboards = required(j, "artboards");
+    if (!artboards.is_array())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "artboards",
+                                std::string("Expected to decode Array but found ") + artboards.type_name()
+                                    + " instead.");
+    p.artboards.clear();
+    p.artboards.reserve(artboards.size());
+    for (const json &artboard : artboards)
+        p.artboards.push_back(artboard.get<VXArtboardSnapshot>());
+    p.baseLanguageCode = optionalString(j, "baseLanguageCode");
+    p.metadata.reset();
+    if (const json *metadata = present(j, "metadata")) {
+        requireObject(*metadata, "metadata");
+        std::map<QString, AppStoreMetadataEntry> entries;
+        for (const auto &[key, entry] : metadata->items())
+            entries.emplace(QString::fromStdString(key), entry.get<AppStoreMetadataEntry>());
+        p.metadata = std::move(entries);
+    }
+    p.linkedScreenshots.reset();
+    if (const json *linked = present(j, "linkedScreenshots"))
+        p.linkedScreenshots = linked->get<LinkedScreenshotsBookmark>();
+    p.customTranslationInstructions = optionalString(j, "customTranslationInstructions");
+    p.translationEngineByLanguage = optionalStringMap(j, "translationEngineByLanguage");
+    p.translationCloudConfigIDByLanguage = optionalStringMap(j, "translationCloudConfigIDByLanguage");
+    p.pixelsPerMeter = optionalFloat(j, "pixelsPerMeter");
+}
+
+QByteArray GlimmetFilePayload::encoded() const
+{
+    const json j = *this;
+    return QByteArray::fromStdString(j.dump());
+}
+
+GlimmetFilePayload GlimmetFilePayload::decoded(const QByteArray &bytes)
+{
+    json j;
+    try {
+        j = json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const json::parse_error &) {
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "", "The given data was not valid JSON.");
+    }
+    return j.get<GlimmetFilePayload>();
+}
+
+QStringList GlimmetFilePayload::skippedElements() const
+{
+    QStringList skipped;
+    for (const VXArtboardSnapshot &artboard : artboards)
+        for (const QString &element : artboard.skippedElements)
+            skipped.append(QStringLiteral("%1: %2").arg(artboard.name, element));
+    return skipped;
+}

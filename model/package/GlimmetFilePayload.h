@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/package/AppStoreMetadataEntry.h"
+#include "model/templates/VXArtboardSnapshot.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// The saved part of a linked screenshots folder: its bookmark and the path shown to the user.
+struct LinkedScreenshotsBookmark {
+    QByteArray bookmarkData;
+    QString rootDisplayPath;
+
+    friend bool operator==(const LinkedScreenshotsBookmark &, const LinkedScreenshotsBookmark &) = default;
+};
+
+// The top-level record of a package's "Document.json".
+struct GlimmetFilePayload {
+    static constexpr long long currentSchemaVersion = 1;
+    static constexpr float currentPixelsPerMeter = 800;
+
+    long long schemaVersion = currentSchemaVersion;
+    std::vector<VXArtboardSnapshot> artboards;
+    std::optional<QString> baseLanguageCode;
+    std::optional<std::map<QString, AppStoreMetadataEntry>> metadata;
+    std::optional<LinkedScreenshotsBookmark> linkedScreenshots;
+    std::optional<QString> customTranslationInstructions;
+    std::optional<std::map<QString, QString>> translationEngineByLanguage;
+    std::optional<std::map<QString, QString>> translationCloudConfigIDByLanguage;
+    std::optional<float> pixelsPerMeter;
+
+    friend bool operator==(const GlimmetFilePayload &, const GlimmetFilePayload &) = default;
+
+    // Compact JSON; throws SnapshotEncodingError for values JSON cannot hold.
+    [[nodiscard]] QByteArray encoded() const;
+    // Throws JsonDecodingError, also for bytes that are not JSON at all.
+    static GlimmetFilePayload decoded(const QByteArray &bytes);
+
+    // What reading had to leave out, over all artboards; empty when everything was read.
+    [[nodiscard]] QStringList skippedElements() const;
+};
+
+void to_json(nlohmann::json &json, const LinkedScreenshotsBookmark &bookmark);
+void from_json(const nlohmann::json &json, LinkedScreenshotsBookmark &bookmark);
+void to_json(nlohmann::json &json, const GlimmetFilePayload &payload);
+void from_json(const nlohmann::json &json, GlimmetFilePayload &payload);

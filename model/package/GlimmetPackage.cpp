@@ -1,0 +1,481 @@
+#include "model/package/GlimmetPackage.h"
+
+#include "model/package/GlimmetDocumentError.h"
+#include "model/core/ImageRef.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/FileLocations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+// Regular files only: links, sockets and devices in a package are not its contents.
+bool isRegularFile(const QFileInfo &info) { return info.exists() && !info.isSymLink() && info.isFile(); }
+bool isRealDirectory(const QFileInfo &info) { return info.exists() && !info.isSymLink() && info.isDir(); }
+
+std::optional<QByteArray> readRegularFile(const QString &path)
+{
+    if (!isRegularFile(QFileInfo(path)))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// ---- collecting image files -------------------------------------------------------
+
+// One image file the artboards show, with the record fields that name it.
+struct ImageUse {
+    QString path;
+    QString ownName;
+    std::vector<std::optional<QString> *> fields;
+};
+
+class AttachmentCollector
+{
+public:
+    void visit(const std::optional<QUrl> &url, std::initializer_list<std::optional<QString> *> fields)
+    {
+        if (!url || !url->isLocalFile())
+            return;
+        // The placeholder stands for a missing image; it is never a file of the document.
+        if (*url == placeholderURL())
+            return;
+        const QString path = QDir::cleanPath(url->toLocalFile());
+        if (path.isEmpty())
+            return;
+        auto it = m_index.find(path);
+        if (it == m_index.end()) {
+            QString own = lastPathComponent(*url);
+            if (!FileLocations::isPlainFileName(own))
+                own = QStringLiteral("image");
+            it = m_index.insert(path, m_uses.size());
+            m_uses.push_back({path, own, {}});
+        }
+        for (std::optional<QString> *field : fields)
+            if (field)
+                m_uses[*it].fields.push_back(field);
+    }
+
+    GlimmetPackage::Files finish()
+    {
+        // A file keeps its own name unless an earlier, different file holds it.
+        QHash<QString, QString> stored;
+        QSet<QString> taken;
+        for (const ImageUse &use : m_uses) {
+            if (!taken.contains(use.ownName)) {
+                taken.insert(use.ownName);
+                stored.insert(use.path, use.ownName);
+            }
+        }
+        for (const ImageUse &use : m_uses) {
+            if (stored.contains(use.path))
+                continue;
+            const QFileInfo parts(use.ownName);
+            const QString stem = parts.completeBaseName();
+            const QString suffix = parts.suffix().isEmpty() ? QString() : QLatin1Char('.') + parts.suffix();
+            for (int n = 2;; ++n) {
+                const QString candidate = QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
+                if (!taken.contains(candidate)) {
+                    taken.insert(candidate);
+                    stored.insert(use.path, candidate);
+                    break;
+                }
+            }
+        }
+
+        GlimmetPackage::Files files;
+        for (const ImageUse &use : m_uses) {
+            const QString name = stored.value(use.path);
+            files.emplace(name, readShownImage(use.path));
+            for (std::optional<QString> *field : use.fields)
+                if (*field == use.ownName)
+                    *field = name;
+        }
+        return files;
+    }
+
+    static QUrl placeholderURL() { return *ImageRefSnapshot::placeholder().url(); }
+
+private:
+    static QByteArray readShownImage(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists())
+            throw GlimmetDocumentError::imageUnreadable(path, QStringLiteral("the file no longer exists"));
+        if (!info.isFile())
+            throw GlimmetDocumentError::imageUnreadable(path, QStringLiteral("it is not a file"));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw GlimmetDocumentError::imageUnreadable(path, file.errorString());
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw GlimmetDocumentError::imageUnreadable(path, file.errorString());
+        return bytes;
+    }
+
+    std::vector<ImageUse> m_uses;
+    QHash<QString, std::size_t> m_index;
+};
+
+// ---- writing ----------------------------------------------------------------------
+
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void makeDirectory(const QString &path, const QString &packagePath)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0)
+        throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, const QString &packagePath)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw GlimmetDocumentError::writeFailed(packagePath, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw GlimmetDocumentError::writeFailed(packagePath, file.errorString());
+    if (::fsync(file.handle()) != 0)
+        throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
+    file.close();
+}
+
+void writeFolder(const QString &folder, const GlimmetPackage::Files &files, const QString &packagePath)
+{
+    makeDirectory(folder, packagePath);
+    for (const auto &[name, bytes] : files) {
+        if (!FileLocations::isPlainFileName(name))
+            throw GlimmetDocumentError::writeFailed(packagePath,
+                                                    QStringLiteral("invalid file name \u201C%1\u201D").arg(name));
+        writeFile(folder + QLatin1Char('/') + name, bytes, packagePath);
+    }
+    syncPath(folder);
+}
+
+bool exchangePaths(const QString &a, const QString &b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE)
+           == 0;
+}
+
+bool renamePath(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void removeTree(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isFile())
+        QFile::remove(path);
+    else if (info.exists())
+        QDir(path).removeRecursively();
+}
+
+const QUuid &embeddedNameSpace()
+{
+    static const QUuid space(QStringLiteral("{6B1F3C2E-8F4D-4C0A-9A57-2D1E0B7C4F93}"));
+    return space;
+}
+
+} // namespace
+
+// ---- GlimmetAssetsFolder --------------------------------------------------------------
+
+GlimmetAssetsFolder::GlimmetAssetsFolder(QString path)
+    : m_path(std::move(path))
+{
+}
+
+std::shared_ptr<GlimmetAssetsFolder> GlimmetAssetsFolder::create()
+{
+    const QString path =
+        FileLocations::temporary() + QStringLiteral("/Glimmet_Assets_") + uuidText(QUuid::createUuid());
+    // Created here and now, never an existing folder: the temporary directory is shared.
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0)
+        return nullptr;
+    ::chmod(QFile::encodeName(path).constData(), S_IRWXU);
+    return std::shared_ptr<GlimmetAssetsFolder>(new GlimmetAssetsFolder(path));
+}
+
+GlimmetAssetsFolder::~GlimmetAssetsFolder() { QDir(m_path).removeRecursively(); }
+
+// ---- reading ----------------------------------------------------------------------
+
+GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
+{
+    const QFileInfo package(packagePath);
+    if (!package.exists())
+        throw GlimmetDocumentError::noSuchFile(packagePath);
+    if (!package.isDir())
+        throw GlimmetDocumentError::corruptFile(packagePath);
+    const QDir root(packagePath);
+
+    const auto documentBytes = readRegularFile(root.filePath(documentFileName));
+    if (!documentBytes)
+        throw GlimmetDocumentError::corruptFile(packagePath);
+
+    Opened opened;
+    opened.payload = GlimmetFilePayload::decoded(*documentBytes);
+    if (opened.payload.schemaVersion != GlimmetFilePayload::currentSchemaVersion)
+        throw GlimmetDocumentError::corruptFile(packagePath);
+
+    const QFileInfo assets(root.filePath(assetsFolderName));
+    if (isRealDirectory(assets)) {
+        opened.assetsFolder = GlimmetAssetsFolder::create();
+        // Without a folder the names still map where the copies were meant to go:
+        // the images then fail to load, and a save says so instead of dropping them.
+        const QString copies = opened.assetsFolder
+                                   ? opened.assetsFolder->path()
+                                   : FileLocations::temporary() + QStringLiteral("/Glimmet_Assets_")
+                                         + uuidText(QUuid::createUuid());
+        const QFileInfoList children = QDir(assets.filePath())
+                                           .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks
+                                                              | QDir::NoDotAndDotDot,
+                                                          QDir::Name);
+        for (const QFileInfo &child : children) {
+            if (!isRegularFile(child))
+                continue;
+            const QString copy = copies + QLatin1Char('/') + child.fileName();
+            if (opened.assetsFolder) {
+                if (const auto bytes = readRegularFile(child.filePath())) {
+                    QFile out(copy);
+                    if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                        out.write(*bytes);
+                }
+            }
+            opened.assets.insert(child.fileName(), QUrl::fromLocalFile(copy));
+        }
+    }
+
+    const QDir quickLook(root.filePath(quickLookFolderName));
+    if (isRealDirectory(QFileInfo(quickLook.path()))) {
+        opened.storedPreviews.thumbnailPNG = readRegularFile(quickLook.filePath(thumbnailFileName));
+        opened.storedPreviews.previewPDF = readRegularFile(quickLook.filePath(previewFileName));
+    }
+    return opened;
+}
+
+// ---- saving -----------------------------------------------------------------------
+
+GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+                                                              std::vector<VXArtboardSnapshot> &records)
+{
+    AttachmentCollector collector;
+    for (std::size_t a = 0; a < artboards.size(); ++a) {
+        const VXArtboard &artboard = *artboards[a];
+        // The records are rewritten only where they are this artboard's.
+        VXArtboardSnapshot *record =
+            a < records.size() && records[a].id == artboard.id() ? &records[a] : nullptr;
+
+        const auto &models = artboard.models();
+        for (std::size_t m = 0; m < models.size(); ++m) {
+            const VXModelInstance &device = *models[m];
+            VXModelInstanceSnapshot *deviceRecord =
+                record && m < record->models.size() && record->models[m].id == device.id() ? &record->models[m]
+                                                                                         : nullptr;
+            collector.visit(device.screenImageURL(), {deviceRecord ? &deviceRecord->screenImageFilename : nullptr});
+            collector.visit(device.coverScreenImageURL(),
+                            {deviceRecord ? &deviceRecord->coverScreenImageFilename : nullptr});
+            const std::vector<VXCallout> callouts = device.callouts();
+            for (std::size_t c = 0; c < callouts.size(); ++c) {
+                std::optional<QString> *field = nullptr;
+                if (deviceRecord && deviceRecord->callouts && c < deviceRecord->callouts->size()
+                    && (*deviceRecord->callouts)[c].id == callouts[c].id)
+                    field = &(*deviceRecord->callouts)[c].imageFilename;
+                collector.visit(callouts[c].imageURL, {field});
+            }
+        }
+
+        if (const auto *image = artboard.backgroundStyle().asImage()) {
+            std::optional<QString> *name = nullptr;
+            std::optional<QString> *baked = nullptr;
+            if (record) {
+                if (auto *stored = std::get_if<VXBackgroundStyleSnapshot::Image>(&record->background.value))
+                    name = &stored->ref.name;
+                if (record->dynamicBackground)
+                    baked = &record->dynamicBackground->bakedAssetName;
+            }
+            collector.visit(image->ref.url(), {name, baked});
+        }
+
+        const auto &blocks = artboard.imageBlocks();
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            std::optional<QString> *name = nullptr;
+            std::optional<QString> *baked = nullptr;
+            if (record && b < record->imageBlocks.size() && record->imageBlocks[b].id == blocks[b].id) {
+                name = &record->imageBlocks[b].ref.name;
+                if (record->imageBlocks[b].shape)
+                    baked = &record->imageBlocks[b].shape->bakedAssetName;
+            }
+            collector.visit(blocks[b].ref.url(), {name, baked});
+        }
+    }
+    return collector.finish();
+}
+
+GlimmetPackage::Contents GlimmetPackage::contents(const SaveSnapshot &snapshot, Files quickLook)
+{
+    Contents contents;
+    contents.assets = snapshot.imageAttachments;
+    GlimmetFilePayload payload = snapshot.payload;
+    embedBundleBackgrounds(payload, contents.assets);
+    contents.documentJSON = payload.encoded();
+    contents.quickLook = std::move(quickLook);
+    return contents;
+}
+
+void GlimmetPackage::embedBundleBackgrounds(GlimmetFilePayload &payload, Files &assets)
+{
+    QSet<QString> taken;
+    for (const auto &[name, bytes] : assets)
+        taken.insert(name);
+    QHash<QString, QString> storedByResource;
+
+    for (VXArtboardSnapshot &artboard : payload.artboards) {
+        auto *image = std::get_if<VXBackgroundStyleSnapshot::Image>(&artboard.background.value);
+        if (!image || image->ref.type != QLatin1String("bundle") || !image->ref.name || image->ref.name->isEmpty())
+            continue;
+        const QString resource = *image->ref.name;
+        auto stored = storedByResource.constFind(resource);
+        if (stored == storedByResource.constEnd()) {
+            const auto path = resolveBundleImageURL(resource);
+            if (!path)
+                continue;
+            const auto bytes = readRegularFile(*path);
+            if (!bytes)
+                continue;
+            const QString fileName = embeddedBackgroundFileName(*path, taken);
+            assets[fileName] = *bytes;
+            stored = storedByResource.insert(resource, fileName);
+        }
+        image->ref = ImageRefSnapshot{QStringLiteral("document"), *stored, std::nullopt};
+    }
+}
+
+std::optional<QString> GlimmetPackage::resolveBundleImageURL(const QString &name)
+{
+    if (!FileLocations::isPlainFileName(name))
+        return std::nullopt;
+    const QString root = FileLocations::resources();
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty())
+        return std::nullopt;
+
+    static const QStringList extensions{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                        QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("webp")};
+    QStringList candidates{root + QLatin1Char('/') + name};
+    for (const QString &extension : extensions)
+        candidates.append(root + QLatin1Char('/') + name + QLatin1Char('.') + extension);
+    for (const QString &folder : {QStringLiteral("Assets/Background Images"), QStringLiteral("Background Images")}) {
+        const QString base = root + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+        for (const QString &extension : extensions)
+            candidates.append(base + QLatin1Char('.') + extension);
+        candidates.append(base);
+    }
+
+    for (const QString &candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (!info.isFile())
+            continue;
+        // A link among the resources must not lead out of them.
+        const QString canonical = info.canonicalFilePath();
+        if (canonical.startsWith(canonicalRoot + QLatin1Char('/')))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString GlimmetPackage::embeddedBackgroundFileName(const QString &resourcePath, QSet<QString> &existing)
+{
+    const QString suffix = QFileInfo(resourcePath).suffix().toLower();
+    const QString extension = suffix.isEmpty() ? QStringLiteral("png") : suffix;
+    const QString resourcesRoot = FileLocations::resources() + QLatin1Char('/');
+    const QString key = resourcePath.startsWith(resourcesRoot) ? resourcePath.mid(resourcesRoot.size())
+                                                               : QFileInfo(resourcePath).fileName();
+    for (int attempt = 1;; ++attempt) {
+        const QString seed = attempt == 1 ? key : QStringLiteral("%1#%2").arg(key).arg(attempt);
+        const QString name = QStringLiteral("background-") + uuidText(QUuid::createUuidV5(embeddedNameSpace(), seed))
+                             + QLatin1Char('.') + extension;
+        if (!existing.contains(name)) {
+            existing.insert(name);
+            return name;
+        }
+    }
+}
+
+void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
+{
+    const QFileInfo target(packagePath);
+    const QString name = target.fileName();
+    const QString parent = target.absolutePath();
+    if (name.isEmpty() || !QFileInfo(parent).isDir())
+        throw GlimmetDocumentError::writeFailed(packagePath, QStringLiteral("the folder does not exist"));
+
+    // The new package is built beside the old one, on the same file system, so the
+    // swap below is a rename.
+    const QString staging =
+        parent + QStringLiteral("/.") + name + QStringLiteral(".saving-") + uuidText(QUuid::createUuid());
+    makeDirectory(staging, packagePath);
+    auto discardStaging = qScopeGuard([&] { removeTree(staging); });
+
+    writeFile(staging + QLatin1Char('/') + documentFileName, contents.documentJSON, packagePath);
+    writeFolder(staging + QLatin1Char('/') + assetsFolderName, contents.assets, packagePath);
+    if (!contents.quickLook.empty())
+        writeFolder(staging + QLatin1Char('/') + quickLookFolderName, contents.quickLook, packagePath);
+    if (isRealDirectory(target)) {
+        struct stat old {};
+        if (::stat(QFile::encodeName(packagePath).constData(), &old) == 0)
+            ::chmod(QFile::encodeName(staging).constData(), old.st_mode & 07777);
+    }
+    syncPath(staging);
+
+    if (!target.exists() && !target.isSymLink()) {
+        if (!renamePath(staging, packagePath))
+            throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
+    } else if (exchangePaths(staging, packagePath)) {
+        // `staging` now names the previous package, which the guard removes.
+    } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        // No atomic exchange on this file system: move the old package aside first
+        // and put it back when the new one cannot take its place.
+        const QString previous =
+            parent + QStringLiteral("/.") + name + QStringLiteral(".previous-") + uuidText(QUuid::createUuid());
+        if (!renamePath(packagePath, previous))
+            throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
+        if (!renamePath(staging, packagePath)) {
+            const QString reason = errnoText();
+            renamePath(previous, packagePath);
+            throw GlimmetDocumentError::writeFailed(packagePath, reason);
+        }
+        removeTree(previous);
+    } else {
+        throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
+    }
+    syncPath(parent);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "model/package/GlimmetFilePayload.h"
+#include "model/templates/VXArtboardSnapshotCoding.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class VXArtboard;
+
+// The private working copy of an opened package's images ("Glimmet_Assets_<UUID>"
+// in the temporary directory, mode 0700). It belongs to one document and is
+// removed with it.
+class GlimmetAssetsFolder
+{
+public:
+    // A new folder; none when it cannot be created as our own.
+    static std::shared_ptr<GlimmetAssetsFolder> create();
+    ~GlimmetAssetsFolder();
+    GlimmetAssetsFolder(const GlimmetAssetsFolder &) = delete;
+    GlimmetAssetsFolder &operator=(const GlimmetAssetsFolder &) = delete;
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+private:
+    explicit GlimmetAssetsFolder(QString path);
+    QString m_path;
+};
+
+// A document package: a folder "<name>.glimmet" with "Document.json", "Assets"
+// and, when previews exist, "QuickLook".
+class GlimmetPackage
+{
+public:
+    using Files = std::map<QString, QByteArray>;
+
+    struct StoredPreviews {
+        std::optional<QByteArray> thumbnailPNG;
+        std::optional<QByteArray> previewPDF;
+    };
+
+    // What a save writes, captured when the save begins.
+    struct SaveSnapshot {
+        GlimmetFilePayload payload;
+        std::optional<QByteArray> thumbnailPNG;
+        std::optional<QByteArray> previewPDF;
+        // File name in "Assets" → bytes.
+        Files imageAttachments;
+    };
+
+    // The package's files before they go to disk.
+    struct Contents {
+        QByteArray documentJSON;
+        Files assets;
+        // Empty: no "QuickLook" folder.
+        Files quickLook;
+    };
+
+    struct Opened {
+        GlimmetFilePayload payload;
+        SnapshotAssetMap assets;
+        // Holds the copies the asset URLs point at; none without "Assets".
+        std::shared_ptr<GlimmetAssetsFolder> assetsFolder;
+        StoredPreviews storedPreviews;
+    };
+
+    // Reads and checks a package. Throws GlimmetDocumentError (missing or unknown
+    // format) or JsonDecodingError (a payload that does not decode).
+    static Opened read(const QString &packagePath);
+
+    // The image files the artboards show, by stored file name. `records` are the
+    // artboards' records, taken at the same moment; where two different files share
+    // a name, the later one is stored under a unique name that its records now carry.
+    // Throws GlimmetDocumentError when a shown image cannot be read.
+    static Files collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+                                         std::vector<VXArtboardSnapshot> &records);
+
+    // The package's files for a snapshot; "QuickLook" holds `quickLook` when not empty.
+    // Throws the encoder's errors.
+    static Contents contents(const SaveSnapshot &snapshot, Files quickLook = {});
+
+    // Stores built-in background images in "Assets" and points the records at them.
+    static void embedBundleBackgrounds(GlimmetFilePayload &payload, Files &assets);
+    // The file of a built-in image; none for names that are not plain file names
+    // and for anything outside the resources folder.
+    static std::optional<QString> resolveBundleImageURL(const QString &name);
+    // "background-<UUID>.<ext>", not in `existing`, which it joins. The same resource
+    // gets the same name on every save, so unchanged documents save identically.
+    static QString embeddedBackgroundFileName(const QString &resourcePath, QSet<QString> &existing);
+
+    // Writes the package beside `packagePath` and swaps it into place only once
+    // every file is on disk. Throws GlimmetDocumentError; on failure whatever was
+    // at `packagePath` is unchanged.
+    static void write(const Contents &contents, const QString &packagePath);
+
+    static inline const QString documentFileName = QStringLiteral("Document.json");
+    static inline const QString assetsFolderName = QStringLiteral("Assets");
+    static inline const QString quickLookFolderName = QStringLiteral("QuickLook");
+    static inline const QString thumbnailFileName = QStringLiteral("Thumbnail.png");
+    static inline const QString previewFileName = QStringLiteral("Preview.pdf");
+    static inline const QString packageExtension = QStringLiteral("glimmet");
+};

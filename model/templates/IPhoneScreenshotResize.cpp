@@ -1,0 +1,305 @@
+#include "model/templates/IPhoneScreenshotResize.h"
+
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr float almostPi = 3.1415925f;
+
+double towardCentre(double value, double fill) { return (value - 50) * fill + 50; }
+
+constexpr float rowGap = 0.08f;
+
+struct SpacingRow {
+    const char16_t *presetID;
+    long long width;
+    long long height;
+    long long formerWidth;
+};
+
+constexpr SpacingRow spacingRows[] = {
+    {u"app_store_iphone_medium", 1206, 2622, 1290},
+    {u"app_store_iphone_medium_landscape", 2622, 1206, 2796},
+};
+
+bool isFinite(Float3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool withinOnePixelOfDouble(long long w, long long h, long long pw, long long ph)
+{
+    return std::llabs(w - 2 * pw) <= 1 && std::llabs(h - 2 * ph) <= 1;
+}
+
+} // namespace
+
+std::pair<long long, long long> IPhoneScreenshotResize::pixelSize(Float2 sceneSize)
+{
+    return {std::llround(sceneSize.x * 800.0f), std::llround(sceneSize.y * 800.0f)};
+}
+
+IPhoneScreenshotResize::State IPhoneScreenshotResize::State::capturing(const VXArtboard &artboard)
+{
+    State s;
+    s.id = artboard.id();
+    s.presetID = artboard.sizePresetID();
+    s.assetPurpose = artboard.assetPurpose();
+    s.size = artboard.size();
+    s.position = artboard.position();
+    s.text = artboard.textBlocks();
+    s.images = artboard.imageBlocks();
+    s.fov = artboard.perspectiveFOVDeg();
+    s.orthoHeight = artboard.orthoHeight();
+    return s;
+}
+
+void IPhoneScreenshotResize::State::apply(VXArtboard &artboard) const
+{
+    artboard.setSize(size);
+    artboard.setPosition(position);
+    artboard.setSizePresetID(presetID);
+    // Writing the preset may pin a purpose; the captured one goes back right after.
+    artboard.setAssetPurpose(assetPurpose);
+    artboard.setTextBlocks(text);
+    artboard.setImageBlocks(images);
+    artboard.setPerspectiveFOVDeg(fov);
+    artboard.setOrthoHeight(orthoHeight);
+}
+
+IPhoneScreenshotResize::State IPhoneScreenshotResize::scaled(State state, double s, double fx, double fy)
+{
+    for (VXTextBlock &block : state.text) {
+        block.sizePt *= s;
+        if (fy != 1)
+            block.paddingTop = towardCentre(block.paddingTop, fy);
+        if (fx != 1) {
+            block.paddingSides = towardCentre(block.paddingSides, fx);
+            block.paddingLeft = towardCentre(block.paddingLeft, fx);
+            block.paddingRight = towardCentre(block.paddingRight, fx);
+        }
+        for (VXTextStroke &stroke : block.textStrokes)
+            stroke.width *= s;
+        for (VXTextShadow &shadow : block.textShadows) {
+            shadow.radius *= s;
+            shadow.x *= s;
+            shadow.y *= s;
+        }
+        if (block.textBackground) {
+            block.textBackground->hPadding *= s;
+            block.textBackground->vPadding *= s;
+            block.textBackground->cornerRadius *= s;
+        }
+    }
+    for (VXImageBlock &image : state.images) {
+        if (fx != 1)
+            image.xPct = towardCentre(image.xPct, fx);
+        if (fy != 1)
+            image.yPct = towardCentre(image.yPct, fy);
+        image.scalePct *= fx;
+    }
+    if (fy != 1) {
+        const float fill = float(fy);
+        state.fov = 2 * std::atan(std::tan(state.fov * almostPi / 360) / fill) * 180 / almostPi;
+        state.orthoHeight = state.orthoHeight / fill;
+    }
+    return state;
+}
+
+QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+                                                          std::optional<float> pixelsPerMeter)
+{
+    return scaleFactors(artboards, pixelsPerMeter, ArtboardSizePreset::all());
+}
+
+QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+                                                          std::optional<float> pixelsPerMeter,
+                                                          const QList<ArtboardSizePreset> &presets)
+{
+    QHash<QUuid, double> factors;
+    if (pixelsPerMeter && std::isfinite(*pixelsPerMeter) && *pixelsPerMeter > 0) {
+        const double ratio = double(*pixelsPerMeter) / 800.0;
+        if (std::abs(ratio - 1) > 0.0001) {
+            for (const auto &artboard : artboards)
+                factors.insert(artboard->id(), ratio);
+            return factors;
+        }
+    }
+
+    QHash<QString, std::pair<long long, long long>> byID;
+    for (const ArtboardSizePreset &preset : presets)
+        byID.insert(preset.id, {preset.width, preset.height});
+
+    bool anyKnown = false;
+    bool knownNotDoubled = false;
+    std::vector<QUuid> unclassified;
+    for (const auto &artboard : artboards) {
+        const auto [w, h] = pixelSize(artboard->size());
+        const auto &presetID = artboard->sizePresetID();
+        if (presetID && byID.contains(*presetID)) {
+            anyKnown = true;
+            const auto [pw, ph] = byID.value(*presetID);
+            if (withinOnePixelOfDouble(w, h, pw, ph))
+                factors.insert(artboard->id(), 0.5);
+            else
+                knownNotDoubled = true;
+            continue;
+        }
+        bool exact = false;
+        bool doubled = false;
+        for (const ArtboardSizePreset &preset : presets) {
+            exact = exact || (preset.width == w && preset.height == h);
+            doubled = doubled || withinOnePixelOfDouble(w, h, preset.width, preset.height);
+        }
+        if (exact)
+            continue;
+        if (doubled)
+            factors.insert(artboard->id(), 0.5);
+        else
+            unclassified.push_back(artboard->id());
+    }
+    if (anyKnown && !knownNotDoubled)
+        for (const QUuid &id : unclassified)
+            factors.insert(id, 0.5);
+    return factors;
+}
+
+std::vector<QUuid> IPhoneScreenshotResize::repairScale(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+                                                       std::optional<float> pixelsPerMeter)
+{
+    return repairScale(artboards, pixelsPerMeter, ArtboardSizePreset::all());
+}
+
+std::vector<QUuid> IPhoneScreenshotResize::repairScale(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+                                                       std::optional<float> pixelsPerMeter,
+                                                       const QList<ArtboardSizePreset> &presets)
+{
+    const QHash<QUuid, double> factors = scaleFactors(artboards, pixelsPerMeter, presets);
+    std::vector<QUuid> changed;
+    if (factors.isEmpty())
+        return changed;
+    for (const auto &artboard : artboards) {
+        const auto it = factors.constFind(artboard->id());
+        if (it == factors.constEnd())
+            continue;
+        const double f = *it;
+        State state = State::capturing(*artboard);
+        const float ff = float(f);
+        state.size = {artboard->size().x * ff, artboard->size().y * ff};
+        scaled(std::move(state), f, 1, 1).apply(*artboard);
+        changed.push_back(artboard->id());
+    }
+    return changed;
+}
+
+bool IPhoneScreenshotResize::isScreenshotCandidate(const VXArtboard &artboard, const QString &presetID)
+{
+    if (artboard.sizePresetID() != presetID)
+        return false;
+    if (const auto &stored = artboard.assetPurpose())
+        return *stored == u"screenshot";
+    return AssetPurpose::inferred(presetID) == AssetPurpose::screenshot;
+}
+
+bool IPhoneScreenshotResize::precedesInRow(const VXArtboard &a, const VXArtboard &b)
+{
+    const auto &ia = a.sequenceIndex();
+    const auto &ib = b.sequenceIndex();
+    if (ia == ib)
+        return a.position().x < b.position().x;
+    return ia && *ia < ib.value_or(std::numeric_limits<qint64>::max());
+}
+
+QHash<QUuid, Float3> IPhoneScreenshotResize::layoutRow(const std::vector<std::shared_ptr<VXArtboard>> &row,
+                                                       float width, float left)
+{
+    QHash<QUuid, Float3> positions;
+    const float stride = width + rowGap;
+    float edge = left;
+    for (const auto &artboard : row) {
+        const Float3 old = artboard->position();
+        positions.insert(artboard->id(), {edge + 0.5f * width, old.y, old.z});
+        edge += stride;
+    }
+    return positions;
+}
+
+bool IPhoneScreenshotResize::sharesBasePlacement(const VXArtboard &artboard,
+                                                 const QHash<QUuid, std::shared_ptr<VXArtboard>> &bases)
+{
+    const auto base = bases.value(artboard.parentID().value_or(artboard.id()));
+    if (!base)
+        return false;
+    return artboard.sequenceIndex() == base->sequenceIndex() && artboard.position() == base->position();
+}
+
+void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+{
+    for (const SpacingRow &row : spacingRows) {
+        const QString presetID = QString::fromUtf16(row.presetID);
+        std::vector<std::shared_ptr<VXArtboard>> members;
+        for (const auto &artboard : artboards)
+            if (isScreenshotCandidate(*artboard, presetID))
+                members.push_back(artboard);
+
+        // Checked before sorting so the row order never compares a NaN position.
+        const bool sized = std::all_of(members.begin(), members.end(), [&](const auto &artboard) {
+            return pixelSize(artboard->size()) == std::pair{row.width, row.height} && isFinite(artboard->position());
+        });
+        if (!sized)
+            continue;
+
+        std::vector<std::shared_ptr<VXArtboard>> bases;
+        for (const auto &artboard : members)
+            if (!artboard->variation())
+                bases.push_back(artboard);
+        if (bases.size() < 2)
+            continue;
+        std::stable_sort(bases.begin(), bases.end(),
+                         [](const auto &a, const auto &b) { return precedesInRow(*a, *b); });
+
+        bool numbered = true;
+        for (size_t k = 0; k < bases.size() && numbered; ++k)
+            numbered = bases[k]->sequenceIndex() == qint64(k + 1);
+        if (!numbered)
+            continue;
+
+        QHash<QUuid, std::shared_ptr<VXArtboard>> byID;
+        for (const auto &base : bases)
+            byID.insert(base->id(), base);
+        // A variant outside the row (another preset or size) would be left behind by the move.
+        const auto family = std::count_if(artboards.begin(), artboards.end(), [&](const auto &artboard) {
+            return byID.contains(artboard->id()) || (artboard->parentID() && byID.contains(*artboard->parentID()));
+        });
+        if (size_t(family) != members.size())
+            continue;
+        if (!std::all_of(members.begin(), members.end(),
+                         [&](const auto &artboard) { return sharesBasePlacement(*artboard, byID); }))
+            continue;
+
+        // Only a row standing exactly at the former spacing is repaired; anything else was arranged by hand.
+        const float formerStep = float(row.formerWidth) / 800.0f + rowGap;
+        const Float3 first = bases.front()->position();
+        bool atFormerSpacing = true;
+        for (size_t k = 0; k < bases.size() && atFormerSpacing; ++k) {
+            const Float3 p = bases[k]->position();
+            atFormerSpacing = std::abs(p.y - first.y) < 0.0001f && std::abs(p.z - first.z) < 0.0001f;
+            if (k > 0)
+                atFormerSpacing = atFormerSpacing
+                    && std::abs(p.x - bases[k - 1]->position().x - formerStep) < 0.0001f;
+        }
+        if (!atFormerSpacing)
+            continue;
+
+        const float width = bases.front()->size().x;
+        const QHash<QUuid, Float3> positions = layoutRow(bases, width, first.x - 0.5f * width);
+        for (const auto &artboard : members) {
+            const auto it = positions.constFind(artboard->parentID().value_or(artboard->id()));
+            if (it != positions.constEnd())
+                artboard->setPosition(*it);
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "model/templates/VXCalloutSnapshot.h"
+
+#include "model/core/ImageRef.h"
+#include "model/core/JsonFloat.h"
+#include "model/devices/VXCallout.h"
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+using namespace SnapshotCoding;
+
+void to_json(json &j, const VXCalloutSnapshot &c)
+{
+    j = json::object();
+    j["id"] = uuidStdString(c.id);
+    if (c.screenRole)
+        j["screenRole"] = toString(*c.screenRole).toStdString();
+    json rect = json::array();
+    for (double v : c.sourceRect)
+        rect.push_back(jsonDouble(v));
+    j["sourceRect"] = std::move(rect);
+    if (c.imageFilename)
+        j["imageFilename"] = jsonString(*c.imageFilename);
+    j["magnification"] = jsonFloat(c.magnification);
+    j["cornerRadius"] = jsonFloat(c.cornerRadius);
+    j["borderStyle"] = toString(c.borderStyle).toStdString();
+    j["borderColorHex"] = jsonString(c.borderColorHex);
+    j["borderWidth"] = jsonFloat(c.borderWidth);
+    json offset = json::array();
+    for (float v : c.positionOffset)
+        offset.push_back(jsonFloat(v));
+    j["positionOffset"] = std::move(offset);
+    j["scale"] = jsonFloat(c.scale);
+}
+
+void from_json(const json &j, VXCalloutSnapshot &c)
+{
+    requireObject(j, "callouts");
+    c.id = requireUuid(j, "id");
+    c.screenRole.reset();
+    if (const auto role = optionalString(j, "screenRole")) {
+        c.screenRole = screenRoleFromString(*role);
+        if (!c.screenRole)
+            throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "screenRole",
+                                    "Cannot initialize VXScreenRole from invalid String value " + role->toStdString());
+    }
+    const json &rect = required(j, "sourceRect");
+    if (!rect.is_array())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "sourceRect", "Expected to decode Array.");
+    c.sourceRect.clear();
+    for (const json &v : rect)
+        c.sourceRect.push_back(toDouble(v, "sourceRect"));
+    c.imageFilename = optionalString(j, "imageFilename");
+    c.magnification = requireFloat(j, "magnification");
+    c.cornerRadius = requireFloat(j, "cornerRadius");
+    const QString border = requireString(j, "borderStyle");
+    const auto style = calloutBorderStyleFromString(border);
+    if (!style)
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "borderStyle",
+                                "Cannot initialize VXCalloutBorderStyle from invalid String value "
+                                    + border.toStdString());
+    c.borderStyle = *style;
+    c.borderColorHex = requireString(j, "borderColorHex");
+    c.borderWidth = requireFloat(j, "borderWidth");
+    c.positionOffset = toFloatList(required(j, "positionOffset"), "positionOffset");
+    c.scale = requireFloat(j, "scale");
+}
+
+VXCalloutSnapshot VXCalloutSnapshot::from(const VXCallout &callout)
+{
+    VXCalloutSnapshot s;
+    s.id = callout.id;
+    if (callout.screenRole == VXScreenRole::cover)
+        s.screenRole = VXScreenRole::cover;
+    const QRectF &r = callout.sourceRect;
+    s.sourceRect = {r.x(), r.y(), r.width(), r.height()};
+    if (callout.imageURL)
+        s.imageFilename = lastPathComponent(*callout.imageURL);
+    s.magnification = callout.magnification;
+    s.cornerRadius = callout.cornerRadius;
+    s.borderStyle = callout.borderStyle;
+    s.borderColorHex = colorToHex(callout.borderColor, QStringLiteral("#FFFFFFFF"));
+    s.borderWidth = callout.borderWidth;
+    s.positionOffset = {callout.positionOffset.x, callout.positionOffset.y};
+    s.scale = callout.scale;
+    return s;
+}
+
+VXCallout VXCalloutSnapshot::callout(const SnapshotAssetMap &assets) const
+{
+    VXCallout c;
+    c.id = id;
+    c.screenRole = screenRole.value_or(VXScreenRole::primary);
+    c.sourceRect = sourceRect.size() >= 4 ? QRectF(sourceRect[0], sourceRect[1], sourceRect[2], sourceRect[3]) : QRectF();
+    c.imageURL.reset();
+    if (imageFilename && assets.contains(*imageFilename))
+        c.imageURL = assets.value(*imageFilename);
+    c.magnification = magnification;
+    c.cornerRadius = cornerRadius;
+    c.borderStyle = borderStyle;
+    c.borderColor = colorFromHex(borderColorHex, Color::white());
+    c.borderWidth = borderWidth;
+    c.positionOffset = positionOffset.size() >= 2 ? Float2{positionOffset[0], positionOffset[1]} : Float2{};
+    c.scale = scale;
+    return c;
+}

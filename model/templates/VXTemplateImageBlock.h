@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/templates/VXTemplateBackgroundStyle.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <optional>
+
+struct VXTemplateImageBlock {
+    std::optional<QString> role;
+    std::optional<long long> index;
+    BackgroundImageRef ref;
+    std::optional<double> xPct;
+    std::optional<double> yPct;
+    std::optional<double> scalePct;
+    std::optional<double> opacity;
+    std::optional<double> rotationDeg;
+
+    friend bool operator==(const VXTemplateImageBlock &, const VXTemplateImageBlock &) = default;
+};
+
+void to_json(nlohmann::json &json, const VXTemplateImageBlock &block);
+void from_json(const nlohmann::json &json, VXTemplateImageBlock &block);

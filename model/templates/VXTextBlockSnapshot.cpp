@@ -1,0 +1,289 @@
+#include "model/templates/VXTextBlockSnapshot.h"
+
+#include "model/core/JsonFloat.h"
+#include "model/templates/VXArtboardSnapshotCoding.h"
+#include "model/core/VXTextBlock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+using nlohmann::json;
+using namespace SnapshotCoding;
+
+namespace {
+
+// Exact names only; anything else is the regular weight.
+FontWeight weightFromRecord(const QString &name)
+{
+    for (FontWeight weight : allFontWeights)
+        if (toString(weight) == name)
+            return weight;
+    return FontWeight::regular;
+}
+
+const char *alignmentName(TextAlignment alignment)
+{
+    switch (alignment) {
+    case TextAlignment::leading:
+        return "leading";
+    case TextAlignment::trailing:
+        return "trailing";
+    case TextAlignment::center:
+        break;
+    }
+    return "center";
+}
+
+TextAlignment alignmentFromRecord(const QString &name)
+{
+    if (name == QLatin1String("leading"))
+        return TextAlignment::leading;
+    if (name == QLatin1String("trailing"))
+        return TextAlignment::trailing;
+    return TextAlignment::center;
+}
+
+template <typename T>
+std::optional<std::vector<T>> optionalRecords(const json &object, const char *key)
+{
+    const json *v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_array())
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key, "Expected to decode Array.");
+    std::vector<T> list;
+    for (const json &element : *v)
+        list.push_back(element.get<T>());
+    return list;
+}
+
+} // namespace
+
+void to_json(json &j, const VXTextStrokeSnapshot &s)
+{
+    j = json::object();
+    j["colorHex"] = jsonString(s.colorHex);
+    j["width"] = jsonDouble(s.width);
+}
+
+void from_json(const json &j, VXTextStrokeSnapshot &s)
+{
+    requireObject(j, "textStrokes");
+    s.colorHex = requireString(j, "colorHex");
+    s.width = requireDouble(j, "width");
+}
+
+void to_json(json &j, const VXTextShadowSnapshot &s)
+{
+    j = json::object();
+    j["colorHex"] = jsonString(s.colorHex);
+    j["radius"] = jsonDouble(s.radius);
+    j["x"] = jsonDouble(s.x);
+    j["y"] = jsonDouble(s.y);
+}
+
+void from_json(const json &j, VXTextShadowSnapshot &s)
+{
+    requireObject(j, "textShadows");
+    s.colorHex = requireString(j, "colorHex");
+    s.radius = requireDouble(j, "radius");
+    s.x = requireDouble(j, "x");
+    s.y = requireDouble(j, "y");
+}
+
+void to_json(json &j, const VXTextBackgroundSnapshot &b)
+{
+    j = json::object();
+    j["colorHex"] = jsonString(b.colorHex);
+    j["hPadding"] = jsonDouble(b.hPadding);
+    j["vPadding"] = jsonDouble(b.vPadding);
+    j["cornerRadius"] = jsonDouble(b.cornerRadius);
+}
+
+void from_json(const json &j, VXTextBackgroundSnapshot &b)
+{
+    requireObject(j, "textBackground");
+    b.colorHex = requireString(j, "colorHex");
+    b.hPadding = requireDouble(j, "hPadding");
+    b.vPadding = requireDouble(j, "vPadding");
+    b.cornerRadius = requireDouble(j, "cornerRadius");
+}
+
+void to_json(json &j, const VXTextBlockSnapshot &b)
+{
+    j = json::object();
+    j["id"] = uuidStdString(b.id);
+    j["role"] = jsonString(b.role);
+    j["index"] = b.index;
+    j["string"] = jsonString(b.string);
+    if (b.translatedString)
+        j["translatedString"] = jsonString(*b.translatedString);
+    if (b.translationPhrase)
+        j["translationPhrase"] = jsonString(*b.translationPhrase);
+    j["fontFamily"] = jsonString(b.fontFamily);
+    j["weight"] = toString(b.weight).toStdString();
+    j["isItalic"] = b.isItalic;
+    j["isUnderlined"] = b.isUnderlined;
+    if (b.areLigaturesEnabled)
+        j["areLigaturesEnabled"] = *b.areLigaturesEnabled;
+    j["sizePt"] = jsonDouble(b.sizePt);
+    j["colorHex"] = jsonString(b.colorHex);
+    j["alignment"] = alignmentName(b.alignment);
+    j["paddingTop"] = jsonDouble(b.paddingTop);
+    j["paddingSides"] = jsonDouble(b.paddingSides);
+    j["horizontalAlignment"] = toString(b.horizontalAlignment).toStdString();
+    if (b.lineSpacingMultiple)
+        j["lineSpacingMultiple"] = jsonDouble(*b.lineSpacingMultiple);
+    if (b.usesTopAnchoredLineHeight)
+        j["usesTopAnchoredLineHeight"] = *b.usesTopAnchoredLineHeight;
+    if (b.textStrokes)
+        j["textStrokes"] = *b.textStrokes;
+    if (b.textShadows)
+        j["textShadows"] = *b.textShadows;
+    if (b.textBackground)
+        j["textBackground"] = *b.textBackground;
+    if (b.paddingLeft)
+        j["paddingLeft"] = jsonDouble(*b.paddingLeft);
+    if (b.paddingRight)
+        j["paddingRight"] = jsonDouble(*b.paddingRight);
+    if (b.sidePaddingMode)
+        j["sidePaddingMode"] = jsonString(*b.sidePaddingMode);
+    if (b.scaleToSingleLine)
+        j["scaleToSingleLine"] = *b.scaleToSingleLine;
+    if (b.doNotTranslate)
+        j["doNotTranslate"] = *b.doNotTranslate;
+}
+
+void from_json(const json &j, VXTextBlockSnapshot &b)
+{
+    requireObject(j, "textBlocks");
+    b.id = requireUuid(j, "id");
+    b.role = requireString(j, "role");
+    b.index = requireInt64(j, "index");
+    b.string = requireString(j, "string");
+    b.translatedString = optionalString(j, "translatedString");
+    b.translationPhrase = optionalString(j, "translationPhrase");
+    b.fontFamily = requireString(j, "fontFamily");
+    b.weight = weightFromRecord(requireString(j, "weight"));
+    b.isItalic = requireBool(j, "isItalic");
+    b.isUnderlined = requireBool(j, "isUnderlined");
+    b.areLigaturesEnabled = optionalBool(j, "areLigaturesEnabled");
+    b.sizePt = requireDouble(j, "sizePt");
+    b.colorHex = requireString(j, "colorHex");
+    b.alignment = alignmentFromRecord(requireString(j, "alignment"));
+    b.paddingTop = requireDouble(j, "paddingTop");
+    b.paddingSides = requireDouble(j, "paddingSides");
+    const QString horizontal = requireString(j, "horizontalAlignment");
+    const auto h = horizontalAlignmentFromString(horizontal);
+    if (!h)
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "horizontalAlignment",
+                                "Cannot initialize VXHorizontalAlignment from invalid String value "
+                                    + horizontal.toStdString());
+    b.horizontalAlignment = *h;
+    b.lineSpacingMultiple = optionalDouble(j, "lineSpacingMultiple");
+    b.usesTopAnchoredLineHeight = optionalBool(j, "usesTopAnchoredLineHeight");
+    b.textStrokes = optionalRecords<VXTextStrokeSnapshot>(j, "textStrokes");
+    b.textShadows = optionalRecords<VXTextShadowSnapshot>(j, "textShadows");
+    b.textBackground.reset();
+    if (const json *background = present(j, "textBackground"))
+        b.textBackground = background->get<VXTextBackgroundSnapshot>();
+    b.paddingLeft = optionalDouble(j, "paddingLeft");
+    b.paddingRight = optionalDouble(j, "paddingRight");
+    b.sidePaddingMode = optionalString(j, "sidePaddingMode");
+    b.scaleToSingleLine = optionalBool(j, "scaleToSingleLine");
+    b.doNotTranslate = optionalBool(j, "doNotTranslate");
+}
+
+VXTextBlockSnapshot VXTextBlockSnapshot::from(const VXTextBlock &block)
+{
+    VXTextBlockSnapshot s;
+    s.id = block.id;
+    s.role = block.role;
+    s.index = block.index;
+    s.string = block.string;
+    s.translatedString = block.translatedString;
+    s.translationPhrase = block.translationPhrase;
+    s.fontFamily = block.fontFamily;
+    s.weight = block.weight;
+    s.isItalic = block.isItalic;
+    s.isUnderlined = block.isUnderlined;
+    s.areLigaturesEnabled = block.areLigaturesEnabled;
+    s.sizePt = block.sizePt;
+    s.colorHex = colorToHex(block.color, QStringLiteral("#FFFFFFFF"));
+    s.alignment = block.alignment;
+    s.paddingTop = block.paddingTop;
+    // The larger side inset, kept within 0...40, for readers that know one value only.
+    s.paddingSides = std::max(0.0, std::min(std::max(block.paddingLeft, block.paddingRight), 40.0));
+    s.horizontalAlignment = block.horizontalAlignment;
+    s.lineSpacingMultiple = block.lineSpacingMultiple;
+    s.usesTopAnchoredLineHeight = block.usesTopAnchoredLineHeight;
+    if (!block.textStrokes.empty()) {
+        s.textStrokes.emplace();
+        for (const VXTextStroke &stroke : block.textStrokes)
+            s.textStrokes->push_back({colorToHex(stroke.color, QStringLiteral("#000000FF")), stroke.width});
+    }
+    if (!block.textShadows.empty()) {
+        s.textShadows.emplace();
+        for (const VXTextShadow &shadow : block.textShadows)
+            s.textShadows->push_back(
+                {colorToHex(shadow.color, QStringLiteral("#00000080")), shadow.radius, shadow.x, shadow.y});
+    }
+    if (const auto &bg = block.textBackground)
+        s.textBackground = VXTextBackgroundSnapshot{colorToHex(bg->color, QStringLiteral("#000000FF")), bg->hPadding,
+                                                    bg->vPadding, bg->cornerRadius};
+    s.paddingLeft = block.paddingLeft;
+    s.paddingRight = block.paddingRight;
+    s.sidePaddingMode =
+        block.sidePaddingMode == VXSidePaddingMode::individual ? QStringLiteral("individual") : QStringLiteral("uniform");
+    s.scaleToSingleLine = block.scaleToSingleLine;
+    s.doNotTranslate = block.doNotTranslate;
+    return s;
+}
+
+VXTextBlock VXTextBlockSnapshot::textBlock() const
+{
+    VXTextBlock b;
+    b.id = id;
+    b.role = role;
+    b.index = index;
+    b.string = string;
+    b.translatedString = translatedString;
+    b.translationPhrase = translationPhrase;
+    b.fontFamily = fontFamily;
+    b.weight = weight;
+    b.isItalic = isItalic;
+    b.isUnderlined = isUnderlined;
+    b.areLigaturesEnabled = areLigaturesEnabled.value_or(true);
+    b.sizePt = sizePt;
+    b.color = colorFromHex(colorHex, Color::white());
+    b.alignment = alignment;
+    b.paddingTop = paddingTop;
+    b.paddingSides = paddingSides;
+    b.horizontalAlignment = horizontalAlignment;
+    b.paddingLeft = paddingLeft.value_or(paddingSides);
+    b.paddingRight = paddingRight.value_or(paddingSides);
+    if (sidePaddingMode == QLatin1String("uniform"))
+        b.sidePaddingMode = VXSidePaddingMode::uniform;
+    else if (sidePaddingMode == QLatin1String("individual"))
+        b.sidePaddingMode = VXSidePaddingMode::individual;
+    else
+        b.sidePaddingMode =
+            b.paddingLeft != b.paddingRight ? VXSidePaddingMode::individual : VXSidePaddingMode::uniform;
+    b.lineSpacingMultiple = lineSpacingMultiple.value_or(1);
+    b.usesTopAnchoredLineHeight = usesTopAnchoredLineHeight.value_or(false);
+    b.scaleToSingleLine = scaleToSingleLine.value_or(false);
+    b.doNotTranslate = doNotTranslate.value_or(false);
+    b.textStrokes.clear();
+    for (const auto &s : textStrokes.value_or(std::vector<VXTextStrokeSnapshot>{}))
+        b.textStrokes.push_back({colorFromHex(s.colorHex, Color::black()), s.width});
+    b.textShadows.clear();
+    for (const auto &s : textShadows.value_or(std::vector<VXTextShadowSnapshot>{}))
+        b.textShadows.push_back({colorFromHex(s.colorHex, Color::rgba(0, 0, 0, 0.5)), s.radius, s.x, s.y});
+    b.textBackground.reset();
+    if (textBackground)
+        b.textBackground = VXTextBackground{colorFromHex(textBackground->colorHex, Color::black()),
+                                            textBackground->hPadding, textBackground->vPadding,
+                                            textBackground->cornerRadius};
+    return b;
+}
