@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/devices/VXDeviceFinishCatalog.h"
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 #include "platform/scene3d/Scene3DTransform.h"
 
 #include <QString>
@@ -14,7 +14,7 @@ struct BoardSceneDeviceCapture {
     // Only for the realistic style with a textured finish.
     std::optional<VXDeviceFinishCatalog::Finish> finish;
     // Only for the foldable device while its source ships.
-    std::optional<VXDuoRuntime::Configuration> configuration;
+    std::optional<VXDuoConfiguration> configuration;
     Scene3DTransform target;
     // The transform of the entity this iteration replaced.
     std::optional<Scene3DTransform> previous;

@@ -1,13 +1,16 @@
 #include "render/DeviceModelLibrary.h"
 
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/DuoDeviceModel.h"
 #include "render/GenericDeviceBuilder.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -32,53 +35,54 @@ QString deviceModelLoadErrorDescription(DeviceModelLoadError error)
     return {};
 }
 
-std::optional<DeviceModelLibrary::Builder> DeviceModelLibrary::builder(const QString &resourceName)
+void DeviceModelLibrary::registerBuiltInDevices()
 {
-    {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::pair<QString, std::shared_ptr<Scene3DEntity> (*)()> builtIn[] = {
+            {QStringLiteral("iPhone15ProMax"), &makeIPhone15ProMax},
+            {QStringLiteral("iPhone17ProMax"), &makeIPhone17ProMax},
+            {QStringLiteral("iPhone18ProMax"), &makeIPhone18ProMax},
+            {QStringLiteral("Pixel10Pro"), &makePixel10Pro},
+            {QStringLiteral("iPadPro129"), &makeIPadPro129},
+            {QStringLiteral("iPadPro11-2024"), &makeIPadPro11},
+            {QStringLiteral("MacbookPro16"), &makeMacbookPro16},
+            {QStringLiteral("AppleWatchUltra"), &makeAppleWatchUltra},
+            {QStringLiteral("AppleWatchSeries11"), &makeAppleWatchSeries11},
+            {QStringLiteral("Generic"), &makeGeneric},
+            // No model file ships for the foldable either: its rigged model is built in code.
+            {QStringLiteral("iPhoneDuo"), &DuoDeviceModel::make},
+        };
         const std::lock_guard guard(registryLock);
-        const auto it = registered().constFind(resourceName);
-        if (it != registered().constEnd())
-            return it.value();
-    }
-    static const QHash<QString, std::shared_ptr<Scene3DEntity> (*)()> builtIn{
-        {QStringLiteral("iPhone15ProMax"), &makeIPhone15ProMax},
-        {QStringLiteral("iPhone17ProMax"), &makeIPhone17ProMax},
-        {QStringLiteral("iPhone18ProMax"), &makeIPhone18ProMax},
-        {QStringLiteral("Pixel10Pro"), &makePixel10Pro},
-        {QStringLiteral("iPadPro129"), &makeIPadPro129},
-        {QStringLiteral("iPadPro11-2024"), &makeIPadPro11},
-        {QStringLiteral("MacbookPro16"), &makeMacbookPro16},
-        {QStringLiteral("AppleWatchUltra"), &makeAppleWatchUltra},
-        {QStringLiteral("AppleWatchSeries11"), &makeAppleWatchSeries11},
-        {QStringLiteral("Generic"), &makeGeneric},
-    };
-    if (const auto make = builtIn.value(resourceName))
-        return Builder(make);
-    return std::nullopt;
+        for (const auto &[name, make] : builtIn)
+            registered().insert(name, make);
+    });
 }
 
 QStringList DeviceModelLibrary::resourceNames()
 {
-    QStringList names{QStringLiteral("iPhone15ProMax"),    QStringLiteral("iPhone17ProMax"),
-                      QStringLiteral("iPhone18ProMax"),    QStringLiteral("Pixel10Pro"),
-                      QStringLiteral("iPadPro129"),        QStringLiteral("iPadPro11-2024"),
-                      QStringLiteral("MacbookPro16"),      QStringLiteral("AppleWatchUltra"),
-                      QStringLiteral("AppleWatchSeries11"), QStringLiteral("Generic")};
+    registerBuiltInDevices();
+    QStringList names;
     {
         const std::lock_guard guard(registryLock);
-        names.append(registered().keys());
+        names = registered().keys();
     }
-    names.removeDuplicates();
     std::sort(names.begin(), names.end());
     return names;
 }
 
 DeviceModelLoadResult DeviceModelLibrary::load(const QString &resourceName)
 {
-    const auto make = builder(resourceName);
+    registerBuiltInDevices();
+    Builder make;
+    {
+        const std::lock_guard guard(registryLock);
+        make = registered().value(resourceName);
+    }
+    // Built outside the lock: a builder may itself use the library.
     if (!make)
         return DeviceModelLoadError::resourceNotFound;
-    auto entity = (*make)();
+    auto entity = make();
     if (!entity)
         return DeviceModelLoadError::resourceNotFound;
     return entity;
@@ -99,12 +103,14 @@ DeviceModelLoadResult DeviceModelLibrary::load(const QUrl &url)
 
 void DeviceModelLibrary::registerModel(const QString &resourceName, Builder builder)
 {
+    registerBuiltInDevices();
     const std::lock_guard guard(registryLock);
     registered().insert(resourceName, std::move(builder));
 }
 
 void DeviceModelLibrary::unregisterModel(const QString &resourceName)
 {
+    registerBuiltInDevices();
     const std::lock_guard guard(registryLock);
     registered().remove(resourceName);
 }

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <variant>
 
 class QUrl;
@@ -41,8 +40,13 @@ public:
     // names "iPhoneDuo"). The file itself is never read.
     [[nodiscard]] static DeviceModelLoadResult load(const QUrl &url);
 
-    // Adds or replaces a model built elsewhere (the foldable device brings its own rig).
+    // Puts the models built in code, the foldable among them, in the registry. Only the
+    // first call does anything; every other member makes it before it looks, so no link
+    // order or start-up path can leave a built-in model out.
+    static void registerBuiltInDevices();
+    // Adds or replaces a model by resource name.
     static void registerModel(const QString &resourceName, Builder builder);
+    // Removes a model by resource name, a built-in one too.
     static void unregisterModel(const QString &resourceName);
 
     // The name the library gives a device's screen entity, where screen planes and callouts hang.
@@ -51,8 +55,6 @@ public:
     static inline const QString screenAreaName = QStringLiteral("ScreenArea");
 
 private:
-    static std::optional<Builder> builder(const QString &resourceName);
-
     // The families of built-in models, one file each.
     static std::shared_ptr<Scene3DEntity> makeIPhone15ProMax();
     static std::shared_ptr<Scene3DEntity> makeIPhone17ProMax();

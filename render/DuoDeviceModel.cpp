@@ -1,8 +1,9 @@
 #include "render/DuoDeviceModel.h"
 
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/VXDuoRuntime.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,7 +21,7 @@ enum Joint : std::uint8_t { root, hingeLeft, hingeRight, screenLeft, screenRight
 // above its surface, so the two screens meet face to face when closed.
 Float3 hingeAxisPoint()
 {
-    const auto &inner = VXDuoRuntime::innerScreenPlane();
+    const auto &inner = VXDuoConfiguration::innerScreenPlane();
     return {inner.positionOffset.x, 0, inner.positionOffset.z + 0.00016f};
 }
 
@@ -139,8 +140,8 @@ std::vector<Scene3DMaterial> materials()
 std::shared_ptr<const Mesh3D> mesh()
 {
     Builder b;
-    const auto &inner = VXDuoRuntime::innerScreenPlane();
-    const auto &coverPlane = VXDuoRuntime::coverScreenPlane();
+    const auto &inner = VXDuoConfiguration::innerScreenPlane();
+    const auto &coverPlane = VXDuoConfiguration::coverScreenPlane();
     const Float3 axis = hingeAxisPoint();
     const float hx = axis.x;
     const float innerZ = inner.positionOffset.z;

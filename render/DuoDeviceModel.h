@@ -9,8 +9,8 @@ class Scene3DEntity;
 
 // The foldable "iPhoneDuo" built in code: a model entity holding the skinned "Rig"
 // with its five joints and the display, fill and camera materials the foldable
-// runtime looks for. Sized so that the runtime's fixed screen planes lie on its
-// inner and cover displays.
+// runtime looks for. Sized so that the fixed screen planes of VXDuoConfiguration lie
+// on its inner and cover displays.
 class DuoDeviceModel
 {
 public:

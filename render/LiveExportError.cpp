@@ -16,3 +16,20 @@ QString LiveExportError::description() const
     }
     return {};
 }
+
+const char *LiveExportError::what() const noexcept
+{
+    switch (code) {
+    case Code::boardNotRegistered:
+        return "live export: board not registered";
+    case Code::settleTimeout:
+        return "live export: settle timeout";
+    case Code::staleFrame:
+        return "live export: stale frame";
+    case Code::compositeFailed:
+        return "live export: composite failed";
+    case Code::coreUnavailable:
+        return "live export: render engine unavailable";
+    }
+    return "live export error";
+}

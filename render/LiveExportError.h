@@ -2,20 +2,50 @@
 
 #include <QString>
 
+#include <exception>
+#include <utility>
+
 // Why a live export could not take a board's picture; every case but coreUnavailable
-// names the board (its name, or its identifier when only that is known).
-struct LiveExportError {
+// names the board (its name, or its identifier when only that is known). Handed over as
+// a value by the engine's callbacks and thrown by the export's awaitable steps.
+class LiveExportError : public std::exception
+{
+public:
     enum class Code { boardNotRegistered, settleTimeout, staleFrame, compositeFailed, coreUnavailable };
 
-    Code code = Code::coreUnavailable;
-    QString board;
+    explicit LiveExportError(Code errorCode = Code::coreUnavailable, QString boardName = {})
+        : code(errorCode), board(std::move(boardName))
+    {
+    }
 
-    static LiveExportError boardNotRegistered(QString board) { return {Code::boardNotRegistered, std::move(board)}; }
-    static LiveExportError settleTimeout(QString board) { return {Code::settleTimeout, std::move(board)}; }
-    static LiveExportError staleFrame(QString board) { return {Code::staleFrame, std::move(board)}; }
-    static LiveExportError compositeFailed(QString board) { return {Code::compositeFailed, std::move(board)}; }
-    static LiveExportError coreUnavailable() { return {Code::coreUnavailable, {}}; }
+    static LiveExportError boardNotRegistered(QString board)
+    {
+        return LiveExportError(Code::boardNotRegistered, std::move(board));
+    }
+    static LiveExportError settleTimeout(QString board)
+    {
+        return LiveExportError(Code::settleTimeout, std::move(board));
+    }
+    static LiveExportError staleFrame(QString board)
+    {
+        return LiveExportError(Code::staleFrame, std::move(board));
+    }
+    static LiveExportError compositeFailed(QString board)
+    {
+        return LiveExportError(Code::compositeFailed, std::move(board));
+    }
+    static LiveExportError coreUnavailable() { return LiveExportError(Code::coreUnavailable); }
 
+    // The text the user sees.
     [[nodiscard]] QString description() const;
-    friend bool operator==(const LiveExportError &, const LiveExportError &) = default;
+    // The code alone, for logs; description() names the board.
+    [[nodiscard]] const char *what() const noexcept override;
+
+    friend bool operator==(const LiveExportError &a, const LiveExportError &b)
+    {
+        return a.code == b.code && a.board == b.board;
+    }
+
+    Code code;
+    QString board;
 };

@@ -1,7 +1,7 @@
 #include "render/RenderEngineCore.h"
 
 #include "model/core/VXArtboard.h"
-#include "model/devices/VXDuoRuntime.h"
+#include "render/VXDuoRuntime.h"
 #include "platform/MainThread.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Float4x4.h"

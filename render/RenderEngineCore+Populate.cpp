@@ -1,5 +1,5 @@
 #include "model/devices/VXDeviceFinishCatalog.h"
-#include "model/devices/VXDuoRuntime.h"
+#include "render/VXDuoRuntime.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"
 #include "platform/scene3d/Mesh3D.h"
@@ -168,7 +168,7 @@ QCoro::Task<void> RenderEngineCore::populateDevice(
     BoardSceneDeviceCapture captured;
     captured.assetName = model->assetName();
     captured.finish = model->selectedFinish();
-    captured.configuration = VXDuoRuntime::configuration(*model);
+    captured.configuration = VXDuoConfiguration::forDevice(*model);
     captured.target = targetTransform(*model);
 
     if (!co_await acquireDeviceEntity(*board, model, captured))
@@ -441,7 +441,7 @@ QCoro::Task<bool> RenderEngineCore::applyScreenImages(RegisteredBoard &board, st
         co_await setFoldableScreenImages(runtime, primary, captured.configuration->coverImageURL);
         notifyBoardSceneWait(BoardSceneWait::foldableScreens, board, *model);
         if (model->assetName() != captured.assetName || model->screenImageURL() != primary
-            || VXDuoRuntime::configuration(*model) != captured.configuration
+            || VXDuoConfiguration::forDevice(*model) != captured.configuration
             || board.entityForModel.value(id) != entity)
             co_return false;
         runtime->applyHingeAngle(captured.configuration->angle);
@@ -480,11 +480,11 @@ void RenderEngineCore::updateCallouts(
             return callout.sourceRect.center().x() <= 0.5 ? runtime->leftAnchor() : runtime->rightAnchor();
         };
         const auto configForCallout = [](const VXCallout &callout) {
-            return callout.screenRole == VXScreenRole::cover ? VXDuoRuntime::coverOverlayConfig()
-                                                             : VXDuoRuntime::innerOverlayConfig();
+            return callout.screenRole == VXScreenRole::cover ? VXDuoConfiguration::coverScreenPlane()
+                                                             : VXDuoConfiguration::innerScreenPlane();
         };
         board.calloutRenderer->update(
-            model, runtime->rig(), VXDuoRuntime::innerOverlayConfig(), anchorForCallout, configForCallout, state);
+            model, runtime->rig(), VXDuoConfiguration::innerScreenPlane(), anchorForCallout, configForCallout, state);
     } else {
         board.calloutRenderer->update(model, screenEntity(entity), model.effectiveOverlayConfig(), {}, {}, state);
     }

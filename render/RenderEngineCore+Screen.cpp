@@ -1,4 +1,4 @@
-#include "model/devices/VXDuoRuntime.h"
+#include "render/VXDuoRuntime.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/Mesh3D.h"
@@ -75,7 +75,7 @@ void paintScreen(UnlitMaterial &material, const Texture &texture, bool uiOnly)
 
 Scene3DTransform RenderEngineCore::targetTransform(const VXModelInstance &model)
 {
-    const bool foldable = VXDuoRuntime::configuration(model).has_value();
+    const bool foldable = VXDuoConfiguration::forDevice(model).has_value();
     const QString assetName = model.assetName();
     const Quatf baseRotation = foldable ? Quatf::identity() : VXModelTransforms::baseRotation(assetName);
     const float baseScale = foldable ? 1.0f : VXModelTransforms::baseScale(assetName);

@@ -321,6 +321,7 @@ public:
     // The steps of one device, in pass order.
     DeviceRebuild deviceRebuild(RegisteredBoard &board, const VXModelInstance &model,
                                 const BoardSceneDeviceCapture &captured);
+    // Does not throw: a foldable runtime that cannot be made becomes a placeholder.
     QCoro::Task<bool> acquireDeviceEntity(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
                                           BoardSceneDeviceCapture &captured);
     // False when the device changed while its finish loaded: the entity is then dropped.
@@ -331,6 +332,7 @@ public:
     [[nodiscard]] static std::shared_ptr<Scene3DEntity> makePlaceholderEntity();
     void placeDevice(RegisteredBoard &board, const QUuid &modelID, Scene3DEntity &entity,
                      const Scene3DTransform &target);
+    // Does not throw.
     QCoro::Task<bool> applyScreenImages(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
                                         const BoardSceneDeviceCapture &captured, std::shared_ptr<Scene3DEntity> entity);
     static void updateDisplayCutoutVisibility(RegisteredBoard &board, const VXModelInstance &model);
@@ -366,15 +368,17 @@ public:
     // Main thread. Gives the device a screen overlay plane under its screen entity unless
     // it has one. When the screen image changes during the wait no plane is made and the
     // board is marked dirty; calling again then makes it. `board` must outlive the wait.
+    // Does not throw.
     QCoro::Task<void> syncOverlayPlane(std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity,
                                        RegisteredBoard &board);
     // Main thread. The device's screenshot, from the board's cache or read from its file
     // and cached; none without an image, for an unreadable file, or when the device's image
-    // changed during the read.
+    // changed during the read. Does not throw.
     QCoro::Task<std::shared_ptr<const Scene3DTexture>> loadUserTexture(std::shared_ptr<VXModelInstance> model,
                                                                        RegisteredBoard &board);
     // Main thread. Brings an existing overlay plane in line with the device's overlay
     // configuration, style and screenshot (or placeholder); an unchanged plane is left alone.
+    // Does not throw.
     QCoro::Task<void> applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board);
     [[nodiscard]] static bool needsUnlitMaterial(const ModelComponent &component);
     [[nodiscard]] static bool isTransparentUnlit(const ModelComponent &component);
@@ -445,7 +449,7 @@ private:
     bool m_isCancelled = false;
     std::thread m_loopThread;
 
-    // Board scene population
+    // Board scene population. Neither task throws, so populateBoardScene's completion always runs.
     QCoro::Task<void> populateBoard(std::shared_ptr<RegisteredBoard> board);
     QCoro::Task<void> populateDevice(std::shared_ptr<RegisteredBoard> board, std::shared_ptr<VXModelInstance> model);
     void installDeviceEntity(RegisteredBoard &board, const QUuid &modelID, const BoardSceneDeviceCapture &captured,

@@ -1,4 +1,4 @@
-#include "model/devices/VXDuoRuntime.h"
+#include "render/VXDuoRuntime.h"
 
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DSkinning.h"

@@ -1,4 +1,4 @@
-#include "model/devices/VXDuoRuntime.h"
+#include "render/VXDuoRuntime.h"
 
 #include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DTexture.h"

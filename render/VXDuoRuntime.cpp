@@ -1,10 +1,8 @@
-#include "model/devices/VXDuoRuntime.h"
+#include "render/VXDuoRuntime.h"
 
 #include "model/core/JsonDecodingError.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "render/DeviceModelLibrary.h"
-#include "render/DuoDeviceModel.h"
 
 #include <QFile>
 #include <QSet>
@@ -16,13 +14,6 @@
 #include <variant>
 
 namespace {
-
-// No model file ships: the foldable's model is built in code, and the device library
-// finds it by name wherever runtimes can be made.
-[[maybe_unused]] const bool duoModelRegistered = [] {
-    DeviceModelLibrary::registerModel(QStringLiteral("iPhoneDuo"), &DuoDeviceModel::make);
-    return true;
-}();
 
 using Table = std::map<QString, Scene3DTransform>;
 
@@ -142,6 +133,37 @@ int slotOf(const std::vector<QString> &names, const QString &wanted)
 }
 
 } // namespace
+
+VXDuoRuntime::ContractError::ContractError(Kind kind, QString materialName)
+    : std::runtime_error(kind == Kind::missingMaterial ? "foldable device: missing material"
+                         : kind == Kind::invalidCalibration ? "foldable device: invalid joint poses"
+                         : kind == Kind::missingRig         ? "foldable device: missing rig"
+                                                            : "foldable device: unexpected joints"),
+      m_kind(kind), m_materialName(std::move(materialName))
+{
+}
+
+Scene3DTransform VXDuoRuntime::coverAnchorOffset()
+{
+    Scene3DTransform t;
+    t.scale = {1, 1, 1};
+    t.rotation = {0, 1, 0, 7.54979e-08f};
+    t.translation = {-0.041232225f, 0, 0.0054670088f};
+    return t;
+}
+
+Scene3DTextureTransform VXDuoRuntime::innerScreenTextureTransform()
+{
+    // The inner display's rectangle in the model's texture space, v measured from the top.
+    const float uMin = 0.0035334309f, uMax = 0.99822176f;
+    const float vMin = 0.011277437f, vMax = 0.99812067f;
+    const float du = uMax - uMin, dv = vMax - vMin;
+    Scene3DTextureTransform t;
+    t.offset = {-uMin / du, (vMax - 1) / dv};
+    t.scale = {1 / du, 1 / dv};
+    t.rotation = 0;
+    return t;
+}
 
 VXDuoRuntime::VXDuoRuntime(std::shared_ptr<Scene3DEntity> model, Source source)
     : m_source(std::move(source)), m_root(Scene3DEntity::make()), m_leftAnchor(Scene3DEntity::make()),

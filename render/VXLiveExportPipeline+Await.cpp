@@ -70,6 +70,7 @@ struct SettleOutcome {
     bool cancelled = false;
 };
 
+// Throws LiveExportError.
 QCoro::Task<QImage> compose(RenderEngineCore &core, QUuid artboardID, bool includeBackground,
                             bool includeTextAndImages, double scale)
 {

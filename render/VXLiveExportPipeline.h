@@ -108,7 +108,7 @@ public:
     }
 
     // Writes one PNG per artboard and answers their paths in request order. Throws
-    // LiveExportError, CancellationError or the file writer's ExportFileError.
+    // LiveExportError, CancellationError or the file writer's ExportFileError and ASCOpaquePNG::Failure.
     QCoro::Task<QStringList> exportArtboards(Artboards artboards, QString destination, ExportOptions options);
     // Hands each board's image to `onItem`; never throws.
     QCoro::Task<void> renderPreviews(Artboards artboards, PreviewOptions options);

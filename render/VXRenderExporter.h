@@ -39,12 +39,16 @@ public:
 
     [[nodiscard]] static QString replacingReservedCharacters(const QString &text);
     [[nodiscard]] std::optional<QString> presetSubfolder(const VXArtboard &artboard) const;
+    // Throws ExportFileError when a folder cannot be made.
     void createPresetSubfolders(const QString &destination, const QList<std::shared_ptr<VXArtboard>> &artboards) const;
     [[nodiscard]] QString fileName(const VXArtboard &artboard, const QString &prefix,
                                    const std::optional<QString> &languageCode) const;
     [[nodiscard]] static QString truncatedPNGName(const QString &baseName);
     [[nodiscard]] QString uniqueFileName(const QString &fileName, const QString &folder) const;
+    // Throws ExportFileError when the file cannot be written, ASCOpaquePNG::Failure when a
+    // flattened image cannot be encoded.
     void writeImage(const QImage &image, const QString &path, bool flattenAlpha) const;
+    // Throws ExportFileError when the file cannot be written.
     void writePNG(const QImage &image, const QString &path) const;
     [[nodiscard]] static RenderSessionGate &sessionGate();
 };

@@ -10,7 +10,8 @@
 // Lists of records in the shipped catalogs and stored records.
 namespace SnapshotCoding {
 
-// A list of records: an array whose every element decodes, or the whole read fails.
+// A list of records: an array whose every element decodes, or the whole read fails
+// with JsonDecodingError.
 template <typename T>
 std::vector<T> decodeList(const nlohmann::json &value, const char *key)
 {

@@ -17,5 +17,6 @@ QString toString(FillMode mode);
 std::optional<FillMode> fillModeFromString(QStringView text);
 size_t qHash(FillMode mode, size_t seed = 0);
 
+// Reading throws JsonDecodingError; writing does not throw.
 void to_json(nlohmann::json &json, FillMode mode);
 void from_json(const nlohmann::json &json, FillMode &mode);

@@ -20,5 +20,6 @@ QString displayName(VXCameraProjection projection);
 inline QString identity(VXCameraProjection projection) { return toString(projection); }
 size_t qHash(VXCameraProjection projection, size_t seed = 0);
 
+// Reading throws JsonDecodingError; writing does not throw.
 void to_json(nlohmann::json &json, VXCameraProjection projection);
 void from_json(const nlohmann::json &json, VXCameraProjection &projection);

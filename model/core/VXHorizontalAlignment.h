@@ -19,5 +19,6 @@ std::optional<VXHorizontalAlignment> horizontalAlignmentFromString(QStringView t
 inline QString identity(VXHorizontalAlignment alignment) { return toString(alignment); }
 size_t qHash(VXHorizontalAlignment alignment, size_t seed = 0);
 
+// Reading throws JsonDecodingError; writing does not throw.
 void to_json(nlohmann::json &json, VXHorizontalAlignment alignment);
 void from_json(const nlohmann::json &json, VXHorizontalAlignment &alignment);

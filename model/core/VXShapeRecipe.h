@@ -17,7 +17,7 @@ struct VXShapeColor {
 };
 
 size_t qHash(const VXShapeColor &color, size_t seed = 0);
-// {"r", "g", "b", "a"}; reading requires all four numbers and does not clamp.
+// {"r", "g", "b", "a"}; reading requires all four numbers, does not clamp and throws JsonDecodingError.
 void to_json(nlohmann::json &json, const VXShapeColor &color);
 void from_json(const nlohmann::json &json, VXShapeColor &color);
 

@@ -17,5 +17,6 @@ QString toString(VXSidePaddingMode mode);
 std::optional<VXSidePaddingMode> sidePaddingModeFromString(QStringView text);
 size_t qHash(VXSidePaddingMode mode, size_t seed = 0);
 
+// Reading throws JsonDecodingError; writing does not throw.
 void to_json(nlohmann::json &json, VXSidePaddingMode mode);
 void from_json(const nlohmann::json &json, VXSidePaddingMode &mode);

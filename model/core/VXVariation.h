@@ -15,6 +15,7 @@ inline constexpr std::array<VXVariationKind, 2> allVariationKinds{VXVariationKin
 QString toString(VXVariationKind kind);
 std::optional<VXVariationKind> variationKindFromString(QStringView text);
 size_t qHash(VXVariationKind kind, size_t seed = 0);
+// Reading throws JsonDecodingError; writing does not throw.
 void to_json(nlohmann::json &json, VXVariationKind kind);
 void from_json(const nlohmann::json &json, VXVariationKind &kind);
 

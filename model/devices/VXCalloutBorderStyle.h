@@ -17,6 +17,6 @@ enum class VXCalloutBorderStyle { none, solid, glow, liquidGlass };
 [[nodiscard]] const std::array<VXCalloutBorderStyle, 4> &allCalloutBorderStyles();
 [[nodiscard]] size_t qHash(VXCalloutBorderStyle style, size_t seed = 0);
 
-// JSON holds the string form; any other string fails the decoding.
+// JSON holds the string form; any other string fails the decoding with JsonDecodingError.
 void to_json(nlohmann::json &json, VXCalloutBorderStyle style);
 void from_json(const nlohmann::json &json, VXCalloutBorderStyle &style);

@@ -18,6 +18,6 @@ enum class VXDeviceStyle { realistic, clay, uiOnly };
 [[nodiscard]] const std::array<VXDeviceStyle, 3> &allDeviceStyles();
 [[nodiscard]] size_t qHash(VXDeviceStyle style, size_t seed = 0);
 
-// JSON holds the string form; any other string fails the decoding.
+// JSON holds the string form; any other string fails the decoding with JsonDecodingError.
 void to_json(nlohmann::json &json, VXDeviceStyle style);
 void from_json(const nlohmann::json &json, VXDeviceStyle &style);

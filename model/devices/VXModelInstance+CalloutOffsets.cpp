@@ -1,7 +1,7 @@
 #include "model/devices/VXModelInstance.h"
 
 #include "model/devices/CalloutScreenQuarterTurns.h"
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 
 #include <cmath>
 
@@ -32,7 +32,7 @@ float snapped(float value) { return std::fabs(value) < 0.000001f ? 0.0f : value;
 VXModelTransforms::OverlayPlaneConfig VXModelInstance::calloutPlaneConfig(VXScreenRole role) const
 {
     if (assetName() == QLatin1String("iPhoneDuo"))
-        return role == VXScreenRole::cover ? VXDuoRuntime::coverScreenPlane() : VXDuoRuntime::innerScreenPlane();
+        return role == VXScreenRole::cover ? VXDuoConfiguration::coverScreenPlane() : VXDuoConfiguration::innerScreenPlane();
     return effectiveOverlayConfig();
 }
 

@@ -1,6 +1,6 @@
 #include "model/devices/VXModelTransforms.h"
 
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 
 #include <algorithm>
 
@@ -132,7 +132,7 @@ bool VXModelTransforms::isKnownAssetName(const QString &resolvedName)
     if (findRow(baseRotations(), resolvedName) || findRow(baseScales(), resolvedName)
         || findRow(overlayPlaneConfigs(), resolvedName))
         return true;
-    return resolvedName == QLatin1String("iPhoneDuo") && VXDuoRuntime::isAvailable();
+    return resolvedName == QLatin1String("iPhoneDuo") && VXDuoConfiguration::isAvailable();
 }
 
 QStringList VXModelTransforms::knownAssetNames()
@@ -144,7 +144,7 @@ QStringList VXModelTransforms::knownAssetNames()
         names.append(row.first);
     for (const auto &row : overlayPlaneConfigs())
         names.append(row.first);
-    if (VXDuoRuntime::isAvailable())
+    if (VXDuoConfiguration::isAvailable())
         names.append(QStringLiteral("iPhoneDuo"));
     names.removeDuplicates();
     // Code point order: every name is ASCII, where UTF-16 order agrees.

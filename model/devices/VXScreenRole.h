@@ -17,6 +17,6 @@ enum class VXScreenRole { primary, cover };
 [[nodiscard]] const std::array<VXScreenRole, 2> &allScreenRoles();
 [[nodiscard]] size_t qHash(VXScreenRole role, size_t seed = 0);
 
-// JSON holds the string form; any other string fails the decoding.
+// JSON holds the string form; any other string fails the decoding with JsonDecodingError.
 void to_json(nlohmann::json &json, VXScreenRole role);
 void from_json(const nlohmann::json &json, VXScreenRole &role);

@@ -42,6 +42,7 @@ struct FontCatalogData
     static std::optional<FontCatalogData> decoded(const QByteArray &data);
 };
 
+// Reading throws nlohmann::json::type_error, which decoded() turns into nothing.
 void to_json(nlohmann::json &json, const FontInfo &info);
 void from_json(const nlohmann::json &json, FontInfo &info);
 void to_json(nlohmann::json &json, const FontCatalogData &data);

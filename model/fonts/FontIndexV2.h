@@ -41,6 +41,7 @@ struct FontIndexV2
     static std::optional<FontIndexV2> decoded(const QByteArray &data);
 };
 
+// Reading throws nlohmann::json::type_error, which decoded() turns into nothing.
 void to_json(nlohmann::json &json, const FontFaceInfo &face);
 void from_json(const nlohmann::json &json, FontFaceInfo &face);
 void to_json(nlohmann::json &json, const FontIndexV2 &index);

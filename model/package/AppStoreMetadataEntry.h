@@ -13,6 +13,6 @@ struct AppStoreMetadataEntry {
     friend bool operator==(const AppStoreMetadataEntry &, const AppStoreMetadataEntry &) = default;
 };
 
-// {"description", "promotionalText", "whatsNew"}: all three written, all three required.
+// {"description", "promotionalText", "whatsNew"}: all three written, all three required (JsonDecodingError).
 void to_json(nlohmann::json &json, const AppStoreMetadataEntry &entry);
 void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry);

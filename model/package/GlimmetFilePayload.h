@@ -46,6 +46,7 @@ struct GlimmetFilePayload {
     [[nodiscard]] QStringList skippedElements() const;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const LinkedScreenshotsBookmark &bookmark);
 void from_json(const nlohmann::json &json, LinkedScreenshotsBookmark &bookmark);
 void to_json(nlohmann::json &json, const GlimmetFilePayload &payload);

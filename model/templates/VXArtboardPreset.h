@@ -109,6 +109,7 @@ struct VXArtboardPreset {
     void applyOverlayText(VXArtboard &artboard) const;
 };
 
+// Throws JsonDecodingError.
 void from_json(const nlohmann::json &json, VXModelPreset &preset);
 void from_json(const nlohmann::json &json, BackgroundImageRefPreset &ref);
 void from_json(const nlohmann::json &json, VXBackgroundStylePreset &style);

@@ -60,7 +60,8 @@ struct VXArtboardSnapshot {
 
     // A new artboard built from this record, with fresh identifiers for every
     // nested record and `artboardID` for the artboard itself; the asset files are
-    // those directly inside `assetsFolder`. Throws when a step fails.
+    // those directly inside `assetsFolder`. Throws SnapshotEncodingError or JsonDecodingError
+    // when the record does not round-trip, std::runtime_error when the folder cannot be read.
     [[nodiscard]] std::shared_ptr<VXArtboard> makeArtboard(const std::optional<QString> &assetsFolder,
                                                            const QUuid &artboardID) const;
 
@@ -78,5 +79,6 @@ std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, con
 std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, const SnapshotAssetMap &assets,
                                          const QHash<QUuid, QUuid> &artboardIDs, QHash<QUuid, QUuid> &deviceIDs);
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXArtboardSnapshot &snapshot);
 void from_json(const nlohmann::json &json, VXArtboardSnapshot &snapshot);

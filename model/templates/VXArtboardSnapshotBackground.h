@@ -91,6 +91,7 @@ struct VXDynamicBackgroundSnapshot {
     [[nodiscard]] DynamicBackgroundRecipe recipe() const;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const ImageRefSnapshot &ref);
 void from_json(const nlohmann::json &json, ImageRefSnapshot &ref);
 void to_json(nlohmann::json &json, const VXBackgroundStyleSnapshot &style);

@@ -37,5 +37,6 @@ struct VXCalloutSnapshot {
     [[nodiscard]] VXCallout callout(const SnapshotAssetMap &assets) const;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXCalloutSnapshot &callout);
 void from_json(const nlohmann::json &json, VXCalloutSnapshot &callout);

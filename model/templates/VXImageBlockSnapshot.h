@@ -52,6 +52,7 @@ struct VXImageBlockSnapshot {
     [[nodiscard]] VXImageBlock imageBlock(const SnapshotAssetMap &assets) const;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXShapeRecipeSnapshot &shape);
 void from_json(const nlohmann::json &json, VXShapeRecipeSnapshot &shape);
 void to_json(nlohmann::json &json, const VXImageBlockSnapshot &block);

@@ -50,5 +50,6 @@ struct VXModelInstanceSnapshot {
     makeModelInstance(const SnapshotAssetMap &assets, const QHash<QUuid, QUuid> *idMap = nullptr) const;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXModelInstanceSnapshot &device);
 void from_json(const nlohmann::json &json, VXModelInstanceSnapshot &device);

@@ -78,6 +78,7 @@ std::vector<std::shared_ptr<VXModelInstance>>
 mergeModelInstances(const std::vector<std::shared_ptr<VXModelInstance>> &existing,
                     const std::vector<std::shared_ptr<VXModelInstance>> &incoming);
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXTemplateCamera &camera);
 void from_json(const nlohmann::json &json, VXTemplateCamera &camera);
 void to_json(nlohmann::json &json, const VXModelSpec &entry);

@@ -38,6 +38,7 @@ struct VXBackgroundStyle {
     [[nodiscard]] VXArtboardBackgroundStyle artboardBackgroundStyle() const;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const BackgroundImageRef &ref);
 void from_json(const nlohmann::json &json, BackgroundImageRef &ref);
 void to_json(nlohmann::json &json, const VXBackgroundStyle &style);

@@ -34,6 +34,7 @@ struct VXTemplateCatalog {
     static VXTemplateCatalog fromFile(const QString &path);
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const AnyCodable &value);
 void from_json(const nlohmann::json &json, AnyCodable &value);
 void to_json(nlohmann::json &json, const VXTemplateCatalog &catalog);

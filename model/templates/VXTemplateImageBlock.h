@@ -21,5 +21,6 @@ struct VXTemplateImageBlock {
     friend bool operator==(const VXTemplateImageBlock &, const VXTemplateImageBlock &) = default;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXTemplateImageBlock &block);
 void from_json(const nlohmann::json &json, VXTemplateImageBlock &block);

@@ -27,6 +27,7 @@ struct VXTemplateSet {
     friend bool operator==(const VXTemplateSet &, const VXTemplateSet &) = default;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXSetItem &item);
 void from_json(const nlohmann::json &json, VXSetItem &item);
 // Categories are read from "categories", else "category", and written as "categories" only.

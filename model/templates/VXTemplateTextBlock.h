@@ -53,6 +53,7 @@ struct VXTemplateTextBlock {
     friend bool operator==(const VXTemplateTextBlock &, const VXTemplateTextBlock &) = default;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXTextStrokeStyle &stroke);
 void from_json(const nlohmann::json &json, VXTextStrokeStyle &stroke);
 void to_json(nlohmann::json &json, const VXTextShadowStyle &shadow);

@@ -75,6 +75,7 @@ struct VXTextBlockSnapshot {
     [[nodiscard]] VXTextBlock textBlock() const;
 };
 
+// Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXTextStrokeSnapshot &stroke);
 void from_json(const nlohmann::json &json, VXTextStrokeSnapshot &stroke);
 void to_json(nlohmann::json &json, const VXTextShadowSnapshot &shadow);

@@ -137,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceModelLibrary, EveryDeviceOfTheTablesHasAModel)
 {
+    // The foldable among them: the library must know it whether or not its runtime is linked in.
+    ASSERT_TRUE(VXModelTransforms::knownAssetNames().contains(QStringLiteral("iPhoneDuo")));
     const QStringList shipped = DeviceModelLibrary::resourceNames();
     for (const QString &name : VXModelTransforms::knownAssetNames()) {
-        if (name == QLatin1String("iPhoneDuo"))
-            continue; // the foldable brings its own rig
         EXPECT_TRUE(shipped.contains(name)) << name.toStdString();
         EXPECT_TRUE(std::holds_alternative<std::shared_ptr<Scene3DEntity>>(DeviceModelLibrary::load(name)))
             << name.toStdString();

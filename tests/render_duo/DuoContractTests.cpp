@@ -1,11 +1,7 @@
 #include "DuoTestSupport.h"
 
-#include "model/devices/VXModelInstance.h"
-#include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
-
-#include <limits>
 
 namespace {
 
@@ -35,51 +31,11 @@ std::shared_ptr<Scene3DEntity> editedModel(const std::function<void(ModelCompone
 
 } // namespace
 
-TEST(DuoAvailability, TheShippedCalibrationMakesTheFoldableAvailable)
+TEST(DuoContract, TheShippedRigAndCalibrationMeetTheContract)
 {
-    ASSERT_FALSE(DuoTest::shippedCalibrationPath().isEmpty());
-    const auto &source = VXDuoRuntime::Source::main();
-    ASSERT_TRUE(source);
-    EXPECT_TRUE(VXDuoRuntime::isAvailable());
-    EXPECT_EQ(source->calibrationURL, QUrl::fromLocalFile(DuoTest::shippedCalibrationPath()));
-    EXPECT_EQ(source->assetURL.fileName(), "iPhoneDuo.usdz");
-    EXPECT_TRUE(VXModelTransforms::knownAssetNames().contains("iPhoneDuo"));
-    // The shipped rig and calibration satisfy the runtime's contract.
+    ASSERT_TRUE(VXDuoConfiguration::Source::main());
+    EXPECT_EQ(DuoTest::shippedSource(), *VXDuoConfiguration::Source::main());
     EXPECT_NO_THROW(DuoTest::makeRuntime());
-
-    QTemporaryDir empty;
-    EXPECT_FALSE(VXDuoRuntime::Source::fromResourceURL(QUrl::fromLocalFile(empty.path())));
-    EXPECT_FALSE(VXDuoRuntime::Source::fromResourceURL(std::nullopt));
-}
-
-TEST(DuoAvailability, ConfigurationReadsTheDeviceWithDefaults)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Row {
-        std::optional<float> hinge;
-        float angle;
-    };
-    const Row rows[] = {{std::nullopt, 180}, {-10, 0}, {250, 180}, {nan, 180}, {72.5f, 72.5f}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.hinge ? *row.hinge : -1);
-        VXModelInstance device("iPhoneDuo");
-        device.setHingeAngleDeg(row.hinge);
-        const auto configuration = VXDuoRuntime::configuration(device);
-        ASSERT_TRUE(configuration);
-        EXPECT_EQ(configuration->angle, row.angle);
-        EXPECT_TRUE(configuration->showsCutout);
-        EXPECT_EQ(configuration->source, *VXDuoRuntime::Source::main());
-    }
-    VXModelInstance device("iPhoneDuo");
-    device.setCoverScreenImageURL(QUrl::fromLocalFile("/shots/cover.png"));
-    EXPECT_EQ(VXDuoRuntime::configuration(device)->coverImageURL, QUrl::fromLocalFile("/shots/cover.png"));
-    EXPECT_FALSE(VXDuoRuntime::configuration(VXModelInstance("iPhone17ProMax")));
-
-    // A NaN angle never equals, so such a configuration always counts as changed.
-    VXDuoRuntime::Configuration a, b;
-    EXPECT_EQ(a, b);
-    a.angle = b.angle = nan;
-    EXPECT_NE(a, b);
 }
 
 TEST(DuoContract, BadCalibrationsFailBeforeTheModelIsLookedAt)

@@ -181,7 +181,7 @@ TEST(DuoModel, FixedScreenPlanesLieOnTheDisplays)
     const Mesh3D &mesh = *runtime->rig()->model->mesh;
 
     // Inner: under the left or right anchor (the rig's origin when flat), 0.0001 above the display.
-    const auto &inner = VXDuoRuntime::innerOverlayConfig();
+    const auto &inner = VXDuoConfiguration::innerScreenPlane();
     Scene3DBounds innerBounds;
     for (std::size_t v : verticesOfSlot(mesh, std::uint32_t(runtime->innerIndex())))
         innerBounds.include(mesh.positions[v]);
@@ -190,7 +190,7 @@ TEST(DuoModel, FixedScreenPlanesLieOnTheDisplays)
     expectNear(innerBounds.max, {innerCentre.x + inner.size.x / 2, innerCentre.y + inner.size.y / 2, innerCentre.z - 0.0001f});
 
     // Cover: in the cover anchor's space the display is the plane's rectangle at z 0, facing the plane.
-    const auto &cover = VXDuoRuntime::coverOverlayConfig();
+    const auto &cover = VXDuoConfiguration::coverScreenPlane();
     const Float4x4 toAnchor = runtime->coverAnchor()->localMatrix().inverted();
     Scene3DBounds coverBounds;
     for (std::size_t v : verticesOfSlot(mesh, std::uint32_t(runtime->coverIndex()))) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/devices/VXDuoRuntime.h"
 #include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/DuoDeviceModel.h"
+#include "render/VXDuoRuntime.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ namespace DuoTest {
 
 inline QString shippedCalibrationPath()
 {
-    return FileLocations::resourcePath(VXDuoRuntime::calibrationResourceName);
+    return FileLocations::resourcePath(VXDuoConfiguration::calibrationResourceName);
 }
 
 inline nlohmann::json shippedCalibration()
@@ -37,7 +37,7 @@ class Calibration
 public:
     explicit Calibration(const std::string &text)
     {
-        QFile file(m_dir.filePath(VXDuoRuntime::calibrationResourceName));
+        QFile file(m_dir.filePath(VXDuoConfiguration::calibrationResourceName));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(text));
     }

@@ -124,6 +124,15 @@ TEST_F(ExportRunTest, AnEngineThatIsGoneFailsAtOnce)
     ASSERT_TRUE(outcome.done);
     EXPECT_EQ(thrownAs<LiveExportError>(outcome.error), LiveExportError::coreUnavailable());
     EXPECT_FALSE(VXRenderExporter::sessionGate().isHeld());
+
+    // A caller that takes errors as std::exception, as QCoro's then() does, gets the typed error.
+    std::optional<QString> seen;
+    auto run = pipeline->exportArtboards({}, folder.path(), {});
+    auto handled = run.then([](const QStringList &) {}, [&](const std::exception &error) {
+        const auto *typed = dynamic_cast<const LiveExportError *>(&error);
+        seen = typed ? typed->description() : QString::fromUtf8(error.what());
+    });
+    EXPECT_EQ(seen, LiveExportError::coreUnavailable().description());
 }
 
 TEST_F(ExportRunTest, CancellingAfterTheFirstChunkKeepsItsFilesAndRestoresTheSecond)

@@ -1,11 +1,12 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
+#include "render/VXDuoRuntime.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -580,7 +581,7 @@ TEST_F(BoardScenePopulationTest, AnEntityReplacedDuringTheScreenTextureWaitEndsT
 TEST_F(BoardScenePopulationTest, TheFoldableDeviceRunsThroughItsRuntimeWithoutAScreenPlane)
 {
     const auto model = addDevice(QStringLiteral("iPhoneDuo"));
-    if (!VXDuoRuntime::configuration(*model))
+    if (!VXDuoConfiguration::forDevice(*model))
         GTEST_SKIP() << "the foldable device's source does not ship in this tree";
     model->setHingeAngleDeg(90.0f);
     populate();

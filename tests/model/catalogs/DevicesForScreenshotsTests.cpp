@@ -1,7 +1,7 @@
 #include "ImageFixtures.h"
 #include "model/catalogs/DevicesForScreenshots.h"
 #include "model/catalogs/ImagePixelSize.h"
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@ namespace {
 class DevicesForScreenshotsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { VXDuoRuntime::overrideAvailabilityForTesting(std::nullopt); }
+    void TearDown() override { VXDuoConfiguration::overrideAvailabilityForTesting(std::nullopt); }
 
     QUrl png(const char *name, int width, int height)
     {
@@ -89,9 +89,9 @@ TEST_F(DevicesForScreenshotsTest, BestDeviceMatchForScreenshotFiles)
 
     // The foldable's exact sizes pick it, but only while its runtime is there.
     const QUrl cover = png("cover.png", 2034, 1398);
-    VXDuoRuntime::overrideAvailabilityForTesting(true);
+    VXDuoConfiguration::overrideAvailabilityForTesting(true);
     EXPECT_EQ(DevicesForScreenshots::bestDeviceMatch(cover)->assetName, "iPhoneDuo");
-    VXDuoRuntime::overrideAvailabilityForTesting(false);
+    VXDuoConfiguration::overrideAvailabilityForTesting(false);
     EXPECT_NE(DevicesForScreenshots::bestDeviceMatch(cover)->assetName, "iPhoneDuo");
 }
 

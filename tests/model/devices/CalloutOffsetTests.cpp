@@ -1,5 +1,5 @@
 #include "model/devices/CalloutScreenQuarterTurns.h"
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 #include "model/devices/VXModelInstance.h"
 
 #include <gtest/gtest.h>
@@ -114,8 +114,8 @@ TEST(CalloutOffsets, FoldableScreensHaveTheirOwnPlanes)
     const Float2 onCover = duo.normalizedCalloutOffset(calloutAt(stored, VXScreenRole::cover));
     const Float2 onInner = duo.normalizedCalloutOffset(calloutAt(stored, VXScreenRole::primary));
     EXPECT_NE(onCover, onInner);
-    EXPECT_NEAR(onCover.x, 0.01f / VXDuoRuntime::coverScreenPlane().size.x, 1e-6);
-    EXPECT_NEAR(onInner.x, 0.01f / VXDuoRuntime::innerScreenPlane().size.x, 1e-6);
+    EXPECT_NEAR(onCover.x, 0.01f / VXDuoConfiguration::coverScreenPlane().size.x, 1e-6);
+    EXPECT_NEAR(onInner.x, 0.01f / VXDuoConfiguration::innerScreenPlane().size.x, 1e-6);
 
     VXModelInstance phone("Pixel10Pro");
     EXPECT_EQ(phone.normalizedCalloutOffset(calloutAt(stored, VXScreenRole::cover)),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 class DuoAvailability
 {
 public:
-    explicit DuoAvailability(bool available) { VXDuoRuntime::overrideAvailabilityForTesting(available); }
-    ~DuoAvailability() { VXDuoRuntime::overrideAvailabilityForTesting(std::nullopt); }
+    explicit DuoAvailability(bool available) { VXDuoConfiguration::overrideAvailabilityForTesting(available); }
+    ~DuoAvailability() { VXDuoConfiguration::overrideAvailabilityForTesting(std::nullopt); }
     DuoAvailability(const DuoAvailability &) = delete;
     DuoAvailability &operator=(const DuoAvailability &) = delete;
 };

@@ -1,10 +1,6 @@
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 #include "model/devices/VXModelTransforms.h"
 #include "tests/model/devices/DuoAvailability.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -95,10 +91,10 @@ TEST(ModelTransforms, FoldablePlaneIsComputedFromItsCalibration)
     EXPECT_TRUE(p.flipHorizontal);
     EXPECT_FALSE(p.flipVertical);
 
-    const Plane &inner = VXDuoRuntime::innerScreenPlane();
+    const Plane &inner = VXDuoConfiguration::innerScreenPlane();
     EXPECT_EQ(inner.size, p.size);
     EXPECT_TRUE(inner.flipHorizontal);
-    const Plane &cover = VXDuoRuntime::coverScreenPlane();
+    const Plane &cover = VXDuoConfiguration::coverScreenPlane();
     EXPECT_EQ(cover.size, (Float2{0.07948724f, 0.11525083f}));
     EXPECT_TRUE(cover.flipHorizontal);
     EXPECT_FLOAT_EQ(cover.zOffset, 0.0001f);
@@ -156,18 +152,4 @@ TEST(ModelTransforms, GenericDeviceRecipeFromTheGenericPlane)
     EXPECT_NEAR(r.fallbackBoxCornerRadius, 0.020547f, 1e-6);
     EXPECT_EQ(r.bezelPosition, (Float3{0, 0, 0.0075f}));
     EXPECT_EQ(r.bodyName, QStringLiteral("GenericDeviceBody"));
-}
-
-TEST(DuoRuntime, SourceIsFoundByItsCalibrationResource)
-{
-    QTemporaryDir resources;
-    const QByteArray saved = qgetenv("GLIMMET_RESOURCES");
-    qputenv("GLIMMET_RESOURCES", resources.path().toUtf8());
-    EXPECT_FALSE(VXDuoRuntime::findSource());
-    QFile file(resources.filePath(VXDuoRuntime::calibrationResourceName));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{}");
-    file.close();
-    EXPECT_TRUE(VXDuoRuntime::findSource());
-    qputenv("GLIMMET_RESOURCES", saved);
 }

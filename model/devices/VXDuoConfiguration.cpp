@@ -1,4 +1,4 @@
-#include "model/devices/VXDuoRuntime.h"
+#include "model/devices/VXDuoConfiguration.h"
 
 #include "model/devices/VXModelInstance.h"
 #include "platform/FileLocations.h"
@@ -22,16 +22,8 @@ bool isReadableFile(const QString &path)
 
 } // namespace
 
-VXDuoRuntime::ContractError::ContractError(Kind kind, QString materialName)
-    : std::runtime_error(kind == Kind::missingMaterial ? "foldable device: missing material"
-                         : kind == Kind::invalidCalibration ? "foldable device: invalid joint poses"
-                         : kind == Kind::missingRig         ? "foldable device: missing rig"
-                                                            : "foldable device: unexpected joints"),
-      m_kind(kind), m_materialName(std::move(materialName))
-{
-}
-
-std::optional<VXDuoRuntime::Source> VXDuoRuntime::Source::fromResourceURL(const std::optional<QUrl> &resourceURL)
+std::optional<VXDuoConfiguration::Source> VXDuoConfiguration::Source::fromResourceURL(
+    const std::optional<QUrl> &resourceURL)
 {
     if (!resourceURL || !resourceURL->isLocalFile())
         return std::nullopt;
@@ -43,7 +35,7 @@ std::optional<VXDuoRuntime::Source> VXDuoRuntime::Source::fromResourceURL(const 
     return Source{QUrl::fromLocalFile(folder.filePath(assetResourceName)), QUrl::fromLocalFile(calibration)};
 }
 
-const std::optional<VXDuoRuntime::Source> &VXDuoRuntime::Source::main()
+const std::optional<VXDuoConfiguration::Source> &VXDuoConfiguration::Source::main()
 {
     static const std::optional<Source> source = [] {
         const QString folder = FileLocations::resources();
@@ -52,12 +44,12 @@ const std::optional<VXDuoRuntime::Source> &VXDuoRuntime::Source::main()
     return source;
 }
 
-bool VXDuoRuntime::findSource()
+bool VXDuoConfiguration::findSource()
 {
     return !FileLocations::resourcePath(calibrationResourceName).isEmpty();
 }
 
-bool VXDuoRuntime::isAvailable()
+bool VXDuoConfiguration::isAvailable()
 {
     const int forced = availabilityOverride.load();
     if (forced >= 0)
@@ -65,12 +57,12 @@ bool VXDuoRuntime::isAvailable()
     return Source::main().has_value();
 }
 
-void VXDuoRuntime::overrideAvailabilityForTesting(std::optional<bool> available)
+void VXDuoConfiguration::overrideAvailabilityForTesting(std::optional<bool> available)
 {
     availabilityOverride.store(available ? (*available ? 1 : 0) : -1);
 }
 
-float VXDuoRuntime::clampedAngle(std::optional<float> degrees)
+float VXDuoConfiguration::clampedAngle(std::optional<float> degrees)
 {
     if (!degrees || !std::isfinite(*degrees))
         return 180;
@@ -79,11 +71,11 @@ float VXDuoRuntime::clampedAngle(std::optional<float> degrees)
     return *degrees >= 180 ? 180.0f : *degrees;
 }
 
-std::optional<VXDuoRuntime::Configuration> VXDuoRuntime::configuration(const VXModelInstance &model)
+std::optional<VXDuoConfiguration> VXDuoConfiguration::forDevice(const VXModelInstance &model)
 {
     if (model.assetName() != QLatin1String("iPhoneDuo") || !isAvailable() || !Source::main())
         return std::nullopt;
-    Configuration configuration;
+    VXDuoConfiguration configuration;
     configuration.angle = clampedAngle(model.hingeAngleDeg());
     configuration.coverImageURL = model.coverScreenImageURL();
     configuration.showsCutout = model.showsDisplayCutout().value_or(true);
@@ -91,7 +83,7 @@ std::optional<VXDuoRuntime::Configuration> VXDuoRuntime::configuration(const VXM
     return configuration;
 }
 
-const VXModelTransforms::OverlayPlaneConfig &VXDuoRuntime::coverScreenPlane()
+const VXModelTransforms::OverlayPlaneConfig &VXDuoConfiguration::coverScreenPlane()
 {
     static const VXModelTransforms::OverlayPlaneConfig plane = [] {
         VXModelTransforms::OverlayPlaneConfig c;
@@ -109,7 +101,7 @@ const VXModelTransforms::OverlayPlaneConfig &VXDuoRuntime::coverScreenPlane()
     return plane;
 }
 
-const VXModelTransforms::OverlayPlaneConfig &VXDuoRuntime::innerScreenPlane()
+const VXModelTransforms::OverlayPlaneConfig &VXDuoConfiguration::innerScreenPlane()
 {
     static const VXModelTransforms::OverlayPlaneConfig plane = [] {
         VXModelTransforms::OverlayPlaneConfig c = VXModelTransforms::duoOverlayPlaneConfig();
@@ -119,26 +111,4 @@ const VXModelTransforms::OverlayPlaneConfig &VXDuoRuntime::innerScreenPlane()
         return c;
     }();
     return plane;
-}
-
-Scene3DTransform VXDuoRuntime::coverAnchorOffset()
-{
-    Scene3DTransform t;
-    t.scale = {1, 1, 1};
-    t.rotation = {0, 1, 0, 7.54979e-08f};
-    t.translation = {-0.041232225f, 0, 0.0054670088f};
-    return t;
-}
-
-Scene3DTextureTransform VXDuoRuntime::innerScreenTextureTransform()
-{
-    // The inner display's rectangle in the model's texture space, v measured from the top.
-    const float uMin = 0.0035334309f, uMax = 0.99822176f;
-    const float vMin = 0.011277437f, vMax = 0.99812067f;
-    const float du = uMax - uMin, dv = vMax - vMin;
-    Scene3DTextureTransform t;
-    t.offset = {-uMin / du, (vMax - 1) / dv};
-    t.scale = {1 / du, 1 / dv};
-    t.rotation = 0;
-    return t;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/devices/VXDeviceStyle.h"
-#include "model/devices/VXModelTransforms.h"
+#include "model/devices/VXDuoConfiguration.h"
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Scene3DMaterial.h"
 #include "platform/scene3d/Scene3DTextureTransform.h"
@@ -23,40 +23,18 @@
 class DuoScreenLoad;
 class Scene3DEntity;
 class Scene3DTexture;
-class VXModelInstance;
 
-// The foldable two-screen "iPhoneDuo": one runtime per placed device poses its
-// hinge, keeps its callout anchors on the moving halves, loads its two screen
-// images and rebuilds its materials for the device style.
-//
-// The statics (availability, configuration, screen planes) live in the model
-// library; the instance members are defined by the render library, which owns the
-// scene. Instances are made with std::make_shared and used on the main thread.
+// The foldable two-screen "iPhoneDuo" in a board's scene: one runtime per placed device
+// poses its hinge, keeps its callout anchors on the moving halves, loads its two screen
+// images and rebuilds its materials for the device style. What the model knows of the
+// device (its configuration, availability and screen planes) is VXDuoConfiguration.
+// Instances are made with std::make_shared and used on the main thread.
 class VXDuoRuntime : public std::enable_shared_from_this<VXDuoRuntime>
 {
 public:
-    struct Source {
-        QUrl assetURL;
-        QUrl calibrationURL;
-        friend bool operator==(const Source &, const Source &) = default;
-
-        // None without a folder or while the calibration is not a readable file there.
-        // The model itself is built in code, so only its file name is kept.
-        [[nodiscard]] static std::optional<Source> fromResourceURL(const std::optional<QUrl> &resourceURL);
-        // From the application's resources, looked up once per process.
-        [[nodiscard]] static const std::optional<Source> &main();
-    };
+    using Source = VXDuoConfiguration::Source;
 
     enum class Screen { inner, cover };
-
-    struct Configuration {
-        Source source;
-        float angle = 180;
-        std::optional<QUrl> coverImageURL;
-        bool showsCutout = true;
-        // Floats compare by value, so a NaN angle never equals.
-        friend bool operator==(const Configuration &, const Configuration &) = default;
-    };
 
     struct JointPose {
         QString name;
@@ -65,6 +43,7 @@ public:
         std::vector<float> scale;
     };
 
+    // The model or its calibration breaks the runtime's contract of joint and material names.
     class ContractError : public std::runtime_error
     {
     public:
@@ -97,30 +76,6 @@ public:
         std::function<void(const QString &resourceName, Completion)> loadResource;
     };
 
-    // ---- Model-side statics (model library) ----
-
-    // Looked up once per process among the resources.
-    [[nodiscard]] static bool isAvailable();
-    [[nodiscard]] static const VXModelTransforms::OverlayPlaneConfig &coverScreenPlane();
-    [[nodiscard]] static const VXModelTransforms::OverlayPlaneConfig &innerScreenPlane();
-    // The render engine's names for the same two planes.
-    [[nodiscard]] static const VXModelTransforms::OverlayPlaneConfig &innerOverlayConfig() { return innerScreenPlane(); }
-    [[nodiscard]] static const VXModelTransforms::OverlayPlaneConfig &coverOverlayConfig() { return coverScreenPlane(); }
-
-    static inline const QString assetResourceName = QStringLiteral("iPhoneDuo.usdz");
-    // The resource that marks the foldable's calibration as shipped.
-    static inline const QString calibrationResourceName = QStringLiteral("iPhoneDuo-joint-poses.json");
-    // The uncached lookup behind isAvailable().
-    [[nodiscard]] static bool findSource();
-    // Tests force availability either way; nullopt returns to the real lookup.
-    static void overrideAvailabilityForTesting(std::optional<bool> available);
-
-    // None unless the device is "iPhoneDuo" and the source is shipped. Reads the
-    // device's properties through observation.
-    [[nodiscard]] static std::optional<Configuration> configuration(const VXModelInstance &model);
-    // A negative angle becomes 0, 180 or more becomes 180; absent or not finite reads as 180.
-    [[nodiscard]] static float clampedAngle(std::optional<float> degrees);
-
     static inline const QStringList requiredJointNames{QStringLiteral("Root"), QStringLiteral("Root/Hinge_Left"),
                                                        QStringLiteral("Root/Hinge_Right"),
                                                        QStringLiteral("Root/Screen_Left"),
@@ -137,10 +92,9 @@ public:
     // Fits an image to the inner display's rectangle of the model's texture space.
     [[nodiscard]] static Scene3DTextureTransform innerScreenTextureTransform();
 
-    // ---- Runtime (render library) ----
-
-    // Takes over the freshly built model entity. Throws ContractError, or the read
-    // and decoding errors of the calibration file as they come.
+    // Takes over the freshly built model entity. Throws ContractError, std::runtime_error
+    // when the calibration file cannot be read, JsonDecodingError or nlohmann::json's
+    // parse_error when it does not decode.
     VXDuoRuntime(std::shared_ptr<Scene3DEntity> model, Source source);
     ~VXDuoRuntime();
     VXDuoRuntime(const VXDuoRuntime &) = delete;
