@@ -1,9 +1,7 @@
-#include "canvas/AppAnalytics.h"
+#include "app/AppServices.h"
 #include "canvas/GlimmetDocument.h"
 #include "model/package/GlimmetDocumentError.h"
 #include "model/core/JsonDecodingError.h"
-#include "render/RenderEngineService.h"
-#include "render/VXLiveExportPipeline.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -36,12 +34,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
     QApplication::setOrganizationName(QStringLiteral("Glimmet"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
-    RenderEngineService::installEngineFactory();
-    // The render layer sits below the analytics; the export-complete notification
-    // joins once the application shell posts user notifications.
-    VXLiveExportPipeline::setCompletionServices(
-        {[](const QString &event, const QMap<QString, QString> &properties) { AppAnalytics::capture(event, properties); },
-         {}});
+    AppServices::install();
 
     QCommandLineParser parser;
     parser.addHelpOption();

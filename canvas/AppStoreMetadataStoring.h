@@ -5,18 +5,16 @@
 
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <memory>
 
 // A document's App Store texts per language ("__BASE__" for the base language),
-// saved as the document's "metadata". The App Store area supplies the full store;
-// BasicAppStoreMetadataStore keeps the texts until it is installed.
+// saved as the document's "metadata". The App Store area supplies the full store through
+// CanvasServices; BasicAppStoreMetadataStore keeps the texts until it is installed.
 class AppStoreMetadataStoring
 {
 public:
     using Entries = std::map<QString, AppStoreMetadataEntry>;
-    using Factory = std::function<std::shared_ptr<AppStoreMetadataStoring>()>;
 
     static inline const QString baseKey = QStringLiteral("__BASE__");
 
@@ -28,10 +26,9 @@ public:
     // Fires before every change of the texts.
     [[nodiscard]] virtual Subject<bool> &objectWillChange() = 0;
 
-    // A store as a document creates it: no texts, no fetch source, no revisions.
+    // A store as a document creates it: no texts, no fetch source, no revisions. The
+    // installed one, else the basic store.
     [[nodiscard]] static std::shared_ptr<AppStoreMetadataStoring> make();
-    // Installs the factory make() uses (none: the basic store); returns the previous one.
-    static Factory setFactory(Factory factory);
 
 protected:
     AppStoreMetadataStoring() = default;

@@ -1,5 +1,7 @@
 #include "canvas/DocumentPreviewServicing.h"
 
+#include "canvas/CanvasServices.h"
+
 namespace {
 
 // Holds no previews: without the preview area a save writes no "QuickLook" rather
@@ -19,12 +21,6 @@ private:
     bool m_stopped = false;
 };
 
-DocumentPreviewServicing::Factory &installedFactory()
-{
-    static DocumentPreviewServicing::Factory factory;
-    return factory;
-}
-
 } // namespace
 
 GlimmetPackage::Files DocumentPreviewServicing::quickLookWrapper(const std::optional<QByteArray> &thumbnailPNG,
@@ -40,12 +36,7 @@ GlimmetPackage::Files DocumentPreviewServicing::quickLookWrapper(const std::opti
 
 std::shared_ptr<DocumentPreviewServicing> DocumentPreviewServicing::make(ArtboardImageStore *store)
 {
-    if (const Factory &factory = installedFactory())
+    if (const auto factory = CanvasServices::current().makeDocumentPreviews)
         return factory(store);
     return std::make_shared<NoDocumentPreviews>();
-}
-
-DocumentPreviewServicing::Factory DocumentPreviewServicing::setFactory(Factory factory)
-{
-    return std::exchange(installedFactory(), std::move(factory));
 }

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,13 +11,11 @@ class ArtboardImageStore;
 class GlimmetDocument;
 
 // The per-document renderer and cache of the Quick Look thumbnail (PNG) and
-// preview (PDF). The preview area supplies it through setFactory(); until then a
+// preview (PDF). The preview area supplies it through CanvasServices; until then a
 // document has a service that holds no previews, so its packages carry none.
 class DocumentPreviewServicing
 {
 public:
-    using Factory = std::function<std::shared_ptr<DocumentPreviewServicing>(ArtboardImageStore *store)>;
-
     virtual ~DocumentPreviewServicing() = default;
 
     // What a save copies: each only while the service holds it and its cache is usable.
@@ -41,8 +38,6 @@ public:
 
     // A service over the engine's image store (none when the document has no engine).
     [[nodiscard]] static std::shared_ptr<DocumentPreviewServicing> make(ArtboardImageStore *store);
-    // Installs the factory make() uses; returns the previous one.
-    static Factory setFactory(Factory factory);
 
 protected:
     DocumentPreviewServicing() = default;

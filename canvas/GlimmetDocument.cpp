@@ -1,12 +1,12 @@
 #include "canvas/GlimmetDocument.h"
 
-#include "canvas/AppAnalytics.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/DocumentPreviewServicing.h"
 #include "model/package/GlimmetDocumentError.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
 #include "render/RenderEngineAPI.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineService.h"

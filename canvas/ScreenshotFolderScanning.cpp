@@ -1,20 +1,9 @@
 #include "canvas/ScreenshotFolderScanning.h"
 
-namespace {
-ScreenshotFolderScanning::Factory &installedFactory()
-{
-    static ScreenshotFolderScanning::Factory factory;
-    return factory;
-}
-} // namespace
+#include "canvas/CanvasServices.h"
 
 std::shared_ptr<ScreenshotFolderScanning> ScreenshotFolderScanning::make(std::weak_ptr<VXCanvasViewModel> viewModel)
 {
-    const auto &factory = installedFactory();
+    const auto factory = CanvasServices::current().makeScreenshotFolderScanner;
     return factory ? factory(std::move(viewModel)) : nullptr;
-}
-
-void ScreenshotFolderScanning::setFactory(Factory factory)
-{
-    installedFactory() = std::move(factory);
 }

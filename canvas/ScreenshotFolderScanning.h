@@ -13,7 +13,7 @@ class VXCanvasViewModel;
 // The matcher of a linked screenshots folder, made afresh for each refresh. It resolves
 // the binding's bookmark, scans the folder off the main thread, sets the matched images
 // on the devices through the view model (held weakly) and then reports on the main
-// thread. The capture area installs the real matcher.
+// thread. The capture area installs the real matcher through CanvasServices.
 class ScreenshotFolderScanning
 {
 public:
@@ -21,7 +21,6 @@ public:
         QString summary;
         ScreenshotScanDetails details;
     };
-    using Factory = std::function<std::shared_ptr<ScreenshotFolderScanning>(std::weak_ptr<VXCanvasViewModel>)>;
 
     virtual ~ScreenshotFolderScanning() = default;
 
@@ -34,5 +33,4 @@ public:
 
     // Makes the matcher for one refresh; none until one is installed.
     [[nodiscard]] static std::shared_ptr<ScreenshotFolderScanning> make(std::weak_ptr<VXCanvasViewModel> viewModel);
-    static void setFactory(Factory factory);
 };

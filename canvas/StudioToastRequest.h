@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/Cancellable.h"
+
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // A request to show a toast in the studio window, posted as the notification
@@ -20,6 +23,11 @@ struct StudioToastRequest {
 
     // "id", "title" and "showsUndoHint", plus each optional text that is present.
     [[nodiscard]] QVariantMap userInfo() const;
+    [[nodiscard]] static StudioToastRequest fromUserInfo(const QVariantMap &userInfo);
     // On the default notification center, with no sender.
     void post() const;
+    // Delivers every request posted until the answer is cancelled.
+    [[nodiscard]] static Cancellable observe(std::function<void(const StudioToastRequest &)> handler);
+
+    friend bool operator==(const StudioToastRequest &, const StudioToastRequest &) = default;
 };

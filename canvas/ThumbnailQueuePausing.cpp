@@ -1,19 +1,8 @@
 #include "canvas/ThumbnailQueuePausing.h"
 
-namespace {
-std::shared_ptr<ThumbnailQueuePausing> &installedQueue()
-{
-    static std::shared_ptr<ThumbnailQueuePausing> queue;
-    return queue;
-}
-} // namespace
+#include "canvas/CanvasServices.h"
 
 std::shared_ptr<ThumbnailQueuePausing> ThumbnailQueuePausing::shared()
 {
-    return installedQueue();
-}
-
-void ThumbnailQueuePausing::setShared(std::shared_ptr<ThumbnailQueuePausing> queue)
-{
-    installedQueue() = std::move(queue);
+    return CanvasServices::current().thumbnailQueue;
 }

@@ -3,7 +3,7 @@
 #include <memory>
 
 // The process-wide template thumbnail queue, as the canvas pauses it while a document's
-// first frames render. The templates area installs the real queue.
+// first frames render. The templates area installs the real queue through CanvasServices.
 class ThumbnailQueuePausing
 {
 public:
@@ -15,5 +15,4 @@ public:
 
     // The installed queue; none until the templates area installs one.
     [[nodiscard]] static std::shared_ptr<ThumbnailQueuePausing> shared();
-    static void setShared(std::shared_ptr<ThumbnailQueuePausing> queue);
 };

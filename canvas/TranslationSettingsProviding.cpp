@@ -1,5 +1,7 @@
 #include "canvas/TranslationSettingsProviding.h"
 
+#include "canvas/CanvasServices.h"
+
 namespace {
 class UnconfiguredTranslationSettings final : public TranslationSettingsProviding
 {
@@ -13,23 +15,12 @@ public:
     QHash<QString, TranslationEngine> engineOverrides() const override { return {}; }
     QHash<QString, QUuid> cloudOverridesPerLanguage() const override { return {}; }
 };
-
-std::shared_ptr<TranslationSettingsProviding> &installedSettings()
-{
-    static std::shared_ptr<TranslationSettingsProviding> settings;
-    return settings;
-}
 } // namespace
 
 std::shared_ptr<TranslationSettingsProviding> TranslationSettingsProviding::shared()
 {
-    if (const auto &settings = installedSettings())
+    if (auto settings = CanvasServices::current().translationSettings)
         return settings;
     static const auto unconfigured = std::make_shared<UnconfiguredTranslationSettings>();
     return unconfigured;
-}
-
-void TranslationSettingsProviding::setShared(std::shared_ptr<TranslationSettingsProviding> settings)
-{
-    installedSettings() = std::move(settings);
 }

@@ -11,8 +11,8 @@
 #include <optional>
 
 // The application-wide translation settings, the fallback for every language a document
-// made no choice for. The translation area installs the real settings; until then
-// nothing is configured: the on-device engine and no cloud models.
+// made no choice for. The translation area installs the real settings through
+// CanvasServices; until then nothing is configured: the on-device engine and no cloud models.
 class TranslationSettingsProviding
 {
 public:
@@ -32,5 +32,4 @@ public:
 
     // The installed settings, or the unconfigured ones; never null.
     [[nodiscard]] static std::shared_ptr<TranslationSettingsProviding> shared();
-    static void setShared(std::shared_ptr<TranslationSettingsProviding> settings);
 };

@@ -1,8 +1,8 @@
 #include "render/OffscreenRenderPass.h"
 
 #include "platform/MainThread.h"
-#include "platform/NotificationCenter.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/ArtboardDidRender.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
@@ -523,6 +523,5 @@ void OffscreenRenderPass::refreshSpanDependents(const QUuid &artboardID)
 
 void OffscreenRenderPass::postArtboardDidRender(const QUuid &artboardID)
 {
-    NotificationCenter::defaultCenter().post(QStringLiteral("ArtboardDidRender"), &m_core,
-                                             {{QStringLiteral("artboardID"), QVariant::fromValue(artboardID)}});
+    ArtboardDidRender{artboardID}.post(m_core);
 }

@@ -7,16 +7,11 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcEngineLifecycle, "com.oriel.Glimmet.EngineLifecycle")
-
-RenderEngineService::Factory &installedFactory()
-{
-    static RenderEngineService::Factory factory;
-    return factory;
-}
 
 bool g_quitting = false;
 
@@ -32,37 +27,42 @@ QString shelfStats(RenderEngineCore &core)
     return core.textureShelf().stats();
 }
 
-} // namespace
-
-void RenderEngineService::setFactory(Factory factory)
+// The parked engine must go while the application, and its GL context, still exist:
+// armed once per application object, before the first engine is made.
+void discardParkedAtQuit()
 {
-    GM_ASSERT_MAIN_THREAD();
-    installedFactory() = std::move(factory);
+    static QPointer<QCoreApplication> armed;
+    auto *app = QCoreApplication::instance();
+    if (!app || armed == app)
+        return;
+    armed = app;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+        g_quitting = true;
+        RenderEngineService::discardParked();
+    });
 }
 
-void RenderEngineService::installEngineFactory()
+} // namespace
+
+RenderServices::EngineFactory RenderEngineService::engineFactory()
 {
-    GM_ASSERT_MAIN_THREAD();
-    setFactory([](bool adoptParked) -> std::shared_ptr<RenderEngineAPI> {
+    return [](bool adoptParked) -> std::shared_ptr<RenderEngineAPI> {
+        GM_ASSERT_MAIN_THREAD();
+        discardParkedAtQuit();
         return std::make_shared<RenderEngine>(adoptParked ? takeParkedEngine() : makeCore());
-    });
-    // The parked engine must go while the application, and its GL context, still exist.
-    if (auto *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
-            g_quitting = true;
-            discardParked();
-        });
+    };
 }
 
 std::shared_ptr<RenderEngineAPI> RenderEngineService::takeParkedCore()
 {
-    const auto &factory = installedFactory();
+    // A copy, so the factory may install other services while it runs.
+    const auto factory = RenderServices::current().makeEngine;
     return factory ? factory(true) : nullptr;
 }
 
 std::shared_ptr<RenderEngineAPI> RenderEngineService::makeEngine()
 {
-    const auto &factory = installedFactory();
+    const auto factory = RenderServices::current().makeEngine;
     return factory ? factory(false) : nullptr;
 }
 

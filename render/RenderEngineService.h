@@ -1,25 +1,21 @@
 #pragma once
 
-#include <functional>
+#include "render/RenderServices.h"
+
 #include <memory>
 
 class RenderEngineAPI;
 class RenderEngineCore;
 
-// The process-wide pool that keeps one parked engine warm between documents, and the
-// factory documents get their front ends from. Until a factory is installed (the
-// application installs the real one) no engine is made and documents run without one.
-// Main thread only.
+// The process-wide pool that keeps one parked engine warm between documents. Documents
+// get their front ends through RenderServices::makeEngine; until the application installs
+// engineFactory() there, no engine is made and documents run without one. Main thread only.
 class RenderEngineService
 {
 public:
-    // adoptParked: true for a document read from disk, which takes the parked engine
-    // when there is one; false for a new document, which always gets a new engine.
-    using Factory = std::function<std::shared_ptr<RenderEngineAPI>(bool adoptParked)>;
-
-    static void setFactory(Factory factory);
-    // Front ends over real engines; the pool is emptied when the application quits.
-    static void installEngineFactory();
+    // Front ends over real engines, for RenderServices::makeEngine. Once it has made one,
+    // the pool is emptied when the application quits.
+    [[nodiscard]] static RenderServices::EngineFactory engineFactory();
     // The parked engine, else a new one; none while no factory is installed.
     [[nodiscard]] static std::shared_ptr<RenderEngineAPI> takeParkedCore();
     // A new engine for a new document; none while no factory is installed.

@@ -2,10 +2,12 @@
 
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
 #include "platform/UserDefaults.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineAPI.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderServices.h"
 #include "render/RenderSessionGate.h"
 #include "render/VXLiveExportPipelineAwait.h"
 #include "render/VXRenderExporter.h"
@@ -21,18 +23,6 @@
 Q_LOGGING_CATEGORY(lcLiveExport, "com.oriel.Glimmet.VXLiveExportPipeline", QtInfoMsg)
 
 namespace {
-
-VXLiveExportPipeline::CompletionServices &completionServices()
-{
-    static VXLiveExportPipeline::CompletionServices services;
-    return services;
-}
-
-void capture(const QString &event, const QMap<QString, QString> &properties = {})
-{
-    if (completionServices().capture)
-        completionServices().capture(event, properties);
-}
 
 QString boolText(bool value)
 {
@@ -61,11 +51,6 @@ double VXLiveExportPipeline::clampedScale(double scale)
     if (!(scale > 0))
         return 1;
     return std::min(scale, 1.0);
-}
-
-void VXLiveExportPipeline::setCompletionServices(CompletionServices services)
-{
-    completionServices() = std::move(services);
 }
 
 void VXLiveExportPipeline::endRenderSession(std::weak_ptr<VXLiveExportPipeline> pipeline)
@@ -154,18 +139,18 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(Artboards artboar
                                           .arg(urls.size())
                                           .arg(total)
                                           .arg(chunkCount);
-    capture(QStringLiteral("Export.completed"), {{QStringLiteral("artboard_count"), QString::number(urls.size())},
-                                                 {QStringLiteral("includeBackground"), boolText(options.includeBackground)},
-                                                 {QStringLiteral("includeTextAndImages"),
-                                                  boolText(options.includeTextAndImages)},
-                                                 {QStringLiteral("destination"), QStringLiteral("local")}});
+    AppAnalytics::capture(QStringLiteral("Export.completed"),
+                          {{QStringLiteral("artboard_count"), QString::number(urls.size())},
+                           {QStringLiteral("includeBackground"), boolText(options.includeBackground)},
+                           {QStringLiteral("includeTextAndImages"), boolText(options.includeTextAndImages)},
+                           {QStringLiteral("destination"), QStringLiteral("local")}});
     const QString firstExportKey = QStringLiteral("analytics.firstExportCompleted");
     if (!UserDefaults::standard().boolValue(firstExportKey, false)) {
         UserDefaults::standard().setValue(firstExportKey, true);
-        capture(QStringLiteral("first_export_completed"));
+        AppAnalytics::capture(QStringLiteral("first_export_completed"));
     }
-    if (options.notifyOnCompletion && completionServices().postExportComplete)
-        completionServices().postExportComplete(int(urls.size()), destination);
+    if (const auto post = RenderServices::current().postExportComplete; options.notifyOnCompletion && post)
+        post(int(urls.size()), destination);
     endRenderSession(self);
     co_return urls;
 }

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QMap>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -69,13 +68,6 @@ public:
         CancellationToken cancellation;
     };
 
-    // Analytics and the user notification live above the render area; the application
-    // installs them. Unset, nothing is sent.
-    struct CompletionServices {
-        std::function<void(const QString &event, const QMap<QString, QString> &properties)> capture;
-        std::function<void(int fileCount, const QString &folder)> postExportComplete;
-    };
-
     struct PlannedChunk {
         Artboards boards;
         Artboards contextBoards;
@@ -135,8 +127,6 @@ public:
     // Queued on the main thread: gives the gate back, then ends the temporary resume when
     // the front end still exists.
     static void endRenderSession(std::weak_ptr<VXLiveExportPipeline> pipeline);
-
-    static void setCompletionServices(CompletionServices services);
 
     std::weak_ptr<RenderEngineCore> core;
     std::shared_ptr<VXRenderExporter> exporter;

@@ -1,5 +1,8 @@
+#include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PlatformServices.h"
 #include "platform/Subject.h"
+#include "tests/support/ScopedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +41,42 @@ TEST(NotificationCenter, FiltersByNameAndSender)
     int a = 0, b = 0;
     QVariantMap lastInfo;
     int senderA = 0, senderB = 0;
-    auto t1 = center.addObserver(QStringLiteral("GMStudioToastRequested"), nullptr, [&](const Notification &n) {
+    auto t1 = center.addObserver(QStringLiteral("Ping"), nullptr, [&](const Notification &n) {
         ++a;
         lastInfo = n.userInfo;
     });
-    auto t2 = center.addObserver(QStringLiteral("GMStudioToastRequested"), &senderB, [&](const Notification &) { ++b; });
-    center.post(QStringLiteral("GMStudioToastRequested"), &senderA, {{QStringLiteral("message"), QStringLiteral("Hi")}});
+    auto t2 = center.addObserver(QStringLiteral("Ping"), &senderB, [&](const Notification &) { ++b; });
+    center.post(QStringLiteral("Ping"), &senderA, {{QStringLiteral("message"), QStringLiteral("Hi")}});
     center.post(QStringLiteral("Other"), &senderB);
-    center.post(QStringLiteral("GMStudioToastRequested"), &senderB);
+    center.post(QStringLiteral("Ping"), &senderB);
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 1);
     EXPECT_TRUE(lastInfo.isEmpty());
     t1.cancel();
-    center.post(QStringLiteral("GMStudioToastRequested"));
+    center.post(QStringLiteral("Ping"));
     EXPECT_EQ(a, 2);
+}
+
+TEST(AppAnalytics, EventsReachTheRecorderInstalledAtTheTimeAndNoneAfterwards)
+{
+    QStringList events;
+    const auto recorder = [&](const QString &name) {
+        return [&events, name](const QString &event, const AppAnalytics::Properties &properties) {
+            events.append(name + u':' + event + u'=' + properties.value(QStringLiteral("k")));
+        };
+    };
+    AppAnalytics::capture(QStringLiteral("dropped"));
+    {
+        const ScopedServices<PlatformServices> outer(
+            [&](PlatformServices &services) { services.analyticsRecorder = recorder(QStringLiteral("outer")); });
+        AppAnalytics::capture(QStringLiteral("a"));
+        {
+            const ScopedServices<PlatformServices> inner(PlatformServices{recorder(QStringLiteral("inner"))});
+            AppAnalytics::capture(QStringLiteral("b"), {{QStringLiteral("k"), QStringLiteral("v")}});
+        }
+        AppAnalytics::capture(QStringLiteral("c"));
+    }
+    AppAnalytics::capture(QStringLiteral("dropped"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("outer:a="), QStringLiteral("inner:b=v"), QStringLiteral("outer:c=")}));
+    EXPECT_FALSE(PlatformServices::current().analyticsRecorder);
 }

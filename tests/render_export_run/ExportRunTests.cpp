@@ -1,8 +1,11 @@
 #include "ExportRunSupport.h"
 
+#include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/CompositeRequest.h"
 #include "render/LiveExportError.h"
+#include "render/RenderServices.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,17 +24,23 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     const auto b = artboard(QStringLiteral("B"), tablet);
     const auto c = artboard(QStringLiteral("C"), phone);
     QList<ExportProgress> reports;
-    QList<std::pair<QString, QMap<QString, QString>>> events;
-    VXLiveExportPipeline::setCompletionServices(
-        {[&](const QString &event, const QMap<QString, QString> &properties) { events.append({event, properties}); },
-         {}});
+    QList<std::pair<QString, AppAnalytics::Properties>> events;
+    const ScopedServices<PlatformServices> analytics([&](PlatformServices &services) {
+        services.analyticsRecorder = [&](const QString &event, const AppAnalytics::Properties &properties) {
+            events.append({event, properties});
+        };
+    });
+    QList<std::pair<int, QString>> completions;
+    const ScopedServices<RenderServices> notifications([&](RenderServices &services) {
+        services.postExportComplete = [&](int fileCount, const QString &folder) { completions.append({fileCount, folder}); };
+    });
     UserDefaults::standard().setValue(QStringLiteral("analytics.firstExportCompleted"), false);
 
     VXLiveExportPipeline::ExportOptions options;
     options.progress = [&](const ExportProgress &progress) { reports << progress; };
     options.languageCode = QStringLiteral("en");
+    options.notifyOnCompletion = true;
     const auto outcome = runExport({a, b, c}, options);
-    VXLiveExportPipeline::setCompletionServices({});
 
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     // A and C share a chunk and render first; the result still follows the request.
@@ -49,6 +58,7 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     EXPECT_EQ(events[0].second.value(QStringLiteral("destination")), QStringLiteral("local"));
     EXPECT_EQ(events[1].first, QStringLiteral("first_export_completed"));
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("analytics.firstExportCompleted")));
+    EXPECT_EQ(completions, (QList<std::pair<int, QString>>{{3, folder.path()}}));
 
     EXPECT_TRUE(isRegistered(a->id())) << "off-canvas boards stay registered";
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull()) << "without their export image";

@@ -4,6 +4,7 @@
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QCoreApplication>
 
@@ -206,11 +207,14 @@ TEST(EnginePool, AFrontEndGoneWithoutReleaseParksACleanEngineOnlyWhileItOwnsIt)
 
 TEST(EnginePool, DocumentsGetEnginesOnlyOnceTheFactoryIsInstalled)
 {
-    RenderEngineService::setFactory({});
-    EXPECT_FALSE(RenderEngineService::makeEngine());
-    RenderEngineService::installEngineFactory();
+    {
+        const ScopedServices<RenderServices> none([](RenderServices &services) { services.makeEngine = {}; });
+        EXPECT_FALSE(RenderEngineService::makeEngine());
+        EXPECT_FALSE(RenderEngineService::takeParkedCore());
+    }
+    const ScopedServices<RenderServices> real(
+        [](RenderServices &services) { services.makeEngine = RenderEngineService::engineFactory(); });
     const auto engine = std::dynamic_pointer_cast<RenderEngine>(RenderEngineService::makeEngine());
     ASSERT_TRUE(engine);
     EXPECT_TRUE(engine->core()->isRenderLoopRunning());
-    RenderEngineService::setFactory({});
 }

@@ -1,6 +1,6 @@
 #include "FrontendSupport.h"
 
-#include "platform/NotificationCenter.h"
+#include "render/ArtboardDidRender.h"
 
 TEST_F(FrontendTest, FirstPassMakesATargetOwesTwoSettlePassesAndPublishesItsReadback)
 {
@@ -147,10 +147,9 @@ TEST_F(FrontendTest, OnlyTheBoardBeingDrawnHasItsRenderRootEnabledAndEachGetsIts
 TEST_F(FrontendTest, EveryStartedPassAnnouncesTheBoardAndAFailedRenderStillCompletes)
 {
     const auto board = addBoard(20, 20);
-    QList<QVariant> announced;
-    Cancellable observer = NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("ArtboardDidRender"), engine.get(),
-        [&](const Notification &note) { announced.append(note.userInfo.value(QStringLiteral("artboardID"))); });
+    QList<ArtboardDidRender> announced;
+    Cancellable observer
+        = ArtboardDidRender::observe(engine.get(), [&](const ArtboardDidRender &note) { announced.append(note); });
 
     OffscreenRenderPass::Gpu gpu;
     gpu.submit = [](const Scene3DEntity &, const Scene3DEntity &, QSize) {
@@ -162,11 +161,19 @@ TEST_F(FrontendTest, EveryStartedPassAnnouncesTheBoardAndAFailedRenderStillCompl
     QCoreApplication::sendPostedEvents();
 
     ASSERT_EQ(announced.size(), 1);
-    EXPECT_EQ(announced[0].value<QUuid>(), board->artboardID);
+    EXPECT_EQ(announced[0].artboardID, board->artboardID);
     EXPECT_TRUE(board->lastRenderEncodeFailed);
     EXPECT_EQ(board->readbackEncodeSeq, 0u);
     EXPECT_EQ(locked([](auto &state) { return state.pendingCommandBuffers.size(); }), 0u);
     EXPECT_EQ(pass->renderError(), Scene3DRenderError::contextUnavailable);
+}
+
+TEST(ArtboardDidRenderNote, KeepsItsNameAndCarriesTheBoardUnderArtboardID)
+{
+    const ArtboardDidRender note{QUuid::createUuid()};
+    EXPECT_EQ(ArtboardDidRender::notificationName(), QStringLiteral("ArtboardDidRender"));
+    EXPECT_EQ(note.userInfo(), (QVariantMap{{QStringLiteral("artboardID"), QVariant::fromValue(note.artboardID)}}));
+    EXPECT_EQ(ArtboardDidRender::fromUserInfo(note.userInfo()), note);
 }
 
 TEST_F(FrontendTest, APublishedSourceRecompositesTheBoardsThatShowItsStrip)

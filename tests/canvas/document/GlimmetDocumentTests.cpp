@@ -1,12 +1,14 @@
-#include "canvas/AppAnalytics.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/CanvasServices.h"
 #include "canvas/DocumentPreviewServicing.h"
 #include "canvas/GlimmetDocument.h"
 #include "model/package/GlimmetDocumentError.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/PlatformServices.h"
+#include "tests/support/ScopedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +55,12 @@ std::map<QString, QByteArray> assetFiles(const QString &package)
 }
 
 struct AnalyticsLog {
-    AnalyticsLog()
-    {
-        previous = AppAnalytics::setRecorder([this](const QString &event, const AppAnalytics::Properties &properties) {
-            events.append({event, properties});
-        });
-    }
-    ~AnalyticsLog() { AppAnalytics::setRecorder(std::move(previous)); }
     QList<std::pair<QString, AppAnalytics::Properties>> events;
-    AppAnalytics::Recorder previous;
+    ScopedServices<PlatformServices> recorder{[this](PlatformServices &services) {
+        services.analyticsRecorder = [this](const QString &event, const AppAnalytics::Properties &properties) {
+            events.append({event, properties});
+        };
+    }};
 };
 
 // Holds whatever previews a test gives it, and what an opened package offered.
@@ -104,7 +103,6 @@ protected:
         qputenv("TMPDIR", m_savedTmp);
         qputenv("GLIMMET_RESOURCES", m_savedResources);
         QLocale::setDefault(m_savedLocale);
-        DocumentPreviewServicing::setFactory({});
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -520,9 +518,11 @@ TEST_F(DocumentTest, ASaveThatCannotReadAnImageFailsAndKeepsThePreviousPackage)
 TEST_F(DocumentTest, PreviewsGoIntoQuickLookOnlyWhenPresent)
 {
     std::shared_ptr<FakePreviews> previews;
-    DocumentPreviewServicing::setFactory([&](ArtboardImageStore *) {
-        previews = std::make_shared<FakePreviews>();
-        return previews;
+    const ScopedServices<CanvasServices> services([&](CanvasServices &canvas) {
+        canvas.makeDocumentPreviews = [&](ArtboardImageStore *) {
+            previews = std::make_shared<FakePreviews>();
+            return previews;
+        };
     });
     auto document = GlimmetDocument::makeNew();
     ASSERT_TRUE(previews);

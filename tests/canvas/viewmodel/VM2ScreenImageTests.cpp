@@ -1,8 +1,10 @@
 #include "VM2Support.h"
 
 #include "canvas/AnyUserAlert.h"
+#include "canvas/CanvasServices.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
+#include "tests/support/ScopedServices.h"
 
 namespace {
 QUrl file(const char *name)
@@ -60,9 +62,6 @@ class VM2FolderTest : public VM2Test
 protected:
     void SetUp() override
     {
-        ScreenshotFolderScanning::setFactory([script = script](std::weak_ptr<VXCanvasViewModel> vm) {
-            return std::make_shared<FakeFolderScanner>(std::move(vm), script);
-        });
         // The undo side of the fake coordinator: set the screens, register the way back.
         undo->onLinkScreenshots = [this](const auto &apply, const auto &restore) {
             if (auto vm = current.lock()) {
@@ -74,7 +73,6 @@ protected:
                                        [this, apply, restore] { undo->linkScreenshots(restore, apply); });
         };
     }
-    void TearDown() override { ScreenshotFolderScanning::setFactory({}); }
 
     std::shared_ptr<VXCanvasViewModel> linked(VXCanvasViewModel::ArtboardList artboards)
     {
@@ -94,6 +92,11 @@ protected:
 
     std::shared_ptr<FakeFolderScanner::Script> script = std::make_shared<FakeFolderScanner::Script>();
     std::weak_ptr<VXCanvasViewModel> current;
+    const ScopedServices<CanvasServices> scanner{[script = script](CanvasServices &canvas) {
+        canvas.makeScreenshotFolderScanner = [script](std::weak_ptr<VXCanvasViewModel> vm) {
+            return std::make_shared<FakeFolderScanner>(std::move(vm), script);
+        };
+    }};
 };
 
 TEST_F(VM2Test, NewestImportOfADisplayWins)

@@ -4,13 +4,13 @@
 #include "platform/NotificationCenter.h"
 
 namespace {
-// The toast requests posted while it lives.
+// The toast requests posted while it lives, as they travel.
 class ToastRecorder
 {
 public:
     ToastRecorder()
         : m_token(NotificationCenter::defaultCenter().addObserver(
-            QStringLiteral("GMStudioToastRequested"), nullptr, [this](const Notification &n) {
+            StudioToastRequest::notificationName(), nullptr, [this](const Notification &n) {
                 EXPECT_EQ(n.sender, nullptr);
                 requests.push_back(n.userInfo);
             }))
@@ -79,6 +79,29 @@ TEST(VM2Toasts, EveryRequestCarriesItsOwnIdentifier)
     ASSERT_EQ(first.metaType(), QMetaType::fromType<QUuid>());
     EXPECT_FALSE(first.toUuid().isNull());
     EXPECT_NE(first.toUuid(), second.toUuid());
+}
+
+TEST(VM2Toasts, ObserversReceiveTheRequestAsPostedUnderItsName)
+{
+    EXPECT_EQ(StudioToastRequest::notificationName(), QStringLiteral("GMStudioToastRequested"));
+    StudioToastRequest bare;
+    bare.title = QStringLiteral("Copied");
+    StudioToastRequest full = bare;
+    full.id = QUuid::createUuid();
+    full.message = QStringLiteral("");
+    full.symbol = QStringLiteral("doc.on.doc");
+    full.showsUndoHint = true;
+    full.completionSymbol = QStringLiteral("checkmark");
+
+    QList<StudioToastRequest> received;
+    {
+        const Cancellable observer
+            = StudioToastRequest::observe([&](const StudioToastRequest &request) { received.append(request); });
+        bare.post();
+        full.post();
+    }
+    bare.post();
+    EXPECT_EQ(received, (QList<StudioToastRequest>{bare, full})) << "an empty message is still a message";
 }
 
 TEST(VM2Toasts, OtherPostersAddMessageAndCompletionSymbolOnlyWhenGiven)

@@ -1,6 +1,8 @@
 #include "VM2Support.h"
 
+#include "canvas/CanvasServices.h"
 #include "canvas/TranslationSettingsProviding.h"
+#include "tests/support/ScopedServices.h"
 
 namespace {
 QString text(const QUuid &id)
@@ -51,10 +53,9 @@ public:
 class VM2TranslationTest : public VM2Test
 {
 protected:
-    void SetUp() override { TranslationSettingsProviding::setShared(settings); }
-    void TearDown() override { TranslationSettingsProviding::setShared(nullptr); }
-
     std::shared_ptr<FakeTranslationSettings> settings = std::make_shared<FakeTranslationSettings>();
+    const ScopedServices<CanvasServices> installed{
+        [this](CanvasServices &canvas) { canvas.translationSettings = settings; }};
     std::shared_ptr<VXCanvasViewModel> vm = open({});
     const QUuid defaultModel = QUuid::createUuid();
     const QUuid frenchModel = QUuid::createUuid();

@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// Product-analytics events. The application shell installs the recorder that
-// honours the user's choice and sends events; until then capture() does nothing.
+// Product-analytics events, callable from every area. They go to the recorder in
+// PlatformServices, which the application installs to honour the user's choice and
+// send them; with none installed capture() does nothing.
 class AppAnalytics
 {
 public:
@@ -14,6 +15,4 @@ public:
     using Recorder = std::function<void(const QString &event, const Properties &properties)>;
 
     static void capture(const QString &event, const Properties &properties = {});
-    // Installs a recorder (none: events are dropped); returns the previous one.
-    static Recorder setRecorder(Recorder recorder);
 };

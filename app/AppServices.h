@@ -1,0 +1,21 @@
+#pragma once
+
+#include "canvas/CanvasServices.h"
+#include "platform/PlatformServices.h"
+#include "render/RenderServices.h"
+
+// Every area's services, installed together at start-up: the one place that wires the
+// areas to the implementations above them.
+struct AppServices {
+    PlatformServices platform;
+    RenderServices render;
+    CanvasServices canvas;
+
+    // What the application runs with. An area whose implementation is not part of the
+    // application yet keeps its default.
+    [[nodiscard]] static AppServices application();
+    // Makes `services` every area's current services, in one call.
+    static void install(const AppServices &services = application());
+    // Every area back to what it does with nothing installed.
+    static void reset();
+};

@@ -1,0 +1,234 @@
+#include "app/AppServices.h"
+
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/DocumentPreviewServicing.h"
+#include "canvas/ScreenshotFolderScanning.h"
+#include "canvas/ThumbnailQueuePausing.h"
+#include "canvas/TranslationSettingsProviding.h"
+#include "platform/AppAnalytics.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Which implementation answers when an area asks for a service.
+enum class Answer { standard, fake, application, unexpected };
+
+void PrintTo(Answer answer, std::ostream *os)
+{
+    constexpr const char *names[] = {"standard", "fake", "application", "unexpected"};
+    *os << names[int(answer)];
+}
+
+class FakeThumbnailQueue final : public ThumbnailQueuePausing
+{
+public:
+    void pause() override {}
+    void resume() override {}
+};
+
+class FakeTranslationSettings final : public TranslationSettingsProviding
+{
+public:
+    TranslationEngine engine(const QString &) const override { return TranslationEngine::manual; }
+    TranslationEngine defaultEngine() const override { return TranslationEngine::manual; }
+    std::optional<CloudModelConfig> cloudConfig(const QUuid &) const override { return std::nullopt; }
+    std::optional<CloudModelConfig> defaultCloudConfig() const override { return std::nullopt; }
+    std::optional<CloudModelConfig> cloudConfigForLanguage(const QString &) const override { return std::nullopt; }
+    std::optional<QUuid> cloudConfigOverrideID(const QString &) const override { return std::nullopt; }
+    QHash<QString, TranslationEngine> engineOverrides() const override { return {}; }
+    QHash<QString, QUuid> cloudOverridesPerLanguage() const override { return {}; }
+};
+
+// One row per service an area reaches: how to put a fake in its place, how to tell which
+// implementation the area gets, and which one the application installs.
+struct ServiceRow {
+    const char *service;
+    std::function<void(AppServices &)> installFake;
+    std::function<Answer()> answer;
+    Answer fromApplication;
+};
+
+class AppServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppServices::reset();
+        unconfiguredSettings = TranslationSettingsProviding::shared();
+    }
+    void TearDown() override
+    {
+        AppServices::reset();
+        // Engines the application's factory made are parked once let go; none may outlive the test.
+        QCoreApplication::sendPostedEvents();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Each fake counts its calls, so a probe can tell that the fake answered.
+    std::vector<ServiceRow> rows()
+    {
+        const auto answeredByFake = [this](const std::function<void()> &ask) {
+            const int before = fakeCalls;
+            ask();
+            return fakeCalls > before;
+        };
+        return {
+            {"analytics recorder",
+             [this](AppServices &s) { s.platform.analyticsRecorder = [this](auto &&...) { ++fakeCalls; }; },
+             [=] {
+                 if (answeredByFake([] { AppAnalytics::capture(QStringLiteral("probe")); }))
+                     return Answer::fake;
+                 return PlatformServices::current().analyticsRecorder ? Answer::application : Answer::standard;
+             },
+             Answer::standard},
+            {"render engine factory",
+             [this](AppServices &s) {
+                 s.render.makeEngine = [this](bool) {
+                     ++fakeCalls;
+                     return std::shared_ptr<RenderEngineAPI>();
+                 };
+             },
+             [=] {
+                 std::shared_ptr<RenderEngineAPI> engine;
+                 if (answeredByFake([&] { engine = RenderEngineService::makeEngine(); }))
+                     return Answer::fake;
+                 if (!engine)
+                     return Answer::standard;
+                 const auto real = std::dynamic_pointer_cast<RenderEngine>(engine);
+                 return real && real->core()->isRenderLoopRunning() ? Answer::application : Answer::unexpected;
+             },
+             Answer::application},
+            {"export-complete notification",
+             [this](AppServices &s) { s.render.postExportComplete = [this](int, const QString &) { ++fakeCalls; }; },
+             [=] {
+                 const auto post = RenderServices::current().postExportComplete;
+                 if (!post)
+                     return Answer::standard;
+                 return answeredByFake([&] { post(1, QStringLiteral("/tmp")); }) ? Answer::fake : Answer::application;
+             },
+             Answer::standard},
+            {"App Store metadata store",
+             [this](AppServices &s) {
+                 s.canvas.makeAppStoreMetadataStore = [this] {
+                     ++fakeCalls;
+                     return std::make_shared<BasicAppStoreMetadataStore>();
+                 };
+             },
+             [=] {
+                 std::shared_ptr<AppStoreMetadataStoring> store;
+                 if (answeredByFake([&] { store = AppStoreMetadataStoring::make(); }))
+                     return Answer::fake;
+                 if (std::dynamic_pointer_cast<BasicAppStoreMetadataStore>(store))
+                     return Answer::standard;
+                 return store ? Answer::application : Answer::unexpected;
+             },
+             Answer::standard},
+            {"document previews",
+             [this](AppServices &s) {
+                 s.canvas.makeDocumentPreviews = [this](ArtboardImageStore *) {
+                     ++fakeCalls;
+                     return std::shared_ptr<DocumentPreviewServicing>();
+                 };
+             },
+             [=] {
+                 std::shared_ptr<DocumentPreviewServicing> previews;
+                 if (answeredByFake([&] { previews = DocumentPreviewServicing::make(nullptr); }))
+                     return Answer::fake;
+                 if (!previews)
+                     return Answer::unexpected;
+                 // The standard service never holds a preview, so a save writes none.
+                 previews->adoptStoredPreviews({QByteArray("PNG"), QByteArray("PDF")});
+                 const bool holdsNone = !previews->cachedThumbnailPNG() && !previews->cachedPreviewPDF();
+                 return holdsNone ? Answer::standard : Answer::application;
+             },
+             Answer::standard},
+            {"screenshot folder scanner",
+             [this](AppServices &s) {
+                 s.canvas.makeScreenshotFolderScanner = [this](std::weak_ptr<VXCanvasViewModel>) {
+                     ++fakeCalls;
+                     return std::shared_ptr<ScreenshotFolderScanning>();
+                 };
+             },
+             [=] {
+                 std::shared_ptr<ScreenshotFolderScanning> scanner;
+                 if (answeredByFake([&] { scanner = ScreenshotFolderScanning::make({}); }))
+                     return Answer::fake;
+                 return scanner ? Answer::application : Answer::standard;
+             },
+             Answer::standard},
+            {"translation settings", [this](AppServices &s) { s.canvas.translationSettings = fakeSettings; },
+             [this] {
+                 const auto settings = TranslationSettingsProviding::shared();
+                 if (settings == fakeSettings)
+                     return Answer::fake;
+                 if (settings == unconfiguredSettings)
+                     return settings->defaultEngine() == TranslationEngine::apple ? Answer::standard
+                                                                                   : Answer::unexpected;
+                 return settings ? Answer::application : Answer::unexpected;
+             },
+             Answer::standard},
+            {"thumbnail queue", [this](AppServices &s) { s.canvas.thumbnailQueue = fakeQueue; },
+             [this] {
+                 const auto queue = ThumbnailQueuePausing::shared();
+                 if (queue == fakeQueue)
+                     return Answer::fake;
+                 return queue ? Answer::application : Answer::standard;
+             },
+             Answer::standard},
+        };
+    }
+
+    AppServices fakes()
+    {
+        AppServices services;
+        for (const ServiceRow &row : rows())
+            row.installFake(services);
+        return services;
+    }
+
+    void expectEveryAnswer(Answer expected, const char *when)
+    {
+        for (const ServiceRow &row : rows())
+            EXPECT_EQ(row.answer(), expected) << row.service << ", " << when;
+    }
+
+    int fakeCalls = 0;
+    std::shared_ptr<FakeTranslationSettings> fakeSettings = std::make_shared<FakeTranslationSettings>();
+    std::shared_ptr<FakeThumbnailQueue> fakeQueue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<TranslationSettingsProviding> unconfiguredSettings;
+};
+
+} // namespace
+
+TEST_F(AppServicesTest, OneInstallReachesEveryAreaAndResetRestoresEveryDefault)
+{
+    expectEveryAnswer(Answer::standard, "before install");
+    AppServices::install(fakes());
+    expectEveryAnswer(Answer::fake, "after install");
+    AppServices::reset();
+    expectEveryAnswer(Answer::standard, "after reset");
+}
+
+TEST_F(AppServicesTest, TheApplicationInstallsItsOwnImplementations)
+{
+    AppServices::install();
+    for (const ServiceRow &row : rows())
+        EXPECT_EQ(row.answer(), row.fromApplication) << row.service;
+    AppServices::reset();
+    expectEveryAnswer(Answer::standard, "after reset");
+}
+
+TEST_F(AppServicesTest, InstallingAgainReplacesEveryService)
+{
+    AppServices::install(fakes());
+    AppServices::install(AppServices{});
+    expectEveryAnswer(Answer::standard, "after installing the empty set");
+}
