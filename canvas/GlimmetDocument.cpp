@@ -2,6 +2,8 @@
 
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/DocumentPreviewServicing.h"
+#include "canvas/ScreenImageOperations.h"
+#include "canvas/TranslationSettingsOperations.h"
 #include "model/package/GlimmetDocumentError.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "model/core/LanguageRegistry.h"
@@ -127,8 +129,9 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     const auto optionalHash = [](const std::optional<std::map<QString, QString>> &map) {
         return map ? std::optional(toHash(map)) : std::nullopt;
     };
-    m_viewModel->loadTranslationSettings(optionalHash(payload.translationEngineByLanguage),
-                                         optionalHash(payload.translationCloudConfigIDByLanguage), languages);
+    TranslationSettingsOperations(*m_viewModel)
+        .loadTranslationSettings(optionalHash(payload.translationEngineByLanguage),
+                                 optionalHash(payload.translationCloudConfigIDByLanguage), languages);
 
     m_appStoreMetadata->replaceAll(payload.metadata.value_or(AppStoreMetadataStoring::Entries{}));
 
@@ -137,7 +140,7 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
             payload.linkedScreenshots->bookmarkData, payload.linkedScreenshots->rootDisplayPath, std::nullopt,
             std::nullopt});
         // Rescans in the background without telling the user the result.
-        m_viewModel->applyLinkedScreenshotsFolder(std::nullopt, false);
+        ScreenImageOperations(*m_viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
     }
 
     m_previewService->adoptStoredPreviews(opened.storedPreviews);

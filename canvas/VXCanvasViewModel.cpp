@@ -2,14 +2,76 @@
 
 #include "canvas/CanvasTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
+#include "canvas/LoadingOperations.h"
+#include "canvas/SelectionOperations.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VariantArtboardError.h"
+#include "canvas/VariantOperations.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
-#include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"
 #include "render/RenderEngineAPI.h"
+
+#include <map>
+
+struct VXCanvasViewModel::Private {
+    Services services;
+    ArtboardList artboards;
+    std::optional<QString> preferredScreenshotGroupID;
+    QSet<VXSelection> selection;
+    bool isLoading = false;
+    bool wasOpenedFromDocument = false;
+    bool layoutOnOpen = false;
+    double loadingProgress = 0;
+    QString loadingStatus = QStringLiteral("Ready");
+    QSet<QUuid> pendingInitialRenderIDs;
+    int initialRenderTotalCount = 0;
+    bool showRenderPhaseOverlay = false;
+    std::shared_ptr<CanvasTask> renderOverlayDebounceTask;
+    std::shared_ptr<CanvasTask> renderSafetyTimeoutTask;
+    bool isHoldingThumbnailQueue = false;
+    std::optional<QString> baseLanguageCode;
+    std::optional<QString> customTranslationInstructions;
+    QHash<QString, QString> translationEngineByLanguage;
+    QHash<QString, QString> translationCloudConfigIDByLanguage;
+    QSet<QUuid> recentlyCreatedArtboardIDs;
+    QSet<QUuid> cameraPreservingArtboardIDs;
+    std::optional<ScreenshotFolderBinding> screenshotFolderBinding;
+    std::shared_ptr<LanguageLayerManager> languageManager;
+    std::shared_ptr<TranslationEnqueuing> translationQueue;
+    std::weak_ptr<UndoCoordinating> undoCoordinator;
+    VXDetailSection inspectorActiveSection = VXDetailSection::basics;
+    std::optional<QUuid> activeImageBlockID;
+    std::optional<QUuid> activeTextBlockID;
+    std::optional<DeviceSelection> activeDeviceSelection;
+    bool canvasDeviceControlsDismissed = false;
+    std::optional<VXShapeKind> armedShapeTool;
+    std::optional<ShapeInteractionStart> shapeInteractionStart;
+    std::optional<ShapeEditCoalescing> shapeEditCoalescing;
+    std::optional<AnyUserAlert> criticalAlert;
+    std::shared_ptr<RenderEngineAPI> engine;
+    std::shared_ptr<CanvasTask> loadingTask;
+    FocusCallback focusCallback;
+    GroupFocusCallback groupFocusCallback;
+    std::map<QUuid, std::vector<Cancellable>> propagationCancellables;
+    QSet<QUuid> currentlyPropagating;
+    mutable Subject<QUuid> artboardChangeSubject;
+    QHash<QUuid, std::shared_ptr<CanvasTask>> translationEnqueueTasks;
+    QHash<ScreenImportTarget, QUuid> screenImportRequests;
+    std::map<QUuid, Cancellable> pendingFolderRefreshes;
+
+    mutable ObservationRegistrar registrar;
+
+    void cancelTranslationEnqueueTasks()
+    {
+        for (const auto &task : std::as_const(translationEnqueueTasks)) {
+            if (task)
+                task->cancel();
+        }
+        translationEnqueueTasks.clear();
+    }
+};
 
 VXCanvasViewModel::Services VXCanvasViewModel::Services::standard()
 {
@@ -17,327 +79,603 @@ VXCanvasViewModel::Services VXCanvasViewModel::Services::standard()
 }
 
 VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Services services)
-    : m_services(std::move(services))
-    , m_engine(std::move(engine))
+    : d(std::make_unique<Private>())
 {
     GM_ASSERT_MAIN_THREAD();
-    if (!m_services.scheduler)
-        m_services.scheduler = CanvasScheduler::mainThread();
+    d->services = std::move(services);
+    d->engine = std::move(engine);
+    if (!d->services.scheduler)
+        d->services.scheduler = CanvasScheduler::mainThread();
 }
 
-std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine,
-                                                           Services services)
+std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine, Services services)
 {
     auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
-    viewModel->startVariantPropagation();
+    VariantOperations(*viewModel).startVariantPropagation();
     return viewModel;
 }
 
 std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine,
-                                                           ArtboardList artboards, bool layoutOnOpen,
-                                                           Services services)
+                                                           ArtboardList artboards, bool layoutOnOpen, Services services)
 {
     auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
-    viewModel->m_wasOpenedFromDocument = true;
-    viewModel->m_layoutOnOpen = layoutOnOpen;
-    viewModel->finishConstruction(std::move(artboards));
+    viewModel->d->wasOpenedFromDocument = true;
+    viewModel->d->layoutOnOpen = layoutOnOpen;
+    LoadingOperations(*viewModel).installOpenedArtboards(std::move(artboards));
     return viewModel;
-}
-
-void VXCanvasViewModel::finishConstruction(ArtboardList artboards)
-{
-    if (qsizetype(artboards.size()) >= progressiveLoadThreshold) {
-        loadArtboardsProgressively(std::move(artboards));
-        return;
-    }
-    setArtboards(artboards);
-    if (!artboards.empty())
-        assignSelection({VXSelection::artboard(artboards.front()->id())});
-    fixGenericDevices(artboards);
-    startVariantPropagation();
-    normalizeArtboardLayout();
-    if (m_layoutOnOpen)
-        layoutArtboardRows();
-    beginInitialRenderTracking(artboards, false);
 }
 
 VXCanvasViewModel::~VXCanvasViewModel()
 {
-    for (auto *task : {&m_loadingTask, &m_renderOverlayDebounceTask, &m_renderSafetyTimeoutTask}) {
+    for (auto *task : {&d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask}) {
         if (*task)
             (*task)->cancel();
     }
     // Destruction happens on the main thread here, so the queue can be released at once.
-    if (m_isHoldingThumbnailQueue && m_services.thumbnailQueue)
-        m_services.thumbnailQueue->resume();
-    m_propagationCancellables.clear();
-    for (const auto &task : std::as_const(m_translationEnqueueTasks)) {
-        if (task)
-            task->cancel();
-    }
-    m_translationEnqueueTasks.clear();
+    if (d->isHoldingThumbnailQueue && d->services.thumbnailQueue)
+        d->services.thumbnailQueue->resume();
+    d->propagationCancellables.clear();
+    d->cancelTranslationEnqueueTasks();
 }
 
-void VXCanvasViewModel::fixGenericDevices(const ArtboardList &artboards)
+ObservationRegistrar &VXCanvasViewModel::registrar() const
 {
-    for (const auto &artboard : artboards) {
-        for (const auto &model : artboard->models()) {
-            if (model->assetName() != QLatin1String("Generic"))
-                continue;
-            if (const auto url = model->screenImageURL())
-                fixDeviceForScreenImage(model->id(), artboard->id(), *url);
-        }
-    }
+    return d->registrar;
 }
 
-// --- State ---
+// --- Observed state ---
 
 const VXCanvasViewModel::ArtboardList &VXCanvasViewModel::artboards() const
 {
-    m_registrar.access("artboards");
-    return m_artboards;
+    d->registrar.access("artboards");
+    return d->artboards;
 }
 
 void VXCanvasViewModel::setArtboards(ArtboardList artboards)
 {
-    m_registrar.withMutation("artboards", [&] { m_artboards = std::move(artboards); });
+    d->registrar.withMutation("artboards", [&] { d->artboards = std::move(artboards); });
 }
 
 void VXCanvasViewModel::appendArtboards(const ArtboardList &artboards)
 {
-    m_registrar.withMutation("artboards",
-                             [&] { m_artboards.insert(m_artboards.end(), artboards.begin(), artboards.end()); });
+    d->registrar.withMutation("artboards",
+                              [&] { d->artboards.insert(d->artboards.end(), artboards.begin(), artboards.end()); });
 }
 
 const std::optional<QString> &VXCanvasViewModel::preferredScreenshotGroupID() const
 {
-    m_registrar.access("preferredScreenshotGroupID");
-    return m_preferredScreenshotGroupID;
+    d->registrar.access("preferredScreenshotGroupID");
+    return d->preferredScreenshotGroupID;
 }
 
 void VXCanvasViewModel::setPreferredScreenshotGroupID(std::optional<QString> groupID)
 {
-    assignObserved(m_registrar, "preferredScreenshotGroupID", m_preferredScreenshotGroupID, std::move(groupID));
+    assignObserved(d->registrar, "preferredScreenshotGroupID", d->preferredScreenshotGroupID, std::move(groupID));
 }
 
 const QSet<VXSelection> &VXCanvasViewModel::selection() const
 {
-    m_registrar.access("selection");
-    return m_selection;
+    d->registrar.access("selection");
+    return d->selection;
 }
 
 void VXCanvasViewModel::assignSelection(QSet<VXSelection> selection)
 {
-    const QSet<VXSelection> old = m_selection;
-    assignObserved(m_registrar, "selection", m_selection, std::move(selection));
-    if (old != m_selection) {
-        syncPreferredGroupFromSelection();
+    const QSet<VXSelection> old = d->selection;
+    assignObserved(d->registrar, "selection", d->selection, std::move(selection));
+    if (old != d->selection) {
+        SelectionOperations(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
 }
 
 bool VXCanvasViewModel::isLoading() const
 {
-    m_registrar.access("isLoading");
-    return m_isLoading;
+    d->registrar.access("isLoading");
+    return d->isLoading;
 }
 
 void VXCanvasViewModel::setIsLoading(bool loading)
 {
-    assignObserved(m_registrar, "isLoading", m_isLoading, loading);
+    assignObserved(d->registrar, "isLoading", d->isLoading, loading);
 }
 
 bool VXCanvasViewModel::wasOpenedFromDocument() const
 {
-    m_registrar.access("wasOpenedFromDocument");
-    return m_wasOpenedFromDocument;
+    d->registrar.access("wasOpenedFromDocument");
+    return d->wasOpenedFromDocument;
 }
 
 void VXCanvasViewModel::setWasOpenedFromDocument(bool opened)
 {
-    assignObserved(m_registrar, "wasOpenedFromDocument", m_wasOpenedFromDocument, opened);
+    assignObserved(d->registrar, "wasOpenedFromDocument", d->wasOpenedFromDocument, opened);
 }
 
 double VXCanvasViewModel::loadingProgress() const
 {
-    m_registrar.access("loadingProgress");
-    return m_loadingProgress;
+    d->registrar.access("loadingProgress");
+    return d->loadingProgress;
 }
 
 void VXCanvasViewModel::setLoadingProgress(double progress)
 {
-    assignObserved(m_registrar, "loadingProgress", m_loadingProgress, progress);
+    assignObserved(d->registrar, "loadingProgress", d->loadingProgress, progress);
 }
 
 const QString &VXCanvasViewModel::loadingStatus() const
 {
-    m_registrar.access("loadingStatus");
-    return m_loadingStatus;
+    d->registrar.access("loadingStatus");
+    return d->loadingStatus;
 }
 
 void VXCanvasViewModel::setLoadingStatus(QString status)
 {
-    assignObserved(m_registrar, "loadingStatus", m_loadingStatus, std::move(status));
+    assignObserved(d->registrar, "loadingStatus", d->loadingStatus, std::move(status));
 }
 
 bool VXCanvasViewModel::showRenderPhaseOverlay() const
 {
-    m_registrar.access("showRenderPhaseOverlay");
-    return m_showRenderPhaseOverlay;
+    d->registrar.access("showRenderPhaseOverlay");
+    return d->showRenderPhaseOverlay;
 }
 
 void VXCanvasViewModel::setShowRenderPhaseOverlay(bool show)
 {
-    assignObserved(m_registrar, "showRenderPhaseOverlay", m_showRenderPhaseOverlay, show);
+    assignObserved(d->registrar, "showRenderPhaseOverlay", d->showRenderPhaseOverlay, show);
 }
 
 const std::optional<QString> &VXCanvasViewModel::baseLanguageCode() const
 {
-    m_registrar.access("baseLanguageCode");
-    return m_baseLanguageCode;
+    d->registrar.access("baseLanguageCode");
+    return d->baseLanguageCode;
 }
 
 void VXCanvasViewModel::setBaseLanguageCode(std::optional<QString> code)
 {
-    assignObserved(m_registrar, "baseLanguageCode", m_baseLanguageCode, std::move(code));
+    assignObserved(d->registrar, "baseLanguageCode", d->baseLanguageCode, std::move(code));
 }
 
 const std::optional<QString> &VXCanvasViewModel::customTranslationInstructions() const
 {
-    m_registrar.access("customTranslationInstructions");
-    return m_customTranslationInstructions;
+    d->registrar.access("customTranslationInstructions");
+    return d->customTranslationInstructions;
 }
 
 void VXCanvasViewModel::setCustomTranslationInstructions(std::optional<QString> instructions)
 {
-    assignObserved(m_registrar, "customTranslationInstructions", m_customTranslationInstructions,
+    assignObserved(d->registrar, "customTranslationInstructions", d->customTranslationInstructions,
                    std::move(instructions));
 }
 
 const QHash<QString, QString> &VXCanvasViewModel::translationEngineByLanguage() const
 {
-    m_registrar.access("translationEngineByLanguage");
-    return m_translationEngineByLanguage;
+    d->registrar.access("translationEngineByLanguage");
+    return d->translationEngineByLanguage;
 }
 
 void VXCanvasViewModel::setTranslationEngineByLanguage(QHash<QString, QString> engines)
 {
-    assignObserved(m_registrar, "translationEngineByLanguage", m_translationEngineByLanguage, std::move(engines));
+    assignObserved(d->registrar, "translationEngineByLanguage", d->translationEngineByLanguage, std::move(engines));
 }
 
 const QHash<QString, QString> &VXCanvasViewModel::translationCloudConfigIDByLanguage() const
 {
-    m_registrar.access("translationCloudConfigIDByLanguage");
-    return m_translationCloudConfigIDByLanguage;
+    d->registrar.access("translationCloudConfigIDByLanguage");
+    return d->translationCloudConfigIDByLanguage;
 }
 
 void VXCanvasViewModel::setTranslationCloudConfigIDByLanguage(QHash<QString, QString> configIDs)
 {
-    assignObserved(m_registrar, "translationCloudConfigIDByLanguage", m_translationCloudConfigIDByLanguage,
+    assignObserved(d->registrar, "translationCloudConfigIDByLanguage", d->translationCloudConfigIDByLanguage,
                    std::move(configIDs));
+}
+
+namespace {
+void storeEntry(QHash<QString, QString> &map, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        map.insert(key, *value);
+    else
+        map.remove(key);
+}
+} // namespace
+
+void VXCanvasViewModel::storeTranslationEngine(const QString &language, const std::optional<QString> &rawEngine)
+{
+    d->registrar.withMutation("translationEngineByLanguage",
+                              [&] { storeEntry(d->translationEngineByLanguage, language, rawEngine); });
+}
+
+void VXCanvasViewModel::storeTranslationCloudConfigID(const QString &language, const std::optional<QString> &configID)
+{
+    d->registrar.withMutation("translationCloudConfigIDByLanguage",
+                              [&] { storeEntry(d->translationCloudConfigIDByLanguage, language, configID); });
 }
 
 const std::optional<ScreenshotFolderBinding> &VXCanvasViewModel::screenshotFolderBinding() const
 {
-    m_registrar.access("screenshotFolderBinding");
-    return m_screenshotFolderBinding;
+    d->registrar.access("screenshotFolderBinding");
+    return d->screenshotFolderBinding;
 }
 
 void VXCanvasViewModel::setScreenshotFolderBinding(std::optional<ScreenshotFolderBinding> binding)
 {
-    m_registrar.withMutation("screenshotFolderBinding", [&] { m_screenshotFolderBinding = std::move(binding); });
+    d->registrar.withMutation("screenshotFolderBinding", [&] { d->screenshotFolderBinding = std::move(binding); });
 }
 
 VXDetailSection VXCanvasViewModel::inspectorActiveSection() const
 {
-    m_registrar.access("inspectorActiveSection");
-    return m_inspectorActiveSection;
+    d->registrar.access("inspectorActiveSection");
+    return d->inspectorActiveSection;
 }
 
 void VXCanvasViewModel::setInspectorActiveSection(VXDetailSection section)
 {
-    if (assignObserved(m_registrar, "inspectorActiveSection", m_inspectorActiveSection, section))
+    if (assignObserved(d->registrar, "inspectorActiveSection", d->inspectorActiveSection, section))
         setCanvasDeviceControlsDismissed(false);
 }
 
 const std::optional<QUuid> &VXCanvasViewModel::activeImageBlockID() const
 {
-    m_registrar.access("activeImageBlockID");
-    return m_activeImageBlockID;
+    d->registrar.access("activeImageBlockID");
+    return d->activeImageBlockID;
 }
 
 void VXCanvasViewModel::setActiveImageBlockID(std::optional<QUuid> blockID)
 {
-    assignObserved(m_registrar, "activeImageBlockID", m_activeImageBlockID, std::move(blockID));
+    assignObserved(d->registrar, "activeImageBlockID", d->activeImageBlockID, std::move(blockID));
 }
 
 const std::optional<QUuid> &VXCanvasViewModel::activeTextBlockID() const
 {
-    m_registrar.access("activeTextBlockID");
-    return m_activeTextBlockID;
+    d->registrar.access("activeTextBlockID");
+    return d->activeTextBlockID;
 }
 
 void VXCanvasViewModel::setActiveTextBlockID(std::optional<QUuid> blockID)
 {
-    assignObserved(m_registrar, "activeTextBlockID", m_activeTextBlockID, std::move(blockID));
+    assignObserved(d->registrar, "activeTextBlockID", d->activeTextBlockID, std::move(blockID));
 }
 
 const std::optional<DeviceSelection> &VXCanvasViewModel::activeDeviceSelection() const
 {
-    m_registrar.access("activeDeviceSelection");
-    return m_activeDeviceSelection;
+    d->registrar.access("activeDeviceSelection");
+    return d->activeDeviceSelection;
 }
 
 void VXCanvasViewModel::setActiveDeviceSelection(std::optional<DeviceSelection> device)
 {
-    assignObserved(m_registrar, "activeDeviceSelection", m_activeDeviceSelection, std::move(device));
+    assignObserved(d->registrar, "activeDeviceSelection", d->activeDeviceSelection, std::move(device));
 }
 
 bool VXCanvasViewModel::canvasDeviceControlsDismissed() const
 {
-    m_registrar.access("canvasDeviceControlsDismissed");
-    return m_canvasDeviceControlsDismissed;
+    d->registrar.access("canvasDeviceControlsDismissed");
+    return d->canvasDeviceControlsDismissed;
 }
 
 void VXCanvasViewModel::setCanvasDeviceControlsDismissed(bool dismissed)
 {
-    assignObserved(m_registrar, "canvasDeviceControlsDismissed", m_canvasDeviceControlsDismissed, dismissed);
+    assignObserved(d->registrar, "canvasDeviceControlsDismissed", d->canvasDeviceControlsDismissed, dismissed);
 }
 
 const std::optional<VXShapeKind> &VXCanvasViewModel::armedShapeTool() const
 {
-    m_registrar.access("armedShapeTool");
-    return m_armedShapeTool;
+    d->registrar.access("armedShapeTool");
+    return d->armedShapeTool;
 }
 
 void VXCanvasViewModel::setArmedShapeTool(std::optional<VXShapeKind> kind)
 {
-    assignObserved(m_registrar, "armedShapeTool", m_armedShapeTool, kind);
+    assignObserved(d->registrar, "armedShapeTool", d->armedShapeTool, kind);
 }
 
 const std::optional<AnyUserAlert> &VXCanvasViewModel::criticalAlert() const
 {
-    m_registrar.access("criticalAlert");
-    return m_criticalAlert;
+    d->registrar.access("criticalAlert");
+    return d->criticalAlert;
 }
 
 void VXCanvasViewModel::setCriticalAlert(std::optional<AnyUserAlert> alert)
 {
-    m_registrar.withMutation("criticalAlert", [&] { m_criticalAlert = std::move(alert); });
+    d->registrar.withMutation("criticalAlert", [&] { d->criticalAlert = std::move(alert); });
 }
 
 const std::shared_ptr<RenderEngineAPI> &VXCanvasViewModel::engine() const
 {
-    m_registrar.access("engine");
-    return m_engine;
+    d->registrar.access("engine");
+    return d->engine;
 }
 
 void VXCanvasViewModel::setEngine(std::shared_ptr<RenderEngineAPI> engine)
 {
-    m_registrar.withMutation("engine", [&] { m_engine = std::move(engine); });
+    d->registrar.withMutation("engine", [&] { d->engine = std::move(engine); });
 }
 
-// --- Lookups, camera hand-over, alerts, teardown ---
+// --- Plain state ---
+
+bool VXCanvasViewModel::layoutOnOpen() const
+{
+    return d->layoutOnOpen;
+}
+
+void VXCanvasViewModel::setLayoutOnOpen(bool layout)
+{
+    d->layoutOnOpen = layout;
+}
+
+const std::shared_ptr<LanguageLayerManager> &VXCanvasViewModel::languageManager() const
+{
+    return d->languageManager;
+}
+
+void VXCanvasViewModel::setLanguageManager(std::shared_ptr<LanguageLayerManager> manager)
+{
+    d->languageManager = std::move(manager);
+}
+
+const std::shared_ptr<TranslationEnqueuing> &VXCanvasViewModel::translationQueue() const
+{
+    return d->translationQueue;
+}
+
+void VXCanvasViewModel::setTranslationQueue(std::shared_ptr<TranslationEnqueuing> queue)
+{
+    d->translationQueue = std::move(queue);
+}
+
+std::shared_ptr<UndoCoordinating> VXCanvasViewModel::undoCoordinator() const
+{
+    return d->undoCoordinator.lock();
+}
+
+void VXCanvasViewModel::setUndoCoordinator(const std::shared_ptr<UndoCoordinating> &coordinator)
+{
+    d->undoCoordinator = coordinator;
+}
+
+const std::optional<VXCanvasViewModel::ShapeInteractionStart> &VXCanvasViewModel::shapeInteractionStart() const
+{
+    return d->shapeInteractionStart;
+}
+
+void VXCanvasViewModel::setShapeInteractionStart(std::optional<ShapeInteractionStart> start)
+{
+    d->shapeInteractionStart = std::move(start);
+}
+
+const std::optional<VXCanvasViewModel::ShapeEditCoalescing> &VXCanvasViewModel::shapeEditCoalescing() const
+{
+    return d->shapeEditCoalescing;
+}
+
+void VXCanvasViewModel::setShapeEditCoalescing(std::optional<ShapeEditCoalescing> coalescing)
+{
+    d->shapeEditCoalescing = std::move(coalescing);
+}
+
+const VXCanvasViewModel::FocusCallback &VXCanvasViewModel::focusCallback() const
+{
+    return d->focusCallback;
+}
+
+void VXCanvasViewModel::setFocusCallback(FocusCallback callback)
+{
+    d->focusCallback = std::move(callback);
+}
+
+const VXCanvasViewModel::GroupFocusCallback &VXCanvasViewModel::groupFocusCallback() const
+{
+    return d->groupFocusCallback;
+}
+
+void VXCanvasViewModel::setGroupFocusCallback(GroupFocusCallback callback)
+{
+    d->groupFocusCallback = std::move(callback);
+}
+
+Subject<QUuid> &VXCanvasViewModel::artboardChangeSubject() const
+{
+    return d->artboardChangeSubject;
+}
+
+const VXCanvasViewModel::Services &VXCanvasViewModel::services() const
+{
+    return d->services;
+}
+
+const QSet<QUuid> &VXCanvasViewModel::recentlyCreatedArtboardIDs() const
+{
+    return d->recentlyCreatedArtboardIDs;
+}
+
+void VXCanvasViewModel::addRecentlyCreatedArtboardIDs(const QSet<QUuid> &ids)
+{
+    d->recentlyCreatedArtboardIDs.unite(ids);
+}
+
+const QSet<QUuid> &VXCanvasViewModel::cameraPreservingArtboardIDs() const
+{
+    return d->cameraPreservingArtboardIDs;
+}
+
+void VXCanvasViewModel::addCameraPreservingArtboardIDs(const QSet<QUuid> &ids)
+{
+    d->cameraPreservingArtboardIDs.unite(ids);
+}
+
+VXCanvasViewModel::RecentlyCreated VXCanvasViewModel::takeRecentlyCreatedArtboardIDs()
+{
+    RecentlyCreated taken;
+    taken.ids = std::exchange(d->recentlyCreatedArtboardIDs, {});
+    taken.moveCamera = !taken.ids.intersects(d->cameraPreservingArtboardIDs);
+    d->cameraPreservingArtboardIDs.clear();
+    return taken;
+}
+
+const QHash<ScreenImportTarget, QUuid> &VXCanvasViewModel::screenImportRequests() const
+{
+    return d->screenImportRequests;
+}
+
+void VXCanvasViewModel::setScreenImportRequest(const ScreenImportTarget &target, const QUuid &token)
+{
+    d->screenImportRequests.insert(target, token);
+}
+
+void VXCanvasViewModel::removeScreenImportRequest(const ScreenImportTarget &target)
+{
+    d->screenImportRequests.remove(target);
+}
+
+void VXCanvasViewModel::addPendingFolderRefresh(const QUuid &key, Cancellable start)
+{
+    d->pendingFolderRefreshes.insert_or_assign(key, std::move(start));
+}
+
+void VXCanvasViewModel::removePendingFolderRefresh(const QUuid &key)
+{
+    d->pendingFolderRefreshes.erase(key);
+}
+
+QList<QUuid> VXCanvasViewModel::propagationSubscriptionIDs() const
+{
+    QList<QUuid> ids;
+    for (const auto &entry : d->propagationCancellables)
+        ids.append(entry.first);
+    return ids;
+}
+
+bool VXCanvasViewModel::hasPropagationSubscriptions(const QUuid &artboardID) const
+{
+    return d->propagationCancellables.contains(artboardID);
+}
+
+void VXCanvasViewModel::setPropagationSubscriptions(const QUuid &artboardID, std::vector<Cancellable> subscriptions)
+{
+    d->propagationCancellables.insert_or_assign(artboardID, std::move(subscriptions));
+}
+
+void VXCanvasViewModel::cancelPropagationSubscriptions(const QUuid &artboardID)
+{
+    d->propagationCancellables.erase(artboardID);
+}
+
+bool VXCanvasViewModel::isPropagating(const QUuid &artboardID) const
+{
+    return d->currentlyPropagating.contains(artboardID);
+}
+
+void VXCanvasViewModel::insertPropagating(const QUuid &artboardID)
+{
+    d->currentlyPropagating.insert(artboardID);
+}
+
+void VXCanvasViewModel::removePropagating(const QUuid &artboardID)
+{
+    d->currentlyPropagating.remove(artboardID);
+}
+
+bool VXCanvasViewModel::hasTranslationEnqueueTasks() const
+{
+    return !d->translationEnqueueTasks.isEmpty();
+}
+
+void VXCanvasViewModel::addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<CanvasTask> task)
+{
+    if (const auto earlier = d->translationEnqueueTasks.value(artboardID); earlier && earlier != task)
+        earlier->cancel();
+    d->translationEnqueueTasks.insert(artboardID, std::move(task));
+}
+
+void VXCanvasViewModel::removeTranslationEnqueueTask(const QUuid &artboardID)
+{
+    d->translationEnqueueTasks.remove(artboardID);
+}
+
+const std::shared_ptr<CanvasTask> &VXCanvasViewModel::loadingTask() const
+{
+    return d->loadingTask;
+}
+
+void VXCanvasViewModel::setLoadingTask(std::shared_ptr<CanvasTask> task)
+{
+    d->loadingTask = std::move(task);
+}
+
+const QSet<QUuid> &VXCanvasViewModel::pendingInitialRenderIDs() const
+{
+    return d->pendingInitialRenderIDs;
+}
+
+int VXCanvasViewModel::initialRenderTotalCount() const
+{
+    return d->initialRenderTotalCount;
+}
+
+void VXCanvasViewModel::setPendingInitialRenders(QSet<QUuid> artboardIDs)
+{
+    d->initialRenderTotalCount = int(artboardIDs.size());
+    d->pendingInitialRenderIDs = std::move(artboardIDs);
+}
+
+bool VXCanvasViewModel::removePendingInitialRender(const QUuid &artboardID)
+{
+    return d->pendingInitialRenderIDs.remove(artboardID);
+}
+
+void VXCanvasViewModel::clearPendingInitialRenders()
+{
+    d->pendingInitialRenderIDs.clear();
+}
+
+void VXCanvasViewModel::setRenderOverlayTask(std::shared_ptr<CanvasTask> task)
+{
+    if (d->renderOverlayDebounceTask)
+        d->renderOverlayDebounceTask->cancel();
+    d->renderOverlayDebounceTask = std::move(task);
+}
+
+void VXCanvasViewModel::setRenderSafetyTimeoutTask(std::shared_ptr<CanvasTask> task)
+{
+    if (d->renderSafetyTimeoutTask)
+        d->renderSafetyTimeoutTask->cancel();
+    d->renderSafetyTimeoutTask = std::move(task);
+}
+
+void VXCanvasViewModel::cancelRenderPhaseTasks()
+{
+    for (auto *task : {&d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask}) {
+        if (*task)
+            (*task)->cancel();
+        task->reset();
+    }
+}
+
+bool VXCanvasViewModel::isHoldingThumbnailQueue() const
+{
+    return d->isHoldingThumbnailQueue;
+}
+
+void VXCanvasViewModel::holdThumbnailQueue()
+{
+    if (d->isHoldingThumbnailQueue)
+        return;
+    d->isHoldingThumbnailQueue = true;
+    if (d->services.thumbnailQueue)
+        d->services.thumbnailQueue->pause();
+}
+
+void VXCanvasViewModel::releaseThumbnailQueue()
+{
+    if (!d->isHoldingThumbnailQueue)
+        return;
+    d->isHoldingThumbnailQueue = false;
+    if (d->services.thumbnailQueue)
+        d->services.thumbnailQueue->resume();
+}
+
+// --- Lookup, alerts, teardown ---
 
 std::shared_ptr<VXArtboard> VXCanvasViewModel::artboard(const QUuid &id) const
 {
@@ -346,15 +684,6 @@ std::shared_ptr<VXArtboard> VXCanvasViewModel::artboard(const QUuid &id) const
             return artboard;
     }
     return nullptr;
-}
-
-VXCanvasViewModel::RecentlyCreated VXCanvasViewModel::takeRecentlyCreatedArtboardIDs()
-{
-    RecentlyCreated taken;
-    taken.ids = std::exchange(m_recentlyCreatedArtboardIDs, {});
-    taken.moveCamera = !taken.ids.intersects(m_cameraPreservingArtboardIDs);
-    m_cameraPreservingArtboardIDs.clear();
-    return taken;
 }
 
 void VXCanvasViewModel::presentReadOnlyVariantAlert(const VariantArtboardError &error)
@@ -380,26 +709,22 @@ void VXCanvasViewModel::presentTemplateFormatMismatch(const TemplateFormatMismat
 void VXCanvasViewModel::tearDown()
 {
     GM_ASSERT_MAIN_THREAD();
-    for (auto *task : {&m_loadingTask, &m_renderOverlayDebounceTask, &m_renderSafetyTimeoutTask}) {
+    for (auto *task : {&d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask}) {
         if (*task)
             (*task)->cancel();
         task->reset();
     }
-    for (const auto &task : std::as_const(m_translationEnqueueTasks)) {
-        if (task)
-            task->cancel();
-    }
-    m_translationEnqueueTasks.clear();
-    m_propagationCancellables.clear();
+    d->cancelTranslationEnqueueTasks();
+    d->propagationCancellables.clear();
     releaseThumbnailQueue();
-    focusCallback = {};
-    groupFocusCallback = {};
+    d->focusCallback = {};
+    d->groupFocusCallback = {};
 
-    const QSet<VXSelection> oldSelection = m_selection;
-    m_registrar.withMutation("selection", [&] { m_selection.clear(); });
+    const QSet<VXSelection> oldSelection = d->selection;
+    d->registrar.withMutation("selection", [&] { d->selection.clear(); });
     if (!oldSelection.isEmpty()) {
-        syncPreferredGroupFromSelection();
+        SelectionOperations(*this).syncPreferredGroupFromSelection();
         setCanvasDeviceControlsDismissed(false);
     }
-    m_registrar.withMutation("artboards", [&] { m_artboards.clear(); });
+    d->registrar.withMutation("artboards", [&] { d->artboards.clear(); });
 }

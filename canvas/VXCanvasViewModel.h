@@ -1,10 +1,8 @@
 #pragma once
 
 #include "canvas/AnyUserAlert.h"
-#include "canvas/ArtboardOrderValue.h"
-#include "canvas/CanvasScheduler.h"
 #include "canvas/DeviceSelection.h"
-#include "canvas/EditingCapabilities.h"
+#include "canvas/ScreenImportTarget.h"
 #include "canvas/ScreenshotFolderBinding.h"
 #include "canvas/VXDetailSection.h"
 #include "canvas/VXSelection.h"
@@ -19,26 +17,14 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QUrl>
 #include <QUuid>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
-// --- menus, translation settings, toasts, screen images (forward declarations) ---
-#include "canvas/ScreenImportTarget.h"
-#include "platform/SimdTypes.h"
-
-enum class TranslationEngine;
-struct CanvasContextAction;
-struct CloudModelConfig;
-struct ScreenImageSnapshot;
-class ScreenshotFolderScanning;
-// --- end menus, translation settings, toasts, screen images (forward declarations) ---
-
+class CanvasScheduler;
 class CanvasTask;
 class ImageProcessingError;
 class LanguageLayerManager;
@@ -46,7 +32,7 @@ class LinkedScreenshotsAlert;
 class RenderEngineAPI;
 class TemplateFormatMismatch;
 class ThumbnailQueuePausing;
-class TranslationQueue;
+class TranslationEnqueuing;
 class UndoCoordinating;
 class VariantArtboardError;
 class VXArtboard;
@@ -54,6 +40,19 @@ class VXArtboard;
 // The per-document hub of the editor: the artboards, the selection, loading and
 // first-render progress, the editing focus, the pending alert and the link to the render
 // engine. One per open document, made by the document with make(); main thread only.
+//
+// It holds the document's state and little else. The verbs over that state live in one
+// class per family, a handle made over the view model and thrown away after the call:
+//
+//     ArtboardRowOperations(vm).applyArtboardOrder(ids);
+//
+// Families: ArtboardOperations (the artboard list: insert, create, rename, delete,
+// duplicate, forget), ArtboardRowOperations (numbering, rows, order), SelectionOperations
+// (selection, the group on screen, focus), DeviceOperations, ScreenImageOperations (screen
+// images, imports, the linked screenshots folder), VariantOperations (language variants
+// and their propagation), LoadingOperations (opening, the progressive load, the first
+// render), ContextMenuOperations, TranslationSettingsOperations and ToastOperations. A
+// verb keeps the name it has in the design; a new family is a new *Operations class.
 //
 // Observed properties register reads and announce changes through registrar(), under
 // the property's own name ("artboards", "selection", ...). Value properties announce
@@ -74,13 +73,6 @@ public:
         [[nodiscard]] static Services standard();
     };
 
-    // Constants of loading and the first-render phase.
-    static constexpr int progressiveLoadThreshold = 11;
-    static constexpr int loadBatchSize = 5;
-    static constexpr CanvasScheduler::Duration loadBatchPause{10};
-    static constexpr CanvasScheduler::Duration renderOverlayDelay{250};
-    static constexpr CanvasScheduler::Duration renderSafetyTimeout{30000};
-
     // A new, empty document.
     [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> make(std::shared_ptr<RenderEngineAPI> engine,
                                                                  Services services = Services::standard());
@@ -94,9 +86,9 @@ public:
     VXCanvasViewModel(const VXCanvasViewModel &) = delete;
     VXCanvasViewModel &operator=(const VXCanvasViewModel &) = delete;
 
-    [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+    [[nodiscard]] ObservationRegistrar &registrar() const;
 
-    // --- State ---
+    // --- Observed state ---
 
     [[nodiscard]] const ArtboardList &artboards() const;
     void setArtboards(ArtboardList artboards);
@@ -108,25 +100,20 @@ public:
 
     [[nodiscard]] const QSet<VXSelection> &selection() const;
     // The plain selection setter: stores the set as given. A changed set updates the
-    // preferred group and brings the dismissed device controls back. setSelection()
-    // below is the group-restricting way to select.
+    // preferred group and brings the dismissed device controls back.
+    // SelectionOperations::setSelection() is the group-restricting way to select.
     void assignSelection(QSet<VXSelection> selection);
 
     [[nodiscard]] bool isLoading() const;
     void setIsLoading(bool loading);
     [[nodiscard]] bool wasOpenedFromDocument() const;
     void setWasOpenedFromDocument(bool opened);
-    [[nodiscard]] bool layoutOnOpen() const { return m_layoutOnOpen; }
-    void setLayoutOnOpen(bool layout) { m_layoutOnOpen = layout; }
     [[nodiscard]] double loadingProgress() const;
     void setLoadingProgress(double progress);
     [[nodiscard]] const QString &loadingStatus() const;
     void setLoadingStatus(QString status);
-    [[nodiscard]] const QSet<QUuid> &pendingInitialRenderIDs() const { return m_pendingInitialRenderIDs; }
-    [[nodiscard]] int initialRenderTotalCount() const { return m_initialRenderTotalCount; }
     [[nodiscard]] bool showRenderPhaseOverlay() const;
     void setShowRenderPhaseOverlay(bool show);
-    [[nodiscard]] bool isHoldingThumbnailQueue() const { return m_isHoldingThumbnailQueue; }
 
     [[nodiscard]] const std::optional<QString> &baseLanguageCode() const;
     void setBaseLanguageCode(std::optional<QString> code);
@@ -137,21 +124,12 @@ public:
     void setTranslationEngineByLanguage(QHash<QString, QString> engines);
     [[nodiscard]] const QHash<QString, QString> &translationCloudConfigIDByLanguage() const;
     void setTranslationCloudConfigIDByLanguage(QHash<QString, QString> configIDs);
-
-    // New artboards the canvas camera should frame, and those whose creation must not move it.
-    [[nodiscard]] QSet<QUuid> &recentlyCreatedArtboardIDs() { return m_recentlyCreatedArtboardIDs; }
-    [[nodiscard]] QSet<QUuid> &cameraPreservingArtboardIDs() { return m_cameraPreservingArtboardIDs; }
+    // One language's entry, changed in place and always announced; absent removes it.
+    void storeTranslationEngine(const QString &language, const std::optional<QString> &rawEngine);
+    void storeTranslationCloudConfigID(const QString &language, const std::optional<QString> &configID);
 
     [[nodiscard]] const std::optional<ScreenshotFolderBinding> &screenshotFolderBinding() const;
     void setScreenshotFolderBinding(std::optional<ScreenshotFolderBinding> binding);
-
-    [[nodiscard]] const std::shared_ptr<LanguageLayerManager> &languageManager() const { return m_languageManager; }
-    void setLanguageManager(std::shared_ptr<LanguageLayerManager> manager) { m_languageManager = std::move(manager); }
-    [[nodiscard]] const std::shared_ptr<TranslationQueue> &translationQueue() const { return m_translationQueue; }
-    void setTranslationQueue(std::shared_ptr<TranslationQueue> queue) { m_translationQueue = std::move(queue); }
-    // The window's undo front end, held weakly; none while no canvas is shown.
-    [[nodiscard]] std::shared_ptr<UndoCoordinating> undoCoordinator() const { return m_undoCoordinator.lock(); }
-    void setUndoCoordinator(const std::shared_ptr<UndoCoordinating> &coordinator) { m_undoCoordinator = coordinator; }
 
     [[nodiscard]] VXDetailSection inspectorActiveSection() const;
     // A different section brings the dismissed device controls back.
@@ -167,6 +145,26 @@ public:
     [[nodiscard]] const std::optional<VXShapeKind> &armedShapeTool() const;
     void setArmedShapeTool(std::optional<VXShapeKind> kind);
 
+    [[nodiscard]] const std::optional<AnyUserAlert> &criticalAlert() const;
+    void setCriticalAlert(std::optional<AnyUserAlert> alert);
+
+    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
+    void setEngine(std::shared_ptr<RenderEngineAPI> engine);
+
+    // --- Plain state ---
+
+    [[nodiscard]] bool layoutOnOpen() const;
+    void setLayoutOnOpen(bool layout);
+
+    [[nodiscard]] const std::shared_ptr<LanguageLayerManager> &languageManager() const;
+    void setLanguageManager(std::shared_ptr<LanguageLayerManager> manager);
+    // The window's translation queue, held strongly; none until the window sets it.
+    [[nodiscard]] const std::shared_ptr<TranslationEnqueuing> &translationQueue() const;
+    void setTranslationQueue(std::shared_ptr<TranslationEnqueuing> queue);
+    // The window's undo front end, held weakly; none while no canvas is shown.
+    [[nodiscard]] std::shared_ptr<UndoCoordinating> undoCoordinator() const;
+    void setUndoCoordinator(const std::shared_ptr<UndoCoordinating> &coordinator);
+
     // A shape block as it stood when a direct manipulation began.
     struct ShapeInteractionStart {
         QUuid artboardID;
@@ -178,49 +176,87 @@ public:
         QString actionName;
         QDateTime at;
     };
-    std::optional<ShapeInteractionStart> shapeInteractionStart;
-    std::optional<ShapeEditCoalescing> shapeEditCoalescing;
-
-    [[nodiscard]] const std::optional<AnyUserAlert> &criticalAlert() const;
-    void setCriticalAlert(std::optional<AnyUserAlert> alert);
-
-    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
-    void setEngine(std::shared_ptr<RenderEngineAPI> engine);
-
-    // The progressive load; kept once finished until tearDown().
-    [[nodiscard]] const std::shared_ptr<CanvasTask> &loadingTask() const { return m_loadingTask; }
+    [[nodiscard]] const std::optional<ShapeInteractionStart> &shapeInteractionStart() const;
+    void setShapeInteractionStart(std::optional<ShapeInteractionStart> start);
+    [[nodiscard]] const std::optional<ShapeEditCoalescing> &shapeEditCoalescing() const;
+    void setShapeEditCoalescing(std::optional<ShapeEditCoalescing> coalescing);
 
     // Installed by the canvas to fly to one artboard, or to several.
-    std::function<void(const QUuid &)> focusCallback;
-    std::function<void(const QList<QUuid> &)> groupFocusCallback;
-
-    // Variant-propagation subscriptions per base artboard, and the bases being copied now.
-    [[nodiscard]] std::map<QUuid, std::vector<Cancellable>> &propagationCancellables()
-    {
-        return m_propagationCancellables;
-    }
-    [[nodiscard]] QSet<QUuid> &currentlyPropagating() { return m_currentlyPropagating; }
+    using FocusCallback = std::function<void(const QUuid &)>;
+    using GroupFocusCallback = std::function<void(const QList<QUuid> &)>;
+    [[nodiscard]] const FocusCallback &focusCallback() const;
+    void setFocusCallback(FocusCallback callback);
+    [[nodiscard]] const GroupFocusCallback &groupFocusCallback() const;
+    void setGroupFocusCallback(GroupFocusCallback callback);
 
     // Announces the identifier of every edited artboard.
-    [[nodiscard]] Subject<QUuid> &artboardChangeSubject() const { return m_artboardChangeSubject; }
+    [[nodiscard]] Subject<QUuid> &artboardChangeSubject() const;
 
-    // Pending translation hand-offs per artboard; tearDown() cancels them.
-    [[nodiscard]] QHash<QUuid, std::shared_ptr<CanvasTask>> &translationEnqueueTasks()
-    {
-        return m_translationEnqueueTasks;
-    }
+    [[nodiscard]] const Services &services() const;
 
-    [[nodiscard]] const Services &services() const { return m_services; }
-
-    // --- Lookups, camera hand-over, alerts, teardown ---
-
-    [[nodiscard]] std::shared_ptr<VXArtboard> artboard(const QUuid &id) const;
+    // New artboards the canvas camera should frame, and those whose creation must not
+    // move it; takeRecentlyCreatedArtboardIDs() empties both.
+    [[nodiscard]] const QSet<QUuid> &recentlyCreatedArtboardIDs() const;
+    void addRecentlyCreatedArtboardIDs(const QSet<QUuid> &ids);
+    [[nodiscard]] const QSet<QUuid> &cameraPreservingArtboardIDs() const;
+    void addCameraPreservingArtboardIDs(const QSet<QUuid> &ids);
     struct RecentlyCreated {
         QSet<QUuid> ids;
         bool moveCamera = true;
     };
-    // Takes the new artboards for the canvas camera and empties both sets.
     [[nodiscard]] RecentlyCreated takeRecentlyCreatedArtboardIDs();
+
+    // The token of the newest unfinished image import per display.
+    [[nodiscard]] const QHash<ScreenImportTarget, QUuid> &screenImportRequests() const;
+    void setScreenImportRequest(const ScreenImportTarget &target, const QUuid &token);
+    void removeScreenImportRequest(const ScreenImportTarget &target);
+
+    // Folder refreshes started but not yet begun, each under a key of its own; one that
+    // is still here when the view model goes never runs.
+    void addPendingFolderRefresh(const QUuid &key, Cancellable start);
+    void removePendingFolderRefresh(const QUuid &key);
+
+    // Variant-propagation subscriptions per base artboard, and the bases being copied now.
+    [[nodiscard]] QList<QUuid> propagationSubscriptionIDs() const;
+    [[nodiscard]] bool hasPropagationSubscriptions(const QUuid &artboardID) const;
+    // Replaces (and so cancels) the artboard's earlier subscriptions.
+    void setPropagationSubscriptions(const QUuid &artboardID, std::vector<Cancellable> subscriptions);
+    void cancelPropagationSubscriptions(const QUuid &artboardID);
+    [[nodiscard]] bool isPropagating(const QUuid &artboardID) const;
+    void insertPropagating(const QUuid &artboardID);
+    void removePropagating(const QUuid &artboardID);
+
+    // Pending translation hand-offs per base artboard; tearDown() cancels them.
+    [[nodiscard]] bool hasTranslationEnqueueTasks() const;
+    // Cancels the artboard's earlier hand-off, if any.
+    void addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<CanvasTask> task);
+    void removeTranslationEnqueueTask(const QUuid &artboardID);
+
+    // The progressive load; kept once finished until tearDown().
+    [[nodiscard]] const std::shared_ptr<CanvasTask> &loadingTask() const;
+    void setLoadingTask(std::shared_ptr<CanvasTask> task);
+
+    // The first-render phase: the base artboards whose first frame is awaited, their
+    // number when the phase began, and its two timers (the delayed overlay and the
+    // time-out). Setting a timer cancels the one it replaces.
+    [[nodiscard]] const QSet<QUuid> &pendingInitialRenderIDs() const;
+    [[nodiscard]] int initialRenderTotalCount() const;
+    void setPendingInitialRenders(QSet<QUuid> artboardIDs);
+    // True when the artboard was awaited.
+    bool removePendingInitialRender(const QUuid &artboardID);
+    void clearPendingInitialRenders();
+    void setRenderOverlayTask(std::shared_ptr<CanvasTask> task);
+    void setRenderSafetyTimeoutTask(std::shared_ptr<CanvasTask> task);
+    void cancelRenderPhaseTasks();
+
+    // This view model's one pause of the template thumbnail queue.
+    [[nodiscard]] bool isHoldingThumbnailQueue() const;
+    void holdThumbnailQueue();
+    void releaseThumbnailQueue();
+
+    // --- Lookup, alerts, teardown ---
+
+    [[nodiscard]] std::shared_ptr<VXArtboard> artboard(const QUuid &id) const;
 
     void presentReadOnlyVariantAlert(const VariantArtboardError &error);
     void presentImageProcessingError(const ImageProcessingError &error);
@@ -231,189 +267,7 @@ public:
     // empties the selection and the artboards. The engine is left to the pool.
     void tearDown();
 
-    // --- Progressive loading and the first-render phase ---
-
-    void loadArtboardsProgressively(ArtboardList artboards);
-    // Awaits the first frame of every base artboard of the group on screen.
-    void beginInitialRenderTracking(const ArtboardList &artboards, bool showOverlay);
-    // A board reported a rendered frame ("ArtboardDidRender").
-    void markInitialRenderComplete(const QUuid &artboardID);
-    void dropPendingInitialRender(const QUuid &artboardID);
-    // An artboard left the document: stop awaiting it, unregister its board, drop its image.
-    void forgetArtboard(const QUuid &artboardID);
-    void scheduleRenderOverlay();
-    void scheduleRenderSafetyTimeout();
-    void finishInitialRender();
-    void holdThumbnailQueue();
-
-    // --- Selection ---
-
-    // Keeps only the requested artboards of one screenshot group (see the .cpp).
-    void setSelection(const QSet<VXSelection> &requested);
-    // Clears the active text block when no selected artboard has it.
-    void syncActiveTextBlock();
-    // The one selected artboard; none for zero or several.
-    [[nodiscard]] std::shared_ptr<VXArtboard> selectedArtboard() const;
-    // In the set's order, not canvas order.
-    [[nodiscard]] QList<QUuid> selectedArtboardIDs() const;
-    [[nodiscard]] EditingCapabilities isLocalizationVariant(const QUuid &artboardID) const;
-    [[nodiscard]] EditingCapabilities selectionVariantState() const;
-
-    // The group on screen: the preferred one while it has artboards, else the first
-    // selected artboard's, else the first artboard's; none without artboards.
-    [[nodiscard]] std::optional<QString> currentScreenshotGroupID() const;
-    void syncPreferredGroupFromSelection();
-    [[nodiscard]] static QString groupKey(const VXArtboard &artboard);
-
-    // --- Artboard order ---
-
-    // The group's base artboards in screenshot order; no key means "custom".
-    [[nodiscard]] QList<QUuid> baseArtboards(const std::optional<QString> &groupKey) const;
-    // The named artboards and their variants, in canvas order.
-    [[nodiscard]] std::vector<ArtboardOrderValue> artboardOrderValues(const QList<QUuid> &artboardIDs) const;
-    // Renumbers one group in the given order and lays its row out; false when refused or unchanged.
-    bool applyArtboardOrder(const QList<QUuid> &orderedIDs);
-    void restoreArtboardOrder(const std::vector<ArtboardOrderValue> &values);
-
-    // --- Operations of neighbouring areas that loading relies on ---
-
-    void startVariantPropagation();
-    void cancelPropagation(const QUuid &artboardID);
-    void normalizeArtboardLayout();
-    void layoutArtboardRows();
-    void fixDeviceForScreenImage(const QUuid &modelID, const QUuid &artboardID, const QUrl &imageURL);
-
-    // --- menus, translation settings, toasts, screen images ---
-
-    // Context menus, built anew for each opening. An artboard menu is empty for an
-    // unknown identifier; the canvas menu is empty while a language layer is shown.
-    // Their edits go through the undo coordinator when one is attached.
-    [[nodiscard]] std::vector<CanvasContextAction> contextMenuActions(const QUuid &artboardID) const;
-    [[nodiscard]] std::vector<CanvasContextAction> canvasContextMenuActions() const;
-
-    // Per-language translation choices. Codes are lower-cased before use; the look-ups
-    // fall back to the application-wide settings for languages without a usable choice.
-    [[nodiscard]] TranslationEngine translationEngine(const QString &language) const;
-    void setTranslationEngine(TranslationEngine engine, const QString &language);
-    [[nodiscard]] std::optional<CloudModelConfig> cloudModelConfig(const QString &language) const;
-    // The choice as the languages panel shows it, not the resolved model.
-    [[nodiscard]] std::optional<QUuid> translationCloudConfigID(const QString &language) const;
-    // Absent removes the language's entry.
-    void setTranslationCloudConfigID(const std::optional<QUuid> &configID, const QString &language);
-    struct StoredTranslationSettings {
-        std::optional<QString> engine;
-        std::optional<QString> cloudConfigID;
-        friend bool operator==(const StoredTranslationSettings &, const StoredTranslationSettings &) = default;
-    };
-    // The raw stored strings; restoring them brings back the exact earlier state.
-    [[nodiscard]] StoredTranslationSettings storedTranslationSettings(const QString &language) const;
-    void restoreTranslationSettings(const std::optional<QString> &engine, const std::optional<QString> &cloudConfigID,
-                                    const QString &language);
-    void removeTranslationSettings(const QString &language);
-    // On opening a document: the saved maps (absent counts as empty), with every language of
-    // the document that has no engine pinned to the application-wide choice of now.
-    void loadTranslationSettings(const std::optional<QHash<QString, QString>> &engines,
-                                 const std::optional<QHash<QString, QString>> &cloudConfigIDs,
-                                 const QSet<QString> &languages);
-
-    // Toasts, posted as "GMStudioToastRequested".
-    void postDeletedArtboardsToast(int count) const;
-    static void postUndoToast(const QString &actionName);
-    static void postRedoToast(const QString &actionName);
-
-    // The token of the newest unfinished image import per display.
-    [[nodiscard]] QHash<ScreenImportTarget, QUuid> &screenImportRequests() { return m_screenImportRequests; }
-    // Starts an import: its new token replaces any earlier one of the display.
-    [[nodiscard]] QUuid beginScreenImport(const ScreenImportTarget &target);
-    // Ends an import: applies the image only while the token is still the display's own,
-    // and releases the token. True when the image was applied.
-    bool completeScreenImport(const ScreenImportTarget &target, const QUuid &token, const std::optional<QUrl> &url);
-    // Every display link, artboards in canvas order, devices in order, then the roles in order.
-    [[nodiscard]] std::vector<ScreenImageSnapshot>
-    captureScreenImageSnapshots(const std::vector<VXScreenRole> &roles) const;
-    // Refreshes the linked screenshots folder in the background; the whole change is one
-    // undo step, "Link Screenshots". Nothing happens without a linked folder.
-    void applyLinkedScreenshotsFolder(const std::optional<QString> &languageCode, bool showSummary);
-
-    // Operations of the canvas editing area that the menus and the folder refresh call.
-    // Sets or clears one display's image; drops a pending import of that display.
-    void setScreenImage(const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID,
-                        VXScreenRole role);
-    [[nodiscard]] bool canPerformDeviceCommand() const;
-    // Shows the source language and selects and focuses the variant's base artboard.
-    void editSource(const QUuid &variantID);
-    [[nodiscard]] std::optional<CanvasContextAction> copyStyleMenu(const QUuid &artboardID) const;
-    void addDevice(const QString &assetName, const QUuid &artboardID, Float3 rotation = {}, Float3 position = {},
-                   std::optional<Float3> scale = std::nullopt, std::optional<float> hinge = std::nullopt);
-    void duplicateArtboard(const QUuid &artboardID);
-    void deleteArtboards(const QList<QUuid> &artboardIDs);
-    std::shared_ptr<VXArtboard> createArtboard(const std::optional<QString> &sizePresetID,
-                                               const std::optional<QString> &assetPurpose,
-                                               const std::optional<QUuid> &anchorArtboardID);
-
-    // --- end menus, translation settings, toasts, screen images ---
-
 private:
-    void finishConstruction(ArtboardList artboards);
-    void installBatch(const ArtboardList &batch, qsizetype total);
-    void runLoadStep(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all, qsizetype next);
-    void finishLoad(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all);
-    void fixGenericDevices(const ArtboardList &artboards);
-    void releaseThumbnailQueue();
-    void showRenderOverlayNow();
-    [[nodiscard]] std::vector<Cancellable> subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base);
-
-    Services m_services;
-    ArtboardList m_artboards;
-    std::optional<QString> m_preferredScreenshotGroupID;
-    QSet<VXSelection> m_selection;
-    bool m_isLoading = false;
-    bool m_wasOpenedFromDocument = false;
-    bool m_layoutOnOpen = false;
-    double m_loadingProgress = 0;
-    QString m_loadingStatus = QStringLiteral("Ready");
-    QSet<QUuid> m_pendingInitialRenderIDs;
-    int m_initialRenderTotalCount = 0;
-    bool m_showRenderPhaseOverlay = false;
-    std::shared_ptr<CanvasTask> m_renderOverlayDebounceTask;
-    std::shared_ptr<CanvasTask> m_renderSafetyTimeoutTask;
-    bool m_isHoldingThumbnailQueue = false;
-    std::optional<QString> m_baseLanguageCode;
-    std::optional<QString> m_customTranslationInstructions;
-    QHash<QString, QString> m_translationEngineByLanguage;
-    QHash<QString, QString> m_translationCloudConfigIDByLanguage;
-    QSet<QUuid> m_recentlyCreatedArtboardIDs;
-    QSet<QUuid> m_cameraPreservingArtboardIDs;
-    std::optional<ScreenshotFolderBinding> m_screenshotFolderBinding;
-    std::shared_ptr<LanguageLayerManager> m_languageManager;
-    std::shared_ptr<TranslationQueue> m_translationQueue;
-    std::weak_ptr<UndoCoordinating> m_undoCoordinator;
-    VXDetailSection m_inspectorActiveSection = VXDetailSection::basics;
-    std::optional<QUuid> m_activeImageBlockID;
-    std::optional<QUuid> m_activeTextBlockID;
-    std::optional<DeviceSelection> m_activeDeviceSelection;
-    bool m_canvasDeviceControlsDismissed = false;
-    std::optional<VXShapeKind> m_armedShapeTool;
-    std::optional<AnyUserAlert> m_criticalAlert;
-    std::shared_ptr<RenderEngineAPI> m_engine;
-    std::shared_ptr<CanvasTask> m_loadingTask;
-    std::map<QUuid, std::vector<Cancellable>> m_propagationCancellables;
-    QSet<QUuid> m_currentlyPropagating;
-    mutable Subject<QUuid> m_artboardChangeSubject;
-    QHash<QUuid, std::shared_ptr<CanvasTask>> m_translationEnqueueTasks;
-
-    // --- menus, translation settings, toasts, screen images (private) ---
-    [[nodiscard]] CanvasContextAction addDeviceMenu(const QUuid &artboardID) const;
-    void runLinkedFolderRefresh(const std::shared_ptr<ScreenshotFolderScanning> &manager,
-                                const std::optional<QString> &languageCode, bool showSummary);
-    void finishLinkedFolderRefresh(std::vector<ScreenImageSnapshot> before, QString summary,
-                                   ScreenshotScanDetails details, bool showSummary);
-
-    QHash<ScreenImportTarget, QUuid> m_screenImportRequests;
-    // Refreshes started but not yet begun; each removes itself when it runs.
-    std::map<quint64, Cancellable> m_pendingFolderRefreshes;
-    quint64 m_nextFolderRefresh = 0;
-    // --- end menus, translation settings, toasts, screen images (private) ---
-
-    mutable ObservationRegistrar m_registrar;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

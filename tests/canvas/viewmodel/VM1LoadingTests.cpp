@@ -1,6 +1,8 @@
 #include "VM1Support.h"
 
+#include "canvas/ArtboardOperations.h"
 #include "canvas/CanvasTask.h"
+#include "canvas/LoadingOperations.h"
 
 using namespace std::chrono_literals;
 
@@ -62,7 +64,7 @@ TEST_F(VM1Test, ElevenArtboardsLoadInBatchesOfFiveWithPausesBetween)
     EXPECT_EQ(vm->loadingProgress(), 0.0);
     EXPECT_EQ(vm->pendingInitialRenderIDs().size(), 11);
     EXPECT_EQ(queue->pauseDepth, 1) << "the load and the phase hold one pause together";
-    EXPECT_EQ(vm->propagationCancellables().size(), 11u);
+    EXPECT_EQ(vm->propagationSubscriptionIDs().size(), 11);
     ASSERT_TRUE(vm->loadingTask());
     EXPECT_TRUE(vm->loadingTask()->isFinished());
 }
@@ -133,8 +135,8 @@ TEST_F(VM1RenderPhaseTest, OnlyBaseArtboardsOfTheGroupOnScreenAreAwaited)
     EXPECT_EQ(queue->pauseDepth, 1);
 
     ChangeRecorder seen(vm->registrar());
-    vm->markInitialRenderComplete(variant->id());
-    vm->markInitialRenderComplete(other->id());
+    LoadingOperations(*vm).markInitialRenderComplete(variant->id());
+    LoadingOperations(*vm).markInitialRenderComplete(other->id());
     EXPECT_EQ(vm->pendingInitialRenderIDs().size(), 3);
     EXPECT_TRUE(seen.keys.empty());
 }
@@ -145,14 +147,14 @@ TEST_F(VM1RenderPhaseTest, FramesAdvanceTheCountOnceTheOverlayShowsAndTheLastEnd
     ASSERT_TRUE(vm->showRenderPhaseOverlay());
     EXPECT_EQ(vm->loadingStatus(), "Rendering artboards…");
 
-    vm->markInitialRenderComplete(bases[1]->id());
+    LoadingOperations(*vm).markInitialRenderComplete(bases[1]->id());
     EXPECT_DOUBLE_EQ(vm->loadingProgress(), 1.0 / 3);
     EXPECT_EQ(vm->loadingStatus(), "Rendering 1 of 3 artboards");
-    vm->markInitialRenderComplete(bases[1]->id());
+    LoadingOperations(*vm).markInitialRenderComplete(bases[1]->id());
     EXPECT_EQ(vm->loadingStatus(), "Rendering 1 of 3 artboards") << "a board's later frames are ignored";
-    vm->markInitialRenderComplete(bases[0]->id());
+    LoadingOperations(*vm).markInitialRenderComplete(bases[0]->id());
     EXPECT_EQ(vm->loadingStatus(), "Rendering 2 of 3 artboards");
-    vm->markInitialRenderComplete(bases[2]->id());
+    LoadingOperations(*vm).markInitialRenderComplete(bases[2]->id());
 
     EXPECT_FALSE(vm->showRenderPhaseOverlay());
     EXPECT_EQ(vm->loadingStatus(), "Ready");
@@ -165,7 +167,7 @@ TEST_F(VM1RenderPhaseTest, EarlyFramesAreCountedSilentlyUntilTheDelayedOverlaySh
 {
     auto vm = open(all);
     scheduler->advance(100ms);
-    vm->markInitialRenderComplete(bases[0]->id());
+    LoadingOperations(*vm).markInitialRenderComplete(bases[0]->id());
     EXPECT_FALSE(vm->showRenderPhaseOverlay());
     EXPECT_EQ(vm->loadingProgress(), 0.0);
     EXPECT_EQ(vm->loadingStatus(), "Ready");
@@ -181,7 +183,7 @@ TEST_F(VM1RenderPhaseTest, BoardsThatAllRenderWithinTheDelayNeverShowTheOverlay)
     auto vm = open(all);
     ChangeRecorder seen(vm->registrar());
     for (const auto &b : bases)
-        vm->markInitialRenderComplete(b->id());
+        LoadingOperations(*vm).markInitialRenderComplete(b->id());
     scheduler->advance(1s);
     EXPECT_EQ(seen.count("showRenderPhaseOverlay"), 0);
     EXPECT_EQ(vm->loadingStatus(), "Ready");
@@ -191,7 +193,7 @@ TEST_F(VM1RenderPhaseTest, BoardsThatAllRenderWithinTheDelayNeverShowTheOverlay)
 TEST_F(VM1RenderPhaseTest, UnreportedBoardsHoldThePhaseForThirtySeconds)
 {
     auto vm = openShowingOverlay();
-    vm->markInitialRenderComplete(bases[0]->id());
+    LoadingOperations(*vm).markInitialRenderComplete(bases[0]->id());
     scheduler->advance(29s);
     EXPECT_TRUE(vm->showRenderPhaseOverlay());
     scheduler->advance(1s);
@@ -205,7 +207,7 @@ TEST_F(VM1RenderPhaseTest, StartingAgainReplacesThePendingSetAndRestartsTheTimeO
 {
     auto vm = openShowingOverlay();
     scheduler->advance(20s);
-    vm->beginInitialRenderTracking({bases[2]}, false);
+    LoadingOperations(*vm).beginInitialRenderTracking({bases[2]}, false);
     EXPECT_EQ(vm->pendingInitialRenderIDs(), QSet<QUuid>{bases[2]->id()});
     EXPECT_EQ(vm->initialRenderTotalCount(), 1);
     EXPECT_EQ(queue->pauseDepth, 1) << "the queue is not paused twice";
@@ -218,14 +220,14 @@ TEST_F(VM1RenderPhaseTest, StartingAgainReplacesThePendingSetAndRestartsTheTimeO
 TEST_F(VM1RenderPhaseTest, DroppingOrForgettingAwaitedBoards)
 {
     auto vm = openShowingOverlay();
-    vm->dropPendingInitialRender(bases[0]->id());
+    LoadingOperations(*vm).dropPendingInitialRender(bases[0]->id());
     EXPECT_EQ(vm->loadingStatus(), "Rendering artboards…") << "a drop leaves progress and status alone";
-    vm->dropPendingInitialRender(other->id());
-    vm->forgetArtboard(bases[1]->id());
+    LoadingOperations(*vm).dropPendingInitialRender(other->id());
+    ArtboardOperations(*vm).forgetArtboard(bases[1]->id());
     EXPECT_EQ(engine->calls, QStringList{"unregisterBoard " + FakeRenderEngine::key(bases[1]->id())});
-    EXPECT_FALSE(vm->propagationCancellables().contains(bases[1]->id()));
+    EXPECT_FALSE(vm->hasPropagationSubscriptions(bases[1]->id()));
     EXPECT_TRUE(vm->showRenderPhaseOverlay());
-    vm->forgetArtboard(bases[2]->id());
+    ArtboardOperations(*vm).forgetArtboard(bases[2]->id());
     EXPECT_FALSE(vm->showRenderPhaseOverlay());
     EXPECT_EQ(vm->loadingStatus(), "Ready");
 }
@@ -234,7 +236,7 @@ TEST_F(VM1RenderPhaseTest, ForgettingAnArtboardDropsItsImage)
 {
     auto vm = open(all);
     engine->artboardImageStore().setImage(other->id(), QImage(2, 2, QImage::Format_ARGB32));
-    vm->forgetArtboard(other->id());
+    ArtboardOperations(*vm).forgetArtboard(other->id());
     EXPECT_FALSE(engine->artboardImageStore().images().contains(other->id()));
 }
 
@@ -244,8 +246,8 @@ TEST_F(VM1Test, HoldingTheThumbnailQueueTwicePausesItOnce)
     vm->holdThumbnailQueue();
     vm->holdThumbnailQueue();
     EXPECT_EQ(queue->pauseDepth, 1);
-    vm->finishInitialRender();
+    LoadingOperations(*vm).finishInitialRender();
     EXPECT_EQ(queue->pauseDepth, 0);
-    vm->finishInitialRender();
+    LoadingOperations(*vm).finishInitialRender();
     EXPECT_EQ(queue->pauseDepth, 0);
 }

@@ -1,5 +1,7 @@
 #include "VM1Support.h"
 
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
 #include "model/catalogs/AssetPurpose.h"
 
 namespace {
@@ -47,14 +49,15 @@ protected:
 TEST_F(VM1OrderTest, MovingTheLastToTheFrontRenumbersAndLaysTheRowOut)
 {
     const Float3 before = other->position();
-    ASSERT_TRUE(vm->applyArtboardOrder({row[2]->id(), row[0]->id(), row[1]->id()}));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({row[2]->id(), row[0]->id(), row[1]->id()}));
     EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>>{2, 3, 1}));
     EXPECT_NEAR(row[2]->position().x, 0.8f, 1e-5);
     EXPECT_NEAR(row[0]->position().x, 2.48f, 1e-5);
     EXPECT_NEAR(row[1]->position().x, 4.16f, 1e-5);
     EXPECT_EQ(other->position(), before);
     EXPECT_EQ(other->sequenceIndex(), 1);
-    EXPECT_EQ(vm->baseArtboards(iphone), (QList<QUuid>{row[2]->id(), row[0]->id(), row[1]->id()}));
+    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(iphone),
+              (QList<QUuid>{row[2]->id(), row[0]->id(), row[1]->id()}));
     // Each artboard is synchronised and marked, in the new order.
     QStringList expected;
     for (const auto &a : {row[2], row[0], row[1]})
@@ -82,7 +85,7 @@ TEST_F(VM1OrderTest, RefusedOrUnchangedOrdersChangeNothing)
         {"the current order", ids(row)},
     };
     for (const auto &r : rows) {
-        EXPECT_FALSE(vm->applyArtboardOrder(r.order)) << r.name;
+        EXPECT_FALSE(ArtboardRowOperations(*vm).applyArtboardOrder(r.order)) << r.name;
         EXPECT_EQ(xs(row), positions) << r.name;
         EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>>{1, 2, 3})) << r.name;
     }
@@ -95,7 +98,7 @@ TEST_F(VM1OrderTest, VariantsFollowTheirBaseExactly)
     variant->setPosition({row[1]->position().x, 5, 0.5f});
     variant->setSequenceIndex(7);
     vm->setArtboards({row[0], row[1], row[2], variant});
-    ASSERT_TRUE(vm->applyArtboardOrder({row[1]->id(), row[0]->id(), row[2]->id()}));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({row[1]->id(), row[0]->id(), row[2]->id()}));
     EXPECT_EQ(variant->position(), row[1]->position());
     EXPECT_EQ(variant->sequenceIndex(), 1);
     EXPECT_EQ(engine->callsNamed("syncBoard").size(), 4);
@@ -106,9 +109,11 @@ TEST_F(VM1Test, UnindexedGroupsAreNumberedFromTheirPositions)
     auto left = VM1Board::base(std::nullopt, 5), middle = VM1Board::base(std::nullopt, 7),
          right = VM1Board::base(std::nullopt, 9);
     auto vm = open({right, left, middle});
-    EXPECT_EQ(vm->baseArtboards(std::nullopt), (QList<QUuid>{left->id(), middle->id(), right->id()}));
-    EXPECT_EQ(vm->baseArtboards(QStringLiteral("custom")), vm->baseArtboards(std::nullopt));
-    ASSERT_TRUE(vm->applyArtboardOrder({middle->id(), left->id(), right->id()}));
+    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(std::nullopt),
+              (QList<QUuid>{left->id(), middle->id(), right->id()}));
+    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(QStringLiteral("custom")),
+              ArtboardRowOperations(*vm).baseArtboards(std::nullopt));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({middle->id(), left->id(), right->id()}));
     EXPECT_EQ(middle->sequenceIndex(), 1);
     EXPECT_EQ(left->sequenceIndex(), 2);
     EXPECT_EQ(right->sequenceIndex(), 3);
@@ -122,8 +127,8 @@ TEST_F(VM1Test, ScreenshotOrderPutsIndexesFirstAndKeepsTiesInCanvasOrder)
          tieA = VM1Board::base(iphone, 1, 2), tieB = VM1Board::base(iphone, 1, 2);
     auto variant = VM1Board::variant(first);
     auto vm = open({noIndexRight, third, tieA, variant, first, noIndexLeft, tieB});
-    EXPECT_EQ(vm->baseArtboards(iphone), (QList<QUuid>{first->id(), tieA->id(), tieB->id(), third->id(),
-                                                       noIndexLeft->id(), noIndexRight->id()}));
+    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(iphone),
+              (QList<QUuid>{first->id(), tieA->id(), tieB->id(), third->id(), noIndexLeft->id(), noIndexRight->id()}));
 }
 
 TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
@@ -131,13 +136,14 @@ TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
     const QString open = QStringLiteral("app_store_iphone_duo"), closed = QStringLiteral("app_store_iphone_duo_closed");
     const float openScale = AssetPurpose::pairedGroupScale(open, std::nullopt);
     const float closedScale = AssetPurpose::pairedGroupScale(closed, std::nullopt);
-    ASSERT_EQ(VXCanvasViewModel::groupKey(*VM1Board::base(open)), VXCanvasViewModel::groupKey(*VM1Board::base(closed)));
+    ASSERT_EQ(SelectionOperations::groupKey(*VM1Board::base(open)),
+              SelectionOperations::groupKey(*VM1Board::base(closed)));
     ASSERT_NE(openScale, closedScale);
 
     auto a = VM1Board::base(open, 0, 1, 2.0f), b = VM1Board::base(closed, 5, 2, 1.0f);
     auto vm = VXCanvasViewModel::make(engine, {a, b}, false, services());
     const float start = std::min(0 - 2.0f * openScale / 2, 5 - 1.0f * closedScale / 2);
-    ASSERT_TRUE(vm->applyArtboardOrder({b->id(), a->id()}));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({b->id(), a->id()}));
     EXPECT_NEAR(b->position().x, start + closedScale / 2, 1e-5);
     EXPECT_NEAR(a->position().x, start + closedScale + 0.08f + 2.0f * openScale / 2, 1e-5);
 }
@@ -146,16 +152,17 @@ TEST_F(VM1OrderTest, OrderValuesCoverVariantsAndRestoreSkipsMissingArtboards)
 {
     auto variant = VM1Board::variant(row[0]);
     vm->setArtboards({row[0], row[1], variant, row[2]});
-    const auto values = vm->artboardOrderValues({row[2]->id(), row[0]->id(), QUuid::createUuid()});
+    const auto values = ArtboardRowOperations(*vm).artboardOrderValues(
+        {row[2]->id(), row[0]->id(), QUuid::createUuid()});
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0], (ArtboardOrderValue{row[0]->id(), 1, row[0]->position()}));
     EXPECT_EQ(values[1].id, variant->id());
     EXPECT_EQ(values[2].id, row[2]->id());
 
-    ASSERT_TRUE(vm->applyArtboardOrder({row[2]->id(), row[1]->id(), row[0]->id()}));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({row[2]->id(), row[1]->id(), row[0]->id()}));
     vm->setArtboards({row[1], variant, row[2]});
     engine->calls.clear();
-    vm->restoreArtboardOrder(values);
+    ArtboardRowOperations(*vm).restoreArtboardOrder(values);
     EXPECT_EQ(variant->position(), values[1].position);
     EXPECT_EQ(variant->sequenceIndex(), 1);
     EXPECT_EQ(row[2]->sequenceIndex(), 3);
@@ -165,9 +172,9 @@ TEST_F(VM1OrderTest, OrderValuesCoverVariantsAndRestoreSkipsMissingArtboards)
 
     vm->setEngine(nullptr);
     ChangeRecorder seen(row[2]->registrar());
-    vm->restoreArtboardOrder(values);
+    ArtboardRowOperations(*vm).restoreArtboardOrder(values);
     EXPECT_EQ(seen.count("sequenceIndex"), 0) << "restoring the same values announces nothing";
     row[2]->setSequenceIndex(9);
-    vm->restoreArtboardOrder(values);
+    ArtboardRowOperations(*vm).restoreArtboardOrder(values);
     EXPECT_EQ(row[2]->sequenceIndex(), 3);
 }

@@ -1,5 +1,7 @@
 #include "VM1Support.h"
 
+#include "canvas/SelectionOperations.h"
+
 namespace {
 VXTextBlock textBlock()
 {
@@ -21,7 +23,7 @@ protected:
         d = VM1Board::base(ipad, 3);
         aDE = VM1Board::variant(a);
         vm = open({a, b, c, d, aDE});
-        vm->setSelection({});
+        SelectionOperations(*vm).setSelection({});
     }
 
     std::shared_ptr<VXArtboard> a, b, c, d, aDE;
@@ -52,9 +54,9 @@ TEST_F(VM1SelectionTest, ARequestIsRestrictedToOneScreenshotGroup)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        vm->setSelection(row.current());
+        SelectionOperations(*vm).setSelection(row.current());
         ASSERT_EQ(vm->selection(), row.current());
-        vm->setSelection(row.requested());
+        SelectionOperations(*vm).setSelection(row.requested());
         EXPECT_EQ(vm->selection(), row.expected());
     }
 }
@@ -63,27 +65,27 @@ TEST_F(VM1SelectionTest, MixedRequestWithNeitherGroupCurrentSelectsNothing)
 {
     auto watch = VM1Board::base(QStringLiteral("app_store_apple_watch"));
     vm->setArtboards({a, b, c, d, aDE, watch});
-    vm->setSelection(selectionOf({a}));
-    vm->setSelection(selectionOf({c, watch}));
+    SelectionOperations(*vm).setSelection(selectionOf({a}));
+    SelectionOperations(*vm).setSelection(selectionOf({c, watch}));
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_EQ(vm->preferredScreenshotGroupID(), iphone) << "an empty selection keeps the preferred group";
 }
 
 TEST_F(VM1SelectionTest, ChangingGroupUpdatesThePreferredGroup)
 {
-    vm->setSelection(selectionOf({c, d}));
+    SelectionOperations(*vm).setSelection(selectionOf({c, d}));
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
-    EXPECT_EQ(vm->currentScreenshotGroupID(), ipad);
-    vm->setSelection(selectionOf({a, c}));
+    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad);
+    SelectionOperations(*vm).setSelection(selectionOf({a, c}));
     EXPECT_EQ(vm->selection(), selectionOf({c})) << "a mixed request keeps what lies in the current group";
 }
 
 TEST_F(VM1SelectionTest, RequestingTheCurrentSelectionNotifiesNobodyAndKeepsTheTextBlock)
 {
-    vm->setSelection(selectionOf({a}));
+    SelectionOperations(*vm).setSelection(selectionOf({a}));
     vm->setActiveTextBlockID(QUuid::createUuid());
     ChangeRecorder seen(vm->registrar());
-    vm->setSelection(selectionOf({a}));
+    SelectionOperations(*vm).setSelection(selectionOf({a}));
     EXPECT_TRUE(seen.keys.empty());
     EXPECT_TRUE(vm->activeTextBlockID());
 }
@@ -96,37 +98,37 @@ TEST_F(VM1SelectionTest, TheActiveTextBlockStaysOnlyWhileASelectedArtboardHasIt)
     const auto variantBlock = textBlock();
     aDE->setTextBlocks(std::vector<VXTextBlock>{variantBlock});
 
-    vm->setSelection(selectionOf({a}));
+    SelectionOperations(*vm).setSelection(selectionOf({a}));
     vm->setActiveTextBlockID(baseBlock.id);
-    vm->setSelection(selectionOf({a, b}));
+    SelectionOperations(*vm).setSelection(selectionOf({a, b}));
     EXPECT_EQ(vm->activeTextBlockID(), baseBlock.id);
-    vm->setSelection(selectionOf({aDE}));
+    SelectionOperations(*vm).setSelection(selectionOf({aDE}));
     EXPECT_FALSE(vm->activeTextBlockID()) << "the variant has its own blocks";
 
     vm->setActiveTextBlockID(variantBlock.id);
-    vm->setSelection(selectionOf({aDE, a}));
+    SelectionOperations(*vm).setSelection(selectionOf({aDE, a}));
     EXPECT_EQ(vm->activeTextBlockID(), variantBlock.id);
-    vm->setSelection({});
+    SelectionOperations(*vm).setSelection({});
     EXPECT_FALSE(vm->activeTextBlockID());
 }
 
 TEST_F(VM1SelectionTest, SelectedArtboardAndIdentifiers)
 {
-    EXPECT_EQ(vm->selectedArtboard(), nullptr);
-    vm->setSelection(selectionOf({b}));
-    EXPECT_EQ(vm->selectedArtboard(), b);
-    vm->setSelection(selectionOf({a, b}));
-    EXPECT_EQ(vm->selectedArtboard(), nullptr);
-    const auto ids = vm->selectedArtboardIDs();
+    EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), nullptr);
+    SelectionOperations(*vm).setSelection(selectionOf({b}));
+    EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), b);
+    SelectionOperations(*vm).setSelection(selectionOf({a, b}));
+    EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), nullptr);
+    const auto ids = SelectionOperations(*vm).selectedArtboardIDs();
     EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), (QSet<QUuid>{a->id(), b->id()}));
     EXPECT_EQ(ids.size(), 2);
 }
 
 TEST_F(VM1SelectionTest, EditingCapabilities)
 {
-    EXPECT_EQ(vm->isLocalizationVariant(a->id()), EditingCapabilities::full);
-    EXPECT_EQ(vm->isLocalizationVariant(aDE->id()), EditingCapabilities::textOnly);
-    EXPECT_EQ(vm->isLocalizationVariant(QUuid::createUuid()), EditingCapabilities::none);
+    EXPECT_EQ(SelectionOperations(*vm).isLocalizationVariant(a->id()), EditingCapabilities::full);
+    EXPECT_EQ(SelectionOperations(*vm).isLocalizationVariant(aDE->id()), EditingCapabilities::textOnly);
+    EXPECT_EQ(SelectionOperations(*vm).isLocalizationVariant(QUuid::createUuid()), EditingCapabilities::none);
 
     const auto stranger = VXSelection::artboard(QUuid::createUuid());
     struct Row {
@@ -144,7 +146,7 @@ TEST_F(VM1SelectionTest, EditingCapabilities)
     };
     for (const auto &row : rows) {
         vm->assignSelection(row.selection);
-        EXPECT_EQ(vm->selectionVariantState(), row.expected) << row.selection.size();
+        EXPECT_EQ(SelectionOperations(*vm).selectionVariantState(), row.expected) << row.selection.size();
     }
 }
 
@@ -152,21 +154,22 @@ TEST_F(VM1Test, ADocumentWithoutArtboardsIgnoresEveryRequest)
 {
     auto vm = makeNew();
     ChangeRecorder seen(vm->registrar());
-    vm->setSelection({VXSelection::artboard(QUuid::createUuid())});
+    SelectionOperations(*vm).setSelection({VXSelection::artboard(QUuid::createUuid())});
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_TRUE(seen.keys.empty());
-    EXPECT_FALSE(vm->currentScreenshotGroupID());
+    EXPECT_FALSE(SelectionOperations(*vm).currentScreenshotGroupID());
 }
 
 TEST_F(VM1Test, TheCurrentGroupFallsBackFromPreferredToSelectedToFirst)
 {
     auto phone = VM1Board::base(iphone), tablet = VM1Board::base(ipad);
     auto vm = open({phone, tablet});
-    EXPECT_EQ(vm->currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), iphone);
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
     vm->assignSelection(selectionOf({tablet}));
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
-    EXPECT_EQ(vm->currentScreenshotGroupID(), ipad) << "no artboard is left in the preferred group";
+    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad)
+        << "no artboard is left in the preferred group";
     vm->assignSelection({});
-    EXPECT_EQ(vm->currentScreenshotGroupID(), iphone);
+    EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), iphone);
 }

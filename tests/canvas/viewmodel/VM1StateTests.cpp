@@ -1,3 +1,4 @@
+#include "FakeTranslationQueue.h"
 #include "VM1Support.h"
 
 #include "canvas/CanvasTask.h"
@@ -66,7 +67,7 @@ TEST_F(VM1Test, OpeningInstallsUpToTenArtboardsAtOnceAndSelectsTheFirst)
     EXPECT_FALSE(vm->isLoading());
     EXPECT_TRUE(vm->wasOpenedFromDocument());
     EXPECT_EQ(vm->selection(), selectionOf({vm->artboards()[0]}));
-    EXPECT_EQ(vm->propagationCancellables().size(), 10u);
+    EXPECT_EQ(vm->propagationSubscriptionIDs().size(), 10);
     // Boards are registered by the canvas, not pushed by opening.
     EXPECT_TRUE(engine->calls.isEmpty());
 
@@ -98,8 +99,8 @@ TEST_F(VM1Test, RecentlyCreatedArtboardsAreTakenOnceAndMoveTheCameraUnlessPreser
 {
     auto vm = makeNew();
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
-    vm->recentlyCreatedArtboardIDs() = {a, b};
-    vm->cameraPreservingArtboardIDs() = {b};
+    vm->addRecentlyCreatedArtboardIDs({a, b});
+    vm->addCameraPreservingArtboardIDs({b});
     auto taken = vm->takeRecentlyCreatedArtboardIDs();
     EXPECT_EQ(taken.ids, (QSet<QUuid>{a, b}));
     EXPECT_FALSE(taken.moveCamera);
@@ -108,8 +109,8 @@ TEST_F(VM1Test, RecentlyCreatedArtboardsAreTakenOnceAndMoveTheCameraUnlessPreser
     EXPECT_TRUE(taken.ids.isEmpty());
     EXPECT_TRUE(taken.moveCamera);
 
-    vm->recentlyCreatedArtboardIDs() = {a};
-    vm->cameraPreservingArtboardIDs() = {b};
+    vm->addRecentlyCreatedArtboardIDs({a});
+    vm->addCameraPreservingArtboardIDs({b});
     EXPECT_TRUE(vm->takeRecentlyCreatedArtboardIDs().moveCamera);
     EXPECT_TRUE(vm->cameraPreservingArtboardIDs().isEmpty());
 }
@@ -163,9 +164,9 @@ TEST_F(VM1Test, TearDownStopsTasksReleasesTheQueueAndEmptiesTheDocument)
     auto vm = open(list);
     ASSERT_EQ(queue->pauseDepth, 1);
     auto translation = CanvasTask::make(scheduler);
-    vm->translationEnqueueTasks().insert(list[0]->id(), translation);
+    vm->addTranslationEnqueueTask(list[0]->id(), translation);
     bool focused = false;
-    vm->focusCallback = [&](const QUuid &) { focused = true; };
+    vm->setFocusCallback([&](const QUuid &) { focused = true; });
     vm->setCanvasDeviceControlsDismissed(true);
     int changes = 0;
     auto subscription = vm->artboardChangeSubject().subscribe([&](const QUuid &) { ++changes; });
@@ -173,11 +174,11 @@ TEST_F(VM1Test, TearDownStopsTasksReleasesTheQueueAndEmptiesTheDocument)
     ChangeRecorder seen(vm->registrar());
     vm->tearDown();
     EXPECT_TRUE(translation->isCancelled());
-    EXPECT_TRUE(vm->translationEnqueueTasks().isEmpty());
-    EXPECT_TRUE(vm->propagationCancellables().empty());
+    EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
+    EXPECT_TRUE(vm->propagationSubscriptionIDs().isEmpty());
     EXPECT_EQ(queue->pauseDepth, 0);
     EXPECT_FALSE(vm->isHoldingThumbnailQueue());
-    EXPECT_FALSE(vm->focusCallback);
+    EXPECT_FALSE(vm->focusCallback());
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_TRUE(vm->artboards().empty());
     EXPECT_FALSE(vm->canvasDeviceControlsDismissed());
@@ -199,6 +200,22 @@ TEST_F(VM1Test, TearDownStopsTasksReleasesTheQueueAndEmptiesTheDocument)
     vm->artboardChangeSubject().send(QUuid::createUuid());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(focused);
+}
+
+TEST_F(VM1Test, TheWindowsTranslationQueueIsHeldThroughTeardownUntilReplaced)
+{
+    auto vm = open({VM1Board::base(), VM1Board::base()});
+    auto windowQueue = std::make_shared<FakeTranslationQueue>();
+    const std::weak_ptr<FakeTranslationQueue> weak = windowQueue;
+    vm->setTranslationQueue(std::move(windowQueue));
+    scheduler->advance(std::chrono::minutes(1));
+    vm->tearDown();
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(vm->translationQueue(), weak.lock());
+    EXPECT_TRUE(weak.lock()->calls.isEmpty()) << "opening and closing queue no translation";
+
+    vm->setTranslationQueue(nullptr);
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(VM1Test, DestroyingAViewModelThatHoldsTheQueueReleasesIt)

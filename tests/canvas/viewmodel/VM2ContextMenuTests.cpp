@@ -2,6 +2,8 @@
 
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasContextTarget.h"
+#include "canvas/ContextMenuOperations.h"
+#include "canvas/DeviceOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "model/devices/VXModelTransforms.h"
 
@@ -27,17 +29,17 @@ TEST_F(VM2Test, UnknownArtboardHasNoMenuAndVariantOffersOnlyEditSource)
     auto source = base();
     auto german = variant(source);
     auto vm = open({source, german});
-    EXPECT_TRUE(vm->contextMenuActions(QUuid::createUuid()).empty());
+    EXPECT_TRUE(ContextMenuOperations(*vm).contextMenuActions(QUuid::createUuid()).empty());
 
     auto layers = std::make_shared<LanguageLayerManager>();
     layers->setActiveLanguage(QStringLiteral("de"));
     vm->setLanguageManager(layers);
     QUuid focused;
-    vm->focusCallback = [&](const QUuid &id) { focused = id; };
+    vm->setFocusCallback([&](const QUuid &id) { focused = id; });
 
     for (const auto &selection : {QSet<VXSelection>{}, selectionOf({german}), selectionOf({source, german})}) {
         vm->assignSelection(selection);
-        const auto menu = vm->contextMenuActions(german->id());
+        const auto menu = ContextMenuOperations(*vm).contextMenuActions(german->id());
         ASSERT_EQ(menu.size(), 1u);
         EXPECT_EQ(menu[0].title, "Edit Source");
         EXPECT_EQ(menu[0].systemImage, "arrow.uturn.left");
@@ -45,7 +47,7 @@ TEST_F(VM2Test, UnknownArtboardHasNoMenuAndVariantOffersOnlyEditSource)
         EXPECT_FALSE(menu[0].role || menu[0].shortcut || menu[0].submenu);
     }
 
-    vm->contextMenuActions(german->id())[0].perform();
+    ContextMenuOperations(*vm).contextMenuActions(german->id())[0].perform();
     EXPECT_FALSE(layers->activeLanguage());
     EXPECT_EQ(vm->selection(), selectionOf({source}));
     EXPECT_EQ(focused, source->id());
@@ -57,7 +59,7 @@ TEST_F(VM2Test, BaseArtboardMenuWithNothingSelected)
     auto vm = open({board});
     vm->assignSelection({});
 
-    const auto menu = vm->contextMenuActions(board->id());
+    const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
     EXPECT_EQ(titles(menu), QStringList({"Add Device", "Rename", "Duplicate", "Delete Artboard"}));
     EXPECT_EQ(menu[1].type, CanvasActionType::rename);
     EXPECT_EQ(menu[1].systemImage, "pencil");
@@ -71,7 +73,7 @@ TEST_F(VM2Test, BaseArtboardMenuWithNothingSelected)
         EXPECT_FALSE(menu[i].role);
 
     // Every build makes new entries.
-    EXPECT_NE(vm->contextMenuActions(board->id())[0].id, menu[0].id);
+    EXPECT_NE(ContextMenuOperations(*vm).contextMenuActions(board->id())[0].id, menu[0].id);
 }
 
 TEST_F(VM2Test, ShortcutsFollowSelectionFocusAndDeviceCommands)
@@ -99,9 +101,9 @@ TEST_F(VM2Test, ShortcutsFollowSelectionFocusAndDeviceCommands)
             vm->setActiveTextBlockID(QUuid::createUuid());
         if (c.deviceCommands)
             vm->setInspectorActiveSection(VXDetailSection::transform);
-        ASSERT_EQ(vm->canPerformDeviceCommand(), c.deviceCommands);
+        ASSERT_EQ(DeviceOperations(*vm).canPerformDeviceCommand(), c.deviceCommands);
 
-        const auto menu = vm->contextMenuActions(board->id());
+        const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
         const auto &duplicate = titled(menu, "Duplicate");
         const auto &remove = titled(menu, "Delete Artboard");
         EXPECT_EQ(duplicate.shortcut == VXShortcutCatalog::duplicate, c.duplicateShortcut);
@@ -116,14 +118,14 @@ TEST_F(VM2Test, SeveralSelectedArtboardsActTogetherThroughTheUndoCoordinator)
     vm->setUndoCoordinator(undo);
     vm->assignSelection(selectionOf({boards[0], boards[1], boards[2]}));
 
-    const auto onSelected = vm->contextMenuActions(boards[1]->id());
+    const auto onSelected = ContextMenuOperations(*vm).contextMenuActions(boards[1]->id());
     EXPECT_EQ(titles(onSelected), QStringList({"Duplicate", "Delete 3 Artboards"}));
     onSelected[0].perform();
     onSelected[1].perform();
     EXPECT_EQ(undo->calls, QStringList({"duplicateArtboards 3", "deleteArtboards 3 Delete Screenshot"}));
 
     undo->calls.clear();
-    const auto onOther = vm->contextMenuActions(boards[3]->id());
+    const auto onOther = ContextMenuOperations(*vm).contextMenuActions(boards[3]->id());
     EXPECT_EQ(titles(onOther), QStringList({"Delete Artboard"}));
     EXPECT_FALSE(onOther[0].shortcut);
     onOther[0].perform();
@@ -136,7 +138,7 @@ TEST_F(VM2Test, AddDeviceListsEveryKnownModelOnce)
     auto vm = open({board});
     vm->setUndoCoordinator(undo);
 
-    const auto menu = vm->contextMenuActions(board->id());
+    const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
     ASSERT_EQ(menu[0].title, "Add Device");
     EXPECT_EQ(menu[0].systemImage, "iphone");
     ASSERT_TRUE(menu[0].submenu);
@@ -158,18 +160,18 @@ TEST_F(VM2Test, CanvasMenuOnlyWhileTheSourceLanguageIsShown)
 {
     auto vm = open({base()});
     vm->setUndoCoordinator(undo);
-    EXPECT_EQ(titles(vm->canvasContextMenuActions()), QStringList({"Add Artboard"}));
+    EXPECT_EQ(titles(ContextMenuOperations(*vm).canvasContextMenuActions()), QStringList({"Add Artboard"}));
 
     auto layers = std::make_shared<LanguageLayerManager>();
     vm->setLanguageManager(layers);
-    const auto menu = vm->canvasContextMenuActions();
+    const auto menu = ContextMenuOperations(*vm).canvasContextMenuActions();
     ASSERT_EQ(titles(menu), QStringList({"Add Artboard"}));
     EXPECT_EQ(menu[0].systemImage, "plus.rectangle");
     menu[0].perform();
     EXPECT_EQ(undo->calls, QStringList({"addArtboard"}));
 
     layers->setActiveLanguage(QStringLiteral("fr"));
-    EXPECT_TRUE(vm->canvasContextMenuActions().empty());
+    EXPECT_TRUE(ContextMenuOperations(*vm).canvasContextMenuActions().empty());
 }
 
 TEST_F(VM2Test, MenuActionsDoNotKeepAClosedDocumentAlive)
@@ -177,7 +179,7 @@ TEST_F(VM2Test, MenuActionsDoNotKeepAClosedDocumentAlive)
     auto board = base();
     auto vm = open({board});
     vm->setUndoCoordinator(undo);
-    const auto menu = vm->contextMenuActions(board->id());
+    const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
     std::weak_ptr<VXCanvasViewModel> weak = vm;
     vm.reset();
     EXPECT_TRUE(weak.expired());

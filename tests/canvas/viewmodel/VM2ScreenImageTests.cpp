@@ -2,6 +2,7 @@
 
 #include "canvas/AnyUserAlert.h"
 #include "canvas/CanvasServices.h"
+#include "canvas/ScreenImageOperations.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "tests/support/ScopedServices.h"
@@ -66,7 +67,7 @@ protected:
         undo->onLinkScreenshots = [this](const auto &apply, const auto &restore) {
             if (auto vm = current.lock()) {
                 for (const ScreenImageSnapshot &s : apply)
-                    vm->setScreenImage(s.url, s.modelID, s.artboardID, s.role);
+                    ScreenImageOperations(*vm).setScreenImage(s.url, s.modelID, s.artboardID, s.role);
             }
             if (apply != restore)
                 undo->registerUndoStep(QStringLiteral("Link Screenshots"),
@@ -106,24 +107,24 @@ TEST_F(VM2Test, NewestImportOfADisplayWins)
     auto vm = open({board});
     const ScreenImportTarget screen{board->id(), phone->id(), VXScreenRole::primary};
 
-    const QUuid first = vm->beginScreenImport(screen);
-    const QUuid second = vm->beginScreenImport(screen);
-    EXPECT_TRUE(vm->completeScreenImport(screen, second, file("second.png")));
-    EXPECT_FALSE(vm->completeScreenImport(screen, first, file("first.png")));
+    const QUuid first = ScreenImageOperations(*vm).beginScreenImport(screen);
+    const QUuid second = ScreenImageOperations(*vm).beginScreenImport(screen);
+    EXPECT_TRUE(ScreenImageOperations(*vm).completeScreenImport(screen, second, file("second.png")));
+    EXPECT_FALSE(ScreenImageOperations(*vm).completeScreenImport(screen, first, file("first.png")));
     EXPECT_EQ(phone->screenImageURL(), file("second.png"));
     EXPECT_TRUE(vm->screenImportRequests().isEmpty());
 
     // A direct edit of the display drops the import still running for it.
-    const QUuid running = vm->beginScreenImport(screen);
-    vm->setScreenImage(std::nullopt, phone->id(), board->id(), VXScreenRole::primary);
-    EXPECT_FALSE(vm->completeScreenImport(screen, running, file("late.png")));
+    const QUuid running = ScreenImageOperations(*vm).beginScreenImport(screen);
+    ScreenImageOperations(*vm).setScreenImage(std::nullopt, phone->id(), board->id(), VXScreenRole::primary);
+    EXPECT_FALSE(ScreenImageOperations(*vm).completeScreenImport(screen, running, file("late.png")));
     EXPECT_EQ(phone->screenImageURL(), std::nullopt);
 
     // Imports of the other display are untouched.
     const ScreenImportTarget cover{board->id(), phone->id(), VXScreenRole::cover};
-    const QUuid coverImport = vm->beginScreenImport(cover);
-    vm->setScreenImage(file("main.png"), phone->id(), board->id(), VXScreenRole::primary);
-    EXPECT_TRUE(vm->completeScreenImport(cover, coverImport, file("cover.png")));
+    const QUuid coverImport = ScreenImageOperations(*vm).beginScreenImport(cover);
+    ScreenImageOperations(*vm).setScreenImage(file("main.png"), phone->id(), board->id(), VXScreenRole::primary);
+    EXPECT_TRUE(ScreenImageOperations(*vm).completeScreenImport(cover, coverImport, file("cover.png")));
     EXPECT_EQ(phone->coverScreenImageURL(), file("cover.png"));
     EXPECT_EQ(engine->callsNamed("invalidateScreenImage").size(), 1);
     EXPECT_EQ(engine->callsNamed("reloadScreenImage").size(), 3);
@@ -140,7 +141,8 @@ TEST_F(VM2Test, SnapshotsWalkArtboardsDevicesThenRoles)
     german->setModels({phone});
     auto vm = open({source, german});
 
-    const auto snapshots = vm->captureScreenImageSnapshots({VXScreenRole::primary, VXScreenRole::cover});
+    const auto snapshots = ScreenImageOperations(*vm).captureScreenImageSnapshots(
+        {VXScreenRole::primary, VXScreenRole::cover});
     const std::vector<ScreenImageSnapshot> expected{
         {source->id(), duo->id(), std::nullopt, VXScreenRole::primary},
         {source->id(), duo->id(), file("cover.png"), VXScreenRole::cover},
@@ -155,7 +157,7 @@ TEST_F(VM2FolderTest, WithoutALinkedFolderNothingStarts)
     auto vm = open({base({device()})});
     vm->setUndoCoordinator(undo);
     const size_t pending = scheduler->pendingCount();
-    vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+    ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
     EXPECT_EQ(scheduler->pendingCount(), pending);
     scheduler->runPending();
     EXPECT_EQ(script->refreshes, 0);
@@ -173,13 +175,13 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     auto vm = linked({first, second});
 
     script->match = [&](VXCanvasViewModel &model) {
-        model.setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
-        model.setScreenImage(file("b.png"), b->id(), first->id(), VXScreenRole::primary);
-        model.setScreenImage(file("c.png"), c->id(), second->id(), VXScreenRole::primary);
+        ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
+        ScreenImageOperations(model).setScreenImage(file("b.png"), b->id(), first->id(), VXScreenRole::primary);
+        ScreenImageOperations(model).setScreenImage(file("c.png"), c->id(), second->id(), VXScreenRole::primary);
     };
     script->result = {QStringLiteral("3 images"), {{{QStringLiteral("en-US"), {}}}, 3}};
 
-    vm->applyLinkedScreenshotsFolder(std::nullopt, false);
+    ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, false);
     EXPECT_EQ(script->refreshes, 0) << "the caller does not wait for the refresh";
     scheduler->runPending();
     ASSERT_EQ(script->refreshes, 1);
@@ -216,7 +218,7 @@ TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
         undo->calls.clear();
         auto vm = linked({base({device()})});
         script->result = {QStringLiteral("Folder authorization needed"), c.details};
-        vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+        ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
         scheduler->runPending();
 
         ASSERT_TRUE(vm->criticalAlert());
@@ -232,12 +234,12 @@ TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
     auto board = base({phone});
     script->reportAtOnce = false;
     script->match = [&](VXCanvasViewModel &model) {
-        model.setScreenImage(file("a.png"), phone->id(), board->id(), VXScreenRole::primary);
+        ScreenImageOperations(model).setScreenImage(file("a.png"), phone->id(), board->id(), VXScreenRole::primary);
     };
     script->result = {QStringLiteral("1 image"), {{{QStringLiteral("en"), {}}}, 1}};
 
     auto vm = linked({board});
-    vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+    ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
     scheduler->runPending();
     ASSERT_TRUE(script->pending);
     vm->setScreenshotFolderBinding(std::nullopt);
@@ -247,7 +249,7 @@ TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
 
     undo->calls.clear();
     vm = linked({base({device()})});
-    vm->applyLinkedScreenshotsFolder(std::nullopt, true);
+    ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
     scheduler->runPending();
     ASSERT_TRUE(script->pending);
     std::weak_ptr<VXCanvasViewModel> weak = vm;
@@ -265,7 +267,7 @@ TEST_F(VM2FolderTest, RefreshDuringAProgressiveLoadWaitsForEveryArtboard)
     auto vm = linked(boards);
     ASSERT_TRUE(vm->isLoading());
 
-    vm->applyLinkedScreenshotsFolder(std::nullopt, false);
+    ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, false);
     scheduler->runPending();
     EXPECT_EQ(script->refreshes, 0);
 

@@ -1,6 +1,7 @@
 #include "VM2Support.h"
 
 #include "canvas/StudioToastRequest.h"
+#include "canvas/ToastOperations.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(VM2Test, DeletedArtboardsToastCountsWithTheRightNoun)
                                                   {0, "Deleted 0 Artboards"}};
     for (const auto &[count, title] : cases) {
         ToastRecorder toasts;
-        vm->postDeletedArtboardsToast(count);
+        ToastOperations::postDeletedArtboardsToast(count);
         ASSERT_EQ(toasts.requests.size(), 1);
         const QVariantMap &info = toasts.requests[0];
         EXPECT_EQ(info.value("title").toString(), title);
@@ -54,8 +55,8 @@ TEST(VM2Toasts, UndoAndRedoTitlesTrimTheActionName)
     };
     for (const Case &c : cases) {
         ToastRecorder toasts;
-        VXCanvasViewModel::postUndoToast(c.actionName);
-        VXCanvasViewModel::postRedoToast(c.actionName);
+        ToastOperations::postUndoToast(c.actionName);
+        ToastOperations::postRedoToast(c.actionName);
         ASSERT_EQ(toasts.requests.size(), 2);
         EXPECT_EQ(toasts.requests[0].value("title").toString(), c.undoTitle);
         EXPECT_EQ(toasts.requests[0].value("symbol").toString(), "arrow.uturn.backward.circle");
@@ -71,8 +72,8 @@ TEST(VM2Toasts, UndoAndRedoTitlesTrimTheActionName)
 TEST(VM2Toasts, EveryRequestCarriesItsOwnIdentifier)
 {
     ToastRecorder toasts;
-    VXCanvasViewModel::postUndoToast("Rename");
-    VXCanvasViewModel::postUndoToast("Rename");
+    ToastOperations::postUndoToast("Rename");
+    ToastOperations::postUndoToast("Rename");
     ASSERT_EQ(toasts.requests.size(), 2);
     const QVariant first = toasts.requests[0].value("id");
     const QVariant second = toasts.requests[1].value("id");

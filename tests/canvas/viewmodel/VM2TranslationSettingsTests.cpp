@@ -1,6 +1,7 @@
 #include "VM2Support.h"
 
 #include "canvas/CanvasServices.h"
+#include "canvas/TranslationSettingsOperations.h"
 #include "canvas/TranslationSettingsProviding.h"
 #include "tests/support/ScopedServices.h"
 
@@ -64,16 +65,16 @@ protected:
 
 TEST_F(VM2TranslationTest, CodesInAnyCaseShareOneLowerCaseEntry)
 {
-    vm->setTranslationEngine(TranslationEngine::openAI, "PT-br");
-    vm->setTranslationCloudConfigID(frenchModel, "Pt-BR");
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::openAI, "PT-br");
+    TranslationSettingsOperations(*vm).setTranslationCloudConfigID(frenchModel, "Pt-BR");
     EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString>{{"pt-br", "openAI"}}));
     EXPECT_EQ(vm->translationCloudConfigIDByLanguage(), (QHash<QString, QString>{{"pt-br", text(frenchModel)}}));
-    EXPECT_EQ(vm->translationEngine("pt-br"), TranslationEngine::openAI);
-    EXPECT_EQ(vm->translationCloudConfigID("PT-BR"), frenchModel);
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("pt-br"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("PT-BR"), frenchModel);
 
-    vm->setTranslationCloudConfigID(std::nullopt, "pt-BR");
+    TranslationSettingsOperations(*vm).setTranslationCloudConfigID(std::nullopt, "pt-BR");
     EXPECT_TRUE(vm->translationCloudConfigIDByLanguage().isEmpty());
-    vm->removeTranslationSettings("PT-BR");
+    TranslationSettingsOperations(*vm).removeTranslationSettings("PT-BR");
     EXPECT_TRUE(vm->translationEngineByLanguage().isEmpty());
 }
 
@@ -86,20 +87,20 @@ TEST_F(VM2TranslationTest, LookUpsFallBackToTheApplicationSettings)
     settings->cloudOverrides = {{"fr", frenchModel}};
 
     // Empty maps: the application's per-language choices, else its defaults.
-    EXPECT_EQ(vm->translationEngine("FR"), TranslationEngine::manual);
-    EXPECT_EQ(vm->translationEngine("de"), TranslationEngine::openAI);
-    EXPECT_EQ(vm->cloudModelConfig("fr"), CloudModelConfig{frenchModel});
-    EXPECT_EQ(vm->cloudModelConfig("de"), CloudModelConfig{defaultModel});
-    EXPECT_EQ(vm->translationCloudConfigID("fr"), frenchModel);
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("FR"), TranslationEngine::manual);
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("de"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{frenchModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("de"), CloudModelConfig{defaultModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), frenchModel);
 
     // An engine chosen without a cloud model: the default model, and no identifier shown.
-    vm->setTranslationEngine(TranslationEngine::manual, "fr");
-    EXPECT_EQ(vm->cloudModelConfig("fr"), CloudModelConfig{defaultModel});
-    EXPECT_EQ(vm->translationCloudConfigID("fr"), std::nullopt);
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::manual, "fr");
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{defaultModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), std::nullopt);
 
     // An unknown engine name counts as no choice.
-    vm->restoreTranslationSettings(QStringLiteral("deepl"), std::nullopt, "de");
-    EXPECT_EQ(vm->translationEngine("de"), TranslationEngine::openAI);
+    TranslationSettingsOperations(*vm).restoreTranslationSettings(QStringLiteral("deepl"), std::nullopt, "de");
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("de"), TranslationEngine::openAI);
 }
 
 TEST_F(VM2TranslationTest, StaleAndMalformedCloudEntries)
@@ -110,48 +111,51 @@ TEST_F(VM2TranslationTest, StaleAndMalformedCloudEntries)
     const QUuid deleted = QUuid::createUuid();
 
     // A model that no longer exists resolves like a missing entry but is still shown.
-    vm->restoreTranslationSettings(std::nullopt, text(deleted), "fr");
-    EXPECT_EQ(vm->cloudModelConfig("fr"), CloudModelConfig{frenchModel});
-    EXPECT_EQ(vm->translationCloudConfigID("fr"), deleted);
+    TranslationSettingsOperations(*vm).restoreTranslationSettings(std::nullopt, text(deleted), "fr");
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{frenchModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), deleted);
 
     // Text that is no identifier shows nothing and does not fall through.
-    vm->restoreTranslationSettings(std::nullopt, QStringLiteral("not-an-id"), "fr");
-    EXPECT_EQ(vm->translationCloudConfigID("fr"), std::nullopt);
-    EXPECT_EQ(vm->cloudModelConfig("fr"), CloudModelConfig{frenchModel});
-    EXPECT_EQ(vm->storedTranslationSettings("fr").cloudConfigID, QStringLiteral("not-an-id"));
+    TranslationSettingsOperations(*vm).restoreTranslationSettings(std::nullopt, QStringLiteral("not-an-id"), "fr");
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), std::nullopt);
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{frenchModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).storedTranslationSettings("fr").cloudConfigID,
+              QStringLiteral("not-an-id"));
 }
 
 TEST_F(VM2TranslationTest, RestoringAnEarlierPairBringsBackAbsentEntries)
 {
-    vm->setTranslationEngine(TranslationEngine::apple, "es");
-    const auto before = vm->storedTranslationSettings("ES");
-    EXPECT_EQ(before, (VXCanvasViewModel::StoredTranslationSettings{QStringLiteral("apple"), std::nullopt}));
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "es");
+    const auto before = TranslationSettingsOperations(*vm).storedTranslationSettings("ES");
+    EXPECT_EQ(before,
+              (TranslationSettingsOperations::StoredTranslationSettings{QStringLiteral("apple"), std::nullopt}));
 
-    vm->setTranslationEngine(TranslationEngine::openAI, "es");
-    vm->setTranslationCloudConfigID(frenchModel, "es");
-    vm->restoreTranslationSettings(before.engine, before.cloudConfigID, "es");
-    EXPECT_EQ(vm->storedTranslationSettings("es"), before);
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::openAI, "es");
+    TranslationSettingsOperations(*vm).setTranslationCloudConfigID(frenchModel, "es");
+    TranslationSettingsOperations(*vm).restoreTranslationSettings(before.engine, before.cloudConfigID, "es");
+    EXPECT_EQ(TranslationSettingsOperations(*vm).storedTranslationSettings("es"), before);
     EXPECT_FALSE(vm->translationCloudConfigIDByLanguage().contains("es"));
 }
 
 TEST_F(VM2TranslationTest, SingleEntryWritesAlwaysAnnounceWhileLoadingAnnouncesOnlyChanges)
 {
     ChangeRecorder seen(vm->registrar());
-    vm->setTranslationEngine(TranslationEngine::apple, "de");
-    vm->setTranslationEngine(TranslationEngine::apple, "de");
-    vm->removeTranslationSettings("it");
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "de");
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "de");
+    TranslationSettingsOperations(*vm).removeTranslationSettings("it");
     EXPECT_EQ(seen.count("translationEngineByLanguage"), 3);
     EXPECT_EQ(seen.count("translationCloudConfigIDByLanguage"), 1);
 
     seen.keys.clear();
-    vm->loadTranslationSettings(QHash<QString, QString>{{"de", "apple"}}, std::nullopt, {"de"});
+    TranslationSettingsOperations(*vm).loadTranslationSettings(QHash<QString, QString>{{"de", "apple"}}, std::nullopt,
+                                                               {"de"});
     EXPECT_TRUE(seen.keys.empty());
 }
 
 TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne)
 {
     // No saved maps and no application settings: every language gets the on-device engine.
-    vm->loadTranslationSettings(std::nullopt, std::nullopt, {"de", "fr"});
+    TranslationSettingsOperations(*vm).loadTranslationSettings(std::nullopt, std::nullopt, {"de", "fr"});
     EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString>{{"de", "apple"}, {"fr", "apple"}}));
     EXPECT_TRUE(vm->translationCloudConfigIDByLanguage().isEmpty());
 
@@ -159,8 +163,9 @@ TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne
     settings->overrides = {{"ja", TranslationEngine::manual}};
     settings->cloudOverrides = {{"fr", frenchModel}, {"ja", defaultModel}};
     const QUuid savedModel = QUuid::createUuid();
-    vm->loadTranslationSettings(QHash<QString, QString>{{"fr", "manual"}, {"it", "apple"}},
-                                QHash<QString, QString>{{"it", text(savedModel)}}, {"fr", "JA", "it", "ko"});
+    TranslationSettingsOperations(*vm).loadTranslationSettings(
+        QHash<QString, QString>{{"fr", "manual"}, {"it", "apple"}}, QHash<QString, QString>{{"it", text(savedModel)}},
+        {"fr", "JA", "it", "ko"});
     EXPECT_EQ(vm->translationEngineByLanguage(),
               (QHash<QString, QString>{{"fr", "manual"}, {"it", "apple"}, {"ja", "manual"}, {"ko", "openAI"}}));
     // fr keeps exactly what was saved, despite the application's cloud override.
@@ -169,5 +174,5 @@ TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne
 
     // A later change of the application default leaves the pinned languages alone.
     settings->defaultEngineValue = TranslationEngine::apple;
-    EXPECT_EQ(vm->translationEngine("ko"), TranslationEngine::openAI);
+    EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("ko"), TranslationEngine::openAI);
 }

@@ -1,5 +1,7 @@
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ArtboardRowOperations.h"
 
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "render/RenderEngineAPI.h"
@@ -24,12 +26,12 @@ float displayedWidth(const VXArtboard &artboard)
 }
 } // namespace
 
-QList<QUuid> VXCanvasViewModel::baseArtboards(const std::optional<QString> &groupKey) const
+QList<QUuid> ArtboardRowOperations::baseArtboards(const std::optional<QString> &groupKey) const
 {
     const QString key = groupKey.value_or(QStringLiteral("custom"));
-    ArtboardList kept;
-    for (const auto &artboard : artboards()) {
-        if (!artboard->variation() && VXCanvasViewModel::groupKey(*artboard) == key)
+    VXCanvasViewModel::ArtboardList kept;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == key)
             kept.push_back(artboard);
     }
     std::stable_sort(kept.begin(), kept.end(),
@@ -40,11 +42,11 @@ QList<QUuid> VXCanvasViewModel::baseArtboards(const std::optional<QString> &grou
     return ids;
 }
 
-std::vector<ArtboardOrderValue> VXCanvasViewModel::artboardOrderValues(const QList<QUuid> &artboardIDs) const
+std::vector<ArtboardOrderValue> ArtboardRowOperations::artboardOrderValues(const QList<QUuid> &artboardIDs) const
 {
     const QSet<QUuid> wanted(artboardIDs.begin(), artboardIDs.end());
     std::vector<ArtboardOrderValue> values;
-    for (const auto &artboard : artboards()) {
+    for (const auto &artboard : m_viewModel.artboards()) {
         const auto &parent = artboard->parentID();
         if (wanted.contains(artboard->id()) || (parent && wanted.contains(*parent)))
             values.push_back({artboard->id(), artboard->sequenceIndex(), artboard->position()});
@@ -52,26 +54,26 @@ std::vector<ArtboardOrderValue> VXCanvasViewModel::artboardOrderValues(const QLi
     return values;
 }
 
-bool VXCanvasViewModel::applyArtboardOrder(const QList<QUuid> &orderedIDs)
+bool ArtboardRowOperations::applyArtboardOrder(const QList<QUuid> &orderedIDs)
 {
     if (orderedIDs.size() < 2)
         return false;
     const QSet<QUuid> given(orderedIDs.begin(), orderedIDs.end());
     if (given.size() != orderedIDs.size())
         return false;
-    const auto &all = artboards();
+    const auto &all = m_viewModel.artboards();
     const auto first = std::find_if(all.begin(), all.end(), [&](const auto &artboard) {
         return !artboard->variation() && artboard->id() == orderedIDs.front();
     });
     if (first == all.end())
         return false;
-    const auto current = baseArtboards(groupKey(**first));
+    const auto current = baseArtboards(SelectionOperations::groupKey(**first));
     if (given != QSet<QUuid>(current.begin(), current.end()) || orderedIDs == current)
         return false;
 
-    ArtboardList ordered;
+    VXCanvasViewModel::ArtboardList ordered;
     for (const auto &id : orderedIDs)
-        ordered.push_back(artboard(id));
+        ordered.push_back(m_viewModel.artboard(id));
     // The row keeps its left edge whatever the new order.
     float cursor = std::numeric_limits<float>::infinity();
     for (const auto &base : ordered)
@@ -94,10 +96,10 @@ bool VXCanvasViewModel::applyArtboardOrder(const QList<QUuid> &orderedIDs)
     return true;
 }
 
-void VXCanvasViewModel::restoreArtboardOrder(const std::vector<ArtboardOrderValue> &values)
+void ArtboardRowOperations::restoreArtboardOrder(const std::vector<ArtboardOrderValue> &values)
 {
     QHash<QUuid, std::shared_ptr<VXArtboard>> byID;
-    for (const auto &artboard : artboards())
+    for (const auto &artboard : m_viewModel.artboards())
         byID.insert(artboard->id(), artboard);
     for (const auto &value : values) {
         const auto artboard = byID.value(value.id);
@@ -108,7 +110,7 @@ void VXCanvasViewModel::restoreArtboardOrder(const std::vector<ArtboardOrderValu
         if (artboard->position() != value.position)
             artboard->setPosition(value.position);
     }
-    const auto &renderEngine = engine();
+    const auto &renderEngine = m_viewModel.engine();
     if (!renderEngine)
         return;
     for (const auto &value : values) {
@@ -118,3 +120,10 @@ void VXCanvasViewModel::restoreArtboardOrder(const std::vector<ArtboardOrderValu
         }
     }
 }
+
+// The row layout comes with the canvas editing operations; until then opening a document
+// leaves the rows as they were saved.
+
+void ArtboardRowOperations::normalizeArtboardLayout() {}
+
+void ArtboardRowOperations::layoutArtboardRows() {}

@@ -1,4 +1,4 @@
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ToastOperations.h"
 
 #include "canvas/StudioToastRequest.h"
 
@@ -19,7 +19,7 @@ void postActionToast(const QString &verb, const QString &actionName, const QStri
 }
 } // namespace
 
-void VXCanvasViewModel::postDeletedArtboardsToast(int count) const
+void ToastOperations::postDeletedArtboardsToast(int count)
 {
     StudioToastRequest request;
     request.title = QStringLiteral("Deleted %1 Artboard").arg(count);
@@ -29,12 +29,12 @@ void VXCanvasViewModel::postDeletedArtboardsToast(int count) const
     request.post();
 }
 
-void VXCanvasViewModel::postUndoToast(const QString &actionName)
+void ToastOperations::postUndoToast(const QString &actionName)
 {
     postActionToast(QStringLiteral("Undid"), actionName, QStringLiteral("arrow.uturn.backward.circle"));
 }
 
-void VXCanvasViewModel::postRedoToast(const QString &actionName)
+void ToastOperations::postRedoToast(const QString &actionName)
 {
     postActionToast(QStringLiteral("Redid"), actionName, QStringLiteral("arrow.uturn.forward.circle"));
 }

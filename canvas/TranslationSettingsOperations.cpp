@@ -1,6 +1,7 @@
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/TranslationSettingsOperations.h"
 
 #include "canvas/TranslationSettingsProviding.h"
+#include "canvas/VXCanvasViewModel.h"
 
 namespace {
 QString identifierText(const QUuid &id)
@@ -26,89 +27,81 @@ std::optional<T> entry(const QHash<QString, T> &map, const QString &key)
     const auto it = map.constFind(key);
     return it == map.cend() ? std::nullopt : std::optional<T>(*it);
 }
-
-void store(QHash<QString, QString> &map, const QString &key, const std::optional<QString> &value)
-{
-    if (value)
-        map.insert(key, *value);
-    else
-        map.remove(key);
-}
 } // namespace
 
-TranslationEngine VXCanvasViewModel::translationEngine(const QString &language) const
+TranslationEngine TranslationSettingsOperations::translationEngine(const QString &language) const
 {
     const QString key = language.toLower();
-    if (const auto raw = entry(translationEngineByLanguage(), key)) {
+    if (const auto raw = entry(m_viewModel.translationEngineByLanguage(), key)) {
         if (const auto engine = translationEngineFromRawValue(*raw))
             return *engine;
     }
     return TranslationSettingsProviding::shared()->engine(key);
 }
 
-void VXCanvasViewModel::setTranslationEngine(TranslationEngine engine, const QString &language)
+void TranslationSettingsOperations::setTranslationEngine(TranslationEngine engine, const QString &language)
 {
-    m_registrar.withMutation("translationEngineByLanguage",
-                             [&] { m_translationEngineByLanguage.insert(language.toLower(), rawValue(engine)); });
+    m_viewModel.storeTranslationEngine(language.toLower(), rawValue(engine));
 }
 
-std::optional<CloudModelConfig> VXCanvasViewModel::cloudModelConfig(const QString &language) const
+std::optional<CloudModelConfig> TranslationSettingsOperations::cloudModelConfig(const QString &language) const
 {
     const QString key = language.toLower();
     const auto settings = TranslationSettingsProviding::shared();
-    if (const auto raw = entry(translationCloudConfigIDByLanguage(), key)) {
+    if (const auto raw = entry(m_viewModel.translationCloudConfigIDByLanguage(), key)) {
         if (const auto id = parseIdentifier(*raw)) {
             if (auto config = settings->cloudConfig(*id))
                 return config;
         }
     }
     // A document that chose an engine but no usable model uses the default model.
-    if (translationEngineByLanguage().contains(key))
+    if (m_viewModel.translationEngineByLanguage().contains(key))
         return settings->defaultCloudConfig();
     return settings->cloudConfigForLanguage(key);
 }
 
-std::optional<QUuid> VXCanvasViewModel::translationCloudConfigID(const QString &language) const
+std::optional<QUuid> TranslationSettingsOperations::translationCloudConfigID(const QString &language) const
 {
     const QString key = language.toLower();
-    if (const auto raw = entry(translationCloudConfigIDByLanguage(), key))
+    if (const auto raw = entry(m_viewModel.translationCloudConfigIDByLanguage(), key))
         return parseIdentifier(*raw);
-    if (translationEngineByLanguage().contains(key))
+    if (m_viewModel.translationEngineByLanguage().contains(key))
         return std::nullopt;
     return TranslationSettingsProviding::shared()->cloudConfigOverrideID(key);
 }
 
-void VXCanvasViewModel::setTranslationCloudConfigID(const std::optional<QUuid> &configID, const QString &language)
+void TranslationSettingsOperations::setTranslationCloudConfigID(const std::optional<QUuid> &configID,
+                                                                const QString &language)
 {
     const std::optional<QString> text = configID ? std::optional(identifierText(*configID)) : std::nullopt;
-    m_registrar.withMutation("translationCloudConfigIDByLanguage",
-                             [&] { store(m_translationCloudConfigIDByLanguage, language.toLower(), text); });
+    m_viewModel.storeTranslationCloudConfigID(language.toLower(), text);
 }
 
-VXCanvasViewModel::StoredTranslationSettings VXCanvasViewModel::storedTranslationSettings(const QString &language) const
+TranslationSettingsOperations::StoredTranslationSettings
+TranslationSettingsOperations::storedTranslationSettings(const QString &language) const
 {
     const QString key = language.toLower();
-    return {entry(translationEngineByLanguage(), key), entry(translationCloudConfigIDByLanguage(), key)};
+    return {entry(m_viewModel.translationEngineByLanguage(), key),
+            entry(m_viewModel.translationCloudConfigIDByLanguage(), key)};
 }
 
-void VXCanvasViewModel::restoreTranslationSettings(const std::optional<QString> &engine,
-                                                   const std::optional<QString> &cloudConfigID,
-                                                   const QString &language)
+void TranslationSettingsOperations::restoreTranslationSettings(const std::optional<QString> &engine,
+                                                               const std::optional<QString> &cloudConfigID,
+                                                               const QString &language)
 {
     const QString key = language.toLower();
-    m_registrar.withMutation("translationEngineByLanguage", [&] { store(m_translationEngineByLanguage, key, engine); });
-    m_registrar.withMutation("translationCloudConfigIDByLanguage",
-                             [&] { store(m_translationCloudConfigIDByLanguage, key, cloudConfigID); });
+    m_viewModel.storeTranslationEngine(key, engine);
+    m_viewModel.storeTranslationCloudConfigID(key, cloudConfigID);
 }
 
-void VXCanvasViewModel::removeTranslationSettings(const QString &language)
+void TranslationSettingsOperations::removeTranslationSettings(const QString &language)
 {
     restoreTranslationSettings(std::nullopt, std::nullopt, language);
 }
 
-void VXCanvasViewModel::loadTranslationSettings(const std::optional<QHash<QString, QString>> &engines,
-                                                const std::optional<QHash<QString, QString>> &cloudConfigIDs,
-                                                const QSet<QString> &languages)
+void TranslationSettingsOperations::loadTranslationSettings(
+    const std::optional<QHash<QString, QString>> &engines,
+    const std::optional<QHash<QString, QString>> &cloudConfigIDs, const QSet<QString> &languages)
 {
     QHash<QString, QString> engineMap = engines.value_or(QHash<QString, QString>{});
     QHash<QString, QString> cloudMap = cloudConfigIDs.value_or(QHash<QString, QString>{});
@@ -128,6 +121,6 @@ void VXCanvasViewModel::loadTranslationSettings(const std::optional<QHash<QStrin
                 cloudMap.insert(key, identifierText(*id));
         }
     }
-    setTranslationEngineByLanguage(std::move(engineMap));
-    setTranslationCloudConfigIDByLanguage(std::move(cloudMap));
+    m_viewModel.setTranslationEngineByLanguage(std::move(engineMap));
+    m_viewModel.setTranslationCloudConfigIDByLanguage(std::move(cloudMap));
 }

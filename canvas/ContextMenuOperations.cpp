@@ -1,8 +1,12 @@
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ContextMenuOperations.h"
 
+#include "canvas/ArtboardOperations.h"
 #include "canvas/CanvasContextAction.h"
+#include "canvas/DeviceOperations.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/SelectionOperations.h"
 #include "canvas/UndoCoordinating.h"
+#include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelTransforms.h"
 
@@ -16,34 +20,28 @@ CanvasContextAction entry(CanvasActionType type, QString title, QString systemIm
     action.perform = std::move(perform);
     return action;
 }
-
-// The menu lists outlive the call that built them; their actions must not keep a closed
-// document's view model alive.
-std::weak_ptr<VXCanvasViewModel> weakViewModel(const VXCanvasViewModel *viewModel)
-{
-    return const_cast<VXCanvasViewModel *>(viewModel)->weak_from_this();
-}
 } // namespace
 
-std::vector<CanvasContextAction> VXCanvasViewModel::contextMenuActions(const QUuid &artboardID) const
+std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const QUuid &artboardID) const
 {
-    const auto clicked = artboard(artboardID);
+    const auto clicked = m_viewModel.artboard(artboardID);
     if (!clicked)
         return {};
-    const auto weak = weakViewModel(this);
+    // The menu outlives this call; its actions must not keep a closed document alive.
+    const auto weak = m_viewModel.weak_from_this();
 
     if (clicked->variation()) {
         return {entry(CanvasActionType::generic, QStringLiteral("Edit Source"), QStringLiteral("arrow.uturn.left"),
                       [weak, artboardID] {
                           if (auto self = weak.lock())
-                              self->editSource(artboardID);
+                              SelectionOperations(*self).editSource(artboardID);
                       })};
     }
 
-    const QList<QUuid> selected = selectedArtboardIDs();
+    const QList<QUuid> selected = SelectionOperations(m_viewModel).selectedArtboardIDs();
     const qsizetype count = selected.size();
     const bool inSelection = selected.contains(artboardID);
-    const bool deviceCommands = canPerformDeviceCommand();
+    const bool deviceCommands = DeviceOperations(m_viewModel).canPerformDeviceCommand();
     std::vector<CanvasContextAction> actions;
 
     if (count < 2) {
@@ -62,8 +60,9 @@ std::vector<CanvasContextAction> VXCanvasViewModel::contextMenuActions(const QUu
                                        undo->duplicateArtboards(targets);
                                        return;
                                    }
+                                   ArtboardOperations artboards(*self);
                                    for (const QUuid &id : targets)
-                                       self->duplicateArtboard(id);
+                                       artboards.duplicateArtboard(id);
                                });
         if (inSelection && !deviceCommands)
             duplicate.shortcut = VXShortcutCatalog::duplicate;
@@ -85,18 +84,18 @@ std::vector<CanvasContextAction> VXCanvasViewModel::contextMenuActions(const QUu
                             if (auto undo = self->undoCoordinator())
                                 undo->deleteArtboards(doomed, QStringLiteral("Delete Screenshot"));
                             else
-                                self->deleteArtboards(doomed);
+                                ArtboardOperations(*self).deleteArtboards(doomed);
                         });
     remove.role = CanvasContextAction::Role::destructive;
-    if (inSelection && !deviceCommands && !activeTextBlockID() && !activeImageBlockID())
+    if (inSelection && !deviceCommands && !m_viewModel.activeTextBlockID() && !m_viewModel.activeImageBlockID())
         remove.shortcut = VXShortcutCatalog::deleteSelection;
     actions.push_back(std::move(remove));
     return actions;
 }
 
-CanvasContextAction VXCanvasViewModel::addDeviceMenu(const QUuid &artboardID) const
+CanvasContextAction ContextMenuOperations::addDeviceMenu(const QUuid &artboardID) const
 {
-    const auto weak = weakViewModel(this);
+    const auto weak = m_viewModel.weak_from_this();
     std::vector<CanvasContextAction> devices;
     for (const QString &assetName : VXModelTransforms::knownAssetNames()) {
         devices.push_back(entry(CanvasActionType::generic, VXModelTransforms::displayName(assetName),
@@ -107,7 +106,7 @@ CanvasContextAction VXCanvasViewModel::addDeviceMenu(const QUuid &artboardID) co
                                     if (auto undo = self->undoCoordinator())
                                         undo->addDevice(assetName, artboardID);
                                     else
-                                        self->addDevice(assetName, artboardID);
+                                        DeviceOperations(*self).addDevice(assetName, artboardID);
                                 }));
     }
     auto menu = entry(CanvasActionType::generic, QStringLiteral("Add Device"), QStringLiteral("iphone"), [] {});
@@ -115,11 +114,11 @@ CanvasContextAction VXCanvasViewModel::addDeviceMenu(const QUuid &artboardID) co
     return menu;
 }
 
-std::vector<CanvasContextAction> VXCanvasViewModel::canvasContextMenuActions() const
+std::vector<CanvasContextAction> ContextMenuOperations::canvasContextMenuActions() const
 {
-    if (m_languageManager && m_languageManager->activeLanguage())
+    if (const auto &languages = m_viewModel.languageManager(); languages && languages->activeLanguage())
         return {};
-    const auto weak = weakViewModel(this);
+    const auto weak = m_viewModel.weak_from_this();
     return {entry(CanvasActionType::generic, QStringLiteral("Add Artboard"), QStringLiteral("plus.rectangle"), [weak] {
         auto self = weak.lock();
         if (!self)
@@ -127,49 +126,13 @@ std::vector<CanvasContextAction> VXCanvasViewModel::canvasContextMenuActions() c
         if (auto undo = self->undoCoordinator())
             undo->addArtboard(std::nullopt, std::nullopt, std::nullopt);
         else
-            self->createArtboard(std::nullopt, std::nullopt, std::nullopt);
+            ArtboardOperations(*self).createArtboard(std::nullopt, std::nullopt, std::nullopt);
     })};
 }
 
-bool VXCanvasViewModel::canPerformDeviceCommand() const
-{
-    return !canvasDeviceControlsDismissed() && inspectorActiveSection() == VXDetailSection::transform
-        && selectedArtboard() && !activeTextBlockID() && !activeImageBlockID();
-}
+// The style copy supplies its menu later; until then the menus offer none.
 
-void VXCanvasViewModel::editSource(const QUuid &variantID)
-{
-    const auto variant = artboard(variantID);
-    if (!variant || !variant->variation() || !variant->parentID())
-        return;
-    const QUuid baseID = *variant->parentID();
-    if (m_languageManager)
-        m_languageManager->setActiveLanguage(std::nullopt);
-    setSelection({VXSelection::artboard(baseID)});
-    if (focusCallback)
-        focusCallback(baseID);
-}
-
-// The canvas editing area supplies the style-copy menu and the artboard and device edits
-// below; until it does, the menus offer no style copy and these do nothing.
-
-std::optional<CanvasContextAction> VXCanvasViewModel::copyStyleMenu(const QUuid &) const
+std::optional<CanvasContextAction> ContextMenuOperations::copyStyleMenu(const QUuid &) const
 {
     return std::nullopt;
-}
-
-void VXCanvasViewModel::addDevice(const QString &, const QUuid &, Float3, Float3, std::optional<Float3>,
-                                  std::optional<float>)
-{
-}
-
-void VXCanvasViewModel::duplicateArtboard(const QUuid &) {}
-
-void VXCanvasViewModel::deleteArtboards(const QList<QUuid> &) {}
-
-std::shared_ptr<VXArtboard> VXCanvasViewModel::createArtboard(const std::optional<QString> &,
-                                                              const std::optional<QString> &,
-                                                              const std::optional<QUuid> &)
-{
-    return nullptr;
 }

@@ -1,23 +1,25 @@
-#include "canvas/VXCanvasViewModel.h"
+#include "canvas/SelectionOperations.h"
 
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
-QString VXCanvasViewModel::groupKey(const VXArtboard &artboard)
+QString SelectionOperations::groupKey(const VXArtboard &artboard)
 {
     return AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose());
 }
 
-std::optional<QString> VXCanvasViewModel::currentScreenshotGroupID() const
+std::optional<QString> SelectionOperations::currentScreenshotGroupID() const
 {
-    const auto &all = artboards();
-    if (const auto &preferred = preferredScreenshotGroupID()) {
+    const auto &all = m_viewModel.artboards();
+    if (const auto &preferred = m_viewModel.preferredScreenshotGroupID()) {
         for (const auto &artboard : all) {
             if (groupKey(*artboard) == *preferred)
                 return preferred;
         }
     }
-    const auto &selected = selection();
+    const auto &selected = m_viewModel.selection();
     for (const auto &artboard : all) {
         if (selected.contains(VXSelection::artboard(artboard->id())))
             return groupKey(*artboard);
@@ -27,21 +29,21 @@ std::optional<QString> VXCanvasViewModel::currentScreenshotGroupID() const
     return std::nullopt;
 }
 
-void VXCanvasViewModel::syncPreferredGroupFromSelection()
+void SelectionOperations::syncPreferredGroupFromSelection()
 {
-    const auto &selected = selection();
+    const auto &selected = m_viewModel.selection();
     QSet<QString> keys;
-    for (const auto &artboard : artboards()) {
+    for (const auto &artboard : m_viewModel.artboards()) {
         if (selected.contains(VXSelection::artboard(artboard->id())))
             keys.insert(groupKey(*artboard));
     }
     if (keys.size() == 1)
-        setPreferredScreenshotGroupID(*keys.begin());
+        m_viewModel.setPreferredScreenshotGroupID(*keys.begin());
 }
 
-void VXCanvasViewModel::setSelection(const QSet<VXSelection> &requested)
+void SelectionOperations::setSelection(const QSet<VXSelection> &requested)
 {
-    const auto &all = artboards();
+    const auto &all = m_viewModel.artboards();
     QSet<QString> requestedKeys;
     for (const auto &artboard : all) {
         if (requested.contains(VXSelection::artboard(artboard->id())))
@@ -62,20 +64,20 @@ void VXCanvasViewModel::setSelection(const QSet<VXSelection> &requested)
         if (inGroup.contains(element.artboardID))
             restricted.insert(element);
     }
-    if (restricted == selection())
+    if (restricted == m_viewModel.selection())
         return;
-    assignSelection(std::move(restricted));
+    m_viewModel.assignSelection(std::move(restricted));
     syncActiveTextBlock();
 }
 
-void VXCanvasViewModel::syncActiveTextBlock()
+void SelectionOperations::syncActiveTextBlock()
 {
-    const auto active = activeTextBlockID();
+    const auto active = m_viewModel.activeTextBlockID();
     if (!active)
         return;
     const auto ids = selectedArtboardIDs();
     const QSet<QUuid> selected(ids.begin(), ids.end());
-    for (const auto &artboard : artboards()) {
+    for (const auto &artboard : m_viewModel.artboards()) {
         if (!selected.contains(artboard->id()))
             continue;
         for (const auto &block : artboard->textBlocks()) {
@@ -83,34 +85,34 @@ void VXCanvasViewModel::syncActiveTextBlock()
                 return;
         }
     }
-    setActiveTextBlockID(std::nullopt);
+    m_viewModel.setActiveTextBlockID(std::nullopt);
 }
 
-std::shared_ptr<VXArtboard> VXCanvasViewModel::selectedArtboard() const
+std::shared_ptr<VXArtboard> SelectionOperations::selectedArtboard() const
 {
-    const auto &selected = selection();
+    const auto &selected = m_viewModel.selection();
     if (selected.size() != 1)
         return nullptr;
-    return artboard(selected.begin()->artboardID);
+    return m_viewModel.artboard(selected.begin()->artboardID);
 }
 
-QList<QUuid> VXCanvasViewModel::selectedArtboardIDs() const
+QList<QUuid> SelectionOperations::selectedArtboardIDs() const
 {
     QList<QUuid> ids;
-    for (const auto &element : selection())
+    for (const auto &element : m_viewModel.selection())
         ids.append(element.artboardID);
     return ids;
 }
 
-EditingCapabilities VXCanvasViewModel::isLocalizationVariant(const QUuid &artboardID) const
+EditingCapabilities SelectionOperations::isLocalizationVariant(const QUuid &artboardID) const
 {
-    const auto found = artboard(artboardID);
+    const auto found = m_viewModel.artboard(artboardID);
     if (!found)
         return EditingCapabilities::none;
     return found->variation() ? EditingCapabilities::textOnly : EditingCapabilities::full;
 }
 
-EditingCapabilities VXCanvasViewModel::selectionVariantState() const
+EditingCapabilities SelectionOperations::selectionVariantState() const
 {
     const auto ids = selectedArtboardIDs();
     if (ids.isEmpty())
@@ -123,4 +125,17 @@ EditingCapabilities VXCanvasViewModel::selectionVariantState() const
         common = capabilities;
     }
     return *common;
+}
+
+void SelectionOperations::editSource(const QUuid &variantID)
+{
+    const auto variant = m_viewModel.artboard(variantID);
+    if (!variant || !variant->variation() || !variant->parentID())
+        return;
+    const QUuid baseID = *variant->parentID();
+    if (const auto &languages = m_viewModel.languageManager())
+        languages->setActiveLanguage(std::nullopt);
+    setSelection({VXSelection::artboard(baseID)});
+    if (const auto focus = m_viewModel.focusCallback())
+        focus(baseID);
 }

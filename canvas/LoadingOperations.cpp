@@ -1,0 +1,205 @@
+#include "canvas/LoadingOperations.h"
+
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/CanvasTask.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VariantOperations.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "render/RenderEngineAPI.h"
+
+namespace {
+QString countLine(const char *verb, qsizetype done, qsizetype total)
+{
+    return QStringLiteral("%1 %2 of %3 artboards").arg(QLatin1String(verb)).arg(done).arg(total);
+}
+
+const QString renderingStatus = QStringLiteral("Rendering artboards…");
+} // namespace
+
+void LoadingOperations::installOpenedArtboards(ArtboardList artboards)
+{
+    if (qsizetype(artboards.size()) >= progressiveLoadThreshold) {
+        loadArtboardsProgressively(std::move(artboards));
+        return;
+    }
+    m_viewModel.setArtboards(artboards);
+    if (!artboards.empty())
+        m_viewModel.assignSelection({VXSelection::artboard(artboards.front()->id())});
+    fixGenericDevices(artboards);
+    VariantOperations(m_viewModel).startVariantPropagation();
+    ArtboardRowOperations rows(m_viewModel);
+    rows.normalizeArtboardLayout();
+    if (m_viewModel.layoutOnOpen())
+        rows.layoutArtboardRows();
+    beginInitialRenderTracking(artboards, false);
+}
+
+void LoadingOperations::fixGenericDevices(const ArtboardList &artboards)
+{
+    DeviceOperations devices(m_viewModel);
+    for (const auto &artboard : artboards) {
+        for (const auto &model : artboard->models()) {
+            if (model->assetName() != QLatin1String("Generic"))
+                continue;
+            if (const auto url = model->screenImageURL())
+                devices.fixDeviceForScreenImage(model->id(), artboard->id(), *url);
+        }
+    }
+}
+
+void LoadingOperations::loadArtboardsProgressively(ArtboardList artboards)
+{
+    m_viewModel.setIsLoading(true);
+    m_viewModel.setLoadingProgress(0);
+    m_viewModel.setLoadingStatus(QStringLiteral("Loading artboards..."));
+    m_viewModel.holdThumbnailQueue();
+
+    auto task = CanvasTask::make(m_viewModel.services().scheduler);
+    m_viewModel.setLoadingTask(task);
+    // The load keeps the view model and itself alive until its closing steps have run.
+    task->sleep(CanvasScheduler::Duration::zero(),
+                [self = m_viewModel.shared_from_this(), task, all = std::move(artboards)] {
+                    LoadingOperations(*self).runLoadStep(task, all, 0);
+                });
+}
+
+void LoadingOperations::runLoadStep(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all, qsizetype next)
+{
+    const auto total = qsizetype(all.size());
+    if (task->isCancelled() || next >= total) {
+        finishLoad(task, all);
+        return;
+    }
+    const auto end = std::min(total, next + loadBatchSize);
+    const ArtboardList batch(all.begin() + next, all.begin() + end);
+    installBatch(batch, total);
+    task->sleep(loadBatchPause, [self = m_viewModel.shared_from_this(), task, all, end] {
+        LoadingOperations(*self).runLoadStep(task, all, end);
+    });
+}
+
+void LoadingOperations::installBatch(const ArtboardList &batch, qsizetype total)
+{
+    m_viewModel.appendArtboards(batch);
+    fixGenericDevices(batch);
+    const auto loaded = qsizetype(m_viewModel.artboards().size());
+    m_viewModel.setLoadingProgress(double(loaded) / double(total));
+    m_viewModel.setLoadingStatus(countLine("Loaded", loaded, total));
+    const auto &engine = m_viewModel.engine();
+    for (const auto &artboard : batch) {
+        if (engine) {
+            engine->syncBoard(*artboard);
+            engine->markDirty(artboard->id());
+        }
+        m_viewModel.artboardChangeSubject().send(artboard->id());
+    }
+}
+
+void LoadingOperations::finishLoad(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all)
+{
+    if (!all.empty())
+        m_viewModel.assignSelection({VXSelection::artboard(all.front()->id())});
+    ArtboardRowOperations rows(m_viewModel);
+    rows.normalizeArtboardLayout();
+    if (m_viewModel.layoutOnOpen())
+        rows.layoutArtboardRows();
+    beginInitialRenderTracking(all, true);
+    m_viewModel.setIsLoading(false);
+    VariantOperations(m_viewModel).startVariantPropagation();
+    task->finish();
+}
+
+void LoadingOperations::beginInitialRenderTracking(const ArtboardList &artboards, bool showOverlay)
+{
+    const auto group = SelectionOperations(m_viewModel).currentScreenshotGroupID();
+    QSet<QUuid> pending;
+    if (group) {
+        for (const auto &artboard : artboards) {
+            if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == *group)
+                pending.insert(artboard->id());
+        }
+    }
+    m_viewModel.setPendingInitialRenders(pending);
+    if (pending.isEmpty()) {
+        finishInitialRender();
+        return;
+    }
+    m_viewModel.holdThumbnailQueue();
+    if (showOverlay)
+        showRenderOverlayNow();
+    else
+        scheduleRenderOverlay();
+    scheduleRenderSafetyTimeout();
+}
+
+void LoadingOperations::showRenderOverlayNow()
+{
+    const int total = m_viewModel.initialRenderTotalCount();
+    m_viewModel.setShowRenderPhaseOverlay(true);
+    m_viewModel.setLoadingProgress(double(total - m_viewModel.pendingInitialRenderIDs().size())
+                                   / double(std::max(total, 1)));
+    m_viewModel.setLoadingStatus(renderingStatus);
+}
+
+void LoadingOperations::markInitialRenderComplete(const QUuid &artboardID)
+{
+    if (!m_viewModel.removePendingInitialRender(artboardID))
+        return;
+    const auto &pending = m_viewModel.pendingInitialRenderIDs();
+    if (pending.isEmpty()) {
+        finishInitialRender();
+        return;
+    }
+    if (m_viewModel.showRenderPhaseOverlay()) {
+        const int total = m_viewModel.initialRenderTotalCount();
+        const auto done = total - pending.size();
+        m_viewModel.setLoadingProgress(double(done) / double(std::max(total, 1)));
+        m_viewModel.setLoadingStatus(countLine("Rendering", done, total));
+    }
+}
+
+void LoadingOperations::dropPendingInitialRender(const QUuid &artboardID)
+{
+    if (m_viewModel.removePendingInitialRender(artboardID) && m_viewModel.pendingInitialRenderIDs().isEmpty())
+        finishInitialRender();
+}
+
+void LoadingOperations::scheduleRenderOverlay()
+{
+    auto task = CanvasTask::make(m_viewModel.services().scheduler);
+    m_viewModel.setRenderOverlayTask(task);
+    task->sleep(renderOverlayDelay, [weakSelf = m_viewModel.weak_from_this(), weakTask = std::weak_ptr(task)] {
+        const auto self = weakSelf.lock();
+        const auto task = weakTask.lock();
+        if (!self || !task || task->isCancelled() || self->pendingInitialRenderIDs().isEmpty())
+            return;
+        LoadingOperations(*self).showRenderOverlayNow();
+    });
+}
+
+void LoadingOperations::scheduleRenderSafetyTimeout()
+{
+    auto task = CanvasTask::make(m_viewModel.services().scheduler);
+    m_viewModel.setRenderSafetyTimeoutTask(task);
+    task->sleep(renderSafetyTimeout, [weakSelf = m_viewModel.weak_from_this(), weakTask = std::weak_ptr(task)] {
+        const auto self = weakSelf.lock();
+        const auto task = weakTask.lock();
+        if (!self || !task || task->isCancelled() || self->pendingInitialRenderIDs().isEmpty())
+            return;
+        self->clearPendingInitialRenders();
+        LoadingOperations(*self).finishInitialRender();
+    });
+}
+
+void LoadingOperations::finishInitialRender()
+{
+    m_viewModel.cancelRenderPhaseTasks();
+    m_viewModel.setShowRenderPhaseOverlay(false);
+    m_viewModel.releaseThumbnailQueue();
+    if (!m_viewModel.isLoading()) {
+        m_viewModel.setLoadingProgress(1);
+        m_viewModel.setLoadingStatus(QStringLiteral("Ready"));
+    }
+}
