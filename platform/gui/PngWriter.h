@@ -20,8 +20,9 @@ class PngWriter
 {
 public:
     struct Options {
-        // libdeflate level 0–12. 6 writes rendered boards 4 to 9 % smaller than zlib's 4
-        // did, in about the same time; from 10 on it searches far longer for little.
+        // libdeflate level 0–12. At 6 rendered boards come out about 3 % smaller than
+        // zlib's level 4 made them, in less time; 9 took nearly twice as long and saved
+        // nothing on them.
         int compressionLevel = 6;
         // Drop the alpha channel when every pixel is opaque.
         bool writeOpaqueAsRgb = true;
