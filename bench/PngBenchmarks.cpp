@@ -1,3 +1,4 @@
+#include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
 
 #include <QBuffer>
@@ -51,6 +52,19 @@ const QImage &board()
     return image;
 }
 
+// Wall time, and as CPU time that of every thread of the process: the writer works on
+// several, and on a busy machine the two tell waiting from working.
+void timed(benchmark::internal::Benchmark *run)
+{
+    run->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+const QByteArray &encodedBoard()
+{
+    static const QByteArray data = std::get<QByteArray>(PngWriter::encode(board()));
+    return data;
+}
+
 void BM_EncodeBoardWithPngWriter(benchmark::State &state)
 {
     qint64 bytes = 0;
@@ -61,9 +75,24 @@ void BM_EncodeBoardWithPngWriter(benchmark::State &state)
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_EncodeBoardWithPngWriter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EncodeBoardWithPngWriter)->Apply(timed);
 
-void BM_EncodeBoardWithQImageWriterDefault(benchmark::State &state)
+// The writer at other levels than its default, to see what each step of level costs and saves.
+void BM_EncodeBoardWithPngWriterAtLevel(benchmark::State &state)
+{
+    PngWriter::Options options;
+    options.compressionLevel = int(state.range(0));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto encoded = PngWriter::encode(board(), options);
+        bytes = std::get<QByteArray>(encoded).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodeBoardWithPngWriterAtLevel)->Arg(1)->Arg(4)->Arg(9)->Apply(timed);
+
+void encodeWithQImageWriter(benchmark::State &state, const QImage &image)
 {
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -71,12 +100,54 @@ void BM_EncodeBoardWithQImageWriterDefault(benchmark::State &state)
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "PNG");
-        writer.write(board());
+        writer.write(image);
         bytes = data.size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_EncodeBoardWithQImageWriterDefault)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The board as it comes (premultiplied ARGB): Qt writes it with an alpha channel.
+void BM_EncodeBoardWithQImageWriterDefault(benchmark::State &state)
+{
+    encodeWithQImageWriter(state, board());
+}
+BENCHMARK(BM_EncodeBoardWithQImageWriterDefault)->Apply(timed);
+
+// Opaque formats, so Qt writes RGB like our writer does and the comparison is fair.
+void BM_EncodeBoardWithQImageWriterRgb888(benchmark::State &state)
+{
+    static const QImage rgb = board().convertToFormat(QImage::Format_RGB888);
+    encodeWithQImageWriter(state, rgb);
+}
+BENCHMARK(BM_EncodeBoardWithQImageWriterRgb888)->Apply(timed);
+
+void BM_EncodeBoardWithQImageWriterRgb32(benchmark::State &state)
+{
+    static const QImage rgb = board().convertToFormat(QImage::Format_RGB32);
+    encodeWithQImageWriter(state, rgb);
+}
+BENCHMARK(BM_EncodeBoardWithQImageWriterRgb32)->Apply(timed);
+
+// What the App Store path adds on top of encoding: compositing over white before, and
+// checking the bytes after.
+void BM_PrepareAscBoard(benchmark::State &state)
+{
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = ASCOpaquePNG::prepare(board()).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_PrepareAscBoard)->Apply(timed);
+
+void BM_ValidateAscBoard(benchmark::State &state)
+{
+    const QByteArray &data = encodedBoard();
+    for (auto _ : state)
+        ASCOpaquePNG::validate(data, board().width(), board().height());
+}
+BENCHMARK(BM_ValidateAscBoard)->Apply(timed)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -25,6 +25,7 @@ public:
     // The image composited over opaque white, encoded as RGB; throws Failure.
     [[nodiscard]] static QByteArray prepare(const QImage &image);
     // Throws Failure unless `data` is a PNG of exactly width × height pixels without alpha.
+    // Reads the PNG's chunks, not its pixels: meant for bytes just encoded here.
     static void validate(const QByteArray &data, int width, int height);
 
     ASCOpaquePNG() = delete;

@@ -1,18 +1,23 @@
 #include "platform/gui/PngWriter.h"
 
 #include "platform/ParallelParts.h"
+#include "platform/gui/DeflateBlockWalker.h"
 
 #include <QImage>
 #include <QSaveFile>
 #include <QThread>
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 QString description(PngWriteError error)
@@ -35,7 +40,7 @@ QString description(PngWriteError error)
 namespace {
 
 // libpng reports errors by longjmp; the frames it jumps over must hold only trivially
-// destructible locals, so the encoder and decoder bodies are kept to plain C state.
+// destructible locals, so the encoder body is kept to plain C state.
 void appendToBuffer(png_structp png, png_bytep data, png_size_t length)
 {
     auto *buffer = static_cast<QByteArray *>(png_get_io_ptr(png));
@@ -46,147 +51,175 @@ void flushNothing(png_structp) {}
 
 void quietWarning(png_structp, png_const_charp) {}
 
+// Where a pixel's bytes sit in memory.
+enum class Layout {
+    // Already the PNG samples: R, G, B(, A).
+    samples,
+    // 32-bit B, G, R, A or X, as Qt's ARGB32 formats on little-endian machines.
+    bgra,
+    // 32-bit R, G, B, A or X.
+    rgba,
+};
+
 // The image as PNG scanlines: 3 or 4 bytes a pixel in R, G, B(, A) order.
 struct Scanlines {
-    const QImage *source;
-    int channels;
-    // 32-bit pixels whose bytes are B, G, R, X in memory, as Qt's on little-endian machines.
-    bool fromBgrx;
-    // 32-bit pixels whose bytes are R, G, B, X in memory.
-    bool fromRgbx;
+    const QImage *source = nullptr;
+    int channels = 3;
+    Layout layout = Layout::samples;
+    // Written as RGB although the source has alpha: each row is checked to be opaque.
+    bool checkOpaque = false;
 
     [[nodiscard]] size_t rowBytes() const { return size_t(source->width()) * size_t(channels); }
 
-    void row(int y, unsigned char *out) const
+    // Writes row y; false when a pixel of a row that must be opaque is not.
+    bool row(int y, unsigned char *out) const
     {
         const uchar *in = source->constScanLine(y);
         const int width = source->width();
-        if (fromBgrx) {
+        unsigned alpha = 0xff;
+        if (layout == Layout::bgra) {
             for (int x = 0; x < width; ++x, in += 4, out += 3) {
                 out[0] = in[2];
                 out[1] = in[1];
                 out[2] = in[0];
+                alpha &= in[3];
             }
-        } else if (fromRgbx) {
+        } else if (layout == Layout::rgba) {
             for (int x = 0; x < width; ++x, in += 4, out += 3) {
                 out[0] = in[0];
                 out[1] = in[1];
                 out[2] = in[2];
+                alpha &= in[3];
             }
         } else {
             std::memcpy(out, in, rowBytes());
         }
+        return !checkOpaque || alpha == 0xff;
     }
 };
 
-// One band of rows filtered with the fixed Up filter and deflated on its own, raw, so
-// the bands join into one zlib stream. Each band but the first is primed with the data
-// just before it, so splitting costs almost no size.
+// The image is deflated in bands of rows, each on its own into raw deflate, so bands
+// can be compressed on several threads and joined into one zlib stream.
 struct Band {
     int firstRow = 0;
     int endRow = 0;
     bool last = false;
     std::vector<unsigned char> deflated;
-    uLong adler = 1;
-    uLong length = 0;
+    uint32_t adler = 1;
+    size_t length = 0;
     bool ok = false;
 };
 
-constexpr size_t deflateWindow = 32 * 1024;
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
+};
 
-void deflateBand(const Scanlines &lines, int level, Band &band)
+// What one thread reuses from band to band. Left uninitialised: fresh pages cost a
+// fault each when first touched, so only those written are touched.
+struct BandWork {
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    std::unique_ptr<unsigned char[]> filtered;
+    size_t filteredSize = 0;
+    std::unique_ptr<unsigned char[]> output;
+    size_t outputSize = 0;
+    std::vector<unsigned char> previous;
+    std::vector<unsigned char> current;
+    DeflateBlockWalker walker;
+};
+
+// Filters the band's rows with the fixed Up filter against the row in `work.previous`,
+// then deflates them. Stops early once any band has met a pixel that is not opaque in
+// an image written as RGB.
+void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic<bool> &translucent)
 {
     const size_t rowBytes = lines.rowBytes();
     const size_t lineBytes = rowBytes + 1;
-    std::vector<unsigned char> previous(rowBytes, 0);
-    std::vector<unsigned char> current(rowBytes);
-    std::vector<unsigned char> line(lineBytes);
-    const auto filterRow = [&](int y, unsigned char *out) {
-        lines.row(y, current.data());
-        out[0] = PNG_FILTER_VALUE_UP;
+    band.length = size_t(band.endRow - band.firstRow) * lineBytes;
+    if (band.length > work.filteredSize) {
+        work.filtered = std::make_unique_for_overwrite<unsigned char[]>(band.length);
+        work.filteredSize = band.length;
+    }
+    unsigned char *line = work.filtered.get();
+    for (int y = band.firstRow; y < band.endRow; ++y, line += lineBytes) {
+        if (!lines.row(y, work.current.data()) || translucent.load(std::memory_order_relaxed)) {
+            translucent.store(true, std::memory_order_relaxed);
+            return;
+        }
+        line[0] = PNG_FILTER_VALUE_UP;
         for (size_t i = 0; i < rowBytes; ++i)
-            out[i + 1] = static_cast<unsigned char>(current[i] - previous[i]);
-        previous.swap(current);
-    };
-
-    z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
-    // The rows before the band fill the dictionary; the last of them is also the one
-    // the band's first row is filtered against.
-    const int primingRows = int(std::min<size_t>(size_t(band.firstRow), deflateWindow / lineBytes + 1));
-    if (primingRows > 0) {
-        const int from = band.firstRow - primingRows;
-        if (from > 0)
-            lines.row(from - 1, previous.data());
-        std::vector<unsigned char> priming(size_t(primingRows) * lineBytes);
-        for (int y = from; y < band.firstRow; ++y)
-            filterRow(y, priming.data() + size_t(y - from) * lineBytes);
-        const size_t dictionary = std::min(priming.size(), deflateWindow);
-        deflateSetDictionary(&stream, priming.data() + priming.size() - dictionary, uInt(dictionary));
+            line[i + 1] = static_cast<unsigned char>(work.current[i] - work.previous[i]);
+        work.previous.swap(work.current);
     }
-
-    constexpr size_t outputStep = 256 * 1024;
-    int result = Z_OK;
-    for (int y = band.firstRow; y < band.endRow && result == Z_OK; ++y) {
-        filterRow(y, line.data());
-        band.adler = adler32(band.adler, line.data(), uInt(lineBytes));
-        band.length += uLong(lineBytes);
-        // A sync flush ends the band on a byte boundary, where the next band's blocks follow.
-        const int flush = y + 1 < band.endRow ? Z_NO_FLUSH : (band.last ? Z_FINISH : Z_SYNC_FLUSH);
-        stream.next_in = line.data();
-        stream.avail_in = uInt(lineBytes);
-        do {
-            if (stream.avail_out == 0) {
-                const size_t used = band.deflated.size();
-                band.deflated.resize(used + outputStep);
-                stream.next_out = band.deflated.data() + used;
-                stream.avail_out = uInt(outputStep);
-            }
-            result = deflate(&stream, flush);
-        } while (result == Z_OK && (stream.avail_out == 0 || stream.avail_in > 0));
+    band.adler = libdeflate_adler32(1, work.filtered.get(), band.length);
+    const size_t bound = libdeflate_deflate_compress_bound(work.compressor.get(), band.length);
+    if (bound > work.outputSize) {
+        work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
+        work.outputSize = bound;
     }
-    band.deflated.resize(band.deflated.size() - stream.avail_out);
-    band.ok = band.last ? result == Z_STREAM_END : result == Z_OK;
-    deflateEnd(&stream);
+    const size_t size =
+        libdeflate_deflate_compress(work.compressor.get(), work.filtered.get(), band.length, work.output.get(), bound);
+    band.deflated.assign(work.output.get(), work.output.get() + size);
+    band.ok = size > 0 && (band.last || work.walker.endWithoutFinalBlock(band.deflated));
 }
 
-// The zlib stream of the whole image, its bands deflated on several threads at once.
-bool deflateImage(const Scanlines &lines, int level, std::vector<unsigned char> &stream)
+enum class DeflateResult { ok, translucent, failed };
+
+// The image's bands deflated on several threads at once, each thread taking a run of
+// neighbouring bands so that it reads every row once.
+DeflateResult deflateImage(const Scanlines &lines, int level, std::vector<Band> &bands, uint32_t &adler)
 {
     const int height = lines.source->height();
     const size_t lineBytes = lines.rowBytes() + 1;
-    // Bands of at least 1 MiB of pixels; more bands than cores gain nothing.
-    const int byMemory = int(std::max<size_t>(1, size_t(height) * lineBytes / (1 << 20)));
-    const int count = std::clamp(std::min({byMemory, height, QThread::idealThreadCount()}), 1, 16);
-    std::vector<Band> bands(static_cast<size_t>(count));
+    // Bands of about 256 KiB: on their own they deflate within a percent of one stream,
+    // and a thread's buffers stay small enough to be cheap to touch afresh.
+    constexpr size_t bandBytes = size_t(256) << 10;
+    const int rowsPerBand = int(std::clamp<size_t>(bandBytes / lineBytes, 1, size_t(height)));
+    const int count = (height + rowsPerBand - 1) / rowsPerBand;
+    // A thread for every 1 MiB, up to one a core.
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 16);
+    const int workers = int(std::clamp<size_t>(size_t(height) * lineBytes / (size_t(1) << 20), 1,
+                                               size_t(std::min(threads, count))));
+    bands.assign(size_t(count), Band{});
     for (int i = 0; i < count; ++i) {
-        bands[size_t(i)].firstRow = int(qint64(height) * i / count);
-        bands[size_t(i)].endRow = int(qint64(height) * (i + 1) / count);
+        bands[size_t(i)].firstRow = i * rowsPerBand;
+        bands[size_t(i)].endRow = std::min(height, (i + 1) * rowsPerBand);
         bands[size_t(i)].last = i == count - 1;
     }
-    runParts(count, [&](int i) { deflateBand(lines, level, bands[size_t(i)]); });
-
-    // 32 K window, deflate, no preset dictionary; the check bits make the header a multiple of 31.
-    stream = {0x78, 0x01};
-    uLong adler = 1;
+    std::atomic<bool> translucent = false;
+    runParts(workers, [&](int worker) {
+        const int first = int(qint64(count) * worker / workers);
+        const int end = int(qint64(count) * (worker + 1) / workers);
+        BandWork work;
+        work.compressor.reset(libdeflate_alloc_compressor(level));
+        if (!work.compressor)
+            return;
+        work.previous.assign(lines.rowBytes(), 0);
+        work.current.resize(lines.rowBytes());
+        // The run's first row is filtered against the row before it, which its own run checks.
+        if (bands[size_t(first)].firstRow > 0)
+            lines.row(bands[size_t(first)].firstRow - 1, work.previous.data());
+        for (int i = first; i < end && !translucent.load(std::memory_order_relaxed); ++i)
+            deflateBand(lines, bands[size_t(i)], work, translucent);
+    });
+    if (translucent)
+        return DeflateResult::translucent;
+    uLong combined = 1;
     for (const Band &band : bands) {
         if (!band.ok)
-            return false;
-        stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
-        adler = adler32_combine(adler, band.adler, z_off_t(band.length));
+            return DeflateResult::failed;
+        combined = adler32_combine(combined, band.adler, z_off_t(band.length));
     }
-    for (const int shift : {24, 16, 8, 0})
-        stream.push_back(static_cast<unsigned char>(adler >> shift));
-    return true;
+    adler = uint32_t(combined);
+    return DeflateResult::ok;
 }
 
 struct EncodeJob {
     png_uint_32 width;
     png_uint_32 height;
     int colorType;
-    const unsigned char *imageData;
-    size_t imageDataSize;
+    const Band *bands;
+    size_t bandCount;
+    const unsigned char *adler;
 };
 
 bool runEncoder(png_structp png, png_infop info, const EncodeJob &job)
@@ -197,76 +230,86 @@ bool runEncoder(png_structp png, png_infop info, const EncodeJob &job)
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
-    // The pixels are compressed already; they go out as IDAT chunks of at most 1 MiB.
-    constexpr size_t chunk = 1 << 20;
-    for (size_t offset = 0; offset < job.imageDataSize; offset += chunk)
-        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job.imageData + offset,
-                        std::min(chunk, job.imageDataSize - offset));
+    // The pixels are compressed already: one IDAT chunk a band, the first opening the
+    // zlib stream, the last closing it with the checksum. 32 K window, deflate, no
+    // preset dictionary; the check bits make the header a multiple of 31.
+    static constexpr png_byte zlibHeader[] = {0x78, 0x9c};
+    for (size_t i = 0; i < job.bandCount; ++i) {
+        const Band &band = job.bands[i];
+        const bool first = i == 0;
+        const bool last = i + 1 == job.bandCount;
+        png_write_chunk_start(png, reinterpret_cast<png_const_bytep>("IDAT"),
+                              png_uint_32(band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0)));
+        if (first)
+            png_write_chunk_data(png, zlibHeader, sizeof zlibHeader);
+        png_write_chunk_data(png, band.deflated.data(), band.deflated.size());
+        if (last)
+            png_write_chunk_data(png, job.adler, 4);
+        png_write_chunk_end(png);
+    }
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     return true;
 }
 
-struct ReadCursor {
-    const unsigned char *data;
-    size_t size;
-    size_t offset;
-};
-
-void readFromCursor(png_structp png, png_bytep out, png_size_t length)
+// The scanlines of an opaque image, read in place where its layout allows. Images with
+// alpha are written as RGB on trust; each row is checked while the bands are filtered.
+Scanlines rgbScanlines(const QImage &image, QImage &source)
 {
-    auto *cursor = static_cast<ReadCursor *>(png_get_io_ptr(png));
-    if (length > cursor->size - cursor->offset)
-        png_error(png, "truncated");
-    std::memcpy(out, cursor->data + cursor->offset, length);
-    cursor->offset += length;
+    const QImage::Format format = image.format();
+    Scanlines lines{&source, 3, Layout::rgba, image.hasAlphaChannel()};
+    source = image;
+    if (format == QImage::Format_RGBX8888 || format == QImage::Format_RGBA8888
+        || format == QImage::Format_RGBA8888_Premultiplied) {
+        lines.layout = Layout::rgba;
+    } else if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+               && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                   || format == QImage::Format_ARGB32_Premultiplied)) {
+        lines.layout = Layout::bgra;
+    } else if (image.hasAlphaChannel()) {
+        // Converted once: the same copy serves for RGBA should the image turn out translucent.
+        source = image.convertToFormat(QImage::Format_RGBA8888);
+        lines.layout = Layout::rgba;
+    } else {
+        source = image.convertToFormat(QImage::Format_RGB888);
+        lines.layout = Layout::samples;
+    }
+    return lines;
 }
 
-struct DecodeResult {
-    png_uint_32 width;
-    png_uint_32 height;
-    int bitDepth;
-    int colorType;
-    bool hasTransparencyChunk;
-};
-
-bool runDecoder(png_structp png, png_infop info, png_bytep rowBuffer, size_t rowBufferSize, DecodeResult &result)
+Scanlines rgbaScanlines(const QImage &image, QImage &source)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_read_info(png, info);
-    int interlace = 0;
-    png_get_IHDR(png, info, &result.width, &result.height, &result.bitDepth, &result.colorType, &interlace, nullptr,
-                 nullptr);
-    result.hasTransparencyChunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    // Interlaced files need the whole image in memory; every pass still reads each row.
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) > rowBufferSize)
-        return false;
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < result.height; ++y)
-            png_read_row(png, rowBuffer, nullptr);
-    png_read_end(png, nullptr);
-    return true;
+    source = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
+    return Scanlines{&source, 4, Layout::samples, false};
+}
+
+uint32_t bigEndian32(const unsigned char *bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+bool isChunk(const unsigned char *type, const char (&name)[5])
+{
+    return std::memcmp(type, name, 4) == 0;
+}
+
+// Bit depths PNG allows for a colour type, as a mask of 1 << depth.
+unsigned allowedDepths(int colorType)
+{
+    switch (colorType) {
+    case 0:
+        return 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16;
+    case 3:
+        return 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8;
+    case 2:
+    case 4:
+    case 6:
+        return 1u << 8 | 1u << 16;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
-
-bool PngWriter::isOpaque(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return true;
-    const QImage argb = (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return false;
-    }
-    return true;
-}
 
 std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image)
 {
@@ -279,32 +322,24 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::emptyImage;
     if (qint64(image.width()) * 4 > std::numeric_limits<png_uint_32>::max() / 2)
         return PngWriteError::tooLarge;
+    const int level = std::clamp(options.compressionLevel, 0, 12);
 
-    const bool opaque = options.writeOpaqueAsRgb && isOpaque(image);
-    // Opaque 32-bit images are read in place; others convert once.
+    // RGB first when allowed: the bands find out whether the image is opaque as they go,
+    // so an opaque image is read once. A translucent one is written again as RGBA.
     QImage source;
-    Scanlines lines{nullptr, opaque ? 3 : 4, false, false};
-    if (opaque) {
-        if (image.format() == QImage::Format_RGBX8888 || image.format() == QImage::Format_RGBA8888) {
-            source = image;
-            lines.fromRgbx = true;
-        } else if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-                   && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                       || image.format() == QImage::Format_ARGB32_Premultiplied)) {
-            source = image;
-            lines.fromBgrx = true;
-        } else {
-            source = image.convertToFormat(QImage::Format_RGB888);
-        }
-    } else {
-        source = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
-    }
+    Scanlines lines = options.writeOpaqueAsRgb ? rgbScanlines(image, source) : rgbaScanlines(image, source);
     if (source.isNull())
         return PngWriteError::encodingFailed;
-    lines.source = &source;
-
-    std::vector<unsigned char> imageData;
-    if (!deflateImage(lines, std::clamp(options.compressionLevel, 0, 9), imageData))
+    std::vector<Band> bands;
+    uint32_t adler = 1;
+    DeflateResult result = deflateImage(lines, level, bands, adler);
+    if (result == DeflateResult::translucent) {
+        lines = rgbaScanlines(source, source);
+        if (source.isNull())
+            return PngWriteError::encodingFailed;
+        result = deflateImage(lines, level, bands, adler);
+    }
+    if (result != DeflateResult::ok)
         return PngWriteError::encodingFailed;
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
@@ -316,11 +351,20 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
         return PngWriteError::encoderUnavailable;
     }
     QByteArray buffer;
-    buffer.reserve(qsizetype(imageData.size()) + 1024);
+    size_t compressed = 0;
+    for (const Band &band : bands)
+        compressed += band.deflated.size() + 12;
+    buffer.reserve(qsizetype(compressed) + 1024);
     png_set_write_fn(png, &buffer, appendToBuffer, flushNothing);
 
-    const EncodeJob job{png_uint_32(source.width()), png_uint_32(source.height()),
-                        opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, imageData.data(), imageData.size()};
+    const unsigned char adlerBytes[] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+                                        static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    const EncodeJob job{png_uint_32(source.width()),
+                        png_uint_32(source.height()),
+                        lines.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                        bands.data(),
+                        bands.size(),
+                        adlerBytes};
     const bool ok = runEncoder(png, info, job);
     png_destroy_write_struct(&png, &info);
     if (!ok)
@@ -357,44 +401,63 @@ std::optional<PngWriteError> PngWriter::writeData(const QByteArray &data, const 
 
 std::optional<PngWriter::Header> PngWriter::decodeHeader(const QByteArray &data)
 {
-    constexpr size_t signatureSize = 8;
-    if (size_t(data.size()) < signatureSize
-        || png_sig_cmp(reinterpret_cast<png_const_bytep>(data.constData()), 0, signatureSize) != 0)
+    static constexpr unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    const auto size = size_t(data.size());
+    if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0)
         return std::nullopt;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
-    if (!png)
-        return std::nullopt;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return std::nullopt;
-    }
-    ReadCursor cursor{reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()), 0};
-    png_set_read_fn(png, &cursor, readFromCursor);
-
-    // Widest row libpng may hand back: 16-bit RGBA of the declared width. The width is
-    // read from the header chunk first so the buffer is sized once.
-    std::vector<unsigned char> row;
-    png_uint_32 declaredWidth = 0;
-    if (data.size() >= 24)
-        declaredWidth = png_get_uint_32(reinterpret_cast<png_const_bytep>(data.constData()) + 16);
-    if (declaredWidth == 0 || declaredWidth > PNG_USER_WIDTH_MAX) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return std::nullopt;
-    }
-    row.resize(size_t(declaredWidth) * 8);
-
-    DecodeResult result{};
-    const bool ok = runDecoder(png, info, row.data(), row.size(), result);
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok)
-        return std::nullopt;
     Header header;
-    header.width = int(result.width);
-    header.height = int(result.height);
-    header.bitDepth = result.bitDepth;
-    header.isColor = (result.colorType & PNG_COLOR_MASK_COLOR) != 0;
-    header.hasAlpha = (result.colorType & PNG_COLOR_MASK_ALPHA) != 0 || result.hasTransparencyChunk;
+    int colorType = -1;
+    bool palette = false;
+    bool pixels = false;
+    bool transparency = false;
+    // Chunk by chunk to the end chunk, reading each one's length and type; only the
+    // header chunk is read whole.
+    for (size_t offset = sizeof signature;;) {
+        constexpr size_t framing = 12;
+        if (size - offset < framing)
+            return std::nullopt;
+        const uint32_t length = bigEndian32(bytes + offset);
+        if (length > uint32_t(std::numeric_limits<int32_t>::max()) || length > size - offset - framing)
+            return std::nullopt;
+        const unsigned char *type = bytes + offset + 4;
+        const unsigned char *body = type + 4;
+        if (colorType < 0) {
+            if (!isChunk(type, "IHDR") || length != 13
+                || libdeflate_crc32(0, type, 4 + length) != bigEndian32(body + length))
+                return std::nullopt;
+            const uint32_t width = bigEndian32(body);
+            const uint32_t height = bigEndian32(body + 4);
+            const int bitDepth = body[8];
+            colorType = body[9];
+            if (width == 0 || height == 0 || width > uint32_t(std::numeric_limits<int32_t>::max())
+                || height > uint32_t(std::numeric_limits<int32_t>::max()) || bitDepth > 16
+                || (allowedDepths(colorType) & (1u << bitDepth)) == 0 || body[10] != 0 || body[11] != 0
+                || body[12] > 1)
+                return std::nullopt;
+            header.width = int(width);
+            header.height = int(height);
+            header.bitDepth = bitDepth;
+        } else if (isChunk(type, "IEND")) {
+            break;
+        } else if (isChunk(type, "IDAT")) {
+            if (colorType == 3 && !palette)
+                return std::nullopt;
+            pixels = true;
+        } else if (isChunk(type, "PLTE")) {
+            palette = true;
+        } else if (isChunk(type, "tRNS")) {
+            transparency = true;
+        } else if ((type[0] & 0x20) == 0) {
+            // An unknown chunk a decoder must understand to show the image.
+            return std::nullopt;
+        }
+        offset += framing + length;
+    }
+    if (!pixels)
+        return std::nullopt;
+    header.isColor = (colorType & 2) != 0;
+    header.hasAlpha = (colorType & 4) != 0 || transparency;
     return header;
 }

@@ -12,17 +12,18 @@ enum class PngWriteError { emptyImage, tooLarge, encoderUnavailable, encodingFai
 
 [[nodiscard]] QString description(PngWriteError error);
 
-// PNG encoding through libpng with settings chosen for speed: one fixed row filter (Up)
-// instead of the adaptive search, and bands of rows deflated on several threads at once
+// PNG encoding with settings chosen for speed: one fixed row filter (Up) instead of the
+// adaptive search, and bands of rows deflated by libdeflate on several threads at once
 // into one stream. Opaque images are written as RGB without alpha; others as straight
 // (not premultiplied) RGBA. Thread-safe: every call works on its own encoder.
 class PngWriter
 {
 public:
     struct Options {
-        // zlib level 0–9. From 4 on zlib matches lazily, which keeps rendered boards at
-        // the size of the default settings; below, files grow by a third or more.
-        int compressionLevel = 4;
+        // libdeflate level 0–12. At 6 rendered boards come out about 3 % smaller than
+        // zlib's level 4 made them, in less time; 9 took nearly twice as long and saved
+        // nothing on them.
+        int compressionLevel = 6;
         // Drop the alpha channel when every pixel is opaque.
         bool writeOpaqueAsRgb = true;
     };
@@ -46,8 +47,8 @@ public:
     // Writes already encoded bytes the same way: nothing half-written is ever visible under `path`.
     [[nodiscard]] static std::optional<PngWriteError> writeData(const QByteArray &data, const QString &path);
 
-    // The header of PNG bytes, when they are a PNG whose every row decodes.
+    // The header of PNG bytes, when they are a PNG whose chunks run whole from a valid
+    // header chunk to the end chunk. Pixels are not decoded: for checking what an encoder
+    // wrote a moment ago, not for telling whether a file from elsewhere will open.
     [[nodiscard]] static std::optional<Header> decodeHeader(const QByteArray &data);
-
-    [[nodiscard]] static bool isOpaque(const QImage &image);
 };

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,57 @@ QImage gradient(int width, int height, QImage::Format format, bool translucent)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgba(x * 7 % 256, y * 5 % 256, (x + y) % 256, translucent ? (x * 13 % 256) : 255));
     return image.convertToFormat(format);
+}
+
+// Straight RGBA as libpng itself decodes the bytes, apart from Qt's reader.
+std::vector<unsigned char> decodeWithLibpng(const QByteArray &bytes, QSize &size)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size())))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    size = QSize(int(image.width), int(image.height));
+    return pixels;
+}
+
+std::vector<unsigned char> rgbaBytes(const QImage &image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < rgba.height(); ++y)
+        bytes.insert(bytes.end(), rgba.constScanLine(y), rgba.constScanLine(y) + size_t(rgba.width()) * 4);
+    return bytes;
+}
+
+// The bytes with a chunk put in before the first image data chunk.
+QByteArray withChunk(QByteArray png, const char *type, const QByteArray &body)
+{
+    QByteArray chunk;
+    for (const int shift : {24, 16, 8, 0})
+        chunk.append(char((quint32(body.size()) >> shift) & 0xff));
+    chunk.append(type, 4).append(body);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(chunk.constData() + 4), uInt(chunk.size() - 4));
+    for (const int shift : {24, 16, 8, 0})
+        chunk.append(char((crc >> shift) & 0xff));
+    return png.insert(png.indexOf("IDAT") - 4, chunk);
+}
+
+// The bytes with one byte of the header chunk's body changed and its checksum made right.
+QByteArray withHeaderByte(QByteArray png, int index, char value)
+{
+    constexpr int body = 16;
+    constexpr int bodySize = 13;
+    png[body + index] = value;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + body - 4), bodySize + 4);
+    for (int i = 0; i < 4; ++i)
+        png[body + bodySize + i] = char((crc >> (24 - 8 * i)) & 0xff);
+    return png;
 }
 
 // Pixels only: a decoded PNG also carries the colour space of its sRGB chunk.
@@ -92,29 +147,50 @@ TEST(PngWriter, TranslucentImagesKeepStraightAlpha)
 }
 
 // Large images are deflated in bands on several threads; the bands must join into one
-// stream that decodes to the very same pixels, whatever the shape.
+// stream that decodes to the very same pixels, whatever the shape. Each band ends at
+// another bit of its last byte, so the cases vary the rows' contents and widths.
 TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
 {
+    // Runs of pixels deflate into blocks with codes of their own; one flat colour into
+    // blocks with the fixed codes; noise does not deflate and is stored as it is.
+    enum class Content { runs, flat, noise };
     struct Case {
         const char *what;
         QSize size;
         bool translucent;
+        Content content;
     };
     const Case cases[] = {
-        {"tall opaque board", {700, 2400}, false},
-        {"tall straight-alpha board", {600, 1900}, true},
-        {"one row wider than a band", {400000, 1}, false},
-        {"a few very wide rows", {150000, 3}, true},
+        {"tall opaque board", {700, 2400}, false, Content::runs},
+        {"tall straight-alpha board", {600, 1900}, true, Content::runs},
+        {"odd width", {1001, 1703}, false, Content::runs},
+        {"another odd width", {999, 1557}, false, Content::runs},
+        {"narrow and very tall", {97, 9001}, false, Content::runs},
+        {"one row wider than a band", {400000, 1}, false, Content::runs},
+        {"a few very wide rows", {150000, 3}, true, Content::runs},
+        {"flat colour", {1200, 1500}, false, Content::flat},
+        {"noise", {800, 900}, false, Content::noise},
+        {"translucent noise", {500, 700}, true, Content::noise},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QImage source(c.size, QImage::Format_ARGB32);
+        uint32_t noise = 12345;
         for (int y = 0; y < source.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(source.scanLine(y));
             for (int x = 0; x < source.width(); ++x) {
-                // Pseudo-random runs, so the bands hold data that deflates unevenly.
-                const unsigned n = unsigned(x / 7) * 2654435761u ^ unsigned(y / 5) * 40503u;
-                line[x] = qRgba(int(n & 0xff), int((n >> 8) & 0xff), (x + y) & 0xff,
+                unsigned n = 0x40c08020;
+                if (c.content == Content::runs) {
+                    // Pseudo-random runs, so the bands hold data that deflates unevenly.
+                    n = unsigned(x / 7) * 2654435761u ^ unsigned(y / 5) * 40503u;
+                } else if (c.content == Content::noise) {
+                    noise ^= noise << 13;
+                    noise ^= noise >> 17;
+                    noise ^= noise << 5;
+                    n = noise;
+                }
+                line[x] = qRgba(int(n & 0xff), int((n >> 8) & 0xff),
+                                c.content == Content::runs ? (x + y) & 0xff : int((n >> 24) & 0xff),
                                 c.translucent ? int((n >> 16) & 0xff) : 255);
             }
         }
@@ -126,6 +202,61 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
         ASSERT_EQ(decoded.size(), source.size());
         decoded.setColorSpace(source.colorSpace());
         EXPECT_TRUE(decoded == source);
+        QSize libpngSize;
+        const std::vector<unsigned char> libpngPixels = decodeWithLibpng(bytes, libpngSize);
+        EXPECT_EQ(libpngSize, source.size());
+        EXPECT_TRUE(libpngPixels == rgbaBytes(source));
+    }
+}
+
+// Level 0 stores the bands as they are; every other level codes them its own way.
+TEST(PngWriter, EveryCompressionLevelDecodesExactly)
+{
+    const QImage source = gradient(600, 700, QImage::Format_RGB32, false);
+    for (int level = 0; level <= 12; ++level) {
+        SCOPED_TRACE(level);
+        PngWriter::Options options;
+        options.compressionLevel = level;
+        auto result = PngWriter::encode(source, options);
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(result));
+        QSize size;
+        EXPECT_TRUE(decodeWithLibpng(std::get<QByteArray>(result), size) == rgbaBytes(source));
+    }
+}
+
+// Images with an alpha channel go out as RGB while every pixel is opaque; one pixel that
+// is not, anywhere, even in the last band, makes them RGBA with the same pixels.
+TEST(PngWriter, AlphaChannelIsWrittenOnlyWhenSomePixelNeedsIt)
+{
+    struct Case {
+        const char *what;
+        QImage::Format format;
+        QPoint translucentPixel;
+        bool hasAlpha;
+    };
+    const QPoint none(-1, -1);
+    const Case cases[] = {
+        {"opaque premultiplied", QImage::Format_ARGB32_Premultiplied, none, false},
+        {"opaque straight rgba", QImage::Format_RGBA8888, none, false},
+        {"opaque 16-bit rgba", QImage::Format_RGBA64, none, false},
+        {"first pixel translucent", QImage::Format_ARGB32_Premultiplied, {0, 0}, true},
+        {"last pixel translucent", QImage::Format_ARGB32_Premultiplied, {699, 1999}, true},
+        {"middle pixel translucent, rgba", QImage::Format_RGBA8888, {350, 1000}, true},
+        {"last pixel translucent, 16-bit", QImage::Format_RGBA64, {699, 1999}, true},
+    };
+    const QImage opaque = gradient(700, 2000, QImage::Format_ARGB32, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage straight = opaque;
+        if (c.translucentPixel != none)
+            straight.setPixel(c.translucentPixel, qRgba(200, 100, 50, 128));
+        const QImage source = straight.convertToFormat(c.format);
+        const QByteArray bytes = encoded(source);
+        const auto header = PngWriter::decodeHeader(bytes);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->hasAlpha, c.hasAlpha);
+        QSize size;
+        EXPECT_TRUE(decodeWithLibpng(bytes, size) == rgbaBytes(source));
     }
 }
 
@@ -155,14 +286,46 @@ TEST(PngWriter, WriteReplacesTheTargetWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("board.png")});
 }
 
-TEST(PngWriter, DecodeHeaderRefusesWhatIsNotAWholePng)
+TEST(PngWriter, DecodeHeaderReadsTheChunksWithoutThePixels)
 {
     const QImage image = gradient(16, 16, QImage::Format_RGB32, false);
     const QByteArray png = encoded(image);
-    EXPECT_FALSE(PngWriter::decodeHeader(encodeWithQt(image, "JPEG")));
-    EXPECT_FALSE(PngWriter::decodeHeader(png.left(png.size() / 2)));
-    EXPECT_FALSE(PngWriter::decodeHeader(QByteArray()));
-    EXPECT_TRUE(PngWriter::decodeHeader(png));
+    QByteArray brokenHeaderChecksum = png;
+    brokenHeaderChecksum[29] = char(brokenHeaderChecksum[29] ^ 1);
+    QByteArray changedHeader = png;
+    changedHeader[19] = char(15);
+    const QByteArray withoutEnd = png.left(png.size() - 12);
+    const QByteArray translucentIndexed =
+        encodeWithQt(gradient(16, 16, QImage::Format_ARGB32, true).convertToFormat(QImage::Format_Indexed8), "PNG");
+    struct Case {
+        const char *what;
+        QByteArray data;
+        std::optional<PngWriter::Header> header;
+    };
+    const PngWriter::Header rgb{16, 16, 8, true, false};
+    const PngWriter::Header rgbWithTransparency{16, 16, 8, true, true};
+    const Case cases[] = {
+        {"own output", png, rgb},
+        {"an ancillary chunk it does not know", withChunk(png, "teXt", "Title\0Board"), rgb},
+        {"a transparency chunk", withChunk(png, "tRNS", QByteArray(6, '\0')), rgbWithTransparency},
+        {"indexed with transparency", translucentIndexed, PngWriter::Header{16, 16, 8, true, true}},
+        {"a critical chunk it does not know", withChunk(png, "XBLK", "data"), std::nullopt},
+        {"header checksum broken", brokenHeaderChecksum, std::nullopt},
+        {"narrower in the header", withHeaderByte(png, 3, 15), PngWriter::Header{15, 16, 8, true, false}},
+        {"header changed, checksum kept", changedHeader, std::nullopt},
+        {"bit depth the colour type cannot have", withHeaderByte(png, 8, 4), std::nullopt},
+        {"unknown colour type", withHeaderByte(png, 9, 5), std::nullopt},
+        {"unknown filter method", withHeaderByte(png, 11, 1), std::nullopt},
+        {"cut in the image data", png.left(png.size() / 2), std::nullopt},
+        {"no end chunk", withoutEnd, std::nullopt},
+        {"signature only", png.left(8), std::nullopt},
+        {"jpeg", encodeWithQt(image, "JPEG"), std::nullopt},
+        {"empty", QByteArray(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PngWriter::decodeHeader(c.data), c.header);
+    }
 }
 
 TEST(ASCOpaquePNG, TransparencyBecomesWhite)
@@ -203,6 +366,7 @@ TEST(ASCOpaquePNG, ValidateChecksFormatSizeAndAlpha)
         {"one pixel shorter", good, 12, 21, false},
         {"turned to landscape", good, 20, 12, false},
         {"alpha channel", withAlpha, 12, 20, false},
+        {"transparency chunk", withChunk(good, "tRNS", QByteArray(6, '\0')), 12, 20, false},
         {"jpeg", jpeg, 12, 20, false},
         {"rgb from another encoder", encodeWithQt(opaque.convertToFormat(QImage::Format_RGB888), "PNG"), 12, 20, true},
     };

@@ -1,0 +1,207 @@
+#include "platform/gui/DeflateBlockWalker.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int maxCodeLength = 15;
+
+} // namespace
+
+std::optional<DeflateBlockWalker::StreamEnd> DeflateBlockWalker::walk(const unsigned char *data, size_t size)
+{
+    m_data = data;
+    m_size = size;
+    m_bit = 0;
+    const size_t limit = size * 8;
+    for (;;) {
+        const size_t header = m_bit;
+        const bool final = take(1) != 0;
+        const uint32_t type = take(2);
+        bool ok = false;
+        if (type == 0)
+            ok = skipStored();
+        else if (type == 1)
+            ok = readFixedCodes() && skipCodedBlock();
+        else if (type == 2)
+            ok = readDynamicCodes() && skipCodedBlock();
+        if (!ok || m_bit > limit)
+            return std::nullopt;
+        if (final)
+            return StreamEnd{header, m_bit};
+    }
+}
+
+bool DeflateBlockWalker::endWithoutFinalBlock(std::vector<unsigned char> &deflated)
+{
+    const auto end = walk(deflated.data(), deflated.size());
+    if (!end || (end->endBit + 7) / 8 != deflated.size())
+        return false;
+    deflated[end->finalHeaderBit / 8] &= static_cast<unsigned char>(~(1u << (end->finalHeaderBit % 8)));
+    const int unusedBits = int(deflated.size() * 8 - end->endBit);
+    // The stored block's three header bits go in the padding of the last byte when they fit.
+    deflated.back() = static_cast<unsigned char>(deflated.back() & (0xffu >> unusedBits));
+    if (unusedBits < 3)
+        deflated.push_back(0);
+    for (const unsigned char byte : {0x00, 0x00, 0xff, 0xff})
+        deflated.push_back(byte);
+    return true;
+}
+
+uint32_t DeflateBlockWalker::peek(int count) const
+{
+    const size_t byte = m_bit >> 3;
+    uint64_t word = 0;
+    if (byte + 8 <= m_size) {
+        word = qFromLittleEndian<quint64>(m_data + byte);
+    } else {
+        for (size_t i = 0; byte + i < m_size && i < 8; ++i)
+            word |= uint64_t(m_data[byte + i]) << (8 * i);
+    }
+    return uint32_t(word >> (m_bit & 7)) & ((1u << count) - 1);
+}
+
+uint32_t DeflateBlockWalker::take(int count)
+{
+    const uint32_t value = peek(count);
+    m_bit += size_t(count);
+    return value;
+}
+
+int DeflateBlockWalker::decode(const Table &table)
+{
+    const uint16_t entry = table.entries[peek(table.bits)];
+    if (entry == 0)
+        return -1;
+    m_bit += entry >> 9;
+    return entry & 0x1ff;
+}
+
+// Canonical Huffman codes from their lengths, as deflate defines them.
+bool DeflateBlockWalker::build(const uint8_t *lengths, int count, Table &table)
+{
+    std::array<int, maxCodeLength + 1> perLength{};
+    for (int i = 0; i < count; ++i)
+        ++perLength[lengths[i]];
+    perLength[0] = 0;
+    int longest = 0;
+    int left = 1;
+    for (int length = 1; length <= maxCodeLength; ++length) {
+        left = left * 2 - perLength[length];
+        if (left < 0)
+            return false;
+        if (perLength[length] > 0)
+            longest = length;
+    }
+    table.bits = std::max(longest, 1);
+    table.entries.assign(size_t(1) << table.bits, 0);
+    std::array<uint32_t, maxCodeLength + 1> next{};
+    for (int length = 1; length <= maxCodeLength; ++length)
+        next[length] = (next[length - 1] + uint32_t(perLength[length - 1])) << 1;
+    for (int symbol = 0; symbol < count; ++symbol) {
+        const int length = lengths[symbol];
+        if (length == 0)
+            continue;
+        const uint32_t code = next[length]++;
+        // Codes are sent from their top bit down; the table is indexed by bits as read.
+        uint32_t reversed = 0;
+        for (int i = 0; i < length; ++i)
+            reversed |= ((code >> i) & 1u) << (length - 1 - i);
+        for (uint32_t index = reversed; index < table.entries.size(); index += 1u << length)
+            table.entries[index] = uint16_t(length << 9 | symbol);
+    }
+    return true;
+}
+
+bool DeflateBlockWalker::skipStored()
+{
+    m_bit = (m_bit + 7) & ~size_t(7);
+    const uint32_t length = take(16);
+    const uint32_t complement = take(16);
+    if ((length ^ complement) != 0xffff)
+        return false;
+    m_bit += size_t(length) * 8;
+    return true;
+}
+
+bool DeflateBlockWalker::readFixedCodes()
+{
+    std::array<uint8_t, 288 + 32> lengths{};
+    std::fill(lengths.begin(), lengths.begin() + 144, uint8_t(8));
+    std::fill(lengths.begin() + 144, lengths.begin() + 256, uint8_t(9));
+    std::fill(lengths.begin() + 256, lengths.begin() + 280, uint8_t(7));
+    std::fill(lengths.begin() + 280, lengths.begin() + 288, uint8_t(8));
+    std::fill(lengths.begin() + 288, lengths.end(), uint8_t(5));
+    return build(lengths.data(), 288, m_literals) && build(lengths.data() + 288, 32, m_distances);
+}
+
+bool DeflateBlockWalker::readDynamicCodes()
+{
+    const int literalCount = int(take(5)) + 257;
+    const int distanceCount = int(take(5)) + 1;
+    const int lengthCodeCount = int(take(4)) + 4;
+    static constexpr uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    std::array<uint8_t, 19> lengthCodeLengths{};
+    for (int i = 0; i < lengthCodeCount; ++i)
+        lengthCodeLengths[order[i]] = uint8_t(take(3));
+    if (!build(lengthCodeLengths.data(), 19, m_lengthCodes))
+        return false;
+    std::array<uint8_t, 286 + 30> lengths{};
+    const int total = literalCount + distanceCount;
+    if (literalCount > 286 || distanceCount > 30)
+        return false;
+    for (int i = 0; i < total;) {
+        const int symbol = decode(m_lengthCodes);
+        if (symbol < 0 || m_bit > m_size * 8)
+            return false;
+        if (symbol < 16) {
+            lengths[size_t(i++)] = uint8_t(symbol);
+            continue;
+        }
+        uint8_t repeated = 0;
+        int times = 0;
+        if (symbol == 16) {
+            if (i == 0)
+                return false;
+            repeated = lengths[size_t(i - 1)];
+            times = 3 + int(take(2));
+        } else {
+            times = symbol == 17 ? 3 + int(take(3)) : 11 + int(take(7));
+        }
+        if (i + times > total)
+            return false;
+        std::fill_n(lengths.begin() + i, times, repeated);
+        i += times;
+    }
+    return lengths[256] != 0 && build(lengths.data(), literalCount, m_literals)
+        && build(lengths.data() + literalCount, distanceCount, m_distances);
+}
+
+bool DeflateBlockWalker::skipCodedBlock()
+{
+    static constexpr uint8_t lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr uint8_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    const size_t limit = m_size * 8;
+    for (;;) {
+        const int symbol = decode(m_literals);
+        if (symbol < 0 || m_bit > limit)
+            return false;
+        if (symbol < 256)
+            continue;
+        if (symbol == 256)
+            return true;
+        if (symbol > 285)
+            return false;
+        m_bit += lengthExtra[symbol - 257];
+        const int distance = decode(m_distances);
+        if (distance < 0 || distance > 29)
+            return false;
+        m_bit += distanceExtra[distance];
+    }
+}
