@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
-// What every piece of work that comes back to an engine later holds: main-thread work
-// queued with a delay, composites finishing on the main thread. It holds the engine
-// weakly, so that work arriving after the engine has gone does nothing.
+// Held by all work that comes back to an engine later: main-thread work queued with a
+// delay, composites finishing on the main thread. It holds the engine weakly, so that
+// work arriving after the engine has gone does nothing.
 class EngineLifeline
 {
 public:
