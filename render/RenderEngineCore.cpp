@@ -1,11 +1,41 @@
 #include "render/RenderEngineCore.h"
 
-#include "render/RegisteredBoard.h"
+#include "platform/Cancellable.h"
+#include "platform/scene3d/PhysicallyBasedMaterial.h"
+#include "platform/scene3d/Scene3DTransform.h"
+#include "render/BoardCompositor.h"
+#include "render/BoardDeviceEntities.h"
+#include "render/BoardHitTester.h"
+#include "render/BoardPopulator.h"
+#include "render/BoardRegistry.h"
+#include "render/BoardRenderScene.h"
+#include "render/BoardSpans.h"
+#include "render/CanvasDeviceGeometry.h"
+#include "render/CanvasDeviceHit.h"
+#include "render/CanvasDeviceProjection.h"
+#include "render/DeviceModelCache.h"
+#include "render/DeviceSceneGeometry.h"
+#include "render/DeviceScreenPlanes.h"
+#include "render/EngineLifecycle.h"
+#include "render/EngineLifeline.h"
+#include "render/FrameDispatcher.h"
+#include "render/FrameSettling.h"
+#include "render/InboundSpanSource.h"
+#include "render/LightingAndMaterials.h"
+#include "render/LiveExportBaseline.h"
+#include "render/LiveExportFrameCheck.h"
+#include "render/MultiOverlayKey.h"
+#include "render/OverlayRenderer.h"
+#include "render/RenderLoop.h"
+#include "render/SpanCompositeLayout.h"
+#include "render/TextureShelf.h"
 
 #include <QThread>
-#include <QThreadPool>
+
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -18,7 +48,58 @@ int roundedSide(double value)
     return std::max(1, int(std::round(value)));
 }
 
+int processorCount(const RenderEngineCore::Environment &environment)
+{
+    return environment.activeProcessors > 0 ? environment.activeProcessors : QThread::idealThreadCount();
+}
+
 } // namespace
+
+// The parts hold references to the core and to each other; none of them calls back
+// into the core while it is being made.
+struct RenderEngineCore::Private {
+    Private(RenderEngineCore &core, Environment environment)
+        : look(core)
+        , hitTester(core)
+        , registry(core, hitTester)
+        , spans(core, lifeline)
+        , compositor(core, lifeline, processorCount(environment))
+        , settling(core, lifeline)
+        , entities(core)
+        , screens(core)
+        , populator(core, entities, screens, look)
+        , frames(core)
+        , loop(core, std::move(environment))
+        , lifecycle(core, loop, registry, look, modelCache, lifeline)
+    {
+    }
+
+    std::mutex stateLock;
+    RenderEngineState state;
+
+    mutable std::mutex ownerLock;
+    const void *ownerToken = nullptr;
+
+    std::shared_ptr<ArtboardImageStore> artboardImageStore;
+    TextureShelf textureShelf;
+    DeviceModelCache modelCache;
+    EngineLifeline lifeline;
+
+    BoardRenderScene scene;
+    LightingAndMaterials look;
+    BoardHitTester hitTester;
+    BoardRegistry registry;
+    BoardSpans spans;
+    BoardCompositor compositor;
+    FrameSettling settling;
+    BoardDeviceEntities entities;
+    DeviceScreenPlanes screens;
+    BoardPopulator populator;
+    FrameDispatcher frames;
+    // Last but one, so that a loop still running is stopped before the parts it uses go.
+    RenderLoop loop;
+    EngineLifecycle lifecycle;
+};
 
 RenderEngineCore::RenderEngineCore()
     : RenderEngineCore(Environment{})
@@ -26,24 +107,10 @@ RenderEngineCore::RenderEngineCore()
 }
 
 RenderEngineCore::RenderEngineCore(Environment environment)
-    : m_environment(std::move(environment))
 {
-    if (!m_environment.clock)
-        m_environment.clock = Clock::system();
-    if (!m_environment.sleep)
-        m_environment.sleep = [this](Clock::Duration d) { sleepFor(d); };
-
-    const int processors =
-        m_environment.activeProcessors > 0 ? m_environment.activeProcessors : QThread::idealThreadCount();
-    m_compositeQueue = std::make_unique<QThreadPool>();
-    m_compositeQueue->setObjectName(QStringLiteral("com.oriel.Glimmet.VXLiveComposite"));
-    m_compositeQueue->setMaxThreadCount(compositeQueueWidth(processors));
-
-    const double now = mediaTime();
-    m_lastActiveTime.store(now);
-    m_lastTickTime = now;
-
-    if (m_environment.startLoop)
+    const bool startLoop = environment.startLoop;
+    d = std::make_unique<Private>(*this, std::move(environment));
+    if (startLoop)
         startRenderLoop();
 }
 
@@ -52,9 +119,19 @@ RenderEngineCore::~RenderEngineCore()
     cancelRenderLoop();
 }
 
+std::mutex &RenderEngineCore::stateLock() const
+{
+    return d->stateLock;
+}
+
+RenderEngineState &RenderEngineCore::stateUnderLock()
+{
+    return d->state;
+}
+
 int RenderEngineCore::compositeQueueWidth(int activeProcessors)
 {
-    return std::min(4, std::max(2, activeProcessors - 2));
+    return BoardCompositor::queueWidth(activeProcessors);
 }
 
 QSize RenderEngineCore::pixelSize(Float2 meters)
@@ -74,110 +151,546 @@ bool RenderEngineCore::isHighRenderQuality()
     return g_highRenderQuality.load();
 }
 
+TextureShelf &RenderEngineCore::textureShelf()
+{
+    return d->textureShelf;
+}
+
+QThreadPool &RenderEngineCore::compositeQueue()
+{
+    return d->compositor.compositeQueue();
+}
+
+std::shared_ptr<ArtboardImageStore> RenderEngineCore::artboardImageStore() const
+{
+    return d->artboardImageStore;
+}
+
+void RenderEngineCore::setArtboardImageStore(std::shared_ptr<ArtboardImageStore> store)
+{
+    d->artboardImageStore = std::move(store);
+}
+
 void RenderEngineCore::setOwnerToken(const void *owner)
 {
-    const std::lock_guard guard(m_ownerLock);
-    m_ownerToken = owner;
+    const std::lock_guard guard(d->ownerLock);
+    d->ownerToken = owner;
 }
 
 bool RenderEngineCore::releaseOwner(const void *owner)
 {
-    const std::lock_guard guard(m_ownerLock);
-    if (m_ownerToken != owner)
+    const std::lock_guard guard(d->ownerLock);
+    if (d->ownerToken != owner)
         return false;
-    m_ownerToken = nullptr;
+    d->ownerToken = nullptr;
     return true;
 }
 
 const void *RenderEngineCore::ownerToken() const
 {
-    const std::lock_guard guard(m_ownerLock);
-    return m_ownerToken;
+    const std::lock_guard guard(d->ownerLock);
+    return d->ownerToken;
 }
+
+// Render loop and pacing
 
 double RenderEngineCore::mediaTime() const
 {
-    return Clock::seconds(m_environment.clock->now().time_since_epoch());
+    return d->loop.mediaTime();
 }
 
 bool RenderEngineCore::isWindowActive() const
 {
-    const std::lock_guard guard(m_activityLock);
-    return m_isWindowActive;
+    return d->loop.isWindowActive();
 }
 
 void RenderEngineCore::setWindowActive(bool active)
 {
-    const std::lock_guard guard(m_activityLock);
-    m_isWindowActive = active;
+    d->loop.setWindowActive(active);
+}
+
+double RenderEngineCore::lastActiveTime() const
+{
+    return d->loop.lastActiveTime();
+}
+
+void RenderEngineCore::setLastActiveTime(double time)
+{
+    d->loop.setLastActiveTime(time);
 }
 
 void RenderEngineCore::requestWake()
 {
-    const std::lock_guard guard(m_wakeLock);
-    m_wakeRequested = true;
+    d->loop.requestWake();
 }
 
 bool RenderEngineCore::isWakeRequested() const
 {
-    const std::lock_guard guard(m_wakeLock);
-    return m_wakeRequested;
+    return d->loop.isWakeRequested();
 }
 
 void RenderEngineCore::markDirty(const QUuid &artboardID)
 {
-    withState([&](RenderEngineState &state) { enqueueDirty(state, artboardID); });
-    m_lastActiveTime.store(mediaTime());
-    requestWake();
+    d->loop.markDirty(artboardID);
 }
 
 void RenderEngineCore::enqueueDirty(RenderEngineState &state, const QUuid &artboardID)
 {
-    if (!state.registered.contains(artboardID)) {
-        state.pendingPreRegistrationDirty.insert(artboardID);
-        return;
-    }
-    if (!state.dirtyQueue.contains(artboardID))
-        state.dirtyQueue.append(artboardID);
+    FrameDispatcher::enqueueDirty(state, artboardID);
 }
 
 void RenderEngineCore::completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID)
 {
-    board.renderPassInFlight = false;
-    const auto requeue = [&] {
-        if (!state.dirtyQueue.contains(boardID))
-            state.dirtyQueue.append(boardID);
-    };
-    if (board.settlePassesRemaining > 0) {
-        --board.settlePassesRemaining;
-        requeue();
-    } else if (mediaTime() < board.animatingUntil) {
-        requeue();
-    } else if (board.isPresetAnimating) {
-        board.isPresetAnimating = false;
-        board.presetAnimationIssuedModelIDs.clear();
-        board.settlePassesRemaining = std::max(board.settlePassesRemaining, 2);
-        board.boundsDirty = true;
-        requeue();
-    }
+    d->frames.completeRenderPass(state, board, boardID);
 }
 
 void RenderEngineCore::removeRegisteredBoard(RenderEngineState &state, const QUuid &artboardID)
 {
-    const auto it = state.registered.find(artboardID);
-    if (it == state.registered.end())
-        return;
-    const std::shared_ptr<RegisteredBoard> board = it.value();
-    if (board->lowLevelTexture && board->textureResource)
-        m_textureShelf.returnRenderTarget({board->lowLevelTexture, board->textureResource},
-                                          board->textureSize.width(), board->textureSize.height());
-    std::vector<std::shared_ptr<ReadbackTexture>> readbacks = board->readbackSpares;
-    if (board->readbackTexture)
-        readbacks.push_back(board->readbackTexture);
-    {
-        const std::lock_guard shelfGuard(m_textureShelf.lock());
-        m_textureShelf.returnReadbacks(readbacks);
-    }
-    state.registered.erase(it);
-    state.dirtyQueue.removeAll(artboardID);
+    d->registry.removeRegisteredBoard(state, artboardID);
+}
+
+void RenderEngineCore::setBoardRenderPass(BoardRenderPass pass)
+{
+    d->frames.setBoardRenderPass(std::move(pass));
+}
+
+void RenderEngineCore::setBoardRenderedHook(BoardRenderedHook hook)
+{
+    d->frames.setBoardRenderedHook(std::move(hook));
+}
+
+void RenderEngineCore::startRenderLoop()
+{
+    d->loop.start();
+}
+
+void RenderEngineCore::cancelRenderLoop()
+{
+    d->loop.cancel();
+}
+
+bool RenderEngineCore::isRenderLoopRunning() const
+{
+    return d->loop.isRunning();
+}
+
+bool RenderEngineCore::isRenderLoopCancelled()
+{
+    return d->loop.isCancelled();
+}
+
+void RenderEngineCore::runOneIteration()
+{
+    d->loop.runOneIteration();
+}
+
+bool RenderEngineCore::renderFrame(double deltaTime)
+{
+    return d->frames.renderFrame(deltaTime);
+}
+
+int RenderEngineCore::prioritizeDirtyQueue(RenderEngineState &state, double now)
+{
+    return FrameDispatcher::prioritizeDirtyQueue(state, now);
+}
+
+std::optional<double> RenderEngineCore::deepIdleStart() const
+{
+    return d->loop.deepIdleStart();
+}
+
+// Board registration and spans
+
+QSize RenderEngineCore::effectivePixelSize(const RegisteredBoard &board)
+{
+    return d->registry.effectivePixelSize(board);
+}
+
+void RenderEngineCore::setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs)
+{
+    BoardRegistry::setRenderScaleOverride(state, scale, artboardIDs);
+}
+
+void RenderEngineCore::syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation)
+{
+    BoardRegistry::syncPreset(state, artboard, disableAnimation);
+}
+
+void RenderEngineCore::registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID)
+{
+    d->registry.registerBoard(artboard, documentID);
+}
+
+void RenderEngineCore::syncBoard(const VXArtboard &artboard)
+{
+    d->registry.syncBoard(artboard);
+}
+
+void RenderEngineCore::unregisterBoard(const QUuid &artboardID)
+{
+    d->registry.unregisterBoard(artboardID);
+}
+
+void RenderEngineCore::reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
+{
+    d->registry.reloadScreenImage(modelID, artboardID, role);
+}
+
+void RenderEngineCore::invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
+{
+    d->registry.invalidateScreenImage(modelID, artboardID, role);
+}
+
+void RenderEngineCore::setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left,
+                                      const std::optional<QUuid> &right)
+{
+    d->spans.setSpanSources(artboardID, left, right);
+}
+
+void RenderEngineCore::setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left,
+                                              std::optional<float> right)
+{
+    d->spans.setSpanNeighborAspects(artboardID, left, right);
+}
+
+void RenderEngineCore::refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID)
+{
+    d->spans.refreshSpanExtents(board, artboardID);
+}
+
+bool RenderEngineCore::applySpanSources(RenderEngineState &state, const QUuid &artboardID,
+                                        const std::optional<QUuid> &left, const std::optional<QUuid> &right)
+{
+    return BoardSpans::applySpanSources(state, artboardID, left, right);
+}
+
+std::optional<QUuid> RenderEngineCore::spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
+                                                       const QUuid &source)
+{
+    return BoardSpans::spanDependentID(boardID, board, source);
+}
+
+QList<QUuid> RenderEngineCore::spanLinkedBoardIDs(const RenderEngineState &state, const QList<QUuid> &artboardIDs)
+{
+    return BoardSpans::spanLinkedBoardIDs(state, artboardIDs);
+}
+
+QHash<QUuid, RenderEngineCore::SpanSourcePair> RenderEngineCore::spanSources(const RenderEngineState &state,
+                                                                             const QList<QUuid> &artboardIDs)
+{
+    return BoardSpans::spanSources(state, artboardIDs);
+}
+
+SpanCompositeLayout RenderEngineCore::spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
+                                                          int textureHeight)
+{
+    return d->spans.spanCompositeLayout(board, textureWidth, textureHeight);
+}
+
+std::optional<InboundSpanSource> RenderEngineCore::inboundStripPlacement(const std::optional<QUuid> &sourceID,
+                                                                         bool sampleLeftSide, int receiverWidthPx,
+                                                                         int receiverHeightPx)
+{
+    return d->spans.inboundStripPlacement(sourceID, sampleLeftSide, receiverWidthPx, receiverHeightPx);
+}
+
+std::optional<LiveCompositor::SpanStrip> RenderEngineCore::inboundSpanStrip(const std::optional<QUuid> &sourceID,
+                                                                            bool sampleLeftSide, int receiverWidthPx,
+                                                                            int receiverHeightPx)
+{
+    return d->spans.inboundSpanStrip(sourceID, sampleLeftSide, receiverWidthPx, receiverHeightPx);
+}
+
+// Device hit testing
+
+std::vector<CanvasDeviceHit> RenderEngineCore::hitTestDevices(QPointF point, const QUuid &artboardID)
+{
+    return d->hitTester.hitTestDevices(point, artboardID);
+}
+
+std::optional<CanvasDeviceGeometry> RenderEngineCore::deviceGeometry(const QUuid &modelID, const QUuid &artboardID)
+{
+    return d->hitTester.deviceGeometry(modelID, artboardID);
+}
+
+CanvasDeviceMeshPicker &RenderEngineCore::deviceMeshPicker()
+{
+    return d->hitTester.deviceMeshPicker();
+}
+
+// Parking and shutdown
+
+void RenderEngineCore::park()
+{
+    d->lifecycle.park();
+}
+
+void RenderEngineCore::shutdown()
+{
+    d->lifecycle.shutdown();
+}
+
+void RenderEngineCore::restartIfShutDown()
+{
+    d->lifecycle.restartIfShutDown();
+}
+
+bool RenderEngineCore::hasShutDown() const
+{
+    return d->lifecycle.hasShutDown();
+}
+
+bool RenderEngineCore::isLightingTornDown() const
+{
+    return d->lifecycle.isLightingTornDown();
+}
+
+// Board render pass
+
+const std::shared_ptr<Scene3DEntity> &RenderEngineCore::renderVolume()
+{
+    return d->scene.renderVolume();
+}
+
+const std::shared_ptr<Scene3DEntity> &RenderEngineCore::camera()
+{
+    return d->scene.camera();
+}
+
+const std::shared_ptr<Scene3DEntity> &RenderEngineCore::orthoCamera()
+{
+    return d->scene.orthoCamera();
+}
+
+// Compositing and export images
+
+void RenderEngineCore::setCompositeRunner(CompositeRunner runner)
+{
+    d->compositor.setCompositeRunner(std::move(runner));
+}
+
+void RenderEngineCore::setMainScheduler(MainScheduler scheduler)
+{
+    d->lifeline.setMainScheduler(std::move(scheduler));
+}
+
+LiveCompositor &RenderEngineCore::liveCompositor()
+{
+    return d->compositor.liveCompositor();
+}
+
+void RenderEngineCore::refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
+                                        std::function<void()> done)
+{
+    d->compositor.refreshComposite(artboardID, store, std::move(done));
+}
+
+void RenderEngineCore::refreshComposite(const QUuid &artboardID, std::function<void()> done)
+{
+    d->compositor.refreshComposite(artboardID, d->artboardImageStore, std::move(done));
+}
+
+void RenderEngineCore::recompositeNow(const QUuid &artboardID)
+{
+    d->compositor.recompositeNow(artboardID);
+}
+
+void RenderEngineCore::composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages,
+                                          double scale,
+                                          std::function<void(std::variant<QImage, LiveExportError>)> completion)
+{
+    d->compositor.composeExportImage(artboardID, includeBackground, includeTextAndImages, scale,
+                                     std::move(completion));
+}
+
+std::variant<QImage, LiveExportError> RenderEngineCore::fitExportImage(const QImage &image, const QString &boardName,
+                                                                       double width, double height)
+{
+    return BoardCompositor::fitExportImage(image, boardName, width, height);
+}
+
+// Settled frames for export
+
+Cancellable RenderEngineCore::waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
+                                                   std::function<void(std::optional<LiveExportError>)> completion)
+{
+    return d->settling.waitForSettledFrames(artboardIDs, timeout, std::move(completion));
+}
+
+QHash<QUuid, LiveExportBaseline> RenderEngineCore::liveExportBaselines(const RenderEngineState &state,
+                                                                       const QList<QUuid> &artboardIDs)
+{
+    return FrameSettling::liveExportBaselines(state, artboardIDs);
+}
+
+LiveExportFrameCheck RenderEngineCore::liveExportFrameCheck(const RenderEngineState &state,
+                                                            const QList<QUuid> &artboardIDs,
+                                                            const QHash<QUuid, LiveExportBaseline> &baselines)
+{
+    return FrameSettling::liveExportFrameCheck(state, artboardIDs, baselines);
+}
+
+void RenderEngineCore::drainPendingCommandBuffers(std::function<void()> done)
+{
+    d->settling.drainPendingCommandBuffers(std::move(done));
+}
+
+// Board overlay image
+
+MultiOverlayKey RenderEngineCore::overlayKey(const RegisteredBoard &board)
+{
+    return OverlayRenderer::overlayKey(board);
+}
+
+MultiOverlayKey RenderEngineCore::overlayKey(const std::vector<VXTextBlock> &textBlocks,
+                                             const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
+                                             int spanLeftPx, int spanRightPx, Float2 sizeMeters)
+{
+    return OverlayRenderer::overlayKey(textBlocks, imageBlocks, textureSize, spanLeftPx, spanRightPx, sizeMeters);
+}
+
+std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
+{
+    return OverlayRenderer::makeOverlayImage(board);
+}
+
+void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+                                    std::function<void(std::optional<QImage>)> completion)
+{
+    OverlayRenderer::overlayImage(board, std::move(completion));
+}
+
+// Board scene population
+
+void RenderEngineCore::populateBoardScene(const std::shared_ptr<RegisteredBoard> &board,
+                                          std::function<void()> completion)
+{
+    d->populator.populateBoardScene(board, std::move(completion));
+}
+
+void RenderEngineCore::setBoardSceneWaitHook(BoardSceneWaitHook hook)
+{
+    d->populator.setBoardSceneWaitHook(std::move(hook));
+}
+
+void RenderEngineCore::placeDevice(RegisteredBoard &board, const QUuid &modelID, Scene3DEntity &entity,
+                                   const Scene3DTransform &target)
+{
+    d->entities.placeDevice(board, modelID, entity, target);
+}
+
+// Device models
+
+DeviceModelLoadResult RenderEngineCore::loadDeviceModel(const QString &assetName, const std::optional<QUrl> &customURL)
+{
+    return d->modelCache.load(assetName, customURL);
+}
+
+DeviceModelCache &RenderEngineCore::modelCache()
+{
+    return d->modelCache;
+}
+
+// Device transforms and screen planes
+
+Scene3DTransform RenderEngineCore::targetTransform(const VXModelInstance &model)
+{
+    return DeviceSceneGeometry::targetTransform(model);
+}
+
+CanvasDeviceProjection RenderEngineCore::deviceProjection(const RegisteredBoard &board, double cropX, double cropWidth)
+{
+    return DeviceSceneGeometry::deviceProjection(board, cropX, cropWidth);
+}
+
+void RenderEngineCore::configureEmissiveScreenBase(PhysicallyBasedMaterial &material)
+{
+    DeviceSceneGeometry::configureEmissiveScreenBase(material);
+}
+
+Quatf RenderEngineCore::rotationFromZ(Float3 normal)
+{
+    return DeviceSceneGeometry::rotationFromZ(normal);
+}
+
+std::shared_ptr<Scene3DEntity> RenderEngineCore::screenEntity(const std::shared_ptr<Scene3DEntity> &device)
+{
+    return DeviceSceneGeometry::screenEntity(device);
+}
+
+QCoro::Task<void> RenderEngineCore::syncOverlayPlane(std::shared_ptr<VXModelInstance> model,
+                                                     std::shared_ptr<Scene3DEntity> entity, RegisteredBoard &board)
+{
+    return d->screens.syncOverlayPlane(std::move(model), std::move(entity), board);
+}
+
+QCoro::Task<std::shared_ptr<const Scene3DTexture>> RenderEngineCore::loadUserTexture(
+    std::shared_ptr<VXModelInstance> model, RegisteredBoard &board)
+{
+    return d->screens.loadUserTexture(std::move(model), board);
+}
+
+QCoro::Task<void> RenderEngineCore::applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board)
+{
+    return d->screens.applyScreenTexture(std::move(model), board);
+}
+
+bool RenderEngineCore::needsUnlitMaterial(const ModelComponent &component)
+{
+    return DeviceScreenPlanes::needsUnlitMaterial(component);
+}
+
+bool RenderEngineCore::isTransparentUnlit(const ModelComponent &component)
+{
+    return DeviceScreenPlanes::isTransparentUnlit(component);
+}
+
+// Device look
+
+VXDeviceFinishRenderer &RenderEngineCore::deviceFinishRenderer()
+{
+    return d->look.deviceFinishRenderer();
+}
+
+const std::shared_ptr<RenderLightingRig> &RenderEngineCore::lightingRig()
+{
+    return d->look.lightingRig();
+}
+
+void RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
+                                                 const RegisteredBoard &board, const QUuid &modelID)
+{
+    LightingAndMaterials::applyDeviceStyleMaterials(style, entity, clayColor, board, modelID);
+}
+
+void RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
+                                                 const EntityIDSet &excluded, bool hasOverlayPlane)
+{
+    LightingAndMaterials::applyDeviceStyleMaterials(style, entity, clayColor, excluded, hasOverlayPlane);
+}
+
+void RenderEngineCore::setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root)
+{
+    LightingAndMaterials::setGenericDevicePartsEnabled(enabled, root);
+}
+
+PhysicallyBasedMaterial RenderEngineCore::clayMaterial(const Color &clayColor)
+{
+    return LightingAndMaterials::clayMaterial(clayColor);
+}
+
+PhysicallyBasedMaterial RenderEngineCore::uiOnlyMaterial()
+{
+    return LightingAndMaterials::uiOnlyMaterial();
+}
+
+QSet<std::uint64_t> RenderEngineCore::deviceExclusionSet(const RegisteredBoard &board, const QUuid &modelID)
+{
+    return LightingAndMaterials::deviceExclusionSet(board, modelID);
+}
+
+void RenderEngineCore::findUnlitMaterial(const Scene3DEntity &entity, bool &found,
+                                         const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo)
+{
+    LightingAndMaterials::findUnlitMaterial(entity, found, excluding, duo);
 }

@@ -251,6 +251,169 @@ void drawTinted(QPainter &target, const QImage &coverage, const Color &color, QP
     target.drawImage(offset, colorizeCoverage(coverage, color, color.a));
 }
 
+// Shrinks the font (not below 8 points) until the text, its line breaks taken out,
+// fits `width` on one line; what does not fit even then is cut later.
+void fitOnOneLine(std::vector<TextTextureFactory::Run> &runs, Fonts &fonts, const TextMeshDescriptor &d, double width)
+{
+    for (TextTextureFactory::Run &run : runs)
+        run.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    double size = d.sizePt;
+    const double measured = singleLineWidth(runs, fonts, d);
+    if (measured > 0) {
+        double s = width / measured < 1 ? d.sizePt * (width / measured) : d.sizePt;
+        s = std::max(s, 8.0);
+        if (s < d.sizePt)
+            size = s;
+    }
+    fonts.size = size;
+}
+
+// The vertical measures of one line, in points.
+struct LineMetrics {
+    double height = 0;
+    // From the top of a line to its baseline.
+    double baselineOffset = 0;
+    // How far a top-anchored line height lifts the text.
+    double topAdjustment = 0;
+    // How far text shrunk onto one line moves down to stay centred on its full-size line.
+    double centring = 0;
+};
+
+LineMetrics lineMetrics(const Fonts &fonts, const TextMeshDescriptor &d)
+{
+    const QFontMetricsF metrics(fonts.base(), const_cast<QPaintDevice *>(layoutDevice()));
+    const QFontMetricsF unscaledMetrics(TextTextureFactory::resolveFont(fonts.family, d.weight, d.isItalic, d.sizePt),
+                                        const_cast<QPaintDevice *>(layoutDevice()));
+    const double natural = metrics.leading() + metrics.ascent() + metrics.descent();
+    LineMetrics line;
+    line.height = std::max(natural * d.lineSpacingMultiple, 1.0);
+    double unscaledLine = (unscaledMetrics.leading() + unscaledMetrics.ascent() + unscaledMetrics.descent())
+                          * d.lineSpacingMultiple;
+    if (unscaledLine < 1)
+        unscaledLine = 1;
+    line.topAdjustment = d.usesTopAnchoredLineHeight ? line.height - natural : 0;
+    line.centring = d.scaleToSingleLine && fonts.size < d.sizePt ? std::max((unscaledLine - line.height) * 0.5, 0.0)
+                                                                  : 0;
+    // Extra line height goes above the glyphs; the font's leading stays below them
+    // when it is used.
+    const bool usesLeading = d.lineSpacingMultiple >= 1;
+    line.baselineOffset = line.height - metrics.descent() - (usesLeading ? metrics.leading() : 0);
+    return line;
+}
+
+// How far strokes and shadows reach beyond the glyphs, in device pixels.
+double decorationReach(const TextMeshDescriptor &d)
+{
+    double reach = 4;
+    for (const auto &stroke : d.textStrokes)
+        reach = std::max(reach, stroke.width + 4);
+    for (const auto &shadow : d.textShadows)
+        reach = std::max(reach, std::hypot(shadow.x, shadow.y) + 3 * std::max(shadow.radius, 0.0) / 2 + 4);
+    return reach;
+}
+
+// The background plate behind the text, with its soft shadow for the pill style.
+void drawPlate(QPainter &out, const TextBackgroundStyle &style, const QRectF &plate, QSize layerSize,
+               const QTransform &layerTransform)
+{
+    QImage shape(layerSize, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    RGBA color;
+    double radius = 0;
+    bool shadow = false;
+    if (const auto *pill = std::get_if<TextBackgroundStyle::Pill>(&style.value)) {
+        color = pill->color;
+        radius = plate.height() / 2;
+        shadow = pill->shadow;
+    } else {
+        const auto &rect = std::get<TextBackgroundStyle::RoundedRect>(style.value);
+        color = rect.color;
+        radius = rect.cornerRadius;
+    }
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(layerTransform);
+        QPainterPath path;
+        path.addRoundedRect(plate, radius, radius);
+        p.fillPath(path, Qt::black);
+    }
+    QImage coverage = alphaCoverage(shape);
+    if (shadow) {
+        QImage blurred = coverage;
+        gaussianBlurCoverage(blurred, 3.0 / 2);
+        drawTinted(out, blurred, Color::rgba(0, 0, 0, 0.25), QPointF(0, 1));
+    }
+    drawTinted(out, coverage, Color::rgba(color.r, color.g, color.b, color.a), {});
+}
+
+// The glyphs' coverage in the layer, from which the fill, strokes and shadows are tinted.
+QImage glyphCoverage(const QTextLayout &text, QPointF origin, QSize layerSize, const QTransform &layerTransform)
+{
+    QImage glyphs(layerSize, QImage::Format_ARGB32_Premultiplied);
+    glyphs.fill(Qt::transparent);
+    {
+        QPainter p(&glyphs);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setTransform(layerTransform);
+        p.setPen(Qt::black);
+        text.draw(&p, origin);
+    }
+    return alphaCoverage(glyphs);
+}
+
+void drawShadows(QPainter &out, const QImage &coverage, const TextMeshDescriptor &d)
+{
+    for (const auto &shadow : d.textShadows) {
+        QImage blurred = coverage;
+        gaussianBlurCoverage(blurred, std::max(shadow.radius, 0.0) / 2);
+        drawTinted(out, blurred, shadow.color, QPointF(shadow.x, shadow.y));
+    }
+}
+
+// Each outline is the glyphs stamped around rings of offsets, at the stroke's opacity.
+void drawStrokes(QPainter &out, const QImage &coverage, const TextMeshDescriptor &d, QSize layerSize)
+{
+    // Last stroke first, so the first one ends nearest the glyphs.
+    for (auto stroke = d.textStrokes.rbegin(); stroke != d.textStrokes.rend(); ++stroke) {
+        const auto rings = TextTextureFactory::strokeRings(stroke->width);
+        if (rings.empty())
+            continue;
+        const QImage tinted = colorizeCoverage(coverage, stroke->color, 1);
+        QImage ring(layerSize, QImage::Format_ARGB32_Premultiplied);
+        ring.fill(Qt::transparent);
+        {
+            QPainter p(&ring);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const TextTextureFactory::StrokeRing &r : rings) {
+                for (int j = 0; j < r.samples; ++j) {
+                    const double phi = 2 * std::numbers::pi * j / r.samples;
+                    p.drawImage(QPointF(r.radius * std::cos(phi), r.radius * std::sin(phi)), tinted);
+                }
+            }
+        }
+        out.setOpacity(std::clamp(stroke->color.a, 0.0, 1.0));
+        out.drawImage(0, 0, ring);
+        out.setOpacity(1);
+    }
+}
+
+// The rectangle the text takes, outset for its widest stroke; null when it is empty.
+QRectF textBounds(const QRectF &text, const TextMeshDescriptor &d)
+{
+    if (text.isNull() || text.width() <= 0 || text.height() <= 0)
+        return {};
+    double outset = 2;
+    if (!d.textStrokes.empty()) {
+        double widest = 0;
+        for (const auto &stroke : d.textStrokes)
+            widest = std::max(widest, stroke.width);
+        outset = std::max(widest + 2, 2.0);
+    }
+    return text.adjusted(-outset, -outset, outset, outset);
+}
+
 } // namespace
 
 QString TextTextureFactory::systemFamily()
@@ -423,67 +586,35 @@ QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &paint
     std::vector<Run> runs = makeAttributedText(d.string);
     const QString family = effectiveFamily(d.fontFamily);
     Fonts fonts{family, d.weight, d.isItalic, d.sizePt};
-
-    double size = d.sizePt;
-    if (d.scaleToSingleLine) {
-        for (Run &run : runs)
-            run.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const double measured = singleLineWidth(runs, fonts, d);
-        if (measured > 0) {
-            double s = width / measured < 1 ? d.sizePt * (width / measured) : d.sizePt;
-            s = std::max(s, 8.0);
-            if (s < d.sizePt)
-                size = s;
-        }
-        fonts.size = size;
-    }
-
-    const QFontMetricsF metrics(fonts.base(), const_cast<QPaintDevice *>(layoutDevice()));
-    const QFontMetricsF unscaledMetrics(resolveFont(family, d.weight, d.isItalic, d.sizePt),
-                                        const_cast<QPaintDevice *>(layoutDevice()));
-    const double natural = metrics.leading() + metrics.ascent() + metrics.descent();
-    const double lineHeight = std::max(natural * d.lineSpacingMultiple, 1.0);
-    double unscaledLine = (unscaledMetrics.leading() + unscaledMetrics.ascent() + unscaledMetrics.descent())
-                          * d.lineSpacingMultiple;
-    if (unscaledLine < 1)
-        unscaledLine = 1;
-    const double topAdjustment = d.usesTopAnchoredLineHeight ? lineHeight - natural : 0;
-    const double centring = d.scaleToSingleLine && size < d.sizePt ? std::max((unscaledLine - lineHeight) * 0.5, 0.0)
-                                                                    : 0;
-    // Extra line height goes above the glyphs; the font's leading stays below them
-    // when it is used.
-    const bool usesLeading = d.lineSpacingMultiple >= 1;
-    const double baselineOffset = lineHeight - metrics.descent() - (usesLeading ? metrics.leading() : 0);
+    if (d.scaleToSingleLine)
+        fitOnOneLine(runs, fonts, d, width);
+    const LineMetrics line = lineMetrics(fonts, d);
 
     if (d.scaleToSingleLine)
         runs = truncatedAtTail(runs, fonts, d, std::max(width, 1.0));
-    const Layout layout = layOut(runs, fonts, d, width, lineHeight, baselineOffset, d.scaleToSingleLine);
+    const Layout layout = layOut(runs, fonts, d, width, line.height, line.baselineOffset, d.scaleToSingleLine);
     const QRectF used = layout.used;
 
-    double padTop = 0;
+    const double top = y + line.centring - line.topAdjustment;
     std::optional<QRectF> plate;
+    double padTop = 0;
     if (d.backgroundStyle) {
         const double hPad = std::visit([](const auto &s) { return s.hPad; }, d.backgroundStyle->value);
         const double vPad = std::visit([](const auto &s) { return s.vPad; }, d.backgroundStyle->value);
-        plate = QRectF(x + used.left() - hPad, y + centring - topAdjustment, used.width() + 2 * hPad,
-                       used.height() + 2 * vPad);
+        plate = QRectF(x + used.left() - hPad, top, used.width() + 2 * hPad, used.height() + 2 * vPad);
         padTop = vPad;
     }
-    const QPointF origin(x, y + centring - topAdjustment + padTop);
+    const QPointF origin(x, top + padTop);
 
     // Decorations are drawn in device pixels into one layer, which the painter's
     // opacity then applies to once.
     const QTransform toDevice = painter.worldTransform();
-    double reach = 4;
-    for (const auto &stroke : d.textStrokes)
-        reach = std::max(reach, stroke.width + 4);
-    for (const auto &shadow : d.textShadows)
-        reach = std::max(reach, std::hypot(shadow.x, shadow.y) + 3 * std::max(shadow.radius, 0.0) / 2 + 4);
     QRectF logical = used.translated(origin);
     if (plate)
         logical = logical.united(*plate);
     if (logical.isEmpty() && !plate)
         return {};
+    const double reach = decorationReach(d);
     const QRect area = toDevice.mapRect(logical).adjusted(-reach, -reach, reach, reach).toAlignedRect();
     if (area.isEmpty())
         return {};
@@ -493,78 +624,12 @@ QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &paint
     layer.fill(Qt::transparent);
     QPainter out(&layer);
     out.setRenderHint(QPainter::SmoothPixmapTransform);
-
-    if (plate) {
-        QImage shape(area.size(), QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::transparent);
-        RGBA color;
-        double radius = 0;
-        bool shadow = false;
-        if (const auto *pill = std::get_if<TextBackgroundStyle::Pill>(&d.backgroundStyle->value)) {
-            color = pill->color;
-            radius = plate->height() / 2;
-            shadow = pill->shadow;
-        } else {
-            const auto &rect = std::get<TextBackgroundStyle::RoundedRect>(d.backgroundStyle->value);
-            color = rect.color;
-            radius = rect.cornerRadius;
-        }
-        {
-            QPainter p(&shape);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setTransform(layerTransform);
-            QPainterPath path;
-            path.addRoundedRect(*plate, radius, radius);
-            p.fillPath(path, Qt::black);
-        }
-        QImage coverage = alphaCoverage(shape);
-        if (shadow) {
-            QImage blurred = coverage;
-            gaussianBlurCoverage(blurred, 3.0 / 2);
-            drawTinted(out, blurred, Color::rgba(0, 0, 0, 0.25), QPointF(0, 1));
-        }
-        drawTinted(out, coverage, Color::rgba(color.r, color.g, color.b, color.a), {});
-    }
-
-    QImage glyphs(area.size(), QImage::Format_ARGB32_Premultiplied);
-    glyphs.fill(Qt::transparent);
-    {
-        QPainter p(&glyphs);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setTransform(layerTransform);
-        p.setPen(Qt::black);
-        layout.text->draw(&p, origin);
-    }
-    const QImage glyphCoverage = alphaCoverage(glyphs);
-    for (const auto &shadow : d.textShadows) {
-        QImage blurred = glyphCoverage;
-        gaussianBlurCoverage(blurred, std::max(shadow.radius, 0.0) / 2);
-        drawTinted(out, blurred, shadow.color, QPointF(shadow.x, shadow.y));
-    }
-    // Last stroke first, so the first one ends nearest the glyphs.
-    for (auto stroke = d.textStrokes.rbegin(); stroke != d.textStrokes.rend(); ++stroke) {
-        const auto rings = strokeRings(stroke->width);
-        if (rings.empty())
-            continue;
-        const QImage tinted = colorizeCoverage(glyphCoverage, stroke->color, 1);
-        QImage ring(area.size(), QImage::Format_ARGB32_Premultiplied);
-        ring.fill(Qt::transparent);
-        {
-            QPainter p(&ring);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            for (const StrokeRing &r : rings) {
-                for (int j = 0; j < r.samples; ++j) {
-                    const double phi = 2 * std::numbers::pi * j / r.samples;
-                    p.drawImage(QPointF(r.radius * std::cos(phi), r.radius * std::sin(phi)), tinted);
-                }
-            }
-        }
-        out.setOpacity(std::clamp(stroke->color.a, 0.0, 1.0));
-        out.drawImage(0, 0, ring);
-        out.setOpacity(1);
-    }
-    drawTinted(out, glyphCoverage, d.color, {});
+    if (plate)
+        drawPlate(out, *d.backgroundStyle, *plate, area.size(), layerTransform);
+    const QImage coverage = glyphCoverage(*layout.text, origin, area.size(), layerTransform);
+    drawShadows(out, coverage, d);
+    drawStrokes(out, coverage, d, area.size());
+    drawTinted(out, coverage, d.color, {});
     out.end();
 
     painter.save();
@@ -572,15 +637,5 @@ QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &paint
     painter.drawImage(area.topLeft(), layer);
     painter.restore();
 
-    QRectF result(origin + used.topLeft(), used.size());
-    if (result.isNull() || result.width() <= 0 || result.height() <= 0)
-        return {};
-    double outset = 2;
-    if (!d.textStrokes.empty()) {
-        double widest = 0;
-        for (const auto &stroke : d.textStrokes)
-            widest = std::max(widest, stroke.width);
-        outset = std::max(widest + 2, 2.0);
-    }
-    return result.adjusted(-outset, -outset, outset, outset);
+    return textBounds(QRectF(origin + used.topLeft(), used.size()), d);
 }

@@ -1,4 +1,4 @@
-#include "render/RenderEngineCore.h"
+#include "render/OverlayRenderer.h"
 
 #include "render/OverlayTextureFactory.h"
 #include "render/RegisteredBoard.h"
@@ -36,9 +36,9 @@ std::optional<QImage> cachedFor(const RegisteredBoard &board, const MultiOverlay
 
 } // namespace
 
-MultiOverlayKey RenderEngineCore::overlayKey(const std::vector<VXTextBlock> &textBlocks,
-                                             const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
-                                             int spanLeftPx, int spanRightPx, Float2 sizeMeters)
+MultiOverlayKey OverlayRenderer::overlayKey(const std::vector<VXTextBlock> &textBlocks,
+                                            const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
+                                            int spanLeftPx, int spanRightPx, Float2 sizeMeters)
 {
     const int spans = (spanLeftPx < 1 ? 0 : spanLeftPx) + (spanRightPx < 1 ? 0 : spanRightPx);
     const double width = std::max(textureSize.width() - spans, 1);
@@ -98,13 +98,13 @@ MultiOverlayKey RenderEngineCore::overlayKey(const std::vector<VXTextBlock> &tex
     return key;
 }
 
-MultiOverlayKey RenderEngineCore::overlayKey(const RegisteredBoard &board)
+MultiOverlayKey OverlayRenderer::overlayKey(const RegisteredBoard &board)
 {
     return overlayKey(board.textBlocks, board.imageBlocks, board.textureSize, board.spanLeftPx, board.spanRightPx,
                       board.sizeMeters);
 }
 
-std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
+std::optional<QImage> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
 {
     if (!hasBlocks(board)) {
         board.cachedOverlay.reset();
@@ -119,8 +119,8 @@ std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
     return adopt(board, key, result);
 }
 
-void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-                                    std::function<void(std::optional<QImage>)> completion)
+void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+                                   std::function<void(std::optional<QImage>)> completion)
 {
     if (!hasBlocks(*board)) {
         board->cachedOverlay.reset();

@@ -1,5 +1,6 @@
-#include "render/RenderEngineCore.h"
+#include "render/BoardSpans.h"
 
+#include "render/EngineLifeline.h"
 #include "render/InboundSpanSource.h"
 #include "render/OffscreenRenderPass.h"
 #include "render/RegisteredBoard.h"
@@ -21,21 +22,27 @@ int extent(int px)
 
 } // namespace
 
-void RenderEngineCore::setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left,
-                                      const std::optional<QUuid> &right)
+BoardSpans::BoardSpans(RenderEngineCore &core, EngineLifeline &lifeline)
+    : m_core(core)
+    , m_lifeline(lifeline)
 {
-    const bool changed =
-        withState([&](RenderEngineState &state) { return applySpanSources(state, artboardID, left, right); });
-    if (!changed || !m_artboardImageStore)
-        return;
-    // Only the picture changes: the board's own render stays as it is.
-    scheduleOnMain(0, [this, artboardID] { refreshComposite(artboardID); });
 }
 
-void RenderEngineCore::setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left,
-                                              std::optional<float> right)
+void BoardSpans::setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left,
+                                const std::optional<QUuid> &right)
 {
-    const auto board = withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    const bool changed =
+        m_core.withState([&](RenderEngineState &state) { return applySpanSources(state, artboardID, left, right); });
+    if (!changed || !m_core.artboardImageStore())
+        return;
+    // Only the picture changes: the board's own render stays as it is.
+    m_lifeline.scheduleOnMain(0, [this, artboardID] { m_core.refreshComposite(artboardID); });
+}
+
+void BoardSpans::setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left,
+                                        std::optional<float> right)
+{
+    const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
         return;
     board->spanLeftNeighborAspect = left;
@@ -43,12 +50,12 @@ void RenderEngineCore::setSpanNeighborAspects(const QUuid &artboardID, std::opti
     refreshSpanExtents(*board, artboardID);
 }
 
-void RenderEngineCore::refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID)
+void BoardSpans::refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID)
 {
-    const QSize size = effectivePixelSize(board);
+    const QSize size = m_core.effectivePixelSize(board);
     const int band = SpanCoordinator::bandWidthPx(size.width(), size.height(), board.spanLeftNeighborAspect,
                                                   board.spanRightNeighborAspect);
-    const bool changed = withState([&](RenderEngineState &) {
+    const bool changed = m_core.withState([&](RenderEngineState &) {
         if (board.spanLeftPx == band && board.spanRightPx == band)
             return false;
         board.spanLeftPx = band;
@@ -60,11 +67,11 @@ void RenderEngineCore::refreshSpanExtents(RegisteredBoard &board, const QUuid &a
         return true;
     });
     if (changed)
-        markDirty(artboardID);
+        m_core.markDirty(artboardID);
 }
 
-bool RenderEngineCore::applySpanSources(RenderEngineState &state, const QUuid &artboardID,
-                                        const std::optional<QUuid> &left, const std::optional<QUuid> &right)
+bool BoardSpans::applySpanSources(RenderEngineState &state, const QUuid &artboardID,
+                                  const std::optional<QUuid> &left, const std::optional<QUuid> &right)
 {
     const auto board = state.registered.value(artboardID);
     if (!board)
@@ -76,15 +83,15 @@ bool RenderEngineCore::applySpanSources(RenderEngineState &state, const QUuid &a
     return true;
 }
 
-std::optional<QUuid> RenderEngineCore::spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
-                                                       const QUuid &source)
+std::optional<QUuid> BoardSpans::spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
+                                                 const QUuid &source)
 {
     if (board.spanLeftSourceID == source || board.spanRightSourceID == source)
         return boardID;
     return std::nullopt;
 }
 
-QList<QUuid> RenderEngineCore::spanLinkedBoardIDs(const RenderEngineState &state, const QList<QUuid> &artboardIDs)
+QList<QUuid> BoardSpans::spanLinkedBoardIDs(const RenderEngineState &state, const QList<QUuid> &artboardIDs)
 {
     QList<QUuid> linked;
     QSet<QUuid> emitted;
@@ -106,10 +113,10 @@ QList<QUuid> RenderEngineCore::spanLinkedBoardIDs(const RenderEngineState &state
     return linked;
 }
 
-QHash<QUuid, RenderEngineCore::SpanSourcePair> RenderEngineCore::spanSources(const RenderEngineState &state,
-                                                                             const QList<QUuid> &artboardIDs)
+QHash<QUuid, BoardSpans::SourcePair> BoardSpans::spanSources(const RenderEngineState &state,
+                                                             const QList<QUuid> &artboardIDs)
 {
-    QHash<QUuid, SpanSourcePair> sources;
+    QHash<QUuid, SourcePair> sources;
     for (const QUuid &id : artboardIDs) {
         if (const auto board = state.registered.value(id))
             sources.insert(id, {board->spanLeftSourceID, board->spanRightSourceID});
@@ -117,8 +124,8 @@ QHash<QUuid, RenderEngineCore::SpanSourcePair> RenderEngineCore::spanSources(con
     return sources;
 }
 
-SpanCompositeLayout RenderEngineCore::spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
-                                                          int textureHeight)
+SpanCompositeLayout BoardSpans::spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
+                                                    int textureHeight)
 {
     const int width = std::max(textureWidth, 1);
     const int l = extent(board.spanLeftPx);
@@ -140,9 +147,9 @@ SpanCompositeLayout RenderEngineCore::spanCompositeLayout(const RegisteredBoard 
     return layout;
 }
 
-std::optional<InboundSpanSource> RenderEngineCore::inboundStripPlacement(const std::optional<QUuid> &sourceID,
-                                                                         bool sampleLeftSide, int receiverWidthPx,
-                                                                         int receiverHeightPx)
+std::optional<InboundSpanSource> BoardSpans::inboundStripPlacement(const std::optional<QUuid> &sourceID,
+                                                                   bool sampleLeftSide, int receiverWidthPx,
+                                                                   int receiverHeightPx)
 {
     if (!sourceID)
         return std::nullopt;
@@ -150,7 +157,7 @@ std::optional<InboundSpanSource> RenderEngineCore::inboundStripPlacement(const s
     std::shared_ptr<ReadbackTexture> texture;
     int ls = 0;
     int rs = 0;
-    withState([&](RenderEngineState &state) {
+    m_core.withState([&](RenderEngineState &state) {
         source = state.registered.value(*sourceID);
         if (source) {
             texture = source->readbackTexture;
@@ -196,9 +203,9 @@ std::optional<InboundSpanSource> RenderEngineCore::inboundStripPlacement(const s
     return InboundSpanSource{std::move(source), std::move(texture), placement};
 }
 
-std::optional<LiveCompositor::SpanStrip> RenderEngineCore::inboundSpanStrip(const std::optional<QUuid> &sourceID,
-                                                                            bool sampleLeftSide, int receiverWidthPx,
-                                                                            int receiverHeightPx)
+std::optional<LiveCompositor::SpanStrip> BoardSpans::inboundSpanStrip(const std::optional<QUuid> &sourceID,
+                                                                      bool sampleLeftSide, int receiverWidthPx,
+                                                                      int receiverHeightPx)
 {
     const auto found =
         inboundStripPlacement(sourceID, sampleLeftSide, receiverWidthPx, std::max(receiverHeightPx, 1));

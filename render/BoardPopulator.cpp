@@ -1,19 +1,22 @@
+#include "render/BoardPopulator.h"
+
 #include "model/devices/VXDeviceFinishCatalog.h"
 #include "render/VXDuoRuntime.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"
-#include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/BoardDeviceEntities.h"
 #include "render/BoardSceneDeviceCapture.h"
 #include "render/BoardSceneReply.h"
+#include "render/DeviceSceneGeometry.h"
+#include "render/DeviceScreenPlanes.h"
 #include "render/GenericDeviceBuilder.h"
+#include "render/LightingAndMaterials.h"
 #include "render/RegisteredBoard.h"
-#include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
 #include "render/VXCalloutRenderer.h"
 #include "render/VXDeviceFinishRenderer.h"
 
-#include <cmath>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -40,25 +43,6 @@ std::optional<QString> recordedFinish(const RegisteredBoard &board, const QUuid 
     return it == board.lastFinishForModel.cend() ? std::nullopt : std::optional(*it);
 }
 
-float distance(Float3 a, Float3 b)
-{
-    const Float3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-// Over all four components: a quaternion and its negation count as far apart.
-float distance(const Quatf &a, const Quatf &b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z, dw = a.w - b.w;
-    return std::sqrt(dx * dx + dy * dy + dz * dz + dw * dw);
-}
-
-bool isClose(const Scene3DTransform &a, const Scene3DTransform &b)
-{
-    return distance(a.translation, b.translation) < 0.0001f && distance(a.rotation, b.rotation) < 0.001f
-        && distance(a.scale, b.scale) < 0.0001f;
-}
-
 // Whether the device and its entity are still those this iteration began with.
 bool isSameIteration(const RegisteredBoard &board, const VXModelInstance &model,
     const BoardSceneDeviceCapture &captured, const EntityPointer &entity)
@@ -80,9 +64,9 @@ EntityPointer loadDeviceEntity(RenderEngineCore &engine, const QString &assetNam
 
 // A finish that cannot be loaded leaves the asset's own look; no message.
 std::optional<VXDeviceFinishRenderer::Textures> loadFinishTextures(
-    RenderEngineCore &engine, const VXDeviceFinishCatalog::Finish &finish, const QString &roughnessName)
+    LightingAndMaterials &look, const VXDeviceFinishCatalog::Finish &finish, const QString &roughnessName)
 {
-    const auto result = engine.deviceFinishRenderer().textures(finish, roughnessName);
+    const auto result = look.deviceFinishRenderer().textures(finish, roughnessName);
     const auto *textures = std::get_if<std::optional<VXDeviceFinishRenderer::Textures>>(&result);
     return textures ? *textures : std::nullopt;
 }
@@ -120,19 +104,18 @@ QSet<std::uint64_t> deviceExclusions(const RegisteredBoard &board, const QUuid &
     return excluded;
 }
 
-void removeCalloutEntities(RegisteredBoard &board, const QUuid &id)
-{
-    const auto state = board.calloutStateForModel.find(id);
-    if (state == board.calloutStateForModel.end())
-        return;
-    auto removed = std::move(*state);
-    board.calloutStateForModel.erase(state);
-    removed.removeAllEntities();
-}
-
 } // namespace
 
-void RenderEngineCore::populateBoardScene(
+BoardPopulator::BoardPopulator(RenderEngineCore &core, BoardDeviceEntities &entities, DeviceScreenPlanes &screens,
+                               LightingAndMaterials &look)
+    : m_core(core)
+    , m_entities(entities)
+    , m_screens(screens)
+    , m_look(look)
+{
+}
+
+void BoardPopulator::populateBoardScene(
     const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion)
 {
     GM_ASSERT_MAIN_THREAD();
@@ -142,7 +125,7 @@ void RenderEngineCore::populateBoardScene(
     });
 }
 
-QCoro::Task<void> RenderEngineCore::populateBoard(std::shared_ptr<RegisteredBoard> board)
+QCoro::Task<void> BoardPopulator::populateBoard(std::shared_ptr<RegisteredBoard> board)
 {
     // A model added while the pass waits joins the next pass; one removed meanwhile is
     // still handled by this one.
@@ -153,38 +136,38 @@ QCoro::Task<void> RenderEngineCore::populateBoard(std::shared_ptr<RegisteredBoar
         seen.insert(model->id());
         co_await populateDevice(board, model);
     }
-    pruneDepartedDevices(*board, seen);
+    m_entities.pruneDepartedDevices(*board, seen);
     // The offscreen renderer clears every frame to transparent black, so the board's
     // background is never drawn by it and there is no camera background to reset.
     for (const auto &model : board->modelInstances) {
         if (const auto entity = board->entityForModel.value(model->id()))
-            lightingRig()->addIBLReceivers(*entity);
+            m_look.lightingRig()->addIBLReceivers(*entity);
     }
 }
 
-QCoro::Task<void> RenderEngineCore::populateDevice(
+QCoro::Task<void> BoardPopulator::populateDevice(
     std::shared_ptr<RegisteredBoard> board, std::shared_ptr<VXModelInstance> model)
 {
     BoardSceneDeviceCapture captured;
     captured.assetName = model->assetName();
     captured.finish = model->selectedFinish();
     captured.configuration = VXDuoConfiguration::forDevice(*model);
-    captured.target = targetTransform(*model);
+    captured.target = DeviceSceneGeometry::targetTransform(*model);
 
     if (!co_await acquireDeviceEntity(*board, model, captured))
         co_return;
     const auto entity = board->entityForModel.value(model->id());
     if (!entity)
         co_return;
-    placeDevice(*board, model->id(), *entity, captured.target);
+    m_entities.placeDevice(*board, model->id(), *entity, captured.target);
     if (!co_await applyScreenImages(*board, model, captured, entity))
         co_return;
     if (!model->callouts().empty() || board->calloutStateForModel.contains(model->id()))
         updateCallouts(*board, *model, entity);
-    recordDevice(*board, *model, captured);
+    BoardDeviceEntities::recordDevice(*board, *model, captured);
 }
 
-RenderEngineCore::DeviceRebuild RenderEngineCore::deviceRebuild(
+BoardPopulator::DeviceRebuild BoardPopulator::deviceRebuild(
     RegisteredBoard &board, const VXModelInstance &model, const BoardSceneDeviceCapture &captured)
 {
     const QUuid id = model.id();
@@ -219,7 +202,7 @@ RenderEngineCore::DeviceRebuild RenderEngineCore::deviceRebuild(
         if (!entity)
             return DeviceRebuild::keep;
         bool found = false;
-        findUnlitMaterial(*entity, found, deviceExclusions(board, id), runtime.get());
+        LightingAndMaterials::findUnlitMaterial(*entity, found, deviceExclusions(board, id), runtime.get());
         return found ? DeviceRebuild::rebuild : DeviceRebuild::keep;
     }
     if (style == VXDeviceStyle::realistic)
@@ -231,18 +214,7 @@ RenderEngineCore::DeviceRebuild RenderEngineCore::deviceRebuild(
     return wasRealistic ? DeviceRebuild::rebuild : DeviceRebuild::keep;
 }
 
-void RenderEngineCore::removeDeviceEntity(RegisteredBoard &board, const QUuid &id)
-{
-    if (const auto entity = board.entityForModel.take(id))
-        entity->removeFromParent();
-    board.duoForModel.remove(id);
-    board.displayCutoutForModel.remove(id);
-    removeCalloutEntities(board, id);
-    if (const auto overlay = board.overlayForModel.take(id))
-        overlay->removeFromParent();
-}
-
-QCoro::Task<bool> RenderEngineCore::acquireDeviceEntity(
+QCoro::Task<bool> BoardPopulator::acquireDeviceEntity(
     RegisteredBoard &board, std::shared_ptr<VXModelInstance> model, BoardSceneDeviceCapture &captured)
 {
     const QUuid id = model->id();
@@ -256,7 +228,7 @@ QCoro::Task<bool> RenderEngineCore::acquireDeviceEntity(
     if (decision != DeviceRebuild::keep) {
         if (const auto old = board.entityForModel.value(id)) {
             captured.previous = old->transform();
-            removeDeviceEntity(board, id);
+            BoardDeviceEntities::removeDeviceEntity(board, id);
         }
     }
     if (board.entityForModel.contains(id))
@@ -264,7 +236,7 @@ QCoro::Task<bool> RenderEngineCore::acquireDeviceEntity(
 
     std::shared_ptr<Scene3DEntity> fresh;
     if (captured.configuration) {
-        const auto loaded = loadDeviceEntity(*this, captured.assetName, captured.configuration->source.assetURL);
+        const auto loaded = loadDeviceEntity(m_core, captured.assetName, captured.configuration->source.assetURL);
         notifyBoardSceneWait(BoardSceneWait::deviceLoad, board, *model);
         if (const auto runtime = loaded ? makeFoldableRuntime(loaded, captured.configuration->source) : nullptr) {
             // Kept even when the entity is dropped below; the next pass compares its source.
@@ -272,15 +244,15 @@ QCoro::Task<bool> RenderEngineCore::acquireDeviceEntity(
             fresh = runtime->root();
         }
     } else if (captured.assetName != genericAssetName) {
-        fresh = loadDeviceEntity(*this, captured.assetName, std::nullopt);
+        fresh = loadDeviceEntity(m_core, captured.assetName, std::nullopt);
         notifyBoardSceneWait(BoardSceneWait::deviceLoad, board, *model);
     } else {
         fresh = GenericDeviceBuilder::makeGenericDeviceEntity(model->effectiveOverlayConfig());
     }
     if (!fresh) {
-        installPlaceholder(board, id, captured.target);
+        BoardDeviceEntities::installPlaceholder(board, id, captured.target);
         if (!captured.configuration) {
-            co_await syncOverlayPlane(model, board.entityForModel.value(id), board);
+            co_await m_screens.syncOverlayPlane(model, board.entityForModel.value(id), board);
             notifyBoardSceneWait(BoardSceneWait::overlayPlane, board, *model);
         }
         co_return true;
@@ -293,86 +265,17 @@ QCoro::Task<bool> RenderEngineCore::acquireDeviceEntity(
         || board.entityForModel.contains(id))
         co_return false;
 
-    installDeviceEntity(board, id, captured, fresh);
+    BoardDeviceEntities::installDeviceEntity(board, id, captured, fresh);
 
     // The foldable device shows its screens through its runtime.
     if (!captured.configuration) {
-        co_await syncOverlayPlane(model, fresh, board);
+        co_await m_screens.syncOverlayPlane(model, fresh, board);
         notifyBoardSceneWait(BoardSceneWait::overlayPlane, board, *model);
     }
     co_return true;
 }
 
-void RenderEngineCore::installDeviceEntity(RegisteredBoard &board, const QUuid &id,
-    const BoardSceneDeviceCapture &captured, const std::shared_ptr<Scene3DEntity> &entity)
-{
-    // A replacement starts where its predecessor stood, so that placement can glide or jump.
-    entity->setTransform(captured.previous.value_or(captured.target));
-    board.renderRoot->addChild(entity);
-    board.entityForModel.insert(id, entity);
-    registerDisplayCutout(board, id, captured.assetName, *entity);
-    board.lastTargetForModel.insert(id, captured.target);
-}
-
-std::shared_ptr<Scene3DEntity> RenderEngineCore::makePlaceholderEntity()
-{
-    PhysicallyBasedMaterial material;
-    // The system red.
-    material.baseColor = Color::rgba(1.0, 59.0 / 255.0, 48.0 / 255.0);
-    material.faceCulling = Scene3DFaceCulling::none;
-    auto entity = Scene3DEntity::make();
-    entity->model
-        = ModelComponent { Mesh3D::makeBox({ placeholderEdge, placeholderEdge, placeholderEdge }), { material }, {} };
-    return entity;
-}
-
-void RenderEngineCore::installPlaceholder(RegisteredBoard &board, const QUuid &id, const Scene3DTransform &target)
-{
-    const auto placeholder = makePlaceholderEntity();
-    placeholder->setTransform(target);
-    board.renderRoot->addChild(placeholder);
-    board.entityForModel.insert(id, placeholder);
-    board.lastTargetForModel.insert(id, target);
-}
-
-void RenderEngineCore::recordDevice(
-    RegisteredBoard &board, const VXModelInstance &model, const BoardSceneDeviceCapture &captured)
-{
-    const QUuid id = model.id();
-    board.lastAssetNameForModel.insert(id, captured.assetName);
-    board.lastStyleForModel.insert(id, model.deviceStyle());
-    if (captured.finish)
-        board.lastFinishForModel.insert(id, captured.finish->id);
-    else
-        board.lastFinishForModel.remove(id);
-}
-
-void RenderEngineCore::pruneDepartedDevices(RegisteredBoard &board, const QSet<QUuid> &seen)
-{
-    const auto ids = board.entityForModel.keys();
-    for (const QUuid &id : ids) {
-        if (seen.contains(id))
-            continue;
-        if (const auto entity = board.entityForModel.take(id))
-            entity->removeFromParent();
-        board.duoForModel.remove(id);
-        board.displayCutoutForModel.remove(id);
-        board.lastTargetForModel.remove(id);
-        board.lastAssetNameForModel.remove(id);
-        if (const auto overlay = board.overlayForModel.take(id))
-            overlay->removeFromParent();
-        board.lastStyleForModel.remove(id);
-        board.lastFinishForModel.remove(id);
-        board.lastGenericOverlayConfigForModel.remove(id);
-        board.userTextureForModel.remove(id);
-        board.lastOverlaySignatureForModel.remove(id);
-        removeCalloutEntities(board, id);
-        // Keeps the board rendering while the device vanishes.
-        board.animatingUntil = mediaTime() + 0.15;
-    }
-}
-
-bool RenderEngineCore::applyDeviceFinish(RegisteredBoard &board, const VXModelInstance &model,
+bool BoardPopulator::applyDeviceFinish(RegisteredBoard &board, const VXModelInstance &model,
     const BoardSceneDeviceCapture &captured, const std::shared_ptr<Scene3DEntity> &entity)
 {
     if (!captured.finish)
@@ -380,7 +283,7 @@ bool RenderEngineCore::applyDeviceFinish(RegisteredBoard &board, const VXModelIn
     const auto finishSet = VXDeviceFinishCatalog::finishes(captured.assetName);
     if (!finishSet)
         return true;
-    const auto textures = loadFinishTextures(*this, *captured.finish, finishSet->roughnessTextureName);
+    const auto textures = loadFinishTextures(m_look, *captured.finish, finishSet->roughnessTextureName);
     notifyBoardSceneWait(BoardSceneWait::finishTextures, board, model);
     if (!textures)
         return true;
@@ -391,48 +294,7 @@ bool RenderEngineCore::applyDeviceFinish(RegisteredBoard &board, const VXModelIn
     return true;
 }
 
-void RenderEngineCore::registerDisplayCutout(
-    RegisteredBoard &board, const QUuid &id, const QString &assetName, const Scene3DEntity &entity)
-{
-    const auto name = VXModelTransforms::displayCutoutAssetName(assetName);
-    if (!name)
-        return;
-    if (const auto cutout = entity.findEntity(*name))
-        board.displayCutoutForModel.insert(id, cutout);
-}
-
-void RenderEngineCore::updateDisplayCutoutVisibility(RegisteredBoard &board, const VXModelInstance &model)
-{
-    const auto cutout = board.displayCutoutForModel.value(model.id());
-    if (!cutout)
-        return;
-    cutout->setEnabled(model.showsDisplayCutout().value_or(true) && model.deviceStyle() != VXDeviceStyle::uiOnly);
-}
-
-void RenderEngineCore::placeDevice(
-    RegisteredBoard &board, const QUuid &id, Scene3DEntity &entity, const Scene3DTransform &target)
-{
-    const auto last = board.lastTargetForModel.constFind(id);
-    const bool settled
-        = isClose(entity.transform(), target) && last != board.lastTargetForModel.cend() && isClose(*last, target);
-    if (settled)
-        return;
-    const double now = mediaTime();
-    if (board.isPresetAnimating && lastVisibleRenderRootID == board.artboardID) {
-        // One glide per device and preset change; later passes only record the target.
-        if (!board.presetAnimationIssuedModelIDs.contains(id)) {
-            entity.animateTransform(target, nullptr, presetAnimationDuration);
-            board.animatingUntil = now + presetAnimationDuration;
-            board.presetAnimationIssuedModelIDs.insert(id);
-        }
-    } else {
-        entity.setTransform(target);
-        board.animatingUntil = now;
-    }
-    board.lastTargetForModel.insert(id, target);
-}
-
-QCoro::Task<bool> RenderEngineCore::applyScreenImages(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
+QCoro::Task<bool> BoardPopulator::applyScreenImages(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
     const BoardSceneDeviceCapture &captured, std::shared_ptr<Scene3DEntity> entity)
 {
     const QUuid id = model->id();
@@ -452,21 +314,21 @@ QCoro::Task<bool> RenderEngineCore::applyScreenImages(RegisteredBoard &board, st
     // A plane given up because the screen image changed while it was being made is
     // made again here, so the device never stays without one.
     if (!captured.configuration && !board.overlayForModel.contains(id)) {
-        co_await syncOverlayPlane(model, entity, board);
+        co_await m_screens.syncOverlayPlane(model, entity, board);
         notifyBoardSceneWait(BoardSceneWait::overlayPlane, board, *model);
         if (!isSameIteration(board, *model, captured, entity))
             co_return false;
     }
-    applyDeviceStyleMaterials(model->deviceStyle(), *entity, model->clayColor(), board, id);
-    co_await applyScreenTexture(model, board);
+    LightingAndMaterials::applyDeviceStyleMaterials(model->deviceStyle(), *entity, model->clayColor(), board, id);
+    co_await m_screens.applyScreenTexture(model, board);
     notifyBoardSceneWait(BoardSceneWait::screenTexture, board, *model);
     if (!isSameIteration(board, *model, captured, entity))
         co_return false;
-    updateDisplayCutoutVisibility(board, *model);
+    BoardDeviceEntities::updateDisplayCutoutVisibility(board, *model);
     co_return true;
 }
 
-void RenderEngineCore::updateCallouts(
+void BoardPopulator::updateCallouts(
     RegisteredBoard &board, const VXModelInstance &model, const std::shared_ptr<Scene3DEntity> &entity)
 {
     const QUuid id = model.id();
@@ -486,12 +348,13 @@ void RenderEngineCore::updateCallouts(
         board.calloutRenderer->update(
             model, runtime->rig(), VXDuoConfiguration::innerScreenPlane(), anchorForCallout, configForCallout, state);
     } else {
-        board.calloutRenderer->update(model, screenEntity(entity), model.effectiveOverlayConfig(), {}, {}, state);
+        board.calloutRenderer->update(model, DeviceSceneGeometry::screenEntity(entity), model.effectiveOverlayConfig(),
+                                      {}, {}, state);
     }
     board.calloutStateForModel.insert(id, std::move(state));
 }
 
-void RenderEngineCore::notifyBoardSceneWait(
+void BoardPopulator::notifyBoardSceneWait(
     BoardSceneWait wait, const RegisteredBoard &board, const VXModelInstance &model) const
 {
     if (m_boardSceneWaitHook)

@@ -1,25 +1,22 @@
-#include "render/VXDuoRuntime.h"
+#include "render/DeviceScreenPlanes.h"
+
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/ModelComponent.h"
-#include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "platform/scene3d/UnlitMaterial.h"
 #include "render/BoardSceneReply.h"
-#include "render/CanvasDeviceProjection.h"
-#include "render/DeviceHitTesting.h"
+#include "render/DeviceSceneGeometry.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 #include "render/ScreenOverlayGeometry.h"
 #include "render/ScreenOverlaySignature.h"
 #include "render/ScreenTextureLoader.h"
-#include "render/VXCalloutRenderer.h"
 
 #include <QLoggingCategory>
-#include <algorithm>
-#include <cmath>
+
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -73,72 +70,19 @@ void paintScreen(UnlitMaterial &material, const Texture &texture, bool uiOnly)
 
 } // namespace
 
-Scene3DTransform RenderEngineCore::targetTransform(const VXModelInstance &model)
+DeviceScreenPlanes::DeviceScreenPlanes(RenderEngineCore &core)
+    : m_core(core)
 {
-    const bool foldable = VXDuoConfiguration::forDevice(model).has_value();
-    const QString assetName = model.assetName();
-    const Quatf baseRotation = foldable ? Quatf::identity() : VXModelTransforms::baseRotation(assetName);
-    const float baseScale = foldable ? 1.0f : VXModelTransforms::baseScale(assetName);
-    const Float3 scale = model.scale();
-    const Float3 angles = model.rotationEuler();
-    const Float3 offset = model.positionOffset();
-
-    Scene3DTransform transform;
-    transform.scale = scale * baseScale;
-    // Base rotation on the left: the user's rotation acts on the model first.
-    transform.rotation = baseRotation * Quatf::fromEulerRadians(angles.x, -angles.y, -angles.z);
-    transform.translation = {-offset.x, offset.y, offset.z};
-    return transform;
 }
 
-CanvasDeviceProjection RenderEngineCore::deviceProjection(const RegisteredBoard &board, double cropX, double cropWidth)
-{
-    return projection(board, cropX, cropWidth);
-}
-
-void RenderEngineCore::configureEmissiveScreenBase(PhysicallyBasedMaterial &material)
-{
-    material.baseColor = Color::black();
-    material.baseColorTexture = nullptr;
-    material.metallic = 0;
-    material.roughness = 1;
-    material.emissiveIntensity = 1.4f;
-    material.faceCulling = Scene3DFaceCulling::none;
-}
-
-Quatf RenderEngineCore::rotationFromZ(Float3 normal)
-{
-    const float d = std::clamp(normal.z, -1.0f, 1.0f);
-    const Float3 axis {-normal.y, normal.x, 0};
-    const float length = axis.length();
-    if (length < 1e-5f) {
-        if (d > 0)
-            return Quatf::identity();
-        // A half turn about +x, as the single-precision angle 3.1415925 gives it.
-        return {1, 0, 0, 7.549790e-08f};
-    }
-    const float half = std::acos(d) / 2;
-    const Float3 unit = axis * (1 / length);
-    const float s = std::sin(half);
-    return {unit.x * s, unit.y * s, unit.z * s, std::cos(half)};
-}
-
-std::shared_ptr<Scene3DEntity> RenderEngineCore::screenEntity(const std::shared_ptr<Scene3DEntity> &device)
-{
-    for (const char *name : {"display", "screen", "Screen", "Display"})
-        if (auto found = device->findEntity(QString::fromLatin1(name)))
-            return found;
-    return device;
-}
-
-QCoro::Task<void> RenderEngineCore::syncOverlayPlane(
+QCoro::Task<void> DeviceScreenPlanes::syncOverlayPlane(
     std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity, RegisteredBoard &board)
 {
     const QUuid modelID = model->id();
     if (board.overlayForModel.contains(modelID))
         co_return;
     const VXModelTransforms::OverlayPlaneConfig config = model->effectiveOverlayConfig();
-    const std::shared_ptr<Scene3DEntity> parent = screenEntity(entity);
+    const std::shared_ptr<Scene3DEntity> parent = DeviceSceneGeometry::screenEntity(entity);
     const ScreenOverlayGeometry geometry = ScreenOverlayGeometry::from(config);
     const std::shared_ptr<const Mesh3D> mesh = geometry.makeMesh();
     const bool uiOnly = model->deviceStyle() == VXDeviceStyle::uiOnly;
@@ -148,7 +92,7 @@ QCoro::Task<void> RenderEngineCore::syncOverlayPlane(
     if (!texture && config.placeholderImageAssetName) {
         if (Texture placeholder = co_await readPlaceholder(*config.placeholderImageAssetName)) {
             if (model->screenImageURL() != expectedURL) {
-                markDirty(board.artboardID);
+                m_core.markDirty(board.artboardID);
                 co_return;
             }
             // A placeholder standing in for an image that failed to load serves this plane only.
@@ -160,7 +104,7 @@ QCoro::Task<void> RenderEngineCore::syncOverlayPlane(
         }
     }
     if (model->screenImageURL() != expectedURL) {
-        markDirty(board.artboardID);
+        m_core.markDirty(board.artboardID);
         co_return;
     }
     // Another call may have made the plane while this one waited; a device has one plane.
@@ -177,7 +121,7 @@ QCoro::Task<void> RenderEngineCore::syncOverlayPlane(
     board.overlayForModel.insert(modelID, plane);
 }
 
-QCoro::Task<std::shared_ptr<const Scene3DTexture>> RenderEngineCore::loadUserTexture(
+QCoro::Task<std::shared_ptr<const Scene3DTexture>> DeviceScreenPlanes::loadUserTexture(
     std::shared_ptr<VXModelInstance> model, RegisteredBoard &board)
 {
     const QUuid modelID = model->id();
@@ -202,7 +146,7 @@ QCoro::Task<std::shared_ptr<const Scene3DTexture>> RenderEngineCore::loadUserTex
     co_return texture;
 }
 
-QCoro::Task<void> RenderEngineCore::applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board)
+QCoro::Task<void> DeviceScreenPlanes::applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board)
 {
     const QUuid modelID = model->id();
     const std::shared_ptr<Scene3DEntity> plane = board.overlayForModel.value(modelID);
@@ -231,7 +175,7 @@ QCoro::Task<void> RenderEngineCore::applyScreenTexture(std::shared_ptr<VXModelIn
         }
     }
     if (model->screenImageURL() != urlBefore) {
-        markDirty(board.artboardID);
+        m_core.markDirty(board.artboardID);
         co_return;
     }
 
@@ -256,58 +200,15 @@ QCoro::Task<void> RenderEngineCore::applyScreenTexture(std::shared_ptr<VXModelIn
         board.userTextureForModel.remove(modelID);
 }
 
-bool RenderEngineCore::needsUnlitMaterial(const ModelComponent &component)
+bool DeviceScreenPlanes::needsUnlitMaterial(const ModelComponent &component)
 {
     return component.materials.empty() || !std::holds_alternative<UnlitMaterial>(component.materials.front());
 }
 
-bool RenderEngineCore::isTransparentUnlit(const ModelComponent &component)
+bool DeviceScreenPlanes::isTransparentUnlit(const ModelComponent &component)
 {
     if (component.materials.empty())
         return false;
     const auto *unlit = std::get_if<UnlitMaterial>(&component.materials.front());
     return unlit && unlit->blending == Scene3DBlending::transparent;
-}
-
-QSet<std::uint64_t> RenderEngineCore::deviceExclusionSet(const RegisteredBoard &board, const QUuid &modelID)
-{
-    QSet<std::uint64_t> excluded;
-    if (const auto plane = board.overlayForModel.value(modelID))
-        excluded.insert(plane->id());
-    if (const auto state = board.calloutStateForModel.constFind(modelID); state != board.calloutStateForModel.cend()) {
-        for (const auto &callout : state->entities)
-            if (callout)
-                excluded.insert(callout->id());
-        for (const auto &border : state->borderEntities)
-            if (border)
-                excluded.insert(border->id());
-    }
-    return excluded;
-}
-
-void RenderEngineCore::findUnlitMaterial(
-    const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo)
-{
-    if (found || excluding.contains(entity.id()))
-        return;
-    if (entity.model) {
-        const bool isRig = duo && duo->rig().get() == &entity;
-        const auto &materials = entity.model->materials;
-        for (int slot = 0; slot < int(materials.size()); ++slot) {
-            if (!std::holds_alternative<UnlitMaterial>(materials[size_t(slot)]))
-                continue;
-            // The runtime's own screen, fill and camera slots are unlit by design.
-            if (isRig
-                && (slot == duo->innerIndex() || slot == duo->coverIndex() || slot == duo->fillIndex()
-                    || duo->cameraIndices().count(slot)))
-                continue;
-            found = true;
-            return;
-        }
-    }
-    for (const auto &child : entity.children()) {
-        findUnlitMaterial(*child, found, excluding, duo);
-        if (found)
-            return;
-    }
 }

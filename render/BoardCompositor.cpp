@@ -1,0 +1,253 @@
+#include "render/BoardCompositor.h"
+
+#include "platform/MainThread.h"
+#include "render/ArtboardImageStore.h"
+#include "render/CompositeRequest.h"
+#include "render/EngineLifeline.h"
+#include "render/LiveCompositor.h"
+#include "render/LiveCompositorFilters.h"
+#include "render/OffscreenRenderPass.h"
+#include "render/RegisteredBoard.h"
+#include "render/SpanCompositeLayout.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int exportSizeTolerance = 4;
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// What a composite needs of a board, read under the state lock.
+struct CompositeInputs {
+    std::shared_ptr<RegisteredBoard> board;
+    std::shared_ptr<ReadbackTexture> texture;
+    std::uint64_t generation = 0;
+    QString name;
+    VXArtboardBackgroundStyle background;
+    std::optional<VXShadowStyle> shadow;
+    QSizeF basePixelSize;
+};
+
+std::optional<CompositeInputs> compositeInputs(RenderEngineCore &core, const QUuid &artboardID)
+{
+    return core.withState([&](RenderEngineState &state) -> std::optional<CompositeInputs> {
+        const std::shared_ptr<RegisteredBoard> board = state.registered.value(artboardID);
+        if (!board)
+            return std::nullopt;
+        return CompositeInputs{board,          board->readbackTexture, board->textureGeneration, board->name,
+                               board->background, board->shadow,          board->basePixelSize};
+    });
+}
+
+// Whether the board still shows the readback a composite started from.
+bool readbackUnchanged(RenderEngineCore &core, const CompositeInputs &inputs)
+{
+    return core.withState([&](RenderEngineState &) {
+        return inputs.board->textureGeneration == inputs.generation && inputs.board->readbackTexture == inputs.texture;
+    });
+}
+
+// The board's own columns and its neighbours' strips.
+void applySpanLayout(RenderEngineCore &core, const RegisteredBoard &board, CompositeRequest &request)
+{
+    const int width = request.texture.width();
+    SpanCompositeLayout layout = core.spanCompositeLayout(board, width, request.texture.height());
+    request.centerCrop = layout.compositorCrop(width);
+    request.inboundStrips = std::move(layout.inboundStrips);
+}
+
+} // namespace
+
+BoardCompositor::BoardCompositor(RenderEngineCore &core, EngineLifeline &lifeline, int activeProcessors)
+    : m_core(core)
+    , m_lifeline(lifeline)
+    , m_compositeQueue(std::make_unique<QThreadPool>())
+{
+    m_compositeQueue->setObjectName(QStringLiteral("com.oriel.Glimmet.VXLiveComposite"));
+    m_compositeQueue->setMaxThreadCount(queueWidth(activeProcessors));
+}
+
+BoardCompositor::~BoardCompositor() = default;
+
+int BoardCompositor::queueWidth(int activeProcessors)
+{
+    return std::min(4, std::max(2, activeProcessors - 2));
+}
+
+LiveCompositor &BoardCompositor::liveCompositor()
+{
+    if (!m_liveCompositor)
+        m_liveCompositor = std::make_shared<LiveCompositor>();
+    return *m_liveCompositor;
+}
+
+void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::function<void(std::optional<QImage>)> resume)
+{
+    // A result that comes back after the engine went is dropped.
+    std::function<void(std::optional<QImage>)> guardedResume = m_lifeline.guarded(std::move(resume));
+    if (m_compositeRunner) {
+        m_compositeRunner(std::move(request), std::move(guardedResume));
+        return;
+    }
+    (void)liveCompositor();
+    std::shared_ptr<LiveCompositor> compositor = m_liveCompositor;
+    m_compositeQueue->start([compositor, request = std::move(request), guardedResume]() mutable {
+        std::optional<QImage> image =
+            compositor->composite(request.texture, request.artboardID, request.backgroundStyle, request.shadowStyle,
+                                  request.overlayImage, request.inboundStrips, request.centerCrop,
+                                  request.applyBackgroundOverride);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guardedResume, image = std::move(image)]() mutable { guardedResume(std::move(image)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
+                                       std::function<void()> done)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const auto finish = [done = std::move(done)] {
+        if (done)
+            done();
+    };
+    const std::optional<CompositeInputs> inputs = compositeInputs(m_core, artboardID);
+    if (!inputs || !inputs->texture || !store) {
+        finish();
+        return;
+    }
+
+    auto request = std::make_shared<CompositeRequest>();
+    request->texture = OffscreenRenderPass::readbackImage(*inputs->texture);
+    request->artboardID = artboardID;
+    request->backgroundStyle = inputs->background;
+    request->shadowStyle = inputs->shadow;
+    std::weak_ptr<ArtboardImageStore> weakStore = store;
+    auto compose = [this, inputs = *inputs, request, weakStore, finish](std::optional<QImage> overlay) {
+        if (!readbackUnchanged(m_core, inputs)) {
+            finish();
+            return;
+        }
+        request->overlayImage = std::move(overlay);
+        applySpanLayout(m_core, *inputs.board, *request);
+        request->applyBackgroundOverride = true;
+
+        const std::shared_ptr<RegisteredBoard> board = inputs.board;
+        const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return board->compositeIssueSeq++; });
+        const QUuid artboardID = request->artboardID;
+        runCompositeOffMain(std::move(*request), [this, board, artboardID, ticket, weakStore,
+                                                  finish](std::optional<QImage> image) {
+            // A composite that ends after a newer one was published, or for a board that was
+            // unregistered meanwhile, is dropped.
+            const bool current = image && m_core.withState([&](RenderEngineState &state) {
+                                     if (state.registered.value(artboardID) != board
+                                         || board->compositeAppliedSeq >= ticket + 1)
+                                         return false;
+                                     board->compositeAppliedSeq = ticket + 1;
+                                     return true;
+                                 });
+            if (current) {
+                if (auto target = weakStore.lock())
+                    target->setImage(artboardID, std::move(*image));
+            }
+            finish();
+        });
+    };
+    m_core.overlayImage(inputs->board, std::move(compose));
+}
+
+void BoardCompositor::recompositeNow(const QUuid &artboardID)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const std::shared_ptr<ArtboardImageStore> store = m_core.artboardImageStore();
+    if (!store)
+        return;
+    const std::optional<CompositeInputs> inputs = compositeInputs(m_core, artboardID);
+    if (!inputs || !inputs->texture)
+        return;
+    CompositeRequest request;
+    request.texture = OffscreenRenderPass::readbackImage(*inputs->texture);
+    applySpanLayout(m_core, *inputs->board, request);
+    // The composite sequence is left alone: a refresh still running replaces this image.
+    std::optional<QImage> image =
+        liveCompositor().composite(request.texture, artboardID, inputs->background, std::nullopt,
+                                   m_core.makeOverlayImage(*inputs->board), request.inboundStrips, request.centerCrop,
+                                   true);
+    if (image)
+        store->setImage(artboardID, std::move(*image));
+}
+
+void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBackground,
+                                         bool includeTextAndImages, double scale,
+                                         std::function<void(std::variant<QImage, LiveExportError>)> completion)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const std::optional<CompositeInputs> inputs = compositeInputs(m_core, artboardID);
+    if (!inputs) {
+        completion(LiveExportError::boardNotRegistered(uuidText(artboardID)));
+        return;
+    }
+    if (!inputs->texture) {
+        completion(LiveExportError::staleFrame(inputs->name));
+        return;
+    }
+    auto request = std::make_shared<CompositeRequest>();
+    request->texture = OffscreenRenderPass::readbackImage(*inputs->texture);
+    request->artboardID = artboardID;
+    if (includeBackground)
+        request->backgroundStyle = inputs->background;
+    request->applyBackgroundOverride = includeBackground;
+    request->shadowStyle = inputs->shadow;
+
+    auto compose = [this, inputs = *inputs, request, scale,
+                    completion = std::move(completion)](std::optional<QImage> overlay) mutable {
+        if (!readbackUnchanged(m_core, inputs)) {
+            completion(LiveExportError::staleFrame(inputs.name));
+            return;
+        }
+        request->overlayImage = std::move(overlay);
+        applySpanLayout(m_core, *inputs.board, *request);
+        runCompositeOffMain(std::move(*request), [this, inputs, scale,
+                                                  completion = std::move(completion)](std::optional<QImage> image) {
+            if (!image) {
+                completion(LiveExportError::compositeFailed(inputs.name));
+                return;
+            }
+            if (!readbackUnchanged(m_core, inputs)) {
+                completion(LiveExportError::staleFrame(inputs.name));
+                return;
+            }
+            completion(fitExportImage(*image, inputs.name, inputs.basePixelSize.width() * scale,
+                                      inputs.basePixelSize.height() * scale));
+        });
+    };
+    if (includeTextAndImages)
+        m_core.overlayImage(inputs->board, std::move(compose));
+    else
+        compose(std::nullopt);
+}
+
+std::variant<QImage, LiveExportError> BoardCompositor::fitExportImage(const QImage &image, const QString &boardName,
+                                                                      double width, double height)
+{
+    const int w = std::max(1, int(std::round(width)));
+    const int h = std::max(1, int(std::round(height)));
+    if (image.width() == w && image.height() == h)
+        return image;
+    if (image.isNull() || std::abs(image.width() - w) > exportSizeTolerance
+        || std::abs(image.height() - h) > exportSizeTolerance)
+        return LiveExportError::compositeFailed(boardName);
+    QImage fitted = redrawnAtSize(image, QSize(w, h), QImage::Format_RGBA8888_Premultiplied);
+    if (fitted.isNull())
+        return LiveExportError::compositeFailed(boardName);
+    return fitted;
+}
+

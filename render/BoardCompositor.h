@@ -1,0 +1,49 @@
+#pragma once
+
+#include "render/RenderEngineCore.h"
+
+#include <QImage>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class EngineLifeline;
+
+// Turns a board's latest readback into its picture: background, shadow, overlay and
+// neighbours' strips, composited off the main thread on the composite queue and
+// published to the image store, or composed for export.
+class BoardCompositor
+{
+public:
+    BoardCompositor(RenderEngineCore &core, EngineLifeline &lifeline, int activeProcessors);
+    ~BoardCompositor();
+
+    [[nodiscard]] static int queueWidth(int activeProcessors);
+    [[nodiscard]] QThreadPool &compositeQueue() { return *m_compositeQueue; }
+    void setCompositeRunner(RenderEngineCore::CompositeRunner runner) { m_compositeRunner = std::move(runner); }
+    [[nodiscard]] LiveCompositor &liveCompositor();
+
+    // Main thread.
+    void refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
+                          std::function<void()> done);
+    void recompositeNow(const QUuid &artboardID);
+    void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
+                            std::function<void(std::variant<QImage, LiveExportError>)> completion);
+    [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(const QImage &image,
+                                                                              const QString &boardName, double width,
+                                                                              double height);
+
+private:
+    // Main thread: the composite runs off the main thread; `resume` gets its image back
+    // here unless the engine has gone meanwhile.
+    void runCompositeOffMain(CompositeRequest request, std::function<void(std::optional<QImage>)> resume);
+
+    RenderEngineCore &m_core;
+    EngineLifeline &m_lifeline;
+    std::unique_ptr<QThreadPool> m_compositeQueue;
+    std::shared_ptr<LiveCompositor> m_liveCompositor;
+    RenderEngineCore::CompositeRunner m_compositeRunner;
+};

@@ -1,0 +1,233 @@
+#include "render/BoardRegistry.h"
+
+#include "model/core/VXArtboard.h"
+#include "render/VXDuoRuntime.h"
+#include "platform/MainThread.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "render/BoardHitTester.h"
+#include "render/RegisteredBoard.h"
+#include "render/TextureShelf.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int scaledSide(int side, double scale)
+{
+    // std::round rounds halves away from zero.
+    return std::max(1, int(std::round(side * scale)));
+}
+
+void raiseSettlePasses(RegisteredBoard &board)
+{
+    board.settlePassesRemaining = std::max(board.settlePassesRemaining, 2);
+}
+
+// Shown at once in place of a screen image that is being replaced.
+UnlitMaterial plainScreenMaterial()
+{
+    UnlitMaterial material;
+    material.color = Color::white();
+    material.blending = Scene3DBlending::opaque;
+    material.faceCulling = Scene3DFaceCulling::none;
+    return material;
+}
+
+} // namespace
+
+BoardRegistry::BoardRegistry(RenderEngineCore &core, BoardHitTester &hitTester)
+    : m_core(core)
+    , m_hitTester(hitTester)
+{
+}
+
+QSize BoardRegistry::effectivePixelSize(const RegisteredBoard &board)
+{
+    double scale = 1;
+    Float2 meters;
+    m_core.withState([&](RenderEngineState &) {
+        scale = board.renderScaleOverride;
+        meters = board.sizeMeters;
+    });
+    const QSize base = RenderEngineCore::pixelSize(meters);
+    if (scale == 1)
+        return base;
+    return {scaledSide(base.width(), scale), scaledSide(base.height(), scale)};
+}
+
+void BoardRegistry::setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs)
+{
+    for (const QUuid &id : artboardIDs) {
+        if (const auto board = state.registered.value(id))
+            board->renderScaleOverride = scale;
+    }
+}
+
+void BoardRegistry::syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation)
+{
+    const auto board = state.registered.value(artboard.id());
+    if (!board)
+        return;
+    board->background = artboard.backgroundStyle();
+    board->shadow = artboard.shadowStyle();
+    board->modelInstances = artboard.models();
+    board->textBlocks = artboard.textBlocks();
+    board->imageBlocks = artboard.imageBlocks();
+    board->cameraProjection = artboard.cameraProjection();
+    board->perspectiveFOVDeg = artboard.perspectiveFOVDeg();
+    board->orthoHeight = artboard.orthoHeight();
+    board->isPresetAnimating = !disableAnimation;
+    board->presetAnimationIssuedModelIDs.clear();
+    raiseSettlePasses(*board);
+    if (!state.dirtyQueue.contains(artboard.id()))
+        state.dirtyQueue.append(artboard.id());
+}
+
+void BoardRegistry::registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const QUuid id = artboard.id();
+    if (m_core.withState([&](RenderEngineState &state) { return state.registered.contains(id); }))
+        return;
+
+    const double now = m_core.mediaTime();
+    auto board = std::make_shared<RegisteredBoard>(artboard, RenderEngineCore::pixelSize(artboard.size()), now);
+    board->documentID = documentID;
+    board->renderRoot->setName(QStringLiteral("OffscreenRoot-") + board->name);
+    board->renderRoot->setEnabled(false);
+    m_core.renderVolume()->addChild(board->renderRoot);
+    // A new board draws continuously for its first second.
+    board->animatingUntil = now + 1;
+
+    m_core.withState([&](RenderEngineState &state) {
+        state.registered.insert(id, board);
+        state.pendingPreRegistrationDirty.remove(id);
+    });
+    m_core.markDirty(id);
+}
+
+void BoardRegistry::syncBoard(const VXArtboard &artboard)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const QUuid id = artboard.id();
+    const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(id); });
+    if (!board)
+        return;
+
+    const Float2 size = artboard.size();
+    bool sizeChanged = false;
+    m_core.withState([&](RenderEngineState &) {
+        board->name = artboard.name();
+        board->background = artboard.backgroundStyle();
+        board->shadow = artboard.shadowStyle();
+        board->modelInstances = artboard.models();
+        board->textBlocks = artboard.textBlocks();
+        board->imageBlocks = artboard.imageBlocks();
+        board->basePixelSize =
+            QSizeF(std::round(double(size.x) * 800), std::round(double(size.y) * 800));
+        if (size.x != board->sizeMeters.x || size.y != board->sizeMeters.y) {
+            sizeChanged = true;
+            board->sizeMeters = size;
+            // Released, not shelved: nothing else will want a target of the old size soon.
+            board->lowLevelTexture.reset();
+            ++board->textureGeneration;
+            board->readbackTexture.reset();
+            board->textureResource.reset();
+            board->cachedOverlay.reset();
+        }
+    });
+    if (sizeChanged)
+        m_core.refreshSpanExtents(*board, id);
+
+    m_core.withState([&](RenderEngineState &) {
+        board->cameraProjection = artboard.cameraProjection();
+        board->perspectiveFOVDeg = artboard.perspectiveFOVDeg();
+        board->orthoHeight = artboard.orthoHeight();
+        board->sequenceIndex = artboard.sequenceIndex();
+        board->isBaseLanguage = !artboard.variation().has_value();
+        raiseSettlePasses(*board);
+    });
+    m_core.markDirty(id);
+}
+
+void BoardRegistry::unregisterBoard(const QUuid &artboardID)
+{
+    GM_ASSERT_MAIN_THREAD();
+    auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    if (!board)
+        return;
+    if (board->renderRoot)
+        board->renderRoot->removeFromParent();
+    if (m_core.lastVisibleRenderRootID == artboardID)
+        m_core.lastVisibleRenderRootID.reset();
+    m_core.withState([&](RenderEngineState &state) { removeRegisteredBoard(state, artboardID); });
+    board.reset();
+    // The board's meshes are no longer drawn by it; keep only those still in use elsewhere.
+    m_hitTester.pruneUnusedMeshes();
+}
+
+void BoardRegistry::unregisterAll()
+{
+    GM_ASSERT_MAIN_THREAD();
+    const QList<QUuid> ids = m_core.withState([](RenderEngineState &state) { return state.registered.keys(); });
+    for (const QUuid &id : ids)
+        unregisterBoard(id);
+}
+
+void BoardRegistry::removeRegisteredBoard(RenderEngineState &state, const QUuid &artboardID)
+{
+    const auto it = state.registered.find(artboardID);
+    if (it == state.registered.end())
+        return;
+    const std::shared_ptr<RegisteredBoard> board = it.value();
+    TextureShelf &shelf = m_core.textureShelf();
+    if (board->lowLevelTexture && board->textureResource)
+        shelf.returnRenderTarget({board->lowLevelTexture, board->textureResource}, board->textureSize.width(),
+                                 board->textureSize.height());
+    std::vector<std::shared_ptr<ReadbackTexture>> readbacks = board->readbackSpares;
+    if (board->readbackTexture)
+        readbacks.push_back(board->readbackTexture);
+    {
+        const std::lock_guard shelfGuard(shelf.lock());
+        shelf.returnReadbacks(readbacks);
+    }
+    state.registered.erase(it);
+    state.dirtyQueue.removeAll(artboardID);
+}
+
+void BoardRegistry::reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const auto board =
+        m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    if (!board)
+        return;
+    if (role == VXScreenRole::primary) {
+        // The old image disappears at once rather than at the next pass.
+        const auto overlay = board->overlayForModel.value(modelID);
+        if (overlay && overlay->model) {
+            if (overlay->model->materials.empty())
+                overlay->model->materials.push_back(plainScreenMaterial());
+            else
+                overlay->model->materials.front() = plainScreenMaterial();
+        }
+    }
+    invalidateScreenImage(modelID, artboardID, role);
+}
+
+void BoardRegistry::invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const auto board =
+        m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    if (!board)
+        return;
+    if (role == VXScreenRole::primary)
+        board->userTextureForModel.remove(modelID);
+    if (const auto duo = board->duoForModel.value(modelID))
+        duo->invalidateScreen(role == VXScreenRole::primary ? VXDuoRuntime::Screen::inner
+                                                            : VXDuoRuntime::Screen::cover);
+    m_core.withState([&](RenderEngineState &) { raiseSettlePasses(*board); });
+    m_core.markDirty(artboardID);
+}

@@ -1,0 +1,210 @@
+#include "render/FrameSettling.h"
+
+#include "platform/Cancellable.h"
+#include "platform/MainThread.h"
+#include "render/EngineLifeline.h"
+#include "render/LiveExportBaseline.h"
+#include "render/LiveExportFrameCheck.h"
+#include "render/RegisteredBoard.h"
+
+namespace {
+
+constexpr double settlePollInterval = 0.05;
+constexpr int settleRestartLimit = 5;
+constexpr double drainLimit = 2;
+constexpr double drainPollInterval = 0.016;
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// One settle wait of an export, stepped every 50 ms on the main thread.
+struct SettleWait {
+    QList<QUuid> artboardIDs;
+    QHash<QUuid, LiveExportBaseline> baselines;
+    QHash<QUuid, int> attempts;
+    double deadline = 0;
+    bool ended = false;
+    std::function<void(std::optional<LiveExportError>)> completion;
+    std::function<void()> step;
+
+    void end(std::optional<LiveExportError> error)
+    {
+        if (ended)
+            return;
+        ended = true;
+        auto done = std::move(completion);
+        step = nullptr;
+        if (done)
+            done(std::move(error));
+    }
+};
+
+} // namespace
+
+FrameSettling::FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline)
+    : m_core(core)
+    , m_lifeline(lifeline)
+{
+}
+
+Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
+                                                std::function<void(std::optional<LiveExportError>)> completion)
+{
+    GM_ASSERT_MAIN_THREAD();
+    if (artboardIDs.isEmpty()) {
+        completion(std::nullopt);
+        return {};
+    }
+    const std::optional<QUuid> unregistered = m_core.withState([&](RenderEngineState &state) -> std::optional<QUuid> {
+        for (const QUuid &id : artboardIDs)
+            if (!state.registered.contains(id))
+                return id;
+        return std::nullopt;
+    });
+    if (unregistered) {
+        completion(LiveExportError::boardNotRegistered(uuidText(*unregistered)));
+        return {};
+    }
+
+    auto wait = std::make_shared<SettleWait>();
+    wait->artboardIDs = artboardIDs;
+    wait->completion = std::move(completion);
+    wait->baselines =
+        m_core.withState([&](RenderEngineState &state) { return liveExportBaselines(state, artboardIDs); });
+    for (const QUuid &id : artboardIDs)
+        m_core.markDirty(id);
+    wait->deadline = m_core.mediaTime() + timeout;
+
+    std::weak_ptr<SettleWait> weakWait = wait;
+    wait->step = [this, weakWait] {
+        const auto wait = weakWait.lock();
+        if (!wait || wait->ended)
+            return;
+        // The export renders even for a window that is not the active one.
+        if (!m_core.isWindowActive())
+            m_core.setWindowActive(true);
+        const LiveExportFrameCheck check = m_core.withState([&](RenderEngineState &state) {
+            return liveExportFrameCheck(state, wait->artboardIDs, wait->baselines);
+        });
+        if (std::holds_alternative<LiveExportFrameCheck::Ready>(check.value)) {
+            wait->end(std::nullopt);
+            return;
+        }
+        if (const auto *missing = std::get_if<LiveExportFrameCheck::Missing>(&check.value)) {
+            wait->end(LiveExportError::boardNotRegistered(missing->artboardID));
+            return;
+        }
+        if (const auto *stale = std::get_if<LiveExportFrameCheck::Stale>(&check.value)) {
+            for (const QUuid &id : stale->artboardIDs) {
+                if (++wait->attempts[id] >= settleRestartLimit) {
+                    const QString name = m_core.withState([&](RenderEngineState &state) {
+                        const auto board = state.registered.value(id);
+                        return board ? board->name : QStringLiteral("unknown");
+                    });
+                    // A board whose texture keeps being rebuilt never shows a current frame.
+                    wait->end(LiveExportError::staleFrame(name));
+                    return;
+                }
+            }
+            m_core.withState([&](RenderEngineState &state) { rebaseline(state, stale->artboardIDs, wait->baselines); });
+            for (const QUuid &id : stale->artboardIDs)
+                m_core.markDirty(id);
+        } else if (m_core.mediaTime() >= wait->deadline) {
+            wait->end(LiveExportError::settleTimeout(std::get<LiveExportFrameCheck::Waiting>(check.value).boardName));
+            return;
+        }
+        m_lifeline.scheduleOnMain(settlePollInterval, [weakWait] {
+            if (const auto wait = weakWait.lock(); wait && wait->step)
+                wait->step();
+        });
+    };
+    // The wait keeps itself alive until it ends or is cancelled.
+    auto keepAlive = std::make_shared<std::shared_ptr<SettleWait>>(wait);
+    wait->completion = [keepAlive, completion = std::move(wait->completion)](std::optional<LiveExportError> error) {
+        keepAlive->reset();
+        if (completion)
+            completion(std::move(error));
+    };
+    wait->step();
+    return Cancellable([keepAlive, weakWait] {
+        if (const auto wait = weakWait.lock()) {
+            wait->ended = true;
+            wait->step = nullptr;
+            wait->completion = nullptr;
+        }
+        keepAlive->reset();
+    });
+}
+
+QHash<QUuid, LiveExportBaseline> FrameSettling::liveExportBaselines(const RenderEngineState &state,
+                                                                    const QList<QUuid> &artboardIDs)
+{
+    QHash<QUuid, LiveExportBaseline> baselines;
+    rebaseline(state, artboardIDs, baselines);
+    return baselines;
+}
+
+void FrameSettling::rebaseline(const RenderEngineState &state, const QList<QUuid> &artboardIDs,
+                               QHash<QUuid, LiveExportBaseline> &baselines)
+{
+    for (const QUuid &id : artboardIDs) {
+        if (const auto board = state.registered.value(id))
+            baselines.insert(id, {board->compositeAppliedSeq, board->textureGeneration, board->readbackEncodeSeq});
+    }
+}
+
+LiveExportFrameCheck FrameSettling::liveExportFrameCheck(const RenderEngineState &state,
+                                                         const QList<QUuid> &artboardIDs,
+                                                         const QHash<QUuid, LiveExportBaseline> &baselines)
+{
+    QList<QUuid> stale;
+    std::optional<QString> waiting;
+    for (const QUuid &id : artboardIDs) {
+        const auto board = state.registered.value(id);
+        if (!board)
+            return {LiveExportFrameCheck::Missing{uuidText(id)}};
+        const auto baseline = baselines.constFind(id);
+        if (baseline == baselines.cend())
+            continue;
+        if (board->textureGeneration != baseline->gen) {
+            stale.append(id);
+            continue;
+        }
+        const bool ready = board->readbackTexture && baseline->enc < board->readbackEncodeSeq
+            && board->readbackEncodeSeq <= board->readbackPublishSeq && baseline->seq < board->compositeAppliedSeq
+            && board->settlePassesRemaining == 0 && !state.dirtyQueue.contains(id) && !board->renderPassInFlight
+            && !board->lastRenderEncodeFailed;
+        if (!ready && !waiting)
+            waiting = board->name;
+    }
+    if (!stale.isEmpty())
+        return {LiveExportFrameCheck::Stale{stale}};
+    if (waiting)
+        return {LiveExportFrameCheck::Waiting{*waiting}};
+    return {LiveExportFrameCheck::Ready{}};
+}
+
+void FrameSettling::drainPendingCommandBuffers(std::function<void()> done)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const double start = m_core.mediaTime();
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, start, done = std::move(done), weakStep = std::weak_ptr<std::function<void()>>(step)] {
+        const bool empty =
+            m_core.withState([](RenderEngineState &state) { return state.pendingCommandBuffers.empty(); });
+        if (empty || m_core.mediaTime() - start >= drainLimit) {
+            if (done)
+                done();
+            return;
+        }
+        m_lifeline.scheduleOnMain(drainPollInterval, [strong = weakStep.lock()] {
+            if (strong && *strong)
+                (*strong)();
+        });
+    };
+    // Each scheduled look holds the step; the first look runs now.
+    const auto first = step;
+    (*first)();
+}

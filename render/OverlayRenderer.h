@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/SimdTypes.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct MultiOverlayKey;
+struct RegisteredBoard;
+struct VXImageBlock;
+struct VXTextBlock;
+
+// A board's text and image blocks drawn as one overlay picture, cached on the board
+// while its key holds. Main thread: the cache belongs to it.
+class OverlayRenderer
+{
+public:
+    OverlayRenderer() = delete;
+
+    // The board's blocks as one overlay request at its content size.
+    [[nodiscard]] static MultiOverlayKey overlayKey(const RegisteredBoard &board);
+    [[nodiscard]] static MultiOverlayKey overlayKey(const std::vector<VXTextBlock> &textBlocks,
+                                                    const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
+                                                    int spanLeftPx, int spanRightPx, Float2 sizeMeters);
+    // Synchronous: the cached overlay while its key holds, else drawn on the spot.
+    static std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
+    // Through the shared factory, which joins equal requests; `completion` runs on the
+    // main thread.
+    static void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+                             std::function<void(std::optional<QImage>)> completion);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+#include <set>
+
+struct RegisteredBoard;
+
+// Engine state shared between the render loop, the main thread and GPU completions;
+// reached only through RenderEngineCore::withState, which holds the state lock. Boards
+// enter and leave `registered` through BoardRegistry.
+struct RenderEngineState {
+    QHash<QUuid, std::shared_ptr<RegisteredBoard>> registered;
+    // Front first; an identifier is never queued twice.
+    QList<QUuid> dirtyQueue;
+    QSet<QUuid> deviceManipulationBoards;
+    // Identities of command buffers committed and not yet completed.
+    std::set<const void *> pendingCommandBuffers;
+    QSet<QUuid> pendingPreRegistrationDirty;
+};
