@@ -1,8 +1,8 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "canvas/CanvasTask.h"
 #include "canvas/ThumbnailQueuePausing.h"
 #include "model/core/VXArtboard.h"
+#include "platform/SteppedTask.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
 
@@ -22,14 +22,14 @@ void VXCanvasViewModel::loadArtboardsProgressively(ArtboardList artboards)
     setLoadingStatus(QStringLiteral("Loading artboards..."));
     holdThumbnailQueue();
 
-    auto task = CanvasTask::make(m_services.scheduler);
+    auto task = SteppedTask::make(m_services.scheduler);
     m_loadingTask = task;
     // The load keeps the view model and itself alive until its closing steps have run.
-    task->sleep(CanvasScheduler::Duration::zero(),
+    task->sleep(std::chrono::milliseconds::zero(),
                 [self = shared_from_this(), task, all = std::move(artboards)] { self->runLoadStep(task, all, 0); });
 }
 
-void VXCanvasViewModel::runLoadStep(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all, qsizetype next)
+void VXCanvasViewModel::runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next)
 {
     const auto total = qsizetype(all.size());
     if (task->isCancelled() || next >= total) {
@@ -58,7 +58,7 @@ void VXCanvasViewModel::installBatch(const ArtboardList &batch, qsizetype total)
     }
 }
 
-void VXCanvasViewModel::finishLoad(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all)
+void VXCanvasViewModel::finishLoad(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all)
 {
     if (!all.empty())
         assignSelection({VXSelection::artboard(all.front()->id())});
@@ -139,7 +139,7 @@ void VXCanvasViewModel::scheduleRenderOverlay()
 {
     if (m_renderOverlayDebounceTask)
         m_renderOverlayDebounceTask->cancel();
-    auto task = CanvasTask::make(m_services.scheduler);
+    auto task = SteppedTask::make(m_services.scheduler);
     m_renderOverlayDebounceTask = task;
     task->sleep(renderOverlayDelay, [weakSelf = weak_from_this(), weakTask = std::weak_ptr(task)] {
         const auto self = weakSelf.lock();
@@ -154,7 +154,7 @@ void VXCanvasViewModel::scheduleRenderSafetyTimeout()
 {
     if (m_renderSafetyTimeoutTask)
         m_renderSafetyTimeoutTask->cancel();
-    auto task = CanvasTask::make(m_services.scheduler);
+    auto task = SteppedTask::make(m_services.scheduler);
     m_renderSafetyTimeoutTask = task;
     task->sleep(renderSafetyTimeout, [weakSelf = weak_from_this(), weakTask = std::weak_ptr(task)] {
         const auto self = weakSelf.lock();

@@ -1,12 +1,12 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "canvas/CanvasTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/UndoCoordinating.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/SteppedTask.h"
 #include "render/RenderEngineAPI.h"
 
 namespace {
@@ -77,7 +77,7 @@ void VXCanvasViewModel::applyLinkedScreenshotsFolder(const std::optional<QString
     const quint64 key = m_nextFolderRefresh++;
     const std::weak_ptr<VXCanvasViewModel> weak = weak_from_this();
     m_pendingFolderRefreshes.emplace(
-        key, m_services.scheduler->schedule(CanvasScheduler::Duration::zero(),
+        key, m_services.scheduler->schedule(std::chrono::milliseconds::zero(),
                                             [weak, key, manager = std::move(manager), languageCode, showSummary] {
                                                 auto self = weak.lock();
                                                 if (!self)

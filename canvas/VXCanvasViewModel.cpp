@@ -1,6 +1,5 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "canvas/CanvasTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/ThumbnailQueuePausing.h"
@@ -9,11 +8,12 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"
+#include "platform/SteppedTask.h"
 #include "render/RenderEngineAPI.h"
 
 VXCanvasViewModel::Services VXCanvasViewModel::Services::standard()
 {
-    return Services{CanvasScheduler::mainThread(), ThumbnailQueuePausing::shared()};
+    return Services{Scheduler::mainThread(), ThumbnailQueuePausing::shared()};
 }
 
 VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Services services)
@@ -22,7 +22,7 @@ VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Se
 {
     GM_ASSERT_MAIN_THREAD();
     if (!m_services.scheduler)
-        m_services.scheduler = CanvasScheduler::mainThread();
+        m_services.scheduler = Scheduler::mainThread();
 }
 
 std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine,

@@ -2,7 +2,6 @@
 
 #include "canvas/AnyUserAlert.h"
 #include "canvas/ArtboardOrderValue.h"
-#include "canvas/CanvasScheduler.h"
 #include "canvas/DeviceSelection.h"
 #include "canvas/EditingCapabilities.h"
 #include "canvas/ScreenshotFolderBinding.h"
@@ -12,6 +11,7 @@
 #include "model/core/VXShapeKind.h"
 #include "platform/Cancellable.h"
 #include "platform/Observation.h"
+#include "platform/Scheduler.h"
 #include "platform/Subject.h"
 
 #include <QDateTime>
@@ -39,11 +39,11 @@ struct ScreenImageSnapshot;
 class ScreenshotFolderScanning;
 // --- end menus, translation settings, toasts, screen images (forward declarations) ---
 
-class CanvasTask;
 class ImageProcessingError;
 class LanguageLayerManager;
 class LinkedScreenshotsAlert;
 class RenderEngineAPI;
+class SteppedTask;
 class TemplateFormatMismatch;
 class ThumbnailQueuePausing;
 class TranslationQueue;
@@ -67,7 +67,7 @@ public:
     // What the view model reaches outside the document: its timers and the process-wide
     // template thumbnail queue (absent: nothing to pause).
     struct Services {
-        std::shared_ptr<CanvasScheduler> scheduler;
+        std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<ThumbnailQueuePausing> thumbnailQueue;
 
         // The main-thread scheduler and the installed thumbnail queue.
@@ -77,9 +77,9 @@ public:
     // Constants of loading and the first-render phase.
     static constexpr int progressiveLoadThreshold = 11;
     static constexpr int loadBatchSize = 5;
-    static constexpr CanvasScheduler::Duration loadBatchPause{10};
-    static constexpr CanvasScheduler::Duration renderOverlayDelay{250};
-    static constexpr CanvasScheduler::Duration renderSafetyTimeout{30000};
+    static constexpr std::chrono::milliseconds loadBatchPause{10};
+    static constexpr std::chrono::milliseconds renderOverlayDelay{250};
+    static constexpr std::chrono::milliseconds renderSafetyTimeout{30000};
 
     // A new, empty document.
     [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> make(std::shared_ptr<RenderEngineAPI> engine,
@@ -188,7 +188,7 @@ public:
     void setEngine(std::shared_ptr<RenderEngineAPI> engine);
 
     // The progressive load; kept once finished until tearDown().
-    [[nodiscard]] const std::shared_ptr<CanvasTask> &loadingTask() const { return m_loadingTask; }
+    [[nodiscard]] const std::shared_ptr<SteppedTask> &loadingTask() const { return m_loadingTask; }
 
     // Installed by the canvas to fly to one artboard, or to several.
     std::function<void(const QUuid &)> focusCallback;
@@ -205,7 +205,7 @@ public:
     [[nodiscard]] Subject<QUuid> &artboardChangeSubject() const { return m_artboardChangeSubject; }
 
     // Pending translation hand-offs per artboard; tearDown() cancels them.
-    [[nodiscard]] QHash<QUuid, std::shared_ptr<CanvasTask>> &translationEnqueueTasks()
+    [[nodiscard]] QHash<QUuid, std::shared_ptr<SteppedTask>> &translationEnqueueTasks()
     {
         return m_translationEnqueueTasks;
     }
@@ -356,8 +356,8 @@ public:
 private:
     void finishConstruction(ArtboardList artboards);
     void installBatch(const ArtboardList &batch, qsizetype total);
-    void runLoadStep(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all, qsizetype next);
-    void finishLoad(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all);
+    void runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next);
+    void finishLoad(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all);
     void fixGenericDevices(const ArtboardList &artboards);
     void releaseThumbnailQueue();
     void showRenderOverlayNow();
@@ -375,8 +375,8 @@ private:
     QSet<QUuid> m_pendingInitialRenderIDs;
     int m_initialRenderTotalCount = 0;
     bool m_showRenderPhaseOverlay = false;
-    std::shared_ptr<CanvasTask> m_renderOverlayDebounceTask;
-    std::shared_ptr<CanvasTask> m_renderSafetyTimeoutTask;
+    std::shared_ptr<SteppedTask> m_renderOverlayDebounceTask;
+    std::shared_ptr<SteppedTask> m_renderSafetyTimeoutTask;
     bool m_isHoldingThumbnailQueue = false;
     std::optional<QString> m_baseLanguageCode;
     std::optional<QString> m_customTranslationInstructions;
@@ -396,11 +396,11 @@ private:
     std::optional<VXShapeKind> m_armedShapeTool;
     std::optional<AnyUserAlert> m_criticalAlert;
     std::shared_ptr<RenderEngineAPI> m_engine;
-    std::shared_ptr<CanvasTask> m_loadingTask;
+    std::shared_ptr<SteppedTask> m_loadingTask;
     std::map<QUuid, std::vector<Cancellable>> m_propagationCancellables;
     QSet<QUuid> m_currentlyPropagating;
     mutable Subject<QUuid> m_artboardChangeSubject;
-    QHash<QUuid, std::shared_ptr<CanvasTask>> m_translationEnqueueTasks;
+    QHash<QUuid, std::shared_ptr<SteppedTask>> m_translationEnqueueTasks;
 
     // --- menus, translation settings, toasts, screen images (private) ---
     [[nodiscard]] CanvasContextAction addDeviceMenu(const QUuid &artboardID) const;

@@ -1,6 +1,6 @@
 #include "VM1Support.h"
 
-#include "canvas/CanvasTask.h"
+#include "platform/SteppedTask.h"
 
 using namespace std::chrono_literals;
 

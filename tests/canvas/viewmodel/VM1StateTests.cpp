@@ -1,11 +1,11 @@
 #include "VM1Support.h"
 
-#include "canvas/CanvasTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VariantArtboardError.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/SteppedTask.h"
 
 TEST_F(VM1Test, ValuePropertiesAnnounceOnlyRealChangesListsAndAlertsAlways)
 {
@@ -162,7 +162,7 @@ TEST_F(VM1Test, TearDownStopsTasksReleasesTheQueueAndEmptiesTheDocument)
     auto list = VM1Board::many(3);
     auto vm = open(list);
     ASSERT_EQ(queue->pauseDepth, 1);
-    auto translation = CanvasTask::make(scheduler);
+    auto translation = SteppedTask::make(scheduler);
     vm->translationEnqueueTasks().insert(list[0]->id(), translation);
     bool focused = false;
     vm->focusCallback = [&](const QUuid &) { focused = true; };
