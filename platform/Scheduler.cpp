@@ -12,7 +12,7 @@
 
 namespace {
 
-// One piece of pending work: deleting it drops its timer and any call already posted.
+// Work waiting to run: deleting it drops its timer and any call already posted.
 class PendingWork final : public QObject
 {
 public:
