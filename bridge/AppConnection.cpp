@@ -37,8 +37,9 @@ AppConnection::ToolCallFailure cancelled()
 
 } // namespace
 
-AppConnection::AppConnection(std::shared_ptr<ToolCatalog> catalog, BridgeTiming timing)
-    : m_catalog(std::move(catalog)), m_timing(timing)
+AppConnection::AppConnection(std::shared_ptr<ToolCatalog> catalog, BridgeTiming timing,
+                             std::shared_ptr<Scheduler> scheduler)
+    : m_catalog(std::move(catalog)), m_timing(timing), m_scheduler(std::move(scheduler))
 {
 }
 
@@ -72,7 +73,7 @@ int AppConnection::connectUnixSocket(const QString &path)
     return fd;
 }
 
-void AppConnection::connect(std::optional<Instant> deadline, const MCPCancellation &cancellation,
+void AppConnection::connect(std::optional<Instant> deadline, const CancellationToken &cancellation,
                             std::function<void(bool)> done)
 {
     if (m_stopped || cancellation.isCancelled()) {
@@ -83,7 +84,7 @@ void AppConnection::connect(std::optional<Instant> deadline, const MCPCancellati
         waitForSession(m_connection->id, deadline, cancellation, std::move(done));
         return;
     }
-    const Instant now = BridgeClock::now();
+    const Instant now = m_scheduler->now();
     const Instant setupDeadline = std::min(deadline.value_or(now + m_timing.setupTimeout), now + m_timing.setupTimeout);
     if (now >= setupDeadline) {
         done(false);
@@ -98,13 +99,16 @@ void AppConnection::connect(std::optional<Instant> deadline, const MCPCancellati
     const QUuid id = QUuid::createUuid();
     const std::weak_ptr<AppConnection> weak = weak_from_this();
     auto client = std::make_shared<MCPClient>(m_hostName.toStdString(), m_hostVersion.toStdString());
-    auto transport = std::make_shared<AppTransport>(fd, [weak, id] {
-        if (auto self = weak.lock())
-            self->disconnect(id, QStringLiteral("app transport closed"));
-    });
+    auto transport = std::make_shared<AppTransport>(
+        fd,
+        [weak, id] {
+            if (auto self = weak.lock())
+                self->disconnect(id, QStringLiteral("app transport closed"));
+        },
+        m_scheduler);
     m_connection = Session{id, client, transport, false, 0, std::nullopt};
 
-    const int handlerKey = installCancellationHandler(cancellation, id);
+    const auto handlerKey = installCancellationHandler(cancellation, id);
     auto setupSession = [client, transport](Completion finish) {
         client->connect(transport, [client, finish](const MCPResponse &initialized) {
             if (!initialized.ok()) {
@@ -133,7 +137,7 @@ void AppConnection::connect(std::optional<Instant> deadline, const MCPCancellati
                  });
 }
 
-void AppConnection::finishSetup(const QUuid &id, const MCPCancellation &cancellation, const MCPResponse &outcome,
+void AppConnection::finishSetup(const QUuid &id, const CancellationToken &cancellation, const MCPResponse &outcome,
                                 std::function<void(bool)> done)
 {
     if (!outcome.ok() || cancellation.isCancelled() || !isCurrent(id) || m_stopped) {
@@ -150,7 +154,7 @@ void AppConnection::finishSetup(const QUuid &id, const MCPCancellation &cancella
     BridgeConfiguration::log(QStringLiteral("connected to Glimmet ") + QString::fromStdString(version));
     if (m_onConnected) {
         const std::weak_ptr<AppConnection> weak = weak_from_this();
-        BridgeClock::runSoon([weak] {
+        m_scheduler->runSoon([weak] {
             auto self = weak.lock();
             if (self && self->m_onConnected)
                 self->m_onConnected();
@@ -160,19 +164,19 @@ void AppConnection::finishSetup(const QUuid &id, const MCPCancellation &cancella
 }
 
 void AppConnection::waitForSession(const QUuid &awaited, std::optional<Instant> deadline,
-                                   const MCPCancellation &cancellation, std::function<void(bool)> done)
+                                   const CancellationToken &cancellation, std::function<void(bool)> done)
 {
     if (!isCurrent(awaited) || m_connection->ready) {
         done(!m_stopped && m_connection && m_connection->ready);
         return;
     }
-    const Instant now = BridgeClock::now();
+    const Instant now = m_scheduler->now();
     if (deadline && now >= *deadline) {
         done(false);
         return;
     }
     const std::weak_ptr<AppConnection> weak = weak_from_this();
-    BridgeClock::sleepUntil(now + m_timing.sessionWaitStep, cancellation,
+    m_scheduler->sleepUntil(now + m_timing.sessionWaitStep, cancellation,
                             [weak, awaited, deadline, cancellation, done](bool elapsed) {
                                 auto self = weak.lock();
                                 if (!elapsed || !self) {
@@ -183,11 +187,12 @@ void AppConnection::waitForSession(const QUuid &awaited, std::optional<Instant> 
                             });
 }
 
-int AppConnection::installCancellationHandler(const MCPCancellation &cancellation, const QUuid &id)
+CancellationToken::HandlerID AppConnection::installCancellationHandler(const CancellationToken &cancellation,
+                                                                       const QUuid &id)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
-    return cancellation.addHandler([weak, id] {
-        BridgeClock::runSoon([weak, id] {
+    return cancellation.onCancel([weak, id, scheduler = m_scheduler] {
+        scheduler->runSoon([weak, id] {
             if (auto self = weak.lock())
                 self->disconnect(id, QStringLiteral("connection operation cancelled"));
         });
@@ -211,7 +216,7 @@ void AppConnection::withDeadline(DeadlineKind kind, Instant deadline, const QUui
 {
     struct Race {
         bool over = false;
-        MCPCancellation watchdog;
+        CancellationToken watchdog;
         Completion done;
     };
     auto race = std::make_shared<Race>();
@@ -230,10 +235,10 @@ void AppConnection::withDeadline(DeadlineKind kind, Instant deadline, const QUui
 }
 
 void AppConnection::deadlineWatchdog(Instant deadline, const QUuid &id, DeadlineKind kind,
-                                     const MCPCancellation &cancellation, std::function<void()> timedOut)
+                                     const CancellationToken &cancellation, std::function<void()> timedOut)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
-    BridgeClock::sleepUntil(deadline, cancellation, [weak, id, kind, cancellation, timedOut](bool elapsed) {
+    m_scheduler->sleepUntil(deadline, cancellation, [weak, id, kind, cancellation, timedOut](bool elapsed) {
         if (!elapsed)
             return;
         auto self = weak.lock();
@@ -244,7 +249,7 @@ void AppConnection::deadlineWatchdog(Instant deadline, const QUuid &id, Deadline
         if (kind == DeadlineKind::health) {
             // A ping waiting behind tool calls is not a dead application.
             const Session &session = *self->m_connection;
-            const Instant now = BridgeClock::now();
+            const Instant now = self->m_scheduler->now();
             if (session.activeToolCalls > 0
                 || (session.lastToolFinished && now - *session.lastToolFinished < self->m_timing.healthTimeout)) {
                 self->deadlineWatchdog(now + self->m_timing.healthTimeout, id, kind, cancellation, timedOut);
@@ -260,16 +265,16 @@ void AppConnection::startSupervisor()
 {
     if (m_supervisor || m_stopped)
         return;
-    m_supervisor = MCPCancellation();
-    const MCPCancellation cancellation = *m_supervisor;
+    m_supervisor = CancellationToken();
+    const CancellationToken cancellation = *m_supervisor;
     const std::weak_ptr<AppConnection> weak = weak_from_this();
-    BridgeClock::runSoon([weak, cancellation] {
+    m_scheduler->runSoon([weak, cancellation] {
         if (auto self = weak.lock())
             supervisePass(weak, cancellation, self->m_timing.firstReconnectPause);
     });
 }
 
-void AppConnection::supervisePass(const std::weak_ptr<AppConnection> &weak, const MCPCancellation &cancellation,
+void AppConnection::supervisePass(const std::weak_ptr<AppConnection> &weak, const CancellationToken &cancellation,
                                   BridgeTiming::Duration pause)
 {
     auto self = weak.lock();
@@ -281,11 +286,11 @@ void AppConnection::supervisePass(const std::weak_ptr<AppConnection> &weak, cons
             if (!self)
                 return;
             const BridgeTiming timing = self->m_timing;
-            BridgeClock::sleepUntil(BridgeClock::now() + timing.healthInterval, cancellation,
-                                    [weak, cancellation, timing](bool elapsed) {
-                                        if (elapsed)
-                                            supervisePass(weak, cancellation, timing.firstReconnectPause);
-                                    });
+            self->m_scheduler->sleepUntil(self->m_scheduler->now() + timing.healthInterval, cancellation,
+                                          [weak, cancellation, timing](bool elapsed) {
+                                              if (elapsed)
+                                                  supervisePass(weak, cancellation, timing.firstReconnectPause);
+                                          });
         });
         return;
     }
@@ -295,12 +300,12 @@ void AppConnection::supervisePass(const std::weak_ptr<AppConnection> &weak, cons
             return;
         const BridgeTiming timing = self->m_timing;
         const BridgeTiming::Duration slept = connected ? timing.connectedPause : pause;
-        BridgeClock::sleepUntil(BridgeClock::now() + slept, cancellation,
-                                [weak, cancellation, slept, timing](bool elapsed) {
-                                    if (elapsed)
-                                        supervisePass(weak, cancellation,
-                                                      std::min(2 * slept, timing.longestReconnectPause));
-                                });
+        self->m_scheduler->sleepUntil(self->m_scheduler->now() + slept, cancellation,
+                                      [weak, cancellation, slept, timing](bool elapsed) {
+                                          if (elapsed)
+                                              supervisePass(weak, cancellation,
+                                                            std::min(2 * slept, timing.longestReconnectPause));
+                                      });
     });
 }
 
@@ -312,11 +317,11 @@ void AppConnection::healthCheck(std::function<void()> done)
     }
     const QUuid id = m_connection->id;
     const auto client = m_connection->client;
-    const MCPCancellation cancellation = *m_supervisor;
-    const int handlerKey = installCancellationHandler(cancellation, id);
+    const CancellationToken cancellation = *m_supervisor;
+    const auto handlerKey = installCancellationHandler(cancellation, id);
     const std::weak_ptr<AppConnection> weak = weak_from_this();
     withDeadline(
-        DeadlineKind::health, BridgeClock::now() + m_timing.healthTimeout, id,
+        DeadlineKind::health, m_scheduler->now() + m_timing.healthTimeout, id,
         [client](Completion finish) { client->ping(finish); },
         [weak, id, cancellation, handlerKey, done](const MCPResponse &outcome) {
             cancellation.removeHandler(handlerKey);
@@ -337,7 +342,7 @@ void AppConnection::shutdown()
         disconnect(m_connection->id, QStringLiteral("shim shutting down"));
 }
 
-void AppConnection::ensureConnected(const MCPCancellation &cancellation, std::function<void(EnsureOutcome)> done)
+void AppConnection::ensureConnected(const CancellationToken &cancellation, std::function<void(EnsureOutcome)> done)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
     connect(std::nullopt, cancellation, [weak, cancellation, done](bool ready) {
@@ -354,21 +359,21 @@ void AppConnection::ensureConnected(const MCPCancellation &cancellation, std::fu
             done(AppUnreachable::launchDisabled());
             return;
         }
-        const Instant now = BridgeClock::now();
+        const Instant now = self->m_scheduler->now();
         if (self->m_lastLaunchAttempt && now - *self->m_lastLaunchAttempt < self->m_timing.relaunchGuard) {
             done(AppUnreachable::launchedRecently());
             return;
         }
         self->m_lastLaunchAttempt = now;
         self->launchApp();
-        self->launchWaitStep(BridgeClock::now() + self->m_timing.launchWait, cancellation, done);
+        self->launchWaitStep(self->m_scheduler->now() + self->m_timing.launchWait, cancellation, done);
     });
 }
 
-void AppConnection::launchWaitStep(Instant deadline, const MCPCancellation &cancellation,
+void AppConnection::launchWaitStep(Instant deadline, const CancellationToken &cancellation,
                                    std::function<void(EnsureOutcome)> done)
 {
-    if (!(BridgeClock::now() < deadline) || m_stopped) {
+    if (!(m_scheduler->now() < deadline) || m_stopped) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timing.launchWait).count();
         done(AppUnreachable::launchTimedOut(seconds));
         return;
@@ -384,8 +389,8 @@ void AppConnection::launchWaitStep(Instant deadline, const MCPCancellation &canc
             done(cancelled());
             return;
         }
-        const Instant wake = std::min(BridgeClock::now() + self->m_timing.pollInterval, deadline);
-        BridgeClock::sleepUntil(wake, cancellation, [weak, deadline, cancellation, done](bool elapsed) {
+        const Instant wake = std::min(self->m_scheduler->now() + self->m_timing.pollInterval, deadline);
+        self->m_scheduler->sleepUntil(wake, cancellation, [weak, deadline, cancellation, done](bool elapsed) {
             auto self = weak.lock();
             if (!elapsed || !self) {
                 done(cancelled());
@@ -414,7 +419,7 @@ void AppConnection::launchApp()
 }
 
 void AppConnection::callTool(const std::string &name, const std::optional<json> &arguments,
-                             const MCPCancellation &cancellation, std::function<void(ToolCallOutcome)> done)
+                             const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
     ensureConnected(cancellation, [weak, name, arguments, cancellation, done](EnsureOutcome failure) {
@@ -469,5 +474,5 @@ void AppConnection::finishToolCall(const Session &session)
     if (!isCurrent(session.id))
         return;
     m_connection->activeToolCalls -= 1;
-    m_connection->lastToolFinished = BridgeClock::now();
+    m_connection->lastToolFinished = m_scheduler->now();
 }

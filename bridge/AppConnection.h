@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bridge/AppUnreachable.h"
-#include "bridge/BridgeClock.h"
 #include "bridge/BridgeTiming.h"
 
-#include "platform/mcp/MCPCancellation.h"
+#include "platform/CancellationToken.h"
+#include "platform/Scheduler.h"
 #include "platform/mcp/MCPResponse.h"
 
 #include <nlohmann/json.hpp>
@@ -25,12 +25,12 @@ class ToolCatalog;
 // The bridge's one link to the application's agent server: at most one session
 // (a protocol client over an AppTransport) at a time, set up within a deadline,
 // kept healthy by a supervisor, and used for every tool call. All of it runs on
-// the event loop's thread; after every wait an operation finds the current
+// the scheduler's thread; after every wait an operation finds the current
 // session again by its identifier.
 class AppConnection : public std::enable_shared_from_this<AppConnection>
 {
 public:
-    using Instant = BridgeClock::Instant;
+    using Instant = Clock::TimePoint;
 
     struct Session {
         QUuid id;
@@ -55,17 +55,20 @@ public:
     using ToolCallOutcome = std::variant<ToolCallResult, AppUnreachable, ToolCallFailure>;
     using EnsureOutcome = std::optional<std::variant<AppUnreachable, ToolCallFailure>>;
 
-    AppConnection(std::shared_ptr<ToolCatalog> catalog, BridgeTiming timing);
+    // Waits and deadlines run on `scheduler`, whose clock must count on while the
+    // computer sleeps (as the system clock does).
+    AppConnection(std::shared_ptr<ToolCatalog> catalog, BridgeTiming timing,
+                  std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread());
     ~AppConnection();
 
     // One attempt to have a ready session (waiting for one being set up); never launches.
-    void connect(std::optional<Instant> deadline, const MCPCancellation &cancellation,
+    void connect(std::optional<Instant> deadline, const CancellationToken &cancellation,
                  std::function<void(bool ready)> done);
     void disconnect(const QUuid &sessionID, const QString &reason);
 
     void callTool(const std::string &name, const std::optional<nlohmann::json> &arguments,
-                  const MCPCancellation &cancellation, std::function<void(ToolCallOutcome)> done);
-    void ensureConnected(const MCPCancellation &cancellation, std::function<void(EnsureOutcome)> done);
+                  const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done);
+    void ensureConnected(const CancellationToken &cancellation, std::function<void(EnsureOutcome)> done);
 
     void startSupervisor();
     void shutdown();
@@ -84,26 +87,28 @@ private:
     using Completion = std::function<void(const MCPResponse &)>;
 
     bool isCurrent(const QUuid &id) const { return m_connection && m_connection->id == id; }
-    void waitForSession(const QUuid &awaited, std::optional<Instant> deadline, const MCPCancellation &cancellation,
+    void waitForSession(const QUuid &awaited, std::optional<Instant> deadline, const CancellationToken &cancellation,
                         std::function<void(bool)> done);
-    void finishSetup(const QUuid &id, const MCPCancellation &cancellation, const MCPResponse &outcome,
+    void finishSetup(const QUuid &id, const CancellationToken &cancellation, const MCPResponse &outcome,
                      std::function<void(bool)> done);
-    int installCancellationHandler(const MCPCancellation &cancellation, const QUuid &id);
+    CancellationToken::HandlerID installCancellationHandler(const CancellationToken &cancellation, const QUuid &id);
     void withDeadline(DeadlineKind kind, Instant deadline, const QUuid &id, std::function<void(Completion)> operation,
                       Completion done);
-    void deadlineWatchdog(Instant deadline, const QUuid &id, DeadlineKind kind, const MCPCancellation &cancellation,
+    void deadlineWatchdog(Instant deadline, const QUuid &id, DeadlineKind kind, const CancellationToken &cancellation,
                           std::function<void()> timedOut);
     void healthCheck(std::function<void()> done);
-    static void supervisePass(const std::weak_ptr<AppConnection> &weak, const MCPCancellation &cancellation,
+    static void supervisePass(const std::weak_ptr<AppConnection> &weak, const CancellationToken &cancellation,
                               BridgeTiming::Duration pause);
-    void launchWaitStep(Instant deadline, const MCPCancellation &cancellation, std::function<void(EnsureOutcome)> done);
+    void launchWaitStep(Instant deadline, const CancellationToken &cancellation,
+                        std::function<void(EnsureOutcome)> done);
     void finishToolCall(const Session &session);
     void launchApp();
 
     std::shared_ptr<ToolCatalog> m_catalog;
     BridgeTiming m_timing;
+    std::shared_ptr<Scheduler> m_scheduler;
     std::optional<Session> m_connection;
-    std::optional<MCPCancellation> m_supervisor;
+    std::optional<CancellationToken> m_supervisor;
     bool m_stopped = false;
     std::optional<Instant> m_lastLaunchAttempt;
     QString m_hostName = QStringLiteral("glimmet-mcp");

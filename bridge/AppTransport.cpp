@@ -1,6 +1,5 @@
 #include "bridge/AppTransport.h"
 
-#include "bridge/BridgeClock.h"
 #include "bridge/ConnectionClosed.h"
 
 #include "platform/mcp/MCPFdTransport.h"
@@ -8,9 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-AppTransport::AppTransport(int socketFd, std::function<void()> onClose)
+AppTransport::AppTransport(int socketFd, std::function<void()> onClose, std::shared_ptr<Scheduler> scheduler)
     : m_underlying(std::make_shared<MCPFdTransport>(socketFd, socketFd)), m_onClose(std::move(onClose)),
-      m_socketFd(socketFd)
+      m_scheduler(std::move(scheduler)), m_socketFd(socketFd)
 {
 }
 
@@ -80,7 +79,7 @@ void AppTransport::disconnect()
     if (m_socketFd)
         ::shutdown(*m_socketFd, SHUT_RDWR);
     if (auto onClose = std::move(m_onClose))
-        BridgeClock::runSoon(std::move(onClose));
+        m_scheduler->runSoon(std::move(onClose));
     m_underlying->disconnect();
     closeSocket();
     if (auto finished = std::move(m_receiver.finished))

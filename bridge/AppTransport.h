@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Scheduler.h"
 #include "platform/mcp/MCPTransport.h"
 
 #include <functional>
@@ -11,12 +12,13 @@ class MCPFdTransport;
 // The application side: protocol messages over one connected Unix-domain socket.
 // Closing is final and happens once, whichever side starts it: the incoming
 // stream ends with ConnectionClosed, the owner's onClose runs on a later turn of
-// the event loop, and the descriptor is closed exactly once.
+// the scheduler's event loop, and the descriptor is closed exactly once.
 class AppTransport : public MCPTransport
 {
 public:
     // Takes ownership of the connected socket.
-    AppTransport(int socketFd, std::function<void()> onClose);
+    AppTransport(int socketFd, std::function<void()> onClose,
+                 std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread());
     ~AppTransport() override;
 
     void receive(Receiver receiver) override;
@@ -32,6 +34,7 @@ private:
     std::shared_ptr<MCPFdTransport> m_underlying;
     Receiver m_receiver;
     std::function<void()> m_onClose;
+    std::shared_ptr<Scheduler> m_scheduler;
     std::optional<int> m_socketFd;
     bool m_started = false;
     bool m_closed = false;

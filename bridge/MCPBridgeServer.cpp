@@ -73,7 +73,7 @@ MCPBridgeServer::MCPBridgeServer(std::shared_ptr<ToolCatalog> catalog, std::shar
 
     MCPServer::ToolProvider tools;
     // "tools/list": one connection attempt that never launches, then the catalog as it is.
-    tools.list = [link = m_connection, known = m_catalog](const MCPCancellation &cancellation,
+    tools.list = [link = m_connection, known = m_catalog](const CancellationToken &cancellation,
                                                           MCPServer::ToolListCallback done) {
         link->connect(std::nullopt, cancellation, [known, done](bool) { done(known->tools()); });
     };

@@ -1,7 +1,7 @@
 #include "canvas/LoadingOperations.h"
 
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/CanvasTask.h"
+#include "platform/SteppedTask.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VariantOperations.h"
@@ -56,16 +56,16 @@ void LoadingOperations::loadArtboardsProgressively(ArtboardList artboards)
     m_viewModel.setLoadingStatus(QStringLiteral("Loading artboards..."));
     m_viewModel.holdThumbnailQueue();
 
-    auto task = CanvasTask::make(m_viewModel.services().scheduler);
+    auto task = SteppedTask::make(m_viewModel.services().scheduler);
     m_viewModel.setLoadingTask(task);
     // The load keeps the view model and itself alive until its closing steps have run.
-    task->sleep(CanvasScheduler::Duration::zero(),
+    task->sleep(std::chrono::milliseconds::zero(),
                 [self = m_viewModel.shared_from_this(), task, all = std::move(artboards)] {
                     LoadingOperations(*self).runLoadStep(task, all, 0);
                 });
 }
 
-void LoadingOperations::runLoadStep(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all, qsizetype next)
+void LoadingOperations::runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next)
 {
     const auto total = qsizetype(all.size());
     if (task->isCancelled() || next >= total) {
@@ -97,7 +97,7 @@ void LoadingOperations::installBatch(const ArtboardList &batch, qsizetype total)
     }
 }
 
-void LoadingOperations::finishLoad(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all)
+void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all)
 {
     if (!all.empty())
         m_viewModel.assignSelection({VXSelection::artboard(all.front()->id())});
@@ -168,7 +168,7 @@ void LoadingOperations::dropPendingInitialRender(const QUuid &artboardID)
 
 void LoadingOperations::scheduleRenderOverlay()
 {
-    auto task = CanvasTask::make(m_viewModel.services().scheduler);
+    auto task = SteppedTask::make(m_viewModel.services().scheduler);
     m_viewModel.setRenderOverlayTask(task);
     task->sleep(renderOverlayDelay, [weakSelf = m_viewModel.weak_from_this(), weakTask = std::weak_ptr(task)] {
         const auto self = weakSelf.lock();
@@ -181,7 +181,7 @@ void LoadingOperations::scheduleRenderOverlay()
 
 void LoadingOperations::scheduleRenderSafetyTimeout()
 {
-    auto task = CanvasTask::make(m_viewModel.services().scheduler);
+    auto task = SteppedTask::make(m_viewModel.services().scheduler);
     m_viewModel.setRenderSafetyTimeoutTask(task);
     task->sleep(renderSafetyTimeout, [weakSelf = m_viewModel.weak_from_this(), weakTask = std::weak_ptr(task)] {
         const auto self = weakSelf.lock();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "canvas/CanvasScheduler.h"
+#include "platform/Scheduler.h"
 #include "canvas/VXCanvasViewModel.h"
 
 #include <QUuid>
 
 #include <memory>
 
-class CanvasTask;
+class SteppedTask;
 
 // Opening a document: installing its artboards at once or in batches, and the
 // first-render phase that follows, with its overlay and the pause of the thumbnail queue.
@@ -18,9 +18,9 @@ public:
 
     static constexpr int progressiveLoadThreshold = 11;
     static constexpr int loadBatchSize = 5;
-    static constexpr CanvasScheduler::Duration loadBatchPause{10};
-    static constexpr CanvasScheduler::Duration renderOverlayDelay{250};
-    static constexpr CanvasScheduler::Duration renderSafetyTimeout{30000};
+    static constexpr std::chrono::milliseconds loadBatchPause{10};
+    static constexpr std::chrono::milliseconds renderOverlayDelay{250};
+    static constexpr std::chrono::milliseconds renderSafetyTimeout{30000};
 
     explicit LoadingOperations(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
@@ -41,9 +41,9 @@ public:
     void finishInitialRender();
 
 private:
-    void runLoadStep(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all, qsizetype next);
+    void runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next);
     void installBatch(const ArtboardList &batch, qsizetype total);
-    void finishLoad(const std::shared_ptr<CanvasTask> &task, const ArtboardList &all);
+    void finishLoad(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all);
     void fixGenericDevices(const ArtboardList &artboards);
     void showRenderOverlayNow();
 

@@ -1,6 +1,6 @@
 #include "canvas/ScreenImageOperations.h"
 
-#include "canvas/CanvasTask.h"
+#include "platform/SteppedTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
@@ -79,7 +79,7 @@ void ScreenImageOperations::applyLinkedScreenshotsFolder(const std::optional<QSt
     const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
     const auto &scheduler = m_viewModel.services().scheduler;
     m_viewModel.addPendingFolderRefresh(
-        key, scheduler->schedule(CanvasScheduler::Duration::zero(),
+        key, scheduler->schedule(std::chrono::milliseconds::zero(),
                                  [weak, key, manager = std::move(manager), languageCode, showSummary] {
                                      auto self = weak.lock();
                                      if (!self)

@@ -1,6 +1,6 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "canvas/CanvasTask.h"
+#include "platform/SteppedTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
@@ -28,8 +28,8 @@ struct VXCanvasViewModel::Private {
     QSet<QUuid> pendingInitialRenderIDs;
     int initialRenderTotalCount = 0;
     bool showRenderPhaseOverlay = false;
-    std::shared_ptr<CanvasTask> renderOverlayDebounceTask;
-    std::shared_ptr<CanvasTask> renderSafetyTimeoutTask;
+    std::shared_ptr<SteppedTask> renderOverlayDebounceTask;
+    std::shared_ptr<SteppedTask> renderSafetyTimeoutTask;
     bool isHoldingThumbnailQueue = false;
     std::optional<QString> baseLanguageCode;
     std::optional<QString> customTranslationInstructions;
@@ -51,13 +51,13 @@ struct VXCanvasViewModel::Private {
     std::optional<ShapeEditCoalescing> shapeEditCoalescing;
     std::optional<AnyUserAlert> criticalAlert;
     std::shared_ptr<RenderEngineAPI> engine;
-    std::shared_ptr<CanvasTask> loadingTask;
+    std::shared_ptr<SteppedTask> loadingTask;
     FocusCallback focusCallback;
     GroupFocusCallback groupFocusCallback;
     std::map<QUuid, std::vector<Cancellable>> propagationCancellables;
     QSet<QUuid> currentlyPropagating;
     mutable Subject<QUuid> artboardChangeSubject;
-    QHash<QUuid, std::shared_ptr<CanvasTask>> translationEnqueueTasks;
+    QHash<QUuid, std::shared_ptr<SteppedTask>> translationEnqueueTasks;
     QHash<ScreenImportTarget, QUuid> screenImportRequests;
     std::map<QUuid, Cancellable> pendingFolderRefreshes;
 
@@ -75,7 +75,7 @@ struct VXCanvasViewModel::Private {
 
 VXCanvasViewModel::Services VXCanvasViewModel::Services::standard()
 {
-    return Services{CanvasScheduler::mainThread(), ThumbnailQueuePausing::shared()};
+    return Services{Scheduler::mainThread(), ThumbnailQueuePausing::shared()};
 }
 
 VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Services services)
@@ -85,7 +85,7 @@ VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Se
     d->services = std::move(services);
     d->engine = std::move(engine);
     if (!d->services.scheduler)
-        d->services.scheduler = CanvasScheduler::mainThread();
+        d->services.scheduler = Scheduler::mainThread();
 }
 
 std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine, Services services)
@@ -581,7 +581,7 @@ bool VXCanvasViewModel::hasTranslationEnqueueTasks() const
     return !d->translationEnqueueTasks.isEmpty();
 }
 
-void VXCanvasViewModel::addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<CanvasTask> task)
+void VXCanvasViewModel::addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<SteppedTask> task)
 {
     if (const auto earlier = d->translationEnqueueTasks.value(artboardID); earlier && earlier != task)
         earlier->cancel();
@@ -593,12 +593,12 @@ void VXCanvasViewModel::removeTranslationEnqueueTask(const QUuid &artboardID)
     d->translationEnqueueTasks.remove(artboardID);
 }
 
-const std::shared_ptr<CanvasTask> &VXCanvasViewModel::loadingTask() const
+const std::shared_ptr<SteppedTask> &VXCanvasViewModel::loadingTask() const
 {
     return d->loadingTask;
 }
 
-void VXCanvasViewModel::setLoadingTask(std::shared_ptr<CanvasTask> task)
+void VXCanvasViewModel::setLoadingTask(std::shared_ptr<SteppedTask> task)
 {
     d->loadingTask = std::move(task);
 }
@@ -629,14 +629,14 @@ void VXCanvasViewModel::clearPendingInitialRenders()
     d->pendingInitialRenderIDs.clear();
 }
 
-void VXCanvasViewModel::setRenderOverlayTask(std::shared_ptr<CanvasTask> task)
+void VXCanvasViewModel::setRenderOverlayTask(std::shared_ptr<SteppedTask> task)
 {
     if (d->renderOverlayDebounceTask)
         d->renderOverlayDebounceTask->cancel();
     d->renderOverlayDebounceTask = std::move(task);
 }
 
-void VXCanvasViewModel::setRenderSafetyTimeoutTask(std::shared_ptr<CanvasTask> task)
+void VXCanvasViewModel::setRenderSafetyTimeoutTask(std::shared_ptr<SteppedTask> task)
 {
     if (d->renderSafetyTimeoutTask)
         d->renderSafetyTimeoutTask->cancel();

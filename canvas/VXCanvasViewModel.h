@@ -24,8 +24,8 @@
 #include <optional>
 #include <vector>
 
-class CanvasScheduler;
-class CanvasTask;
+class Scheduler;
+class SteppedTask;
 class ImageProcessingError;
 class LanguageLayerManager;
 class LinkedScreenshotsAlert;
@@ -66,7 +66,7 @@ public:
     // What the view model reaches outside the document: its timers and the process-wide
     // template thumbnail queue (absent: nothing to pause).
     struct Services {
-        std::shared_ptr<CanvasScheduler> scheduler;
+        std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<ThumbnailQueuePausing> thumbnailQueue;
 
         // The main-thread scheduler and the installed thumbnail queue.
@@ -229,12 +229,12 @@ public:
     // Pending translation hand-offs per base artboard; tearDown() cancels them.
     [[nodiscard]] bool hasTranslationEnqueueTasks() const;
     // Cancels the artboard's earlier hand-off, if any.
-    void addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<CanvasTask> task);
+    void addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<SteppedTask> task);
     void removeTranslationEnqueueTask(const QUuid &artboardID);
 
     // The progressive load; kept once finished until tearDown().
-    [[nodiscard]] const std::shared_ptr<CanvasTask> &loadingTask() const;
-    void setLoadingTask(std::shared_ptr<CanvasTask> task);
+    [[nodiscard]] const std::shared_ptr<SteppedTask> &loadingTask() const;
+    void setLoadingTask(std::shared_ptr<SteppedTask> task);
 
     // The first-render phase: the base artboards whose first frame is awaited, their
     // number when the phase began, and its two timers (the delayed overlay and the
@@ -245,8 +245,8 @@ public:
     // True when the artboard was awaited.
     bool removePendingInitialRender(const QUuid &artboardID);
     void clearPendingInitialRenders();
-    void setRenderOverlayTask(std::shared_ptr<CanvasTask> task);
-    void setRenderSafetyTimeoutTask(std::shared_ptr<CanvasTask> task);
+    void setRenderOverlayTask(std::shared_ptr<SteppedTask> task);
+    void setRenderSafetyTimeoutTask(std::shared_ptr<SteppedTask> task);
     void cancelRenderPhaseTasks();
 
     // This view model's one pause of the template thumbnail queue.

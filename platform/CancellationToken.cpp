@@ -15,7 +15,7 @@ CancellationToken::CancellationToken()
 {
 }
 
-void CancellationToken::cancel()
+void CancellationToken::cancel() const
 {
     std::map<HandlerID, std::function<void()>> handlers;
     {
@@ -42,7 +42,7 @@ void CancellationToken::throwIfCancelled() const
         throw CancellationError();
 }
 
-CancellationToken::HandlerID CancellationToken::onCancel(std::function<void()> handler)
+CancellationToken::HandlerID CancellationToken::onCancel(std::function<void()> handler) const
 {
     {
         const std::lock_guard guard(m_state->lock);
@@ -56,7 +56,7 @@ CancellationToken::HandlerID CancellationToken::onCancel(std::function<void()> h
     return 0;
 }
 
-void CancellationToken::removeHandler(HandlerID id)
+void CancellationToken::removeHandler(HandlerID id) const
 {
     const std::lock_guard guard(m_state->lock);
     m_state->handlers.erase(id);

@@ -14,7 +14,8 @@ public:
 };
 
 // A shared cancellation flag in place of the cancellation of the task that runs some
-// work: copies share one state; cancelling is one-way and may come from any thread.
+// work, copied into every step of one operation: copies share one state, so a const
+// copy can cancel too. Cancelling is one-way and may come from any thread.
 class CancellationToken
 {
 public:
@@ -22,15 +23,17 @@ public:
 
     CancellationToken();
 
-    void cancel();
+    void cancel() const;
     [[nodiscard]] bool isCancelled() const;
     // Throws CancellationError once cancelled.
     void throwIfCancelled() const;
 
-    // Runs on the cancelling thread, or at once (on this thread) when already cancelled;
-    // a handler runs at most once. Handlers must not call back into this token.
-    HandlerID onCancel(std::function<void()> handler);
-    void removeHandler(HandlerID id);
+    // Runs once, on the cancelling thread in the order the handlers were added, or at
+    // once (on this thread) when already cancelled; then the returned ID is 0. Handlers
+    // run outside the token's lock, so they may use the token themselves.
+    HandlerID onCancel(std::function<void()> handler) const;
+    // A handler that another thread has already started may still be running.
+    void removeHandler(HandlerID id) const;
 
 private:
     struct State;

@@ -8,7 +8,7 @@ using nlohmann::json;
 struct MCPReply::State {
     json id;
     Sender sender;
-    MCPCancellation cancellation;
+    CancellationToken cancellation;
     bool answered = false;
 
     void send(json message)
@@ -58,7 +58,7 @@ bool MCPReply::isAnswered() const
     return m_state->answered;
 }
 
-const MCPCancellation &MCPReply::cancellation() const
+const CancellationToken &MCPReply::cancellation() const
 {
     return m_state->cancellation;
 }

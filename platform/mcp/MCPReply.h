@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mcp/MCPCancellation.h"
+#include "platform/CancellationToken.h"
 #include "platform/mcp/MCPError.h"
 
 #include <nlohmann/json.hpp>
@@ -27,7 +27,7 @@ public:
     void cancel() const;
 
     [[nodiscard]] bool isAnswered() const;
-    [[nodiscard]] const MCPCancellation &cancellation() const;
+    [[nodiscard]] const CancellationToken &cancellation() const;
     [[nodiscard]] const nlohmann::json &id() const;
 
 private:

@@ -269,7 +269,7 @@ void MCPServer::handleNotification(const std::string &method, const json &params
         const auto it = m_inFlight.find(MCPProtocol::serialize(*requestId));
         if (it == m_inFlight.end())
             return;
-        const MCPCancellation cancellation = it->second;
+        const CancellationToken cancellation = it->second;
         m_inFlight.erase(it);
         cancellation.cancel();
         return;

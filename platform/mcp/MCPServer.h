@@ -33,7 +33,7 @@ public:
     using ToolListCallback = std::function<void(std::vector<nlohmann::json> tools)>;
     // Tools that are not registered one by one (a relay): the current list, and calls by name.
     struct ToolProvider {
-        std::function<void(const MCPCancellation &cancellation, ToolListCallback done)> list;
+        std::function<void(const CancellationToken &cancellation, ToolListCallback done)> list;
         std::function<void(const std::string &name, const std::optional<nlohmann::json> &arguments,
                            const MCPReply &reply)>
             call;
@@ -98,7 +98,7 @@ private:
     FinishedHandler m_finishedHandler;
 
     std::shared_ptr<MCPTransport> m_transport;
-    std::map<std::string, MCPCancellation> m_inFlight; // by serialized request id
+    std::map<std::string, CancellationToken> m_inFlight; // by serialized request id
     nlohmann::json m_clientInfo = nlohmann::json::object();
     std::string m_protocolVersion;
     int m_logThreshold = 1; // "info"

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"UnparsableLineStillWaits",
                     {{"{oops", ""}, {initializeWith({{"o", 1}}), initializeWith(json::object())}}},
         RewriteCase{"BatchIsNotTheInitialize",
-                    {{"[" + initializeWith({{"o", 1}}) + "]", ""},
+                    {{std::string("[").append(initializeWith({{"o", 1}})).append("]"), ""},
                      {initializeWith({{"o", 1}}), initializeWith(json::object())}}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,7 +1,7 @@
 #include "VM1Support.h"
 
 #include "canvas/ArtboardOperations.h"
-#include "canvas/CanvasTask.h"
+#include "platform/SteppedTask.h"
 #include "canvas/LoadingOperations.h"
 
 using namespace std::chrono_literals;

@@ -1,7 +1,7 @@
 #include "FakeTranslationQueue.h"
 #include "VM1Support.h"
 
-#include "canvas/CanvasTask.h"
+#include "platform/SteppedTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VariantArtboardError.h"
@@ -163,7 +163,7 @@ TEST_F(VM1Test, TearDownStopsTasksReleasesTheQueueAndEmptiesTheDocument)
     auto list = VM1Board::many(3);
     auto vm = open(list);
     ASSERT_EQ(queue->pauseDepth, 1);
-    auto translation = CanvasTask::make(scheduler);
+    auto translation = SteppedTask::make(scheduler);
     vm->addTranslationEnqueueTask(list[0]->id(), translation);
     bool focused = false;
     vm->setFocusCallback([&](const QUuid &) { focused = true; });

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FakeRenderEngine.h"
-#include "FakeScheduler.h"
 #include "FakeThumbnailQueue.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
+#include "platform/ManualScheduler.h"
 #include "platform/Observation.h"
 
 #include "tests/support/ChangeRecorder.h"
@@ -55,7 +55,7 @@ inline const QString ipad = QStringLiteral("app_store_ipad");
 class VM1Test : public ::testing::Test
 {
 protected:
-    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
 

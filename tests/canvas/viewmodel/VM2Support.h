@@ -1,12 +1,12 @@
 #pragma once
 
 #include "FakeRenderEngine.h"
-#include "FakeScheduler.h"
 #include "FakeThumbnailQueue.h"
 #include "FakeUndoCoordinator.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/ManualScheduler.h"
 #include "platform/Observation.h"
 
 #include "tests/support/ChangeRecorder.h"
@@ -20,7 +20,7 @@
 class VM2Test : public ::testing::Test
 {
 protected:
-    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<FakeUndoCoordinator> undo = std::make_shared<FakeUndoCoordinator>();

@@ -1,35 +1,35 @@
-#include "canvas/CanvasTask.h"
+#include "platform/SteppedTask.h"
 
-CanvasTask::CanvasTask(std::shared_ptr<CanvasScheduler> scheduler) : m_scheduler(std::move(scheduler)) {}
+SteppedTask::SteppedTask(std::shared_ptr<Scheduler> scheduler) : m_scheduler(std::move(scheduler)) {}
 
-void CanvasTask::sleep(CanvasScheduler::Duration delay, std::function<void()> continuation)
+void SteppedTask::sleep(Scheduler::Duration delay, std::function<void()> continuation)
 {
     m_continuation = std::move(continuation);
     // A task cancelled before it sleeps does not sleep at all.
-    const auto wait = m_cancelled ? CanvasScheduler::Duration::zero() : delay;
-    m_pendingSleep = m_scheduler->schedule(wait, [this] {
+    wake(m_cancelled ? Scheduler::Duration::zero() : delay);
+}
+
+void SteppedTask::wake(Scheduler::Duration delay)
+{
+    m_pendingSleep = m_scheduler->schedule(delay, [this] {
         m_pendingSleep = Cancellable();
         if (auto next = std::exchange(m_continuation, {}))
             next();
     });
 }
 
-void CanvasTask::cancel()
+void SteppedTask::cancel()
 {
     if (m_cancelled || m_finished)
         return;
     m_cancelled = true;
     if (m_continuation && m_pendingSleep.isActive()) {
         m_pendingSleep.cancel();
-        m_pendingSleep = m_scheduler->schedule(CanvasScheduler::Duration::zero(), [this] {
-            m_pendingSleep = Cancellable();
-            if (auto next = std::exchange(m_continuation, {}))
-                next();
-        });
+        wake(Scheduler::Duration::zero());
     }
 }
 
-void CanvasTask::finish()
+void SteppedTask::finish()
 {
     if (m_finished)
         return;
@@ -41,7 +41,7 @@ void CanvasTask::finish()
         waiter();
 }
 
-void CanvasTask::whenFinished(std::function<void()> waiter)
+void SteppedTask::whenFinished(std::function<void()> waiter)
 {
     if (m_finished)
         waiter();
