@@ -124,7 +124,7 @@ void RenderEngineCore::syncBoard(const VXArtboard &artboard)
         board->textBlocks = artboard.textBlocks();
         board->imageBlocks = artboard.imageBlocks();
         board->basePixelSize =
-            QSizeF(std::round(double(size.x) * 800), std::round(double(size.y) * 800));
+            QSizeF(double(pixelsFromSceneUnits(size.x)), double(pixelsFromSceneUnits(size.y)));
         if (size.x != board->sizeMeters.x || size.y != board->sizeMeters.y) {
             sizeChanged = true;
             board->sizeMeters = size;

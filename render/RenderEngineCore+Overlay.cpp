@@ -1,5 +1,6 @@
 #include "render/RenderEngineCore.h"
 
+#include "model/core/SceneUnits.h"
 #include "render/OverlayTextureFactory.h"
 #include "render/RegisteredBoard.h"
 
@@ -45,7 +46,7 @@ MultiOverlayKey RenderEngineCore::overlayKey(const std::vector<VXTextBlock> &tex
     const double height = textureSize.height();
     MultiOverlayKey key;
     key.canvasSizePx = QSizeF(width, height);
-    key.cgScale = sizeMeters.x > 0 ? width / double(sizeMeters.x) / 800 : 1;
+    key.cgScale = sizeMeters.x > 0 ? width / double(sizeMeters.x) / kPixelsPerSceneUnit : 1;
     key.interactive = false;
     for (const VXTextBlock &block : textBlocks) {
         TextMeshDescriptor d;

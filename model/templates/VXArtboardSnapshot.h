@@ -78,5 +78,6 @@ std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, con
 std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, const SnapshotAssetMap &assets,
                                          const QHash<QUuid, QUuid> &artboardIDs, QHash<QUuid, QUuid> &deviceIDs);
 
-void to_json(nlohmann::json &json, const VXArtboardSnapshot &snapshot);
+template <typename Json>
+void to_json(Json &json, const VXArtboardSnapshot &snapshot);
 void from_json(const nlohmann::json &json, VXArtboardSnapshot &snapshot);

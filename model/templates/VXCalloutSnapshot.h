@@ -37,5 +37,6 @@ struct VXCalloutSnapshot {
     [[nodiscard]] VXCallout callout(const SnapshotAssetMap &assets) const;
 };
 
-void to_json(nlohmann::json &json, const VXCalloutSnapshot &callout);
+template <typename Json>
+void to_json(Json &json, const VXCalloutSnapshot &callout);
 void from_json(const nlohmann::json &json, VXCalloutSnapshot &callout);

@@ -50,5 +50,6 @@ struct VXModelInstanceSnapshot {
     makeModelInstance(const SnapshotAssetMap &assets, const QHash<QUuid, QUuid> *idMap = nullptr) const;
 };
 
-void to_json(nlohmann::json &json, const VXModelInstanceSnapshot &device);
+template <typename Json>
+void to_json(Json &json, const VXModelInstanceSnapshot &device);
 void from_json(const nlohmann::json &json, VXModelInstanceSnapshot &device);
