@@ -4,21 +4,22 @@
 
 namespace {
 
-// Holds no previews: without the preview area a save writes no "QuickLook" rather
-// than previews that no longer match the document.
+// Renders nothing. Until the preview area renders previews, an opened package's own
+// ones are kept as they were: a save must not drop what it cannot make again.
 class NoDocumentPreviews final : public DocumentPreviewServicing
 {
 public:
-    std::optional<QByteArray> cachedThumbnailPNG() const override { return std::nullopt; }
-    std::optional<QByteArray> cachedPreviewPDF() const override { return std::nullopt; }
+    std::optional<QByteArray> cachedThumbnailPNG() const override { return m_stored.thumbnailPNG; }
+    std::optional<QByteArray> cachedPreviewPDF() const override { return m_stored.previewPDF; }
     void setDocument(std::weak_ptr<GlimmetDocument>) override {}
     bool isStopped() const override { return m_stopped; }
     void stop() override { m_stopped = true; }
     void startObserving() override {}
-    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &) override {}
+    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override { m_stored = previews; }
 
 private:
     bool m_stopped = false;
+    GlimmetPackage::StoredPreviews m_stored;
 };
 
 } // namespace

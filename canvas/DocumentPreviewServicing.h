@@ -12,7 +12,7 @@ class GlimmetDocument;
 
 // The per-document renderer and cache of the Quick Look thumbnail (PNG) and
 // preview (PDF). The preview area supplies it through CanvasServices; until then a
-// document has a service that holds no previews, so its packages carry none.
+// document has a service that renders none and keeps an opened package's previews.
 class DocumentPreviewServicing
 {
 public:

@@ -9,6 +9,7 @@
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
+#include "platform/Observation.h"
 #include "render/RenderEngineAPI.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineService.h"
@@ -76,7 +77,7 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Ser
     AppAnalytics::capture(QStringLiteral("document_created"));
     document->observeMetadataChanges();
     document->attachPreviewService();
-    document->m_cleanPayload = document->currentPayload().encoded();
+    document->markClean(document->currentPayload());
     return document;
 }
 
@@ -114,6 +115,8 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
         m_engine = RenderEngineService::takeParkedCore();
     if (m_viewModel)
         m_viewModel->tearDown();
+    m_changeWatch.cancel();
+    m_loadingArtboards = artboards;
     m_viewModel = VXCanvasViewModel::make(m_engine, artboards, !repaired.empty(), std::move(services));
     if (!m_previewService)
         m_previewService =
@@ -157,11 +160,7 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     }
 
     // Clean is what this state saves as, so repairs made while opening count as unchanged.
-    GlimmetFilePayload clean = currentPayload();
-    clean.artboards.clear();
-    for (const auto &artboard : artboards)
-        clean.artboards.push_back(VXArtboardSnapshot::from(*artboard));
-    m_cleanPayload = clean.encoded();
+    markClean(currentPayload());
 }
 
 void GlimmetDocument::attachPreviewService()
@@ -187,11 +186,32 @@ QString GlimmetDocument::displayName() const
     return info.suffix() == GlimmetPackage::packageExtension ? info.completeBaseName() : info.fileName();
 }
 
+VXCanvasViewModel::ArtboardList GlimmetDocument::artboardsToSave() const
+{
+    const VXCanvasViewModel::ArtboardList &shown = m_viewModel->artboards();
+    if (!m_viewModel->isLoading()) {
+        m_loadingArtboards.clear();
+        return shown;
+    }
+    // The load installs its artboards in order, so those after the last one shown are
+    // still to come; any before it that are missing were removed meanwhile.
+    QSet<const VXArtboard *> present;
+    for (const auto &artboard : shown)
+        present.insert(artboard.get());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < m_loadingArtboards.size(); ++i)
+        if (present.contains(m_loadingArtboards[i].get()))
+            next = i + 1;
+    VXCanvasViewModel::ArtboardList all = shown;
+    all.insert(all.end(), m_loadingArtboards.begin() + qsizetype(next), m_loadingArtboards.end());
+    return all;
+}
+
 GlimmetFilePayload GlimmetDocument::currentPayload() const
 {
     GlimmetFilePayload payload;
     payload.schemaVersion = GlimmetFilePayload::currentSchemaVersion;
-    for (const auto &artboard : m_viewModel->artboards())
+    for (const auto &artboard : artboardsToSave())
         payload.artboards.push_back(VXArtboardSnapshot::from(*artboard));
     payload.baseLanguageCode = m_viewModel->baseLanguageCode();
     payload.customTranslationInstructions = m_viewModel->customTranslationInstructions();
@@ -204,22 +224,74 @@ GlimmetFilePayload GlimmetDocument::currentPayload() const
     return payload;
 }
 
+void GlimmetDocument::noteChange() const
+{
+    ++m_changeGeneration;
+}
+
+GlimmetFilePayload GlimmetDocument::watchedPayload() const
+{
+    GlimmetFilePayload payload;
+    std::weak_ptr<const GlimmetDocument> weak = weak_from_this();
+    // Every value the payload is made of is read here, so the first change of any of
+    // them (one watch fires once) moves the generation on.
+    m_changeWatch = ObservationTracking::track(
+        [&] {
+            (void)m_viewModel->isLoading();
+            payload = currentPayload();
+        },
+        [weak] {
+            if (const auto document = weak.lock())
+                document->noteChange();
+        });
+    return payload;
+}
+
+void GlimmetDocument::markClean(const GlimmetFilePayload &payload)
+{
+    try {
+        m_cleanPayload = payload.encoded();
+    } catch (const std::exception &) {
+        m_cleanPayload.clear();
+    }
+    (void)watchedPayload();
+    m_cleanGeneration = m_changeGeneration;
+    m_modifiedAtGeneration.reset();
+}
+
 bool GlimmetDocument::isModified() const
 {
     // An artboard still loading in batches is not yet part of what would be saved.
     if (m_viewModel->isLoading())
         return false;
-    return currentPayload().encoded() != m_cleanPayload;
+    // A state that cannot be encoded cannot have been saved.
+    if (m_cleanPayload.isEmpty())
+        return true;
+    if (m_changeGeneration == m_cleanGeneration)
+        return false;
+    if (m_modifiedAtGeneration && m_modifiedAtGeneration->first == m_changeGeneration)
+        return m_modifiedAtGeneration->second;
+    // Something changed since the last answer: compare what would be saved now. The
+    // watch is armed again first, so a change made after this moves the generation on.
+    const GlimmetFilePayload payload = watchedPayload();
+    bool modified = true;
+    try {
+        modified = payload.encoded() != m_cleanPayload;
+    } catch (const std::exception &) {
+        // Called from event handlers: an unencodable value counts as a change, never escapes.
+    }
+    m_modifiedAtGeneration = std::pair(m_changeGeneration, modified);
+    return modified;
 }
 
 GlimmetDocument::SaveSnapshot GlimmetDocument::snapshot() const
 {
     SaveSnapshot snapshot;
+    const VXCanvasViewModel::ArtboardList artboards = artboardsToSave();
     snapshot.payload = currentPayload();
     snapshot.thumbnailPNG = m_previewService->cachedThumbnailPNG();
     snapshot.previewPDF = m_previewService->cachedPreviewPDF();
-    snapshot.imageAttachments =
-        GlimmetPackage::collectImageAttachments(m_viewModel->artboards(), snapshot.payload.artboards);
+    snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(artboards, snapshot.payload.artboards);
     return snapshot;
 }
 
@@ -243,7 +315,7 @@ void GlimmetDocument::writePackage(const QString &packagePath)
     GlimmetPackage::write(contents, packagePath);
     m_objectWillChange.send(true);
     m_filePath = packagePath;
-    m_cleanPayload = currentPayload().encoded();
+    markClean(currentPayload());
 }
 
 void GlimmetDocument::save()
@@ -277,6 +349,8 @@ void GlimmetDocument::close()
     if (m_viewModel)
         m_viewModel->tearDown();
     m_metadataObservation.cancel();
+    m_changeWatch.cancel();
+    m_loadingArtboards.clear();
     m_assetsFolder.reset();
 }
 
@@ -284,8 +358,10 @@ void GlimmetDocument::observeMetadataChanges()
 {
     std::weak_ptr<GlimmetDocument> weak = weak_from_this();
     m_metadataObservation = m_appStoreMetadata->objectWillChange().subscribe([weak](bool) {
-        if (auto document = weak.lock())
+        if (auto document = weak.lock()) {
+            document->noteChange();
             document->m_objectWillChange.send(true);
+        }
     });
 }
 

@@ -65,8 +65,12 @@ public:
     [[nodiscard]] const std::optional<QString> &filePath() const { return m_filePath; }
     // The package name without ".glimmet", or "Untitled".
     [[nodiscard]] QString displayName() const;
-    // Whether what would be saved differs from what was last opened or saved.
+    // Whether what would be saved differs from what was last opened or saved; true
+    // also when the document cannot be encoded. Compares only after a change since
+    // the last answer, so it is cheap to ask often.
     [[nodiscard]] bool isModified() const;
+    // Counts the changes of what would be saved (model edits and App Store texts).
+    [[nodiscard]] quint64 changeGeneration() const { return m_changeGeneration; }
 
     // Saves to the document's package; throws GlimmetDocumentError (also without a path).
     void save();
@@ -99,6 +103,13 @@ private:
     void adopt(GlimmetPackage::Opened opened, const QString &packagePath, VXCanvasViewModel::Services services);
     void attachPreviewService();
     [[nodiscard]] GlimmetFilePayload currentPayload() const;
+    // The view model's artboards, and while it is still loading the ones it has yet to show.
+    [[nodiscard]] VXCanvasViewModel::ArtboardList artboardsToSave() const;
+    // Takes the state as it is now as the clean one (after opening or saving).
+    void markClean(const GlimmetFilePayload &payload);
+    // The current payload, read under a watch whose first change bumps the generation.
+    [[nodiscard]] GlimmetFilePayload watchedPayload() const;
+    void noteChange() const;
     void writePackage(const QString &packagePath);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
@@ -111,7 +122,16 @@ private:
     std::optional<QString> m_filePath;
     std::shared_ptr<GlimmetAssetsFolder> m_assetsFolder;
     std::optional<ReadWarning> m_readWarning;
-    // "Document.json" as last opened or saved, for the modified state.
+    // The artboards the view model was given to load; needed to save while it loads,
+    // let go of once it has finished.
+    mutable VXCanvasViewModel::ArtboardList m_loadingArtboards;
+    // "Document.json" as last opened or saved, for the modified state; empty when that
+    // state could not be encoded.
     QByteArray m_cleanPayload;
+    // The modified state is worked out again only when the generation moved on.
+    mutable quint64 m_changeGeneration = 0;
+    mutable quint64 m_cleanGeneration = 0;
+    mutable std::optional<std::pair<quint64, bool>> m_modifiedAtGeneration;
+    mutable Cancellable m_changeWatch;
     Subject<bool> m_objectWillChange;
 };

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +17,28 @@ QString xdgFolder(const char *variable, const char *fallbackBelowHome)
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return QDir::cleanPath(value);
     return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackBelowHome));
+}
+
+// Makes `path` (its parent must exist) or takes the one there, as long as it is a real
+// directory owned by the user; then restricts it to the user.
+bool ownPrivateDirectory(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    struct stat link {};
+    if (::lstat(native.constData(), &link) != 0 || !S_ISDIR(link.st_mode) || link.st_uid != ::geteuid())
+        return false;
+    // Opened without following links, so what is checked and restricted is what lstat saw.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    bool ok = ::fstat(fd, &opened) == 0 && opened.st_dev == link.st_dev && opened.st_ino == link.st_ino;
+    if (ok && (opened.st_mode & 07777) != S_IRWXU)
+        ok = ::fchmod(fd, S_IRWXU) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -26,6 +51,30 @@ QString FileLocations::appCachesFolder() { return caches() + QStringLiteral("/Gl
 QString FileLocations::appGroupContainer() { return applicationSupport() + QStringLiteral("/group.app.glimmet"); }
 QString FileLocations::logs() { return appFolder() + QStringLiteral("/Logs"); }
 QString FileLocations::temporary() { return QDir::tempPath(); }
+QString FileLocations::importedImages() { return appFolder() + QStringLiteral("/ImportedImages"); }
+// Application Support/(bundle identifier)/Screenshots.
+QString FileLocations::capturedScreenshots() { return applicationSupport() + QStringLiteral("/app.glimmet/Screenshots"); }
+QString FileLocations::agentStaging() { return appGroupContainer() + QStringLiteral("/MCPAssets"); }
+
+QString FileLocations::privateWorkingFolder()
+{
+    const QString parent = appCachesFolder();
+    if (!QDir().mkpath(parent))
+        return {};
+    const QString path = parent + QStringLiteral("/Working");
+    return ownPrivateDirectory(path) ? path : QString();
+}
+
+QString FileLocations::privateWorkingFolder(const QString &name)
+{
+    if (!isPlainFileName(name))
+        return {};
+    const QString root = privateWorkingFolder();
+    if (root.isEmpty())
+        return {};
+    const QString path = root + QLatin1Char('/') + name;
+    return ownPrivateDirectory(path) ? path : QString();
+}
 
 QString FileLocations::resources()
 {
@@ -58,6 +107,11 @@ bool FileLocations::ensurePrivateDirectory(const QString &path)
 
 bool FileLocations::isPlainFileName(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+    return isFileName(name) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."));
+}
+
+bool FileLocations::isFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }

@@ -1,6 +1,7 @@
 #include "render/BoardRegistry.h"
 
 #include "model/core/VXArtboard.h"
+#include "model/core/SceneUnits.h"
 #include "render/VXDuoRuntime.h"
 #include "platform/MainThread.h"
 #include "platform/scene3d/Scene3DEntity.h"
@@ -125,7 +126,7 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard)
         board->textBlocks = artboard.textBlocks();
         board->imageBlocks = artboard.imageBlocks();
         board->basePixelSize =
-            QSizeF(std::round(double(size.x) * 800), std::round(double(size.y) * 800));
+            QSizeF(double(pixelsFromSceneUnits(size.x)), double(pixelsFromSceneUnits(size.y)));
         if (size.x != board->sizeMeters.x || size.y != board->sizeMeters.y) {
             sizeChanged = true;
             board->sizeMeters = size;

@@ -1,5 +1,6 @@
 #include "render/OverlayRenderer.h"
 
+#include "model/core/SceneUnits.h"
 #include "render/OverlayTextureFactory.h"
 #include "render/RegisteredBoard.h"
 
@@ -45,7 +46,7 @@ MultiOverlayKey OverlayRenderer::overlayKey(const std::vector<VXTextBlock> &text
     const double height = textureSize.height();
     MultiOverlayKey key;
     key.canvasSizePx = QSizeF(width, height);
-    key.cgScale = sizeMeters.x > 0 ? width / double(sizeMeters.x) / 800 : 1;
+    key.cgScale = sizeMeters.x > 0 ? width / double(sizeMeters.x) / kPixelsPerSceneUnit : 1;
     key.interactive = false;
     for (const VXTextBlock &block : textBlocks) {
         TextMeshDescriptor d;

@@ -15,7 +15,7 @@ RegisteredBoard::RegisteredBoard(const VXArtboard &artboard, QSize textureSize, 
     renderRoot = Scene3DEntity::make();
     calloutRenderer = std::make_shared<VXCalloutRenderer>();
     // std::round rounds halves away from zero.
-    basePixelSize = QSizeF(std::round(double(sizeMeters.x) * 800), std::round(double(sizeMeters.y) * 800));
+    basePixelSize = QSizeF(double(pixelsFromSceneUnits(sizeMeters.x)), double(pixelsFromSceneUnits(sizeMeters.y)));
     background = artboard.backgroundStyle();
     shadow = artboard.shadowStyle();
     modelInstances = artboard.models();

@@ -29,6 +29,8 @@
 #include "render/RenderLoop.h"
 #include "render/SpanCompositeLayout.h"
 #include "render/TextureShelf.h"
+#include "model/core/SceneUnits.h"
+#include "render/RegisteredBoard.h"
 
 #include <QThread>
 
@@ -136,7 +138,7 @@ int RenderEngineCore::compositeQueueWidth(int activeProcessors)
 
 QSize RenderEngineCore::pixelSize(Float2 meters)
 {
-    const double perMeter = isHighRenderQuality() ? 800 : 400;
+    const double perMeter = isHighRenderQuality() ? kPixelsPerSceneUnit : kLowQualityPixelsPerSceneUnit;
     // std::round rounds halves away from zero.
     return {roundedSide(double(meters.x) * perMeter), roundedSide(double(meters.y) * perMeter)};
 }

@@ -152,7 +152,7 @@ QHash<QUuid, SpanInboundPlan> SpanCoordinator::inboundPlans(const Artboards &art
     const auto byID = indexByID(artboards);
     QHash<QUuid, SpanInboundPlan> plans;
     for (const auto &artboard : artboards) {
-        const qint64 width = std::llround(artboard->size().x * 800.0f);
+        const qint64 width = pixelsFromSceneUnits(artboard->size().x);
         const qint64 band = std::max<qint64>(0, std::llround(double(width) * stripFraction));
         const SpanNeighbors neighbors = plan.value(artboard->id());
         const auto requirement = [&](const std::optional<QUuid> &id,

@@ -25,7 +25,7 @@ QString chunkLanguage(const VXArtboard &artboard)
 
 int exportPixels(float units)
 {
-    return int(std::lround(units * 800.0f));
+    return int(pixelsFromSceneUnits(units));
 }
 
 struct ChunkKey {
@@ -153,8 +153,8 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         core->syncBoard(*board);
 
     // Exports render at 800 pixels a unit times the scale, whatever the preview quality.
-    const double pixelsPerUnit = RenderEngineCore::isHighRenderQuality() ? 800 : 400;
-    prepared.renderScaleOverride = scale * 800 / pixelsPerUnit;
+    const double pixelsPerUnit = RenderEngineCore::isHighRenderQuality() ? kPixelsPerSceneUnit : kLowQualityPixelsPerSceneUnit;
+    prepared.renderScaleOverride = scale * kPixelsPerSceneUnit / pixelsPerUnit;
     if (prepared.renderScaleOverride != 1)
         core->withState([&](RenderEngineState &state) {
             RenderEngineCore::setRenderScaleOverride(state, prepared.renderScaleOverride, prepared.exportIDs);

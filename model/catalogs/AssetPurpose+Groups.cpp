@@ -1,5 +1,6 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@ namespace {
 // Scene units to whole pixels, halves away from zero.
 qint64 pixels(float sceneLength)
 {
-    return qint64(std::llround(double(sceneLength) * 800.0));
+    return pixelsFromSceneUnits(sceneLength);
 }
 
 } // namespace

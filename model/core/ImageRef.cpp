@@ -38,7 +38,8 @@ QString ImageRef::fileName() const
 
 QString lastPathComponent(const QUrl &url)
 {
-    QString path = url.path();
+    // Decoded, so a file named "100%.png" is called that and not "100%25.png".
+    QString path = url.path(QUrl::FullyDecoded);
     // A trailing slash names the folder itself, as with directory URLs.
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);

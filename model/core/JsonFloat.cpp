@@ -28,6 +28,9 @@ nlohmann::json jsonDouble(double value)
 {
     if (!std::isfinite(value))
         throw SnapshotEncodingError("Unable to encode a non-finite number in JSON.");
+    // Whole numbers without a fraction ("95", not "95.0"), as the format writes them.
+    if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0)
+        return static_cast<long long>(value);
     return value;
 }
 
@@ -41,7 +44,8 @@ std::optional<double> jsonNumberAsDouble(const nlohmann::json &value)
 std::optional<float> jsonNumberAsFloat(const nlohmann::json &value)
 {
     const auto d = jsonNumberAsDouble(value);
-    if (!d)
+    // Compared before converting: a double beyond the float range has no float value.
+    if (!d || !(std::fabs(*d) <= double(std::numeric_limits<float>::max())))
         return std::nullopt;
     return float(*d);
 }

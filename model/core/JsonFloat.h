@@ -12,7 +12,7 @@ nlohmann::json jsonFloat(float value);
 nlohmann::json jsonDouble(double value);
 
 // A JSON number as a float or double; absent for anything else (Booleans and
-// numeric strings included).
+// numeric strings included), and as a float also for a number beyond its range.
 std::optional<float> jsonNumberAsFloat(const nlohmann::json &value);
 std::optional<double> jsonNumberAsDouble(const nlohmann::json &value);
 // A JSON integer, or a floating number with an exact integral value in range.

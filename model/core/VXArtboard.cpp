@@ -8,8 +8,65 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 namespace {
+
+// Values a setter takes from the user or an agent: a NaN or infinity would make the
+// document impossible to save, so such a value is refused and the old one stays.
+bool allFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool isFinite(Float2 v) { return allFinite({v.x, v.y}); }
+bool isFinite(Float3 v) { return allFinite({v.x, v.y, v.z}); }
+
+bool isFinite(const VXTextBlock &b)
+{
+    if (!allFinite({b.sizePt, b.paddingTop, b.paddingSides, b.paddingLeft, b.paddingRight, b.lineSpacingMultiple}))
+        return false;
+    for (const VXTextStroke &stroke : b.textStrokes)
+        if (!allFinite({stroke.width}))
+            return false;
+    for (const VXTextShadow &shadow : b.textShadows)
+        if (!allFinite({shadow.radius, shadow.x, shadow.y}))
+            return false;
+    return !b.textBackground
+           || allFinite({b.textBackground->hPadding, b.textBackground->vPadding, b.textBackground->cornerRadius});
+}
+
+bool isFinite(const VXImageBlock &b)
+{
+    if (!allFinite({b.xPct, b.yPct, b.scalePct, b.opacity, b.rotationDeg}))
+        return false;
+    return !b.shape || allFinite({b.shape->aspect, b.shape->strokeWidthPx, b.shape->cornerRadiusPx});
+}
+
+template<typename Block>
+bool allFinite(const std::vector<Block> &blocks)
+{
+    return std::all_of(blocks.begin(), blocks.end(), [](const Block &b) { return isFinite(b); });
+}
+
+bool isFinite(const std::optional<VXShadowStyle> &s)
+{
+    return !s || allFinite({s->angleDeg, s->distance, s->softness, s->opacity});
+}
+
+bool isFinite(const std::optional<DynamicBackgroundRecipe> &r)
+{
+    if (!r)
+        return true;
+    for (const auto &[key, color] : r->colors)
+        if (!allFinite({color.opacity}))
+            return false;
+    for (const auto &[key, value] : r->props)
+        if (!allFinite({value}))
+            return false;
+    return !r->bakedGiant || allFinite({r->bakedGiant->width, r->bakedGiant->height});
+}
 
 bool sameDevices(const std::vector<std::shared_ptr<VXModelInstance>> &a,
                  const std::vector<std::shared_ptr<VXModelInstance>> &b)
@@ -182,6 +239,8 @@ const LangPayload &VXArtboard::langPayload() const
 
 void VXArtboard::setLangPayload(LangPayload payload)
 {
+    if (!allFinite(payload.textBlocks))
+        return;
     assignObserved(m_registrar, "langPayload", m_langPayload, std::move(payload));
 }
 
@@ -220,6 +279,8 @@ Float3 VXArtboard::position() const
 
 void VXArtboard::setPosition(Float3 position)
 {
+    if (!isFinite(position))
+        return;
     assignObserved(m_registrar, "position", m_position, position);
 }
 
@@ -231,6 +292,8 @@ Float2 VXArtboard::size() const
 
 void VXArtboard::setSize(Float2 size)
 {
+    if (!isFinite(size))
+        return;
     assignObserved(m_registrar, "size", m_size, size);
 }
 
@@ -253,6 +316,8 @@ const std::optional<VXShadowStyle> &VXArtboard::shadowStyle() const
 
 void VXArtboard::setShadowStyle(std::optional<VXShadowStyle> style)
 {
+    if (!isFinite(style))
+        return;
     assignObserved(m_registrar, "shadowStyle", m_shadowStyle, style);
 }
 
@@ -264,6 +329,8 @@ const std::optional<DynamicBackgroundRecipe> &VXArtboard::dynamicBackground() co
 
 void VXArtboard::setDynamicBackground(std::optional<DynamicBackgroundRecipe> recipe)
 {
+    if (!isFinite(recipe))
+        return;
     assignObserved(m_registrar, "dynamicBackground", m_dynamicBackground, std::move(recipe));
 }
 
@@ -286,6 +353,8 @@ const std::vector<VXImageBlock> &VXArtboard::imageBlocks() const
 
 void VXArtboard::setImageBlocks(std::vector<VXImageBlock> blocks)
 {
+    if (!allFinite(blocks))
+        return;
     assignObserved(m_registrar, "imageBlocks", m_imageBlocks, std::move(blocks));
 }
 
@@ -308,6 +377,8 @@ float VXArtboard::perspectiveFOVDeg() const
 
 void VXArtboard::setPerspectiveFOVDeg(float degrees)
 {
+    if (!std::isfinite(degrees))
+        return;
     assignObserved(m_registrar, "perspectiveFOVDeg", m_perspectiveFOVDeg, degrees);
 }
 
@@ -319,6 +390,8 @@ float VXArtboard::orthoHeight() const
 
 void VXArtboard::setOrthoHeight(float height)
 {
+    if (!std::isfinite(height))
+        return;
     assignObserved(m_registrar, "orthoHeight", m_orthoHeight, height);
 }
 
@@ -330,6 +403,8 @@ const std::vector<VXTextBlock> &VXArtboard::baseTextBlocks() const
 
 void VXArtboard::setBaseTextBlocks(std::vector<VXTextBlock> blocks)
 {
+    if (!allFinite(blocks))
+        return;
     assignObserved(m_registrar, "_baseTextBlocks", m_baseTextBlocks, std::move(blocks));
 }
 
@@ -342,13 +417,15 @@ const std::vector<VXTextBlock> &VXArtboard::textBlocks() const
 
 void VXArtboard::setTextBlocks(std::vector<VXTextBlock> blocks)
 {
+    if (!allFinite(blocks))
+        return;
     if (isVariant())
         m_registrar.withMutation("langPayload", [&] { m_langPayload.textBlocks = std::move(blocks); });
     else
         setBaseTextBlocks(std::move(blocks));
 }
 
-void VXArtboard::setTextBlocks(std::vector<VXTextBlock> blocks, const std::optional<QString> &languageCode)
+void VXArtboard::setTextBlocks(std::vector<VXTextBlock> blocks, std::optional<QString> languageCode)
 {
     const auto ownCode = this->languageCode();
     const bool fits = !languageCode || languageCode == ownCode
@@ -412,7 +489,7 @@ std::optional<DynamicBackgroundRecipe> VXArtboard::activeDynamicBackground() con
 
 void VXArtboard::setPixelSize(qint64 width, qint64 height)
 {
-    setSize(Float2{float(double(width) / 800.0), float(double(height) / 800.0)});
+    setSize(Float2{sceneUnitsFromPixels(width), sceneUnitsFromPixels(height)});
     if (!m_sizePresetID)
         return;
     const auto &presets = ArtboardSizePreset::all();
@@ -425,6 +502,8 @@ void VXArtboard::setPixelSize(qint64 width, qint64 height)
 
 void VXArtboard::appendTextBlock(VXTextBlock block)
 {
+    if (!isFinite(block))
+        return;
     const auto &current = textBlocks();
     block.index = qint64(current.size());
     if (block.role == QLatin1String("Text") || containsRoleIgnoringCase(loweredRoles(current), block.role))
@@ -440,13 +519,15 @@ void VXArtboard::appendTextBlock(VXTextBlock block)
 
 void VXArtboard::appendImageBlock(VXImageBlock block)
 {
+    if (!isFinite(block))
+        return;
     block.index = qint64(m_imageBlocks.size());
     if (block.role == QLatin1String("Image") || containsRoleIgnoringCase(loweredRoles(m_imageBlocks), block.role))
         block.role = nextImageBlockRole();
     m_registrar.withMutation("imageBlocks", [&] { m_imageBlocks.push_back(std::move(block)); });
 }
 
-void VXArtboard::removeImageBlock(const QUuid &blockID)
+void VXArtboard::removeImageBlock(QUuid blockID)
 {
     const auto it = std::find_if(m_imageBlocks.begin(), m_imageBlocks.end(),
                                  [&](const VXImageBlock &b) { return b.id == blockID; });
@@ -464,14 +545,14 @@ auto findBlock(std::vector<Block> &blocks, const QUuid &id)
 }
 } // namespace
 
-void VXArtboard::setString(const QString &string, const QUuid &blockID)
+void VXArtboard::setString(QString string, QUuid blockID)
 {
     auto blocks = textBlocks();
     const auto it = findBlock(blocks, blockID);
     if (it == blocks.end())
         return;
     const QString oldSource = it->translationSource();
-    it->string = string;
+    it->string = std::move(string);
     setTextBlocks(std::move(blocks));
     const auto &stored = textBlocks();
     const auto after = std::find_if(stored.begin(), stored.end(), [&](const auto &b) { return b.id == blockID; });
@@ -479,14 +560,14 @@ void VXArtboard::setString(const QString &string, const QUuid &blockID)
         m_sourceTextChangeSubject.send(blockID);
 }
 
-void VXArtboard::setTranslationPhrase(const std::optional<QString> &phrase, const QUuid &blockID)
+void VXArtboard::setTranslationPhrase(std::optional<QString> phrase, QUuid blockID)
 {
     auto blocks = textBlocks();
     const auto it = findBlock(blocks, blockID);
     if (it == blocks.end())
         return;
     const QString oldSource = it->translationSource();
-    it->translationPhrase = phrase;
+    it->translationPhrase = std::move(phrase);
     setTextBlocks(std::move(blocks));
     const auto &stored = textBlocks();
     const auto after = std::find_if(stored.begin(), stored.end(), [&](const auto &b) { return b.id == blockID; });
@@ -494,10 +575,10 @@ void VXArtboard::setTranslationPhrase(const std::optional<QString> &phrase, cons
         m_sourceTextChangeSubject.send(blockID);
 }
 
-void VXArtboard::setImageBlockValue(double value, double VXImageBlock::*property, const QUuid &blockID)
+void VXArtboard::setImageBlockValue(double value, double VXImageBlock::*property, QUuid blockID)
 {
     const auto it = findBlock(m_imageBlocks, blockID);
-    if (it == m_imageBlocks.end() || !property)
+    if (it == m_imageBlocks.end() || !property || !std::isfinite(value))
         return;
     if (property == &VXImageBlock::xPct || property == &VXImageBlock::yPct)
         value = std::clamp(value, -100.0, 200.0);

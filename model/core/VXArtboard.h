@@ -2,6 +2,7 @@
 
 #include "model/core/DynamicBackgroundRecipe.h"
 #include "model/core/LangPayload.h"
+#include "model/core/SceneUnits.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/core/VXImageBlock.h"
@@ -25,8 +26,9 @@ class VXModelInstance;
 // One artboard of a document: a base artboard, or a language or tone variant of one
 // (parentID and variation set). Shared by identity; every read registers with the
 // artboard's registrar under the property's name and every setter announces only a
-// real change; list operations announce unconditionally. Main thread only.
-// Sizes and positions are scene units (800 pixels each).
+// real change; list operations announce unconditionally. Setters refuse values with a
+// NaN or infinity in them (nothing changes). Main thread only.
+// Sizes and positions are scene units (kPixelsPerSceneUnit pixels each).
 class VXArtboard
 {
 public:
@@ -112,7 +114,7 @@ public:
     void setTextBlocks(std::vector<VXTextBlock> blocks);
     // Replaces the blocks of one language and renumbers them; does nothing unless the
     // code is absent, is this artboard's language, or is "base" on an artboard without one.
-    void setTextBlocks(std::vector<VXTextBlock> blocks, const std::optional<QString> &languageCode);
+    void setTextBlocks(std::vector<VXTextBlock> blocks, std::optional<QString> languageCode);
 
     // The language of a language variant; absent on base artboards and tone variants.
     [[nodiscard]] std::optional<QString> languageCode() const;
@@ -127,11 +129,13 @@ public:
     void setPixelSize(qint64 width, qint64 height);
     void appendTextBlock(VXTextBlock block);
     void appendImageBlock(VXImageBlock block);
-    void removeImageBlock(const QUuid &blockID);
-    void setString(const QString &string, const QUuid &blockID);
-    void setTranslationPhrase(const std::optional<QString> &phrase, const QUuid &blockID);
+    // Identifiers and texts are taken by value: a caller may pass a block's own field
+    // (artboard->textBlocks()[i].id), which the change would free under it.
+    void removeImageBlock(QUuid blockID);
+    void setString(QString string, QUuid blockID);
+    void setTranslationPhrase(std::optional<QString> phrase, QUuid blockID);
     // Writes one number of an image block (&VXImageBlock::xPct, ...), clamped to its range.
-    void setImageBlockValue(double value, double VXImageBlock::*property, const QUuid &blockID);
+    void setImageBlockValue(double value, double VXImageBlock::*property, QUuid blockID);
 
     [[nodiscard]] QString nextTextBlockRole() const;
     [[nodiscard]] QString nextImageBlockRole() const;

@@ -1,6 +1,7 @@
 #include "model/core/VXShapeRecipe.h"
 
 #include "model/core/JsonDecodingError.h"
+#include "model/core/JsonFloat.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +30,14 @@ size_t qHash(const VXShapeColor &color, size_t seed)
     return seed;
 }
 
-void to_json(nlohmann::json &json, const VXShapeColor &color)
+template <typename Json>
+void to_json(Json &json, const VXShapeColor &color)
 {
-    json = {{"r", color.r}, {"g", color.g}, {"b", color.b}, {"a", color.a}};
+    json = Json::object();
+    json["r"] = jsonDouble(color.r);
+    json["g"] = jsonDouble(color.g);
+    json["b"] = jsonDouble(color.b);
+    json["a"] = jsonDouble(color.a);
 }
 
 void from_json(const nlohmann::json &json, VXShapeColor &color)
@@ -53,3 +59,7 @@ size_t qHash(const VXShapeRecipe &recipe, size_t seed)
     seed = hashOptionalString(recipe.bakedAssetName, seed);
     return hashOptionalString(recipe.bakedKey, seed);
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const VXShapeColor &);
+template void to_json(nlohmann::ordered_json &, const VXShapeColor &);

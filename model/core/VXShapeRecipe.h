@@ -18,7 +18,8 @@ struct VXShapeColor {
 
 size_t qHash(const VXShapeColor &color, size_t seed = 0);
 // {"r", "g", "b", "a"}; reading requires all four numbers, does not clamp and throws JsonDecodingError.
-void to_json(nlohmann::json &json, const VXShapeColor &color);
+template <typename Json>
+void to_json(Json &json, const VXShapeColor &color);
 void from_json(const nlohmann::json &json, VXShapeColor &color);
 
 // The vector shape of a shape layer and the picture last baked from it.

@@ -47,9 +47,9 @@ size_t qHash(const VXVariation &variation, size_t seed)
     return qHashMulti(seed, toString(variation.kind), variation.code);
 }
 
-void to_json(nlohmann::json &json, const VXVariation &variation)
+template <typename Json>
+void to_json(Json &json, const VXVariation &variation)
 {
-    // nlohmann::json keeps keys sorted, so a dump lists "code" first; readers accept any order.
     json = {{"kind", toString(variation.kind).toStdString()}, {"code", variation.code.toStdString()}};
 }
 
@@ -58,3 +58,7 @@ void from_json(const nlohmann::json &json, VXVariation &variation)
     const auto kind = JsonRead::member(json, "kind").get<VXVariationKind>();
     variation = VXVariation{kind, JsonRead::string(json, "code")};
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const VXVariation &);
+template void to_json(nlohmann::ordered_json &, const VXVariation &);

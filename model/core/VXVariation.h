@@ -33,5 +33,6 @@ struct VXVariation {
 
 size_t qHash(const VXVariation &variation, size_t seed = 0);
 // {"kind", "code"}; reading requires both and throws JsonDecodingError.
-void to_json(nlohmann::json &json, const VXVariation &variation);
+template <typename Json>
+void to_json(Json &json, const VXVariation &variation);
 void from_json(const nlohmann::json &json, VXVariation &variation);

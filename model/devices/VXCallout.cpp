@@ -2,10 +2,7 @@
 
 #include "platform/FileLocations.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <unistd.h>
+#include <QUuid>
 
 bool operator==(const VXCallout &a, const VXCallout &b)
 {
@@ -62,18 +59,9 @@ bool VXCallout::isDrawable(Float2 screenPlaneSize) const
 
 QString VXCallout::imageFolder()
 {
-    const QString path = FileLocations::temporary() + QStringLiteral("/Glimmet_Callouts");
-    // The temporary directory is shared: a folder planted there by someone else, or a
-    // link to elsewhere, must not receive the pictures.
-    const QFileInfo before(path);
-    if (before.isSymLink())
-        return {};
-    if (!FileLocations::ensurePrivateDirectory(path))
-        return {};
-    const QFileInfo after(path);
-    if (after.isSymLink() || !after.isDir() || after.ownerId() != ::geteuid())
-        return {};
-    return path;
+    // Beside the documents' working copies: a picture must outlive cleaners of the
+    // temporary directory for as long as its document stays open.
+    return FileLocations::privateWorkingFolder(QStringLiteral("Callouts"));
 }
 
 std::optional<QUrl> VXCallout::makeImageURL()

@@ -58,7 +58,7 @@ struct VXCallout {
     // False when the card would measure 0.001 scene units or less on either side.
     [[nodiscard]] bool isDrawable(Float2 screenPlaneSize) const;
 
-    // The folder of callout pictures ("Glimmet_Callouts" in the temporary directory),
+    // The folder of callout pictures ("Callouts" in the private working folder),
     // created private to the user; empty when it cannot be made private.
     [[nodiscard]] static QString imageFolder();
     // A fresh "callout-<identifier>.png" file URL in imageFolder(); absent without the folder.

@@ -6,9 +6,10 @@
 
 using namespace SnapshotCoding;
 
-void to_json(nlohmann::json &json, const AppStoreMetadataEntry &entry)
+template <typename Json>
+void to_json(Json &json, const AppStoreMetadataEntry &entry)
 {
-    json = nlohmann::json::object();
+    json = Json::object();
     json["description"] = jsonString(entry.description);
     json["promotionalText"] = jsonString(entry.promotionalText);
     json["whatsNew"] = jsonString(entry.whatsNew);
@@ -21,3 +22,7 @@ void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry)
     entry.promotionalText = requireString(json, "promotionalText");
     entry.whatsNew = requireString(json, "whatsNew");
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const AppStoreMetadataEntry &);
+template void to_json(nlohmann::ordered_json &, const AppStoreMetadataEntry &);

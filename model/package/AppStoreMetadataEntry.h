@@ -14,5 +14,6 @@ struct AppStoreMetadataEntry {
 };
 
 // {"description", "promotionalText", "whatsNew"}: all three written, all three required (JsonDecodingError).
-void to_json(nlohmann::json &json, const AppStoreMetadataEntry &entry);
+template <typename Json>
+void to_json(Json &json, const AppStoreMetadataEntry &entry);
 void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry);

@@ -32,12 +32,12 @@ GlimmetDocumentError GlimmetDocumentError::corruptFile(const QString &packagePat
                 .arg(displayName(packagePath))};
 }
 
-GlimmetDocumentError GlimmetDocumentError::imageUnreadable(const QString &imagePath, const QString &reason)
+GlimmetDocumentError GlimmetDocumentError::imageUnreadable(const QString &image, const QString &reason)
 {
     return {Code::imageUnreadable,
-            QStringLiteral("The document couldn\u2019t be saved because the image \u201C%1\u201D couldn\u2019t be "
-                           "read (%2). Replace or remove the image, then save again.")
-                .arg(imagePath, reason)};
+            QStringLiteral("The document couldn\u2019t be saved because %1 couldn\u2019t be read (%2). Replace or "
+                           "remove the image, then save again.")
+                .arg(image, reason)};
 }
 
 GlimmetDocumentError GlimmetDocumentError::writeFailed(const QString &packagePath, const QString &reason)

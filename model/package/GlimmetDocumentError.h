@@ -23,7 +23,8 @@ public:
 
     static GlimmetDocumentError noSuchFile(const QString &packagePath);
     static GlimmetDocumentError corruptFile(const QString &packagePath);
-    static GlimmetDocumentError imageUnreadable(const QString &imagePath, const QString &reason);
+    // `image` says where the image is used ("the screen image “a.png” of “iPhone” on the artboard “Home”").
+    static GlimmetDocumentError imageUnreadable(const QString &image, const QString &reason);
     static GlimmetDocumentError writeFailed(const QString &packagePath, const QString &reason);
 
     [[nodiscard]] Code code() const { return m_code; }

@@ -4,16 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 
 using nlohmann::json;
 using namespace SnapshotCoding;
 
 namespace {
 
-json stringMap(const std::map<QString, QString> &map)
+template <typename Json>
+Json stringMap(const std::map<QString, QString> &map)
 {
-    json object = json::object();
+    Json object = Json::object();
     for (const auto &[key, value] : map)
         object[key.toStdString()] = jsonString(value);
     return object;
@@ -31,19 +31,12 @@ std::optional<std::map<QString, QString>> optionalStringMap(const json &object, 
     return map;
 }
 
-// Integral values are written without a fraction ("800", not "800.0").
-json shortestFloat(float value)
-{
-    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15f)
-        return static_cast<long long>(value);
-    return jsonFloat(value);
-}
-
 } // namespace
 
-void to_json(json &j, const LinkedScreenshotsBookmark &b)
+template <typename Json>
+void to_json(Json &j, const LinkedScreenshotsBookmark &b)
 {
-    j = json::object();
+    j = Json::object();
     j["bookmarkData"] = b.bookmarkData.toBase64().toStdString();
     j["rootDisplayPath"] = jsonString(b.rootDisplayPath);
 }
@@ -60,15 +53,16 @@ void from_json(const json &j, LinkedScreenshotsBookmark &b)
     b.rootDisplayPath = requireString(j, "rootDisplayPath");
 }
 
-void to_json(json &j, const GlimmetFilePayload &p)
+template <typename Json>
+void to_json(Json &j, const GlimmetFilePayload &p)
 {
-    j = json::object();
+    j = Json::object();
     j["schemaVersion"] = p.schemaVersion;
     j["artboards"] = p.artboards;
     if (p.baseLanguageCode)
         j["baseLanguageCode"] = jsonString(*p.baseLanguageCode);
     if (p.metadata) {
-        json metadata = json::object();
+        Json metadata = Json::object();
         for (const auto &[key, entry] : *p.metadata)
             metadata[key.toStdString()] = entry;
         j["metadata"] = std::move(metadata);
@@ -78,11 +72,11 @@ void to_json(json &j, const GlimmetFilePayload &p)
     if (p.customTranslationInstructions)
         j["customTranslationInstructions"] = jsonString(*p.customTranslationInstructions);
     if (p.translationEngineByLanguage)
-        j["translationEngineByLanguage"] = stringMap(*p.translationEngineByLanguage);
+        j["translationEngineByLanguage"] = stringMap<Json>(*p.translationEngineByLanguage);
     if (p.translationCloudConfigIDByLanguage)
-        j["translationCloudConfigIDByLanguage"] = stringMap(*p.translationCloudConfigIDByLanguage);
+        j["translationCloudConfigIDByLanguage"] = stringMap<Json>(*p.translationCloudConfigIDByLanguage);
     if (p.pixelsPerMeter)
-        j["pixelsPerMeter"] = shortestFloat(*p.pixelsPerMeter);
+        j["pixelsPerMeter"] = jsonFloat(*p.pixelsPerMeter);
 }
 
 void from_json(const json &j, GlimmetFilePayload &p)
@@ -118,7 +112,8 @@ void from_json(const json &j, GlimmetFilePayload &p)
 
 QByteArray GlimmetFilePayload::encoded() const
 {
-    const json j = *this;
+    // Keys in the order the records declare them, as the format writes them.
+    const nlohmann::ordered_json j = *this;
     return QByteArray::fromStdString(j.dump());
 }
 
@@ -127,7 +122,11 @@ GlimmetFilePayload GlimmetFilePayload::decoded(const QByteArray &bytes)
     json j;
     try {
         j = json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const json::parse_error &) {
+    } catch (const json::out_of_range &) {
+        // A number literal beyond double range ("1E+400").
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "",
+                                "The given data contains a number that does not fit.");
+    } catch (const json::exception &) {
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "", "The given data was not valid JSON.");
     }
     return j.get<GlimmetFilePayload>();
@@ -141,3 +140,9 @@ QStringList GlimmetFilePayload::skippedElements() const
             skipped.append(QStringLiteral("%1: %2").arg(artboard.name, element));
     return skipped;
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const LinkedScreenshotsBookmark &);
+template void to_json(nlohmann::ordered_json &, const LinkedScreenshotsBookmark &);
+template void to_json(nlohmann::json &, const GlimmetFilePayload &);
+template void to_json(nlohmann::ordered_json &, const GlimmetFilePayload &);

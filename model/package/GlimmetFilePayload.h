@@ -47,7 +47,9 @@ struct GlimmetFilePayload {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const LinkedScreenshotsBookmark &bookmark);
+template <typename Json>
+void to_json(Json &json, const LinkedScreenshotsBookmark &bookmark);
 void from_json(const nlohmann::json &json, LinkedScreenshotsBookmark &bookmark);
-void to_json(nlohmann::json &json, const GlimmetFilePayload &payload);
+template <typename Json>
+void to_json(Json &json, const GlimmetFilePayload &payload);
 void from_json(const nlohmann::json &json, GlimmetFilePayload &payload);

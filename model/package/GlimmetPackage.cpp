@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUuid>
 
@@ -40,19 +41,39 @@ std::optional<QByteArray> readRegularFile(const QString &path)
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// A working copy is all or nothing: a copy cut short (a full disk, a size limit) would
+// be saved over the good image, so it is removed and the image fails to load instead.
+void writeWholeCopy(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return;
+    const bool whole = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!whole || out.error() != QFileDevice::NoError)
+        QFile::remove(path);
+}
+
 // ---- collecting image files -------------------------------------------------------
 
 // One image file the artboards show, with the record fields that name it.
 struct ImageUse {
     QString path;
     QString ownName;
+    // Where the user sees it first, for a save that cannot read it.
+    QString description;
     std::vector<std::optional<QString> *> fields;
 };
+
+QString quoted(const QString &text) { return QStringLiteral("\u201C%1\u201D").arg(text); }
 
 class AttachmentCollector
 {
 public:
-    void visit(const std::optional<QUrl> &url, std::initializer_list<std::optional<QString> *> fields)
+    // `describe` names the image's place for the user (only called for a new file).
+    template<typename Describe>
+    void visit(const std::optional<QUrl> &url, std::initializer_list<std::optional<QString> *> fields,
+               Describe describe)
     {
         if (!url || !url->isLocalFile())
             return;
@@ -64,11 +85,11 @@ public:
             return;
         auto it = m_index.find(path);
         if (it == m_index.end()) {
-            QString own = lastPathComponent(*url);
-            if (!FileLocations::isPlainFileName(own))
-                own = QStringLiteral("image");
+            const QString name = lastPathComponent(*url);
+            // Any name a file can have is kept; only an unusable one is replaced.
+            const QString own = FileLocations::isFileName(name) ? name : QStringLiteral("image");
             it = m_index.insert(path, m_uses.size());
-            m_uses.push_back({path, own, {}});
+            m_uses.push_back({path, own, describe(name), {}});
         }
         for (std::optional<QString> *field : fields)
             if (field)
@@ -105,10 +126,11 @@ public:
         GlimmetPackage::Files files;
         for (const ImageUse &use : m_uses) {
             const QString name = stored.value(use.path);
-            files.emplace(name, readShownImage(use.path));
+            files.emplace(name, readShownImage(use));
+            // Whatever the record held (the name as it was, or one that could not be
+            // stored), it now names the file as stored.
             for (std::optional<QString> *field : use.fields)
-                if (*field == use.ownName)
-                    *field = name;
+                *field = name;
         }
         return files;
     }
@@ -116,19 +138,20 @@ public:
     static QUrl placeholderURL() { return *ImageRefSnapshot::placeholder().url(); }
 
 private:
-    static QByteArray readShownImage(const QString &path)
+    // The user is told where the image is used, never the path of a working copy.
+    static QByteArray readShownImage(const ImageUse &use)
     {
-        const QFileInfo info(path);
+        const QFileInfo info(use.path);
         if (!info.exists())
-            throw GlimmetDocumentError::imageUnreadable(path, QStringLiteral("the file no longer exists"));
+            throw GlimmetDocumentError::imageUnreadable(use.description, QStringLiteral("the file is missing"));
         if (!info.isFile())
-            throw GlimmetDocumentError::imageUnreadable(path, QStringLiteral("it is not a file"));
-        QFile file(path);
+            throw GlimmetDocumentError::imageUnreadable(use.description, QStringLiteral("it is not a file"));
+        QFile file(use.path);
         if (!file.open(QIODevice::ReadOnly))
-            throw GlimmetDocumentError::imageUnreadable(path, file.errorString());
+            throw GlimmetDocumentError::imageUnreadable(use.description, file.errorString());
         QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw GlimmetDocumentError::imageUnreadable(path, file.errorString());
+            throw GlimmetDocumentError::imageUnreadable(use.description, file.errorString());
         return bytes;
     }
 
@@ -169,7 +192,7 @@ void writeFolder(const QString &folder, const GlimmetPackage::Files &files, cons
 {
     makeDirectory(folder, packagePath);
     for (const auto &[name, bytes] : files) {
-        if (!FileLocations::isPlainFileName(name))
+        if (!FileLocations::isFileName(name))
             throw GlimmetDocumentError::writeFailed(packagePath,
                                                     QStringLiteral("invalid file name \u201C%1\u201D").arg(name));
         writeFile(folder + QLatin1Char('/') + name, bytes, packagePath);
@@ -198,6 +221,27 @@ void removeTree(const QString &path)
         QDir(path).removeRecursively();
 }
 
+QString stagingPrefix(const QString &packageName)
+{
+    return QLatin1Char('.') + packageName + QStringLiteral(".saving-");
+}
+
+// A save that was killed leaves its staging folder behind; the next save of the same
+// package removes it. Only names of this package's own pattern are touched, and a
+// link is removed as a link.
+void removeStaleStaging(const QString &parent, const QString &packageName)
+{
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QString prefix = stagingPrefix(packageName);
+    const QStringList names =
+        QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : names) {
+        if (entry.startsWith(prefix) && uuid.match(entry.mid(prefix.size())).hasMatch())
+            removeTree(parent + QLatin1Char('/') + entry);
+    }
+}
+
 const QUuid &embeddedNameSpace()
 {
     static const QUuid space(QStringLiteral("{6B1F3C2E-8F4D-4C0A-9A57-2D1E0B7C4F93}"));
@@ -213,11 +257,23 @@ GlimmetAssetsFolder::GlimmetAssetsFolder(QString path)
 {
 }
 
+QString GlimmetAssetsFolder::newPath()
+{
+    // Inside the private working folder, which cleaners of the temporary directory
+    // leave alone however long the document stays open; where that folder is
+    // missing, a path where nothing is.
+    QString root = FileLocations::privateWorkingFolder();
+    if (root.isEmpty())
+        root = FileLocations::appCachesFolder() + QStringLiteral("/Working");
+    return root + QStringLiteral("/Glimmet_Assets_") + uuidText(QUuid::createUuid());
+}
+
 std::shared_ptr<GlimmetAssetsFolder> GlimmetAssetsFolder::create()
 {
-    const QString path =
-        FileLocations::temporary() + QStringLiteral("/Glimmet_Assets_") + uuidText(QUuid::createUuid());
-    // Created here and now, never an existing folder: the temporary directory is shared.
+    if (FileLocations::privateWorkingFolder().isEmpty())
+        return nullptr;
+    const QString path = newPath();
+    // Created here and now, never an existing folder.
     if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0)
         return nullptr;
     ::chmod(QFile::encodeName(path).constData(), S_IRWXU);
@@ -251,10 +307,7 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
         opened.assetsFolder = GlimmetAssetsFolder::create();
         // Without a folder the names still map where the copies were meant to go:
         // the images then fail to load, and a save says so instead of dropping them.
-        const QString copies = opened.assetsFolder
-                                   ? opened.assetsFolder->path()
-                                   : FileLocations::temporary() + QStringLiteral("/Glimmet_Assets_")
-                                         + uuidText(QUuid::createUuid());
+        const QString copies = opened.assetsFolder ? opened.assetsFolder->path() : GlimmetAssetsFolder::newPath();
         const QFileInfoList children = QDir(assets.filePath())
                                            .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks
                                                               | QDir::NoDotAndDotDot,
@@ -264,11 +317,8 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
                 continue;
             const QString copy = copies + QLatin1Char('/') + child.fileName();
             if (opened.assetsFolder) {
-                if (const auto bytes = readRegularFile(child.filePath())) {
-                    QFile out(copy);
-                    if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                        out.write(*bytes);
-                }
+                if (const auto bytes = readRegularFile(child.filePath()))
+                    writeWholeCopy(copy, *bytes);
             }
             opened.assets.insert(child.fileName(), QUrl::fromLocalFile(copy));
         }
@@ -290,6 +340,7 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
     AttachmentCollector collector;
     for (std::size_t a = 0; a < artboards.size(); ++a) {
         const VXArtboard &artboard = *artboards[a];
+        const QString board = quoted(artboard.displayTitle());
         // The records are rewritten only where they are this artboard's.
         VXArtboardSnapshot *record =
             a < records.size() && records[a].id == artboard.id() ? &records[a] : nullptr;
@@ -300,16 +351,29 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
             VXModelInstanceSnapshot *deviceRecord =
                 record && m < record->models.size() && record->models[m].id == device.id() ? &record->models[m]
                                                                                          : nullptr;
-            collector.visit(device.screenImageURL(), {deviceRecord ? &deviceRecord->screenImageFilename : nullptr});
+            const QString label = quoted(device.instanceLabel());
+            collector.visit(device.screenImageURL(), {deviceRecord ? &deviceRecord->screenImageFilename : nullptr},
+                            [&](const QString &file) {
+                                return QStringLiteral("the screen image %1 of %2 on the artboard %3")
+                                    .arg(quoted(file), label, board);
+                            });
             collector.visit(device.coverScreenImageURL(),
-                            {deviceRecord ? &deviceRecord->coverScreenImageFilename : nullptr});
+                            {deviceRecord ? &deviceRecord->coverScreenImageFilename : nullptr},
+                            [&](const QString &file) {
+                                return QStringLiteral("the cover screen image %1 of %2 on the artboard %3")
+                                    .arg(quoted(file), label, board);
+                            });
             const std::vector<VXCallout> callouts = device.callouts();
             for (std::size_t c = 0; c < callouts.size(); ++c) {
                 std::optional<QString> *field = nullptr;
                 if (deviceRecord && deviceRecord->callouts && c < deviceRecord->callouts->size()
                     && (*deviceRecord->callouts)[c].id == callouts[c].id)
                     field = &(*deviceRecord->callouts)[c].imageFilename;
-                collector.visit(callouts[c].imageURL, {field});
+                // A callout's picture has a generated name; its place is what the user knows.
+                collector.visit(callouts[c].imageURL, {field}, [&](const QString &) {
+                    return QStringLiteral("the picture of callout %1 of %2 on the artboard %3")
+                        .arg(QString::number(c + 1), label, board);
+                });
             }
         }
 
@@ -322,7 +386,9 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
                 if (record->dynamicBackground)
                     baked = &record->dynamicBackground->bakedAssetName;
             }
-            collector.visit(image->ref.url(), {name, baked});
+            collector.visit(image->ref.url(), {name, baked}, [&](const QString &file) {
+                return QStringLiteral("the background image %1 of the artboard %2").arg(quoted(file), board);
+            });
         }
 
         const auto &blocks = artboard.imageBlocks();
@@ -334,7 +400,10 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
                 if (record->imageBlocks[b].shape)
                     baked = &record->imageBlocks[b].shape->bakedAssetName;
             }
-            collector.visit(blocks[b].ref.url(), {name, baked});
+            collector.visit(blocks[b].ref.url(), {name, baked}, [&](const QString &file) {
+                return QStringLiteral("the image %1 of the layer %2 on the artboard %3")
+                    .arg(quoted(file), quoted(blocks[b].role), board);
+            });
         }
     }
     return collector.finish();
@@ -438,10 +507,10 @@ void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
     if (name.isEmpty() || !QFileInfo(parent).isDir())
         throw GlimmetDocumentError::writeFailed(packagePath, QStringLiteral("the folder does not exist"));
 
+    removeStaleStaging(parent, name);
     // The new package is built beside the old one, on the same file system, so the
     // swap below is a rename.
-    const QString staging =
-        parent + QStringLiteral("/.") + name + QStringLiteral(".saving-") + uuidText(QUuid::createUuid());
+    const QString staging = parent + QLatin1Char('/') + stagingPrefix(name) + uuidText(QUuid::createUuid());
     makeDirectory(staging, packagePath);
     auto discardStaging = qScopeGuard([&] { removeTree(staging); });
 

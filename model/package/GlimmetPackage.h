@@ -15,13 +15,15 @@
 class VXArtboard;
 
 // The private working copy of an opened package's images ("Glimmet_Assets_<UUID>"
-// in the temporary directory, mode 0700). It belongs to one document and is
+// in the private working folder, mode 0700). It belongs to one document and is
 // removed with it.
 class GlimmetAssetsFolder
 {
 public:
     // A new folder; none when it cannot be created as our own.
     static std::shared_ptr<GlimmetAssetsFolder> create();
+    // Where a new folder would go (nothing is made).
+    static QString newPath();
     ~GlimmetAssetsFolder();
     GlimmetAssetsFolder(const GlimmetAssetsFolder &) = delete;
     GlimmetAssetsFolder &operator=(const GlimmetAssetsFolder &) = delete;

@@ -2,6 +2,7 @@
 
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 
 #include <algorithm>
@@ -35,11 +36,31 @@ bool withinOnePixelOfDouble(long long w, long long h, long long pw, long long ph
     return std::llabs(w - 2 * pw) <= 1 && std::llabs(h - 2 * ph) <= 1;
 }
 
+// The sides a rescaled artboard may have; a stored density that would take any
+// artboard outside them is not trusted.
+constexpr long long minimumRescaledSide = 1;
+constexpr long long maximumRescaledSide = 16384;
+
+Float2 rescaled(Float2 size, double factor)
+{
+    const float f = float(factor);
+    return {size.x * f, size.y * f};
+}
+
+bool staysDrawable(const std::vector<std::shared_ptr<VXArtboard>> &artboards, double factor)
+{
+    return std::all_of(artboards.begin(), artboards.end(), [factor](const auto &artboard) {
+        const auto [w, h] = IPhoneScreenshotResize::pixelSize(rescaled(artboard->size(), factor));
+        return w >= minimumRescaledSide && w <= maximumRescaledSide && h >= minimumRescaledSide
+               && h <= maximumRescaledSide;
+    });
+}
+
 } // namespace
 
 std::pair<long long, long long> IPhoneScreenshotResize::pixelSize(Float2 sceneSize)
 {
-    return {std::llround(sceneSize.x * 800.0f), std::llround(sceneSize.y * 800.0f)};
+    return {pixelsFromSceneUnits(sceneSize.x), pixelsFromSceneUnits(sceneSize.y)};
 }
 
 IPhoneScreenshotResize::State IPhoneScreenshotResize::State::capturing(const VXArtboard &artboard)
@@ -121,8 +142,8 @@ QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(const std::vector<std:
 {
     QHash<QUuid, double> factors;
     if (pixelsPerMeter && std::isfinite(*pixelsPerMeter) && *pixelsPerMeter > 0) {
-        const double ratio = double(*pixelsPerMeter) / 800.0;
-        if (std::abs(ratio - 1) > 0.0001) {
+        const double ratio = double(*pixelsPerMeter) / kPixelsPerSceneUnit;
+        if (std::abs(ratio - 1) > 0.0001 && staysDrawable(artboards, ratio)) {
             for (const auto &artboard : artboards)
                 factors.insert(artboard->id(), ratio);
             return factors;
@@ -187,8 +208,7 @@ std::vector<QUuid> IPhoneScreenshotResize::repairScale(const std::vector<std::sh
             continue;
         const double f = *it;
         State state = State::capturing(*artboard);
-        const float ff = float(f);
-        state.size = {artboard->size().x * ff, artboard->size().y * ff};
+        state.size = rescaled(artboard->size(), f);
         scaled(std::move(state), f, 1, 1).apply(*artboard);
         changed.push_back(artboard->id());
     }
@@ -281,7 +301,7 @@ void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<
             continue;
 
         // Only a row standing exactly at the former spacing is repaired; anything else was arranged by hand.
-        const float formerStep = float(row.formerWidth) / 800.0f + rowGap;
+        const float formerStep = float(row.formerWidth) / kPixelsPerSceneUnit + rowGap;
         const Float3 first = bases.front()->position();
         bool atFormerSpacing = true;
         for (size_t k = 0; k < bases.size() && atFormerSpacing; ++k) {

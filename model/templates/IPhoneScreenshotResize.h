@@ -75,6 +75,6 @@ public:
     // Carries the preset and counts as a screenshot by its stored purpose, or by the preset without one.
     [[nodiscard]] static bool isScreenshotCandidate(const VXArtboard &artboard, const QString &presetID);
 
-    // Each component × 800, rounded half away from zero.
+    // Each component in whole pixels (pixelsFromSceneUnits).
     [[nodiscard]] static std::pair<long long, long long> pixelSize(Float2 sceneSize);
 };

@@ -32,9 +32,10 @@ QString skipped(const char *key, const std::exception &error)
 
 } // namespace
 
-void to_json(json &j, const VXArtboardSnapshot &s)
+template <typename Json>
+void to_json(Json &j, const VXArtboardSnapshot &s)
 {
-    j = json::object();
+    j = Json::object();
     j["id"] = uuidStdString(s.id);
     j["name"] = jsonString(s.name);
     if (s.sequenceIndex)
@@ -191,3 +192,7 @@ VXArtboardSnapshot VXArtboardSnapshot::from(const VXArtboard &artboard)
     }
     return s;
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const VXArtboardSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXArtboardSnapshot &);

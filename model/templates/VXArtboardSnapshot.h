@@ -80,5 +80,6 @@ std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, con
                                          const QHash<QUuid, QUuid> &artboardIDs, QHash<QUuid, QUuid> &deviceIDs);
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXArtboardSnapshot &snapshot);
+template <typename Json>
+void to_json(Json &json, const VXArtboardSnapshot &snapshot);
 void from_json(const nlohmann::json &json, VXArtboardSnapshot &snapshot);

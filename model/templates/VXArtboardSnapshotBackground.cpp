@@ -53,9 +53,10 @@ ImageRef ImageRefSnapshot::imageRef(const SnapshotAssetMap &assets) const
     return placeholder();
 }
 
-void to_json(json &j, const ImageRefSnapshot &r)
+template <typename Json>
+void to_json(Json &j, const ImageRefSnapshot &r)
 {
-    j = json::object();
+    j = Json::object();
     j["type"] = jsonString(r.type);
     if (r.name)
         j["name"] = jsonString(*r.name);
@@ -98,16 +99,17 @@ VXArtboardBackgroundStyle VXBackgroundStyleSnapshot::backgroundStyle(const Snaps
     return VXArtboardBackgroundStyle::image(image.ref.imageRef(assets), fill);
 }
 
-void to_json(json &j, const VXBackgroundStyleSnapshot &s)
+template <typename Json>
+void to_json(Json &j, const VXBackgroundStyleSnapshot &s)
 {
-    j = json::object();
+    j = Json::object();
     if (const auto *c = std::get_if<VXBackgroundStyleSnapshot::SolidColor>(&s.value)) {
         j["color"] = {{"hex", c->hex.toStdString()}};
     } else if (const auto *g = std::get_if<VXBackgroundStyleSnapshot::LinearGradient>(&s.value)) {
         j["linearGradient"] = {{"topHex", g->topHex.toStdString()}, {"bottomHex", g->bottomHex.toStdString()}};
     } else {
         const auto &image = std::get<VXBackgroundStyleSnapshot::Image>(s.value);
-        json nested = json::object();
+        Json nested = Json::object();
         nested["ref"] = image.ref;
         nested["fill"] = jsonString(image.fill);
         j["image"] = std::move(nested);
@@ -153,9 +155,10 @@ VXShadowStyle VXShadowStyleSnapshot::shadowStyle() const
     return s;
 }
 
-void to_json(json &j, const VXShadowStyleSnapshot &s)
+template <typename Json>
+void to_json(Json &j, const VXShadowStyleSnapshot &s)
 {
-    j = json::object();
+    j = Json::object();
     j["enabled"] = s.enabled;
     j["angleDeg"] = jsonFloat(s.angleDeg);
     j["distance"] = jsonFloat(s.distance);
@@ -209,16 +212,17 @@ DynamicBackgroundRecipe VXDynamicBackgroundSnapshot::recipe() const
     return r;
 }
 
-void to_json(json &j, const VXDynamicBackgroundSnapshot &s)
+template <typename Json>
+void to_json(Json &j, const VXDynamicBackgroundSnapshot &s)
 {
-    j = json::object();
+    j = Json::object();
     j["designID"] = jsonString(s.designID);
     if (s.designVersion)
         j["designVersion"] = *s.designVersion;
     if (s.colors) {
-        json colors = json::object();
+        Json colors = Json::object();
         for (const auto &[key, color] : *s.colors) {
-            json entry = {{"hex", color.hex.toStdString()}};
+            Json entry = {{"hex", color.hex.toStdString()}};
             if (color.opacity)
                 entry["opacity"] = jsonDouble(*color.opacity);
             colors[key.toStdString()] = std::move(entry);
@@ -226,7 +230,7 @@ void to_json(json &j, const VXDynamicBackgroundSnapshot &s)
         j["colors"] = std::move(colors);
     }
     if (s.props) {
-        json props = json::object();
+        Json props = Json::object();
         for (const auto &[key, value] : *s.props)
             props[key.toStdString()] = jsonDouble(value);
         j["props"] = std::move(props);
@@ -269,3 +273,13 @@ void from_json(const json &j, VXDynamicBackgroundSnapshot &s)
     s.bakedGiantWidth = optionalDouble(j, "bakedGiantWidth");
     s.bakedGiantHeight = optionalDouble(j, "bakedGiantHeight");
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const ImageRefSnapshot &);
+template void to_json(nlohmann::ordered_json &, const ImageRefSnapshot &);
+template void to_json(nlohmann::json &, const VXBackgroundStyleSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXBackgroundStyleSnapshot &);
+template void to_json(nlohmann::json &, const VXShadowStyleSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXShadowStyleSnapshot &);
+template void to_json(nlohmann::json &, const VXDynamicBackgroundSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXDynamicBackgroundSnapshot &);

@@ -92,11 +92,15 @@ struct VXDynamicBackgroundSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const ImageRefSnapshot &ref);
+template <typename Json>
+void to_json(Json &json, const ImageRefSnapshot &ref);
 void from_json(const nlohmann::json &json, ImageRefSnapshot &ref);
-void to_json(nlohmann::json &json, const VXBackgroundStyleSnapshot &style);
+template <typename Json>
+void to_json(Json &json, const VXBackgroundStyleSnapshot &style);
 void from_json(const nlohmann::json &json, VXBackgroundStyleSnapshot &style);
-void to_json(nlohmann::json &json, const VXShadowStyleSnapshot &style);
+template <typename Json>
+void to_json(Json &json, const VXShadowStyleSnapshot &style);
 void from_json(const nlohmann::json &json, VXShadowStyleSnapshot &style);
-void to_json(nlohmann::json &json, const VXDynamicBackgroundSnapshot &background);
+template <typename Json>
+void to_json(Json &json, const VXDynamicBackgroundSnapshot &background);
 void from_json(const nlohmann::json &json, VXDynamicBackgroundSnapshot &background);

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -79,9 +82,13 @@ double toDouble(const json &value, const char *key)
 
 float toFloat(const json &value, const char *key)
 {
+    if (!value.is_number())
+        mismatch(key, "Float", value);
+    // Refused here rather than read as infinity, which no later step could write back.
     const auto f = jsonNumberAsFloat(value);
     if (!f)
-        mismatch(key, "Float", value);
+        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key ? key : "",
+                                "Parsed JSON number <" + value.dump() + "> does not fit in Float.");
     return *f;
 }
 
@@ -233,7 +240,12 @@ bool isApplicationOwnedFile(const QUrl &url)
     const QString path = url.toLocalFile();
     if (!QDir::isAbsolutePath(path))
         return false;
-    return isInsideFolder(path, FileLocations::appFolder()) || isInsideFolder(path, VXCallout::imageFolder());
+    // Named folders only: the application's data folder also holds logs and settings,
+    // which a crafted document must not get copied into its package.
+    const QString folders[] = {FileLocations::importedImages(), VXCallout::imageFolder(),
+                               FileLocations::capturedScreenshots(), FileLocations::agentStaging()};
+    return std::any_of(std::begin(folders), std::end(folders),
+                       [&](const QString &folder) { return isInsideFolder(path, folder); });
 }
 
 } // namespace SnapshotCoding

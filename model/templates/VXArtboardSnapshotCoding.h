@@ -94,9 +94,9 @@ QString colorToHex(const Color &color, const QString &fallback);
 Color colorFromHex(const QString &hex, const Color &fallback);
 
 // Whether a file URL read from a record may be used as it stands: only files
-// inside the application's own data folders (imported images, captured
-// screenshots, callout pictures). A document must never make a later save copy
-// an arbitrary local file into its package.
+// inside the folders of imported images, callout pictures, captured screenshots
+// and the agent staging folder. A document must never make a later save copy an
+// arbitrary local file into its package.
 bool isApplicationOwnedFile(const QUrl &url);
 
 } // namespace SnapshotCoding

@@ -9,15 +9,16 @@
 using nlohmann::json;
 using namespace SnapshotCoding;
 
-void to_json(json &j, const VXCalloutSnapshot &c)
+template <typename Json>
+void to_json(Json &j, const VXCalloutSnapshot &c)
 {
-    j = json::object();
+    j = Json::object();
     j["id"] = uuidStdString(c.id);
     if (c.screenRole)
         j["screenRole"] = toString(*c.screenRole).toStdString();
-    json rect = json::array();
+    Json rect = Json::array();
     for (double v : c.sourceRect)
-        rect.push_back(jsonDouble(v));
+        rect.push_back(Json(jsonDouble(v)));
     j["sourceRect"] = std::move(rect);
     if (c.imageFilename)
         j["imageFilename"] = jsonString(*c.imageFilename);
@@ -26,9 +27,9 @@ void to_json(json &j, const VXCalloutSnapshot &c)
     j["borderStyle"] = toString(c.borderStyle).toStdString();
     j["borderColorHex"] = jsonString(c.borderColorHex);
     j["borderWidth"] = jsonFloat(c.borderWidth);
-    json offset = json::array();
+    Json offset = Json::array();
     for (float v : c.positionOffset)
-        offset.push_back(jsonFloat(v));
+        offset.push_back(Json(jsonFloat(v)));
     j["positionOffset"] = std::move(offset);
     j["scale"] = jsonFloat(c.scale);
 }
@@ -104,3 +105,7 @@ VXCallout VXCalloutSnapshot::callout(const SnapshotAssetMap &assets) const
     c.scale = scale;
     return c;
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const VXCalloutSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXCalloutSnapshot &);

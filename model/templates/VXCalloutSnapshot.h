@@ -38,5 +38,6 @@ struct VXCalloutSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXCalloutSnapshot &callout);
+template <typename Json>
+void to_json(Json &json, const VXCalloutSnapshot &callout);
 void from_json(const nlohmann::json &json, VXCalloutSnapshot &callout);

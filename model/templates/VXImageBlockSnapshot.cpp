@@ -56,9 +56,10 @@ std::optional<VXShapeRecipe> VXShapeRecipeSnapshot::recipe() const
     return r;
 }
 
-void to_json(json &j, const VXShapeRecipeSnapshot &s)
+template <typename Json>
+void to_json(Json &j, const VXShapeRecipeSnapshot &s)
 {
-    j = json::object();
+    j = Json::object();
     if (s.version)
         j["version"] = *s.version;
     if (s.kind)
@@ -130,9 +131,10 @@ VXImageBlock VXImageBlockSnapshot::imageBlock(const SnapshotAssetMap &assets) co
     return b;
 }
 
-void to_json(json &j, const VXImageBlockSnapshot &b)
+template <typename Json>
+void to_json(Json &j, const VXImageBlockSnapshot &b)
 {
-    j = json::object();
+    j = Json::object();
     j["id"] = uuidStdString(b.id);
     j["role"] = jsonString(b.role);
     j["index"] = b.index;
@@ -168,3 +170,9 @@ void from_json(const json &j, VXImageBlockSnapshot &b)
         b.shape.reset();
     }
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const VXShapeRecipeSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXShapeRecipeSnapshot &);
+template void to_json(nlohmann::json &, const VXImageBlockSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXImageBlockSnapshot &);

@@ -53,7 +53,9 @@ struct VXImageBlockSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXShapeRecipeSnapshot &shape);
+template <typename Json>
+void to_json(Json &json, const VXShapeRecipeSnapshot &shape);
 void from_json(const nlohmann::json &json, VXShapeRecipeSnapshot &shape);
-void to_json(nlohmann::json &json, const VXImageBlockSnapshot &block);
+template <typename Json>
+void to_json(Json &json, const VXImageBlockSnapshot &block);
 void from_json(const nlohmann::json &json, VXImageBlockSnapshot &block);

@@ -27,9 +27,10 @@ std::optional<T> lenient(const json &object, const char *key, F read)
 
 } // namespace
 
-void to_json(json &j, const VXModelInstanceSnapshot &d)
+template <typename Json>
+void to_json(Json &j, const VXModelInstanceSnapshot &d)
 {
-    j = json::object();
+    j = Json::object();
     j["id"] = uuidStdString(d.id);
     j["assetName"] = jsonString(d.assetName);
     if (d.sourceModelID)
@@ -162,3 +163,7 @@ std::shared_ptr<VXModelInstance> VXModelInstanceSnapshot::makeModelInstance(cons
         p.callouts.push_back(callout.callout(assets));
     return std::make_shared<VXModelInstance>(std::move(p));
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const VXModelInstanceSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXModelInstanceSnapshot &);

@@ -51,5 +51,6 @@ struct VXModelInstanceSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXModelInstanceSnapshot &device);
+template <typename Json>
+void to_json(Json &json, const VXModelInstanceSnapshot &device);
 void from_json(const nlohmann::json &json, VXModelInstanceSnapshot &device);

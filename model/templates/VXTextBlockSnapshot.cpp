@@ -44,6 +44,17 @@ TextAlignment alignmentFromRecord(const QString &name)
     return TextAlignment::center;
 }
 
+// A record without the uniform inset takes the larger side inset, within 0...40.
+double derivedPaddingSides(std::optional<double> left, std::optional<double> right)
+{
+    double larger = 0;
+    if (left && right)
+        larger = std::max(*left, *right);
+    else if (left || right)
+        larger = left ? *left : *right;
+    return std::clamp(larger, 0.0, 40.0);
+}
+
 template <typename T>
 std::optional<std::vector<T>> optionalRecords(const json &object, const char *key)
 {
@@ -60,9 +71,10 @@ std::optional<std::vector<T>> optionalRecords(const json &object, const char *ke
 
 } // namespace
 
-void to_json(json &j, const VXTextStrokeSnapshot &s)
+template <typename Json>
+void to_json(Json &j, const VXTextStrokeSnapshot &s)
 {
-    j = json::object();
+    j = Json::object();
     j["colorHex"] = jsonString(s.colorHex);
     j["width"] = jsonDouble(s.width);
 }
@@ -74,9 +86,10 @@ void from_json(const json &j, VXTextStrokeSnapshot &s)
     s.width = requireDouble(j, "width");
 }
 
-void to_json(json &j, const VXTextShadowSnapshot &s)
+template <typename Json>
+void to_json(Json &j, const VXTextShadowSnapshot &s)
 {
-    j = json::object();
+    j = Json::object();
     j["colorHex"] = jsonString(s.colorHex);
     j["radius"] = jsonDouble(s.radius);
     j["x"] = jsonDouble(s.x);
@@ -92,9 +105,10 @@ void from_json(const json &j, VXTextShadowSnapshot &s)
     s.y = requireDouble(j, "y");
 }
 
-void to_json(json &j, const VXTextBackgroundSnapshot &b)
+template <typename Json>
+void to_json(Json &j, const VXTextBackgroundSnapshot &b)
 {
-    j = json::object();
+    j = Json::object();
     j["colorHex"] = jsonString(b.colorHex);
     j["hPadding"] = jsonDouble(b.hPadding);
     j["vPadding"] = jsonDouble(b.vPadding);
@@ -110,9 +124,10 @@ void from_json(const json &j, VXTextBackgroundSnapshot &b)
     b.cornerRadius = requireDouble(j, "cornerRadius");
 }
 
-void to_json(json &j, const VXTextBlockSnapshot &b)
+template <typename Json>
+void to_json(Json &j, const VXTextBlockSnapshot &b)
 {
-    j = json::object();
+    j = Json::object();
     j["id"] = uuidStdString(b.id);
     j["role"] = jsonString(b.role);
     j["index"] = b.index;
@@ -131,7 +146,8 @@ void to_json(json &j, const VXTextBlockSnapshot &b)
     j["colorHex"] = jsonString(b.colorHex);
     j["alignment"] = alignmentName(b.alignment);
     j["paddingTop"] = jsonDouble(b.paddingTop);
-    j["paddingSides"] = jsonDouble(b.paddingSides);
+    if (b.paddingSides)
+        j["paddingSides"] = jsonDouble(*b.paddingSides);
     j["horizontalAlignment"] = toString(b.horizontalAlignment).toStdString();
     if (b.lineSpacingMultiple)
         j["lineSpacingMultiple"] = jsonDouble(*b.lineSpacingMultiple);
@@ -173,7 +189,7 @@ void from_json(const json &j, VXTextBlockSnapshot &b)
     b.colorHex = requireString(j, "colorHex");
     b.alignment = alignmentFromRecord(requireString(j, "alignment"));
     b.paddingTop = requireDouble(j, "paddingTop");
-    b.paddingSides = requireDouble(j, "paddingSides");
+    b.paddingSides = optionalDouble(j, "paddingSides");
     const QString horizontal = requireString(j, "horizontalAlignment");
     const auto h = horizontalAlignmentFromString(horizontal);
     if (!h)
@@ -190,6 +206,9 @@ void from_json(const json &j, VXTextBlockSnapshot &b)
         b.textBackground = background->get<VXTextBackgroundSnapshot>();
     b.paddingLeft = optionalDouble(j, "paddingLeft");
     b.paddingRight = optionalDouble(j, "paddingRight");
+    // Without the uniform inset there must be side insets to derive it from.
+    if (!b.paddingSides && !b.paddingLeft && !b.paddingRight)
+        (void)required(j, "paddingSides");
     b.sidePaddingMode = optionalString(j, "sidePaddingMode");
     b.scaleToSingleLine = optionalBool(j, "scaleToSingleLine");
     b.doNotTranslate = optionalBool(j, "doNotTranslate");
@@ -213,8 +232,9 @@ VXTextBlockSnapshot VXTextBlockSnapshot::from(const VXTextBlock &block)
     s.colorHex = colorToHex(block.color, QStringLiteral("#FFFFFFFF"));
     s.alignment = block.alignment;
     s.paddingTop = block.paddingTop;
-    // The larger side inset, kept within 0...40, for readers that know one value only.
-    s.paddingSides = std::max(0.0, std::min(std::max(block.paddingLeft, block.paddingRight), 40.0));
+    // The block's own uniform inset: deriving it from the side insets would change
+    // a uniform layout on every save.
+    s.paddingSides = block.paddingSides;
     s.horizontalAlignment = block.horizontalAlignment;
     s.lineSpacingMultiple = block.lineSpacingMultiple;
     s.usesTopAnchoredLineHeight = block.usesTopAnchoredLineHeight;
@@ -259,10 +279,10 @@ VXTextBlock VXTextBlockSnapshot::textBlock() const
     b.color = colorFromHex(colorHex, Color::white());
     b.alignment = alignment;
     b.paddingTop = paddingTop;
-    b.paddingSides = paddingSides;
+    b.paddingSides = paddingSides.value_or(derivedPaddingSides(paddingLeft, paddingRight));
     b.horizontalAlignment = horizontalAlignment;
-    b.paddingLeft = paddingLeft.value_or(paddingSides);
-    b.paddingRight = paddingRight.value_or(paddingSides);
+    b.paddingLeft = paddingLeft.value_or(b.paddingSides);
+    b.paddingRight = paddingRight.value_or(b.paddingSides);
     if (sidePaddingMode == QLatin1String("uniform"))
         b.sidePaddingMode = VXSidePaddingMode::uniform;
     else if (sidePaddingMode == QLatin1String("individual"))
@@ -287,3 +307,13 @@ VXTextBlock VXTextBlockSnapshot::textBlock() const
                                             textBackground->cornerRadius};
     return b;
 }
+
+// Plain objects for code that works on nlohmann::json; ordered ones for files.
+template void to_json(nlohmann::json &, const VXTextStrokeSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXTextStrokeSnapshot &);
+template void to_json(nlohmann::json &, const VXTextShadowSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXTextShadowSnapshot &);
+template void to_json(nlohmann::json &, const VXTextBackgroundSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXTextBackgroundSnapshot &);
+template void to_json(nlohmann::json &, const VXTextBlockSnapshot &);
+template void to_json(nlohmann::ordered_json &, const VXTextBlockSnapshot &);

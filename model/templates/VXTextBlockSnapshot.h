@@ -55,7 +55,8 @@ struct VXTextBlockSnapshot {
     QString colorHex;
     TextAlignment alignment = TextAlignment::center;
     double paddingTop = 0;
-    double paddingSides = 0;
+    // The model's own uniform inset; absent only in records written without it.
+    std::optional<double> paddingSides;
     VXHorizontalAlignment horizontalAlignment = VXHorizontalAlignment::center;
     std::optional<double> lineSpacingMultiple;
     std::optional<bool> usesTopAnchoredLineHeight;
@@ -76,11 +77,15 @@ struct VXTextBlockSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-void to_json(nlohmann::json &json, const VXTextStrokeSnapshot &stroke);
+template <typename Json>
+void to_json(Json &json, const VXTextStrokeSnapshot &stroke);
 void from_json(const nlohmann::json &json, VXTextStrokeSnapshot &stroke);
-void to_json(nlohmann::json &json, const VXTextShadowSnapshot &shadow);
+template <typename Json>
+void to_json(Json &json, const VXTextShadowSnapshot &shadow);
 void from_json(const nlohmann::json &json, VXTextShadowSnapshot &shadow);
-void to_json(nlohmann::json &json, const VXTextBackgroundSnapshot &background);
+template <typename Json>
+void to_json(Json &json, const VXTextBackgroundSnapshot &background);
 void from_json(const nlohmann::json &json, VXTextBackgroundSnapshot &background);
-void to_json(nlohmann::json &json, const VXTextBlockSnapshot &block);
+template <typename Json>
+void to_json(Json &json, const VXTextBlockSnapshot &block);
 void from_json(const nlohmann::json &json, VXTextBlockSnapshot &block);

@@ -4,6 +4,7 @@
 #include "canvas/DocumentPreviewServicing.h"
 #include "canvas/GlimmetDocument.h"
 #include "model/package/GlimmetDocumentError.h"
+#include "model/package/GlimmetFilePayload.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -14,10 +15,14 @@
 
 #include <QDirIterator>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -90,10 +95,12 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_savedTmp = qgetenv("TMPDIR");
+        m_savedCaches = qgetenv("XDG_CACHE_HOME");
         m_savedResources = qgetenv("GLIMMET_RESOURCES");
         QDir().mkpath(path("tmp"));
         QDir().mkpath(path("resources"));
         qputenv("TMPDIR", path("tmp").toUtf8());
+        qputenv("XDG_CACHE_HOME", path("cache").toUtf8());
         qputenv("GLIMMET_RESOURCES", path("resources").toUtf8());
         m_savedLocale = QLocale();
         QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
@@ -101,11 +108,15 @@ protected:
     void TearDown() override
     {
         qputenv("TMPDIR", m_savedTmp);
+        qputenv("XDG_CACHE_HOME", m_savedCaches);
         qputenv("GLIMMET_RESOURCES", m_savedResources);
         QLocale::setDefault(m_savedLocale);
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Where working copies go: kept out of the temporary directory, whose cleaners
+    // would empty it under a document open for days.
+    QString workingFolder() const { return path("cache/Glimmet/Working"); }
     QUrl image(const QString &name, const QByteArray &bytes) const
     {
         writeFile(path(name), bytes);
@@ -113,7 +124,7 @@ protected:
     }
     QStringList workingCopies() const
     {
-        return QDir(path("tmp")).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
+        return QDir(workingFolder()).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
     }
     QString package(const QString &name, const QByteArray &json, const std::map<QString, QByteArray> &assets = {})
     {
@@ -259,6 +270,7 @@ protected:
 
     QTemporaryDir m_dir;
     QByteArray m_savedTmp;
+    QByteArray m_savedCaches;
     QByteArray m_savedResources;
     QLocale m_savedLocale;
 };
@@ -270,6 +282,33 @@ QByteArray boardJSON(const char *size, const char *extra = "")
     return QByteArray(R"({"id":")") + boardID + R"(","name":"Board","position":[0,0,0],"size":)" + size
            + R"(,"background":{"color":{"hex":"#102030FF"}},"models":[],"textBlocks":[])" + extra + "}";
 }
+
+// Runs `body` with writes limited to `bytes` per file, as a full disk would cut them short.
+template<typename Body>
+void withFileSizeLimit(rlim_t bytes, Body body)
+{
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    body();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+}
+
+// Counts how often the document reads its App Store texts: once for each payload it builds.
+class CountingMetadataStore final : public BasicAppStoreMetadataStore
+{
+public:
+    const Entries &entries() const override
+    {
+        ++reads;
+        return BasicAppStoreMetadataStore::entries();
+    }
+    mutable int reads = 0;
+};
 
 } // namespace
 
@@ -583,4 +622,196 @@ TEST(GlimmetDocumentMenus, SaveItemsAreDisabledWhileASheetIsAttached)
     for (const Case &c : cases)
         EXPECT_EQ(GlimmetDocument::sheetAwareValidateAction(QString::fromLatin1(c.action), c.sheet, c.platform), c.expected)
             << c.action << " sheet=" << c.sheet;
+}
+
+// A document of 11 or more artboards installs them in batches; a save before the last
+// batch still saves every one of them.
+TEST_F(DocumentTest, SavingWhileArtboardsStillLoadKeepsEveryArtboard)
+{
+    QList<QByteArray> boards;
+    QStringList ids;
+    for (int i = 0; i < 12; ++i) {
+        ids.append(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
+        boards.append(QByteArray(R"({"id":")") + ids.last().toUtf8() + R"(","name":"Board )" + QByteArray::number(i)
+                      + R"(","position":[)" + QByteArray::number(2 * i)
+                      + R"(,0,0],"size":[1.5075,3.2775],"background":{"color":{"hex":"#102030FF"}},)"
+                        R"("models":[],"textBlocks":[]})");
+    }
+    const QString packagePath =
+        package(QStringLiteral("Many.glimmet"),
+                QByteArray(R"({"schemaVersion":1,"artboards":[)") + boards.join(',') + "]}");
+    auto document = GlimmetDocument::open(packagePath);
+    ASSERT_TRUE(document->viewModel()->isLoading());
+    ASSERT_LT(document->viewModel()->artboards().size(), 12u);
+
+    document->save();
+    const GlimmetFilePayload saved = GlimmetFilePayload::decoded(readFile(packagePath + QStringLiteral("/Document.json")));
+    ASSERT_EQ(saved.artboards.size(), 12u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(saved.artboards[i].id, QUuid::fromString(ids[i])) << i;
+    document->close();
+}
+
+TEST_F(DocumentTest, AWorkingCopyCutShortFailsTheSaveAndThePackageKeepsTheImage)
+{
+    const QByteArray full(64 * 1024, 'x');
+    const QByteArray screen = R"(,"models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16",)"
+                              R"("instanceLabel":"Phone","deviceStyle":"clay","clayColorHex":"#CCCCCCFF",)"
+                              R"("rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0],)"
+                              R"("screenImageFilename":"big.png"}])";
+    const QString packagePath = package(QStringLiteral("Big.glimmet"),
+                                        QByteArray(R"({"schemaVersion":1,"artboards":[)")
+                                            + boardJSON("[1.5075,3.2775]", screen.constData()) + "]}",
+                                        {{"big.png", full}});
+    std::shared_ptr<GlimmetDocument> document;
+    withFileSizeLimit(4096, [&] { document = GlimmetDocument::open(packagePath); });
+    ASSERT_TRUE(document);
+
+    try {
+        document->save();
+        FAIL() << "saved a working copy that was cut short";
+    } catch (const GlimmetDocumentError &error) {
+        EXPECT_EQ(error.code(), GlimmetDocumentError::Code::imageUnreadable);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("\u201Cbig.png\u201D of \u201CPhone\u201D on the artboard \u201CBoard\u201D")))
+            << error.what();
+    }
+    EXPECT_EQ(readFile(packagePath + QStringLiteral("/Assets/big.png")), full);
+}
+
+TEST_F(DocumentTest, AValueThatCannotBeEncodedCountsAsAChangeAndFailsTheSave)
+{
+    auto document = richDocument();
+    document->saveAs(path("Nan.glimmet"));
+    const QStringList before = tree(path("Nan.glimmet"));
+    const QByteArray json = readFile(path("Nan.glimmet/Document.json"));
+
+    // Artboard setters refuse such values; a device angle still takes one.
+    document->viewModel()->artboards()[0]->setPosition({0, std::numeric_limits<float>::quiet_NaN(), 0});
+    EXPECT_FALSE(document->isModified());
+    document->viewModel()->artboards()[0]->models()[0]->setRotationEuler({std::numeric_limits<float>::infinity(), 0, 0});
+    bool modified = false;
+    EXPECT_NO_THROW(modified = document->isModified());
+    EXPECT_TRUE(modified);
+    EXPECT_THROW(document->save(), GlimmetDocumentError);
+    EXPECT_EQ(tree(path("Nan.glimmet")), before);
+    EXPECT_EQ(readFile(path("Nan.glimmet/Document.json")), json);
+}
+
+// Until previews are rendered, the ones a package came with are what it keeps.
+TEST_F(DocumentTest, StoredPreviewsSurviveASave)
+{
+    const QString packagePath = package(QStringLiteral("Look.glimmet"), R"({"schemaVersion":1,"artboards":[]})");
+    writeFile(packagePath + QStringLiteral("/QuickLook/Thumbnail.png"), "PNG");
+    writeFile(packagePath + QStringLiteral("/QuickLook/Preview.pdf"), "PDF");
+    auto document = GlimmetDocument::open(packagePath);
+    document->viewModel()->setCustomTranslationInstructions(QStringLiteral("Short."));
+    document->save();
+    EXPECT_EQ(readFile(packagePath + QStringLiteral("/QuickLook/Thumbnail.png")), QByteArray("PNG"));
+    EXPECT_EQ(readFile(packagePath + QStringLiteral("/QuickLook/Preview.pdf")), QByteArray("PDF"));
+}
+
+TEST_F(DocumentTest, NumbersThatDoNotFitRefuseTheOpenAndAFailedRevertChangesNothing)
+{
+    const QByteArray tooBig[] = {
+        QByteArray(R"({"schemaVersion":1,"artboards":[)") + boardJSON("[1e39,3.2775]") + "]}",
+        QByteArray(R"({"schemaVersion":1,"pixelsPerMeter":1E+400,"artboards":[]})"),
+    };
+    for (const QByteArray &json : tooBig) {
+        try {
+            (void)GlimmetDocument::open(package(QStringLiteral("Huge.glimmet"), json, {{"a.png", "A"}}));
+            ADD_FAILURE() << "opened " << json.toStdString();
+        } catch (const JsonDecodingError &error) {
+            EXPECT_EQ(error.kind(), JsonDecodingError::Kind::dataCorrupted) << error.what();
+        }
+        EXPECT_TRUE(workingCopies().isEmpty());
+    }
+
+    auto document = richDocument();
+    document->saveAs(path("Revert.glimmet"));
+    document->viewModel()->artboards()[0]->setName(QStringLiteral("Edited"));
+    const auto viewModel = document->viewModel();
+    const auto artboards = viewModel->artboards();
+    for (const QByteArray &json : tooBig) {
+        writeFile(path("Revert.glimmet/Document.json"), json);
+        EXPECT_THROW(document->revert(), JsonDecodingError);
+        EXPECT_EQ(document->viewModel(), viewModel);
+        EXPECT_EQ(viewModel->artboards(), artboards);
+        EXPECT_EQ(artboards[0]->name(), QStringLiteral("Edited"));
+        EXPECT_TRUE(document->isModified());
+    }
+    EXPECT_NO_THROW(document->save());
+    EXPECT_EQ(GlimmetDocument::open(path("Revert.glimmet"))->viewModel()->artboards()[0]->name(), QStringLiteral("Edited"));
+}
+
+// Asking often is cheap: the document compares what it would save only after a change.
+TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
+{
+    std::shared_ptr<CountingMetadataStore> store;
+    const auto previous = AppStoreMetadataStoring::setFactory([&] {
+        store = std::make_shared<CountingMetadataStore>();
+        return store;
+    });
+    auto restore = qScopeGuard([&] { AppStoreMetadataStoring::setFactory(previous); });
+    auto document = richDocument();
+    document->saveAs(path("Count.glimmet"));
+    ASSERT_TRUE(store);
+
+    const int reads = store->reads;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(document->isModified());
+    EXPECT_EQ(store->reads, reads);
+
+    const quint64 generation = document->changeGeneration();
+    const auto &home = document->viewModel()->artboards()[0];
+    home->setName(QStringLiteral("Renamed"));
+    EXPECT_GT(document->changeGeneration(), generation);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(store->reads, reads + 1);
+
+    // Changed back, deep in a device, in the App Store texts: each is seen.
+    home->setName(QStringLiteral("Home"));
+    EXPECT_FALSE(document->isModified());
+    const Float3 scale = home->models()[0]->scale();
+    home->models()[0]->setScale({2, 2, 2});
+    EXPECT_TRUE(document->isModified());
+    home->models()[0]->setScale(scale);
+    EXPECT_FALSE(document->isModified());
+    store->setEntry(QStringLiteral("fr-FR"), {QStringLiteral("Plans"), {}, {}});
+    EXPECT_TRUE(document->isModified());
+    document->save();
+    EXPECT_FALSE(document->isModified());
+}
+
+TEST_F(DocumentTest, AbsurdDensitiesOpenUnscaled)
+{
+    AnalyticsLog analytics;
+    for (const char *density : {"1e30", "1e-30", "3.4e38", "25600"}) {
+        SCOPED_TRACE(density);
+        const auto document = GlimmetDocument::open(
+            package(QStringLiteral("Dense.glimmet"), QByteArray(R"({"schemaVersion":1,"pixelsPerMeter":)") + density
+                                                         + R"(,"artboards":[)" + boardJSON("[1.5075,3.2775]") + "]}"));
+        const Float2 size = document->viewModel()->artboards().at(0)->size();
+        EXPECT_EQ(size.x, 1.5075f);
+        EXPECT_EQ(size.y, 3.2775f);
+        EXPECT_FALSE(document->viewModel()->layoutOnOpen());
+        EXPECT_FALSE(document->isModified());
+    }
+    EXPECT_TRUE(analytics.events.isEmpty());
+}
+
+// A package written by the format's own rules (fixtures/Reference.glimmet) is saved back
+// byte for byte: keys in declaration order, whole numbers without a fraction.
+TEST_F(DocumentTest, AReferencePackageSavedRightAfterOpeningIsByteIdentical)
+{
+    const QString fixture = qEnvironmentVariable("GLIMMET_TEST_DATA") + QStringLiteral("/fixtures/Reference.glimmet");
+    const QByteArray expected = readFile(fixture + QStringLiteral("/Document.json"));
+    ASSERT_FALSE(expected.isEmpty());
+    auto document = GlimmetDocument::open(fixture);
+    EXPECT_FALSE(document->readWarning());
+    EXPECT_FALSE(document->isModified());
+    document->saveAs(path("Copy.glimmet"));
+    const QByteArray saved = readFile(path("Copy.glimmet/Document.json"));
+    EXPECT_EQ(saved.toStdString(), expected.toStdString());
+    EXPECT_EQ(assetFiles(path("Copy.glimmet")), assetFiles(fixture));
 }

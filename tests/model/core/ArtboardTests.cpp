@@ -1,9 +1,11 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/VXArtboardSnapshot.h"
 
 #include "tests/support/ChangeRecorder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <limits>
 #include <string>
@@ -72,10 +74,6 @@ TEST(Artboard, SettersAnnounceOnlyRealChanges)
     board->setCameraProjection(VXCameraProjection::perspective);
     EXPECT_EQ(log.total(), 0);
 
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    board->setPerspectiveFOVDeg(nan);
-    board->setPerspectiveFOVDeg(nan);
-    EXPECT_EQ(log["perspectiveFOVDeg"], 2);
 
     board->setShadowStyle(VXShadowStyle::defaultStyle());
     board->setShadowStyle(VXShadowStyle::defaultStyle());
@@ -378,6 +376,52 @@ TEST(Artboard, TranslationSourceChangesAreSent)
     EXPECT_EQ(sent.size(), 3u); // same source text either way
     base->setString("x", QUuid::createUuid());
     EXPECT_EQ(sent.size(), 3u);
+
+    // Arguments that are fields of the blocks being replaced (freed by the change).
+    base->setTranslationPhrase(std::nullopt, id);
+    base->setString(base->textBlocks()[0].string + "!", base->textBlocks()[0].id);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent.back(), id);
+    base->setTranslationPhrase(base->textBlocks()[0].string, base->textBlocks()[0].id);
+    base->setString(*base->textBlocks()[0].translationPhrase + "?", base->textBlocks()[0].id);
+    EXPECT_EQ(base->textBlocks()[0].string, "Hey!?");
+    EXPECT_EQ(base->textBlocks()[0].translationPhrase, "Hey!");
+}
+
+TEST(Artboard, SettersRefuseValuesThatCannotBeSaved)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    VXImageBlock image;
+    auto board = makeArtboard({text("A")});
+    board->appendImageBlock(image);
+    const VXArtboardSnapshot before = VXArtboardSnapshot::from(*board);
+    ChangeRecorder log(board->registrar());
+
+    board->setPosition({0, nan, 0});
+    board->setSize({inf, 1});
+    board->setPerspectiveFOVDeg(nan);
+    board->setOrthoHeight(-inf);
+    VXShadowStyle shadow;
+    shadow.softness = nan;
+    board->setShadowStyle(shadow);
+    VXTextBlock huge = board->textBlocks()[0];
+    huge.sizePt = std::numeric_limits<double>::infinity();
+    board->setTextBlocks({huge});
+    board->appendTextBlock(huge);
+    VXImageBlock lost = image;
+    lost.xPct = std::numeric_limits<double>::quiet_NaN();
+    board->setImageBlocks({lost});
+    board->appendImageBlock(lost);
+    board->setImageBlockValue(std::numeric_limits<double>::quiet_NaN(), &VXImageBlock::opacity,
+                              board->imageBlocks()[0].id);
+    DynamicBackgroundRecipe recipe;
+    recipe.props = {{QStringLiteral("Blob.size"), std::numeric_limits<double>::infinity()}};
+    board->setDynamicBackground(recipe);
+
+    EXPECT_EQ(log.total(), 0);
+    EXPECT_EQ(VXArtboardSnapshot::from(*board), before);
+    EXPECT_NO_THROW((void)nlohmann::json(before).dump());
 }
 
 TEST(Artboard, LinkFlagsActOnlyOnVariants)

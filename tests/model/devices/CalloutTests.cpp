@@ -39,11 +39,12 @@ int mode(const QString &path)
 }
 
 // Points the temporary directory at a folder of the test's own.
-class TemporaryDirectory
+// A caches folder of the test's own.
+class TemporaryCaches
 {
 public:
-    TemporaryDirectory() : m_saved(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toUtf8()); }
-    ~TemporaryDirectory() { qputenv("TMPDIR", m_saved); }
+    TemporaryCaches() : m_saved(qgetenv("XDG_CACHE_HOME")) { qputenv("XDG_CACHE_HOME", m_dir.path().toUtf8()); }
+    ~TemporaryCaches() { qputenv("XDG_CACHE_HOME", m_saved); }
     QString path() const { return m_dir.path(); }
 
 private:
@@ -183,9 +184,9 @@ TEST(CalloutBorderStyle, JsonIsTheStringFormAndRejectsOthers)
 
 TEST(CalloutImages, FolderIsPrivateToTheUser)
 {
-    TemporaryDirectory tmp;
+    TemporaryCaches caches;
     const QString folder = VXCallout::imageFolder();
-    EXPECT_EQ(folder, tmp.path() + "/Glimmet_Callouts");
+    EXPECT_EQ(folder, caches.path() + "/Glimmet/Working/Callouts");
     EXPECT_EQ(mode(folder), 0700);
 
     // A folder left open to everyone is closed again before use.
@@ -205,10 +206,11 @@ TEST(CalloutImages, FolderIsPrivateToTheUser)
 
 TEST(CalloutImages, ALinkPlantedInPlaceOfTheFolderIsRefused)
 {
-    TemporaryDirectory tmp;
+    TemporaryCaches caches;
     QTemporaryDir elsewhere;
     ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
-    ASSERT_TRUE(QFile::link(elsewhere.path(), tmp.path() + "/Glimmet_Callouts"));
+    ASSERT_TRUE(QDir().mkpath(caches.path() + "/Glimmet/Working"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), caches.path() + "/Glimmet/Working/Callouts"));
     EXPECT_TRUE(VXCallout::imageFolder().isEmpty());
     EXPECT_FALSE(VXCallout::makeImageURL());
     EXPECT_EQ(mode(elsewhere.path()), 0755) << "the link's target is left alone";

@@ -113,6 +113,16 @@ TEST(GlimmetFilePayload, MalformedRecordsFailTheWholeFile)
          JsonDecodingError::Kind::typeMismatch},
         {"density as text", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":"800"})",
          JsonDecodingError::Kind::typeMismatch},
+        // Numbers that do not fit are refused while reading, not found out when saving.
+        {"density beyond float range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1e39})",
+         JsonDecodingError::Kind::dataCorrupted},
+        {"size beyond float range",
+         R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A",)"
+         R"("position":[0,0,0],"size":[-1e39,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],)"
+         R"("textBlocks":[]}]})",
+         JsonDecodingError::Kind::dataCorrupted},
+        {"number beyond double range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1E+400})",
+         JsonDecodingError::Kind::dataCorrupted},
         {"variation of unknown kind",
          R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A",)"
          R"("position":[0,0,0],"size":[1,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],)"
@@ -156,4 +166,33 @@ TEST(GlimmetFilePayload, UnreadableImageBlockDropsOnlyItselfAndIsReported)
     const QStringList skipped = payload.skippedElements();
     ASSERT_EQ(skipped.size(), 1);
     EXPECT_TRUE(skipped[0].startsWith(QStringLiteral("Board: imageBlocks[1]"))) << skipped[0].toStdString();
+}
+
+// The format writes a record's keys in the order its fields are declared, and whole
+// numbers without a fraction, whatever order and form the file was read in.
+TEST(GlimmetFilePayload, KeysComeInDeclarationOrderAndWholeNumbersWithoutAFraction)
+{
+    const QByteArray scrambled =
+        R"({"pixelsPerMeter":800.0,"translationEngineByLanguage":{"de-de":"apple"},"metadata":{"__BASE__":)"
+        R"({"whatsNew":"w","promotionalText":"p","description":"d"}},"baseLanguageCode":"en-US","artboards":[)"
+        R"({"spanDevicesEnabled":false,"orthoHeight":0.18917927,"perspectiveFOVDeg":35.0,"textBlocks":[)"
+        R"({"horizontalAlignment":"center","paddingSides":6.0,"paddingTop":10.5,"alignment":"center",)"
+        R"("colorHex":"#FFFFFFFF","sizePt":95.0,"isUnderlined":false,"isItalic":false,"weight":"bold",)"
+        R"("fontFamily":"System Default","string":"Hi","index":0,"role":"title",)"
+        R"("id":"11111111-1111-4111-8111-111111111111"}],"models":[],)"
+        R"("background":{"linearGradient":{"bottomHex":"#800080FF","topHex":"#0000FFFF"}},)"
+        R"("size":[1.5075,3.2775],"position":[0.0,-2.5,0],"name":"B","id":"6F9619FF-8B86-D011-B42D-00C04FC964FF"}],)"
+        R"("schemaVersion":1})";
+    const QByteArray expected =
+        R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"B",)"
+        R"("position":[0,-2.5,0],"size":[1.5075,3.2775],)"
+        R"("background":{"linearGradient":{"topHex":"#0000FFFF","bottomHex":"#800080FF"}},"models":[],)"
+        R"("textBlocks":[{"id":"11111111-1111-4111-8111-111111111111","role":"title","index":0,"string":"Hi",)"
+        R"("fontFamily":"System Default","weight":"bold","isItalic":false,"isUnderlined":false,"sizePt":95,)"
+        R"("colorHex":"#FFFFFFFF","alignment":"center","paddingTop":10.5,"paddingSides":6,)"
+        R"("horizontalAlignment":"center"}],"imageBlocks":[],"perspectiveFOVDeg":35,"orthoHeight":0.18917927,)"
+        R"("spanDevicesEnabled":false}],"baseLanguageCode":"en-US","metadata":{"__BASE__":)"
+        R"({"description":"d","promotionalText":"p","whatsNew":"w"}},)"
+        R"("translationEngineByLanguage":{"de-de":"apple"},"pixelsPerMeter":800})";
+    EXPECT_EQ(GlimmetFilePayload::decoded(scrambled).encoded(), expected);
 }

@@ -29,23 +29,29 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_savedTmp = qgetenv("TMPDIR");
+        m_savedCaches = qgetenv("XDG_CACHE_HOME");
         m_savedResources = qgetenv("GLIMMET_RESOURCES");
         QDir().mkpath(path("tmp"));
         QDir().mkpath(path("resources"));
         qputenv("TMPDIR", path("tmp").toUtf8());
+        qputenv("XDG_CACHE_HOME", path("cache").toUtf8());
         qputenv("GLIMMET_RESOURCES", path("resources").toUtf8());
     }
     void TearDown() override
     {
         qputenv("TMPDIR", m_savedTmp);
+        qputenv("XDG_CACHE_HOME", m_savedCaches);
         qputenv("GLIMMET_RESOURCES", m_savedResources);
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Where working copies go: kept out of the temporary directory, whose cleaners
+    // would empty it under a document open for days.
+    QString workingFolder() const { return path("cache/Glimmet/Working"); }
 
     QStringList workingCopies() const
     {
-        return QDir(path("tmp")).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
+        return QDir(workingFolder()).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
     }
 
     // Everything inside a folder, relative, sorted.
@@ -61,6 +67,7 @@ protected:
 
     QTemporaryDir m_dir;
     QByteArray m_savedTmp;
+    QByteArray m_savedCaches;
     QByteArray m_savedResources;
 };
 
@@ -69,6 +76,7 @@ std::shared_ptr<VXModelInstance> device(std::optional<QUrl> screen, std::optiona
 {
     VXModelInstance::Properties properties;
     properties.assetName = QStringLiteral("iPhone16");
+    properties.instanceLabel = QStringLiteral("iPhone 16");
     properties.screenImageURL = std::move(screen);
     properties.coverScreenImageURL = std::move(cover);
     properties.callouts = std::move(callouts);
@@ -202,7 +210,8 @@ TEST_F(PackageTest, AssetsAreCopiedIntoAPrivateFolderThatGoesWithTheDocument)
         ASSERT_TRUE(opened.assetsFolder);
         folder = opened.assetsFolder->path();
         EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("Glimmet_Assets_")));
-        EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(path("tmp")).absolutePath());
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(workingFolder()).absolutePath());
+        EXPECT_TRUE(QDir(path("tmp")).isEmpty());
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -258,11 +267,15 @@ TEST_F(PackageTest, StoredPreviewsAreRead)
     EXPECT_FALSE(opened.storedPreviews.previewPDF);
 }
 
-// "url" references: only files in the application's own folders are used as they stand;
-// anything else reads as the placeholder and so is never copied into a saved package.
+// "url" references: only files in the folders of the application's images are used as
+// they stand; anything else (its logs included) reads as the placeholder and so is never
+// copied into a saved package.
 TEST_F(PackageTest, UrlReferencesOutsideTheApplicationFoldersNeverReachAPackage)
 {
     writeFile(path("private.png"), "PRIVATE");
+    const QString log = FileLocations::logs() + QStringLiteral("/mcp.log");
+    ASSERT_TRUE(writeFile(log, "LOG"));
+    const QByteArray logURL = QUrl::fromLocalFile(log).toEncoded();
     const QString imported = FileLocations::appFolder() + QStringLiteral("/ImportedImages/imported.png");
     ASSERT_TRUE(writeFile(imported, "IMPORTED"));
     const QByteArray outsideURL = QUrl::fromLocalFile(path("private.png")).toEncoded();
@@ -275,7 +288,9 @@ TEST_F(PackageTest, UrlReferencesOutsideTheApplicationFoldersNeverReachAPackage)
         + insideURL
         + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
           R"({"id":"44444444-4444-4444-8444-444444444444","role":"image2","index":1,"ref":{"type":"url","url":")"
-        + tricky + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100}])";
+        + tricky + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
+          R"({"id":"55555555-5555-4555-8555-555555555555","role":"image3","index":2,"ref":{"type":"url","url":")"
+        + logURL + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100}])";
     const QByteArray json = documentJSON(artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF", extra.constData()));
     makePackage(path("Url.glimmet"), json, std::map<QString, QByteArray>{});
     const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Url.glimmet"));
@@ -283,6 +298,7 @@ TEST_F(PackageTest, UrlReferencesOutsideTheApplicationFoldersNeverReachAPackage)
     EXPECT_EQ(board->backgroundStyle().asImage()->ref, ImageRefSnapshot::placeholder());
     EXPECT_EQ(board->imageBlocks().at(0).ref, ImageRef::fromUrl(QUrl::fromLocalFile(imported)));
     EXPECT_EQ(board->imageBlocks().at(1).ref, ImageRefSnapshot::placeholder());
+    EXPECT_EQ(board->imageBlocks().at(2).ref, ImageRefSnapshot::placeholder());
 
     const std::vector<std::shared_ptr<VXArtboard>> boards{board};
     auto list = records(boards);
@@ -337,20 +353,50 @@ TEST_F(PackageTest, DifferentFilesWithOneNameAreStoredApartAndRecordsFollow)
     EXPECT_TRUE(makeArtboard(list[1], assets)->imageBlocks()[0].isShape());
 }
 
-TEST_F(PackageTest, AnImageThatCannotBeReadFailsTheSave)
+// The user is told where the image is used, which they can act on, and not the path
+// of a working copy, which they cannot.
+TEST_F(PackageTest, AnImageThatCannotBeReadFailsTheSaveNamingWhereItIsUsed)
 {
     writeFile(path("kept.png"), "K");
+    const QUrl kept = QUrl::fromLocalFile(path("kept.png"));
+    const QUrl gone = QUrl::fromLocalFile(path("working/Glimmet_Assets_1/gone.png"));
     VXCallout callout;
-    callout.imageURL = QUrl::fromLocalFile(path("deleted-callout.png"));
-    const std::vector<std::shared_ptr<VXArtboard>> boards{
-        artboard({device(QUrl::fromLocalFile(path("kept.png")), std::nullopt, {callout})})};
-    auto list = records(boards);
-    try {
-        GlimmetPackage::collectImageAttachments(boards, list);
-        FAIL() << "saved without the callout picture";
-    } catch (const GlimmetDocumentError &error) {
-        EXPECT_EQ(error.code(), GlimmetDocumentError::Code::imageUnreadable);
-        EXPECT_TRUE(error.description().contains(path("deleted-callout.png"))) << error.what();
+    callout.imageURL = gone;
+    VXImageBlock block;
+    block.role = QStringLiteral("Logo");
+    block.ref = ImageRef::fromUrl(gone);
+
+    struct Case {
+        const char *name;
+        std::function<std::shared_ptr<VXArtboard>()> make;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"screen", [&] { return artboard({device(gone)}); },
+         QStringLiteral("the screen image \u201Cgone.png\u201D of \u201CiPhone 16\u201D on the artboard \u201C2. Board\u201D")},
+        {"cover screen", [&] { return artboard({device(kept, gone)}); },
+         QStringLiteral("the cover screen image \u201Cgone.png\u201D of \u201CiPhone 16\u201D")},
+        {"callout", [&] { return artboard({device(kept, std::nullopt, {callout})}); },
+         QStringLiteral("the picture of callout 1 of \u201CiPhone 16\u201D on the artboard \u201C2. Board\u201D")},
+        {"background", [&] { return artboard({}, VXArtboardBackgroundStyle::image(ImageRef::fromUrl(gone), FillMode::fill)); },
+         QStringLiteral("the background image \u201Cgone.png\u201D of the artboard \u201C2. Board\u201D")},
+        {"image layer", [&] { return artboard({}, VXArtboardBackgroundStyle::defaultStyle(), {block}); },
+         QStringLiteral("the image \u201Cgone.png\u201D of the layer \u201CLogo\u201D on the artboard \u201C2. Board\u201D")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto board = c.make();
+        board->setSequenceIndex(2);
+        const std::vector<std::shared_ptr<VXArtboard>> boards{board};
+        auto list = records(boards);
+        try {
+            GlimmetPackage::collectImageAttachments(boards, list);
+            ADD_FAILURE() << "saved without the missing image";
+        } catch (const GlimmetDocumentError &error) {
+            EXPECT_EQ(error.code(), GlimmetDocumentError::Code::imageUnreadable);
+            EXPECT_TRUE(error.description().contains(c.expected)) << error.what();
+            EXPECT_FALSE(error.description().contains(QStringLiteral("Glimmet_Assets"))) << error.what();
+        }
     }
 }
 
@@ -520,4 +566,95 @@ TEST_F(PackageTest, AFailedWriteLeavesThePreviousPackageUntouched)
     EXPECT_FALSE(QFileInfo::exists(path("New.glimmet")));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("Doc.glimmet"), QStringLiteral("resources"), QStringLiteral("tmp")}));
+}
+
+TEST_F(PackageTest, WorkingCopiesNeverGoThroughALinkInPlaceOfTheWorkingFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(path("cache/Glimmet")));
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), workingFolder()));
+    const QByteArray screen = R"(,"models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16",)"
+                              R"("deviceStyle":"clay","clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],)"
+                              R"("scale":[1,1,1],"positionOffset":[0,0,0],"screenImageFilename":"shot.png"}])";
+    makePackage(path("Doc.glimmet"),
+                documentJSON(artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF", screen.constData())),
+                std::map<QString, QByteArray>{{"shot.png", "SHOT"}});
+
+    const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Doc.glimmet"));
+    EXPECT_FALSE(opened.assetsFolder);
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+    EXPECT_TRUE(QDir(path("tmp")).isEmpty());
+    // The image cannot be shown, so a save says so rather than dropping it.
+    const std::vector<std::shared_ptr<VXArtboard>> boards{makeArtboard(opened.payload.artboards.at(0), opened.assets)};
+    auto list = records(boards);
+    EXPECT_THROW(GlimmetPackage::collectImageAttachments(boards, list), GlimmetDocumentError);
+}
+
+// Every name a file can have is stored as it is, and the records name the stored file.
+TEST_F(PackageTest, ImagesOfAnyFileNameSurviveSavingAndReopening)
+{
+    const QStringList names{QStringLiteral("hero..png"),       QStringLiteral("a\\b.png"),
+                            QStringLiteral("..leading.png"),   QStringLiteral("100%.png"),
+                            QStringLiteral("with space.png"),  QStringLiteral("\u00FCn\u00EFc\u00F6d\u00E9.png"),
+                            QStringLiteral("#hash?.png"),      QStringLiteral("semi;colon,comma.png"),
+                            QStringLiteral("new\nline.png"),   QStringLiteral("trailing."),
+                            QStringLiteral("image")};
+    std::vector<VXImageBlock> blocks;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(writeFile(path("pictures/") + names[i], names[i].toUtf8()));
+        VXImageBlock block;
+        block.role = QStringLiteral("image%1").arg(i + 1);
+        block.index = i;
+        block.ref = ImageRef::fromUrl(QUrl::fromLocalFile(path("pictures/") + names[i]));
+        blocks.push_back(block);
+    }
+    const std::vector<std::shared_ptr<VXArtboard>> boards{
+        artboard({device(blocks[1].ref.url())}, VXArtboardBackgroundStyle::defaultStyle(), blocks)};
+    GlimmetPackage::SaveSnapshot snapshot;
+    snapshot.payload.artboards = records(boards);
+    snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(boards, snapshot.payload.artboards);
+    GlimmetPackage::write(GlimmetPackage::contents(snapshot), path("Names.glimmet"));
+
+    const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Names.glimmet"));
+    const auto reopened = makeArtboard(opened.payload.artboards.at(0), opened.assets);
+    ASSERT_EQ(reopened->imageBlocks().size(), blocks.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(snapshot.payload.artboards[0].imageBlocks[i].ref.name, names[i]);
+        EXPECT_EQ(readFile(path("Names.glimmet/Assets/") + names[i]), names[i].toUtf8());
+        const auto url = reopened->imageBlocks()[i].ref.url();
+        ASSERT_TRUE(url);
+        EXPECT_NE(reopened->imageBlocks()[i].ref, ImageRefSnapshot::placeholder());
+        EXPECT_EQ(readFile(url->toLocalFile()), names[i].toUtf8());
+    }
+    EXPECT_EQ(readFile(reopened->models()[0]->screenImageURL()->toLocalFile()), names[1].toUtf8());
+}
+
+TEST_F(PackageTest, ASaveRemovesWhatAKilledSaveOfThatPackageLeftBehind)
+{
+    const QString id = QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100");
+    const QString other = QStringLiteral("1F0E0D0C-0B0A-4908-8706-050403020100");
+    makePackage(path("Doc.glimmet"), documentJSON(""));
+    writeFile(path(".Doc.glimmet.saving-") + id + QStringLiteral("/Document.json"), "half");
+    writeFile(path("elsewhere/keep.txt"), "KEEP");
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path(".Doc.glimmet.saving-") + other));
+    // Not stale staging folders of this package: another package's, a name of another
+    // pattern, and the previous package that a swap without exchange moves aside.
+    writeFile(path(".Other.glimmet.saving-") + id + QStringLiteral("/Document.json"), "other");
+    writeFile(path(".Doc.glimmet.saving-draft/Document.json"), "draft");
+    writeFile(path(".Doc.glimmet.previous-") + id + QStringLiteral("/Document.json"), "previous");
+
+    GlimmetPackage::Contents contents;
+    contents.documentJSON = documentJSON("");
+    GlimmetPackage::write(contents, path("Doc.glimmet"));
+
+    QStringList left = QDir(m_dir.path())
+                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                           .filter(QStringLiteral(".glimmet"));
+    left.sort();
+    QStringList expected{QStringLiteral(".Doc.glimmet.previous-") + id, QStringLiteral(".Doc.glimmet.saving-draft"),
+                         QStringLiteral(".Other.glimmet.saving-") + id, QStringLiteral("Doc.glimmet")};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readFile(path("elsewhere/keep.txt")), QByteArray("KEEP"));
 }

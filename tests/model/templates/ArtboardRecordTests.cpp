@@ -1,6 +1,7 @@
 #include "TemplatesTestSupport.h"
 
 #include "model/core/JsonFloat.h"
+#include "model/devices/VXCallout.h"
 #include "model/templates/VXArtboardSnapshot.h"
 #include "platform/FileLocations.h"
 
@@ -153,6 +154,9 @@ TEST(ArtboardRecord, OneBadCalloutDropsOnlyItselfAndIsReported)
 TEST(ArtboardRecord, ImageReferencesCannotReachArbitraryFiles)
 {
     const QString owned = FileLocations::appFolder() + "/ImportedImages/mine.png";
+    const QString captured = FileLocations::capturedScreenshots() + "/shot.png";
+    const QString staged = FileLocations::agentStaging() + "/agent.png";
+    const QString callout = VXCallout::imageFolder() + "/callout-1.png";
     const QUrl copy = QUrl::fromLocalFile("/tmp/open-copy/photo.png");
     const SnapshotAssetMap assets{{"photo.png", copy}};
     const ImageRef placeholder = ImageRefSnapshot::placeholder();
@@ -165,7 +169,12 @@ TEST(ArtboardRecord, ImageReferencesCannotReachArbitraryFiles)
         {"url named in the assets", {"url", std::nullopt, "file:///home/x/photo.png"}, ImageRef::fromUrl(copy)},
         {"url of a private file", {"url", std::nullopt, "file:///etc/passwd"}, placeholder},
         {"url escaping the app folder", {"url", std::nullopt, QUrl::fromLocalFile(FileLocations::appFolder() + "/../../secret.png").toString()}, placeholder},
-        {"url inside the app folder", {"url", std::nullopt, QUrl::fromLocalFile(owned).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(owned))},
+        {"url of an imported image", {"url", std::nullopt, QUrl::fromLocalFile(owned).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(owned))},
+        {"url of a captured screenshot", {"url", std::nullopt, QUrl::fromLocalFile(captured).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(captured))},
+        {"url of a staged agent file", {"url", std::nullopt, QUrl::fromLocalFile(staged).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(staged))},
+        {"url of a callout picture", {"url", std::nullopt, QUrl::fromLocalFile(callout).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(callout))},
+        {"url of a log file", {"url", std::nullopt, QUrl::fromLocalFile(FileLocations::logs() + "/mcp.log").toString()}, placeholder},
+        {"url elsewhere in the app folder", {"url", std::nullopt, QUrl::fromLocalFile(FileLocations::appFolder() + "/settings.png").toString()}, placeholder},
         {"remote url", {"url", std::nullopt, "https://example.com/a.png"}, placeholder},
         {"url without url", {"url", std::nullopt, std::nullopt}, placeholder},
         {"document in assets", {"document", "photo.png", std::nullopt}, ImageRef::fromUrl(copy)},
@@ -192,7 +201,8 @@ TEST(ArtboardRecord, RoundTripThroughTheRecordKeepsTheArtboard)
     VXTextBlock text = VXTextBlock::makeDefault("Title", 0, "Hallo");
     text.paddingLeft = 12;
     text.paddingRight = 60;
-    text.paddingSides = 40; // what the record derives from the side insets
+    // A starter layout's uniform inset, unrelated to the side insets: it must come back as it is.
+    text.paddingSides = 6;
     text.textShadows = {{Color::rgba(0, 0, 0, 0.5), 3, 1, 2}};
     init.textBlocks = {text};
     auto device = makeTestDevice("iPhone17ProMax", "Phone");
@@ -204,7 +214,7 @@ TEST(ArtboardRecord, RoundTripThroughTheRecordKeepsTheArtboard)
 
     const VXArtboardSnapshot record = VXArtboardSnapshot::from(*board);
     const json written = record;
-    EXPECT_EQ(written["textBlocks"][0]["paddingSides"], 40.0);
+    EXPECT_EQ(written["textBlocks"][0]["paddingSides"], 6);
     EXPECT_EQ(written["background"]["linearGradient"]["topHex"], "#FF8000FF");
     EXPECT_EQ(written["models"][0]["hingeAngleDeg"], 180.0);
     EXPECT_EQ(written["linkImages"], false);
@@ -259,12 +269,34 @@ TEST(ArtboardRecord, TextBlockRecordsRestoreInListOrderAndSidePadding)
     EXPECT_EQ(blocks[1].sidePaddingMode, VXSidePaddingMode::individual);
     EXPECT_EQ(blocks[2].sidePaddingMode, VXSidePaddingMode::uniform);
     EXPECT_EQ(blocks[2].paddingRight, 20);
+    EXPECT_EQ(blocks[0].paddingSides, 16);
+    EXPECT_EQ(blocks[1].paddingSides, 16);
     EXPECT_EQ(blocks[0].weight, FontWeight::regular); // "Bold" is not a weight name
     EXPECT_EQ(blocks[0].alignment, TextAlignment::center);
     EXPECT_EQ(blocks[0].color, Color::white());
     EXPECT_TRUE(blocks[0].areLigaturesEnabled);
 
-    j["textBlocks"][0]["horizontalAlignment"] = "middle";
+    // Only a record without the uniform inset derives it: the larger side inset, within 0...40.
+    struct Derived {
+        json sides;
+        double expected;
+    };
+    const Derived derived[] = {{{{"paddingLeft", 12}, {"paddingRight", 60}}, 40},
+                               {{{"paddingLeft", 12}, {"paddingRight", 8}}, 12},
+                               {{{"paddingRight", 9}}, 9},
+                               {{{"paddingLeft", -5}, {"paddingRight", -2}}, 0}};
+    for (const Derived &d : derived) {
+        json record = block(0, d.sides);
+        record.erase("paddingSides");
+        j["textBlocks"] = {record};
+        EXPECT_EQ(makeArtboard(decode(j), {})->textBlocks().at(0).paddingSides, d.expected) << d.sides.dump();
+    }
+    json bare = block(0, json::object());
+    bare.erase("paddingSides");
+    j["textBlocks"] = {bare};
+    EXPECT_ANY_THROW(decode(j));
+
+    j["textBlocks"] = {block(0, {{"horizontalAlignment", "middle"}})};
     EXPECT_ANY_THROW(decode(j));
 }
 

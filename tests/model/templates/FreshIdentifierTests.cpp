@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using nlohmann::json;
 
 namespace {
@@ -162,4 +164,63 @@ TEST(ScaleRepair, ArtboardsWithoutPresetFollowTheTaggedOnes)
     const auto factors = IPhoneScreenshotResize::scaleFactors({tagged, normalTagged, odd}, std::nullopt, presets);
     EXPECT_TRUE(factors.contains(tagged->id()));
     EXPECT_FALSE(factors.contains(odd->id()));
+}
+
+// A stored density is trusted only while every artboard it rescales stays within 1 to
+// 16384 pixels a side; otherwise the preset rule decides, as without a density.
+TEST(ScaleRepair, AbsurdDensitiesFallBackToThePresetRule)
+{
+    ArtboardSizePreset medium;
+    medium.id = "app_store_iphone_medium";
+    medium.width = 1206;
+    medium.height = 2622;
+    const QList<ArtboardSizePreset> presets{medium};
+
+    auto normal = makeTestArtboard(1206, 2622);
+    normal->setSizePresetID("app_store_iphone_medium");
+    auto doubled = makeTestArtboard(2412, 5244);
+    doubled->setSizePresetID("app_store_iphone_medium");
+    auto wide = makeTestArtboard(10000, 1000);
+
+    struct Case {
+        float pixelsPerMeter;
+        std::vector<std::shared_ptr<VXArtboard>> artboards;
+        QHash<QUuid, double> expected;
+    };
+    const Case cases[] = {
+        {1e30f, {normal}, {}},
+        {1e-30f, {normal}, {}},
+        {std::numeric_limits<float>::max(), {normal}, {}},
+        {25600, {normal}, {}}, // 38592 pixels wide
+        {1600, {normal, wide}, {}}, // the wide one would be 20000 pixels
+        {1600, {normal}, {{normal->id(), 2.0}}},
+        {1e30f, {normal, doubled}, {{doubled->id(), 0.5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pixelsPerMeter);
+        EXPECT_EQ(IPhoneScreenshotResize::scaleFactors(c.artboards, c.pixelsPerMeter, presets), c.expected);
+    }
+    EXPECT_TRUE(IPhoneScreenshotResize::repairScale({normal}, 1e30f, presets).empty());
+    EXPECT_EQ(normal->size().x, 1206 / 800.0f);
+}
+
+// Sizes from stored data can be anything: their pixel sizes saturate instead of overflowing.
+TEST(ScaleRepair, PixelSizesOfAbsurdArtboardsSaturate)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(IPhoneScreenshotResize::pixelSize({1e30f, nan}), std::pair(kMaxPixelLength, 0LL));
+    EXPECT_EQ(IPhoneScreenshotResize::pixelSize({-inf, 1.5075f}), std::pair(-kMaxPixelLength, 1206LL));
+
+    ArtboardSizePreset medium;
+    medium.id = "app_store_iphone_medium";
+    medium.width = 1206;
+    medium.height = 2622;
+    VXArtboard::Init init;
+    init.size = {-1e30f, 1e30f};
+    init.sizePresetID = "app_store_iphone_medium";
+    const auto huge = VXArtboard::make(init);
+    init.sizePresetID.reset();
+    const auto hugeWithoutPreset = VXArtboard::make(init);
+    EXPECT_TRUE(IPhoneScreenshotResize::scaleFactors({huge, hugeWithoutPreset}, std::nullopt, {medium}).isEmpty());
 }

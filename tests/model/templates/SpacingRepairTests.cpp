@@ -24,6 +24,7 @@ struct Board {
     std::optional<qint64> index{};
     float widthPx = 1206;
     float heightPx = 2622;
+    float z = -1;
 };
 
 std::shared_ptr<VXArtboard> base(const Board &b)
@@ -32,7 +33,7 @@ std::shared_ptr<VXArtboard> base(const Board &b)
     init.name = QStringLiteral("Board");
     init.sizePresetID = b.preset;
     init.sequenceIndex = b.index;
-    init.position = {b.x, 0.25f, -1};
+    init.position = {b.x, 0.25f, b.z};
     init.size = {b.widthPx / 800.0f, b.heightPx / 800.0f};
     return VXArtboard::make(std::move(init));
 }
@@ -140,11 +141,7 @@ TEST(SpacingRepair, LeavesRowAloneWhenAnyCheckFails)
         {"not at the former spacing",
          [] { return Boards{base({.x = 0, .index = 1}), base({.x = 2.0f, .index = 2})}; }},
         {"position not finite",
-         [nan] {
-             auto b = base({.x = formerPortraitStep, .index = 2});
-             b->setPosition({formerPortraitStep, 0.25f, nan});
-             return Boards{base({.x = 0, .index = 1}), b};
-         }},
+         [nan] { return Boards{base({.x = 0, .index = 1}), base({.x = formerPortraitStep, .index = 2, .z = nan})}; }},
     };
     for (const auto &[name, make] : cases) {
         SCOPED_TRACE(name);
