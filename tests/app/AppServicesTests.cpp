@@ -144,10 +144,11 @@ protected:
                      return Answer::fake;
                  if (!previews)
                      return Answer::unexpected;
-                 // The standard service never holds a preview, so a save writes none.
+                 // The standard service renders nothing and keeps an opened package's previews as they were.
                  previews->adoptStoredPreviews({QByteArray("PNG"), QByteArray("PDF")});
-                 const bool holdsNone = !previews->cachedThumbnailPNG() && !previews->cachedPreviewPDF();
-                 return holdsNone ? Answer::standard : Answer::application;
+                 const bool keepsStored = previews->cachedThumbnailPNG() == QByteArray("PNG")
+                                          && previews->cachedPreviewPDF() == QByteArray("PDF");
+                 return keepsStored ? Answer::standard : Answer::application;
              },
              Answer::standard},
             {"screenshot folder scanner",

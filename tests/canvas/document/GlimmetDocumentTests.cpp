@@ -747,11 +747,12 @@ TEST_F(DocumentTest, NumbersThatDoNotFitRefuseTheOpenAndAFailedRevertChangesNoth
 TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
 {
     std::shared_ptr<CountingMetadataStore> store;
-    const auto previous = AppStoreMetadataStoring::setFactory([&] {
-        store = std::make_shared<CountingMetadataStore>();
-        return store;
+    const ScopedServices<CanvasServices> services([&](CanvasServices &canvas) {
+        canvas.makeAppStoreMetadataStore = [&] {
+            store = std::make_shared<CountingMetadataStore>();
+            return store;
+        };
     });
-    auto restore = qScopeGuard([&] { AppStoreMetadataStoring::setFactory(previous); });
     auto document = richDocument();
     document->saveAs(path("Count.glimmet"));
     ASSERT_TRUE(store);
