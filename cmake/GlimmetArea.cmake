@@ -1,29 +1,90 @@
 # One static library per area, its sources gathered from the area folder so that
-# adding a file needs no edit here.
+# adding a file needs no edit here. An area's views live in its ui/ subfolder and
+# make a second library above it, so the area itself never links Qt Widgets.
 set(GLIMMET_PCH_HEADERS
   <algorithm> <cmath> <functional> <memory> <optional> <string> <string_view> <vector> <variant>
   <QString> <QList> <QHash> <QVariant> <QUuid> <QObject> <QDir> <QFile> <QFileInfo>)
 
-function(glimmet_area_library name folder)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${folder}/*.cpp ${folder}/*.h)
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${ex}")
+# The sources below folder, less every ui/ subfolder and the EXCLUDE patterns. The
+# patterns see the path relative to folder with a leading slash ("/gui/x.cpp"), so a
+# checkout that happens to sit below a folder named like one never loses its files.
+function(glimmet_gather_sources out folder)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE relative CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*.cpp ${folder}/*.h)
+  set(sources)
+  foreach(file IN LISTS relative)
+    set(keep TRUE)
+    foreach(ex IN ITEMS "/ui/" ${ARG_EXCLUDE})
+      if("/${file}" MATCHES "${ex}")
+        set(keep FALSE)
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND sources ${folder}/${file})
+    endif()
   endforeach()
-  set(cpp_sources ${sources})
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# A static library over sources, or an INTERFACE one while they hold no .cpp (an area
+# that so far only declares interfaces, or has no files at all).
+function(glimmet_library_from name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS" ${ARGN})
+  set(cpp_sources ${ARG_SOURCES})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)
-    # An area that so far only declares interfaces.
-    add_library(${name} INTERFACE ${sources})
+    add_library(${name} INTERFACE ${ARG_SOURCES})
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
   target_precompile_headers(${name} PRIVATE ${GLIMMET_PCH_HEADERS})
+endfunction()
+
+# The headless library of an area: every source below folder except its ui/ subfolders.
+function(glimmet_area_library name folder)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;EXCLUDE" ${ARGN})
+  glimmet_gather_sources(sources ${folder} EXCLUDE ${ARG_EXCLUDE})
+  glimmet_library_from(${name} SOURCES ${sources} PUBLIC_LIBS ${ARG_PUBLIC_LIBS})
+endfunction()
+
+# The widget library of an area: the sources in every ui/ subfolder below folder (the
+# area's folder), made only when there are some. It sits on the shared widgets
+# (glimmet_ui) and Qt Widgets; PUBLIC_LIBS names the area's own library. UI_LIBS names
+# the ui libraries of areas below, linked only where they exist, so an area may gain
+# views later.
+function(glimmet_area_ui_library name folder)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;UI_LIBS" ${ARGN})
+  file(GLOB_RECURSE relative CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*.cpp ${folder}/*.h)
+  list(FILTER relative INCLUDE REGEX "(^|/)ui/")
+  if(NOT relative)
+    return()
+  endif()
+  list(TRANSFORM relative PREPEND ${folder}/ OUTPUT_VARIABLE sources)
+  set(ui_libs)
+  foreach(lib IN LISTS ARG_UI_LIBS)
+    list(APPEND ui_libs $<TARGET_NAME_IF_EXISTS:${lib}>)
+  endforeach()
+  glimmet_library_from(${name} SOURCES ${sources}
+    PUBLIC_LIBS ${ARG_PUBLIC_LIBS} ${ui_libs} glimmet_ui Qt6::Widgets)
+endfunction()
+
+# Adds one area of the dependency graph. A folder with its own CMakeLists.txt builds
+# itself; a folder without one becomes glimmet_<area> over LIBS and, when it has ui/
+# subfolders with sources, glimmet_<area>_ui over UI_LIBS; a missing folder adds nothing.
+# So a new area needs only its folder, and its own CMakeLists.txt once it needs more.
+function(glimmet_add_area area)
+  cmake_parse_arguments(ARG "" "" "LIBS;UI_LIBS" ${ARGN})
+  set(folder ${CMAKE_SOURCE_DIR}/${area})
+  if(EXISTS ${folder}/CMakeLists.txt)
+    add_subdirectory(${folder} ${CMAKE_BINARY_DIR}/${area})
+  elseif(IS_DIRECTORY ${folder})
+    glimmet_area_library(glimmet_${area} ${folder} PUBLIC_LIBS ${ARG_LIBS})
+    glimmet_area_ui_library(glimmet_${area}_ui ${folder} PUBLIC_LIBS glimmet_${area} UI_LIBS ${ARG_UI_LIBS})
+  endif()
 endfunction()
 
 # One GoogleTest program per test folder; every *.cpp in it is part of the program.
@@ -33,11 +94,13 @@ function(glimmet_test_folder name folder)
   if(NOT sources)
     return()
   endif()
-  # The fixtures folder and the resources are compiled in, so the program also runs by hand.
+  # The fixtures folder, the resources and the source tree are compiled in, so the
+  # program also runs by hand.
   set(paths_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
   file(WRITE ${paths_file}.in
     "extern const char *const glimmetTestDataDir = \"${CMAKE_CURRENT_SOURCE_DIR}/${folder}\";\n"
-    "extern const char *const glimmetResourcesDir = \"${CMAKE_SOURCE_DIR}/resources\";\n")
+    "extern const char *const glimmetResourcesDir = \"${CMAKE_SOURCE_DIR}/resources\";\n"
+    "extern const char *const glimmetSourceDir = \"${CMAKE_SOURCE_DIR}\";\n")
   configure_file(${paths_file}.in ${paths_file} COPYONLY)
   add_executable(${name} ${sources} ${paths_file})
   target_link_libraries(${name} PRIVATE glimmet_test_support ${ARG_LIBS})

@@ -1,0 +1,82 @@
+// The product code keeps to the area graph of ARCHITECTURE.md, and its headless
+// libraries stay free of Qt Widgets.
+#include "AreaGraph.h"
+#include "ProductSources.h"
+#include "QtWidgetsHeaders.h"
+
+#include <gtest/gtest.h>
+
+// Defined per test program by the build.
+extern const char *const glimmetSourceDir;
+
+namespace {
+
+class ProductIncludes : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { sources = new ProductSources(glimmetSourceDir, graph.areas()); }
+    static void TearDownTestSuite()
+    {
+        delete sources;
+        sources = nullptr;
+    }
+
+    static inline const AreaGraph graph = AreaGraph::product();
+    static inline const ProductSources *sources = nullptr;
+};
+
+std::string location(const ProductSources::Include &include)
+{
+    return include.file + ':' + std::to_string(include.line) + ": ";
+}
+
+} // namespace
+
+TEST_F(ProductIncludes, ReadsTheProductCode)
+{
+    // A wrong root or a broken scan would otherwise pass every check below.
+    std::set<std::string> seen;
+    for (const auto &file : sources->files())
+        seen.insert(graph.unitOf(file).value_or(file));
+    for (const char *unit : { "platform", "platform/scene3d", "model", "render", "canvas", "app" })
+        EXPECT_TRUE(seen.count(unit)) << "no file of " << unit << " below " << glimmetSourceDir;
+    EXPECT_GT(sources->includes().size(), sources->files().size());
+}
+
+TEST_F(ProductIncludes, FollowTheAreaGraph)
+{
+    std::string violations;
+    for (const auto &file : sources->files()) {
+        if (!graph.unitOf(file))
+            violations += file + ": lies in no unit of the area graph\n";
+    }
+    for (const auto &include : sources->includes()) {
+        if (include.directive.angled)
+            continue;
+        if (const auto why = graph.forbiddenInclude(include.file, include.directive.header))
+            violations += location(include) + "#include \"" + include.directive.header + "\": " + *why + '\n';
+    }
+    EXPECT_TRUE(violations.empty()) << violations;
+}
+
+TEST_F(ProductIncludes, HeadlessLibrariesUseNoQtWidgets)
+{
+    const QtWidgetsHeaders widgets(GLIMMET_QTWIDGETS_INCLUDE_DIR);
+    ASSERT_TRUE(widgets.contains("QWidget")) << "no Qt Widgets headers in " << GLIMMET_QTWIDGETS_INCLUDE_DIR;
+    std::string violations;
+    for (const auto &include : sources->includes()) {
+        const auto unit = graph.unitOf(include.file).value_or(include.file);
+        if (include.directive.angled && widgets.contains(include.directive.header) && !graph.allowsWidgets(unit))
+            violations += location(include) + '<' + include.directive.header + "> in " + unit
+                + ", which must stay free of Qt Widgets (views go in a ui/ library)\n";
+    }
+    EXPECT_TRUE(violations.empty()) << violations;
+}
+
+TEST_F(ProductIncludes, EveryFolderOfCodeIsAnArea)
+{
+    std::string folders;
+    for (const auto &folder : sources->foldersOutsideAreas())
+        folders += folder + ' ';
+    EXPECT_TRUE(folders.empty()) << "folders with sources outside the area graph: " << folders;
+}
