@@ -77,7 +77,7 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Ser
     AppAnalytics::capture(QStringLiteral("document_created"));
     document->observeMetadataChanges();
     document->attachPreviewService();
-    document->markClean(document->currentPayload());
+    document->markClean();
     return document;
 }
 
@@ -160,7 +160,7 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     }
 
     // Clean is what this state saves as, so repairs made while opening count as unchanged.
-    markClean(currentPayload());
+    markClean();
 }
 
 void GlimmetDocument::attachPreviewService()
@@ -247,14 +247,14 @@ GlimmetFilePayload GlimmetDocument::watchedPayload() const
     return payload;
 }
 
-void GlimmetDocument::markClean(const GlimmetFilePayload &payload)
+void GlimmetDocument::markClean()
 {
+    const GlimmetFilePayload payload = watchedPayload();
     try {
         m_cleanPayload = payload.encoded();
     } catch (const std::exception &) {
         m_cleanPayload.clear();
     }
-    (void)watchedPayload();
     m_cleanGeneration = m_changeGeneration;
     m_modifiedAtGeneration.reset();
 }
@@ -315,7 +315,7 @@ void GlimmetDocument::writePackage(const QString &packagePath)
     GlimmetPackage::write(contents, packagePath);
     m_objectWillChange.send(true);
     m_filePath = packagePath;
-    markClean(currentPayload());
+    markClean();
 }
 
 void GlimmetDocument::save()

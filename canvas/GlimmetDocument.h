@@ -106,7 +106,7 @@ private:
     // The view model's artboards, and while it is still loading the ones it has yet to show.
     [[nodiscard]] VXCanvasViewModel::ArtboardList artboardsToSave() const;
     // Takes the state as it is now as the clean one (after opening or saving).
-    void markClean(const GlimmetFilePayload &payload);
+    void markClean();
     // The current payload, read under a watch whose first change bumps the generation.
     [[nodiscard]] GlimmetFilePayload watchedPayload() const;
     void noteChange() const;

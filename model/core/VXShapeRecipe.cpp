@@ -33,11 +33,12 @@ size_t qHash(const VXShapeColor &color, size_t seed)
 template <typename Json>
 void to_json(Json &json, const VXShapeColor &color)
 {
-    json = Json::object();
-    json["r"] = jsonDouble(color.r);
-    json["g"] = jsonDouble(color.g);
-    json["b"] = jsonDouble(color.b);
-    json["a"] = jsonDouble(color.a);
+    Json record = Json::object();
+    record["r"] = jsonDouble(color.r);
+    record["g"] = jsonDouble(color.g);
+    record["b"] = jsonDouble(color.b);
+    record["a"] = jsonDouble(color.a);
+    json = std::move(record);
 }
 
 void from_json(const nlohmann::json &json, VXShapeColor &color)

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 using nlohmann::json;
 using namespace SnapshotCoding;
 
@@ -36,9 +35,10 @@ std::optional<std::map<QString, QString>> optionalStringMap(const json &object, 
 template <typename Json>
 void to_json(Json &j, const LinkedScreenshotsBookmark &b)
 {
-    j = Json::object();
-    j["bookmarkData"] = b.bookmarkData.toBase64().toStdString();
-    j["rootDisplayPath"] = jsonString(b.rootDisplayPath);
+    Json record = Json::object();
+    record["bookmarkData"] = b.bookmarkData.toBase64().toStdString();
+    record["rootDisplayPath"] = jsonString(b.rootDisplayPath);
+    j = std::move(record);
 }
 
 void from_json(const json &j, LinkedScreenshotsBookmark &b)
@@ -56,27 +56,28 @@ void from_json(const json &j, LinkedScreenshotsBookmark &b)
 template <typename Json>
 void to_json(Json &j, const GlimmetFilePayload &p)
 {
-    j = Json::object();
-    j["schemaVersion"] = p.schemaVersion;
-    j["artboards"] = p.artboards;
+    Json record = Json::object();
+    record["schemaVersion"] = p.schemaVersion;
+    record["artboards"] = p.artboards;
     if (p.baseLanguageCode)
-        j["baseLanguageCode"] = jsonString(*p.baseLanguageCode);
+        record["baseLanguageCode"] = jsonString(*p.baseLanguageCode);
     if (p.metadata) {
         Json metadata = Json::object();
         for (const auto &[key, entry] : *p.metadata)
             metadata[key.toStdString()] = entry;
-        j["metadata"] = std::move(metadata);
+        record["metadata"] = std::move(metadata);
     }
     if (p.linkedScreenshots)
-        j["linkedScreenshots"] = *p.linkedScreenshots;
+        record["linkedScreenshots"] = *p.linkedScreenshots;
     if (p.customTranslationInstructions)
-        j["customTranslationInstructions"] = jsonString(*p.customTranslationInstructions);
+        record["customTranslationInstructions"] = jsonString(*p.customTranslationInstructions);
     if (p.translationEngineByLanguage)
-        j["translationEngineByLanguage"] = stringMap<Json>(*p.translationEngineByLanguage);
+        record["translationEngineByLanguage"] = stringMap<Json>(*p.translationEngineByLanguage);
     if (p.translationCloudConfigIDByLanguage)
-        j["translationCloudConfigIDByLanguage"] = stringMap<Json>(*p.translationCloudConfigIDByLanguage);
+        record["translationCloudConfigIDByLanguage"] = stringMap<Json>(*p.translationCloudConfigIDByLanguage);
     if (p.pixelsPerMeter)
-        j["pixelsPerMeter"] = jsonFloat(*p.pixelsPerMeter);
+        record["pixelsPerMeter"] = jsonFloat(*p.pixelsPerMeter);
+    j = std::move(record);
 }
 
 void from_json(const json &j, GlimmetFilePayload &p)
@@ -113,7 +114,8 @@ void from_json(const json &j, GlimmetFilePayload &p)
 QByteArray GlimmetFilePayload::encoded() const
 {
     // Keys in the order the records declare them, as the format writes them.
-    const nlohmann::ordered_json j = *this;
+    nlohmann::ordered_json j;
+    to_json(j, *this);
     return QByteArray::fromStdString(j.dump());
 }
 

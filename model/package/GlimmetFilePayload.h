@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/SceneUnits.h"
 #include "model/package/AppStoreMetadataEntry.h"
 #include "model/templates/VXArtboardSnapshot.h"
 
@@ -23,7 +24,7 @@ struct LinkedScreenshotsBookmark {
 // The top-level record of a package's "Document.json".
 struct GlimmetFilePayload {
     static constexpr long long currentSchemaVersion = 1;
-    static constexpr float currentPixelsPerMeter = 800;
+    static constexpr float currentPixelsPerMeter = kPixelsPerSceneUnit;
 
     long long schemaVersion = currentSchemaVersion;
     std::vector<VXArtboardSnapshot> artboards;

@@ -35,45 +35,46 @@ QString skipped(const char *key, const std::exception &error)
 template <typename Json>
 void to_json(Json &j, const VXArtboardSnapshot &s)
 {
-    j = Json::object();
-    j["id"] = uuidStdString(s.id);
-    j["name"] = jsonString(s.name);
+    Json record = Json::object();
+    record["id"] = uuidStdString(s.id);
+    record["name"] = jsonString(s.name);
     if (s.sequenceIndex)
-        j["sequenceIndex"] = *s.sequenceIndex;
-    j["position"] = jsonFloat3(s.position);
-    j["size"] = jsonFloat2(s.size);
-    j["background"] = s.background;
+        record["sequenceIndex"] = *s.sequenceIndex;
+    record["position"] = jsonFloat3(s.position);
+    record["size"] = jsonFloat2(s.size);
+    record["background"] = s.background;
     if (s.shadowStyle)
-        j["shadowStyle"] = *s.shadowStyle;
+        record["shadowStyle"] = *s.shadowStyle;
     if (s.dynamicBackground)
-        j["dynamicBackground"] = *s.dynamicBackground;
-    j["models"] = s.models;
-    j["textBlocks"] = s.textBlocks;
-    j["imageBlocks"] = s.imageBlocks;
+        record["dynamicBackground"] = *s.dynamicBackground;
+    record["models"] = s.models;
+    record["textBlocks"] = s.textBlocks;
+    record["imageBlocks"] = s.imageBlocks;
     if (s.parentID)
-        j["parentID"] = uuidStdString(*s.parentID);
+        record["parentID"] = uuidStdString(*s.parentID);
     if (s.variation)
-        j["variation"] = *s.variation;
+        record["variation"] = *s.variation;
     if (s.sizePresetID)
-        j["sizePresetID"] = jsonString(*s.sizePresetID);
+        record["sizePresetID"] = jsonString(*s.sizePresetID);
     if (s.assetPurpose)
-        j["assetPurpose"] = jsonString(*s.assetPurpose);
+        record["assetPurpose"] = jsonString(*s.assetPurpose);
     if (s.cameraProjection)
-        j["cameraProjection"] = toString(*s.cameraProjection).toStdString();
+        record["cameraProjection"] = toString(*s.cameraProjection).toStdString();
     if (s.perspectiveFOVDeg)
-        j["perspectiveFOVDeg"] = jsonFloat(*s.perspectiveFOVDeg);
+        record["perspectiveFOVDeg"] = jsonFloat(*s.perspectiveFOVDeg);
     if (s.orthoHeight)
-        j["orthoHeight"] = jsonFloat(*s.orthoHeight);
+        record["orthoHeight"] = jsonFloat(*s.orthoHeight);
     if (s.spanDevicesEnabled)
-        j["spanDevicesEnabled"] = *s.spanDevicesEnabled;
+        record["spanDevicesEnabled"] = *s.spanDevicesEnabled;
     if (s.linkTextStyles)
-        j["linkTextStyles"] = *s.linkTextStyles;
+        record["linkTextStyles"] = *s.linkTextStyles;
     if (s.linkBackground)
-        j["linkBackground"] = *s.linkBackground;
+        record["linkBackground"] = *s.linkBackground;
     if (s.linkImages)
-        j["linkImages"] = *s.linkImages;
+        record["linkImages"] = *s.linkImages;
     if (s.linkCallouts)
-        j["linkCallouts"] = *s.linkCallouts;
+        record["linkCallouts"] = *s.linkCallouts;
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXArtboardSnapshot &s)

@@ -56,12 +56,13 @@ ImageRef ImageRefSnapshot::imageRef(const SnapshotAssetMap &assets) const
 template <typename Json>
 void to_json(Json &j, const ImageRefSnapshot &r)
 {
-    j = Json::object();
-    j["type"] = jsonString(r.type);
+    Json record = Json::object();
+    record["type"] = jsonString(r.type);
     if (r.name)
-        j["name"] = jsonString(*r.name);
+        record["name"] = jsonString(*r.name);
     if (r.url)
-        j["url"] = jsonString(*r.url);
+        record["url"] = jsonString(*r.url);
+    j = std::move(record);
 }
 
 void from_json(const json &j, ImageRefSnapshot &r)
@@ -102,18 +103,19 @@ VXArtboardBackgroundStyle VXBackgroundStyleSnapshot::backgroundStyle(const Snaps
 template <typename Json>
 void to_json(Json &j, const VXBackgroundStyleSnapshot &s)
 {
-    j = Json::object();
+    Json record = Json::object();
     if (const auto *c = std::get_if<VXBackgroundStyleSnapshot::SolidColor>(&s.value)) {
-        j["color"] = {{"hex", c->hex.toStdString()}};
+        record["color"] = {{"hex", c->hex.toStdString()}};
     } else if (const auto *g = std::get_if<VXBackgroundStyleSnapshot::LinearGradient>(&s.value)) {
-        j["linearGradient"] = {{"topHex", g->topHex.toStdString()}, {"bottomHex", g->bottomHex.toStdString()}};
+        record["linearGradient"] = {{"topHex", g->topHex.toStdString()}, {"bottomHex", g->bottomHex.toStdString()}};
     } else {
         const auto &image = std::get<VXBackgroundStyleSnapshot::Image>(s.value);
         Json nested = Json::object();
         nested["ref"] = image.ref;
         nested["fill"] = jsonString(image.fill);
-        j["image"] = std::move(nested);
+        record["image"] = std::move(nested);
     }
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXBackgroundStyleSnapshot &s)
@@ -158,13 +160,14 @@ VXShadowStyle VXShadowStyleSnapshot::shadowStyle() const
 template <typename Json>
 void to_json(Json &j, const VXShadowStyleSnapshot &s)
 {
-    j = Json::object();
-    j["enabled"] = s.enabled;
-    j["angleDeg"] = jsonFloat(s.angleDeg);
-    j["distance"] = jsonFloat(s.distance);
-    j["softness"] = jsonFloat(s.softness);
-    j["opacity"] = jsonFloat(s.opacity);
-    j["colorHex"] = jsonString(s.colorHex);
+    Json record = Json::object();
+    record["enabled"] = s.enabled;
+    record["angleDeg"] = jsonFloat(s.angleDeg);
+    record["distance"] = jsonFloat(s.distance);
+    record["softness"] = jsonFloat(s.softness);
+    record["opacity"] = jsonFloat(s.opacity);
+    record["colorHex"] = jsonString(s.colorHex);
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXShadowStyleSnapshot &s)
@@ -215,10 +218,10 @@ DynamicBackgroundRecipe VXDynamicBackgroundSnapshot::recipe() const
 template <typename Json>
 void to_json(Json &j, const VXDynamicBackgroundSnapshot &s)
 {
-    j = Json::object();
-    j["designID"] = jsonString(s.designID);
+    Json record = Json::object();
+    record["designID"] = jsonString(s.designID);
     if (s.designVersion)
-        j["designVersion"] = *s.designVersion;
+        record["designVersion"] = *s.designVersion;
     if (s.colors) {
         Json colors = Json::object();
         for (const auto &[key, color] : *s.colors) {
@@ -227,22 +230,23 @@ void to_json(Json &j, const VXDynamicBackgroundSnapshot &s)
                 entry["opacity"] = jsonDouble(*color.opacity);
             colors[key.toStdString()] = std::move(entry);
         }
-        j["colors"] = std::move(colors);
+        record["colors"] = std::move(colors);
     }
     if (s.props) {
         Json props = Json::object();
         for (const auto &[key, value] : *s.props)
             props[key.toStdString()] = jsonDouble(value);
-        j["props"] = std::move(props);
+        record["props"] = std::move(props);
     }
     if (s.seed)
-        j["seed"] = *s.seed;
+        record["seed"] = *s.seed;
     if (s.bakedAssetName)
-        j["bakedAssetName"] = jsonString(*s.bakedAssetName);
+        record["bakedAssetName"] = jsonString(*s.bakedAssetName);
     if (s.bakedGiantWidth)
-        j["bakedGiantWidth"] = jsonDouble(*s.bakedGiantWidth);
+        record["bakedGiantWidth"] = jsonDouble(*s.bakedGiantWidth);
     if (s.bakedGiantHeight)
-        j["bakedGiantHeight"] = jsonDouble(*s.bakedGiantHeight);
+        record["bakedGiantHeight"] = jsonDouble(*s.bakedGiantHeight);
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXDynamicBackgroundSnapshot &s)

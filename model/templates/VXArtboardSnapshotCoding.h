@@ -21,6 +21,9 @@
 // JsonDecodingError: a present value of the wrong JSON type fails; an optional
 // key holding null counts as absent; unknown keys are never looked at.
 
+// Thrown by the writers for values JSON cannot hold. Writers build each record in a
+// local value and move it into place last: a JSON value whose construction throws
+// part-way is never freed by the library.
 class SnapshotEncodingError : public std::runtime_error
 {
 public:

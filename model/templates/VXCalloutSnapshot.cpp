@@ -12,26 +12,27 @@ using namespace SnapshotCoding;
 template <typename Json>
 void to_json(Json &j, const VXCalloutSnapshot &c)
 {
-    j = Json::object();
-    j["id"] = uuidStdString(c.id);
+    Json record = Json::object();
+    record["id"] = uuidStdString(c.id);
     if (c.screenRole)
-        j["screenRole"] = toString(*c.screenRole).toStdString();
+        record["screenRole"] = toString(*c.screenRole).toStdString();
     Json rect = Json::array();
     for (double v : c.sourceRect)
         rect.push_back(Json(jsonDouble(v)));
-    j["sourceRect"] = std::move(rect);
+    record["sourceRect"] = std::move(rect);
     if (c.imageFilename)
-        j["imageFilename"] = jsonString(*c.imageFilename);
-    j["magnification"] = jsonFloat(c.magnification);
-    j["cornerRadius"] = jsonFloat(c.cornerRadius);
-    j["borderStyle"] = toString(c.borderStyle).toStdString();
-    j["borderColorHex"] = jsonString(c.borderColorHex);
-    j["borderWidth"] = jsonFloat(c.borderWidth);
+        record["imageFilename"] = jsonString(*c.imageFilename);
+    record["magnification"] = jsonFloat(c.magnification);
+    record["cornerRadius"] = jsonFloat(c.cornerRadius);
+    record["borderStyle"] = toString(c.borderStyle).toStdString();
+    record["borderColorHex"] = jsonString(c.borderColorHex);
+    record["borderWidth"] = jsonFloat(c.borderWidth);
     Json offset = Json::array();
     for (float v : c.positionOffset)
         offset.push_back(Json(jsonFloat(v)));
-    j["positionOffset"] = std::move(offset);
-    j["scale"] = jsonFloat(c.scale);
+    record["positionOffset"] = std::move(offset);
+    record["scale"] = jsonFloat(c.scale);
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXCalloutSnapshot &c)

@@ -59,25 +59,26 @@ std::optional<VXShapeRecipe> VXShapeRecipeSnapshot::recipe() const
 template <typename Json>
 void to_json(Json &j, const VXShapeRecipeSnapshot &s)
 {
-    j = Json::object();
+    Json record = Json::object();
     if (s.version)
-        j["version"] = *s.version;
+        record["version"] = *s.version;
     if (s.kind)
-        j["kind"] = jsonString(*s.kind);
+        record["kind"] = jsonString(*s.kind);
     if (s.aspect)
-        j["aspect"] = jsonDouble(*s.aspect);
+        record["aspect"] = jsonDouble(*s.aspect);
     if (s.fill)
-        j["fill"] = *s.fill;
+        record["fill"] = *s.fill;
     if (s.strokeColor)
-        j["strokeColor"] = *s.strokeColor;
+        record["strokeColor"] = *s.strokeColor;
     if (s.strokeWidthPx)
-        j["strokeWidthPx"] = jsonDouble(*s.strokeWidthPx);
+        record["strokeWidthPx"] = jsonDouble(*s.strokeWidthPx);
     if (s.cornerRadiusPx)
-        j["cornerRadiusPx"] = jsonDouble(*s.cornerRadiusPx);
+        record["cornerRadiusPx"] = jsonDouble(*s.cornerRadiusPx);
     if (s.bakedAssetName)
-        j["bakedAssetName"] = jsonString(*s.bakedAssetName);
+        record["bakedAssetName"] = jsonString(*s.bakedAssetName);
     if (s.bakedKey)
-        j["bakedKey"] = jsonString(*s.bakedKey);
+        record["bakedKey"] = jsonString(*s.bakedKey);
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXShapeRecipeSnapshot &s)
@@ -134,19 +135,20 @@ VXImageBlock VXImageBlockSnapshot::imageBlock(const SnapshotAssetMap &assets) co
 template <typename Json>
 void to_json(Json &j, const VXImageBlockSnapshot &b)
 {
-    j = Json::object();
-    j["id"] = uuidStdString(b.id);
-    j["role"] = jsonString(b.role);
-    j["index"] = b.index;
-    j["ref"] = b.ref;
-    j["xPct"] = jsonDouble(b.xPct);
-    j["yPct"] = jsonDouble(b.yPct);
-    j["scalePct"] = jsonDouble(b.scalePct);
-    j["opacity"] = jsonDouble(b.opacity);
+    Json record = Json::object();
+    record["id"] = uuidStdString(b.id);
+    record["role"] = jsonString(b.role);
+    record["index"] = b.index;
+    record["ref"] = b.ref;
+    record["xPct"] = jsonDouble(b.xPct);
+    record["yPct"] = jsonDouble(b.yPct);
+    record["scalePct"] = jsonDouble(b.scalePct);
+    record["opacity"] = jsonDouble(b.opacity);
     if (b.rotationDeg)
-        j["rotationDeg"] = jsonDouble(*b.rotationDeg);
+        record["rotationDeg"] = jsonDouble(*b.rotationDeg);
     if (b.shape)
-        j["shape"] = *b.shape;
+        record["shape"] = *b.shape;
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXImageBlockSnapshot &b)

@@ -30,32 +30,33 @@ std::optional<T> lenient(const json &object, const char *key, F read)
 template <typename Json>
 void to_json(Json &j, const VXModelInstanceSnapshot &d)
 {
-    j = Json::object();
-    j["id"] = uuidStdString(d.id);
-    j["assetName"] = jsonString(d.assetName);
+    Json record = Json::object();
+    record["id"] = uuidStdString(d.id);
+    record["assetName"] = jsonString(d.assetName);
     if (d.sourceModelID)
-        j["sourceModelID"] = uuidStdString(*d.sourceModelID);
+        record["sourceModelID"] = uuidStdString(*d.sourceModelID);
     if (d.instanceLabel)
-        j["instanceLabel"] = jsonString(*d.instanceLabel);
-    j["deviceStyle"] = toString(d.deviceStyle).toStdString();
-    j["clayColorHex"] = jsonString(d.clayColorHex);
-    j["rotationEuler"] = jsonFloat3(d.rotationEuler);
-    j["scale"] = jsonFloat3(d.scale);
-    j["positionOffset"] = jsonFloat3(d.positionOffset);
+        record["instanceLabel"] = jsonString(*d.instanceLabel);
+    record["deviceStyle"] = toString(d.deviceStyle).toStdString();
+    record["clayColorHex"] = jsonString(d.clayColorHex);
+    record["rotationEuler"] = jsonFloat3(d.rotationEuler);
+    record["scale"] = jsonFloat3(d.scale);
+    record["positionOffset"] = jsonFloat3(d.positionOffset);
     if (d.screenImageFilename)
-        j["screenImageFilename"] = jsonString(*d.screenImageFilename);
+        record["screenImageFilename"] = jsonString(*d.screenImageFilename);
     if (d.coverScreenImageFilename)
-        j["coverScreenImageFilename"] = jsonString(*d.coverScreenImageFilename);
+        record["coverScreenImageFilename"] = jsonString(*d.coverScreenImageFilename);
     if (d.hingeAngleDeg && std::isfinite(*d.hingeAngleDeg))
-        j["hingeAngleDeg"] = jsonFloat(*d.hingeAngleDeg);
+        record["hingeAngleDeg"] = jsonFloat(*d.hingeAngleDeg);
     if (d.showsDisplayCutout)
-        j["showsDisplayCutout"] = *d.showsDisplayCutout;
+        record["showsDisplayCutout"] = *d.showsDisplayCutout;
     if (d.realisticFinish)
-        j["realisticFinish"] = jsonString(*d.realisticFinish);
+        record["realisticFinish"] = jsonString(*d.realisticFinish);
     if (d.uiOnlyOverlayCornerRadiusFactor)
-        j["uiOnlyOverlayCornerRadiusFactor"] = jsonFloat(*d.uiOnlyOverlayCornerRadiusFactor);
+        record["uiOnlyOverlayCornerRadiusFactor"] = jsonFloat(*d.uiOnlyOverlayCornerRadiusFactor);
     if (d.callouts && !d.callouts->empty())
-        j["callouts"] = *d.callouts;
+        record["callouts"] = *d.callouts;
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXModelInstanceSnapshot &d)

@@ -74,9 +74,10 @@ std::optional<std::vector<T>> optionalRecords(const json &object, const char *ke
 template <typename Json>
 void to_json(Json &j, const VXTextStrokeSnapshot &s)
 {
-    j = Json::object();
-    j["colorHex"] = jsonString(s.colorHex);
-    j["width"] = jsonDouble(s.width);
+    Json record = Json::object();
+    record["colorHex"] = jsonString(s.colorHex);
+    record["width"] = jsonDouble(s.width);
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXTextStrokeSnapshot &s)
@@ -89,11 +90,12 @@ void from_json(const json &j, VXTextStrokeSnapshot &s)
 template <typename Json>
 void to_json(Json &j, const VXTextShadowSnapshot &s)
 {
-    j = Json::object();
-    j["colorHex"] = jsonString(s.colorHex);
-    j["radius"] = jsonDouble(s.radius);
-    j["x"] = jsonDouble(s.x);
-    j["y"] = jsonDouble(s.y);
+    Json record = Json::object();
+    record["colorHex"] = jsonString(s.colorHex);
+    record["radius"] = jsonDouble(s.radius);
+    record["x"] = jsonDouble(s.x);
+    record["y"] = jsonDouble(s.y);
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXTextShadowSnapshot &s)
@@ -108,11 +110,12 @@ void from_json(const json &j, VXTextShadowSnapshot &s)
 template <typename Json>
 void to_json(Json &j, const VXTextBackgroundSnapshot &b)
 {
-    j = Json::object();
-    j["colorHex"] = jsonString(b.colorHex);
-    j["hPadding"] = jsonDouble(b.hPadding);
-    j["vPadding"] = jsonDouble(b.vPadding);
-    j["cornerRadius"] = jsonDouble(b.cornerRadius);
+    Json record = Json::object();
+    record["colorHex"] = jsonString(b.colorHex);
+    record["hPadding"] = jsonDouble(b.hPadding);
+    record["vPadding"] = jsonDouble(b.vPadding);
+    record["cornerRadius"] = jsonDouble(b.cornerRadius);
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXTextBackgroundSnapshot &b)
@@ -127,48 +130,49 @@ void from_json(const json &j, VXTextBackgroundSnapshot &b)
 template <typename Json>
 void to_json(Json &j, const VXTextBlockSnapshot &b)
 {
-    j = Json::object();
-    j["id"] = uuidStdString(b.id);
-    j["role"] = jsonString(b.role);
-    j["index"] = b.index;
-    j["string"] = jsonString(b.string);
+    Json record = Json::object();
+    record["id"] = uuidStdString(b.id);
+    record["role"] = jsonString(b.role);
+    record["index"] = b.index;
+    record["string"] = jsonString(b.string);
     if (b.translatedString)
-        j["translatedString"] = jsonString(*b.translatedString);
+        record["translatedString"] = jsonString(*b.translatedString);
     if (b.translationPhrase)
-        j["translationPhrase"] = jsonString(*b.translationPhrase);
-    j["fontFamily"] = jsonString(b.fontFamily);
-    j["weight"] = toString(b.weight).toStdString();
-    j["isItalic"] = b.isItalic;
-    j["isUnderlined"] = b.isUnderlined;
+        record["translationPhrase"] = jsonString(*b.translationPhrase);
+    record["fontFamily"] = jsonString(b.fontFamily);
+    record["weight"] = toString(b.weight).toStdString();
+    record["isItalic"] = b.isItalic;
+    record["isUnderlined"] = b.isUnderlined;
     if (b.areLigaturesEnabled)
-        j["areLigaturesEnabled"] = *b.areLigaturesEnabled;
-    j["sizePt"] = jsonDouble(b.sizePt);
-    j["colorHex"] = jsonString(b.colorHex);
-    j["alignment"] = alignmentName(b.alignment);
-    j["paddingTop"] = jsonDouble(b.paddingTop);
+        record["areLigaturesEnabled"] = *b.areLigaturesEnabled;
+    record["sizePt"] = jsonDouble(b.sizePt);
+    record["colorHex"] = jsonString(b.colorHex);
+    record["alignment"] = alignmentName(b.alignment);
+    record["paddingTop"] = jsonDouble(b.paddingTop);
     if (b.paddingSides)
-        j["paddingSides"] = jsonDouble(*b.paddingSides);
-    j["horizontalAlignment"] = toString(b.horizontalAlignment).toStdString();
+        record["paddingSides"] = jsonDouble(*b.paddingSides);
+    record["horizontalAlignment"] = toString(b.horizontalAlignment).toStdString();
     if (b.lineSpacingMultiple)
-        j["lineSpacingMultiple"] = jsonDouble(*b.lineSpacingMultiple);
+        record["lineSpacingMultiple"] = jsonDouble(*b.lineSpacingMultiple);
     if (b.usesTopAnchoredLineHeight)
-        j["usesTopAnchoredLineHeight"] = *b.usesTopAnchoredLineHeight;
+        record["usesTopAnchoredLineHeight"] = *b.usesTopAnchoredLineHeight;
     if (b.textStrokes)
-        j["textStrokes"] = *b.textStrokes;
+        record["textStrokes"] = *b.textStrokes;
     if (b.textShadows)
-        j["textShadows"] = *b.textShadows;
+        record["textShadows"] = *b.textShadows;
     if (b.textBackground)
-        j["textBackground"] = *b.textBackground;
+        record["textBackground"] = *b.textBackground;
     if (b.paddingLeft)
-        j["paddingLeft"] = jsonDouble(*b.paddingLeft);
+        record["paddingLeft"] = jsonDouble(*b.paddingLeft);
     if (b.paddingRight)
-        j["paddingRight"] = jsonDouble(*b.paddingRight);
+        record["paddingRight"] = jsonDouble(*b.paddingRight);
     if (b.sidePaddingMode)
-        j["sidePaddingMode"] = jsonString(*b.sidePaddingMode);
+        record["sidePaddingMode"] = jsonString(*b.sidePaddingMode);
     if (b.scaleToSingleLine)
-        j["scaleToSingleLine"] = *b.scaleToSingleLine;
+        record["scaleToSingleLine"] = *b.scaleToSingleLine;
     if (b.doNotTranslate)
-        j["doNotTranslate"] = *b.doNotTranslate;
+        record["doNotTranslate"] = *b.doNotTranslate;
+    j = std::move(record);
 }
 
 void from_json(const json &j, VXTextBlockSnapshot &b)

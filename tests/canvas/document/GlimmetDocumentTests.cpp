@@ -8,6 +8,7 @@
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/ManualScheduler.h"
 #include "platform/PlatformServices.h"
 #include "tests/support/ScopedServices.h"
 
@@ -640,16 +641,26 @@ TEST_F(DocumentTest, SavingWhileArtboardsStillLoadKeepsEveryArtboard)
     const QString packagePath =
         package(QStringLiteral("Many.glimmet"),
                 QByteArray(R"({"schemaVersion":1,"artboards":[)") + boards.join(',') + "]}");
-    auto document = GlimmetDocument::open(packagePath);
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    auto document = GlimmetDocument::open(packagePath, VXCanvasViewModel::Services{scheduler, nullptr});
     ASSERT_TRUE(document->viewModel()->isLoading());
-    ASSERT_LT(document->viewModel()->artboards().size(), 12u);
+    scheduler->runPending(); // the first batch
+    ASSERT_EQ(document->viewModel()->artboards().size(), 5u);
 
     document->save();
     const GlimmetFilePayload saved = GlimmetFilePayload::decoded(readFile(packagePath + QStringLiteral("/Document.json")));
     ASSERT_EQ(saved.artboards.size(), 12u);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(saved.artboards[i].id, QUuid::fromString(ids[i])) << i;
+    EXPECT_FALSE(document->isModified());
+
+    // Loading on, the document saves the same once every artboard is shown.
+    scheduler->advance(std::chrono::seconds(1));
+    ASSERT_FALSE(document->viewModel()->isLoading());
+    ASSERT_EQ(document->viewModel()->artboards().size(), 12u);
+    EXPECT_FALSE(document->isModified());
     document->close();
+    scheduler->advance(std::chrono::minutes(1));
 }
 
 TEST_F(DocumentTest, AWorkingCopyCutShortFailsTheSaveAndThePackageKeepsTheImage)
