@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QString> documentLanguage(const std::optional<QString> &code)
@@ -193,17 +195,12 @@ VXCanvasViewModel::ArtboardList GlimmetDocument::artboardsToSave() const
         m_loadingArtboards.clear();
         return shown;
     }
-    // The load installs its artboards in order, so those after the last one shown are
-    // still to come; any before it that are missing were removed meanwhile.
-    QSet<const VXArtboard *> present;
-    for (const auto &artboard : shown)
-        present.insert(artboard.get());
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < m_loadingArtboards.size(); ++i)
-        if (present.contains(m_loadingArtboards[i].get()))
-            next = i + 1;
+    // Those the load has not installed yet are still to come; installed ones missing from
+    // the list were removed meanwhile and stay removed.
+    const auto installed = std::clamp<qsizetype>(m_viewModel->installedLoadCount(), 0,
+                                                 qsizetype(m_loadingArtboards.size()));
     VXCanvasViewModel::ArtboardList all = shown;
-    all.insert(all.end(), m_loadingArtboards.begin() + qsizetype(next), m_loadingArtboards.end());
+    all.insert(all.end(), m_loadingArtboards.begin() + installed, m_loadingArtboards.end());
     return all;
 }
 

@@ -53,6 +53,7 @@ void LoadingOperations::loadArtboardsProgressively(ArtboardList artboards)
 {
     m_viewModel.setIsLoading(true);
     m_viewModel.setLoadingProgress(0);
+    m_viewModel.setInstalledLoadCount(0);
     m_viewModel.setLoadingStatus(QStringLiteral("Loading artboards..."));
     m_viewModel.holdThumbnailQueue();
 
@@ -75,6 +76,7 @@ void LoadingOperations::runLoadStep(const std::shared_ptr<SteppedTask> &task, co
     const auto end = std::min(total, next + loadBatchSize);
     const ArtboardList batch(all.begin() + next, all.begin() + end);
     installBatch(batch, total);
+    m_viewModel.setInstalledLoadCount(end);
     task->sleep(loadBatchPause, [self = m_viewModel.shared_from_this(), task, all, end] {
         LoadingOperations(*self).runLoadStep(task, all, end);
     });

@@ -24,6 +24,7 @@ struct VXCanvasViewModel::Private {
     bool wasOpenedFromDocument = false;
     bool layoutOnOpen = false;
     double loadingProgress = 0;
+    qsizetype installedLoadCount = 0;
     QString loadingStatus = QStringLiteral("Ready");
     QSet<QUuid> pendingInitialRenderIDs;
     int initialRenderTotalCount = 0;
@@ -200,6 +201,16 @@ double VXCanvasViewModel::loadingProgress() const
 void VXCanvasViewModel::setLoadingProgress(double progress)
 {
     assignObserved(d->registrar, "loadingProgress", d->loadingProgress, progress);
+}
+
+qsizetype VXCanvasViewModel::installedLoadCount() const
+{
+    return d->installedLoadCount;
+}
+
+void VXCanvasViewModel::setInstalledLoadCount(qsizetype count)
+{
+    d->installedLoadCount = count;
 }
 
 const QString &VXCanvasViewModel::loadingStatus() const

@@ -110,6 +110,9 @@ public:
     void setWasOpenedFromDocument(bool opened);
     [[nodiscard]] double loadingProgress() const;
     void setLoadingProgress(double progress);
+    // How many of a progressive load's artboards have been installed, removed or not.
+    [[nodiscard]] qsizetype installedLoadCount() const;
+    void setInstalledLoadCount(qsizetype count);
     [[nodiscard]] const QString &loadingStatus() const;
     void setLoadingStatus(QString status);
     [[nodiscard]] bool showRenderPhaseOverlay() const;

@@ -654,10 +654,21 @@ TEST_F(DocumentTest, SavingWhileArtboardsStillLoadKeepsEveryArtboard)
         EXPECT_EQ(saved.artboards[i].id, QUuid::fromString(ids[i])) << i;
     EXPECT_FALSE(document->isModified());
 
+    // The last artboard installed so far, removed while loading, stays removed.
+    VXCanvasViewModel::ArtboardList kept = document->viewModel()->artboards();
+    kept.pop_back();
+    document->viewModel()->setArtboards(kept);
+    document->save();
+    const GlimmetFilePayload afterRemoval =
+        GlimmetFilePayload::decoded(readFile(packagePath + QStringLiteral("/Document.json")));
+    ASSERT_EQ(afterRemoval.artboards.size(), 11u);
+    for (const VXArtboardSnapshot &record : afterRemoval.artboards)
+        EXPECT_NE(record.id, QUuid::fromString(ids[4]));
+
     // Loading on, the document saves the same once every artboard is shown.
     scheduler->advance(std::chrono::seconds(1));
     ASSERT_FALSE(document->viewModel()->isLoading());
-    ASSERT_EQ(document->viewModel()->artboards().size(), 12u);
+    ASSERT_EQ(document->viewModel()->artboards().size(), 11u);
     EXPECT_FALSE(document->isModified());
     document->close();
     scheduler->advance(std::chrono::minutes(1));
