@@ -3,7 +3,7 @@
 namespace {
 QString plural(int count, const char *word)
 {
-    return QString::number(count) + QLatin1Char(' ') + QLatin1String(word) + (count == 1 ? "" : "s");
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(word) + (count == 1 ? QString() : QStringLiteral("s"));
 }
 } // namespace
 
