@@ -3,13 +3,11 @@
 #include "bridge/AppTransport.h"
 #include "bridge/BridgeConfiguration.h"
 #include "bridge/ToolCatalog.h"
-
 #include "platform/mcp/MCPClient.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,7 +20,7 @@ namespace {
 // Thrown by no one: the deadline runner reports it as a local failure.
 MCPResponse connectionTimedOut()
 {
-    return MCPResponse::failure(MCPError{MCPError::requestFailed, "ConnectionTimedOut", true});
+    return MCPResponse::failure(MCPError { MCPError::requestFailed, "ConnectionTimedOut", true });
 }
 
 QString kindName(AppConnection::DeadlineKind kind)
@@ -32,14 +30,16 @@ QString kindName(AppConnection::DeadlineKind kind)
 
 AppConnection::ToolCallFailure cancelled()
 {
-    return {"the operation was cancelled"};
+    return { "the operation was cancelled" };
 }
 
 } // namespace
 
-AppConnection::AppConnection(std::shared_ptr<ToolCatalog> catalog, BridgeTiming timing,
-                             std::shared_ptr<Scheduler> scheduler)
-    : m_catalog(std::move(catalog)), m_timing(timing), m_scheduler(std::move(scheduler))
+AppConnection::AppConnection(
+    std::shared_ptr<ToolCatalog> catalog, BridgeTiming timing, std::shared_ptr<Scheduler> scheduler)
+    : m_catalog(std::move(catalog))
+    , m_timing(timing)
+    , m_scheduler(std::move(scheduler))
 {
 }
 
@@ -58,7 +58,7 @@ int AppConnection::connectUnixSocket(const QString &path)
         ::close(fd);
         return -1;
     }
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = QFile::encodeName(path);
     if (std::size_t(bytes.size()) + 1 > sizeof(address.sun_path)) {
@@ -73,8 +73,8 @@ int AppConnection::connectUnixSocket(const QString &path)
     return fd;
 }
 
-void AppConnection::connect(std::optional<Instant> deadline, const CancellationToken &cancellation,
-                            std::function<void(bool)> done)
+void AppConnection::connect(
+    std::optional<Instant> deadline, const CancellationToken &cancellation, std::function<void(bool)> done)
 {
     if (m_stopped || cancellation.isCancelled()) {
         done(false);
@@ -106,7 +106,7 @@ void AppConnection::connect(std::optional<Instant> deadline, const CancellationT
                 self->disconnect(id, QStringLiteral("app transport closed"));
         },
         m_scheduler);
-    m_connection = Session{id, client, transport, false, 0, std::nullopt};
+    m_connection = Session { id, client, transport, false, 0, std::nullopt };
 
     const auto handlerKey = installCancellationHandler(cancellation, id);
     auto setupSession = [client, transport](Completion finish) {
@@ -121,24 +121,25 @@ void AppConnection::connect(std::optional<Instant> deadline, const CancellationT
                     finish(listed);
                     return;
                 }
-                finish(MCPResponse{json{{"version", version}, {"tools", listed.result["tools"]}}, std::nullopt});
+                finish(
+                    MCPResponse { json { { "version", version }, { "tools", listed.result["tools"] } }, std::nullopt });
             });
         });
     };
     withDeadline(DeadlineKind::setup, setupDeadline, id, std::move(setupSession),
-                 [weak, id, cancellation, handlerKey, done](const MCPResponse &outcome) {
-                     cancellation.removeHandler(handlerKey);
-                     auto self = weak.lock();
-                     if (!self) {
-                         done(false);
-                         return;
-                     }
-                     self->finishSetup(id, cancellation, outcome, done);
-                 });
+        [weak, id, cancellation, handlerKey, done](const MCPResponse &outcome) {
+            cancellation.removeHandler(handlerKey);
+            auto self = weak.lock();
+            if (!self) {
+                done(false);
+                return;
+            }
+            self->finishSetup(id, cancellation, outcome, done);
+        });
 }
 
-void AppConnection::finishSetup(const QUuid &id, const CancellationToken &cancellation, const MCPResponse &outcome,
-                                std::function<void(bool)> done)
+void AppConnection::finishSetup(
+    const QUuid &id, const CancellationToken &cancellation, const MCPResponse &outcome, std::function<void(bool)> done)
 {
     if (!outcome.ok() || cancellation.isCancelled() || !isCurrent(id) || m_stopped) {
         disconnect(id, QStringLiteral("connection setup failed"));
@@ -164,7 +165,7 @@ void AppConnection::finishSetup(const QUuid &id, const CancellationToken &cancel
 }
 
 void AppConnection::waitForSession(const QUuid &awaited, std::optional<Instant> deadline,
-                                   const CancellationToken &cancellation, std::function<void(bool)> done)
+    const CancellationToken &cancellation, std::function<void(bool)> done)
 {
     if (!isCurrent(awaited) || m_connection->ready) {
         done(!m_stopped && m_connection && m_connection->ready);
@@ -176,19 +177,19 @@ void AppConnection::waitForSession(const QUuid &awaited, std::optional<Instant> 
         return;
     }
     const std::weak_ptr<AppConnection> weak = weak_from_this();
-    m_scheduler->sleepUntil(now + m_timing.sessionWaitStep, cancellation,
-                            [weak, awaited, deadline, cancellation, done](bool elapsed) {
-                                auto self = weak.lock();
-                                if (!elapsed || !self) {
-                                    done(false);
-                                    return;
-                                }
-                                self->waitForSession(awaited, deadline, cancellation, done);
-                            });
+    m_scheduler->sleepUntil(
+        now + m_timing.sessionWaitStep, cancellation, [weak, awaited, deadline, cancellation, done](bool elapsed) {
+            auto self = weak.lock();
+            if (!elapsed || !self) {
+                done(false);
+                return;
+            }
+            self->waitForSession(awaited, deadline, cancellation, done);
+        });
 }
 
-CancellationToken::HandlerID AppConnection::installCancellationHandler(const CancellationToken &cancellation,
-                                                                       const QUuid &id)
+CancellationToken::HandlerID AppConnection::installCancellationHandler(
+    const CancellationToken &cancellation, const QUuid &id)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
     return cancellation.onCancel([weak, id, scheduler = m_scheduler] {
@@ -211,8 +212,8 @@ void AppConnection::disconnect(const QUuid &sessionID, const QString &reason)
     session.client->disconnect();
 }
 
-void AppConnection::withDeadline(DeadlineKind kind, Instant deadline, const QUuid &id,
-                                 std::function<void(Completion)> operation, Completion done)
+void AppConnection::withDeadline(
+    DeadlineKind kind, Instant deadline, const QUuid &id, std::function<void(Completion)> operation, Completion done)
 {
     struct Race {
         bool over = false;
@@ -235,7 +236,7 @@ void AppConnection::withDeadline(DeadlineKind kind, Instant deadline, const QUui
 }
 
 void AppConnection::deadlineWatchdog(Instant deadline, const QUuid &id, DeadlineKind kind,
-                                     const CancellationToken &cancellation, std::function<void()> timedOut)
+    const CancellationToken &cancellation, std::function<void()> timedOut)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
     m_scheduler->sleepUntil(deadline, cancellation, [weak, id, kind, cancellation, timedOut](bool elapsed) {
@@ -274,8 +275,8 @@ void AppConnection::startSupervisor()
     });
 }
 
-void AppConnection::supervisePass(const std::weak_ptr<AppConnection> &weak, const CancellationToken &cancellation,
-                                  BridgeTiming::Duration pause)
+void AppConnection::supervisePass(
+    const std::weak_ptr<AppConnection> &weak, const CancellationToken &cancellation, BridgeTiming::Duration pause)
 {
     auto self = weak.lock();
     if (!self || cancellation.isCancelled() || self->m_stopped)
@@ -287,10 +288,10 @@ void AppConnection::supervisePass(const std::weak_ptr<AppConnection> &weak, cons
                 return;
             const BridgeTiming timing = self->m_timing;
             self->m_scheduler->sleepUntil(self->m_scheduler->now() + timing.healthInterval, cancellation,
-                                          [weak, cancellation, timing](bool elapsed) {
-                                              if (elapsed)
-                                                  supervisePass(weak, cancellation, timing.firstReconnectPause);
-                                          });
+                [weak, cancellation, timing](bool elapsed) {
+                    if (elapsed)
+                        supervisePass(weak, cancellation, timing.firstReconnectPause);
+                });
         });
         return;
     }
@@ -300,12 +301,11 @@ void AppConnection::supervisePass(const std::weak_ptr<AppConnection> &weak, cons
             return;
         const BridgeTiming timing = self->m_timing;
         const BridgeTiming::Duration slept = connected ? timing.connectedPause : pause;
-        self->m_scheduler->sleepUntil(self->m_scheduler->now() + slept, cancellation,
-                                      [weak, cancellation, slept, timing](bool elapsed) {
-                                          if (elapsed)
-                                              supervisePass(weak, cancellation,
-                                                            std::min(2 * slept, timing.longestReconnectPause));
-                                      });
+        self->m_scheduler->sleepUntil(
+            self->m_scheduler->now() + slept, cancellation, [weak, cancellation, slept, timing](bool elapsed) {
+                if (elapsed)
+                    supervisePass(weak, cancellation, std::min(2 * slept, timing.longestReconnectPause));
+            });
     });
 }
 
@@ -370,8 +370,8 @@ void AppConnection::ensureConnected(const CancellationToken &cancellation, std::
     });
 }
 
-void AppConnection::launchWaitStep(Instant deadline, const CancellationToken &cancellation,
-                                   std::function<void(EnsureOutcome)> done)
+void AppConnection::launchWaitStep(
+    Instant deadline, const CancellationToken &cancellation, std::function<void(EnsureOutcome)> done)
 {
     if (!(m_scheduler->now() < deadline) || m_stopped) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timing.launchWait).count();
@@ -419,7 +419,7 @@ void AppConnection::launchApp()
 }
 
 void AppConnection::callTool(const std::string &name, const std::optional<json> &arguments,
-                             const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done)
+    const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done)
 {
     const std::weak_ptr<AppConnection> weak = weak_from_this();
     ensureConnected(cancellation, [weak, name, arguments, cancellation, done](EnsureOutcome failure) {
@@ -457,11 +457,12 @@ void AppConnection::callTool(const std::string &name, const std::optional<json> 
                 // The application answered, so the link is fine; only this request was refused.
                 if (self)
                     self->finishToolCall(session);
-                done(ToolCallFailure{response.error->description()});
+                done(ToolCallFailure { response.error->description() });
                 return;
             }
             if (self) {
-                self->disconnect(session.id, QStringLiteral("connection lost during '%1'").arg(QString::fromStdString(name)));
+                self->disconnect(
+                    session.id, QStringLiteral("connection lost during '%1'").arg(QString::fromStdString(name)));
                 self->finishToolCall(session);
             }
             done(AppUnreachable::connectionLost(name));

@@ -2,19 +2,16 @@
 
 #include "bridge/AppUnreachable.h"
 #include "bridge/BridgeTiming.h"
-
 #include "platform/CancellationToken.h"
 #include "platform/Scheduler.h"
 #include "platform/mcp/MCPResponse.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QString>
 #include <QUuid>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <variant>
 
@@ -58,16 +55,16 @@ public:
     // Waits and deadlines run on `scheduler`, whose clock must count on while the
     // computer sleeps (as the system clock does).
     AppConnection(std::shared_ptr<ToolCatalog> catalog, BridgeTiming timing,
-                  std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread());
+        std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread());
     ~AppConnection();
 
     // One attempt to have a ready session (waiting for one being set up); never launches.
-    void connect(std::optional<Instant> deadline, const CancellationToken &cancellation,
-                 std::function<void(bool ready)> done);
+    void connect(
+        std::optional<Instant> deadline, const CancellationToken &cancellation, std::function<void(bool ready)> done);
     void disconnect(const QUuid &sessionID, const QString &reason);
 
     void callTool(const std::string &name, const std::optional<nlohmann::json> &arguments,
-                  const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done);
+        const CancellationToken &cancellation, std::function<void(ToolCallOutcome)> done);
     void ensureConnected(const CancellationToken &cancellation, std::function<void(EnsureOutcome)> done);
 
     void startSupervisor();
@@ -88,19 +85,19 @@ private:
 
     bool isCurrent(const QUuid &id) const { return m_connection && m_connection->id == id; }
     void waitForSession(const QUuid &awaited, std::optional<Instant> deadline, const CancellationToken &cancellation,
-                        std::function<void(bool)> done);
+        std::function<void(bool)> done);
     void finishSetup(const QUuid &id, const CancellationToken &cancellation, const MCPResponse &outcome,
-                     std::function<void(bool)> done);
+        std::function<void(bool)> done);
     CancellationToken::HandlerID installCancellationHandler(const CancellationToken &cancellation, const QUuid &id);
     void withDeadline(DeadlineKind kind, Instant deadline, const QUuid &id, std::function<void(Completion)> operation,
-                      Completion done);
+        Completion done);
     void deadlineWatchdog(Instant deadline, const QUuid &id, DeadlineKind kind, const CancellationToken &cancellation,
-                          std::function<void()> timedOut);
+        std::function<void()> timedOut);
     void healthCheck(std::function<void()> done);
-    static void supervisePass(const std::weak_ptr<AppConnection> &weak, const CancellationToken &cancellation,
-                              BridgeTiming::Duration pause);
-    void launchWaitStep(Instant deadline, const CancellationToken &cancellation,
-                        std::function<void(EnsureOutcome)> done);
+    static void supervisePass(
+        const std::weak_ptr<AppConnection> &weak, const CancellationToken &cancellation, BridgeTiming::Duration pause);
+    void launchWaitStep(
+        Instant deadline, const CancellationToken &cancellation, std::function<void(EnsureOutcome)> done);
     void finishToolCall(const Session &session);
     void launchApp();
 

@@ -1,15 +1,16 @@
 #include "bridge/AppTransport.h"
 
 #include "bridge/ConnectionClosed.h"
-
 #include "platform/mcp/MCPFdTransport.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 AppTransport::AppTransport(int socketFd, std::function<void()> onClose, std::shared_ptr<Scheduler> scheduler)
-    : m_underlying(std::make_shared<MCPFdTransport>(socketFd, socketFd)), m_onClose(std::move(onClose)),
-      m_scheduler(std::move(scheduler)), m_socketFd(socketFd)
+    : m_underlying(std::make_shared<MCPFdTransport>(socketFd, socketFd))
+    , m_onClose(std::move(onClose))
+    , m_scheduler(std::move(scheduler))
+    , m_socketFd(socketFd)
 {
 }
 

@@ -17,8 +17,8 @@ class AppTransport : public MCPTransport
 {
 public:
     // Takes ownership of the connected socket.
-    AppTransport(int socketFd, std::function<void()> onClose,
-                 std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread());
+    AppTransport(
+        int socketFd, std::function<void()> onClose, std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread());
     ~AppTransport() override;
 
     void receive(Receiver receiver) override;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Where the bridge finds the application, and its one log. Nothing is cached:

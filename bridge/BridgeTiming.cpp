@@ -6,14 +6,15 @@
 BridgeTiming BridgeTiming::scaled(double factor) const
 {
     const auto scale = [factor](Duration d) {
-        return std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::nano>(double(d.count()) * factor));
+        return std::chrono::duration_cast<Duration>(
+            std::chrono::duration<double, std::nano>(double(d.count()) * factor));
     };
     BridgeTiming t;
-    for (auto [out, in] : {std::pair{&t.setupTimeout, setupTimeout}, {&t.healthTimeout, healthTimeout},
-                           {&t.healthInterval, healthInterval}, {&t.firstReconnectPause, firstReconnectPause},
-                           {&t.connectedPause, connectedPause}, {&t.longestReconnectPause, longestReconnectPause},
-                           {&t.sessionWaitStep, sessionWaitStep}, {&t.relaunchGuard, relaunchGuard},
-                           {&t.launchWait, launchWait}, {&t.pollInterval, pollInterval}})
+    for (auto [out, in] : { std::pair { &t.setupTimeout, setupTimeout }, { &t.healthTimeout, healthTimeout },
+             { &t.healthInterval, healthInterval }, { &t.firstReconnectPause, firstReconnectPause },
+             { &t.connectedPause, connectedPause }, { &t.longestReconnectPause, longestReconnectPause },
+             { &t.sessionWaitStep, sessionWaitStep }, { &t.relaunchGuard, relaunchGuard },
+             { &t.launchWait, launchWait }, { &t.pollInterval, pollInterval } })
         *out = scale(in);
     return t;
 }

@@ -4,5 +4,5 @@
 
 // The application transport has closed, from either side.
 struct ConnectionClosed {
-    static MCPTransportError error() { return {MCPTransportError::Kind::closed, "ConnectionClosed"}; }
+    static MCPTransportError error() { return { MCPTransportError::Kind::closed, "ConnectionClosed" }; }
 };

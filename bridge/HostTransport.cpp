@@ -7,9 +7,15 @@
 
 using nlohmann::json;
 
-HostTransport::HostTransport() : HostTransport(std::make_shared<MCPStdioTransport>()) {}
+HostTransport::HostTransport()
+    : HostTransport(std::make_shared<MCPStdioTransport>())
+{
+}
 
-HostTransport::HostTransport(std::shared_ptr<MCPTransport> underlying) : m_underlying(std::move(underlying)) {}
+HostTransport::HostTransport(std::shared_ptr<MCPTransport> underlying)
+    : m_underlying(std::move(underlying))
+{
+}
 
 void HostTransport::receive(Receiver receiver)
 {

@@ -2,9 +2,8 @@
 
 #include "platform/mcp/MCPTransport.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 

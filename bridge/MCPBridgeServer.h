@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -26,8 +25,7 @@ public:
     [[nodiscard]] const std::shared_ptr<MCPServer> &server() const { return m_server; }
 
 private:
-    void handleCallTool(const std::string &name, const std::optional<nlohmann::json> &arguments,
-                        const MCPReply &reply);
+    void handleCallTool(const std::string &name, const std::optional<nlohmann::json> &arguments, const MCPReply &reply);
     void captureHostInfo(const nlohmann::json &clientInfo);
     void notifyToolsChanged();
 

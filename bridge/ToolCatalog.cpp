@@ -16,7 +16,7 @@ void ToolCatalog::load(const QString &path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         BridgeConfiguration::log(QStringLiteral("no tool catalog at ") + path
-                                 + QStringLiteral("; tool list unavailable until Glimmet connects"));
+            + QStringLiteral("; tool list unavailable until Glimmet connects"));
         return;
     }
     const QByteArray data = file.readAll();

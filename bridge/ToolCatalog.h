@@ -1,9 +1,7 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <QString>
-
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -39,9 +39,8 @@ std::variant<ToolCatalogFile, std::string> ToolCatalogFile::decode(const std::st
         return std::string("member \"schemaVersion\" is not an integer");
     file.schemaVersion = schemaVersion->get<std::int64_t>();
 
-    for (auto [key, out] : {std::pair{"appVersion", &file.appVersion},
-                            {"generatedAt", &file.generatedAt},
-                            {"instructions", &file.instructions}}) {
+    for (auto [key, out] : { std::pair { "appVersion", &file.appVersion }, { "generatedAt", &file.generatedAt },
+             { "instructions", &file.instructions } }) {
         if (!optionalString(root, key, *out))
             return std::string("member \"") + key + "\" is not a string";
     }

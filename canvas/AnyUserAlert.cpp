@@ -9,7 +9,7 @@ AnyUserAlert AnyUserAlert::make(const VXUserAlert &error)
 
 AnyUserAlert AnyUserAlert::make(QString title, QString message)
 {
-    return AnyUserAlert{
+    return AnyUserAlert {
         QUuid::createUuid(),
         [title = std::move(title)]() -> std::optional<QString> { return title; },
         [message = std::move(message)]() -> std::optional<QString> { return message; },

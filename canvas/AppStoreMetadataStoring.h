@@ -4,7 +4,6 @@
 #include "platform/Subject.h"
 
 #include <QString>
-
 #include <map>
 #include <memory>
 

@@ -9,16 +9,15 @@
 // Creating, duplicating and deleting artboards come with the canvas editing operations;
 // until then the menus that offer them without an undo coordinator do nothing.
 
-std::shared_ptr<VXArtboard> ArtboardOperations::createArtboard(const std::optional<QString> &,
-                                                               const std::optional<QString> &,
-                                                               const std::optional<QUuid> &)
+std::shared_ptr<VXArtboard> ArtboardOperations::createArtboard(
+    const std::optional<QString> &, const std::optional<QString> &, const std::optional<QUuid> &)
 {
     return nullptr;
 }
 
-void ArtboardOperations::duplicateArtboard(const QUuid &) {}
+void ArtboardOperations::duplicateArtboard(const QUuid &) { }
 
-void ArtboardOperations::deleteArtboards(const QList<QUuid> &) {}
+void ArtboardOperations::deleteArtboards(const QList<QUuid> &) { }
 
 void ArtboardOperations::forgetArtboard(const QUuid &artboardID)
 {

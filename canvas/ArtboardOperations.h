@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 
@@ -20,8 +19,7 @@ public:
     }
 
     std::shared_ptr<VXArtboard> createArtboard(const std::optional<QString> &sizePresetID,
-                                               const std::optional<QString> &assetPurpose,
-                                               const std::optional<QUuid> &anchorArtboardID);
+        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID);
     void duplicateArtboard(const QUuid &artboardID);
     void deleteArtboards(const QList<QUuid> &artboardIDs);
     // An artboard left the document: stop awaiting it, unregister its board, drop its

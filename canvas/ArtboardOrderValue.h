@@ -3,7 +3,6 @@
 #include "platform/SimdTypes.h"
 
 #include <QUuid>
-
 #include <optional>
 
 // An artboard's place in its screenshot order and on the canvas, captured so that a
@@ -11,7 +10,7 @@
 struct ArtboardOrderValue {
     QUuid id;
     std::optional<qint64> sequenceIndex;
-    Float3 position{};
+    Float3 position {};
 
     friend bool operator==(const ArtboardOrderValue &, const ArtboardOrderValue &) = default;
 };

@@ -34,8 +34,8 @@ QList<QUuid> ArtboardRowOperations::baseArtboards(const std::optional<QString> &
         if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == key)
             kept.push_back(artboard);
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const auto &a, const auto &b) { return screenshotOrderBefore(*a, *b); });
+    std::stable_sort(
+        kept.begin(), kept.end(), [](const auto &a, const auto &b) { return screenshotOrderBefore(*a, *b); });
     QList<QUuid> ids;
     for (const auto &artboard : kept)
         ids.append(artboard->id());
@@ -49,7 +49,7 @@ std::vector<ArtboardOrderValue> ArtboardRowOperations::artboardOrderValues(const
     for (const auto &artboard : m_viewModel.artboards()) {
         const auto &parent = artboard->parentID();
         if (wanted.contains(artboard->id()) || (parent && wanted.contains(*parent)))
-            values.push_back({artboard->id(), artboard->sequenceIndex(), artboard->position()});
+            values.push_back({ artboard->id(), artboard->sequenceIndex(), artboard->position() });
     }
     return values;
 }
@@ -62,9 +62,8 @@ bool ArtboardRowOperations::applyArtboardOrder(const QList<QUuid> &orderedIDs)
     if (given.size() != orderedIDs.size())
         return false;
     const auto &all = m_viewModel.artboards();
-    const auto first = std::find_if(all.begin(), all.end(), [&](const auto &artboard) {
-        return !artboard->variation() && artboard->id() == orderedIDs.front();
-    });
+    const auto first = std::find_if(all.begin(), all.end(),
+        [&](const auto &artboard) { return !artboard->variation() && artboard->id() == orderedIDs.front(); });
     if (first == all.end())
         return false;
     const auto current = baseArtboards(SelectionOperations::groupKey(**first));
@@ -84,11 +83,11 @@ bool ArtboardRowOperations::applyArtboardOrder(const QList<QUuid> &orderedIDs)
     for (const auto &base : ordered) {
         const float width = displayedWidth(*base);
         const Float3 old = base->position();
-        const Float3 position{cursor + width / 2, old.y, old.z};
+        const Float3 position { cursor + width / 2, old.y, old.z };
         ++place;
         for (const auto &artboard : all) {
             if (artboard == base || artboard->parentID() == base->id())
-                values.push_back({artboard->id(), place, position});
+                values.push_back({ artboard->id(), place, position });
         }
         cursor += width + rowGap;
     }
@@ -124,6 +123,6 @@ void ArtboardRowOperations::restoreArtboardOrder(const std::vector<ArtboardOrder
 // The row layout comes with the canvas editing operations; until then opening a document
 // leaves the rows as they were saved.
 
-void ArtboardRowOperations::normalizeArtboardLayout() {}
+void ArtboardRowOperations::normalizeArtboardLayout() { }
 
-void ArtboardRowOperations::layoutArtboardRows() {}
+void ArtboardRowOperations::layoutArtboardRows() { }

@@ -2,7 +2,6 @@
 
 #include <QHashFunctions>
 #include <QUuid>
-
 #include <variant>
 
 // What a context menu was opened on: an artboard, one text block of an artboard, or the
@@ -23,12 +22,12 @@ struct CanvasContextTarget {
 
     std::variant<Artboard, TextBlock, Canvas> value;
 
-    [[nodiscard]] static CanvasContextTarget artboard(const QUuid &id) { return {Artboard{id}}; }
+    [[nodiscard]] static CanvasContextTarget artboard(const QUuid &id) { return { Artboard { id } }; }
     [[nodiscard]] static CanvasContextTarget textBlock(const QUuid &artboardID, const QUuid &blockID)
     {
-        return {TextBlock{artboardID, blockID}};
+        return { TextBlock { artboardID, blockID } };
     }
-    [[nodiscard]] static CanvasContextTarget canvas() { return {Canvas{}}; }
+    [[nodiscard]] static CanvasContextTarget canvas() { return { Canvas {} }; }
 
     friend bool operator==(const CanvasContextTarget &, const CanvasContextTarget &) = default;
 };

@@ -31,11 +31,11 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
     const auto weak = m_viewModel.weak_from_this();
 
     if (clicked->variation()) {
-        return {entry(CanvasActionType::generic, QStringLiteral("Edit Source"), QStringLiteral("arrow.uturn.left"),
-                      [weak, artboardID] {
-                          if (auto self = weak.lock())
-                              SelectionOperations(*self).editSource(artboardID);
-                      })};
+        return { entry(CanvasActionType::generic, QStringLiteral("Edit Source"), QStringLiteral("arrow.uturn.left"),
+            [weak, artboardID] {
+                if (auto self = weak.lock())
+                    SelectionOperations(*self).editSource(artboardID);
+            }) };
     }
 
     const QList<QUuid> selected = SelectionOperations(m_viewModel).selectedArtboardIDs();
@@ -50,20 +50,20 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
     }
 
     if (count < 2 || inSelection) {
-        const QList<QUuid> targets = count < 2 ? QList<QUuid>{artboardID} : selected;
-        auto duplicate = entry(CanvasActionType::generic, QStringLiteral("Duplicate"), QStringLiteral("doc.on.doc"),
-                               [weak, targets] {
-                                   auto self = weak.lock();
-                                   if (!self)
-                                       return;
-                                   if (auto undo = self->undoCoordinator()) {
-                                       undo->duplicateArtboards(targets);
-                                       return;
-                                   }
-                                   ArtboardOperations artboards(*self);
-                                   for (const QUuid &id : targets)
-                                       artboards.duplicateArtboard(id);
-                               });
+        const QList<QUuid> targets = count < 2 ? QList<QUuid> { artboardID } : selected;
+        auto duplicate = entry(
+            CanvasActionType::generic, QStringLiteral("Duplicate"), QStringLiteral("doc.on.doc"), [weak, targets] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (auto undo = self->undoCoordinator()) {
+                    undo->duplicateArtboards(targets);
+                    return;
+                }
+                ArtboardOperations artboards(*self);
+                for (const QUuid &id : targets)
+                    artboards.duplicateArtboard(id);
+            });
         if (inSelection && !deviceCommands)
             duplicate.shortcut = VXShortcutCatalog::duplicate;
         actions.push_back(std::move(duplicate));
@@ -73,19 +73,18 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
         actions.push_back(std::move(*copyStyle));
 
     const bool deletesSelection = count >= 2 && inSelection;
-    const QList<QUuid> doomed = deletesSelection ? selected : QList<QUuid>{artboardID};
+    const QList<QUuid> doomed = deletesSelection ? selected : QList<QUuid> { artboardID };
     auto remove = entry(CanvasActionType::deleteAction,
-                        deletesSelection ? QStringLiteral("Delete %1 Artboards").arg(count)
-                                         : QStringLiteral("Delete Artboard"),
-                        QStringLiteral("trash"), [weak, doomed] {
-                            auto self = weak.lock();
-                            if (!self)
-                                return;
-                            if (auto undo = self->undoCoordinator())
-                                undo->deleteArtboards(doomed, QStringLiteral("Delete Screenshot"));
-                            else
-                                ArtboardOperations(*self).deleteArtboards(doomed);
-                        });
+        deletesSelection ? QStringLiteral("Delete %1 Artboards").arg(count) : QStringLiteral("Delete Artboard"),
+        QStringLiteral("trash"), [weak, doomed] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (auto undo = self->undoCoordinator())
+                undo->deleteArtboards(doomed, QStringLiteral("Delete Screenshot"));
+            else
+                ArtboardOperations(*self).deleteArtboards(doomed);
+        });
     remove.role = CanvasContextAction::Role::destructive;
     if (inSelection && !deviceCommands && !m_viewModel.activeTextBlockID() && !m_viewModel.activeImageBlockID())
         remove.shortcut = VXShortcutCatalog::deleteSelection;
@@ -99,15 +98,15 @@ CanvasContextAction ContextMenuOperations::addDeviceMenu(const QUuid &artboardID
     std::vector<CanvasContextAction> devices;
     for (const QString &assetName : VXModelTransforms::knownAssetNames()) {
         devices.push_back(entry(CanvasActionType::generic, VXModelTransforms::displayName(assetName),
-                                VXModelTransforms::symbolName(assetName), [weak, assetName, artboardID] {
-                                    auto self = weak.lock();
-                                    if (!self)
-                                        return;
-                                    if (auto undo = self->undoCoordinator())
-                                        undo->addDevice(assetName, artboardID);
-                                    else
-                                        DeviceOperations(*self).addDevice(assetName, artboardID);
-                                }));
+            VXModelTransforms::symbolName(assetName), [weak, assetName, artboardID] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (auto undo = self->undoCoordinator())
+                    undo->addDevice(assetName, artboardID);
+                else
+                    DeviceOperations(*self).addDevice(assetName, artboardID);
+            }));
     }
     auto menu = entry(CanvasActionType::generic, QStringLiteral("Add Device"), QStringLiteral("iphone"), [] {});
     menu.submenu = std::move(devices);
@@ -119,7 +118,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::canvasContextMenuActions
     if (const auto &languages = m_viewModel.languageManager(); languages && languages->activeLanguage())
         return {};
     const auto weak = m_viewModel.weak_from_this();
-    return {entry(CanvasActionType::generic, QStringLiteral("Add Artboard"), QStringLiteral("plus.rectangle"), [weak] {
+    return { entry(CanvasActionType::generic, QStringLiteral("Add Artboard"), QStringLiteral("plus.rectangle"), [weak] {
         auto self = weak.lock();
         if (!self)
             return;
@@ -127,7 +126,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::canvasContextMenuActions
             undo->addArtboard(std::nullopt, std::nullopt, std::nullopt);
         else
             ArtboardOperations(*self).createArtboard(std::nullopt, std::nullopt, std::nullopt);
-    })};
+    }) };
 }
 
 // The style copy supplies its menu later; until then the menus offer none.

@@ -14,9 +14,9 @@ bool DeviceOperations::canPerformDeviceCommand() const
 // Adding devices and fitting them to their screens come with the canvas editing
 // operations; until then these do nothing.
 
-void DeviceOperations::addDevice(const QString &, const QUuid &, Float3, Float3, std::optional<Float3>,
-                                 std::optional<float>)
+void DeviceOperations::addDevice(
+    const QString &, const QUuid &, Float3, Float3, std::optional<Float3>, std::optional<float>)
 {
 }
 
-void DeviceOperations::fixDeviceForScreenImage(const QUuid &, const QUuid &, const QUrl &) {}
+void DeviceOperations::fixDeviceForScreenImage(const QUuid &, const QUuid &, const QUrl &) { }

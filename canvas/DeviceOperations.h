@@ -5,7 +5,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-
 #include <optional>
 
 class VXCanvasViewModel;
@@ -24,7 +23,7 @@ public:
     // its controls were not dismissed, and no text or image block is being edited.
     [[nodiscard]] bool canPerformDeviceCommand() const;
     void addDevice(const QString &assetName, const QUuid &artboardID, Float3 rotation = {}, Float3 position = {},
-                   std::optional<Float3> scale = std::nullopt, std::optional<float> hinge = std::nullopt);
+        std::optional<Float3> scale = std::nullopt, std::optional<float> hinge = std::nullopt);
     // Sizes a generic device's screen plane to the aspect of its screen image.
     void fixDeviceForScreenImage(const QUuid &modelID, const QUuid &artboardID, const QUrl &imageURL);
 

@@ -11,10 +11,10 @@ class NoDocumentPreviews final : public DocumentPreviewServicing
 public:
     std::optional<QByteArray> cachedThumbnailPNG() const override { return m_stored.thumbnailPNG; }
     std::optional<QByteArray> cachedPreviewPDF() const override { return m_stored.previewPDF; }
-    void setDocument(std::weak_ptr<GlimmetDocument>) override {}
+    void setDocument(std::weak_ptr<GlimmetDocument>) override { }
     bool isStopped() const override { return m_stopped; }
     void stop() override { m_stopped = true; }
-    void startObserving() override {}
+    void startObserving() override { }
     void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override { m_stored = previews; }
 
 private:
@@ -24,8 +24,8 @@ private:
 
 } // namespace
 
-GlimmetPackage::Files DocumentPreviewServicing::quickLookWrapper(const std::optional<QByteArray> &thumbnailPNG,
-                                                                 const std::optional<QByteArray> &previewPDF)
+GlimmetPackage::Files DocumentPreviewServicing::quickLookWrapper(
+    const std::optional<QByteArray> &thumbnailPNG, const std::optional<QByteArray> &previewPDF)
 {
     GlimmetPackage::Files files;
     if (thumbnailPNG)

@@ -3,7 +3,6 @@
 #include "model/package/GlimmetPackage.h"
 
 #include <QByteArray>
-
 #include <memory>
 #include <optional>
 
@@ -33,8 +32,8 @@ public:
 
     // The "QuickLook" folder's files: "Thumbnail.png" and "Preview.pdf", each only when
     // given; empty (no folder) when both are absent.
-    [[nodiscard]] static GlimmetPackage::Files quickLookWrapper(const std::optional<QByteArray> &thumbnailPNG,
-                                                                const std::optional<QByteArray> &previewPDF);
+    [[nodiscard]] static GlimmetPackage::Files quickLookWrapper(
+        const std::optional<QByteArray> &thumbnailPNG, const std::optional<QByteArray> &previewPDF);
 
     // A service over the engine's image store (none when the document has no engine).
     [[nodiscard]] static std::shared_ptr<DocumentPreviewServicing> make(ArtboardImageStore *store);

@@ -4,28 +4,27 @@
 #include "canvas/DocumentPreviewServicing.h"
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/TranslationSettingsOperations.h"
-#include "model/package/GlimmetDocumentError.h"
-#include "model/templates/IPhoneScreenshotResize.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
+#include "model/package/GlimmetDocumentError.h"
+#include "model/templates/IPhoneScreenshotResize.h"
 #include "platform/AppAnalytics.h"
 #include "platform/Observation.h"
-#include "render/RenderEngineAPI.h"
 #include "render/ArtboardImageStore.h"
+#include "render/RenderEngineAPI.h"
 #include "render/RenderEngineService.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-
 #include <algorithm>
 
 namespace {
 
 std::optional<QString> documentLanguage(const std::optional<QString> &code)
 {
-    std::optional<QString> language = code ? std::optional(LanguageRegistry::normalize(*code))
-                                           : LanguageRegistry::systemLanguageCode();
+    std::optional<QString> language
+        = code ? std::optional(LanguageRegistry::normalize(*code)) : LanguageRegistry::systemLanguageCode();
     if (language == QLatin1String("en"))
         language = QStringLiteral("en-US");
     return language;
@@ -33,7 +32,7 @@ std::optional<QString> documentLanguage(const std::optional<QString> &code)
 
 std::map<QString, QString> toMap(const QHash<QString, QString> &hash)
 {
-    return {hash.constKeyValueBegin(), hash.constKeyValueEnd()};
+    return { hash.constKeyValueBegin(), hash.constKeyValueEnd() };
 }
 
 QHash<QString, QString> toHash(const std::optional<std::map<QString, QString>> &map)
@@ -53,8 +52,8 @@ GlimmetDocument::ReadWarning makeReadWarning(const QString &name, const QStringL
                                      "document opened normally; saving it saves it without %4.")
                           .arg(skipped.size() == 1 ? QStringLiteral("One element")
                                                    : QStringLiteral("%1 elements").arg(skipped.size()),
-                               name, skipped.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
-                               skipped.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+                              name, skipped.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                              skipped.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     warning.details = skipped;
     return warning;
 }
@@ -72,8 +71,8 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Ser
     // A new document never adopts the parked engine.
     document->m_engine = RenderEngineService::makeEngine();
     document->m_viewModel = VXCanvasViewModel::make(document->m_engine, std::move(services));
-    document->m_previewService = DocumentPreviewServicing::make(
-        document->m_engine ? &document->m_engine->artboardImageStore() : nullptr);
+    document->m_previewService
+        = DocumentPreviewServicing::make(document->m_engine ? &document->m_engine->artboardImageStore() : nullptr);
     document->m_needsTemplateChooser = true;
     document->m_viewModel->setBaseLanguageCode(documentLanguage(std::nullopt));
     AppAnalytics::capture(QStringLiteral("document_created"));
@@ -83,8 +82,7 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::makeNew(VXCanvasViewModel::Ser
     return document;
 }
 
-std::shared_ptr<GlimmetDocument> GlimmetDocument::open(const QString &packagePath,
-                                                       VXCanvasViewModel::Services services)
+std::shared_ptr<GlimmetDocument> GlimmetDocument::open(const QString &packagePath, VXCanvasViewModel::Services services)
 {
     const QString path = QDir::cleanPath(QFileInfo(packagePath).absoluteFilePath());
     // Everything that can fail happens before anything is created.
@@ -97,8 +95,8 @@ std::shared_ptr<GlimmetDocument> GlimmetDocument::open(const QString &packagePat
     return document;
 }
 
-void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packagePath,
-                            VXCanvasViewModel::Services services)
+void GlimmetDocument::adopt(
+    GlimmetPackage::Opened opened, const QString &packagePath, VXCanvasViewModel::Services services)
 {
     const GlimmetFilePayload &payload = opened.payload;
 
@@ -110,7 +108,7 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     const std::vector<QUuid> repaired = IPhoneScreenshotResize::repairScale(artboards, payload.pixelsPerMeter);
     if (!repaired.empty())
         AppAnalytics::capture(QStringLiteral("Document.ScaleRepaired"),
-                              {{QStringLiteral("artboards"), QString::number(repaired.size())}});
+            { { QStringLiteral("artboards"), QString::number(repaired.size()) } });
     IPhoneScreenshotResize::repairRowSpacing(artboards);
 
     if (!m_engine)
@@ -121,8 +119,7 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     m_loadingArtboards = artboards;
     m_viewModel = VXCanvasViewModel::make(m_engine, artboards, !repaired.empty(), std::move(services));
     if (!m_previewService)
-        m_previewService =
-            DocumentPreviewServicing::make(m_engine ? &m_engine->artboardImageStore() : nullptr);
+        m_previewService = DocumentPreviewServicing::make(m_engine ? &m_engine->artboardImageStore() : nullptr);
 
     m_viewModel->setBaseLanguageCode(documentLanguage(payload.baseLanguageCode));
     m_viewModel->setCustomTranslationInstructions(payload.customTranslationInstructions);
@@ -136,14 +133,13 @@ void GlimmetDocument::adopt(GlimmetPackage::Opened opened, const QString &packag
     };
     TranslationSettingsOperations(*m_viewModel)
         .loadTranslationSettings(optionalHash(payload.translationEngineByLanguage),
-                                 optionalHash(payload.translationCloudConfigIDByLanguage), languages);
+            optionalHash(payload.translationCloudConfigIDByLanguage), languages);
 
-    m_appStoreMetadata->replaceAll(payload.metadata.value_or(AppStoreMetadataStoring::Entries{}));
+    m_appStoreMetadata->replaceAll(payload.metadata.value_or(AppStoreMetadataStoring::Entries {}));
 
     if (payload.linkedScreenshots) {
-        m_viewModel->setScreenshotFolderBinding(ScreenshotFolderBinding{
-            payload.linkedScreenshots->bookmarkData, payload.linkedScreenshots->rootDisplayPath, std::nullopt,
-            std::nullopt});
+        m_viewModel->setScreenshotFolderBinding(ScreenshotFolderBinding { payload.linkedScreenshots->bookmarkData,
+            payload.linkedScreenshots->rootDisplayPath, std::nullopt, std::nullopt });
         // Rescans in the background without telling the user the result.
         ScreenImageOperations(*m_viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
     }
@@ -197,8 +193,8 @@ VXCanvasViewModel::ArtboardList GlimmetDocument::artboardsToSave() const
     }
     // Those the load has not installed yet are still to come; installed ones missing from
     // the list were removed meanwhile and stay removed.
-    const auto installed = std::clamp<qsizetype>(m_viewModel->installedLoadCount(), 0,
-                                                 qsizetype(m_loadingArtboards.size()));
+    const auto installed
+        = std::clamp<qsizetype>(m_viewModel->installedLoadCount(), 0, qsizetype(m_loadingArtboards.size()));
     VXCanvasViewModel::ArtboardList all = shown;
     all.insert(all.end(), m_loadingArtboards.begin() + installed, m_loadingArtboards.end());
     return all;
@@ -216,7 +212,7 @@ GlimmetFilePayload GlimmetDocument::currentPayload() const
     payload.translationCloudConfigIDByLanguage = toMap(m_viewModel->translationCloudConfigIDByLanguage());
     payload.metadata = m_appStoreMetadata->entries();
     if (const auto &binding = m_viewModel->screenshotFolderBinding())
-        payload.linkedScreenshots = LinkedScreenshotsBookmark{binding->bookmarkData, binding->rootDisplayPath};
+        payload.linkedScreenshots = LinkedScreenshotsBookmark { binding->bookmarkData, binding->rootDisplayPath };
     payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
     return payload;
 }
@@ -364,13 +360,13 @@ void GlimmetDocument::observeMetadataChanges()
 
 bool GlimmetDocument::isSheetProtectedAction(const QString &action)
 {
-    static const QSet<QString> protectedActions{QStringLiteral("saveDocument:"), QStringLiteral("saveDocumentAs:"),
-                                                QStringLiteral("renameDocument:"), QStringLiteral("moveDocument:")};
+    static const QSet<QString> protectedActions { QStringLiteral("saveDocument:"), QStringLiteral("saveDocumentAs:"),
+        QStringLiteral("renameDocument:"), QStringLiteral("moveDocument:") };
     return protectedActions.contains(action);
 }
 
-bool GlimmetDocument::sheetAwareValidateAction(const QString &action, bool windowHasAttachedSheet,
-                                               bool defaultValidation)
+bool GlimmetDocument::sheetAwareValidateAction(
+    const QString &action, bool windowHasAttachedSheet, bool defaultValidation)
 {
     if (!action.isEmpty() && windowHasAttachedSheet && isSheetProtectedAction(action))
         return false;

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -35,12 +34,12 @@ public:
     };
 
     // A new untitled document, waiting for the template chooser.
-    [[nodiscard]] static std::shared_ptr<GlimmetDocument>
-    makeNew(VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
+    [[nodiscard]] static std::shared_ptr<GlimmetDocument> makeNew(
+        VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
     // Reads a package. Throws GlimmetDocumentError or JsonDecodingError; nothing of a
     // failed open remains.
-    [[nodiscard]] static std::shared_ptr<GlimmetDocument>
-    open(const QString &packagePath, VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
+    [[nodiscard]] static std::shared_ptr<GlimmetDocument> open(
+        const QString &packagePath, VXCanvasViewModel::Services services = VXCanvasViewModel::Services::standard());
 
     ~GlimmetDocument();
     GlimmetDocument(const GlimmetDocument &) = delete;
@@ -95,8 +94,8 @@ public:
     [[nodiscard]] static bool isSheetProtectedAction(const QString &action);
     // The menu validation with that rule: false for a protected action while the window
     // has a sheet, else the window's own answer.
-    [[nodiscard]] static bool sheetAwareValidateAction(const QString &action, bool windowHasAttachedSheet,
-                                                       bool defaultValidation);
+    [[nodiscard]] static bool sheetAwareValidateAction(
+        const QString &action, bool windowHasAttachedSheet, bool defaultValidation);
 
 private:
     GlimmetDocument();

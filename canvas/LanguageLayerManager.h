@@ -3,7 +3,6 @@
 #include "platform/Observation.h"
 
 #include <QString>
-
 #include <optional>
 
 // The window's language layers, as the canvas reads them: which language layer the

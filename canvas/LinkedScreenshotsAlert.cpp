@@ -3,7 +3,8 @@
 namespace {
 QString plural(int count, const char *word)
 {
-    return QString::number(count) + QLatin1Char(' ') + QLatin1String(word) + (count == 1 ? QString() : QStringLiteral("s"));
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(word)
+        + (count == 1 ? QString() : QStringLiteral("s"));
 }
 } // namespace
 
@@ -33,5 +34,5 @@ QString LinkedScreenshotsAlert::linkedFolderMatchSummary(int matchedScreens, int
         return QStringLiteral("No matching images were found in the linked folder. Organize screenshots into "
                               "subfolders by locale (e.g. en-US) or device name (e.g. iPhone 17 Pro Max).");
     return QStringLiteral("Successfully matched ") + plural(matchedScreens, "screenshot") + QStringLiteral(" across ")
-           + plural(localizations, "localization") + QLatin1Char('.');
+        + plural(localizations, "localization") + QLatin1Char('.');
 }

@@ -12,15 +12,19 @@ public:
         int images = 0;
         int localizations = 0;
     };
-    struct NoImagesFound {};
+    struct NoImagesFound {
+    };
     using Case = std::variant<ScanComplete, NoImagesFound>;
 
-    explicit LinkedScreenshotsAlert(Case alertCase) : m_case(alertCase) {}
+    explicit LinkedScreenshotsAlert(Case alertCase)
+        : m_case(alertCase)
+    {
+    }
     static LinkedScreenshotsAlert scanComplete(int images, int localizations)
     {
-        return LinkedScreenshotsAlert(ScanComplete{images, localizations});
+        return LinkedScreenshotsAlert(ScanComplete { images, localizations });
     }
-    static LinkedScreenshotsAlert noImagesFound() { return LinkedScreenshotsAlert(NoImagesFound{}); }
+    static LinkedScreenshotsAlert noImagesFound() { return LinkedScreenshotsAlert(NoImagesFound {}); }
     [[nodiscard]] const Case &alertCase() const { return m_case; }
 
     [[nodiscard]] QString errorDescription() const override;
@@ -28,8 +32,7 @@ public:
     [[nodiscard]] QString id() const override;
 
     // The message of a scan: how many screens matched across how many localizations.
-    [[nodiscard]] static QString linkedFolderMatchSummary(int matchedScreens, int localizations,
-                                                          bool nothingMatched);
+    [[nodiscard]] static QString linkedFolderMatchSummary(int matchedScreens, int localizations, bool nothingMatched);
 
 private:
     Case m_case;

@@ -1,12 +1,12 @@
 #include "canvas/LoadingOperations.h"
 
 #include "canvas/ArtboardRowOperations.h"
-#include "platform/SteppedTask.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VariantOperations.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/SteppedTask.h"
 #include "render/RenderEngineAPI.h"
 
 namespace {
@@ -26,7 +26,7 @@ void LoadingOperations::installOpenedArtboards(ArtboardList artboards)
     }
     m_viewModel.setArtboards(artboards);
     if (!artboards.empty())
-        m_viewModel.assignSelection({VXSelection::artboard(artboards.front()->id())});
+        m_viewModel.assignSelection({ VXSelection::artboard(artboards.front()->id()) });
     fixGenericDevices(artboards);
     VariantOperations(m_viewModel).startVariantPropagation();
     ArtboardRowOperations rows(m_viewModel);
@@ -60,10 +60,10 @@ void LoadingOperations::loadArtboardsProgressively(ArtboardList artboards)
     auto task = SteppedTask::make(m_viewModel.services().scheduler);
     m_viewModel.setLoadingTask(task);
     // The load keeps the view model and itself alive until its closing steps have run.
-    task->sleep(std::chrono::milliseconds::zero(),
-                [self = m_viewModel.shared_from_this(), task, all = std::move(artboards)] {
-                    LoadingOperations(*self).runLoadStep(task, all, 0);
-                });
+    task->sleep(
+        std::chrono::milliseconds::zero(), [self = m_viewModel.shared_from_this(), task, all = std::move(artboards)] {
+            LoadingOperations(*self).runLoadStep(task, all, 0);
+        });
 }
 
 void LoadingOperations::runLoadStep(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all, qsizetype next)
@@ -102,7 +102,7 @@ void LoadingOperations::installBatch(const ArtboardList &batch, qsizetype total)
 void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, const ArtboardList &all)
 {
     if (!all.empty())
-        m_viewModel.assignSelection({VXSelection::artboard(all.front()->id())});
+        m_viewModel.assignSelection({ VXSelection::artboard(all.front()->id()) });
     ArtboardRowOperations rows(m_viewModel);
     rows.normalizeArtboardLayout();
     if (m_viewModel.layoutOnOpen())
@@ -140,8 +140,8 @@ void LoadingOperations::showRenderOverlayNow()
 {
     const int total = m_viewModel.initialRenderTotalCount();
     m_viewModel.setShowRenderPhaseOverlay(true);
-    m_viewModel.setLoadingProgress(double(total - m_viewModel.pendingInitialRenderIDs().size())
-                                   / double(std::max(total, 1)));
+    m_viewModel.setLoadingProgress(
+        double(total - m_viewModel.pendingInitialRenderIDs().size()) / double(std::max(total, 1)));
     m_viewModel.setLoadingStatus(renderingStatus);
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/Scheduler.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "platform/Scheduler.h"
 
 #include <QUuid>
-
 #include <memory>
 
 class SteppedTask;
@@ -18,9 +17,9 @@ public:
 
     static constexpr int progressiveLoadThreshold = 11;
     static constexpr int loadBatchSize = 5;
-    static constexpr std::chrono::milliseconds loadBatchPause{10};
-    static constexpr std::chrono::milliseconds renderOverlayDelay{250};
-    static constexpr std::chrono::milliseconds renderSafetyTimeout{30000};
+    static constexpr std::chrono::milliseconds loadBatchPause { 10 };
+    static constexpr std::chrono::milliseconds renderOverlayDelay { 250 };
+    static constexpr std::chrono::milliseconds renderSafetyTimeout { 30000 };
 
     explicit LoadingOperations(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)

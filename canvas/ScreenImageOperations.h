@@ -7,7 +7,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,8 +31,8 @@ public:
     // and releases the token. True when the image was applied.
     bool completeScreenImport(const ScreenImportTarget &target, const QUuid &token, const std::optional<QUrl> &url);
     // Sets or clears one display's image; drops a pending import of that display.
-    void setScreenImage(const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID,
-                        VXScreenRole role);
+    void setScreenImage(
+        const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);
     // Every display link, artboards in canvas order, devices in order, then the roles in order.
     [[nodiscard]] std::vector<ScreenImageSnapshot> captureScreenImageSnapshots(
         const std::vector<VXScreenRole> &roles) const;
@@ -43,9 +42,9 @@ public:
 
 private:
     void runLinkedFolderRefresh(const std::shared_ptr<ScreenshotFolderScanning> &manager,
-                                const std::optional<QString> &languageCode, bool showSummary);
-    void finishLinkedFolderRefresh(std::vector<ScreenImageSnapshot> before, QString summary,
-                                   ScreenshotScanDetails details, bool showSummary);
+        const std::optional<QString> &languageCode, bool showSummary);
+    void finishLinkedFolderRefresh(
+        std::vector<ScreenImageSnapshot> before, QString summary, ScreenshotScanDetails details, bool showSummary);
 
     VXCanvasViewModel &m_viewModel;
 };

@@ -4,7 +4,6 @@
 
 #include <QUrl>
 #include <QUuid>
-
 #include <optional>
 
 // The image one display showed at one moment; lists of them make bulk screen-image

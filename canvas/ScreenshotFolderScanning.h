@@ -3,7 +3,6 @@
 #include "canvas/ScreenshotFolderBinding.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,9 +25,8 @@ public:
 
     // An unresolvable bookmark reports "Folder authorization needed" with no images and
     // changes nothing.
-    virtual void refreshLinkedFolder(const ScreenshotFolderBinding &binding,
-                                     const std::optional<QString> &languageCode,
-                                     std::function<void(Result)> completion)
+    virtual void refreshLinkedFolder(const ScreenshotFolderBinding &binding, const std::optional<QString> &languageCode,
+        std::function<void(Result)> completion)
         = 0;
 
     // Makes the matcher for one refresh; none until one is installed.

@@ -135,7 +135,7 @@ void SelectionOperations::editSource(const QUuid &variantID)
     const QUuid baseID = *variant->parentID();
     if (const auto &languages = m_viewModel.languageManager())
         languages->setActiveLanguage(std::nullopt);
-    setSelection({VXSelection::artboard(baseID)});
+    setSelection({ VXSelection::artboard(baseID) });
     if (const auto focus = m_viewModel.focusCallback())
         focus(baseID);
 }

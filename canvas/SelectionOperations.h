@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 

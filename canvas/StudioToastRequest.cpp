@@ -25,7 +25,7 @@ const QString &StudioToastRequest::notificationName()
 
 QVariantMap StudioToastRequest::userInfo() const
 {
-    QVariantMap info{{idKey, id}, {titleKey, title}, {showsUndoHintKey, showsUndoHint}};
+    QVariantMap info { { idKey, id }, { titleKey, title }, { showsUndoHintKey, showsUndoHint } };
     if (message)
         info.insert(messageKey, *message);
     if (symbol)
@@ -54,7 +54,6 @@ void StudioToastRequest::post() const
 
 Cancellable StudioToastRequest::observe(std::function<void(const StudioToastRequest &)> handler)
 {
-    return NotificationCenter::defaultCenter().addObserver(
-        notificationName(), nullptr,
+    return NotificationCenter::defaultCenter().addObserver(notificationName(), nullptr,
         [handler = std::move(handler)](const Notification &note) { handler(fromUserInfo(note.userInfo)); });
 }

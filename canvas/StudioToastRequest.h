@@ -5,7 +5,6 @@
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
-
 #include <functional>
 #include <optional>
 

@@ -8,7 +8,10 @@
 class TemplateFormatMismatch : public VXUserAlert
 {
 public:
-    TemplateFormatMismatch() : m_id(QUuid::createUuid()) {}
+    TemplateFormatMismatch()
+        : m_id(QUuid::createUuid())
+    {
+    }
 
     [[nodiscard]] const QUuid &uuid() const { return m_id; }
     [[nodiscard]] QString errorDescription() const override

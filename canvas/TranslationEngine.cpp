@@ -15,7 +15,7 @@ QString rawValue(TranslationEngine engine)
 
 std::optional<TranslationEngine> translationEngineFromRawValue(QStringView text)
 {
-    for (auto engine : {TranslationEngine::apple, TranslationEngine::openAI, TranslationEngine::manual}) {
+    for (auto engine : { TranslationEngine::apple, TranslationEngine::openAI, TranslationEngine::manual }) {
         if (text == rawValue(engine))
             return engine;
     }

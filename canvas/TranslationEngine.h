@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 // Who fills in a language's texts: the on-device translator, a cloud language model, or

@@ -3,7 +3,6 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 // The window's translation queue, as the canvas hands work to it. The translation area
@@ -15,7 +14,7 @@ public:
 
     // Queues a base artboard for translation into one language, limited to the given text
     // blocks (absent: every text block). At most one item per artboard and language waits.
-    virtual void enqueueArtboard(const QUuid &baseArtboardID, const QString &languageCode,
-                                 const std::optional<QSet<QUuid>> &textBlockIDs)
+    virtual void enqueueArtboard(
+        const QUuid &baseArtboardID, const QString &languageCode, const std::optional<QSet<QUuid>> &textBlockIDs)
         = 0;
 };

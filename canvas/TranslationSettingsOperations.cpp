@@ -21,8 +21,7 @@ std::optional<QUuid> parseIdentifier(const QString &text)
     return id;
 }
 
-template<typename T>
-std::optional<T> entry(const QHash<QString, T> &map, const QString &key)
+template <typename T> std::optional<T> entry(const QHash<QString, T> &map, const QString &key)
 {
     const auto it = map.constFind(key);
     return it == map.cend() ? std::nullopt : std::optional<T>(*it);
@@ -70,24 +69,23 @@ std::optional<QUuid> TranslationSettingsOperations::translationCloudConfigID(con
     return TranslationSettingsProviding::shared()->cloudConfigOverrideID(key);
 }
 
-void TranslationSettingsOperations::setTranslationCloudConfigID(const std::optional<QUuid> &configID,
-                                                                const QString &language)
+void TranslationSettingsOperations::setTranslationCloudConfigID(
+    const std::optional<QUuid> &configID, const QString &language)
 {
     const std::optional<QString> text = configID ? std::optional(identifierText(*configID)) : std::nullopt;
     m_viewModel.storeTranslationCloudConfigID(language.toLower(), text);
 }
 
-TranslationSettingsOperations::StoredTranslationSettings
-TranslationSettingsOperations::storedTranslationSettings(const QString &language) const
+TranslationSettingsOperations::StoredTranslationSettings TranslationSettingsOperations::storedTranslationSettings(
+    const QString &language) const
 {
     const QString key = language.toLower();
-    return {entry(m_viewModel.translationEngineByLanguage(), key),
-            entry(m_viewModel.translationCloudConfigIDByLanguage(), key)};
+    return { entry(m_viewModel.translationEngineByLanguage(), key),
+        entry(m_viewModel.translationCloudConfigIDByLanguage(), key) };
 }
 
-void TranslationSettingsOperations::restoreTranslationSettings(const std::optional<QString> &engine,
-                                                               const std::optional<QString> &cloudConfigID,
-                                                               const QString &language)
+void TranslationSettingsOperations::restoreTranslationSettings(
+    const std::optional<QString> &engine, const std::optional<QString> &cloudConfigID, const QString &language)
 {
     const QString key = language.toLower();
     m_viewModel.storeTranslationEngine(key, engine);
@@ -99,12 +97,11 @@ void TranslationSettingsOperations::removeTranslationSettings(const QString &lan
     restoreTranslationSettings(std::nullopt, std::nullopt, language);
 }
 
-void TranslationSettingsOperations::loadTranslationSettings(
-    const std::optional<QHash<QString, QString>> &engines,
+void TranslationSettingsOperations::loadTranslationSettings(const std::optional<QHash<QString, QString>> &engines,
     const std::optional<QHash<QString, QString>> &cloudConfigIDs, const QSet<QString> &languages)
 {
-    QHash<QString, QString> engineMap = engines.value_or(QHash<QString, QString>{});
-    QHash<QString, QString> cloudMap = cloudConfigIDs.value_or(QHash<QString, QString>{});
+    QHash<QString, QString> engineMap = engines.value_or(QHash<QString, QString> {});
+    QHash<QString, QString> cloudMap = cloudConfigIDs.value_or(QHash<QString, QString> {});
     const auto settings = TranslationSettingsProviding::shared();
     const auto engineOverrides = settings->engineOverrides();
     const auto cloudOverrides = settings->cloudOverridesPerLanguage();

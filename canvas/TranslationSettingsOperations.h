@@ -4,7 +4,6 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 class VXCanvasViewModel;
@@ -37,14 +36,13 @@ public:
     };
     // The raw stored strings; restoring them brings back the exact earlier state.
     [[nodiscard]] StoredTranslationSettings storedTranslationSettings(const QString &language) const;
-    void restoreTranslationSettings(const std::optional<QString> &engine, const std::optional<QString> &cloudConfigID,
-                                    const QString &language);
+    void restoreTranslationSettings(
+        const std::optional<QString> &engine, const std::optional<QString> &cloudConfigID, const QString &language);
     void removeTranslationSettings(const QString &language);
     // On opening a document: the saved maps (absent counts as empty), with every language of
     // the document that has no engine pinned to the application-wide choice of now.
     void loadTranslationSettings(const std::optional<QHash<QString, QString>> &engines,
-                                 const std::optional<QHash<QString, QString>> &cloudConfigIDs,
-                                 const QSet<QString> &languages);
+        const std::optional<QHash<QString, QString>> &cloudConfigIDs, const QSet<QString> &languages);
 
 private:
     VXCanvasViewModel &m_viewModel;

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,8 +22,7 @@ public:
     virtual void registerUndoStep(const QString &actionName, std::function<void()> undo) = 0;
     // "Add Screenshot"; the new artboard, or none when nothing was added.
     virtual std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
-                                                    const std::optional<QString> &assetPurpose,
-                                                    const std::optional<QUuid> &anchorArtboardID)
+        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID)
         = 0;
     // "Add Device".
     virtual void addDevice(const QString &assetName, const QUuid &artboardID) = 0;
@@ -33,7 +31,7 @@ public:
     // Each base artboard with its variants; a localization variant is refused with a toast.
     virtual void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName) = 0;
     // Sets every listed screen; "Link Screenshots" is registered only when the lists differ.
-    virtual void linkScreenshots(const std::vector<ScreenImageSnapshot> &apply,
-                                 const std::vector<ScreenImageSnapshot> &restore)
+    virtual void linkScreenshots(
+        const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore)
         = 0;
 };

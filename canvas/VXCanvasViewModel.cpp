@@ -1,6 +1,5 @@
 #include "canvas/VXCanvasViewModel.h"
 
-#include "platform/SteppedTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
@@ -11,6 +10,7 @@
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
+#include "platform/SteppedTask.h"
 #include "render/RenderEngineAPI.h"
 
 #include <map>
@@ -76,7 +76,7 @@ struct VXCanvasViewModel::Private {
 
 VXCanvasViewModel::Services VXCanvasViewModel::Services::standard()
 {
-    return Services{Scheduler::mainThread(), ThumbnailQueuePausing::shared()};
+    return Services { Scheduler::mainThread(), ThumbnailQueuePausing::shared() };
 }
 
 VXCanvasViewModel::VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Services services)
@@ -96,8 +96,8 @@ std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<Rende
     return viewModel;
 }
 
-std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<RenderEngineAPI> engine,
-                                                           ArtboardList artboards, bool layoutOnOpen, Services services)
+std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(
+    std::shared_ptr<RenderEngineAPI> engine, ArtboardList artboards, bool layoutOnOpen, Services services)
 {
     auto viewModel = std::make_shared<VXCanvasViewModel>(std::move(engine), std::move(services));
     viewModel->d->wasOpenedFromDocument = true;
@@ -108,7 +108,7 @@ std::shared_ptr<VXCanvasViewModel> VXCanvasViewModel::make(std::shared_ptr<Rende
 
 VXCanvasViewModel::~VXCanvasViewModel()
 {
-    for (auto *task : {&d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask}) {
+    for (auto *task : { &d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask }) {
         if (*task)
             (*task)->cancel();
     }
@@ -139,8 +139,8 @@ void VXCanvasViewModel::setArtboards(ArtboardList artboards)
 
 void VXCanvasViewModel::appendArtboards(const ArtboardList &artboards)
 {
-    d->registrar.withMutation("artboards",
-                              [&] { d->artboards.insert(d->artboards.end(), artboards.begin(), artboards.end()); });
+    d->registrar.withMutation(
+        "artboards", [&] { d->artboards.insert(d->artboards.end(), artboards.begin(), artboards.end()); });
 }
 
 const std::optional<QString> &VXCanvasViewModel::preferredScreenshotGroupID() const
@@ -254,8 +254,8 @@ const std::optional<QString> &VXCanvasViewModel::customTranslationInstructions()
 
 void VXCanvasViewModel::setCustomTranslationInstructions(std::optional<QString> instructions)
 {
-    assignObserved(d->registrar, "customTranslationInstructions", d->customTranslationInstructions,
-                   std::move(instructions));
+    assignObserved(
+        d->registrar, "customTranslationInstructions", d->customTranslationInstructions, std::move(instructions));
 }
 
 const QHash<QString, QString> &VXCanvasViewModel::translationEngineByLanguage() const
@@ -278,7 +278,7 @@ const QHash<QString, QString> &VXCanvasViewModel::translationCloudConfigIDByLang
 void VXCanvasViewModel::setTranslationCloudConfigIDByLanguage(QHash<QString, QString> configIDs)
 {
     assignObserved(d->registrar, "translationCloudConfigIDByLanguage", d->translationCloudConfigIDByLanguage,
-                   std::move(configIDs));
+        std::move(configIDs));
 }
 
 namespace {
@@ -293,14 +293,14 @@ void storeEntry(QHash<QString, QString> &map, const QString &key, const std::opt
 
 void VXCanvasViewModel::storeTranslationEngine(const QString &language, const std::optional<QString> &rawEngine)
 {
-    d->registrar.withMutation("translationEngineByLanguage",
-                              [&] { storeEntry(d->translationEngineByLanguage, language, rawEngine); });
+    d->registrar.withMutation(
+        "translationEngineByLanguage", [&] { storeEntry(d->translationEngineByLanguage, language, rawEngine); });
 }
 
 void VXCanvasViewModel::storeTranslationCloudConfigID(const QString &language, const std::optional<QString> &configID)
 {
     d->registrar.withMutation("translationCloudConfigIDByLanguage",
-                              [&] { storeEntry(d->translationCloudConfigIDByLanguage, language, configID); });
+        [&] { storeEntry(d->translationCloudConfigIDByLanguage, language, configID); });
 }
 
 const std::optional<ScreenshotFolderBinding> &VXCanvasViewModel::screenshotFolderBinding() const
@@ -656,7 +656,7 @@ void VXCanvasViewModel::setRenderSafetyTimeoutTask(std::shared_ptr<SteppedTask> 
 
 void VXCanvasViewModel::cancelRenderPhaseTasks()
 {
-    for (auto *task : {&d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask}) {
+    for (auto *task : { &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask }) {
         if (*task)
             (*task)->cancel();
         task->reset();
@@ -720,7 +720,7 @@ void VXCanvasViewModel::presentTemplateFormatMismatch(const TemplateFormatMismat
 void VXCanvasViewModel::tearDown()
 {
     GM_ASSERT_MAIN_THREAD();
-    for (auto *task : {&d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask}) {
+    for (auto *task : { &d->loadingTask, &d->renderOverlayDebounceTask, &d->renderSafetyTimeoutTask }) {
         if (*task)
             (*task)->cancel();
         task->reset();

@@ -18,7 +18,6 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,12 +73,11 @@ public:
     };
 
     // A new, empty document.
-    [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> make(std::shared_ptr<RenderEngineAPI> engine,
-                                                                 Services services = Services::standard());
+    [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> make(
+        std::shared_ptr<RenderEngineAPI> engine, Services services = Services::standard());
     // A document read from disk; 11 or more artboards load progressively.
     [[nodiscard]] static std::shared_ptr<VXCanvasViewModel> make(std::shared_ptr<RenderEngineAPI> engine,
-                                                                 ArtboardList artboards, bool layoutOnOpen,
-                                                                 Services services = Services::standard());
+        ArtboardList artboards, bool layoutOnOpen, Services services = Services::standard());
 
     explicit VXCanvasViewModel(std::shared_ptr<RenderEngineAPI> engine, Services services);
     ~VXCanvasViewModel();

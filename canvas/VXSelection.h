@@ -7,7 +7,7 @@
 struct VXSelection {
     QUuid artboardID;
 
-    [[nodiscard]] static VXSelection artboard(const QUuid &id) { return VXSelection{id}; }
+    [[nodiscard]] static VXSelection artboard(const QUuid &id) { return VXSelection { id }; }
 
     friend bool operator==(const VXSelection &, const VXSelection &) = default;
 };

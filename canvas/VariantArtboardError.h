@@ -8,7 +8,10 @@ class VariantArtboardError : public VXUserAlert
 public:
     enum class Reason { cannotDeleteVariant, cannotRenameVariant };
 
-    explicit VariantArtboardError(Reason reason) : m_reason(reason) {}
+    explicit VariantArtboardError(Reason reason)
+        : m_reason(reason)
+    {
+    }
     [[nodiscard]] Reason reason() const { return m_reason; }
 
     [[nodiscard]] QString errorDescription() const override;

@@ -3,7 +3,6 @@
 #include "platform/Cancellable.h"
 
 #include <QUuid>
-
 #include <memory>
 #include <vector>
 

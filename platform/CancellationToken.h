@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <exception>
 #include <functional>
 #include <memory>

@@ -15,7 +15,7 @@ public:
 
 Clock::Continuous::time_point Clock::Continuous::now() noexcept
 {
-    timespec ts{};
+    timespec ts {};
     ::clock_gettime(CLOCK_BOOTTIME, &ts);
     return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
@@ -27,7 +27,7 @@ std::shared_ptr<Clock> Clock::system()
 }
 
 ManualClock::ManualClock()
-    : m_now(TimePoint{} + std::chrono::hours(1))
+    : m_now(TimePoint {} + std::chrono::hours(1))
     , m_wallStart(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC))
     , m_start(m_now.load())
 {
@@ -41,13 +41,11 @@ QDateTime ManualClock::wallNow() const
 void ManualClock::advance(Duration d)
 {
     TimePoint current = m_now.load();
-    while (!m_now.compare_exchange_weak(current, current + d)) {
-    }
+    while (!m_now.compare_exchange_weak(current, current + d)) { }
 }
 
 void ManualClock::advanceTo(TimePoint t)
 {
     TimePoint current = m_now.load();
-    while (current < t && !m_now.compare_exchange_weak(current, t)) {
-    }
+    while (current < t && !m_now.compare_exchange_weak(current, t)) { }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -44,7 +44,7 @@ std::optional<Color> Color::fromHex(QStringView text)
     default:
         return std::nullopt;
     }
-    return Color{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+    return Color { r / 255.0, g / 255.0, b / 255.0, a / 255.0 };
 }
 
 std::optional<QString> Color::hexString(bool includingAlpha) const

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 // An sRGB colour with red, green, blue and opacity between 0 and 1.
@@ -14,10 +13,10 @@ struct Color {
 
     friend bool operator==(const Color &, const Color &) = default;
 
-    static constexpr Color rgba(double r, double g, double b, double a = 1) { return {r, g, b, a}; }
-    static constexpr Color black() { return {0, 0, 0, 1}; }
-    static constexpr Color white() { return {1, 1, 1, 1}; }
-    static constexpr Color clear() { return {0, 0, 0, 0}; }
+    static constexpr Color rgba(double r, double g, double b, double a = 1) { return { r, g, b, a }; }
+    static constexpr Color black() { return { 0, 0, 0, 1 }; }
+    static constexpr Color white() { return { 1, 1, 1, 1 }; }
+    static constexpr Color clear() { return { 0, 0, 0, 0 }; }
 
     // Reads "#RGB", "#RGBA", "#RRGGBB" or "#RRGGBBAA" (prefix "#", "0x", "0X" or none).
     static std::optional<Color> fromHex(QStringView text);

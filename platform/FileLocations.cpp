@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,14 +25,16 @@ bool ownPrivateDirectory(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return false;
-    struct stat link {};
+    struct stat link {
+    };
     if (::lstat(native.constData(), &link) != 0 || !S_ISDIR(link.st_mode) || link.st_uid != ::geteuid())
         return false;
     // Opened without following links, so what is checked and restricted is what lstat saw.
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat opened {};
+    struct stat opened {
+    };
     bool ok = ::fstat(fd, &opened) == 0 && opened.st_dev == link.st_dev && opened.st_ino == link.st_ino;
     if (ok && (opened.st_mode & 07777) != S_IRWXU)
         ok = ::fchmod(fd, S_IRWXU) == 0;
@@ -43,18 +44,51 @@ bool ownPrivateDirectory(const QString &path)
 
 } // namespace
 
-QString FileLocations::applicationSupport() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
-QString FileLocations::caches() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
-QString FileLocations::config() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
-QString FileLocations::appFolder() { return applicationSupport() + QStringLiteral("/Glimmet"); }
-QString FileLocations::appCachesFolder() { return caches() + QStringLiteral("/Glimmet"); }
-QString FileLocations::appGroupContainer() { return applicationSupport() + QStringLiteral("/group.app.glimmet"); }
-QString FileLocations::logs() { return appFolder() + QStringLiteral("/Logs"); }
-QString FileLocations::temporary() { return QDir::tempPath(); }
-QString FileLocations::importedImages() { return appFolder() + QStringLiteral("/ImportedImages"); }
+QString FileLocations::applicationSupport()
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+QString FileLocations::caches()
+{
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
+}
+QString FileLocations::config()
+{
+    return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
+QString FileLocations::appFolder()
+{
+    return applicationSupport() + QStringLiteral("/Glimmet");
+}
+QString FileLocations::appCachesFolder()
+{
+    return caches() + QStringLiteral("/Glimmet");
+}
+QString FileLocations::appGroupContainer()
+{
+    return applicationSupport() + QStringLiteral("/group.app.glimmet");
+}
+QString FileLocations::logs()
+{
+    return appFolder() + QStringLiteral("/Logs");
+}
+QString FileLocations::temporary()
+{
+    return QDir::tempPath();
+}
+QString FileLocations::importedImages()
+{
+    return appFolder() + QStringLiteral("/ImportedImages");
+}
 // Application Support/(bundle identifier)/Screenshots.
-QString FileLocations::capturedScreenshots() { return applicationSupport() + QStringLiteral("/app.glimmet/Screenshots"); }
-QString FileLocations::agentStaging() { return appGroupContainer() + QStringLiteral("/MCPAssets"); }
+QString FileLocations::capturedScreenshots()
+{
+    return applicationSupport() + QStringLiteral("/app.glimmet/Screenshots");
+}
+QString FileLocations::agentStaging()
+{
+    return appGroupContainer() + QStringLiteral("/MCPAssets");
+}
 
 QString FileLocations::privateWorkingFolder()
 {
@@ -82,8 +116,8 @@ QString FileLocations::resources()
     if (!env.isEmpty())
         return QDir::cleanPath(env);
     if (QCoreApplication::instance()) {
-        const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                                  + QStringLiteral("/../share/glimmet/resources"));
+        const QString installed
+            = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/glimmet/resources"));
         if (QFileInfo(installed).isDir())
             return installed;
     }
@@ -113,5 +147,5 @@ bool FileLocations::isPlainFileName(const QString &name)
 bool FileLocations::isFileName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }

@@ -8,18 +8,18 @@ class FileLocations
 {
 public:
     static QString applicationSupport(); // $XDG_DATA_HOME, default ~/.local/share
-    static QString caches();             // $XDG_CACHE_HOME, default ~/.cache
-    static QString config();             // $XDG_CONFIG_HOME, default ~/.config
-    static QString appFolder();          // "Glimmet" in Application Support
-    static QString appCachesFolder();    // "Glimmet" in Caches
-    static QString appGroupContainer();  // "group.app.glimmet" in Application Support
-    static QString logs();               // "Glimmet/Logs" in Application Support
+    static QString caches(); // $XDG_CACHE_HOME, default ~/.cache
+    static QString config(); // $XDG_CONFIG_HOME, default ~/.config
+    static QString appFolder(); // "Glimmet" in Application Support
+    static QString appCachesFolder(); // "Glimmet" in Caches
+    static QString appGroupContainer(); // "group.app.glimmet" in Application Support
+    static QString logs(); // "Glimmet/Logs" in Application Support
     static QString temporary();
 
     // The folders whose images a document may refer to by path ("url" references).
-    static QString importedImages();      // "Glimmet/ImportedImages" in Application Support
+    static QString importedImages(); // "Glimmet/ImportedImages" in Application Support
     static QString capturedScreenshots(); // "app.glimmet/Screenshots" in Application Support
-    static QString agentStaging();        // "MCPAssets" in the app group container
+    static QString agentStaging(); // "MCPAssets" in the app group container
 
     // The per-user folder for working files that must live as long as a document stays
     // open, which may be days: "Glimmet/Working" in Caches, where age-based cleaners of the

@@ -1,7 +1,8 @@
 #include "platform/ManualScheduler.h"
 
 ManualScheduler::ManualScheduler(std::shared_ptr<ManualClock> clock)
-    : Scheduler(clock), m_manualClock(std::move(clock))
+    : Scheduler(clock)
+    , m_manualClock(std::move(clock))
 {
 }
 
@@ -16,7 +17,7 @@ ManualScheduler::~ManualScheduler()
 ManualScheduler::Key ManualScheduler::enqueue(TimePoint when, std::function<void()> work)
 {
     const std::lock_guard guard(m_queue->lock);
-    const Key key{when, m_queue->nextSequence++};
+    const Key key { when, m_queue->nextSequence++ };
     m_queue->entries.emplace(key, std::move(work));
     return key;
 }

@@ -4,7 +4,6 @@
 #include "platform/Scheduler.h"
 
 #include <QtGlobal>
-
 #include <cstddef>
 #include <map>
 #include <memory>

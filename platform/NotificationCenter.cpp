@@ -15,7 +15,10 @@ struct NotificationCenter::State {
     std::vector<Entry> entries;
 };
 
-NotificationCenter::NotificationCenter() : m_state(std::make_shared<State>()) {}
+NotificationCenter::NotificationCenter()
+    : m_state(std::make_shared<State>())
+{
+}
 NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter &NotificationCenter::defaultCenter()
@@ -30,7 +33,7 @@ Cancellable NotificationCenter::addObserver(const QString &name, const void *sen
     {
         std::lock_guard lock(m_state->mutex);
         id = ++m_state->nextId;
-        m_state->entries.push_back({id, name, sender, std::make_shared<Handler>(std::move(handler))});
+        m_state->entries.push_back({ id, name, sender, std::make_shared<Handler>(std::move(handler)) });
     }
     std::weak_ptr<State> weak = m_state;
     return Cancellable([weak, id] {
@@ -50,7 +53,7 @@ void NotificationCenter::post(const QString &name, const void *sender, const QVa
             if ((e.name.isEmpty() || e.name == name) && (!e.sender || e.sender == sender))
                 targets.push_back(e.handler);
     }
-    const Notification note{name, sender, userInfo};
+    const Notification note { name, sender, userInfo };
     for (const auto &h : targets)
         (*h)(note);
 }

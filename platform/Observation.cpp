@@ -46,15 +46,15 @@ using AccessList = std::vector<AccessRecord>;
 
 thread_local AccessList *t_scope = nullptr;
 
-Cancellable addObserver(const std::shared_ptr<ObservationRegistrar::State> &state,
-                        std::vector<ObservationKey> keys, ObservationRegistrar::Handler handler)
+Cancellable addObserver(const std::shared_ptr<ObservationRegistrar::State> &state, std::vector<ObservationKey> keys,
+    ObservationRegistrar::Handler handler)
 {
     unsigned long long id;
     {
         std::lock_guard lock(state->mutex);
         id = ++state->nextId;
         state->observers.push_back(
-            {id, std::move(keys), std::make_shared<ObservationRegistrar::Handler>(std::move(handler))});
+            { id, std::move(keys), std::make_shared<ObservationRegistrar::Handler>(std::move(handler)) });
     }
     std::weak_ptr<ObservationRegistrar::State> weak = state;
     return Cancellable([weak, id] {
@@ -67,7 +67,10 @@ Cancellable addObserver(const std::shared_ptr<ObservationRegistrar::State> &stat
 
 } // namespace
 
-ObservationRegistrar::ObservationRegistrar() : m_state(std::make_shared<State>()) {}
+ObservationRegistrar::ObservationRegistrar()
+    : m_state(std::make_shared<State>())
+{
+}
 ObservationRegistrar::~ObservationRegistrar() = default;
 
 void ObservationRegistrar::access(ObservationKey key) const
@@ -81,7 +84,7 @@ void ObservationRegistrar::access(ObservationKey key) const
             return;
         }
     }
-    t_scope->push_back({m_state, m_state.get(), {key}});
+    t_scope->push_back({ m_state, m_state.get(), { key } });
 }
 
 void ObservationRegistrar::willSet(ObservationKey key)
@@ -99,9 +102,8 @@ Cancellable ObservationRegistrar::observe(std::vector<ObservationKey> keys, Hand
     return addObserver(m_state, std::move(keys), std::move(handler));
 }
 
-Cancellable ObservationTracking::track(const std::function<void()> &apply,
-                                       std::function<void()> onChange,
-                                       ObservationRegistrar::Phase phase)
+Cancellable ObservationTracking::track(
+    const std::function<void()> &apply, std::function<void()> onChange, ObservationRegistrar::Phase phase)
 {
     AccessList accessed;
     AccessList *outer = std::exchange(t_scope, &accessed);
@@ -115,10 +117,10 @@ Cancellable ObservationTracking::track(const std::function<void()> &apply,
                 continue;
             for (auto key : record.keys) {
                 ObservationRegistrar::State *raw = state.get();
-                auto it = std::find_if(outer->begin(), outer->end(),
-                                       [raw](const AccessRecord &r) { return r.raw == raw; });
+                auto it
+                    = std::find_if(outer->begin(), outer->end(), [raw](const AccessRecord &r) { return r.raw == raw; });
                 if (it == outer->end())
-                    outer->push_back({state, raw, {key}});
+                    outer->push_back({ state, raw, { key } });
                 else if (std::find(it->keys.begin(), it->keys.end(), key) == it->keys.end())
                     it->keys.push_back(key);
             }
@@ -132,10 +134,9 @@ Cancellable ObservationTracking::track(const std::function<void()> &apply,
         auto state = record.state.lock();
         if (!state)
             continue;
-        tokens->push_back(addObserver(
-            state, record.keys,
-            [phase, fired, callback, weakTokens = std::weak_ptr(tokens)](ObservationKey,
-                                                                         ObservationRegistrar::Phase p) {
+        tokens->push_back(addObserver(state, record.keys,
+            [phase, fired, callback, weakTokens = std::weak_ptr(tokens)](
+                ObservationKey, ObservationRegistrar::Phase p) {
                 if (p != phase || fired->exchange(true))
                     return;
                 if (auto t = weakTokens.lock())

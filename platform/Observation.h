@@ -28,8 +28,7 @@ public:
     void willSet(ObservationKey key);
     void didSet(ObservationKey key);
 
-    template<typename F>
-    void withMutation(ObservationKey key, F &&store)
+    template <typename F> void withMutation(ObservationKey key, F &&store)
     {
         willSet(key);
         store();
@@ -48,9 +47,8 @@ private:
 
 // Stores `value` and announces the change only when it differs from what is stored.
 // Floats compare by value, so a NaN always counts as a change. Returns whether it announced.
-template<typename T, typename Equal = std::equal_to<T>>
-bool assignObserved(ObservationRegistrar &registrar, ObservationKey key, T &storage, T value,
-                    Equal equal = {})
+template <typename T, typename Equal = std::equal_to<T>>
+bool assignObserved(ObservationRegistrar &registrar, ObservationKey key, T &storage, T value, Equal equal = {})
 {
     if (equal(storage, value)) {
         storage = std::move(value);
@@ -65,8 +63,6 @@ bool assignObserved(ObservationRegistrar &registrar, ObservationKey key, T &stor
 class ObservationTracking
 {
 public:
-    [[nodiscard]] static Cancellable track(const std::function<void()> &apply,
-                                           std::function<void()> onChange,
-                                           ObservationRegistrar::Phase phase
-                                           = ObservationRegistrar::Phase::WillSet);
+    [[nodiscard]] static Cancellable track(const std::function<void()> &apply, std::function<void()> onChange,
+        ObservationRegistrar::Phase phase = ObservationRegistrar::Phase::WillSet);
 };

@@ -8,8 +8,7 @@
 // a thread of its own, and returns when all have. A part whose thread cannot be started
 // runs on the calling thread instead. For short CPU-bound work that must not queue
 // behind the tasks of a shared pool.
-template<typename Work>
-void runParts(int parts, const Work &work)
+template <typename Work> void runParts(int parts, const Work &work)
 {
     std::vector<int> leftOver;
     std::vector<std::jthread> helpers;

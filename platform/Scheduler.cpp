@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -16,7 +15,9 @@ namespace {
 class PendingWork final : public QObject
 {
 public:
-    explicit PendingWork(std::function<void()> work) : QObject(QCoreApplication::instance()), m_work(std::move(work))
+    explicit PendingWork(std::function<void()> work)
+        : QObject(QCoreApplication::instance())
+        , m_work(std::move(work))
     {
     }
     ~PendingWork() override
@@ -32,13 +33,14 @@ public:
 
     void post()
     {
-        QMetaObject::invokeMethod(this, [this] { fire(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fire(); }, Qt::QueuedConnection);
     }
 
     void arm(Clock::TimePoint when)
     {
         m_fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-        itimerspec wake{};
+        itimerspec wake {};
         // A zero value would disarm the timer.
         const auto target = std::max(when.time_since_epoch(), Clock::Duration(1));
         const auto whole = std::chrono::duration_cast<std::chrono::seconds>(target);
@@ -83,7 +85,10 @@ private:
 class MainThreadScheduler final : public Scheduler
 {
 public:
-    MainThreadScheduler() : Scheduler(Clock::system()) {}
+    MainThreadScheduler()
+        : Scheduler(Clock::system())
+    {
+    }
 
     Cancellable scheduleAt(TimePoint when, std::function<void()> work) override
     {
@@ -108,7 +113,10 @@ public:
 
 } // namespace
 
-Scheduler::Scheduler(std::shared_ptr<Clock> clock) : m_clock(std::move(clock)) {}
+Scheduler::Scheduler(std::shared_ptr<Clock> clock)
+    : m_clock(std::move(clock))
+{
+}
 
 void Scheduler::sleepUntil(TimePoint when, const CancellationToken &token, std::function<void(bool)> done)
 {

@@ -1,6 +1,9 @@
 #include "platform/SteppedTask.h"
 
-SteppedTask::SteppedTask(std::shared_ptr<Scheduler> scheduler) : m_scheduler(std::move(scheduler)) {}
+SteppedTask::SteppedTask(std::shared_ptr<Scheduler> scheduler)
+    : m_scheduler(std::move(scheduler))
+{
+}
 
 void SteppedTask::sleep(Scheduler::Duration delay, std::function<void()> continuation)
 {

@@ -9,13 +9,15 @@
 
 // A pass-through event stream: each sent value reaches, at once and on the
 // sending thread, the subscribers present at that moment. Nothing is kept.
-template<typename T>
-class Subject
+template <typename T> class Subject
 {
 public:
     using Handler = std::function<void(const T &)>;
 
-    Subject() : m_state(std::make_shared<State>()) {}
+    Subject()
+        : m_state(std::make_shared<State>())
+    {
+    }
     Subject(const Subject &) = delete;
     Subject &operator=(const Subject &) = delete;
 
@@ -23,7 +25,7 @@ public:
     {
         std::lock_guard lock(m_state->mutex);
         const unsigned long long id = ++m_state->nextId;
-        m_state->handlers.push_back({id, std::make_shared<Handler>(std::move(handler))});
+        m_state->handlers.push_back({ id, std::make_shared<Handler>(std::move(handler)) });
         std::weak_ptr<State> weak = m_state;
         return Cancellable([weak, id] {
             if (auto state = weak.lock()) {

@@ -46,8 +46,14 @@ UserDefaults &UserDefaults::appGroup()
     return defaults;
 }
 
-bool UserDefaults::contains(const QString &key) const { return m_settings->contains(storedKey(key)); }
-QVariant UserDefaults::value(const QString &key) const { return m_settings->value(storedKey(key)); }
+bool UserDefaults::contains(const QString &key) const
+{
+    return m_settings->contains(storedKey(key));
+}
+QVariant UserDefaults::value(const QString &key) const
+{
+    return m_settings->value(storedKey(key));
+}
 
 bool UserDefaults::boolValue(const QString &key, bool defaultValue) const
 {
@@ -73,8 +79,14 @@ double UserDefaults::doubleValue(const QString &key, double defaultValue) const
     return ok ? d : defaultValue;
 }
 
-QString UserDefaults::stringValue(const QString &key) const { return value(key).toString(); }
-QByteArray UserDefaults::dataValue(const QString &key) const { return value(key).toByteArray(); }
+QString UserDefaults::stringValue(const QString &key) const
+{
+    return value(key).toString();
+}
+QByteArray UserDefaults::dataValue(const QString &key) const
+{
+    return value(key).toByteArray();
+}
 
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
@@ -88,5 +100,11 @@ void UserDefaults::remove(const QString &key)
     m_settings->sync();
 }
 
-void UserDefaults::reload() { m_settings->sync(); }
-QString UserDefaults::filePath() const { return m_settings->fileName(); }
+void UserDefaults::reload()
+{
+    m_settings->sync();
+}
+QString UserDefaults::filePath() const
+{
+    return m_settings->fileName();
+}

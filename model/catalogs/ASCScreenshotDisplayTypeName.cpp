@@ -12,17 +12,17 @@ QString ascScreenshotDisplayTypeName(const ArtboardSizePreset &preset)
         const QString medium = QStringLiteral("iPhone Medium for App Store");
         const QString landscape = QStringLiteral(" (Landscape)");
         const QString duo = QStringLiteral("iPhone Duo");
-        return QHash<QString, QString>{
-            {QStringLiteral("app_store_iphone"), large},
-            {QStringLiteral("app_store_iphone_landscape"), large + landscape},
-            {QStringLiteral("app_store_iphone_6_5"), faceID},
-            {QStringLiteral("app_store_iphone_6_5_landscape"), faceID + landscape},
-            {QStringLiteral("app_store_iphone_medium"), medium},
-            {QStringLiteral("app_store_iphone_medium_landscape"), medium + landscape},
-            {QStringLiteral("app_store_iphone_duo"), duo},
-            {QStringLiteral("app_store_iphone_duo_landscape"), duo},
-            {QStringLiteral("app_store_iphone_duo_closed"), duo},
-            {QStringLiteral("app_store_iphone_duo_closed_landscape"), duo},
+        return QHash<QString, QString> {
+            { QStringLiteral("app_store_iphone"), large },
+            { QStringLiteral("app_store_iphone_landscape"), large + landscape },
+            { QStringLiteral("app_store_iphone_6_5"), faceID },
+            { QStringLiteral("app_store_iphone_6_5_landscape"), faceID + landscape },
+            { QStringLiteral("app_store_iphone_medium"), medium },
+            { QStringLiteral("app_store_iphone_medium_landscape"), medium + landscape },
+            { QStringLiteral("app_store_iphone_duo"), duo },
+            { QStringLiteral("app_store_iphone_duo_landscape"), duo },
+            { QStringLiteral("app_store_iphone_duo_closed"), duo },
+            { QStringLiteral("app_store_iphone_duo_closed_landscape"), duo },
         };
     }();
     return iPhoneNames.value(preset.id, preset.label);

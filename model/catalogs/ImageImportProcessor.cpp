@@ -66,7 +66,7 @@ std::optional<QImage> decodeHeif(const QString &path, bool applyOrientation)
     QImage::Format format = QImage::Format_RGB888;
     if (hasAlpha) {
         format = heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
-                                                                        : QImage::Format_RGBA8888;
+                                                                  : QImage::Format_RGBA8888;
     }
     QImage image = QImage(pixels, width, height, stride, format).copy();
     if (image.isNull())

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QUrl>
-
 #include <libheif/heif.h>
 
 bool isHeifImageFile(const QString &path)

@@ -6,7 +6,7 @@
 
 void to_json(nlohmann::json &json, const DynamicBackgroundRecipe::ColorOverride &color)
 {
-    json = {{"hex", color.hex.toStdString()}, {"opacity", color.opacity}};
+    json = { { "hex", color.hex.toStdString() }, { "opacity", color.opacity } };
 }
 
 void from_json(const nlohmann::json &json, DynamicBackgroundRecipe::ColorOverride &color)
@@ -33,7 +33,7 @@ void to_json(nlohmann::json &json, const DynamicBackgroundRecipe &recipe)
     if (recipe.bakedAssetName)
         json["bakedAssetName"] = recipe.bakedAssetName->toStdString();
     if (recipe.bakedGiant)
-        json["bakedGiant"] = nlohmann::json::array({recipe.bakedGiant->width, recipe.bakedGiant->height});
+        json["bakedGiant"] = nlohmann::json::array({ recipe.bakedGiant->width, recipe.bakedGiant->height });
 }
 
 void from_json(const nlohmann::json &json, DynamicBackgroundRecipe &recipe)
@@ -44,7 +44,8 @@ void from_json(const nlohmann::json &json, DynamicBackgroundRecipe &recipe)
 
     const auto &colors = JsonRead::member(json, "colors");
     if (!colors.is_object())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "colors", "Expected an object at key \"colors\"");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::typeMismatch, "colors", "Expected an object at key \"colors\"");
     for (auto it = colors.begin(); it != colors.end(); ++it)
         read.colors[QString::fromStdString(it.key())] = it.value().get<DynamicBackgroundRecipe::ColorOverride>();
 
@@ -53,8 +54,8 @@ void from_json(const nlohmann::json &json, DynamicBackgroundRecipe &recipe)
         throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "props", "Expected an object at key \"props\"");
     for (auto it = props.begin(); it != props.end(); ++it) {
         if (!it.value().is_number())
-            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, it.key(),
-                                    "Expected a number at key \"" + it.key() + "\"");
+            throw JsonDecodingError(
+                JsonDecodingError::Kind::typeMismatch, it.key(), "Expected a number at key \"" + it.key() + "\"");
         read.props[QString::fromStdString(it.key())] = it.value().get<double>();
     }
 
@@ -64,9 +65,9 @@ void from_json(const nlohmann::json &json, DynamicBackgroundRecipe &recipe)
     const auto giant = json.find("bakedGiant");
     if (giant != json.end() && !giant->is_null()) {
         if (!giant->is_array() || giant->size() != 2 || !(*giant)[0].is_number() || !(*giant)[1].is_number())
-            throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "bakedGiant",
-                                    "Expected [width, height] at key \"bakedGiant\"");
-        read.bakedGiant = DynamicBackgroundRecipe::Size{(*giant)[0].get<double>(), (*giant)[1].get<double>()};
+            throw JsonDecodingError(
+                JsonDecodingError::Kind::typeMismatch, "bakedGiant", "Expected [width, height] at key \"bakedGiant\"");
+        read.bakedGiant = DynamicBackgroundRecipe::Size { (*giant)[0].get<double>(), (*giant)[1].get<double>() };
     }
     recipe = std::move(read);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // How an artboard's generated background is made from a design, and which image was
@@ -12,7 +10,7 @@
 struct DynamicBackgroundRecipe {
     struct ColorOverride {
         // "#RRGGBB".
-        QString hex{};
+        QString hex {};
         double opacity = 1;
         friend bool operator==(const ColorOverride &, const ColorOverride &) = default;
     };
@@ -23,16 +21,16 @@ struct DynamicBackgroundRecipe {
         friend bool operator==(const Size &, const Size &) = default;
     };
 
-    QString designID{};
+    QString designID {};
     qint64 designVersion = 1;
     // Keyed by colour row key ("Group#1").
-    std::map<QString, ColorOverride> colors{};
+    std::map<QString, ColorOverride> colors {};
     // Keyed by property key ("Slot.name").
-    std::map<QString, double> props{};
+    std::map<QString, double> props {};
     quint64 seed = 42;
     // File name of the baked image.
-    std::optional<QString> bakedAssetName{};
-    std::optional<Size> bakedGiant{};
+    std::optional<QString> bakedAssetName {};
+    std::optional<Size> bakedGiant {};
 
     friend bool operator==(const DynamicBackgroundRecipe &, const DynamicBackgroundRecipe &) = default;
 };

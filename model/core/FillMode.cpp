@@ -44,6 +44,6 @@ void from_json(const nlohmann::json &json, FillMode &mode)
     const auto parsed = fillModeFromString(text);
     if (!parsed)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-                                "Cannot initialize FillMode from invalid String value " + text.toStdString());
+            "Cannot initialize FillMode from invalid String value " + text.toStdString());
     mode = *parsed;
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // How an image background covers its artboard.
 enum class FillMode { fit, fill, stretch };
 
-inline constexpr std::array<FillMode, 3> allFillModes{FillMode::fit, FillMode::fill, FillMode::stretch};
+inline constexpr std::array<FillMode, 3> allFillModes { FillMode::fit, FillMode::fill, FillMode::stretch };
 
 QString toString(FillMode mode);
 // Exact, case-sensitive match of the string form.

@@ -2,9 +2,8 @@
 
 #include "model/core/JsonDecodingError.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QHashFunctions>
+#include <nlohmann/json.hpp>
 
 std::optional<QUrl> ImageRef::url() const
 {
@@ -86,7 +85,7 @@ void from_json(const nlohmann::json &json, ImageRef &ref)
     } else if (type == QLatin1String("bundle")) {
         ref = ImageRef::bundle(JsonRead::string(json, "name"));
     } else {
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "type",
-                                "Invalid ImageRef type: " + type.toStdString());
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::dataCorrupted, "type", "Invalid ImageRef type: " + type.toStdString());
     }
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
 #include <QUrl>
-
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <variant>
 
@@ -26,9 +24,9 @@ struct ImageRef {
 
     std::variant<Url, Document, Bundle> value;
 
-    static ImageRef fromUrl(QUrl url) { return {Url{std::move(url)}}; }
-    static ImageRef document(QString name) { return {Document{std::move(name)}}; }
-    static ImageRef bundle(QString name) { return {Bundle{std::move(name)}}; }
+    static ImageRef fromUrl(QUrl url) { return { Url { std::move(url) } }; }
+    static ImageRef document(QString name) { return { Document { std::move(name) } }; }
+    static ImageRef bundle(QString name) { return { Bundle { std::move(name) } }; }
 
     [[nodiscard]] std::optional<QUrl> url() const;
     [[nodiscard]] std::optional<QString> documentName() const;
@@ -41,8 +39,7 @@ struct ImageRef {
 
 size_t qHash(const ImageRef &ref, size_t seed = 0);
 
-template<>
-struct std::hash<ImageRef> {
+template <> struct std::hash<ImageRef> {
     size_t operator()(const ImageRef &ref) const { return qHash(ref); }
 };
 

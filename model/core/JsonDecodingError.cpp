@@ -1,11 +1,12 @@
 #include "model/core/JsonDecodingError.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
-#include <limits>
-
 JsonDecodingError::JsonDecodingError(Kind kind, std::string key, const std::string &description)
-    : std::runtime_error(description), m_kind(kind), m_key(std::move(key))
+    : std::runtime_error(description)
+    , m_kind(kind)
+    , m_key(std::move(key))
 {
 }
 
@@ -14,20 +15,20 @@ namespace JsonRead {
 namespace {
 [[noreturn]] void mismatch(const char *key, const char *expected)
 {
-    throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key,
-                            std::string("Expected ") + expected + " at key \"" + key + "\"");
+    throw JsonDecodingError(
+        JsonDecodingError::Kind::typeMismatch, key, std::string("Expected ") + expected + " at key \"" + key + "\"");
 }
 } // namespace
 
 const nlohmann::json &member(const nlohmann::json &object, const char *key)
 {
     if (!object.is_object())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key,
-                                std::string("Expected an object holding key \"") + key + "\"");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::typeMismatch, key, std::string("Expected an object holding key \"") + key + "\"");
     const auto it = object.find(key);
     if (it == object.end())
-        throw JsonDecodingError(JsonDecodingError::Kind::keyNotFound, key,
-                                std::string("No value for key \"") + key + "\"");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::keyNotFound, key, std::string("No value for key \"") + key + "\"");
     return *it;
 }
 

@@ -2,11 +2,10 @@
 
 #include "model/templates/VXArtboardSnapshotCoding.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 nlohmann::json jsonFloat(float value)
 {

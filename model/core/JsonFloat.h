@@ -1,7 +1,6 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 
 // Numbers of the stored JSON records. A 32-bit float is written in its shortest

@@ -7,7 +7,7 @@
 // A variant's own text blocks and the flags that make it follow its base artboard.
 struct LangPayload {
     // Copies of the base blocks, same identifiers, holding the translation.
-    std::vector<VXTextBlock> textBlocks{};
+    std::vector<VXTextBlock> textBlocks {};
     bool linkTextStyles = true;
     bool linkBackground = true;
     bool linkImages = true;

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QStringList>
-
 #include <algorithm>
 
 namespace {
@@ -14,7 +13,8 @@ bool allLetters(const QString &text)
 
 bool allDigits(const QString &text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return std::all_of(
+        text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 } // namespace
@@ -45,7 +45,8 @@ QString LanguageRegistry::normalize(const QString &code)
         const QString &subtag = subtags[i];
         if (!script && subtag.size() == 4 && allLetters(subtag)) {
             script = subtag.left(1).toUpper() + subtag.mid(1).toLower();
-        } else if (!region && ((subtag.size() == 2 && allLetters(subtag)) || (subtag.size() == 3 && allDigits(subtag)))) {
+        } else if (!region
+            && ((subtag.size() == 2 && allLetters(subtag)) || (subtag.size() == 3 && allDigits(subtag)))) {
             region = subtag.toUpper();
         } else {
             extras.append(subtag);
@@ -61,7 +62,7 @@ QString LanguageRegistry::normalize(const QString &code)
         }
     }
 
-    QStringList parts{language};
+    QStringList parts { language };
     if (script)
         parts.append(*script);
     if (region)

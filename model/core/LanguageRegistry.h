@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Canonical language tags ("zh-Hant", "en-US", "sr-Latn-RS").

@@ -6,7 +6,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -20,39 +19,44 @@ bool allFinite(std::initializer_list<double> values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-bool isFinite(Float2 v) { return allFinite({v.x, v.y}); }
-bool isFinite(Float3 v) { return allFinite({v.x, v.y, v.z}); }
+bool isFinite(Float2 v)
+{
+    return allFinite({ v.x, v.y });
+}
+bool isFinite(Float3 v)
+{
+    return allFinite({ v.x, v.y, v.z });
+}
 
 bool isFinite(const VXTextBlock &b)
 {
-    if (!allFinite({b.sizePt, b.paddingTop, b.paddingSides, b.paddingLeft, b.paddingRight, b.lineSpacingMultiple}))
+    if (!allFinite({ b.sizePt, b.paddingTop, b.paddingSides, b.paddingLeft, b.paddingRight, b.lineSpacingMultiple }))
         return false;
     for (const VXTextStroke &stroke : b.textStrokes)
-        if (!allFinite({stroke.width}))
+        if (!allFinite({ stroke.width }))
             return false;
     for (const VXTextShadow &shadow : b.textShadows)
-        if (!allFinite({shadow.radius, shadow.x, shadow.y}))
+        if (!allFinite({ shadow.radius, shadow.x, shadow.y }))
             return false;
     return !b.textBackground
-           || allFinite({b.textBackground->hPadding, b.textBackground->vPadding, b.textBackground->cornerRadius});
+        || allFinite({ b.textBackground->hPadding, b.textBackground->vPadding, b.textBackground->cornerRadius });
 }
 
 bool isFinite(const VXImageBlock &b)
 {
-    if (!allFinite({b.xPct, b.yPct, b.scalePct, b.opacity, b.rotationDeg}))
+    if (!allFinite({ b.xPct, b.yPct, b.scalePct, b.opacity, b.rotationDeg }))
         return false;
-    return !b.shape || allFinite({b.shape->aspect, b.shape->strokeWidthPx, b.shape->cornerRadiusPx});
+    return !b.shape || allFinite({ b.shape->aspect, b.shape->strokeWidthPx, b.shape->cornerRadiusPx });
 }
 
-template<typename Block>
-bool allFinite(const std::vector<Block> &blocks)
+template <typename Block> bool allFinite(const std::vector<Block> &blocks)
 {
     return std::all_of(blocks.begin(), blocks.end(), [](const Block &b) { return isFinite(b); });
 }
 
 bool isFinite(const std::optional<VXShadowStyle> &s)
 {
-    return !s || allFinite({s->angleDeg, s->distance, s->softness, s->opacity});
+    return !s || allFinite({ s->angleDeg, s->distance, s->softness, s->opacity });
 }
 
 bool isFinite(const std::optional<DynamicBackgroundRecipe> &r)
@@ -60,20 +64,19 @@ bool isFinite(const std::optional<DynamicBackgroundRecipe> &r)
     if (!r)
         return true;
     for (const auto &[key, color] : r->colors)
-        if (!allFinite({color.opacity}))
+        if (!allFinite({ color.opacity }))
             return false;
     for (const auto &[key, value] : r->props)
-        if (!allFinite({value}))
+        if (!allFinite({ value }))
             return false;
-    return !r->bakedGiant || allFinite({r->bakedGiant->width, r->bakedGiant->height});
+    return !r->bakedGiant || allFinite({ r->bakedGiant->width, r->bakedGiant->height });
 }
 
-bool sameDevices(const std::vector<std::shared_ptr<VXModelInstance>> &a,
-                 const std::vector<std::shared_ptr<VXModelInstance>> &b)
+bool sameDevices(
+    const std::vector<std::shared_ptr<VXModelInstance>> &a, const std::vector<std::shared_ptr<VXModelInstance>> &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
-        return x && y ? *x == *y : x == y;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const auto &x, const auto &y) { return x && y ? *x == *y : x == y; });
 }
 
 // Upper-cases the first letter of every word; the other letters stay as they are.
@@ -130,8 +133,7 @@ bool containsRoleIgnoringCase(const QStringList &loweredRoles, const QString &ro
     return loweredRoles.contains(role.toLower());
 }
 
-template<typename Block>
-QStringList loweredRoles(const std::vector<Block> &blocks)
+template <typename Block> QStringList loweredRoles(const std::vector<Block> &blocks)
 {
     QStringList roles;
     for (const auto &block : blocks)
@@ -139,13 +141,12 @@ QStringList loweredRoles(const std::vector<Block> &blocks)
     return roles;
 }
 
-template<typename Block>
-QString firstFreeNumberedRole(const std::vector<Block> &blocks, const QString &word)
+template <typename Block> QString firstFreeNumberedRole(const std::vector<Block> &blocks, const QString &word)
 {
     for (qint64 n = 1;; ++n) {
         const QString candidate = word + QString::number(n);
-        const bool taken = std::any_of(blocks.begin(), blocks.end(),
-                                       [&](const Block &b) { return b.role == candidate; });
+        const bool taken
+            = std::any_of(blocks.begin(), blocks.end(), [&](const Block &b) { return b.role == candidate; });
         if (!taken)
             return candidate;
     }
@@ -154,18 +155,18 @@ QString firstFreeNumberedRole(const std::vector<Block> &blocks, const QString &w
 } // namespace
 
 VXArtboard::VXArtboard(Init init)
-    : m_id(init.id.value_or(QUuid::createUuid())),
-      m_name(std::move(init.name)),
-      m_sequenceIndex(init.sequenceIndex),
-      m_parentID(init.parentID),
-      m_variation(std::move(init.variation)),
-      m_assetPurpose(std::move(init.assetPurpose)),
-      m_sizePresetID(std::move(init.sizePresetID)),
-      m_position(init.position),
-      m_size(init.size),
-      m_backgroundStyle(std::move(init.backgroundStyle)),
-      m_models(std::move(init.models)),
-      m_imageBlocks(std::move(init.imageBlocks))
+    : m_id(init.id.value_or(QUuid::createUuid()))
+    , m_name(std::move(init.name))
+    , m_sequenceIndex(init.sequenceIndex)
+    , m_parentID(init.parentID)
+    , m_variation(std::move(init.variation))
+    , m_assetPurpose(std::move(init.assetPurpose))
+    , m_sizePresetID(std::move(init.sizePresetID))
+    , m_position(init.position)
+    , m_size(init.size)
+    , m_backgroundStyle(std::move(init.backgroundStyle))
+    , m_models(std::move(init.models))
+    , m_imageBlocks(std::move(init.imageBlocks))
 {
     for (size_t i = 0; i < init.textBlocks.size(); ++i)
         init.textBlocks[i].index = qint64(i);
@@ -428,8 +429,7 @@ void VXArtboard::setTextBlocks(std::vector<VXTextBlock> blocks)
 void VXArtboard::setTextBlocks(std::vector<VXTextBlock> blocks, std::optional<QString> languageCode)
 {
     const auto ownCode = this->languageCode();
-    const bool fits = !languageCode || languageCode == ownCode
-        || (*languageCode == QLatin1String("base") && !ownCode);
+    const bool fits = !languageCode || languageCode == ownCode || (*languageCode == QLatin1String("base") && !ownCode);
     if (!fits)
         return;
     setTextBlocks(std::move(blocks));
@@ -489,13 +489,12 @@ std::optional<DynamicBackgroundRecipe> VXArtboard::activeDynamicBackground() con
 
 void VXArtboard::setPixelSize(qint64 width, qint64 height)
 {
-    setSize(Float2{sceneUnitsFromPixels(width), sceneUnitsFromPixels(height)});
+    setSize(Float2 { sceneUnitsFromPixels(width), sceneUnitsFromPixels(height) });
     if (!m_sizePresetID)
         return;
     const auto &presets = ArtboardSizePreset::all();
-    const bool keepsPreset = std::any_of(presets.begin(), presets.end(), [&](const ArtboardSizePreset &p) {
-        return p.id == *m_sizePresetID && p.width == width && p.height == height;
-    });
+    const bool keepsPreset = std::any_of(presets.begin(), presets.end(),
+        [&](const ArtboardSizePreset &p) { return p.id == *m_sizePresetID && p.width == width && p.height == height; });
     if (!keepsPreset)
         setSizePresetID(std::nullopt);
 }
@@ -529,8 +528,8 @@ void VXArtboard::appendImageBlock(VXImageBlock block)
 
 void VXArtboard::removeImageBlock(QUuid blockID)
 {
-    const auto it = std::find_if(m_imageBlocks.begin(), m_imageBlocks.end(),
-                                 [&](const VXImageBlock &b) { return b.id == blockID; });
+    const auto it = std::find_if(
+        m_imageBlocks.begin(), m_imageBlocks.end(), [&](const VXImageBlock &b) { return b.id == blockID; });
     if (it == m_imageBlocks.end())
         return;
     m_registrar.withMutation("imageBlocks", [&] { m_imageBlocks.erase(it); });
@@ -538,8 +537,7 @@ void VXArtboard::removeImageBlock(QUuid blockID)
 }
 
 namespace {
-template<typename Block>
-auto findBlock(std::vector<Block> &blocks, const QUuid &id)
+template <typename Block> auto findBlock(std::vector<Block> &blocks, const QUuid &id)
 {
     return std::find_if(blocks.begin(), blocks.end(), [&](const Block &b) { return b.id == id; });
 }
@@ -630,8 +628,8 @@ QString VXArtboard::uniqueTextBlockRole(const QString &proposed) const
 void VXArtboard::normalizeTextBlockOrder()
 {
     auto sorted = textBlocks();
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const VXTextBlock &a, const VXTextBlock &b) { return a.index < b.index; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const VXTextBlock &a, const VXTextBlock &b) { return a.index < b.index; });
     for (size_t rank = 0; rank < sorted.size(); ++rank) {
         auto current = textBlocks();
         const auto it = findBlock(current, sorted[rank].id);
@@ -645,8 +643,8 @@ void VXArtboard::normalizeTextBlockOrder()
 void VXArtboard::normalizeImageBlockOrder()
 {
     auto sorted = imageBlocks();
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const VXImageBlock &a, const VXImageBlock &b) { return a.index < b.index; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const VXImageBlock &a, const VXImageBlock &b) { return a.index < b.index; });
     for (size_t rank = 0; rank < sorted.size(); ++rank) {
         const auto it = findBlock(m_imageBlocks, sorted[rank].id);
         if (it == m_imageBlocks.end())

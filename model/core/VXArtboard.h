@@ -16,7 +16,6 @@
 
 #include <QString>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,20 +33,20 @@ class VXArtboard
 public:
     // What the initializer takes; the rest starts at its default.
     struct Init {
-        std::optional<QUuid> id{};
-        QString name{};
-        std::optional<QUuid> parentID{};
-        std::optional<VXVariation> variation{};
-        std::optional<qint64> sequenceIndex{};
-        std::optional<QString> sizePresetID{};
-        std::optional<QString> assetPurpose{};
-        Float3 position{};
-        Float2 size{};
-        VXArtboardBackgroundStyle backgroundStyle{};
-        std::vector<std::shared_ptr<VXModelInstance>> models{};
+        std::optional<QUuid> id {};
+        QString name {};
+        std::optional<QUuid> parentID {};
+        std::optional<VXVariation> variation {};
+        std::optional<qint64> sequenceIndex {};
+        std::optional<QString> sizePresetID {};
+        std::optional<QString> assetPurpose {};
+        Float3 position {};
+        Float2 size {};
+        VXArtboardBackgroundStyle backgroundStyle {};
+        std::vector<std::shared_ptr<VXModelInstance>> models {};
         // Renumbered 0, 1, 2, ... in the given order; a variant also takes them as its own.
-        std::vector<VXTextBlock> textBlocks{};
-        std::vector<VXImageBlock> imageBlocks{};
+        std::vector<VXTextBlock> textBlocks {};
+        std::vector<VXImageBlock> imageBlocks {};
     };
 
     explicit VXArtboard(Init init);

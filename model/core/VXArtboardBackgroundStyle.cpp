@@ -12,7 +12,7 @@ Color namedColor(const char *svgName)
 
 const std::vector<VXArtboardBackgroundStyle> &VXArtboardBackgroundStyle::allKinds()
 {
-    static const std::vector<VXArtboardBackgroundStyle> kinds{
+    static const std::vector<VXArtboardBackgroundStyle> kinds {
         color(Color::white()),
         linearGradient(namedColor("blue"), namedColor("purple")),
         image(ImageRef::fromUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/placeholder"))), FillMode::fit),

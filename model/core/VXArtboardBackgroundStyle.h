@@ -24,11 +24,14 @@ struct VXArtboardBackgroundStyle {
         friend bool operator==(const Image &, const Image &) = default;
     };
 
-    std::variant<SolidColor, LinearGradient, Image> value = SolidColor{Color::white()};
+    std::variant<SolidColor, LinearGradient, Image> value = SolidColor { Color::white() };
 
-    static VXArtboardBackgroundStyle color(Color color) { return {SolidColor{color}}; }
-    static VXArtboardBackgroundStyle linearGradient(Color top, Color bottom) { return {LinearGradient{top, bottom}}; }
-    static VXArtboardBackgroundStyle image(ImageRef ref, FillMode fill) { return {Image{std::move(ref), fill}}; }
+    static VXArtboardBackgroundStyle color(Color color) { return { SolidColor { color } }; }
+    static VXArtboardBackgroundStyle linearGradient(Color top, Color bottom)
+    {
+        return { LinearGradient { top, bottom } };
+    }
+    static VXArtboardBackgroundStyle image(ImageRef ref, FillMode fill) { return { Image { std::move(ref), fill } }; }
 
     // White: the background of a temporary artboard that only carries a copied device.
     static VXArtboardBackgroundStyle defaultStyle() { return color(Color::white()); }

@@ -53,7 +53,6 @@ void from_json(const nlohmann::json &json, VXCameraProjection &projection)
     const auto parsed = cameraProjectionFromString(text);
     if (!parsed)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-                                "Cannot initialize VXCameraProjection from invalid String value "
-                                    + text.toStdString());
+            "Cannot initialize VXCameraProjection from invalid String value " + text.toStdString());
     projection = *parsed;
 }

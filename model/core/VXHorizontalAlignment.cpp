@@ -44,7 +44,6 @@ void from_json(const nlohmann::json &json, VXHorizontalAlignment &alignment)
     const auto parsed = horizontalAlignmentFromString(text);
     if (!parsed)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-                                "Cannot initialize VXHorizontalAlignment from invalid String value "
-                                    + text.toStdString());
+            "Cannot initialize VXHorizontalAlignment from invalid String value " + text.toStdString());
     alignment = *parsed;
 }

@@ -23,7 +23,7 @@ std::optional<VXShapeRecipe> VXImageBlock::shapeRecipe() const
 size_t qHash(const VXImageBlock &block, size_t seed)
 {
     seed = qHashMulti(seed, block.id, block.role, block.index, block.ref);
-    for (const double v : {block.xPct, block.yPct, block.scalePct, block.opacity, block.rotationDeg})
+    for (const double v : { block.xPct, block.yPct, block.scalePct, block.opacity, block.rotationDeg })
         seed = hashNumber(v, seed);
     seed = qHash(block.shape.has_value(), seed);
     return block.shape ? qHash(*block.shape, seed) : seed;

@@ -5,16 +5,15 @@
 
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 // One image or shape layer of an artboard. Positions, width and opacity are percentages;
 // the record stores any value, the artboard clamps when it writes.
 struct VXImageBlock {
     QUuid id = QUuid::createUuid();
-    QString role{};
+    QString role {};
     qint64 index = 0;
-    ImageRef ref{};
+    ImageRef ref {};
     // Centre, per cent of the artboard width from the left edge.
     double xPct = 50;
     // Centre, per cent of the artboard height from the top edge.
@@ -24,7 +23,7 @@ struct VXImageBlock {
     double opacity = 100;
     // Clockwise, about the picture's centre.
     double rotationDeg = 0;
-    std::optional<VXShapeRecipe> shape{};
+    std::optional<VXShapeRecipe> shape {};
 
     // The shape when the block still shows the picture baked from it; else none.
     [[nodiscard]] std::optional<VXShapeRecipe> shapeRecipe() const;

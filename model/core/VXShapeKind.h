@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
 // The vector shapes a shape layer can be.
 enum class VXShapeKind { rectangle, ellipse };
 
-inline constexpr std::array<VXShapeKind, 2> allShapeKinds{VXShapeKind::rectangle, VXShapeKind::ellipse};
+inline constexpr std::array<VXShapeKind, 2> allShapeKinds { VXShapeKind::rectangle, VXShapeKind::ellipse };
 
 // The raw value: "rectangle" or "ellipse".
 QString toString(VXShapeKind kind);

@@ -3,9 +3,8 @@
 #include "model/core/JsonDecodingError.h"
 #include "model/core/JsonFloat.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QHashFunctions>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -25,13 +24,12 @@ size_t hashOptionalString(const std::optional<QString> &value, size_t seed)
 
 size_t qHash(const VXShapeColor &color, size_t seed)
 {
-    for (const double v : {color.r, color.g, color.b, color.a})
+    for (const double v : { color.r, color.g, color.b, color.a })
         seed = hashNumber(v, seed);
     return seed;
 }
 
-template <typename Json>
-void to_json(Json &json, const VXShapeColor &color)
+template <typename Json> void to_json(Json &json, const VXShapeColor &color)
 {
     Json record = Json::object();
     record["r"] = jsonDouble(color.r);
@@ -43,8 +41,8 @@ void to_json(Json &json, const VXShapeColor &color)
 
 void from_json(const nlohmann::json &json, VXShapeColor &color)
 {
-    color = {JsonRead::number(json, "r"), JsonRead::number(json, "g"), JsonRead::number(json, "b"),
-             JsonRead::number(json, "a")};
+    color = { JsonRead::number(json, "r"), JsonRead::number(json, "g"), JsonRead::number(json, "b"),
+        JsonRead::number(json, "a") };
 }
 
 size_t qHash(const VXShapeRecipe &recipe, size_t seed)

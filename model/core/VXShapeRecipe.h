@@ -1,9 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // An sRGB shape colour, components 0...1.
@@ -18,8 +16,7 @@ struct VXShapeColor {
 
 size_t qHash(const VXShapeColor &color, size_t seed = 0);
 // {"r", "g", "b", "a"}; reading requires all four numbers, does not clamp and throws JsonDecodingError.
-template <typename Json>
-void to_json(Json &json, const VXShapeColor &color);
+template <typename Json> void to_json(Json &json, const VXShapeColor &color);
 void from_json(const nlohmann::json &json, VXShapeColor &color);
 
 // The vector shape of a shape layer and the picture last baked from it.
@@ -27,15 +24,15 @@ void from_json(const nlohmann::json &json, VXShapeColor &color);
 struct VXShapeRecipe {
     qint64 version = 1;
     // "rectangle" or "ellipse"; any other value makes the block no shape.
-    QString kindRaw{};
+    QString kindRaw {};
     // Height over width.
     double aspect = 1;
-    std::optional<VXShapeColor> fill{};
-    VXShapeColor strokeColor{};
+    std::optional<VXShapeColor> fill {};
+    VXShapeColor strokeColor {};
     double strokeWidthPx = 0;
     double cornerRadiusPx = 0;
-    std::optional<QString> bakedAssetName{};
-    std::optional<QString> bakedKey{};
+    std::optional<QString> bakedAssetName {};
+    std::optional<QString> bakedKey {};
 
     friend bool operator==(const VXShapeRecipe &, const VXShapeRecipe &) = default;
 };

@@ -42,7 +42,6 @@ void from_json(const nlohmann::json &json, VXSidePaddingMode &mode)
     const auto parsed = sidePaddingModeFromString(text);
     if (!parsed)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-                                "Cannot initialize VXSidePaddingMode from invalid String value "
-                                    + text.toStdString());
+            "Cannot initialize VXSidePaddingMode from invalid String value " + text.toStdString());
     mode = *parsed;
 }

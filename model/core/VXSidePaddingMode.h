@@ -1,17 +1,15 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // Which side insets of a text block apply: one shared value or one per side.
 enum class VXSidePaddingMode { uniform, individual };
 
-inline constexpr std::array<VXSidePaddingMode, 2> allSidePaddingModes{VXSidePaddingMode::uniform,
-                                                                     VXSidePaddingMode::individual};
+inline constexpr std::array<VXSidePaddingMode, 2> allSidePaddingModes { VXSidePaddingMode::uniform,
+    VXSidePaddingMode::individual };
 
 QString toString(VXSidePaddingMode mode);
 std::optional<VXSidePaddingMode> sidePaddingModeFromString(QStringView text);

@@ -12,13 +12,12 @@ size_t hashNumber(double value, size_t seed)
 
 size_t hashComponents(const Color &c, size_t seed)
 {
-    for (const double v : {c.r, c.g, c.b, c.a})
+    for (const double v : { c.r, c.g, c.b, c.a })
         seed = hashNumber(v, seed);
     return seed;
 }
 
-template<typename T>
-size_t hashOptional(const std::optional<T> &value, size_t seed)
+template <typename T> size_t hashOptional(const std::optional<T> &value, size_t seed)
 {
     seed = qHash(value.has_value(), seed);
     return value ? qHash(*value, seed) : seed;
@@ -26,9 +25,8 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
 
 bool sameStrokesByText(const std::vector<VXTextStroke> &a, const std::vector<VXTextStroke> &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
-        return x.color.hexKey() == y.color.hexKey() && x.width == y.width;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const auto &x, const auto &y) { return x.color.hexKey() == y.color.hexKey() && x.width == y.width; });
 }
 
 bool sameShadowsByText(const std::vector<VXTextShadow> &a, const std::vector<VXTextShadow> &b)
@@ -54,7 +52,7 @@ size_t qHash(const VXTextStroke &stroke, size_t seed)
 size_t qHash(const VXTextShadow &shadow, size_t seed)
 {
     seed = hashComponents(shadow.color, seed);
-    for (const double v : {shadow.radius, shadow.x, shadow.y})
+    for (const double v : { shadow.radius, shadow.x, shadow.y })
         seed = hashNumber(v, seed);
     return seed;
 }
@@ -62,7 +60,7 @@ size_t qHash(const VXTextShadow &shadow, size_t seed)
 size_t qHash(const VXTextBackground &background, size_t seed)
 {
     seed = qHash(background.color.hexKey(), seed);
-    for (const double v : {background.hPadding, background.vPadding, background.cornerRadius})
+    for (const double v : { background.hPadding, background.vPadding, background.cornerRadius })
         seed = hashNumber(v, seed);
     return seed;
 }
@@ -81,13 +79,11 @@ bool operator==(const VXTextBlock &a, const VXTextBlock &b)
     return a.id == b.id && a.role == b.role && a.index == b.index && a.string == b.string
         && a.translatedString == b.translatedString && a.translationPhrase == b.translationPhrase
         && a.fontFamily == b.fontFamily && a.weight == b.weight && a.isItalic == b.isItalic
-        && a.isUnderlined == b.isUnderlined && a.areLigaturesEnabled == b.areLigaturesEnabled
-        && a.sizePt == b.sizePt && a.color.hexKey() == b.color.hexKey() && a.alignment == b.alignment
-        && a.paddingTop == b.paddingTop && a.paddingSides == b.paddingSides
-        && a.sidePaddingMode == b.sidePaddingMode && a.paddingLeft == b.paddingLeft
+        && a.isUnderlined == b.isUnderlined && a.areLigaturesEnabled == b.areLigaturesEnabled && a.sizePt == b.sizePt
+        && a.color.hexKey() == b.color.hexKey() && a.alignment == b.alignment && a.paddingTop == b.paddingTop
+        && a.paddingSides == b.paddingSides && a.sidePaddingMode == b.sidePaddingMode && a.paddingLeft == b.paddingLeft
         && a.paddingRight == b.paddingRight && a.horizontalAlignment == b.horizontalAlignment
-        && a.lineSpacingMultiple == b.lineSpacingMultiple
-        && a.usesTopAnchoredLineHeight == b.usesTopAnchoredLineHeight
+        && a.lineSpacingMultiple == b.lineSpacingMultiple && a.usesTopAnchoredLineHeight == b.usesTopAnchoredLineHeight
         && sameStrokesByText(a.textStrokes, b.textStrokes) && sameShadowsByText(a.textShadows, b.textShadows)
         && a.textBackground == b.textBackground && a.scaleToSingleLine == b.scaleToSingleLine
         && a.doNotTranslate == b.doNotTranslate;
@@ -98,8 +94,8 @@ size_t qHash(const VXTextBlock &block, size_t seed)
     seed = qHashMulti(seed, block.id, block.role, block.index, block.string);
     seed = hashOptional(block.translatedString, seed);
     seed = hashOptional(block.translationPhrase, seed);
-    seed = qHashMulti(seed, block.fontFamily, block.weight, block.isItalic, block.isUnderlined,
-                      block.areLigaturesEnabled);
+    seed = qHashMulti(
+        seed, block.fontFamily, block.weight, block.isItalic, block.isUnderlined, block.areLigaturesEnabled);
     seed = hashNumber(block.sizePt, seed);
     seed = qHashMulti(seed, block.color.hexKey(), block.alignment);
     seed = hashNumber(block.paddingTop, seed);
@@ -117,7 +113,7 @@ size_t qHash(const VXTextBlock &block, size_t seed)
     seed = qHash(qsizetype(block.textShadows.size()), seed);
     for (const auto &shadow : block.textShadows) {
         seed = qHash(shadow.color.hexKey(), seed);
-        for (const double v : {shadow.radius, shadow.x, shadow.y})
+        for (const double v : { shadow.radius, shadow.x, shadow.y })
             seed = hashNumber(v, seed);
     }
     seed = hashOptional(block.textBackground, seed);

@@ -9,13 +9,12 @@
 
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 #include <vector>
 
 // One outline of a text block's glyphs. Alone it compares colours component by component.
 struct VXTextStroke {
-    Color color{};
+    Color color {};
     // Layout points; 0 or less draws nothing.
     double width = 0;
 
@@ -24,7 +23,7 @@ struct VXTextStroke {
 
 // One shadow of a text block's glyphs. Alone it compares colours component by component.
 struct VXTextShadow {
-    Color color{};
+    Color color {};
     double radius = 0;
     double x = 0;
     double y = 0;
@@ -34,7 +33,7 @@ struct VXTextShadow {
 
 // A rounded box behind a text block's text; colours compare by their "#RRGGBBAA" form.
 struct VXTextBackground {
-    Color color{};
+    Color color {};
     double hPadding = 0;
     double vPadding = 0;
     double cornerRadius = 0;
@@ -51,11 +50,11 @@ size_t qHash(const VXTextBackground &background, size_t seed = 0);
 // A default-built block, given role, index and text, is the default text block.
 struct VXTextBlock {
     QUuid id = QUuid::createUuid();
-    QString role{};
+    QString role {};
     qint64 index = 0;
-    QString string{};
-    std::optional<QString> translatedString{};
-    std::optional<QString> translationPhrase{};
+    QString string {};
+    std::optional<QString> translatedString {};
+    std::optional<QString> translationPhrase {};
     QString fontFamily = QStringLiteral("System Default");
     FontWeight weight = FontWeight::regular;
     bool isItalic = false;
@@ -72,9 +71,9 @@ struct VXTextBlock {
     double paddingRight = 5;
     double lineSpacingMultiple = 1;
     bool usesTopAnchoredLineHeight = false;
-    std::vector<VXTextStroke> textStrokes{};
-    std::vector<VXTextShadow> textShadows{};
-    std::optional<VXTextBackground> textBackground{};
+    std::vector<VXTextStroke> textStrokes {};
+    std::vector<VXTextShadow> textShadows {};
+    std::optional<VXTextBackground> textBackground {};
     bool scaleToSingleLine = false;
     bool doNotTranslate = false;
 

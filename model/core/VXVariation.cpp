@@ -2,9 +2,8 @@
 
 #include "model/core/JsonDecodingError.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QHashFunctions>
+#include <nlohmann/json.hpp>
 
 QString toString(VXVariationKind kind)
 {
@@ -38,7 +37,7 @@ void from_json(const nlohmann::json &json, VXVariationKind &kind)
     const auto parsed = variationKindFromString(text);
     if (!parsed)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "kind",
-                                "Cannot initialize VXVariationKind from invalid String value " + text.toStdString());
+            "Cannot initialize VXVariationKind from invalid String value " + text.toStdString());
     kind = *parsed;
 }
 
@@ -47,16 +46,15 @@ size_t qHash(const VXVariation &variation, size_t seed)
     return qHashMulti(seed, toString(variation.kind), variation.code);
 }
 
-template <typename Json>
-void to_json(Json &json, const VXVariation &variation)
+template <typename Json> void to_json(Json &json, const VXVariation &variation)
 {
-    json = {{"kind", toString(variation.kind).toStdString()}, {"code", variation.code.toStdString()}};
+    json = { { "kind", toString(variation.kind).toStdString() }, { "code", variation.code.toStdString() } };
 }
 
 void from_json(const nlohmann::json &json, VXVariation &variation)
 {
     const auto kind = JsonRead::member(json, "kind").get<VXVariationKind>();
-    variation = VXVariation{kind, JsonRead::string(json, "code")};
+    variation = VXVariation { kind, JsonRead::string(json, "code") };
 }
 
 // Plain objects for code that works on nlohmann::json; ordered ones for files.

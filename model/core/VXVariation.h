@@ -1,16 +1,14 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // Whether a variant stands for a language or for a tone.
 enum class VXVariationKind { language, tone };
 
-inline constexpr std::array<VXVariationKind, 2> allVariationKinds{VXVariationKind::language, VXVariationKind::tone};
+inline constexpr std::array<VXVariationKind, 2> allVariationKinds { VXVariationKind::language, VXVariationKind::tone };
 
 QString toString(VXVariationKind kind);
 std::optional<VXVariationKind> variationKindFromString(QStringView text);
@@ -23,7 +21,7 @@ void from_json(const nlohmann::json &json, VXVariationKind &kind);
 // Replaced as a whole, never changed in place.
 struct VXVariation {
     VXVariationKind kind = VXVariationKind::language;
-    QString code{};
+    QString code {};
 
     // "language:de-DE".
     [[nodiscard]] QString identity() const { return toString(kind) + QLatin1Char(':') + code; }
@@ -33,6 +31,5 @@ struct VXVariation {
 
 size_t qHash(const VXVariation &variation, size_t seed = 0);
 // {"kind", "code"}; reading requires both and throws JsonDecodingError.
-template <typename Json>
-void to_json(Json &json, const VXVariation &variation);
+template <typename Json> void to_json(Json &json, const VXVariation &variation);
 void from_json(const nlohmann::json &json, VXVariation &variation);

@@ -2,9 +2,8 @@
 
 #include "platform/UserDefaults.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 std::optional<VXCallout::Style> CalloutStyleDefaults::load()
 {
@@ -49,17 +48,17 @@ void CalloutStyleDefaults::save(const VXCallout::Style &style)
 {
     // JSON has no NaN or infinity; writing one would replace a good default with
     // data that no longer reads back.
-    for (float v : {style.magnification, style.cornerRadius, style.scale, style.borderWidth}) {
+    for (float v : { style.magnification, style.cornerRadius, style.scale, style.borderWidth }) {
         if (!std::isfinite(v))
             return;
     }
-    const nlohmann::json json{
-        {"magnification", style.magnification},
-        {"cornerRadius", style.cornerRadius},
-        {"scale", style.scale},
-        {"borderStyle", toString(style.borderStyle).toStdString()},
-        {"borderColorHex", style.borderColor.hexString(true).value_or(QStringLiteral("#FFFFFFFF")).toStdString()},
-        {"borderWidth", style.borderWidth},
+    const nlohmann::json json {
+        { "magnification", style.magnification },
+        { "cornerRadius", style.cornerRadius },
+        { "scale", style.scale },
+        { "borderStyle", toString(style.borderStyle).toStdString() },
+        { "borderColorHex", style.borderColor.hexString(true).value_or(QStringLiteral("#FFFFFFFF")).toStdString() },
+        { "borderWidth", style.borderWidth },
     };
     const std::string data = json.dump();
     UserDefaults::standard().setValue(key, QByteArray(data.data(), qsizetype(data.size())));

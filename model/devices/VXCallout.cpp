@@ -11,14 +11,14 @@ bool operator==(const VXCallout &a, const VXCallout &b)
         return p.x() == q.x() && p.y() == q.y() && p.width() == q.width() && p.height() == q.height();
     };
     return a.id == b.id && a.screenRole == b.screenRole && sameRect(a.sourceRect, b.sourceRect)
-           && a.imageURL == b.imageURL && a.magnification == b.magnification && a.cornerRadius == b.cornerRadius
-           && a.borderStyle == b.borderStyle && a.borderColor.hexKey() == b.borderColor.hexKey()
-           && a.borderWidth == b.borderWidth && a.positionOffset == b.positionOffset && a.scale == b.scale;
+        && a.imageURL == b.imageURL && a.magnification == b.magnification && a.cornerRadius == b.cornerRadius
+        && a.borderStyle == b.borderStyle && a.borderColor.hexKey() == b.borderColor.hexKey()
+        && a.borderWidth == b.borderWidth && a.positionOffset == b.positionOffset && a.scale == b.scale;
 }
 
 VXCallout::Style VXCallout::style() const
 {
-    return Style{magnification, cornerRadius, scale, borderStyle, borderColor, borderWidth};
+    return Style { magnification, cornerRadius, scale, borderStyle, borderColor, borderWidth };
 }
 
 void VXCallout::applyStyle(const Style &style, const QString &deviceAssetName)
@@ -47,8 +47,8 @@ float VXCallout::magnificationFloor(const QString &deviceAssetName)
 
 Float2 VXCallout::cardSize(Float2 screenPlaneSize) const
 {
-    return {float(sourceRect.width() * screenPlaneSize.x * scale),
-            float(sourceRect.height() * screenPlaneSize.y * scale)};
+    return { float(sourceRect.width() * screenPlaneSize.x * scale),
+        float(sourceRect.height() * screenPlaneSize.y * scale) };
 }
 
 bool VXCallout::isDrawable(Float2 screenPlaneSize) const
@@ -69,7 +69,7 @@ std::optional<QUrl> VXCallout::makeImageURL()
     const QString folder = imageFolder();
     if (folder.isEmpty())
         return std::nullopt;
-    const QString name = QStringLiteral("callout-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    const QString name = QStringLiteral("callout-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        + QStringLiteral(".png");
     return QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
 }

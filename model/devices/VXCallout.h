@@ -9,7 +9,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-
 #include <optional>
 
 // A magnified detail of a device screen, drawn as a card floating above it.
@@ -45,7 +44,7 @@ struct VXCallout {
     friend bool operator==(const VXCallout &a, const VXCallout &b);
 
     // The built-in style of a new callout.
-    [[nodiscard]] static Style defaultStyle() { return Style{}; }
+    [[nodiscard]] static Style defaultStyle() { return Style {}; }
     [[nodiscard]] Style style() const;
     // Overwrites the six style values, then raises the altitude to the device's floor.
     void applyStyle(const Style &style, const QString &deviceAssetName);

@@ -2,10 +2,8 @@
 
 #include <QString>
 #include <QStringView>
-
-#include <nlohmann/json_fwd.hpp>
-
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // How a callout card's border is drawn.

@@ -10,16 +10,16 @@ const VXDeviceFinishCatalog::FinishSet &VXDeviceFinishCatalog::iPhone18ProMaxFin
         const auto label = [](const char *text) { return QCoreApplication::translate("VXDeviceFinishCatalog", text); };
         FinishSet s;
         s.finishes = {
-            {QStringLiteral("iphone18pro.burgundy.v1"), label("Burgundy"), Color::rgba(0.32, 0.09, 0.14),
-             QStringLiteral("iPhone18ProMax-Burgundy")},
-            {QStringLiteral("iphone18pro.glacier.v1"), label("Glacier"), Color::rgba(0.81, 0.88, 0.97),
-             QStringLiteral("iPhone18ProMax-Glacier")},
-            {QStringLiteral("iphone18pro.silver.v1"), label("Silver"), Color::rgba(0.91, 0.91, 0.91),
-             QStringLiteral("iPhone18ProMax-Silver")},
+            { QStringLiteral("iphone18pro.burgundy.v1"), label("Burgundy"), Color::rgba(0.32, 0.09, 0.14),
+                QStringLiteral("iPhone18ProMax-Burgundy") },
+            { QStringLiteral("iphone18pro.glacier.v1"), label("Glacier"), Color::rgba(0.81, 0.88, 0.97),
+                QStringLiteral("iPhone18ProMax-Glacier") },
+            { QStringLiteral("iphone18pro.silver.v1"), label("Silver"), Color::rgba(0.91, 0.91, 0.91),
+                QStringLiteral("iPhone18ProMax-Silver") },
             // Keeps the model's own material; the controls' choice when a device names none.
-            {QStringLiteral("iphone18pro.black.v1"), label("Black"), Color::rgba(0.23, 0.23, 0.23), std::nullopt},
+            { QStringLiteral("iphone18pro.black.v1"), label("Black"), Color::rgba(0.23, 0.23, 0.23), std::nullopt },
         };
-        s.meshNames = {QStringLiteral("BodyMesh"), QStringLiteral("Case_Black"), QStringLiteral("ButtonsMesh")};
+        s.meshNames = { QStringLiteral("BodyMesh"), QStringLiteral("Case_Black"), QStringLiteral("ButtonsMesh") };
         s.roughnessTextureName = QStringLiteral("iPhone18ProMax-Finish-Roughness");
         return s;
     }();
@@ -33,8 +33,8 @@ std::optional<VXDeviceFinishCatalog::FinishSet> VXDeviceFinishCatalog::finishes(
     return std::nullopt;
 }
 
-std::optional<VXDeviceFinishCatalog::Finish> VXDeviceFinishCatalog::finish(const std::optional<QString> &id,
-                                                                           const QString &assetName)
+std::optional<VXDeviceFinishCatalog::Finish> VXDeviceFinishCatalog::finish(
+    const std::optional<QString> &id, const QString &assetName)
 {
     if (!id)
         return std::nullopt;

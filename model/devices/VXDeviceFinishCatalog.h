@@ -3,7 +3,6 @@
 #include "platform/Color.h"
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 

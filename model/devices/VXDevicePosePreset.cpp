@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,9 +26,8 @@ bool VXDevicePosePreset::matches(Float3 rotationEuler, std::optional<float> hing
 
 const std::array<VXDevicePosePreset::Kind, 12> &VXDevicePosePreset::allKinds()
 {
-    static constexpr std::array<Kind, 12> kinds{Kind::front,    Kind::portrait, Kind::landscape, Kind::quarterTurn,
-                                                Kind::left,     Kind::right,    Kind::elevated,  Kind::tilted,
-                                                Kind::closed,   Kind::seated,   Kind::tent,      Kind::book};
+    static constexpr std::array<Kind, 12> kinds { Kind::front, Kind::portrait, Kind::landscape, Kind::quarterTurn,
+        Kind::left, Kind::right, Kind::elevated, Kind::tilted, Kind::closed, Kind::seated, Kind::tent, Kind::book };
     return kinds;
 }
 
@@ -137,4 +135,7 @@ QString VXDevicePosePreset::helpText(Kind kind)
     return {};
 }
 
-size_t qHash(VXDevicePosePreset::Kind kind, size_t seed) { return qHash(VXDevicePosePreset::toString(kind), seed); }
+size_t qHash(VXDevicePosePreset::Kind kind, size_t seed)
+{
+    return qHash(VXDevicePosePreset::toString(kind), seed);
+}

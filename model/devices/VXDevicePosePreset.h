@@ -5,13 +5,25 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <optional>
 
 // One named pose of a device asset.
 struct VXDevicePosePreset {
-    enum class Kind { front, portrait, landscape, quarterTurn, left, right, elevated, tilted, closed, seated, tent, book };
+    enum class Kind {
+        front,
+        portrait,
+        landscape,
+        quarterTurn,
+        left,
+        right,
+        elevated,
+        tilted,
+        closed,
+        seated,
+        tent,
+        book
+    };
 
     // After the legacy aliases.
     QString assetName;

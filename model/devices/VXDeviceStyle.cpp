@@ -1,10 +1,9 @@
 #include "model/devices/VXDeviceStyle.h"
 
-#include <QCoreApplication>
-#include <QHash>
-
 #include "model/core/JsonDecodingError.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <nlohmann/json.hpp>
 
 QString toString(VXDeviceStyle style)
@@ -44,23 +43,30 @@ QString displayLabel(VXDeviceStyle style)
 
 const std::array<VXDeviceStyle, 3> &allDeviceStyles()
 {
-    static constexpr std::array<VXDeviceStyle, 3> styles{VXDeviceStyle::realistic, VXDeviceStyle::clay,
-                                                         VXDeviceStyle::uiOnly};
+    static constexpr std::array<VXDeviceStyle, 3> styles { VXDeviceStyle::realistic, VXDeviceStyle::clay,
+        VXDeviceStyle::uiOnly };
     return styles;
 }
 
-size_t qHash(VXDeviceStyle style, size_t seed) { return qHash(toString(style), seed); }
+size_t qHash(VXDeviceStyle style, size_t seed)
+{
+    return qHash(toString(style), seed);
+}
 
-void to_json(nlohmann::json &json, VXDeviceStyle style) { json = toString(style).toStdString(); }
+void to_json(nlohmann::json &json, VXDeviceStyle style)
+{
+    json = toString(style).toStdString();
+}
 
 void from_json(const nlohmann::json &json, VXDeviceStyle &style)
 {
     if (!json.is_string())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXDeviceStyle");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXDeviceStyle");
     const auto text = json.get<std::string>();
     const auto parsed = deviceStyleFromString(QString::fromStdString(text));
     if (!parsed)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-                                "Cannot initialize VXDeviceStyle from invalid String value " + text);
+            "Cannot initialize VXDeviceStyle from invalid String value " + text);
     style = *parsed;
 }

@@ -5,14 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <atomic>
 #include <cmath>
 
 namespace {
 
 // -1: the real lookup; 0 or 1: forced by a test.
-std::atomic<int> availabilityOverride{-1};
+std::atomic<int> availabilityOverride { -1 };
 
 bool isReadableFile(const QString &path)
 {
@@ -32,7 +31,7 @@ std::optional<VXDuoConfiguration::Source> VXDuoConfiguration::Source::fromResour
     // The model is built in code; its file name stays the key the model cache uses.
     if (!isReadableFile(calibration))
         return std::nullopt;
-    return Source{QUrl::fromLocalFile(folder.filePath(assetResourceName)), QUrl::fromLocalFile(calibration)};
+    return Source { QUrl::fromLocalFile(folder.filePath(assetResourceName)), QUrl::fromLocalFile(calibration) };
 }
 
 const std::optional<VXDuoConfiguration::Source> &VXDuoConfiguration::Source::main()
@@ -87,9 +86,9 @@ const VXModelTransforms::OverlayPlaneConfig &VXDuoConfiguration::coverScreenPlan
 {
     static const VXModelTransforms::OverlayPlaneConfig plane = [] {
         VXModelTransforms::OverlayPlaneConfig c;
-        c.size = {0.07948724f, 0.11525083f};
-        c.positionOffset = {0, 0, 0};
-        c.normalAxis = {0, 0, 1};
+        c.size = { 0.07948724f, 0.11525083f };
+        c.positionOffset = { 0, 0, 0 };
+        c.normalAxis = { 0, 0, 1 };
         c.zOffset = 0.0001f;
         c.cornerRadiusFactor = 0;
         c.overscanFactor = 1;

@@ -1,7 +1,6 @@
-#include "model/devices/VXModelInstance.h"
-
 #include "model/devices/CalloutScreenQuarterTurns.h"
 #include "model/devices/VXDuoConfiguration.h"
+#include "model/devices/VXModelInstance.h"
 
 #include <cmath>
 
@@ -25,14 +24,18 @@ PlaneFrame planeFrame(const VXModelInstance &device, const VXCallout &callout)
     return f;
 }
 
-float snapped(float value) { return std::fabs(value) < 0.000001f ? 0.0f : value; }
+float snapped(float value)
+{
+    return std::fabs(value) < 0.000001f ? 0.0f : value;
+}
 
 } // namespace
 
 VXModelTransforms::OverlayPlaneConfig VXModelInstance::calloutPlaneConfig(VXScreenRole role) const
 {
     if (assetName() == QLatin1String("iPhoneDuo"))
-        return role == VXScreenRole::cover ? VXDuoConfiguration::coverScreenPlane() : VXDuoConfiguration::innerScreenPlane();
+        return role == VXScreenRole::cover ? VXDuoConfiguration::coverScreenPlane()
+                                           : VXDuoConfiguration::innerScreenPlane();
     return effectiveOverlayConfig();
 }
 
@@ -40,41 +43,41 @@ Float2 VXModelInstance::normalizedCalloutOffset(const VXCallout &callout) const
 {
     const PlaneFrame f = planeFrame(*this, callout);
     if (!f.valid)
-        return {0, 0};
+        return { 0, 0 };
     const float u = callout.positionOffset.x / f.w;
     const float v = callout.positionOffset.y / f.h;
     Float2 r;
     switch (f.q) {
     case 1:
-        r = {-v, f.s * u};
+        r = { -v, f.s * u };
         break;
     case 2:
-        r = {-f.s * u, -v};
+        r = { -f.s * u, -v };
         break;
     case 3:
-        r = {v, -f.s * u};
+        r = { v, -f.s * u };
         break;
     default:
-        r = {f.s * u, v};
+        r = { f.s * u, v };
         break;
     }
-    return {snapped(r.x), snapped(r.y)};
+    return { snapped(r.x), snapped(r.y) };
 }
 
 Float2 VXModelInstance::calloutOffset(Float2 normalizedOffset, const VXCallout &callout) const
 {
     const PlaneFrame f = planeFrame(*this, callout);
     if (!f.valid)
-        return {0, 0};
+        return { 0, 0 };
     const float a = normalizedOffset.x, b = normalizedOffset.y;
     switch (f.q) {
     case 1:
-        return {f.s * f.w * b, -f.h * a};
+        return { f.s * f.w * b, -f.h * a };
     case 2:
-        return {-f.s * f.w * a, -f.h * b};
+        return { -f.s * f.w * a, -f.h * b };
     case 3:
-        return {-f.s * f.w * b, f.h * a};
+        return { -f.s * f.w * b, f.h * a };
     default:
-        return {f.s * f.w * a, f.h * b};
+        return { f.s * f.w * a, f.h * b };
     }
 }

@@ -1,7 +1,6 @@
 #include "model/devices/VXModelInstance.h"
 
 #include <QHash>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +15,7 @@ std::optional<float> clampedHingeAngle(std::optional<float> angle)
 
 // Overrides match on their geometry alone.
 bool sameOverride(const std::optional<VXModelTransforms::OverlayPlaneConfig> &a,
-                  const std::optional<VXModelTransforms::OverlayPlaneConfig> &b)
+    const std::optional<VXModelTransforms::OverlayPlaneConfig> &b)
 {
     if (!a || !b)
         return !a && !b;
@@ -53,7 +52,7 @@ VXModelInstance::VXModelInstance(const QString &assetName, const std::optional<Q
         p.assetName = assetName;
         p.instanceLabel = instanceLabel.value_or(VXModelTransforms::displayName(assetName));
         if (duo) {
-            p.scale = {0.5f, 0.5f, 0.5f};
+            p.scale = { 0.5f, 0.5f, 0.5f };
             p.hingeAngleDeg = 90.0f;
         }
         return p;
@@ -155,7 +154,10 @@ Float3 VXModelInstance::scale() const
     return m_scale;
 }
 
-void VXModelInstance::setScale(Float3 scale) { assignObserved(m_registrar, "scale", m_scale, scale); }
+void VXModelInstance::setScale(Float3 scale)
+{
+    assignObserved(m_registrar, "scale", m_scale, scale);
+}
 
 Float3 VXModelInstance::positionOffset() const
 {
@@ -329,15 +331,16 @@ std::optional<VXDeviceFinishCatalog::Finish> VXModelInstance::selectedFinish() c
 bool operator==(const VXModelInstance &a, const VXModelInstance &b)
 {
     return a.m_id == b.m_id && a.m_assetName == b.m_assetName && a.m_sourceModelID == b.m_sourceModelID
-           && a.m_instanceLabel == b.m_instanceLabel && a.m_deviceStyle == b.m_deviceStyle
-           && a.m_clayColor == b.m_clayColor && a.m_realisticFinish == b.m_realisticFinish
-           && a.m_rotationEuler == b.m_rotationEuler && a.m_scale == b.m_scale
-           && a.m_positionOffset == b.m_positionOffset && a.m_screenImageURL == b.m_screenImageURL
-           && a.m_coverScreenImageURL == b.m_coverScreenImageURL && a.m_hingeAngleDeg == b.m_hingeAngleDeg
-           && a.m_showsDisplayCutout == b.m_showsDisplayCutout
-           && sameOverride(a.m_dynamicOverlayConfig, b.m_dynamicOverlayConfig)
-           && a.m_uiOnlyOverlayCornerRadiusFactor == b.m_uiOnlyOverlayCornerRadiusFactor
-           && a.m_callouts == b.m_callouts;
+        && a.m_instanceLabel == b.m_instanceLabel && a.m_deviceStyle == b.m_deviceStyle
+        && a.m_clayColor == b.m_clayColor && a.m_realisticFinish == b.m_realisticFinish
+        && a.m_rotationEuler == b.m_rotationEuler && a.m_scale == b.m_scale && a.m_positionOffset == b.m_positionOffset
+        && a.m_screenImageURL == b.m_screenImageURL && a.m_coverScreenImageURL == b.m_coverScreenImageURL
+        && a.m_hingeAngleDeg == b.m_hingeAngleDeg && a.m_showsDisplayCutout == b.m_showsDisplayCutout
+        && sameOverride(a.m_dynamicOverlayConfig, b.m_dynamicOverlayConfig)
+        && a.m_uiOnlyOverlayCornerRadiusFactor == b.m_uiOnlyOverlayCornerRadiusFactor && a.m_callouts == b.m_callouts;
 }
 
-size_t qHash(const VXModelInstance &instance, size_t seed) { return qHash(instance.id(), seed); }
+size_t qHash(const VXModelInstance &instance, size_t seed)
+{
+    return qHash(instance.id(), seed);
+}

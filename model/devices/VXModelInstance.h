@@ -12,7 +12,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,10 +34,10 @@ public:
         VXDeviceStyle deviceStyle = VXDeviceStyle::realistic;
         Color clayColor = Color::rgba(0.8, 0.8, 0.8, 1);
         // Euler angles in radians.
-        Float3 rotationEuler{0, 0, 0};
-        Float3 scale{1, 1, 1};
+        Float3 rotationEuler { 0, 0, 0 };
+        Float3 scale { 1, 1, 1 };
         // Scene units; +x moves the device to the left.
-        Float3 positionOffset{0, 0, 0};
+        Float3 positionOffset { 0, 0, 0 };
         std::optional<QUrl> screenImageURL;
         std::optional<QUrl> coverScreenImageURL;
         // Degrees, 0 closed to 180 flat; stored clamped, non-finite stored as absent.

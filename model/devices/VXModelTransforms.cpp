@@ -8,8 +8,7 @@ namespace {
 
 using OverlayPlaneConfig = VXModelTransforms::OverlayPlaneConfig;
 
-template<typename T>
-const T *findRow(const std::vector<std::pair<QString, T>> &table, const QString &name)
+template <typename T> const T *findRow(const std::vector<std::pair<QString, T>> &table, const QString &name)
 {
     for (const auto &row : table) {
         if (row.first == name)
@@ -19,7 +18,7 @@ const T *findRow(const std::vector<std::pair<QString, T>> &table, const QString 
 }
 
 OverlayPlaneConfig plane(Float2 size, Float3 position, Float3 normal, float zOffset, float corner, float overscan,
-                         const char *placeholder, bool flipH, bool flipV, float bezel = 0)
+    const char *placeholder, bool flipH, bool flipV, float bezel = 0)
 {
     OverlayPlaneConfig c;
     c.size = size;
@@ -51,8 +50,8 @@ const std::vector<std::pair<QString, Quatf>> &VXModelTransforms::baseRotations()
 {
     static const std::vector<std::pair<QString, Quatf>> table = [] {
         std::vector<std::pair<QString, Quatf>> rows;
-        for (const char *name : {"iPhone15ProMax", "iPhone17ProMax", "iPhone18ProMax", "iPadPro129", "iPadPro11-2024",
-                                 "MacbookPro16", "Generic", "Pixel10Pro", "AppleWatchUltra", "AppleWatchSeries11"})
+        for (const char *name : { "iPhone15ProMax", "iPhone17ProMax", "iPhone18ProMax", "iPadPro129", "iPadPro11-2024",
+                 "MacbookPro16", "Generic", "Pixel10Pro", "AppleWatchUltra", "AppleWatchSeries11" })
             rows.emplace_back(QString::fromLatin1(name), Quatf::identity());
         return rows;
     }();
@@ -61,44 +60,54 @@ const std::vector<std::pair<QString, Quatf>> &VXModelTransforms::baseRotations()
 
 const std::vector<std::pair<QString, float>> &VXModelTransforms::baseScales()
 {
-    static const std::vector<std::pair<QString, float>> table{
-        {QStringLiteral("iPhone15ProMax"), 1.0f},     {QStringLiteral("iPhone17ProMax"), 1.0f},
-        {QStringLiteral("iPhone18ProMax"), 1.0f},     {QStringLiteral("iPadPro129"), 0.5f},
-        {QStringLiteral("iPadPro11-2024"), 0.6f},     {QStringLiteral("MacbookPro16"), 0.6f},
-        {QStringLiteral("Generic"), 0.65f},           {QStringLiteral("Pixel10Pro"), 1.0f},
-        {QStringLiteral("AppleWatchUltra"), 1.0f},    {QStringLiteral("AppleWatchSeries11"), 1.0f},
+    static const std::vector<std::pair<QString, float>> table {
+        { QStringLiteral("iPhone15ProMax"), 1.0f },
+        { QStringLiteral("iPhone17ProMax"), 1.0f },
+        { QStringLiteral("iPhone18ProMax"), 1.0f },
+        { QStringLiteral("iPadPro129"), 0.5f },
+        { QStringLiteral("iPadPro11-2024"), 0.6f },
+        { QStringLiteral("MacbookPro16"), 0.6f },
+        { QStringLiteral("Generic"), 0.65f },
+        { QStringLiteral("Pixel10Pro"), 1.0f },
+        { QStringLiteral("AppleWatchUltra"), 1.0f },
+        { QStringLiteral("AppleWatchSeries11"), 1.0f },
     };
     return table;
 }
 
 const std::vector<std::pair<QString, OverlayPlaneConfig>> &VXModelTransforms::overlayPlaneConfigs()
 {
-    static const std::vector<std::pair<QString, OverlayPlaneConfig>> table{
-        {QStringLiteral("iPhone18ProMax"),
-         plane({0.074102685f, 0.1595026f}, {0, 0, 0}, {0, 0, 1}, 0.00005f, 0.14447623f, 1.0f, "Placeholder-iPhone",
-               true, false)},
-        {QStringLiteral("iPhone15ProMax"),
-         plane({0.07f, 0.1517f}, {0, 0, 0}, {0, 1, 0}, 0.0067f, 0.147f, 1.014f, "Placeholder-iPhone", false, true)},
-        {QStringLiteral("iPhone17ProMax"),
-         plane({0.069f, 0.1505f}, {0, 0, 0}, {0, 0, 1}, 0.0008f, 0.125f, 1.049f, "Placeholder-iPhone", true, false)},
-        {QStringLiteral("iPadPro129"),
-         plane({0.191f, 0.255f}, {0, 0, 0}, {0, 0, 1}, 0.0077f, 0.028f, 1.028f, "Placeholder-iPad", true, false)},
-        {QStringLiteral("iPadPro11-2024"),
-         plane({0.159f, 0.231f}, {0, 0, 0}, {0, 0, 1}, 0.008f, 0.03f, 1.005f, "Placeholder-iPad", true, false)},
-        {QStringLiteral("MacbookPro16"),
-         plane({0.307f, 0.198f}, {0, 0, 0.184f}, {0, 0.67f, -0.33f}, 0.233f, 0.01f, 1.019f, "Placeholder-Mac", true,
-               true)},
-        {QStringLiteral("Pixel10Pro"),
-         plane({0.06543f, 0.146f}, {0, 0, 0}, {0, 0, 1}, 0.002f, 0.14f, 1.02f, "Placeholder-iPhone", true, false)},
-        {QStringLiteral("Generic"),
-         plane({0.3f, 0.169f}, {0, 0, 0}, {0, 0, 1}, 0.014f, 0.08f, 1.002f, "Placeholder-Generic", true, false,
-               0.007f)},
-        {QStringLiteral("AppleWatchUltra"),
-         plane({0.035f, 0.042f}, {0, -0.007f, 0}, {0, 0, 1}, 0.0322f, 0.29f, 1.01f, "Placeholder-AppleWatch", true,
-               false)},
-        {QStringLiteral("AppleWatchSeries11"),
-         plane({0.031f, 0.038f}, {0, 0, 0}, {0, 0, 1}, 0.0133f, 0.2095f, 1.01f, "Placeholder-AppleWatch", true,
-               false)},
+    static const std::vector<std::pair<QString, OverlayPlaneConfig>> table {
+        { QStringLiteral("iPhone18ProMax"),
+            plane({ 0.074102685f, 0.1595026f }, { 0, 0, 0 }, { 0, 0, 1 }, 0.00005f, 0.14447623f, 1.0f,
+                "Placeholder-iPhone", true, false) },
+        { QStringLiteral("iPhone15ProMax"),
+            plane({ 0.07f, 0.1517f }, { 0, 0, 0 }, { 0, 1, 0 }, 0.0067f, 0.147f, 1.014f, "Placeholder-iPhone", false,
+                true) },
+        { QStringLiteral("iPhone17ProMax"),
+            plane({ 0.069f, 0.1505f }, { 0, 0, 0 }, { 0, 0, 1 }, 0.0008f, 0.125f, 1.049f, "Placeholder-iPhone", true,
+                false) },
+        { QStringLiteral("iPadPro129"),
+            plane({ 0.191f, 0.255f }, { 0, 0, 0 }, { 0, 0, 1 }, 0.0077f, 0.028f, 1.028f, "Placeholder-iPad", true,
+                false) },
+        { QStringLiteral("iPadPro11-2024"),
+            plane(
+                { 0.159f, 0.231f }, { 0, 0, 0 }, { 0, 0, 1 }, 0.008f, 0.03f, 1.005f, "Placeholder-iPad", true, false) },
+        { QStringLiteral("MacbookPro16"),
+            plane({ 0.307f, 0.198f }, { 0, 0, 0.184f }, { 0, 0.67f, -0.33f }, 0.233f, 0.01f, 1.019f, "Placeholder-Mac",
+                true, true) },
+        { QStringLiteral("Pixel10Pro"),
+            plane({ 0.06543f, 0.146f }, { 0, 0, 0 }, { 0, 0, 1 }, 0.002f, 0.14f, 1.02f, "Placeholder-iPhone", true,
+                false) },
+        { QStringLiteral("Generic"),
+            plane({ 0.3f, 0.169f }, { 0, 0, 0 }, { 0, 0, 1 }, 0.014f, 0.08f, 1.002f, "Placeholder-Generic", true, false,
+                0.007f) },
+        { QStringLiteral("AppleWatchUltra"),
+            plane({ 0.035f, 0.042f }, { 0, -0.007f, 0 }, { 0, 0, 1 }, 0.0322f, 0.29f, 1.01f, "Placeholder-AppleWatch",
+                true, false) },
+        { QStringLiteral("AppleWatchSeries11"),
+            plane({ 0.031f, 0.038f }, { 0, 0, 0 }, { 0, 0, 1 }, 0.0133f, 0.2095f, 1.01f, "Placeholder-AppleWatch", true,
+                false) },
     };
     return table;
 }
@@ -106,7 +115,7 @@ const std::vector<std::pair<QString, OverlayPlaneConfig>> &VXModelTransforms::ov
 const OverlayPlaneConfig &VXModelTransforms::fallbackOverlayPlaneConfig()
 {
     static const OverlayPlaneConfig config
-        = plane({15, 32}, {0, 0, 0}, {0, 0, 1}, 0.2f, 0.13f, 1.002f, nullptr, false, true, 0.02f);
+        = plane({ 15, 32 }, { 0, 0, 0 }, { 0, 0, 1 }, 0.2f, 0.13f, 1.002f, nullptr, false, true, 0.02f);
     return config;
 }
 
@@ -115,14 +124,14 @@ const OverlayPlaneConfig &VXModelTransforms::duoOverlayPlaneConfig()
     static const OverlayPlaneConfig config = [] {
         // The inner display's corners and the model's centre, normalised to the
         // model's extent, and the normalised units per metre.
-        const Float2 lower{0.0035334309f, 0.011277437f};
-        const Float2 upper{0.99822176f, 0.99812067f};
-        const Float2 centre{0.4955046f, 0.5046976f};
-        const Float2 perMetre{6.1337457f, 8.674132f};
-        const Float2 size{(upper.x - lower.x) / perMetre.x, (upper.y - lower.y) / perMetre.y};
-        const Float3 position{((upper.x + lower.x) * 0.5f - centre.x) / perMetre.x,
-                              ((upper.y + lower.y) * 0.5f - centre.y) / perMetre.y, 0.01124f};
-        return plane(size, position, {0, 0, 1}, 0.0001f, 0, 1, nullptr, true, false);
+        const Float2 lower { 0.0035334309f, 0.011277437f };
+        const Float2 upper { 0.99822176f, 0.99812067f };
+        const Float2 centre { 0.4955046f, 0.5046976f };
+        const Float2 perMetre { 6.1337457f, 8.674132f };
+        const Float2 size { (upper.x - lower.x) / perMetre.x, (upper.y - lower.y) / perMetre.y };
+        const Float3 position { ((upper.x + lower.x) * 0.5f - centre.x) / perMetre.x,
+            ((upper.y + lower.y) * 0.5f - centre.y) / perMetre.y, 0.01124f };
+        return plane(size, position, { 0, 0, 1 }, 0.0001f, 0, 1, nullptr, true, false);
     }();
     return config;
 }
@@ -154,18 +163,18 @@ QStringList VXModelTransforms::knownAssetNames()
 
 QString VXModelTransforms::displayName(const QString &assetName)
 {
-    static const std::vector<std::pair<QString, QString>> table{
-        {QStringLiteral("iPhone15ProMax"), QStringLiteral("iPhone 15 Pro Max")},
-        {QStringLiteral("iPhone17ProMax"), QStringLiteral("iPhone 17 Pro Max")},
-        {QStringLiteral("iPhone18ProMax"), QStringLiteral("iPhone 18 Pro Max")},
-        {QStringLiteral("iPhoneDuo"), QStringLiteral("iPhone Duo")},
-        {QStringLiteral("iPadPro129"), QStringLiteral("iPad Pro 12.9\u2033")},
-        {QStringLiteral("iPadPro11-2024"), QStringLiteral("iPad Pro 11\u2033")},
-        {QStringLiteral("MacbookPro16"), QStringLiteral("MacBook Pro 16\u2033")},
-        {QStringLiteral("Generic"), QStringLiteral("Generic Device")},
-        {QStringLiteral("Pixel10Pro"), QStringLiteral("Pixel 10 Pro")},
-        {QStringLiteral("AppleWatchUltra"), QStringLiteral("Apple Watch Ultra")},
-        {QStringLiteral("AppleWatchSeries11"), QStringLiteral("Apple Watch Series 11")},
+    static const std::vector<std::pair<QString, QString>> table {
+        { QStringLiteral("iPhone15ProMax"), QStringLiteral("iPhone 15 Pro Max") },
+        { QStringLiteral("iPhone17ProMax"), QStringLiteral("iPhone 17 Pro Max") },
+        { QStringLiteral("iPhone18ProMax"), QStringLiteral("iPhone 18 Pro Max") },
+        { QStringLiteral("iPhoneDuo"), QStringLiteral("iPhone Duo") },
+        { QStringLiteral("iPadPro129"), QStringLiteral("iPad Pro 12.9\u2033") },
+        { QStringLiteral("iPadPro11-2024"), QStringLiteral("iPad Pro 11\u2033") },
+        { QStringLiteral("MacbookPro16"), QStringLiteral("MacBook Pro 16\u2033") },
+        { QStringLiteral("Generic"), QStringLiteral("Generic Device") },
+        { QStringLiteral("Pixel10Pro"), QStringLiteral("Pixel 10 Pro") },
+        { QStringLiteral("AppleWatchUltra"), QStringLiteral("Apple Watch Ultra") },
+        { QStringLiteral("AppleWatchSeries11"), QStringLiteral("Apple Watch Series 11") },
     };
     if (const QString *name = findRow(table, assetName))
         return *name;
@@ -231,10 +240,10 @@ QString VXModelTransforms::symbolName(const QString &deviceName)
 VXModelTransforms::GenericDeviceRecipe VXModelTransforms::genericDeviceRecipe(const OverlayPlaneConfig &config)
 {
     GenericDeviceRecipe recipe;
-    recipe.screenSize = {config.size.x * config.overscanFactor, config.size.y * config.overscanFactor};
+    recipe.screenSize = { config.size.x * config.overscanFactor, config.size.y * config.overscanFactor };
     recipe.screenCornerRadius = std::min(recipe.screenSize.x, recipe.screenSize.y) * config.cornerRadiusFactor;
     recipe.bezel = config.bezelSize;
-    recipe.bodySize = {recipe.screenSize.x + 2 * recipe.bezel, recipe.screenSize.y + 2 * recipe.bezel};
+    recipe.bodySize = { recipe.screenSize.x + 2 * recipe.bezel, recipe.screenSize.y + 2 * recipe.bezel };
     recipe.bodyCornerRadius = recipe.bezel + recipe.screenCornerRadius;
     recipe.fallbackBoxCornerRadius
         = std::min(std::min(recipe.bodySize.x, recipe.bodySize.y) / 2, recipe.bodyCornerRadius);

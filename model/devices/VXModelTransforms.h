@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <utility>
 #include <vector>
@@ -47,11 +46,11 @@ public:
         float extrusionDepth = 0.015f;
         float chamferRadius = 0.0022500001f;
         int boundarySegmentsPerSpan = 8;
-        Float3 bezelPosition{0, 0, 0.0075f};
+        Float3 bezelPosition { 0, 0, 0.0075f };
         // Box used when the extrusion fails.
         float fallbackBoxCornerRadius = 0;
-        Float3 backPlatePosition{0, 0, 0};
-        Float3 bodyPosition{0, 0, 0.0075f};
+        Float3 backPlatePosition { 0, 0, 0 };
+        Float3 bodyPosition { 0, 0, 0.0075f };
 
         // One material for the whole device, drawn on both sides.
         Color materialColor = Color::black();

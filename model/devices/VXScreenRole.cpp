@@ -1,9 +1,8 @@
 #include "model/devices/VXScreenRole.h"
 
-#include <QHash>
-
 #include "model/core/JsonDecodingError.h"
 
+#include <QHash>
 #include <nlohmann/json.hpp>
 
 QString toString(VXScreenRole role)
@@ -28,22 +27,29 @@ std::optional<VXScreenRole> screenRoleFromString(QStringView text)
 
 const std::array<VXScreenRole, 2> &allScreenRoles()
 {
-    static constexpr std::array<VXScreenRole, 2> roles{VXScreenRole::primary, VXScreenRole::cover};
+    static constexpr std::array<VXScreenRole, 2> roles { VXScreenRole::primary, VXScreenRole::cover };
     return roles;
 }
 
-size_t qHash(VXScreenRole role, size_t seed) { return qHash(toString(role), seed); }
+size_t qHash(VXScreenRole role, size_t seed)
+{
+    return qHash(toString(role), seed);
+}
 
-void to_json(nlohmann::json &json, VXScreenRole role) { json = toString(role).toStdString(); }
+void to_json(nlohmann::json &json, VXScreenRole role)
+{
+    json = toString(role).toStdString();
+}
 
 void from_json(const nlohmann::json &json, VXScreenRole &role)
 {
     if (!json.is_string())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXScreenRole");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::typeMismatch, {}, "Expected to decode String for VXScreenRole");
     const auto text = json.get<std::string>();
     const auto parsed = screenRoleFromString(QString::fromStdString(text));
     if (!parsed)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, {},
-                                "Cannot initialize VXScreenRole from invalid String value " + text);
+            "Cannot initialize VXScreenRole from invalid String value " + text);
     role = *parsed;
 }

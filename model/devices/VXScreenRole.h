@@ -2,10 +2,8 @@
 
 #include <QString>
 #include <QStringView>
-
-#include <nlohmann/json_fwd.hpp>
-
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 // Which display of a device a screenshot or a callout belongs to.

@@ -1,7 +1,6 @@
 #include "model/fonts/FontCatalogData.h"
 
 #include <QHashFunctions>
-
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -32,12 +31,13 @@ size_t qHash(const FontInfo &info, size_t seed)
 
 FontCatalogData FontCatalogData::initial()
 {
-    return FontCatalogData{{FontInfo{systemDefaultFamily, systemDefaultFamily}}, {}, false, currentCacheVersion};
+    return FontCatalogData { { FontInfo { systemDefaultFamily, systemDefaultFamily } }, {}, false,
+        currentCacheVersion };
 }
 
 void to_json(json &out, const FontInfo &info)
 {
-    out = json{{"familyName", info.familyName.toStdString()}, {"displayName", info.displayName.toStdString()}};
+    out = json { { "familyName", info.familyName.toStdString() }, { "displayName", info.displayName.toStdString() } };
 }
 
 void from_json(const json &in, FontInfo &info)
@@ -56,17 +56,15 @@ void to_json(json &out, const FontCatalogData &data)
     json all = json::array();
     for (const QString &family : data.allFontFamilies)
         all.push_back(family.toStdString());
-    out = json{{"commonFonts", std::move(common)},
-               {"allFontFamilies", std::move(all)},
-               {"isFullyLoaded", data.isFullyLoaded},
-               {"cacheVersion", data.cacheVersion}};
+    out = json { { "commonFonts", std::move(common) }, { "allFontFamilies", std::move(all) },
+        { "isFullyLoaded", data.isFullyLoaded }, { "cacheVersion", data.cacheVersion } };
 }
 
 void from_json(const json &in, FontCatalogData &data)
 {
     if (!in.is_object())
         throw json::type_error::create(302, "the catalog is not an object", &in);
-    data = FontCatalogData{};
+    data = FontCatalogData {};
     for (const json &info : member(in, "commonFonts", json::value_t::array))
         data.commonFonts.append(info.get<FontInfo>());
     for (const json &family : member(in, "allFontFamilies", json::value_t::array)) {

@@ -3,14 +3,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 
 // One entry of a font list; known by its family name alone.
-struct FontInfo
-{
+struct FontInfo {
     QString familyName;
     QString displayName;
 
@@ -21,8 +18,7 @@ struct FontInfo
 size_t qHash(const FontInfo &info, size_t seed = 0);
 
 // The published font lists; the content of "SimpleFontCache.json".
-struct FontCatalogData
-{
+struct FontCatalogData {
     static constexpr qint64 currentCacheVersion = 5;
     static inline const QString systemDefaultFamily = QStringLiteral("System Default");
 

@@ -20,8 +20,7 @@ namespace {
 constexpr ObservationKey dataKey = "data";
 
 // Runs `work` on the main thread once it is free, if the loader still exists then.
-template<typename Work>
-void onMainThreadLater(const std::weak_ptr<FontCatalogLoader> &loader, Work work)
+template <typename Work> void onMainThreadLater(const std::weak_ptr<FontCatalogLoader> &loader, Work work)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -47,13 +46,12 @@ std::shared_ptr<FontCatalogLoader> FontCatalogLoader::shared()
     return instance;
 }
 
-std::shared_ptr<FontCatalogLoader> FontCatalogLoader::create(std::shared_ptr<FontCatalogV2> index,
-                                                             std::shared_ptr<Clock> clock)
+std::shared_ptr<FontCatalogLoader> FontCatalogLoader::create(
+    std::shared_ptr<FontCatalogV2> index, std::shared_ptr<Clock> clock)
 {
     GM_ASSERT_MAIN_THREAD();
-    std::shared_ptr<FontCatalogLoader> loader(
-        new FontCatalogLoader(index ? std::move(index) : FontCatalogV2::shared(),
-                              clock ? std::move(clock) : Clock::system()));
+    std::shared_ptr<FontCatalogLoader> loader(new FontCatalogLoader(
+        index ? std::move(index) : FontCatalogV2::shared(), clock ? std::move(clock) : Clock::system()));
     onMainThreadLater(loader, [](FontCatalogLoader &self) { self.restoreCachedCatalog(); });
     return loader;
 }
@@ -123,8 +121,8 @@ void FontCatalogLoader::restoreCachedCatalog()
         return;
     }
     // The stored short list is not trusted: it is computed again.
-    setData(FontCatalogData{commonFontFamilies(cached->allFontFamilies), cached->allFontFamilies,
-                            cached->isFullyLoaded, FontCatalogData::currentCacheVersion});
+    setData(FontCatalogData { commonFontFamilies(cached->allFontFamilies), cached->allFontFamilies,
+        cached->isFullyLoaded, FontCatalogData::currentCacheVersion });
     if (!m_isLoading)
         startFullLoad();
 }
@@ -133,18 +131,17 @@ void FontCatalogLoader::loadFullCatalog()
 {
     GM_ASSERT_MAIN_THREAD();
     registerResourceFonts();
-    m_index->loadOrBuildIndex().then(QCoreApplication::instance(),
-                                     [loader = weak_from_this()](const FontIndexV2 &index) {
-                                         const auto self = loader.lock();
-                                         if (!self)
-                                             return;
-                                         FontCatalogData full{commonFontFamilies(index.families), index.families,
-                                                              true, FontCatalogData::currentCacheVersion};
-                                         self->setData(full);
-                                         self->m_isLoading = false;
-                                         QThreadPool::globalInstance()->start(
-                                             [full, url = self->m_cacheURL] { writeCatalogCache(full, url); });
-                                     });
+    m_index->loadOrBuildIndex().then(
+        QCoreApplication::instance(), [loader = weak_from_this()](const FontIndexV2 &index) {
+            const auto self = loader.lock();
+            if (!self)
+                return;
+            FontCatalogData full { commonFontFamilies(index.families), index.families, true,
+                FontCatalogData::currentCacheVersion };
+            self->setData(full);
+            self->m_isLoading = false;
+            QThreadPool::globalInstance()->start([full, url = self->m_cacheURL] { writeCatalogCache(full, url); });
+        });
 }
 
 void FontCatalogLoader::writeCatalogCache(const FontCatalogData &catalog, const QString &url)
@@ -162,11 +159,11 @@ QList<FontInfo> FontCatalogLoader::commonFontFamilies(const QStringList &allFami
     const QSet<QString> resourceFamilies = resourceFontFamilyNames();
 
     const QString &systemDefault = FontCatalogData::systemDefaultFamily;
-    QList<FontInfo> result{FontInfo{systemDefault, systemDefault}};
-    QSet<QString> taken{systemDefault};
+    QList<FontInfo> result { FontInfo { systemDefault, systemDefault } };
+    QSet<QString> taken { systemDefault };
     const auto offer = [&](const QString &name) {
         if (installed.contains(name) && !taken.contains(name)) {
-            result.append(FontInfo{name, name});
+            result.append(FontInfo { name, name });
             taken.insert(name);
         }
     };
@@ -179,7 +176,7 @@ QList<FontInfo> FontCatalogLoader::commonFontFamilies(const QStringList &allFami
     // Exact order first, so names equal but for case still come in a fixed order.
     sortedResourceFamilies.sort();
     std::stable_sort(sortedResourceFamilies.begin(), sortedResourceFamilies.end(),
-              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     for (const QString &family : std::as_const(sortedResourceFamilies))
         offer(family);
     return result;
@@ -208,7 +205,7 @@ void FontCatalogLoader::removeLegacyCacheFiles()
     const QString support = FileLocations::applicationSupport();
     if (support.isEmpty())
         return;
-    for (const QString &name : {cacheFileName, FontCatalogV2::cacheFileName}) {
+    for (const QString &name : { cacheFileName, FontCatalogV2::cacheFileName }) {
         const QString path = FileLocations::appFolder() + QLatin1Char('/') + name;
         if (QFileInfo::exists(path))
             QFile::remove(path);

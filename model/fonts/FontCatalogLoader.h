@@ -5,7 +5,6 @@
 
 #include <QSet>
 #include <QStringList>
-
 #include <memory>
 
 class Clock;
@@ -20,16 +19,16 @@ public:
     static constexpr double cacheTTL = 3600;
     static inline const QString cacheFileName = QStringLiteral("SimpleFontCache.json");
     // The families the short list offers first, when installed.
-    static inline const QStringList commonFamilyCandidates{
-        QStringLiteral("System Default"), QStringLiteral(".AppleSystemUIFont"), QStringLiteral("Helvetica Neue"),
-        QStringLiteral("Georgia"),        QStringLiteral("Avenir Next"),        QStringLiteral("Menlo")};
+    static inline const QStringList commonFamilyCandidates { QStringLiteral("System Default"),
+        QStringLiteral(".AppleSystemUIFont"), QStringLiteral("Helvetica Neue"), QStringLiteral("Georgia"),
+        QStringLiteral("Avenir Next"), QStringLiteral("Menlo") };
 
     // The process-wide loader, created on first use (main thread).
     static std::shared_ptr<FontCatalogLoader> shared();
     // A loader over `index` (the shared index when null); it restores the cached
     // lists as soon as the main thread is free.
-    static std::shared_ptr<FontCatalogLoader> create(std::shared_ptr<FontCatalogV2> index = {},
-                                                     std::shared_ptr<Clock> clock = {});
+    static std::shared_ptr<FontCatalogLoader> create(
+        std::shared_ptr<FontCatalogV2> index = {}, std::shared_ptr<Clock> clock = {});
 
     FontCatalogLoader(const FontCatalogLoader &) = delete;
     FontCatalogLoader &operator=(const FontCatalogLoader &) = delete;

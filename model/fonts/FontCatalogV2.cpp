@@ -18,8 +18,8 @@ namespace {
 
 bool isFontFile(const QFileInfo &entry)
 {
-    static const QSet<QString> extensions{QStringLiteral("ttf"), QStringLiteral("otf"), QStringLiteral("ttc"),
-                                          QStringLiteral("otc"), QStringLiteral("dfont")};
+    static const QSet<QString> extensions { QStringLiteral("ttf"), QStringLiteral("otf"), QStringLiteral("ttc"),
+        QStringLiteral("otc"), QStringLiteral("dfont") };
     return extensions.contains(entry.suffix().toLower());
 }
 
@@ -27,16 +27,15 @@ bool isFontFile(const QFileInfo &entry)
 // the platform treats as single files, and the document package.
 bool isPackage(const QFileInfo &entry)
 {
-    static const QSet<QString> extensions{QStringLiteral("glimmet"), QStringLiteral("app"),
-                                          QStringLiteral("bundle"), QStringLiteral("framework"),
-                                          QStringLiteral("plugin"), QStringLiteral("rtfd")};
+    static const QSet<QString> extensions { QStringLiteral("glimmet"), QStringLiteral("app"), QStringLiteral("bundle"),
+        QStringLiteral("framework"), QStringLiteral("plugin"), QStringLiteral("rtfd") };
     return entry.isDir() && extensions.contains(entry.suffix().toLower());
 }
 
 void collectFontFiles(const QString &folder, QStringList &out)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                                             QDir::Name);
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (isFontFile(entry))
             out.append(entry.filePath());
@@ -54,8 +53,7 @@ bool facePrecedes(const FontFaceInfo &a, const FontFaceInfo &b, const QCollator 
     return collator.compare(a.styleName.value_or(QString()), b.styleName.value_or(QString())) < 0;
 }
 
-template<typename T, typename Work>
-QFuture<T> runOn(QThreadPool &executor, Work work)
+template <typename T, typename Work> QFuture<T> runOn(QThreadPool &executor, Work work)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
@@ -108,8 +106,8 @@ QString computeBundleSignature()
             if (modified.isValid())
                 seconds = quint64(std::max<qint64>(modified.toMSecsSinceEpoch() / 1000, 0));
         }
-        const QByteArray line = info.fileName().toUtf8() + '|' + QByteArray::number(size) + '|'
-                                + QByteArray::number(seconds) + '\n';
+        const QByteArray line
+            = info.fileName().toUtf8() + '|' + QByteArray::number(size) + '|' + QByteArray::number(seconds) + '\n';
         for (const char byte : line) {
             hash ^= quint64(quint8(byte));
             hash *= 0x100000001b3ull;
@@ -208,16 +206,15 @@ FontIndexV2 FontCatalogV2::buildIndex() const
             index.families.append(*descriptor.family);
             faces = index.facesByFamily.insert(*descriptor.family, {});
         }
-        faces->append(FontFaceInfo{*descriptor.family, *descriptor.postScriptName, descriptor.faceName,
-                                   descriptor.weight.value_or(0),
-                                   (descriptor.symbolicTraits & FontDescriptor::italicTrait) != 0});
+        faces->append(FontFaceInfo { *descriptor.family, *descriptor.postScriptName, descriptor.faceName,
+            descriptor.weight.value_or(0), (descriptor.symbolicTraits & FontDescriptor::italicTrait) != 0 });
     }
     const QCollator collator = fontNameCollator();
     std::stable_sort(index.families.begin(), index.families.end(),
-                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     for (QList<FontFaceInfo> &faces : index.facesByFamily)
         std::stable_sort(faces.begin(), faces.end(),
-                         [&](const FontFaceInfo &a, const FontFaceInfo &b) { return facePrecedes(a, b, collator); });
+            [&](const FontFaceInfo &a, const FontFaceInfo &b) { return facePrecedes(a, b, collator); });
     index.bundleSignature = computeBundleSignature();
     index.cacheVersion = FontIndexV2::currentCacheVersion;
     return index;

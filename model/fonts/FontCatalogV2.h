@@ -3,7 +3,6 @@
 #include "model/fonts/FontIndexV2.h"
 
 #include <QFuture>
-
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "model/fonts/FontIndexV2.h"
 
 #include <QHashFunctions>
-
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -13,8 +12,8 @@ const json &member(const json &object, const char *key, json::value_t type)
 {
     const json &value = object.at(key);
     const bool matches = type == json::value_t::number_float ? value.is_number()
-                         : type == json::value_t::number_integer ? value.is_number_integer()
-                                                                 : value.type() == type;
+        : type == json::value_t::number_integer              ? value.is_number_integer()
+                                                             : value.type() == type;
     if (!matches)
         throw json::type_error::create(302, std::string("unexpected type for ") + key, &value);
     return value;
@@ -30,17 +29,15 @@ QString stringMember(const json &object, const char *key)
 size_t qHash(const FontFaceInfo &face, size_t seed)
 {
     seed = qHashMulti(seed, face.family, face.postScriptName, face.styleName.has_value(),
-                      face.styleName.value_or(QString()), face.isItalic);
+        face.styleName.value_or(QString()), face.isItalic);
     // Equal weights must hash alike, and -0.0 equals 0.0.
     return qHash(face.weight == 0 ? 0.0 : face.weight, seed);
 }
 
 void to_json(json &out, const FontFaceInfo &face)
 {
-    out = json{{"family", face.family.toStdString()},
-               {"postScriptName", face.postScriptName.toStdString()},
-               {"weight", face.weight},
-               {"isItalic", face.isItalic}};
+    out = json { { "family", face.family.toStdString() }, { "postScriptName", face.postScriptName.toStdString() },
+        { "weight", face.weight }, { "isItalic", face.isItalic } };
     if (face.styleName)
         out["styleName"] = face.styleName->toStdString();
 }
@@ -73,9 +70,8 @@ void to_json(json &out, const FontIndexV2 &index)
             list.push_back(face);
         faces[it.key().toStdString()] = std::move(list);
     }
-    out = json{{"families", std::move(families)},
-               {"facesByFamily", std::move(faces)},
-               {"cacheVersion", index.cacheVersion}};
+    out = json { { "families", std::move(families) }, { "facesByFamily", std::move(faces) },
+        { "cacheVersion", index.cacheVersion } };
     if (index.bundleSignature)
         out["bundleSignature"] = index.bundleSignature->toStdString();
 }
@@ -84,7 +80,7 @@ void from_json(const json &in, FontIndexV2 &index)
 {
     if (!in.is_object())
         throw json::type_error::create(302, "the index is not an object", &in);
-    index = FontIndexV2{};
+    index = FontIndexV2 {};
     for (const json &family : member(in, "families", json::value_t::array)) {
         if (!family.is_string())
             throw json::type_error::create(302, "a family is not a string", &family);

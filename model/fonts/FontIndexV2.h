@@ -4,14 +4,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 
 // One installed face of the font face index.
-struct FontFaceInfo
-{
+struct FontFaceInfo {
     QString family;
     QString postScriptName;
     std::optional<QString> styleName;
@@ -24,8 +21,7 @@ struct FontFaceInfo
 size_t qHash(const FontFaceInfo &face, size_t seed = 0);
 
 // Every installed face grouped by family; the content of "FontIndexV2.json".
-struct FontIndexV2
-{
+struct FontIndexV2 {
     static constexpr qint64 currentCacheVersion = 2;
 
     QStringList families;

@@ -6,8 +6,7 @@
 
 using namespace SnapshotCoding;
 
-template <typename Json>
-void to_json(Json &json, const AppStoreMetadataEntry &entry)
+template <typename Json> void to_json(Json &json, const AppStoreMetadataEntry &entry)
 {
     json = Json::object();
     json["description"] = jsonString(entry.description);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
+#include <nlohmann/json_fwd.hpp>
 
 // One language's App Store texts, as a document stores them.
 struct AppStoreMetadataEntry {
@@ -14,6 +13,5 @@ struct AppStoreMetadataEntry {
 };
 
 // {"description", "promotionalText", "whatsNew"}: all three written, all three required (JsonDecodingError).
-template <typename Json>
-void to_json(Json &json, const AppStoreMetadataEntry &entry);
+template <typename Json> void to_json(Json &json, const AppStoreMetadataEntry &entry);
 void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry);

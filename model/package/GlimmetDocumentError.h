@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // Why a document package could not be opened or saved, with the text shown to the user.

@@ -9,8 +9,7 @@ using namespace SnapshotCoding;
 
 namespace {
 
-template <typename Json>
-Json stringMap(const std::map<QString, QString> &map)
+template <typename Json> Json stringMap(const std::map<QString, QString> &map)
 {
     Json object = Json::object();
     for (const auto &[key, value] : map)
@@ -32,8 +31,7 @@ std::optional<std::map<QString, QString>> optionalStringMap(const json &object, 
 
 } // namespace
 
-template <typename Json>
-void to_json(Json &j, const LinkedScreenshotsBookmark &b)
+template <typename Json> void to_json(Json &j, const LinkedScreenshotsBookmark &b)
 {
     Json record = Json::object();
     record["bookmarkData"] = b.bookmarkData.toBase64().toStdString();
@@ -47,14 +45,13 @@ void from_json(const json &j, LinkedScreenshotsBookmark &b)
     const QString encoded = requireString(j, "bookmarkData");
     auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "bookmarkData",
-                                "Encountered Data is not valid Base64.");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::dataCorrupted, "bookmarkData", "Encountered Data is not valid Base64.");
     b.bookmarkData = *decoded;
     b.rootDisplayPath = requireString(j, "rootDisplayPath");
 }
 
-template <typename Json>
-void to_json(Json &j, const GlimmetFilePayload &p)
+template <typename Json> void to_json(Json &j, const GlimmetFilePayload &p)
 {
     Json record = Json::object();
     record["schemaVersion"] = p.schemaVersion;
@@ -87,8 +84,7 @@ void from_json(const json &j, GlimmetFilePayload &p)
     const json &artboards = required(j, "artboards");
     if (!artboards.is_array())
         throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "artboards",
-                                std::string("Expected to decode Array but found ") + artboards.type_name()
-                                    + " instead.");
+            std::string("Expected to decode Array but found ") + artboards.type_name() + " instead.");
     p.artboards.clear();
     p.artboards.reserve(artboards.size());
     for (const json &artboard : artboards)
@@ -126,8 +122,8 @@ GlimmetFilePayload GlimmetFilePayload::decoded(const QByteArray &bytes)
         j = json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const json::out_of_range &) {
         // A number literal beyond double range ("1E+400").
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "",
-                                "The given data contains a number that does not fit.");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::dataCorrupted, "", "The given data contains a number that does not fit.");
     } catch (const json::exception &) {
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "", "The given data was not valid JSON.");
     }

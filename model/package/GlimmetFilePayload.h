@@ -4,12 +4,10 @@
 #include "model/package/AppStoreMetadataEntry.h"
 #include "model/templates/VXArtboardSnapshot.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QByteArray>
 #include <QString>
-
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -48,9 +46,7 @@ struct GlimmetFilePayload {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json>
-void to_json(Json &json, const LinkedScreenshotsBookmark &bookmark);
+template <typename Json> void to_json(Json &json, const LinkedScreenshotsBookmark &bookmark);
 void from_json(const nlohmann::json &json, LinkedScreenshotsBookmark &bookmark);
-template <typename Json>
-void to_json(Json &json, const GlimmetFilePayload &payload);
+template <typename Json> void to_json(Json &json, const GlimmetFilePayload &payload);
 void from_json(const nlohmann::json &json, GlimmetFilePayload &payload);

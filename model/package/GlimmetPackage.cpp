@@ -1,9 +1,9 @@
 #include "model/package/GlimmetPackage.h"
 
-#include "model/package/GlimmetDocumentError.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/package/GlimmetDocumentError.h"
 #include "platform/FileLocations.h"
 
 #include <QDir>
@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUuid>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +22,20 @@
 
 namespace {
 
-QString uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 // Regular files only: links, sockets and devices in a package are not its contents.
-bool isRegularFile(const QFileInfo &info) { return info.exists() && !info.isSymLink() && info.isFile(); }
-bool isRealDirectory(const QFileInfo &info) { return info.exists() && !info.isSymLink() && info.isDir(); }
+bool isRegularFile(const QFileInfo &info)
+{
+    return info.exists() && !info.isSymLink() && info.isFile();
+}
+bool isRealDirectory(const QFileInfo &info)
+{
+    return info.exists() && !info.isSymLink() && info.isDir();
+}
 
 std::optional<QByteArray> readRegularFile(const QString &path)
 {
@@ -39,7 +47,10 @@ std::optional<QByteArray> readRegularFile(const QString &path)
     return file.readAll();
 }
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // A working copy is all or nothing: a copy cut short (a full disk, a size limit) would
 // be saved over the good image, so it is removed and the image fails to load instead.
@@ -65,15 +76,18 @@ struct ImageUse {
     std::vector<std::optional<QString> *> fields;
 };
 
-QString quoted(const QString &text) { return QStringLiteral("\u201C%1\u201D").arg(text); }
+QString quoted(const QString &text)
+{
+    return QStringLiteral("\u201C%1\u201D").arg(text);
+}
 
 class AttachmentCollector
 {
 public:
     // `describe` names the image's place for the user (only called for a new file).
-    template<typename Describe>
-    void visit(const std::optional<QUrl> &url, std::initializer_list<std::optional<QString> *> fields,
-               Describe describe)
+    template <typename Describe>
+    void visit(
+        const std::optional<QUrl> &url, std::initializer_list<std::optional<QString> *> fields, Describe describe)
     {
         if (!url || !url->isLocalFile())
             return;
@@ -89,7 +103,7 @@ public:
             // Any name a file can have is kept; only an unusable one is replaced.
             const QString own = FileLocations::isFileName(name) ? name : QStringLiteral("image");
             it = m_index.insert(path, m_uses.size());
-            m_uses.push_back({path, own, describe(name), {}});
+            m_uses.push_back({ path, own, describe(name), {} });
         }
         for (std::optional<QString> *field : fields)
             if (field)
@@ -193,8 +207,8 @@ void writeFolder(const QString &folder, const GlimmetPackage::Files &files, cons
     makeDirectory(folder, packagePath);
     for (const auto &[name, bytes] : files) {
         if (!FileLocations::isFileName(name))
-            throw GlimmetDocumentError::writeFailed(packagePath,
-                                                    QStringLiteral("invalid file name \u201C%1\u201D").arg(name));
+            throw GlimmetDocumentError::writeFailed(
+                packagePath, QStringLiteral("invalid file name \u201C%1\u201D").arg(name));
         writeFile(folder + QLatin1Char('/') + name, bytes, packagePath);
     }
     syncPath(folder);
@@ -202,9 +216,9 @@ void writeFolder(const QString &folder, const GlimmetPackage::Files &files, cons
 
 bool exchangePaths(const QString &a, const QString &b)
 {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
-                       RENAME_EXCHANGE)
-           == 0;
+    return ::renameat2(
+               AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(), RENAME_EXCHANGE)
+        == 0;
 }
 
 bool renamePath(const QString &from, const QString &to)
@@ -234,8 +248,8 @@ void removeStaleStaging(const QString &parent, const QString &packageName)
     static const QRegularExpression uuid(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     const QString prefix = stagingPrefix(packageName);
-    const QStringList names =
-        QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names
+        = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : names) {
         if (entry.startsWith(prefix) && uuid.match(entry.mid(prefix.size())).hasMatch())
             removeTree(parent + QLatin1Char('/') + entry);
@@ -280,7 +294,10 @@ std::shared_ptr<GlimmetAssetsFolder> GlimmetAssetsFolder::create()
     return std::shared_ptr<GlimmetAssetsFolder>(new GlimmetAssetsFolder(path));
 }
 
-GlimmetAssetsFolder::~GlimmetAssetsFolder() { QDir(m_path).removeRecursively(); }
+GlimmetAssetsFolder::~GlimmetAssetsFolder()
+{
+    QDir(m_path).removeRecursively();
+}
 
 // ---- reading ----------------------------------------------------------------------
 
@@ -308,10 +325,9 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
         // Without a folder the names still map where the copies were meant to go:
         // the images then fail to load, and a save says so instead of dropping them.
         const QString copies = opened.assetsFolder ? opened.assetsFolder->path() : GlimmetAssetsFolder::newPath();
-        const QFileInfoList children = QDir(assets.filePath())
-                                           .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks
-                                                              | QDir::NoDotAndDotDot,
-                                                          QDir::Name);
+        const QFileInfoList children
+            = QDir(assets.filePath())
+                  .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &child : children) {
             if (!isRegularFile(child))
                 continue;
@@ -334,35 +350,33 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
 
 // ---- saving -----------------------------------------------------------------------
 
-GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                              std::vector<VXArtboardSnapshot> &records)
+GlimmetPackage::Files GlimmetPackage::collectImageAttachments(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::vector<VXArtboardSnapshot> &records)
 {
     AttachmentCollector collector;
     for (std::size_t a = 0; a < artboards.size(); ++a) {
         const VXArtboard &artboard = *artboards[a];
         const QString board = quoted(artboard.displayTitle());
         // The records are rewritten only where they are this artboard's.
-        VXArtboardSnapshot *record =
-            a < records.size() && records[a].id == artboard.id() ? &records[a] : nullptr;
+        VXArtboardSnapshot *record = a < records.size() && records[a].id == artboard.id() ? &records[a] : nullptr;
 
         const auto &models = artboard.models();
         for (std::size_t m = 0; m < models.size(); ++m) {
             const VXModelInstance &device = *models[m];
-            VXModelInstanceSnapshot *deviceRecord =
-                record && m < record->models.size() && record->models[m].id == device.id() ? &record->models[m]
-                                                                                         : nullptr;
+            VXModelInstanceSnapshot *deviceRecord
+                = record && m < record->models.size() && record->models[m].id == device.id() ? &record->models[m]
+                                                                                             : nullptr;
             const QString label = quoted(device.instanceLabel());
-            collector.visit(device.screenImageURL(), {deviceRecord ? &deviceRecord->screenImageFilename : nullptr},
-                            [&](const QString &file) {
-                                return QStringLiteral("the screen image %1 of %2 on the artboard %3")
-                                    .arg(quoted(file), label, board);
-                            });
+            collector.visit(device.screenImageURL(), { deviceRecord ? &deviceRecord->screenImageFilename : nullptr },
+                [&](const QString &file) {
+                    return QStringLiteral("the screen image %1 of %2 on the artboard %3")
+                        .arg(quoted(file), label, board);
+                });
             collector.visit(device.coverScreenImageURL(),
-                            {deviceRecord ? &deviceRecord->coverScreenImageFilename : nullptr},
-                            [&](const QString &file) {
-                                return QStringLiteral("the cover screen image %1 of %2 on the artboard %3")
-                                    .arg(quoted(file), label, board);
-                            });
+                { deviceRecord ? &deviceRecord->coverScreenImageFilename : nullptr }, [&](const QString &file) {
+                    return QStringLiteral("the cover screen image %1 of %2 on the artboard %3")
+                        .arg(quoted(file), label, board);
+                });
             const std::vector<VXCallout> callouts = device.callouts();
             for (std::size_t c = 0; c < callouts.size(); ++c) {
                 std::optional<QString> *field = nullptr;
@@ -370,7 +384,7 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
                     && (*deviceRecord->callouts)[c].id == callouts[c].id)
                     field = &(*deviceRecord->callouts)[c].imageFilename;
                 // A callout's picture has a generated name; its place is what the user knows.
-                collector.visit(callouts[c].imageURL, {field}, [&](const QString &) {
+                collector.visit(callouts[c].imageURL, { field }, [&](const QString &) {
                     return QStringLiteral("the picture of callout %1 of %2 on the artboard %3")
                         .arg(QString::number(c + 1), label, board);
                 });
@@ -386,7 +400,7 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
                 if (record->dynamicBackground)
                     baked = &record->dynamicBackground->bakedAssetName;
             }
-            collector.visit(image->ref.url(), {name, baked}, [&](const QString &file) {
+            collector.visit(image->ref.url(), { name, baked }, [&](const QString &file) {
                 return QStringLiteral("the background image %1 of the artboard %2").arg(quoted(file), board);
             });
         }
@@ -400,7 +414,7 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<
                 if (record->imageBlocks[b].shape)
                     baked = &record->imageBlocks[b].shape->bakedAssetName;
             }
-            collector.visit(blocks[b].ref.url(), {name, baked}, [&](const QString &file) {
+            collector.visit(blocks[b].ref.url(), { name, baked }, [&](const QString &file) {
                 return QStringLiteral("the image %1 of the layer %2 on the artboard %3")
                     .arg(quoted(file), quoted(blocks[b].role), board);
             });
@@ -444,7 +458,7 @@ void GlimmetPackage::embedBundleBackgrounds(GlimmetFilePayload &payload, Files &
             assets[fileName] = *bytes;
             stored = storedByResource.insert(resource, fileName);
         }
-        image->ref = ImageRefSnapshot{QStringLiteral("document"), *stored, std::nullopt};
+        image->ref = ImageRefSnapshot { QStringLiteral("document"), *stored, std::nullopt };
     }
 }
 
@@ -457,12 +471,12 @@ std::optional<QString> GlimmetPackage::resolveBundleImageURL(const QString &name
     if (canonicalRoot.isEmpty())
         return std::nullopt;
 
-    static const QStringList extensions{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                        QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("webp")};
-    QStringList candidates{root + QLatin1Char('/') + name};
+    static const QStringList extensions { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("webp") };
+    QStringList candidates { root + QLatin1Char('/') + name };
     for (const QString &extension : extensions)
         candidates.append(root + QLatin1Char('/') + name + QLatin1Char('.') + extension);
-    for (const QString &folder : {QStringLiteral("Assets/Background Images"), QStringLiteral("Background Images")}) {
+    for (const QString &folder : { QStringLiteral("Assets/Background Images"), QStringLiteral("Background Images") }) {
         const QString base = root + QLatin1Char('/') + folder + QLatin1Char('/') + name;
         for (const QString &extension : extensions)
             candidates.append(base + QLatin1Char('.') + extension);
@@ -491,7 +505,7 @@ QString GlimmetPackage::embeddedBackgroundFileName(const QString &resourcePath, 
     for (int attempt = 1;; ++attempt) {
         const QString seed = attempt == 1 ? key : QStringLiteral("%1#%2").arg(key).arg(attempt);
         const QString name = QStringLiteral("background-") + uuidText(QUuid::createUuidV5(embeddedNameSpace(), seed))
-                             + QLatin1Char('.') + extension;
+            + QLatin1Char('.') + extension;
         if (!existing.contains(name)) {
             existing.insert(name);
             return name;
@@ -519,7 +533,8 @@ void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
     if (!contents.quickLook.empty())
         writeFolder(staging + QLatin1Char('/') + quickLookFolderName, contents.quickLook, packagePath);
     if (isRealDirectory(target)) {
-        struct stat old {};
+        struct stat old {
+        };
         if (::stat(QFile::encodeName(packagePath).constData(), &old) == 0)
             ::chmod(QFile::encodeName(staging).constData(), old.st_mode & 07777);
     }
@@ -533,8 +548,8 @@ void GlimmetPackage::write(const Contents &contents, const QString &packagePath)
     } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
         // No atomic exchange on this file system: move the old package aside first
         // and put it back when the new one cannot take its place.
-        const QString previous =
-            parent + QStringLiteral("/.") + name + QStringLiteral(".previous-") + uuidText(QUuid::createUuid());
+        const QString previous
+            = parent + QStringLiteral("/.") + name + QStringLiteral(".previous-") + uuidText(QUuid::createUuid());
         if (!renamePath(packagePath, previous))
             throw GlimmetDocumentError::writeFailed(packagePath, errnoText());
         if (!renamePath(staging, packagePath)) {

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,8 +79,8 @@ public:
     // artboards' records, taken at the same moment; where two different files share
     // a name, the later one is stored under a unique name that its records now carry.
     // Throws GlimmetDocumentError when a shown image cannot be read.
-    static Files collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                         std::vector<VXArtboardSnapshot> &records);
+    static Files collectImageAttachments(
+        const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::vector<VXArtboardSnapshot> &records);
 
     // The package's files for a snapshot; "QuickLook" holds `quickLook` when not empty.
     // Throws the encoder's errors.

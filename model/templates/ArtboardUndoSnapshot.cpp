@@ -1,8 +1,8 @@
 #include "model/templates/ArtboardUndoSnapshot.h"
 
-#include "model/templates/IPhoneScreenshotResize.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/IPhoneScreenshotResize.h"
 
 ArtboardUndoSnapshot makeSnapshot(const VXArtboard &artboard)
 {

@@ -9,7 +9,6 @@
 #include "platform/SimdTypes.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <utility>

@@ -13,7 +13,10 @@ namespace {
 
 constexpr float almostPi = 3.1415925f;
 
-double towardCentre(double value, double fill) { return (value - 50) * fill + 50; }
+double towardCentre(double value, double fill)
+{
+    return (value - 50) * fill + 50;
+}
 
 constexpr float rowGap = 0.08f;
 
@@ -25,11 +28,14 @@ struct SpacingRow {
 };
 
 constexpr SpacingRow spacingRows[] = {
-    {u"app_store_iphone_medium", 1206, 2622, 1290},
-    {u"app_store_iphone_medium_landscape", 2622, 1206, 2796},
+    { u"app_store_iphone_medium", 1206, 2622, 1290 },
+    { u"app_store_iphone_medium_landscape", 2622, 1206, 2796 },
 };
 
-bool isFinite(Float3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool isFinite(Float3 p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 bool withinOnePixelOfDouble(long long w, long long h, long long pw, long long ph)
 {
@@ -44,7 +50,7 @@ constexpr long long maximumRescaledSide = 16384;
 Float2 rescaled(Float2 size, double factor)
 {
     const float f = float(factor);
-    return {size.x * f, size.y * f};
+    return { size.x * f, size.y * f };
 }
 
 bool staysDrawable(const std::vector<std::shared_ptr<VXArtboard>> &artboards, double factor)
@@ -52,7 +58,7 @@ bool staysDrawable(const std::vector<std::shared_ptr<VXArtboard>> &artboards, do
     return std::all_of(artboards.begin(), artboards.end(), [factor](const auto &artboard) {
         const auto [w, h] = IPhoneScreenshotResize::pixelSize(rescaled(artboard->size(), factor));
         return w >= minimumRescaledSide && w <= maximumRescaledSide && h >= minimumRescaledSide
-               && h <= maximumRescaledSide;
+            && h <= maximumRescaledSide;
     });
 }
 
@@ -60,7 +66,7 @@ bool staysDrawable(const std::vector<std::shared_ptr<VXArtboard>> &artboards, do
 
 std::pair<long long, long long> IPhoneScreenshotResize::pixelSize(Float2 sceneSize)
 {
-    return {pixelsFromSceneUnits(sceneSize.x), pixelsFromSceneUnits(sceneSize.y)};
+    return { pixelsFromSceneUnits(sceneSize.x), pixelsFromSceneUnits(sceneSize.y) };
 }
 
 IPhoneScreenshotResize::State IPhoneScreenshotResize::State::capturing(const VXArtboard &artboard)
@@ -130,15 +136,14 @@ IPhoneScreenshotResize::State IPhoneScreenshotResize::scaled(State state, double
     return state;
 }
 
-QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                          std::optional<float> pixelsPerMeter)
+QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::optional<float> pixelsPerMeter)
 {
     return scaleFactors(artboards, pixelsPerMeter, ArtboardSizePreset::all());
 }
 
 QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                          std::optional<float> pixelsPerMeter,
-                                                          const QList<ArtboardSizePreset> &presets)
+    std::optional<float> pixelsPerMeter, const QList<ArtboardSizePreset> &presets)
 {
     QHash<QUuid, double> factors;
     if (pixelsPerMeter && std::isfinite(*pixelsPerMeter) && *pixelsPerMeter > 0) {
@@ -152,7 +157,7 @@ QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(const std::vector<std:
 
     QHash<QString, std::pair<long long, long long>> byID;
     for (const ArtboardSizePreset &preset : presets)
-        byID.insert(preset.id, {preset.width, preset.height});
+        byID.insert(preset.id, { preset.width, preset.height });
 
     bool anyKnown = false;
     bool knownNotDoubled = false;
@@ -188,15 +193,14 @@ QHash<QUuid, double> IPhoneScreenshotResize::scaleFactors(const std::vector<std:
     return factors;
 }
 
-std::vector<QUuid> IPhoneScreenshotResize::repairScale(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                       std::optional<float> pixelsPerMeter)
+std::vector<QUuid> IPhoneScreenshotResize::repairScale(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::optional<float> pixelsPerMeter)
 {
     return repairScale(artboards, pixelsPerMeter, ArtboardSizePreset::all());
 }
 
 std::vector<QUuid> IPhoneScreenshotResize::repairScale(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                       std::optional<float> pixelsPerMeter,
-                                                       const QList<ArtboardSizePreset> &presets)
+    std::optional<float> pixelsPerMeter, const QList<ArtboardSizePreset> &presets)
 {
     const QHash<QUuid, double> factors = scaleFactors(artboards, pixelsPerMeter, presets);
     std::vector<QUuid> changed;
@@ -233,22 +237,22 @@ bool IPhoneScreenshotResize::precedesInRow(const VXArtboard &a, const VXArtboard
     return ia && *ia < ib.value_or(std::numeric_limits<qint64>::max());
 }
 
-QHash<QUuid, Float3> IPhoneScreenshotResize::layoutRow(const std::vector<std::shared_ptr<VXArtboard>> &row,
-                                                       float width, float left)
+QHash<QUuid, Float3> IPhoneScreenshotResize::layoutRow(
+    const std::vector<std::shared_ptr<VXArtboard>> &row, float width, float left)
 {
     QHash<QUuid, Float3> positions;
     const float stride = width + rowGap;
     float edge = left;
     for (const auto &artboard : row) {
         const Float3 old = artboard->position();
-        positions.insert(artboard->id(), {edge + 0.5f * width, old.y, old.z});
+        positions.insert(artboard->id(), { edge + 0.5f * width, old.y, old.z });
         edge += stride;
     }
     return positions;
 }
 
-bool IPhoneScreenshotResize::sharesBasePlacement(const VXArtboard &artboard,
-                                                 const QHash<QUuid, std::shared_ptr<VXArtboard>> &bases)
+bool IPhoneScreenshotResize::sharesBasePlacement(
+    const VXArtboard &artboard, const QHash<QUuid, std::shared_ptr<VXArtboard>> &bases)
 {
     const auto base = bases.value(artboard.parentID().value_or(artboard.id()));
     if (!base)
@@ -267,7 +271,7 @@ void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<
 
         // Checked before sorting so the row order never compares a NaN position.
         const bool sized = std::all_of(members.begin(), members.end(), [&](const auto &artboard) {
-            return pixelSize(artboard->size()) == std::pair{row.width, row.height} && isFinite(artboard->position());
+            return pixelSize(artboard->size()) == std::pair { row.width, row.height } && isFinite(artboard->position());
         });
         if (!sized)
             continue;
@@ -278,8 +282,8 @@ void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<
                 bases.push_back(artboard);
         if (bases.size() < 2)
             continue;
-        std::stable_sort(bases.begin(), bases.end(),
-                         [](const auto &a, const auto &b) { return precedesInRow(*a, *b); });
+        std::stable_sort(
+            bases.begin(), bases.end(), [](const auto &a, const auto &b) { return precedesInRow(*a, *b); });
 
         bool numbered = true;
         for (size_t k = 0; k < bases.size() && numbered; ++k)
@@ -297,7 +301,7 @@ void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<
         if (size_t(family) != members.size())
             continue;
         if (!std::all_of(members.begin(), members.end(),
-                         [&](const auto &artboard) { return sharesBasePlacement(*artboard, byID); }))
+                [&](const auto &artboard) { return sharesBasePlacement(*artboard, byID); }))
             continue;
 
         // Only a row standing exactly at the former spacing is repaired; anything else was arranged by hand.
@@ -308,8 +312,7 @@ void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<
             const Float3 p = bases[k]->position();
             atFormerSpacing = std::abs(p.y - first.y) < 0.0001f && std::abs(p.z - first.z) < 0.0001f;
             if (k > 0)
-                atFormerSpacing = atFormerSpacing
-                    && std::abs(p.x - bases[k - 1]->position().x - formerStep) < 0.0001f;
+                atFormerSpacing = atFormerSpacing && std::abs(p.x - bases[k - 1]->position().x - formerStep) < 0.0001f;
         }
         if (!atFormerSpacing)
             continue;

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QString>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,19 +43,17 @@ public:
     [[nodiscard]] static State scaled(State state, double s, double fx, double fy);
 
     // The factor each artboard needs, by identifier; artboards without an entry stay as they are.
-    [[nodiscard]] static QHash<QUuid, double> scaleFactors(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                           std::optional<float> pixelsPerMeter);
+    [[nodiscard]] static QHash<QUuid, double> scaleFactors(
+        const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::optional<float> pixelsPerMeter);
     // As above, against a given list of size presets.
     [[nodiscard]] static QHash<QUuid, double> scaleFactors(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                           std::optional<float> pixelsPerMeter,
-                                                           const QList<ArtboardSizePreset> &presets);
+        std::optional<float> pixelsPerMeter, const QList<ArtboardSizePreset> &presets);
 
     // Rescales in place; returns the identifiers of the changed artboards, in input order.
+    static std::vector<QUuid> repairScale(
+        const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::optional<float> pixelsPerMeter);
     static std::vector<QUuid> repairScale(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                          std::optional<float> pixelsPerMeter);
-    static std::vector<QUuid> repairScale(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                          std::optional<float> pixelsPerMeter,
-                                          const QList<ArtboardSizePreset> &presets);
+        std::optional<float> pixelsPerMeter, const QList<ArtboardSizePreset> &presets);
 
     // A row of medium iPhone screenshots that still stands at the spacing of the
     // former width is laid out again at its real width; each orientation's row is
@@ -64,14 +61,14 @@ public:
     static void repairRowSpacing(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
     // Whether the artboard stands where its base does, with the same sequence index.
     // A base passes against itself.
-    [[nodiscard]] static bool sharesBasePlacement(const VXArtboard &artboard,
-                                                  const QHash<QUuid, std::shared_ptr<VXArtboard>> &bases);
+    [[nodiscard]] static bool sharesBasePlacement(
+        const VXArtboard &artboard, const QHash<QUuid, std::shared_ptr<VXArtboard>> &bases);
 
     // Sequence index first (artboards without one last), then left to right.
     [[nodiscard]] static bool precedesInRow(const VXArtboard &a, const VXArtboard &b);
     // New centre of each artboard, in the given order from the left edge, 64 pixels apart.
-    [[nodiscard]] static QHash<QUuid, Float3> layoutRow(const std::vector<std::shared_ptr<VXArtboard>> &row,
-                                                        float width, float left);
+    [[nodiscard]] static QHash<QUuid, Float3> layoutRow(
+        const std::vector<std::shared_ptr<VXArtboard>> &row, float width, float left);
     // Carries the preset and counts as a screenshot by its stored purpose, or by the preset without one.
     [[nodiscard]] static bool isScreenshotCandidate(const VXArtboard &artboard, const QString &presetID);
 

@@ -1,15 +1,14 @@
 // Building artboards from their stored records.
 #include "model/core/VXArtboard.h"
-#include "model/templates/VXArtboardSnapshot.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/VXArtboardSnapshot.h"
 
 #include <cmath>
 
 namespace {
 
 std::shared_ptr<VXArtboard> restore(const VXArtboardSnapshot &s, const SnapshotAssetMap &assets, const QUuid &id,
-                                    const std::optional<QUuid> &parentID,
-                                    const std::vector<std::shared_ptr<VXModelInstance>> &models)
+    const std::optional<QUuid> &parentID, const std::vector<std::shared_ptr<VXModelInstance>> &models)
 {
     VXArtboard::Init init;
     init.id = id;
@@ -57,7 +56,7 @@ std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, con
 }
 
 std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, const SnapshotAssetMap &assets,
-                                         const QHash<QUuid, QUuid> &artboardIDs, QHash<QUuid, QUuid> &deviceIDs)
+    const QHash<QUuid, QUuid> &artboardIDs, QHash<QUuid, QUuid> &deviceIDs)
 {
     for (const VXModelInstanceSnapshot &device : snapshot.models)
         deviceIDs.insert(device.id, QUuid::createUuid());

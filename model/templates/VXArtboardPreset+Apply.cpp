@@ -1,10 +1,9 @@
 // Applying an artboard preset to an existing artboard.
-#include "model/templates/VXArtboardPreset.h"
-
 #include "model/core/PresetRenderSync.h"
 #include "model/core/VXArtboard.h"
-#include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/VXArtboardPreset.h"
+#include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/templates/VXTemplateDevicePlacement.h"
 
 namespace {
@@ -18,7 +17,7 @@ VXTextBlock defaultTextBlock()
 VXTextBlock firstTextBlock(VXArtboard &artboard)
 {
     if (artboard.textBlocks().empty())
-        artboard.setTextBlocks({defaultTextBlock()});
+        artboard.setTextBlocks({ defaultTextBlock() });
     return artboard.textBlocks().front();
 }
 
@@ -31,8 +30,8 @@ VXArtboardBackgroundStyle backgroundStyle(const VXBackgroundStylePreset &preset)
                 return VXArtboardBackgroundStyle::color(*color);
         return VXArtboardBackgroundStyle::color(Color::white());
     case VXBackgroundStylePresetType::gradient:
-        return VXArtboardBackgroundStyle::linearGradient(SnapshotCoding::standardBlue(),
-                                                         SnapshotCoding::standardPurple());
+        return VXArtboardBackgroundStyle::linearGradient(
+            SnapshotCoding::standardBlue(), SnapshotCoding::standardPurple());
     case VXBackgroundStylePresetType::image:
         break;
     }
@@ -47,7 +46,7 @@ VXArtboardBackgroundStyle backgroundStyle(const VXBackgroundStylePreset &preset)
 VXTextStroke strokeFrom(const VXTextStrokePreset &entry)
 {
     const Color color = entry.colorHex ? Color::fromHex(*entry.colorHex).value_or(Color::black()) : Color::black();
-    return {color, entry.width.value_or(0)};
+    return { color, entry.width.value_or(0) };
 }
 
 } // namespace
@@ -106,10 +105,10 @@ void VXTextPreset::apply(VXArtboard &artboard) const
         block.textShadows.clear();
         for (const VXTextShadowPreset &entry : *shadows) {
             const Color color = entry.colorHex ? Color::fromHex(*entry.colorHex).value_or(fallback) : fallback;
-            block.textShadows.push_back({color, entry.radius.value_or(6), entry.x.value_or(0), entry.y.value_or(2)});
+            block.textShadows.push_back({ color, entry.radius.value_or(6), entry.x.value_or(0), entry.y.value_or(2) });
         }
     }
-    artboard.setTextBlocks({block}, std::nullopt);
+    artboard.setTextBlocks({ block }, std::nullopt);
 }
 
 void VXArtboardPreset::applyOverlayText(VXArtboard &artboard) const
@@ -119,11 +118,11 @@ void VXArtboardPreset::applyOverlayText(VXArtboard &artboard) const
         block.string = *overlayText;
     if (textColorHex)
         block.color = Color::fromHex(*textColorHex).value_or(Color::black());
-    artboard.setTextBlocks({block}, std::nullopt);
+    artboard.setTextBlocks({ block }, std::nullopt);
 }
 
 void VXArtboardPreset::apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRenderSync *engine,
-                             bool disableAnimation, bool keepBackground) const
+    bool disableAnimation, bool keepBackground) const
 {
     if (models)
         TemplateDevicePlacement::placeDevices(*models, *artboard);

@@ -4,9 +4,8 @@
 #include "model/templates/VXArtboardSnapshotCoding.h"
 #include "platform/FileLocations.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QFile>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 using namespace SnapshotCoding;
@@ -39,15 +38,15 @@ void from_json(const json &j, VXModelPreset &p)
         p.deviceStyle = deviceStyleFromString(*name);
         if (!p.deviceStyle)
             throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "deviceStyle",
-                                    "Cannot initialize VXDeviceStyle from invalid String value " + name->toStdString());
+                "Cannot initialize VXDeviceStyle from invalid String value " + name->toStdString());
     }
     p.clayColorHex = optionalString(j, "clayColorHex");
     p.hingeAngleDeg = optionalFloat(j, "hingeAngleDeg");
     p.showsDisplayCutout = optionalBool(j, "showsDisplayCutout");
     // A finish of another JSON type is tolerated as absent.
     const json *finish = present(j, "realisticFinish");
-    p.realisticFinish = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish"))
-                                                      : std::nullopt;
+    p.realisticFinish
+        = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish")) : std::nullopt;
 }
 
 void from_json(const json &j, BackgroundImageRefPreset &r)
@@ -69,8 +68,7 @@ void from_json(const json &j, VXBackgroundStylePreset &s)
         s.type = VXBackgroundStylePresetType::image;
     else
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "type",
-                                "Cannot initialize VXBackgroundStylePresetType from invalid String value "
-                                    + type.toStdString());
+            "Cannot initialize VXBackgroundStylePresetType from invalid String value " + type.toStdString());
     s.hex = optionalString(j, "hex");
     s.ref.reset();
     if (const json *ref = present(j, "ref"))

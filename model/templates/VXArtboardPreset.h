@@ -4,15 +4,13 @@
 #include "model/templates/VXTemplateBackgroundStyle.h"
 #include "model/templates/VXTemplateTextBlock.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -105,7 +103,7 @@ struct VXArtboardPreset {
 
     // Restyles the artboard in place; `engine` may be null.
     void apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRenderSync *engine, bool disableAnimation,
-               bool keepBackground) const;
+        bool keepBackground) const;
     void applyOverlayText(VXArtboard &artboard) const;
 };
 

@@ -1,13 +1,11 @@
 // An artboard from a stored record that shares no nested identifier with it.
-#include "model/templates/VXArtboardSnapshot.h"
-
-#include "model/templates/IPhoneScreenshotResize.h"
 #include "model/core/VXArtboard.h"
-
-#include <nlohmann/json.hpp>
+#include "model/templates/IPhoneScreenshotResize.h"
+#include "model/templates/VXArtboardSnapshot.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
@@ -50,8 +48,8 @@ json VXArtboardSnapshot::replacingIdentifiers(const json &tree, const QHash<QStr
     return tree;
 }
 
-std::shared_ptr<VXArtboard> VXArtboardSnapshot::makeArtboard(const std::optional<QString> &assetsFolder,
-                                                             const QUuid &artboardID) const
+std::shared_ptr<VXArtboard> VXArtboardSnapshot::makeArtboard(
+    const std::optional<QString> &assetsFolder, const QUuid &artboardID) const
 {
     const std::string encoded = json(*this).dump();
     const json tree = json::parse(encoded);
@@ -68,14 +66,14 @@ std::shared_ptr<VXArtboard> VXArtboardSnapshot::makeArtboard(const std::optional
         const QDir folder(*assetsFolder);
         if (!folder.exists() || !QFileInfo(*assetsFolder).isReadable())
             throw std::runtime_error("The template's image folder could not be read.");
-        const QFileInfoList entries =
-            folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QFileInfoList entries
+            = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries)
             assets.insert(entry.fileName(), QUrl::fromLocalFile(entry.absoluteFilePath()));
     }
 
     auto artboard = ::makeArtboard(fresh, assets);
     // Template documents may store an artboard at twice its preset's size.
-    IPhoneScreenshotResize::repairScale({artboard}, std::nullopt);
+    IPhoneScreenshotResize::repairScale({ artboard }, std::nullopt);
     return artboard;
 }

@@ -11,13 +11,12 @@ using namespace SnapshotCoding;
 
 namespace {
 
-template <typename T>
-std::vector<T> strictList(const json &object, const char *key)
+template <typename T> std::vector<T> strictList(const json &object, const char *key)
 {
     const json &value = required(object, key);
     if (!value.is_array())
         throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key,
-                                std::string("Expected to decode Array but found ") + value.type_name() + " instead.");
+            std::string("Expected to decode Array but found ") + value.type_name() + " instead.");
     std::vector<T> list;
     list.reserve(value.size());
     for (const json &element : value)
@@ -32,8 +31,7 @@ QString skipped(const char *key, const std::exception &error)
 
 } // namespace
 
-template <typename Json>
-void to_json(Json &j, const VXArtboardSnapshot &s)
+template <typename Json> void to_json(Json &j, const VXArtboardSnapshot &s)
 {
     Json record = Json::object();
     record["id"] = uuidStdString(s.id);
@@ -100,8 +98,7 @@ void from_json(const json &j, VXArtboardSnapshot &s)
         s.cameraProjection = cameraProjectionFromString(*name);
         if (!s.cameraProjection)
             throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "cameraProjection",
-                                    "Cannot initialize VXCameraProjection from invalid String value "
-                                        + name->toStdString());
+                "Cannot initialize VXCameraProjection from invalid String value " + name->toStdString());
     }
     s.perspectiveFOVDeg = optionalFloat(j, "perspectiveFOVDeg");
     s.orthoHeight = optionalFloat(j, "orthoHeight");

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "model/core/VXCameraProjection.h"
+#include "model/core/VXVariation.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
-#include "model/core/VXCameraProjection.h"
 #include "model/templates/VXImageBlockSnapshot.h"
 #include "model/templates/VXModelInstanceSnapshot.h"
 #include "model/templates/VXTextBlockSnapshot.h"
-#include "model/core/VXVariation.h"
 #include "platform/SimdTypes.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -62,8 +60,8 @@ struct VXArtboardSnapshot {
     // nested record and `artboardID` for the artboard itself; the asset files are
     // those directly inside `assetsFolder`. Throws SnapshotEncodingError or JsonDecodingError
     // when the record does not round-trip, std::runtime_error when the folder cannot be read.
-    [[nodiscard]] std::shared_ptr<VXArtboard> makeArtboard(const std::optional<QString> &assetsFolder,
-                                                           const QUuid &artboardID) const;
+    [[nodiscard]] std::shared_ptr<VXArtboard> makeArtboard(
+        const std::optional<QString> &assetsFolder, const QUuid &artboardID) const;
 
     // Every object's UUID-valued "id" gets a fresh upper-case UUID in `map`.
     static void assignFreshIdentifiers(const nlohmann::json &tree, QHash<QString, QString> &map);
@@ -77,9 +75,8 @@ std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, con
 // As above, the artboard and parent ids moved through `artboardIDs`, every device
 // given a new id recorded in `deviceIDs` (which source-model ids follow).
 std::shared_ptr<VXArtboard> makeArtboard(const VXArtboardSnapshot &snapshot, const SnapshotAssetMap &assets,
-                                         const QHash<QUuid, QUuid> &artboardIDs, QHash<QUuid, QUuid> &deviceIDs);
+    const QHash<QUuid, QUuid> &artboardIDs, QHash<QUuid, QUuid> &deviceIDs);
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json>
-void to_json(Json &json, const VXArtboardSnapshot &snapshot);
+template <typename Json> void to_json(Json &json, const VXArtboardSnapshot &snapshot);
 void from_json(const nlohmann::json &json, VXArtboardSnapshot &snapshot);

@@ -12,15 +12,18 @@
 using nlohmann::json;
 using namespace SnapshotCoding;
 
-ImageRef ImageRefSnapshot::placeholder() { return ImageRef::fromUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/placeholder"))); }
+ImageRef ImageRefSnapshot::placeholder()
+{
+    return ImageRef::fromUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/placeholder")));
+}
 
 ImageRefSnapshot ImageRefSnapshot::from(const ImageRef &ref)
 {
     if (const auto url = ref.url())
-        return {QStringLiteral("document"), lastPathComponent(*url), std::nullopt};
+        return { QStringLiteral("document"), lastPathComponent(*url), std::nullopt };
     if (const auto name = ref.documentName())
-        return {QStringLiteral("document"), *name, std::nullopt};
-    return {QStringLiteral("bundle"), ref.bundleName(), std::nullopt};
+        return { QStringLiteral("document"), *name, std::nullopt };
+    return { QStringLiteral("bundle"), ref.bundleName(), std::nullopt };
 }
 
 ImageRef ImageRefSnapshot::imageRef(const SnapshotAssetMap &assets) const
@@ -53,8 +56,7 @@ ImageRef ImageRefSnapshot::imageRef(const SnapshotAssetMap &assets) const
     return placeholder();
 }
 
-template <typename Json>
-void to_json(Json &j, const ImageRefSnapshot &r)
+template <typename Json> void to_json(Json &j, const ImageRefSnapshot &r)
 {
     Json record = Json::object();
     record["type"] = jsonString(r.type);
@@ -76,12 +78,12 @@ void from_json(const json &j, ImageRefSnapshot &r)
 VXBackgroundStyleSnapshot VXBackgroundStyleSnapshot::from(const VXArtboardBackgroundStyle &style)
 {
     if (const auto *c = style.asColor())
-        return {SolidColor{colorToHex(c->color, QStringLiteral("#FFFFFFFF"))}};
+        return { SolidColor { colorToHex(c->color, QStringLiteral("#FFFFFFFF")) } };
     if (const auto *g = style.asLinearGradient())
-        return {LinearGradient{colorToHex(g->topColor, QStringLiteral("#0000FFFF")),
-                               colorToHex(g->bottomColor, QStringLiteral("#800080FF"))}};
+        return { LinearGradient { colorToHex(g->topColor, QStringLiteral("#0000FFFF")),
+            colorToHex(g->bottomColor, QStringLiteral("#800080FF")) } };
     const auto *image = style.asImage();
-    return {Image{ImageRefSnapshot::from(image->ref), toString(image->fill)}};
+    return { Image { ImageRefSnapshot::from(image->ref), toString(image->fill) } };
 }
 
 VXArtboardBackgroundStyle VXBackgroundStyleSnapshot::backgroundStyle(const SnapshotAssetMap &assets) const
@@ -89,8 +91,8 @@ VXArtboardBackgroundStyle VXBackgroundStyleSnapshot::backgroundStyle(const Snaps
     if (const auto *c = std::get_if<SolidColor>(&value))
         return VXArtboardBackgroundStyle::color(colorFromHex(c->hex, Color::white()));
     if (const auto *g = std::get_if<LinearGradient>(&value))
-        return VXArtboardBackgroundStyle::linearGradient(colorFromHex(g->topHex, standardBlue()),
-                                                         colorFromHex(g->bottomHex, standardPurple()));
+        return VXArtboardBackgroundStyle::linearGradient(
+            colorFromHex(g->topHex, standardBlue()), colorFromHex(g->bottomHex, standardPurple()));
     const auto &image = std::get<Image>(value);
     FillMode fill = FillMode::fit;
     if (image.fill == QLatin1String("fill"))
@@ -100,14 +102,14 @@ VXArtboardBackgroundStyle VXBackgroundStyleSnapshot::backgroundStyle(const Snaps
     return VXArtboardBackgroundStyle::image(image.ref.imageRef(assets), fill);
 }
 
-template <typename Json>
-void to_json(Json &j, const VXBackgroundStyleSnapshot &s)
+template <typename Json> void to_json(Json &j, const VXBackgroundStyleSnapshot &s)
 {
     Json record = Json::object();
     if (const auto *c = std::get_if<VXBackgroundStyleSnapshot::SolidColor>(&s.value)) {
-        record["color"] = {{"hex", c->hex.toStdString()}};
+        record["color"] = { { "hex", c->hex.toStdString() } };
     } else if (const auto *g = std::get_if<VXBackgroundStyleSnapshot::LinearGradient>(&s.value)) {
-        record["linearGradient"] = {{"topHex", g->topHex.toStdString()}, {"bottomHex", g->bottomHex.toStdString()}};
+        record["linearGradient"]
+            = { { "topHex", g->topHex.toStdString() }, { "bottomHex", g->bottomHex.toStdString() } };
     } else {
         const auto &image = std::get<VXBackgroundStyleSnapshot::Image>(s.value);
         Json nested = Json::object();
@@ -123,26 +125,26 @@ void from_json(const json &j, VXBackgroundStyleSnapshot &s)
     requireObject(j, "background");
     const int count = int(j.contains("color")) + int(j.contains("linearGradient")) + int(j.contains("image"));
     if (count != 1)
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "background",
-                                "Invalid number of keys found, expected one.");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::typeMismatch, "background", "Invalid number of keys found, expected one.");
     if (j.contains("color")) {
         const json &nested = requireObject(j["color"], "color");
-        s.value = VXBackgroundStyleSnapshot::SolidColor{requireString(nested, "hex")};
+        s.value = VXBackgroundStyleSnapshot::SolidColor { requireString(nested, "hex") };
     } else if (j.contains("linearGradient")) {
         const json &nested = requireObject(j["linearGradient"], "linearGradient");
-        s.value = VXBackgroundStyleSnapshot::LinearGradient{requireString(nested, "topHex"),
-                                                            requireString(nested, "bottomHex")};
+        s.value = VXBackgroundStyleSnapshot::LinearGradient { requireString(nested, "topHex"),
+            requireString(nested, "bottomHex") };
     } else {
         const json &nested = requireObject(j["image"], "image");
-        s.value = VXBackgroundStyleSnapshot::Image{required(nested, "ref").get<ImageRefSnapshot>(),
-                                                   requireString(nested, "fill")};
+        s.value = VXBackgroundStyleSnapshot::Image { required(nested, "ref").get<ImageRefSnapshot>(),
+            requireString(nested, "fill") };
     }
 }
 
 VXShadowStyleSnapshot VXShadowStyleSnapshot::from(const VXShadowStyle &style)
 {
-    return {style.enabled, style.angleDeg, style.distance, style.softness, style.opacity,
-            colorToHex(style.color, QStringLiteral("#000000FF"))};
+    return { style.enabled, style.angleDeg, style.distance, style.softness, style.opacity,
+        colorToHex(style.color, QStringLiteral("#000000FF")) };
 }
 
 VXShadowStyle VXShadowStyleSnapshot::shadowStyle() const
@@ -157,8 +159,7 @@ VXShadowStyle VXShadowStyleSnapshot::shadowStyle() const
     return s;
 }
 
-template <typename Json>
-void to_json(Json &j, const VXShadowStyleSnapshot &s)
+template <typename Json> void to_json(Json &j, const VXShadowStyleSnapshot &s)
 {
     Json record = Json::object();
     record["enabled"] = s.enabled;
@@ -188,7 +189,7 @@ VXDynamicBackgroundSnapshot VXDynamicBackgroundSnapshot::from(const DynamicBackg
     s.designVersion = recipe.designVersion;
     s.colors.emplace();
     for (const auto &[key, color] : recipe.colors)
-        s.colors->emplace(key, ColorOverride{color.hex, color.opacity});
+        s.colors->emplace(key, ColorOverride { color.hex, color.opacity });
     s.props = recipe.props;
     s.seed = recipe.seed;
     s.bakedAssetName = recipe.bakedAssetName;
@@ -206,17 +207,16 @@ DynamicBackgroundRecipe VXDynamicBackgroundSnapshot::recipe() const
     r.designVersion = designVersion.value_or(1);
     if (colors)
         for (const auto &[key, color] : *colors)
-            r.colors.emplace(key, DynamicBackgroundRecipe::ColorOverride{color.hex, color.opacity.value_or(1)});
-    r.props = props.value_or(std::map<QString, double>{});
+            r.colors.emplace(key, DynamicBackgroundRecipe::ColorOverride { color.hex, color.opacity.value_or(1) });
+    r.props = props.value_or(std::map<QString, double> {});
     r.seed = seed.value_or(42);
     r.bakedAssetName = bakedAssetName;
     if (bakedGiantWidth && bakedGiantHeight)
-        r.bakedGiant = DynamicBackgroundRecipe::Size{*bakedGiantWidth, *bakedGiantHeight};
+        r.bakedGiant = DynamicBackgroundRecipe::Size { *bakedGiantWidth, *bakedGiantHeight };
     return r;
 }
 
-template <typename Json>
-void to_json(Json &j, const VXDynamicBackgroundSnapshot &s)
+template <typename Json> void to_json(Json &j, const VXDynamicBackgroundSnapshot &s)
 {
     Json record = Json::object();
     record["designID"] = jsonString(s.designID);
@@ -225,7 +225,7 @@ void to_json(Json &j, const VXDynamicBackgroundSnapshot &s)
     if (s.colors) {
         Json colors = Json::object();
         for (const auto &[key, color] : *s.colors) {
-            Json entry = {{"hex", color.hex.toStdString()}};
+            Json entry = { { "hex", color.hex.toStdString() } };
             if (color.opacity)
                 entry["opacity"] = jsonDouble(*color.opacity);
             colors[key.toStdString()] = std::move(entry);
@@ -261,8 +261,8 @@ void from_json(const json &j, VXDynamicBackgroundSnapshot &s)
         for (auto it = colors->begin(); it != colors->end(); ++it) {
             const json &entry = requireObject(it.value(), "colors");
             s.colors->emplace(QString::fromStdString(it.key()),
-                              VXDynamicBackgroundSnapshot::ColorOverride{requireString(entry, "hex"),
-                                                                         optionalDouble(entry, "opacity")});
+                VXDynamicBackgroundSnapshot::ColorOverride {
+                    requireString(entry, "hex"), optionalDouble(entry, "opacity") });
         }
     }
     s.props.reset();

@@ -2,11 +2,9 @@
 
 #include "model/templates/VXArtboardSnapshotCoding.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <variant>
 
@@ -92,15 +90,11 @@ struct VXDynamicBackgroundSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json>
-void to_json(Json &json, const ImageRefSnapshot &ref);
+template <typename Json> void to_json(Json &json, const ImageRefSnapshot &ref);
 void from_json(const nlohmann::json &json, ImageRefSnapshot &ref);
-template <typename Json>
-void to_json(Json &json, const VXBackgroundStyleSnapshot &style);
+template <typename Json> void to_json(Json &json, const VXBackgroundStyleSnapshot &style);
 void from_json(const nlohmann::json &json, VXBackgroundStyleSnapshot &style);
-template <typename Json>
-void to_json(Json &json, const VXShadowStyleSnapshot &style);
+template <typename Json> void to_json(Json &json, const VXShadowStyleSnapshot &style);
 void from_json(const nlohmann::json &json, VXShadowStyleSnapshot &style);
-template <typename Json>
-void to_json(Json &json, const VXDynamicBackgroundSnapshot &background);
+template <typename Json> void to_json(Json &json, const VXDynamicBackgroundSnapshot &background);
 void from_json(const nlohmann::json &json, VXDynamicBackgroundSnapshot &background);

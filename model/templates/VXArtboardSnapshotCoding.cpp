@@ -6,10 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <iterator>
-
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -21,8 +19,7 @@ namespace {
 [[noreturn]] void mismatch(const char *key, const char *expected, const json &value)
 {
     throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key ? key : "",
-                                std::string("Expected to decode ") + expected + " but found "
-                                    + value.type_name() + " instead.");
+        std::string("Expected to decode ") + expected + " but found " + value.type_name() + " instead.");
 }
 
 } // namespace
@@ -50,11 +47,11 @@ const json &required(const json &object, const char *key)
         mismatch(key, "Dictionary<String, Any>", object);
     const auto it = object.find(key);
     if (it == object.end())
-        throw JsonDecodingError(JsonDecodingError::Kind::keyNotFound, key,
-                                    std::string("No value associated with key \"") + key + "\".");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::keyNotFound, key, std::string("No value associated with key \"") + key + "\".");
     if (it->is_null())
         throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key,
-                                    std::string("Expected a value for key \"") + key + "\" but found null instead.");
+            std::string("Expected a value for key \"") + key + "\" but found null instead.");
     return *it;
 }
 
@@ -88,7 +85,7 @@ float toFloat(const json &value, const char *key)
     const auto f = jsonNumberAsFloat(value);
     if (!f)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key ? key : "",
-                                "Parsed JSON number <" + value.dump() + "> does not fit in Float.");
+            "Parsed JSON number <" + value.dump() + "> does not fit in Float.");
     return *f;
 }
 
@@ -112,8 +109,8 @@ QUuid toUuid(const json &value, const char *key)
 {
     const auto id = parseUuid(toString(value, key));
     if (!id)
-        throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key,
-                                    "Attempted to decode UUID from invalid UUID string.");
+        throw JsonDecodingError(
+            JsonDecodingError::Kind::dataCorrupted, key, "Attempted to decode UUID from invalid UUID string.");
     return *id;
 }
 
@@ -139,8 +136,7 @@ std::vector<float> toFloatList(const json &value, const char *key)
     return list;
 }
 
-template <typename T, typename F>
-static std::optional<T> optionalOf(const json &object, const char *key, F convert)
+template <typename T, typename F> static std::optional<T> optionalOf(const json &object, const char *key, F convert)
 {
     const json *v = present(object, key);
     if (!v)
@@ -148,16 +144,34 @@ static std::optional<T> optionalOf(const json &object, const char *key, F conver
     return convert(*v, key);
 }
 
-std::optional<QString> optionalString(const json &o, const char *k) { return optionalOf<QString>(o, k, toString); }
-std::optional<bool> optionalBool(const json &o, const char *k) { return optionalOf<bool>(o, k, toBool); }
-std::optional<double> optionalDouble(const json &o, const char *k) { return optionalOf<double>(o, k, toDouble); }
-std::optional<float> optionalFloat(const json &o, const char *k) { return optionalOf<float>(o, k, toFloat); }
-std::optional<long long> optionalInt64(const json &o, const char *k) { return optionalOf<long long>(o, k, toInt64); }
+std::optional<QString> optionalString(const json &o, const char *k)
+{
+    return optionalOf<QString>(o, k, toString);
+}
+std::optional<bool> optionalBool(const json &o, const char *k)
+{
+    return optionalOf<bool>(o, k, toBool);
+}
+std::optional<double> optionalDouble(const json &o, const char *k)
+{
+    return optionalOf<double>(o, k, toDouble);
+}
+std::optional<float> optionalFloat(const json &o, const char *k)
+{
+    return optionalOf<float>(o, k, toFloat);
+}
+std::optional<long long> optionalInt64(const json &o, const char *k)
+{
+    return optionalOf<long long>(o, k, toInt64);
+}
 std::optional<unsigned long long> optionalUInt64(const json &o, const char *k)
 {
     return optionalOf<unsigned long long>(o, k, toUInt64);
 }
-std::optional<QUuid> optionalUuid(const json &o, const char *k) { return optionalOf<QUuid>(o, k, toUuid); }
+std::optional<QUuid> optionalUuid(const json &o, const char *k)
+{
+    return optionalOf<QUuid>(o, k, toUuid);
+}
 std::optional<QStringList> optionalStringList(const json &o, const char *k)
 {
     return optionalOf<QStringList>(o, k, toStringList);
@@ -180,11 +194,20 @@ std::optional<QUuid> parseUuid(const QString &text)
     return QUuid::fromString(text);
 }
 
-QString uuidString(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidString(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
-std::string uuidStdString(const QUuid &id) { return uuidString(id).toStdString(); }
+std::string uuidStdString(const QUuid &id)
+{
+    return uuidString(id).toStdString();
+}
 
-json jsonString(const QString &text) { return text.toStdString(); }
+json jsonString(const QString &text)
+{
+    return text.toStdString();
+}
 
 json jsonStringList(const QStringList &list)
 {
@@ -194,16 +217,22 @@ json jsonStringList(const QStringList &list)
     return array;
 }
 
-json jsonFloat3(Float3 v) { return json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)}); }
+json jsonFloat3(Float3 v)
+{
+    return json::array({ jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z) });
+}
 
-json jsonFloat2(Float2 v) { return json::array({jsonFloat(v.x), jsonFloat(v.y)}); }
+json jsonFloat2(Float2 v)
+{
+    return json::array({ jsonFloat(v.x), jsonFloat(v.y) });
+}
 
 Float3 toFloat3(const json &value, const char *key)
 {
     const std::vector<float> list = toFloatList(value, key);
     if (list.size() < 3)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key, "SIMD3<Float> array needs 3 elements.");
-    return {list[0], list[1], list[2]};
+    return { list[0], list[1], list[2] };
 }
 
 Float2 toFloat2(const json &value, const char *key)
@@ -211,12 +240,18 @@ Float2 toFloat2(const json &value, const char *key)
     const std::vector<float> list = toFloatList(value, key);
     if (list.size() < 2)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, key, "SIMD2<Float> array needs 2 elements.");
-    return {list[0], list[1]};
+    return { list[0], list[1] };
 }
 
-QString colorToHex(const Color &color, const QString &fallback) { return color.hexString(true).value_or(fallback); }
+QString colorToHex(const Color &color, const QString &fallback)
+{
+    return color.hexString(true).value_or(fallback);
+}
 
-Color colorFromHex(const QString &hex, const Color &fallback) { return Color::fromHex(hex).value_or(fallback); }
+Color colorFromHex(const QString &hex, const Color &fallback)
+{
+    return Color::fromHex(hex).value_or(fallback);
+}
 
 static bool isInsideFolder(const QString &path, const QString &folder)
 {
@@ -242,10 +277,10 @@ bool isApplicationOwnedFile(const QUrl &url)
         return false;
     // Named folders only: the application's data folder also holds logs and settings,
     // which a crafted document must not get copied into its package.
-    const QString folders[] = {FileLocations::importedImages(), VXCallout::imageFolder(),
-                               FileLocations::capturedScreenshots(), FileLocations::agentStaging()};
-    return std::any_of(std::begin(folders), std::end(folders),
-                       [&](const QString &folder) { return isInsideFolder(path, folder); });
+    const QString folders[] = { FileLocations::importedImages(), VXCallout::imageFolder(),
+        FileLocations::capturedScreenshots(), FileLocations::agentStaging() };
+    return std::any_of(
+        std::begin(folders), std::end(folders), [&](const QString &folder) { return isInsideFolder(path, folder); });
 }
 
 } // namespace SnapshotCoding

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QHash>
-#include <QUrl>
-#include <QUuid>
-
 #include "model/core/JsonDecodingError.h"
 #include "platform/Color.h"
 #include "platform/SimdTypes.h"
 
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,12 +51,30 @@ unsigned long long toUInt64(const nlohmann::json &value, const char *key);
 QUuid toUuid(const nlohmann::json &value, const char *key);
 QStringList toStringList(const nlohmann::json &value, const char *key);
 
-inline QString requireString(const nlohmann::json &o, const char *k) { return toString(required(o, k), k); }
-inline bool requireBool(const nlohmann::json &o, const char *k) { return toBool(required(o, k), k); }
-inline double requireDouble(const nlohmann::json &o, const char *k) { return toDouble(required(o, k), k); }
-inline float requireFloat(const nlohmann::json &o, const char *k) { return toFloat(required(o, k), k); }
-inline long long requireInt64(const nlohmann::json &o, const char *k) { return toInt64(required(o, k), k); }
-inline QUuid requireUuid(const nlohmann::json &o, const char *k) { return toUuid(required(o, k), k); }
+inline QString requireString(const nlohmann::json &o, const char *k)
+{
+    return toString(required(o, k), k);
+}
+inline bool requireBool(const nlohmann::json &o, const char *k)
+{
+    return toBool(required(o, k), k);
+}
+inline double requireDouble(const nlohmann::json &o, const char *k)
+{
+    return toDouble(required(o, k), k);
+}
+inline float requireFloat(const nlohmann::json &o, const char *k)
+{
+    return toFloat(required(o, k), k);
+}
+inline long long requireInt64(const nlohmann::json &o, const char *k)
+{
+    return toInt64(required(o, k), k);
+}
+inline QUuid requireUuid(const nlohmann::json &o, const char *k)
+{
+    return toUuid(required(o, k), k);
+}
 
 std::optional<QString> optionalString(const nlohmann::json &object, const char *key);
 std::optional<bool> optionalBool(const nlohmann::json &object, const char *key);
@@ -88,8 +104,14 @@ Float3 toFloat3(const nlohmann::json &value, const char *key);
 Float2 toFloat2(const nlohmann::json &value, const char *key);
 
 // The platform's standard blue and purple: the fallback gradient colours.
-constexpr Color standardBlue() { return Color::rgba(0, 0, 1, 1); }
-constexpr Color standardPurple() { return Color::rgba(128 / 255.0, 0, 128 / 255.0, 1); }
+constexpr Color standardBlue()
+{
+    return Color::rgba(0, 0, 1, 1);
+}
+constexpr Color standardPurple()
+{
+    return Color::rgba(128 / 255.0, 0, 128 / 255.0, 1);
+}
 
 // The "#RRGGBBAA" text of a colour, or `fallback` when it has none.
 QString colorToHex(const Color &color, const QString &fallback);

@@ -9,8 +9,7 @@
 using nlohmann::json;
 using namespace SnapshotCoding;
 
-template <typename Json>
-void to_json(Json &j, const VXCalloutSnapshot &c)
+template <typename Json> void to_json(Json &j, const VXCalloutSnapshot &c)
 {
     Json record = Json::object();
     record["id"] = uuidStdString(c.id);
@@ -44,7 +43,7 @@ void from_json(const json &j, VXCalloutSnapshot &c)
         c.screenRole = screenRoleFromString(*role);
         if (!c.screenRole)
             throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "screenRole",
-                                    "Cannot initialize VXScreenRole from invalid String value " + role->toStdString());
+                "Cannot initialize VXScreenRole from invalid String value " + role->toStdString());
     }
     const json &rect = required(j, "sourceRect");
     if (!rect.is_array())
@@ -59,8 +58,7 @@ void from_json(const json &j, VXCalloutSnapshot &c)
     const auto style = calloutBorderStyleFromString(border);
     if (!style)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "borderStyle",
-                                "Cannot initialize VXCalloutBorderStyle from invalid String value "
-                                    + border.toStdString());
+            "Cannot initialize VXCalloutBorderStyle from invalid String value " + border.toStdString());
     c.borderStyle = *style;
     c.borderColorHex = requireString(j, "borderColorHex");
     c.borderWidth = requireFloat(j, "borderWidth");
@@ -75,7 +73,7 @@ VXCalloutSnapshot VXCalloutSnapshot::from(const VXCallout &callout)
     if (callout.screenRole == VXScreenRole::cover)
         s.screenRole = VXScreenRole::cover;
     const QRectF &r = callout.sourceRect;
-    s.sourceRect = {r.x(), r.y(), r.width(), r.height()};
+    s.sourceRect = { r.x(), r.y(), r.width(), r.height() };
     if (callout.imageURL)
         s.imageFilename = lastPathComponent(*callout.imageURL);
     s.magnification = callout.magnification;
@@ -83,7 +81,7 @@ VXCalloutSnapshot VXCalloutSnapshot::from(const VXCallout &callout)
     s.borderStyle = callout.borderStyle;
     s.borderColorHex = colorToHex(callout.borderColor, QStringLiteral("#FFFFFFFF"));
     s.borderWidth = callout.borderWidth;
-    s.positionOffset = {callout.positionOffset.x, callout.positionOffset.y};
+    s.positionOffset = { callout.positionOffset.x, callout.positionOffset.y };
     s.scale = callout.scale;
     return s;
 }
@@ -93,7 +91,8 @@ VXCallout VXCalloutSnapshot::callout(const SnapshotAssetMap &assets) const
     VXCallout c;
     c.id = id;
     c.screenRole = screenRole.value_or(VXScreenRole::primary);
-    c.sourceRect = sourceRect.size() >= 4 ? QRectF(sourceRect[0], sourceRect[1], sourceRect[2], sourceRect[3]) : QRectF();
+    c.sourceRect
+        = sourceRect.size() >= 4 ? QRectF(sourceRect[0], sourceRect[1], sourceRect[2], sourceRect[3]) : QRectF();
     c.imageURL.reset();
     if (imageFilename && assets.contains(*imageFilename))
         c.imageURL = assets.value(*imageFilename);
@@ -102,7 +101,7 @@ VXCallout VXCalloutSnapshot::callout(const SnapshotAssetMap &assets) const
     c.borderStyle = borderStyle;
     c.borderColor = colorFromHex(borderColorHex, Color::white());
     c.borderWidth = borderWidth;
-    c.positionOffset = positionOffset.size() >= 2 ? Float2{positionOffset[0], positionOffset[1]} : Float2{};
+    c.positionOffset = positionOffset.size() >= 2 ? Float2 { positionOffset[0], positionOffset[1] } : Float2 {};
     c.scale = scale;
     return c;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/devices/VXCalloutBorderStyle.h"
 #include "model/devices/VXScreenRole.h"
-
-#include <nlohmann/json_fwd.hpp>
+#include "model/templates/VXArtboardSnapshotCoding.h"
 
 #include <QString>
 #include <QUuid>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -38,6 +36,5 @@ struct VXCalloutSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json>
-void to_json(Json &json, const VXCalloutSnapshot &callout);
+template <typename Json> void to_json(Json &json, const VXCalloutSnapshot &callout);
 void from_json(const nlohmann::json &json, VXCalloutSnapshot &callout);

@@ -3,10 +3,9 @@
 #include "model/core/JsonFloat.h"
 #include "model/core/VXImageBlock.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 using namespace SnapshotCoding;
@@ -50,14 +49,13 @@ std::optional<VXShapeRecipe> VXShapeRecipeSnapshot::recipe() const
     r.strokeWidthPx = limitedOr(strokeWidthPx, 0, 0, 400);
     r.cornerRadiusPx = limitedOr(cornerRadiusPx, 0, 0, 4096);
     r.fill = fill;
-    r.strokeColor = strokeColor.value_or(VXShapeColor{1, 1, 1, 1});
+    r.strokeColor = strokeColor.value_or(VXShapeColor { 1, 1, 1, 1 });
     r.bakedAssetName = bakedAssetName;
     r.bakedKey = bakedKey;
     return r;
 }
 
-template <typename Json>
-void to_json(Json &j, const VXShapeRecipeSnapshot &s)
+template <typename Json> void to_json(Json &j, const VXShapeRecipeSnapshot &s)
 {
     Json record = Json::object();
     if (s.version)
@@ -132,8 +130,7 @@ VXImageBlock VXImageBlockSnapshot::imageBlock(const SnapshotAssetMap &assets) co
     return b;
 }
 
-template <typename Json>
-void to_json(Json &j, const VXImageBlockSnapshot &b)
+template <typename Json> void to_json(Json &j, const VXImageBlockSnapshot &b)
 {
     Json record = Json::object();
     record["id"] = uuidStdString(b.id);

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "model/templates/VXArtboardSnapshotBackground.h"
 #include "model/core/VXShapeRecipe.h"
-
-#include <nlohmann/json_fwd.hpp>
+#include "model/templates/VXArtboardSnapshotBackground.h"
 
 #include <QString>
 #include <QUuid>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 struct VXImageBlock;
@@ -53,9 +51,7 @@ struct VXImageBlockSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json>
-void to_json(Json &json, const VXShapeRecipeSnapshot &shape);
+template <typename Json> void to_json(Json &json, const VXShapeRecipeSnapshot &shape);
 void from_json(const nlohmann::json &json, VXShapeRecipeSnapshot &shape);
-template <typename Json>
-void to_json(Json &json, const VXImageBlockSnapshot &block);
+template <typename Json> void to_json(Json &json, const VXImageBlockSnapshot &block);
 void from_json(const nlohmann::json &json, VXImageBlockSnapshot &block);

@@ -5,9 +5,8 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 using namespace SnapshotCoding;
@@ -15,8 +14,7 @@ using namespace SnapshotCoding;
 namespace {
 
 // A present value that does not decode counts as absent.
-template <typename T, typename F>
-std::optional<T> lenient(const json &object, const char *key, F read)
+template <typename T, typename F> std::optional<T> lenient(const json &object, const char *key, F read)
 {
     try {
         return read(object, key);
@@ -27,8 +25,7 @@ std::optional<T> lenient(const json &object, const char *key, F read)
 
 } // namespace
 
-template <typename Json>
-void to_json(Json &j, const VXModelInstanceSnapshot &d)
+template <typename Json> void to_json(Json &j, const VXModelInstanceSnapshot &d)
 {
     Json record = Json::object();
     record["id"] = uuidStdString(d.id);
@@ -70,7 +67,7 @@ void from_json(const json &j, VXModelInstanceSnapshot &d)
     const auto deviceStyle = deviceStyleFromString(style);
     if (!deviceStyle)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "deviceStyle",
-                                "Cannot initialize VXDeviceStyle from invalid String value " + style.toStdString());
+            "Cannot initialize VXDeviceStyle from invalid String value " + style.toStdString());
     d.deviceStyle = *deviceStyle;
     d.clayColorHex = requireString(j, "clayColorHex");
     d.rotationEuler = toFloat3(required(j, "rotationEuler"), "rotationEuler");
@@ -95,7 +92,8 @@ void from_json(const json &j, VXModelInstanceSnapshot &d)
                 try {
                     d.callouts->push_back((*callouts)[i].get<VXCalloutSnapshot>());
                 } catch (const std::exception &error) {
-                    d.skippedElements.append(QStringLiteral("callouts[%1]: %2").arg(i).arg(QString::fromUtf8(error.what())));
+                    d.skippedElements.append(
+                        QStringLiteral("callouts[%1]: %2").arg(i).arg(QString::fromUtf8(error.what())));
                 }
             }
         }
@@ -132,8 +130,8 @@ VXModelInstanceSnapshot VXModelInstanceSnapshot::from(const VXModelInstance &dev
     return s;
 }
 
-std::shared_ptr<VXModelInstance> VXModelInstanceSnapshot::makeModelInstance(const SnapshotAssetMap &assets,
-                                                                            const QHash<QUuid, QUuid> *idMap) const
+std::shared_ptr<VXModelInstance> VXModelInstanceSnapshot::makeModelInstance(
+    const SnapshotAssetMap &assets, const QHash<QUuid, QUuid> *idMap) const
 {
     auto mapped = [idMap](const QUuid &old) { return idMap && idMap->contains(old) ? idMap->value(old) : old; };
     auto imageURL = [&assets](const std::optional<QString> &name) -> std::optional<QUrl> {
@@ -160,7 +158,7 @@ std::shared_ptr<VXModelInstance> VXModelInstanceSnapshot::makeModelInstance(cons
     p.realisticFinish = realisticFinish;
     p.dynamicOverlayConfig.reset();
     p.uiOnlyOverlayCornerRadiusFactor = uiOnlyOverlayCornerRadiusFactor.value_or(0);
-    for (const VXCalloutSnapshot &callout : callouts.value_or(std::vector<VXCalloutSnapshot>{}))
+    for (const VXCalloutSnapshot &callout : callouts.value_or(std::vector<VXCalloutSnapshot> {}))
         p.callouts.push_back(callout.callout(assets));
     return std::make_shared<VXModelInstance>(std::move(p));
 }

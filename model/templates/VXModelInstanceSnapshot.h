@@ -1,18 +1,16 @@
 #pragma once
 
+#include "model/devices/VXDeviceStyle.h"
 #include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/templates/VXCalloutSnapshot.h"
-#include "model/devices/VXDeviceStyle.h"
 #include "platform/SimdTypes.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -28,7 +26,7 @@ struct VXModelInstanceSnapshot {
     VXDeviceStyle deviceStyle = VXDeviceStyle::realistic;
     QString clayColorHex;
     Float3 rotationEuler;
-    Float3 scale{1, 1, 1};
+    Float3 scale { 1, 1, 1 };
     Float3 positionOffset;
     std::optional<QString> screenImageFilename;
     std::optional<QString> coverScreenImageFilename;
@@ -46,11 +44,10 @@ struct VXModelInstanceSnapshot {
     static VXModelInstanceSnapshot from(const VXModelInstance &device);
     // A new device. With `idMap`, its id and source-model id move through the map
     // where it holds them; callout ids stay.
-    [[nodiscard]] std::shared_ptr<VXModelInstance>
-    makeModelInstance(const SnapshotAssetMap &assets, const QHash<QUuid, QUuid> *idMap = nullptr) const;
+    [[nodiscard]] std::shared_ptr<VXModelInstance> makeModelInstance(
+        const SnapshotAssetMap &assets, const QHash<QUuid, QUuid> *idMap = nullptr) const;
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json>
-void to_json(Json &json, const VXModelInstanceSnapshot &device);
+template <typename Json> void to_json(Json &json, const VXModelInstanceSnapshot &device);
 void from_json(const nlohmann::json &json, VXModelInstanceSnapshot &device);

@@ -1,12 +1,11 @@
 // Applying a template to an existing artboard.
-#include "model/templates/VXTemplate.h"
-
-#include "model/templates/ArtboardUndoSnapshot.h"
-#include "model/templates/GlimmetTemplateLoader.h"
 #include "model/core/PresetRenderSync.h"
 #include "model/core/VXArtboard.h"
-#include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/ArtboardUndoSnapshot.h"
+#include "model/templates/GlimmetTemplateLoader.h"
+#include "model/templates/VXArtboardSnapshotCoding.h"
+#include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateDevicePlacement.h"
 
 #include <algorithm>
@@ -33,7 +32,7 @@ std::vector<VXTextStroke> strokesFrom(const std::vector<VXTextStrokeStyle> &entr
         if (!entry.width || !(*entry.width > 0))
             continue;
         const Color color = entry.colorHex ? Color::fromHex(*entry.colorHex).value_or(Color::black()) : Color::black();
-        strokes.push_back({color, *entry.width});
+        strokes.push_back({ color, *entry.width });
     }
     return strokes;
 }
@@ -44,7 +43,7 @@ std::vector<VXTextShadow> shadowsFrom(const std::vector<VXTextShadowStyle> &entr
     const Color fallback = Color::rgba(0, 0, 0, 0.5);
     for (const VXTextShadowStyle &entry : entries) {
         const Color color = entry.colorHex ? Color::fromHex(*entry.colorHex).value_or(fallback) : fallback;
-        shadows.push_back({color, entry.radius.value_or(6), entry.x.value_or(0), entry.y.value_or(2)});
+        shadows.push_back({ color, entry.radius.value_or(6), entry.x.value_or(0), entry.y.value_or(2) });
     }
     return shadows;
 }
@@ -114,8 +113,8 @@ VXArtboardBackgroundStyle VXBackgroundStyle::artboardBackgroundStyle() const
         const auto bottom = bottomHex ? Color::fromHex(*bottomHex) : std::nullopt;
         if (top && bottom)
             return VXArtboardBackgroundStyle::linearGradient(*top, *bottom);
-        return VXArtboardBackgroundStyle::linearGradient(SnapshotCoding::standardBlue(),
-                                                         SnapshotCoding::standardPurple());
+        return VXArtboardBackgroundStyle::linearGradient(
+            SnapshotCoding::standardBlue(), SnapshotCoding::standardPurple());
     }
     case VXBackgroundStyleType::image:
         break;
@@ -170,9 +169,9 @@ void VXTemplate::applyImageBlocks(const std::vector<VXTemplateImageBlock> &block
     artboard.setImageBlocks(std::move(built));
 }
 
-std::vector<std::shared_ptr<VXModelInstance>>
-mergeModelInstances(const std::vector<std::shared_ptr<VXModelInstance>> &existing,
-                    const std::vector<std::shared_ptr<VXModelInstance>> &incoming)
+std::vector<std::shared_ptr<VXModelInstance>> mergeModelInstances(
+    const std::vector<std::shared_ptr<VXModelInstance>> &existing,
+    const std::vector<std::shared_ptr<VXModelInstance>> &incoming)
 {
     std::vector<std::shared_ptr<VXModelInstance>> merged;
     for (std::size_t i = 0; i < incoming.size(); ++i) {
@@ -187,7 +186,7 @@ mergeModelInstances(const std::vector<std::shared_ptr<VXModelInstance>> &existin
 }
 
 void VXTemplate::apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRenderSync *engine, bool disableAnimation,
-                       bool keepBackground) const
+    bool keepBackground) const
 {
     if (const auto records = GlimmetTemplateLoader::shared().artboardSnapshots(id)) {
         std::shared_ptr<VXArtboard> source;
@@ -219,8 +218,8 @@ void VXTemplate::apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRend
     TemplateDevicePlacement::placeDevices(models, *artboard);
     if (!keepBackground)
         artboard->setBackgroundStyle(backgroundStyle.artboardBackgroundStyle());
-    applyTextBlocks(textBlocks.value_or(std::vector<VXTemplateTextBlock>{}), *artboard);
-    applyImageBlocks(imageBlocks.value_or(std::vector<VXTemplateImageBlock>{}), *artboard);
+    applyTextBlocks(textBlocks.value_or(std::vector<VXTemplateTextBlock> {}), *artboard);
+    applyImageBlocks(imageBlocks.value_or(std::vector<VXTemplateImageBlock> {}), *artboard);
     if (engine)
         engine->markPresetDirty(artboard, disableAnimation);
 }

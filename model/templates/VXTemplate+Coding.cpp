@@ -1,10 +1,9 @@
 // JSON form of the compiled catalog's records.
+#include "model/catalogs/CatalogJsonLists.h"
+#include "model/core/JsonFloat.h"
+#include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateCatalog.h"
-
-#include "model/core/JsonFloat.h"
-#include "model/catalogs/CatalogJsonLists.h"
-#include "model/templates/VXArtboardSnapshotCoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +12,7 @@ using namespace SnapshotCoding;
 
 namespace {
 
-template <typename T>
-void putOptional(json &object, const char *key, const std::optional<T> &value)
+template <typename T> void putOptional(json &object, const char *key, const std::optional<T> &value)
 {
     if (!value)
         return;
@@ -99,8 +97,7 @@ void from_json(const json &j, VXBackgroundStyle &style)
         style.type = VXBackgroundStyleType::image;
     else
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "type",
-                                "Cannot initialize VXBackgroundStyleType from invalid String value "
-                                    + type.toStdString());
+            "Cannot initialize VXBackgroundStyleType from invalid String value " + type.toStdString());
     style.hex = optionalString(j, "hex");
     style.ref.reset();
     if (const json *ref = present(j, "ref"))
@@ -241,7 +238,7 @@ void from_json(const json &j, VXTemplateCamera &camera)
     const auto projection = cameraProjectionFromString(name);
     if (!projection)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "projection",
-                                "Cannot initialize VXCameraProjection from invalid String value " + name.toStdString());
+            "Cannot initialize VXCameraProjection from invalid String value " + name.toStdString());
     camera.projection = *projection;
 }
 
@@ -273,15 +270,15 @@ void from_json(const json &j, VXModelSpec &entry)
         entry.deviceStyle = deviceStyleFromString(*name);
         if (!entry.deviceStyle)
             throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "deviceStyle",
-                                    "Cannot initialize VXDeviceStyle from invalid String value " + name->toStdString());
+                "Cannot initialize VXDeviceStyle from invalid String value " + name->toStdString());
     }
     entry.clayColorHex = optionalString(j, "clayColorHex");
     entry.hingeAngleDeg = optionalFloat(j, "hingeAngleDeg");
     entry.showsDisplayCutout = optionalBool(j, "showsDisplayCutout");
     // A finish of another JSON type is tolerated as absent.
     const json *finish = present(j, "realisticFinish");
-    entry.realisticFinish = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish"))
-                                                         : std::nullopt;
+    entry.realisticFinish
+        = finish && finish->is_string() ? std::optional(toString(*finish, "realisticFinish")) : std::nullopt;
 }
 
 void to_json(json &j, const VXTemplate &t)
@@ -360,7 +357,7 @@ void from_json(const json &j, VXTemplateSet &set)
     if (const auto list = optionalStringList(j, "categories"))
         categories = normalizedCategories(*list);
     else if (const auto single = optionalString(j, "category"))
-        categories = normalizedCategories({*single});
+        categories = normalizedCategories({ *single });
     if (!categories.isEmpty())
         set.categories = categories;
 }
@@ -370,9 +367,7 @@ void to_json(json &j, const AnyCodable &)
     j = json::object();
 }
 
-void from_json(const json &, AnyCodable &)
-{
-}
+void from_json(const json &, AnyCodable &) { }
 
 void to_json(json &j, const VXTemplateCatalog &catalog)
 {
@@ -399,7 +394,7 @@ void from_json(const json &j, VXTemplateCatalog &catalog)
         requireObject(*groups, "tagGroups");
         std::map<QString, AnyCodable> keys;
         for (auto it = groups->begin(); it != groups->end(); ++it)
-            keys.emplace(QString::fromStdString(it.key()), AnyCodable{});
+            keys.emplace(QString::fromStdString(it.key()), AnyCodable {});
         catalog.tagGroups = std::move(keys);
     }
 }

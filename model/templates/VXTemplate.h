@@ -1,19 +1,17 @@
 #pragma once
 
-#include "model/templates/TemplateSource.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/devices/VXDeviceStyle.h"
+#include "model/templates/TemplateSource.h"
 #include "model/templates/VXTemplateBackgroundStyle.h"
 #include "model/templates/VXTemplateImageBlock.h"
 #include "model/templates/VXTemplateTextBlock.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -66,7 +64,7 @@ struct VXTemplate {
     // Restyles the artboard in place: from an installed template document when
     // one is recorded for this id, else field by field. `engine` may be null.
     void apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRenderSync *engine, bool disableAnimation,
-               bool keepBackground) const;
+        bool keepBackground) const;
 
     static void applyTextBlocks(const std::vector<VXTemplateTextBlock> &blocks, VXArtboard &artboard);
     static void applyImageBlocks(const std::vector<VXTemplateImageBlock> &blocks, VXArtboard &artboard);
@@ -74,9 +72,9 @@ struct VXTemplate {
 
 // The artboard's earlier devices take the attributes of the template's devices
 // position by position and keep their identities; the template's surplus follows.
-std::vector<std::shared_ptr<VXModelInstance>>
-mergeModelInstances(const std::vector<std::shared_ptr<VXModelInstance>> &existing,
-                    const std::vector<std::shared_ptr<VXModelInstance>> &incoming);
+std::vector<std::shared_ptr<VXModelInstance>> mergeModelInstances(
+    const std::vector<std::shared_ptr<VXModelInstance>> &existing,
+    const std::vector<std::shared_ptr<VXModelInstance>> &incoming);
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
 void to_json(nlohmann::json &json, const VXTemplateCamera &camera);

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 struct ImageRef;

@@ -2,15 +2,13 @@
 
 #include "platform/FileLocations.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QFile>
 #include <QSet>
+#include <nlohmann/json.hpp>
 
 namespace {
 
-template <typename T>
-std::vector<T> withoutRepeatedIDs(std::vector<T> records)
+template <typename T> std::vector<T> withoutRepeatedIDs(std::vector<T> records)
 {
     QSet<QString> seen;
     std::vector<T> kept;

@@ -3,12 +3,10 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QByteArray>
 #include <QString>
-
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 

@@ -20,8 +20,7 @@ inline constexpr float almostPi = 3.1415925f;
 // Restyles one device from an entry with the fields of a template device entry.
 // Absent hinge, cutout and finish reset those properties; absent rotation,
 // scale, position, style and clay colour leave them.
-template <typename Entry>
-void apply(const Entry &entry, VXModelInstance &device)
+template <typename Entry> void apply(const Entry &entry, VXModelInstance &device)
 {
     const bool sameAsset = device.assetName() == entry.assetName;
     device.setAssetName(entry.assetName);
@@ -35,13 +34,13 @@ void apply(const Entry &entry, VXModelInstance &device)
         device.setDynamicOverlayConfig(std::nullopt);
     if (entry.rotationEulerDeg && entry.rotationEulerDeg->size() == 3) {
         const auto &deg = *entry.rotationEulerDeg;
-        device.setRotationEuler({deg[0] * almostPi / 180.0f, deg[1] * almostPi / 180.0f, deg[2] * almostPi / 180.0f});
+        device.setRotationEuler({ deg[0] * almostPi / 180.0f, deg[1] * almostPi / 180.0f, deg[2] * almostPi / 180.0f });
     }
     if (entry.scale)
-        device.setScale({*entry.scale, *entry.scale, *entry.scale});
+        device.setScale({ *entry.scale, *entry.scale, *entry.scale });
     if (entry.positionOffset && entry.positionOffset->size() == 3) {
         const auto &p = *entry.positionOffset;
-        device.setPositionOffset({p[0], p[1], p[2]});
+        device.setPositionOffset({ p[0], p[1], p[2] });
     }
     if (entry.deviceStyle)
         device.setDeviceStyle(*entry.deviceStyle);
@@ -53,8 +52,7 @@ void apply(const Entry &entry, VXModelInstance &device)
 // Gives the artboard exactly the entries' devices, by position: existing devices
 // are restyled in place (keeping identity, label and screens), missing ones are
 // made, and the surplus at the end is removed.
-template <typename Entry>
-void placeDevices(const std::vector<Entry> &entries, VXArtboard &artboard)
+template <typename Entry> void placeDevices(const std::vector<Entry> &entries, VXArtboard &artboard)
 {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::vector<std::shared_ptr<VXModelInstance>> models = artboard.models();

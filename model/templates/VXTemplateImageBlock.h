@@ -2,10 +2,8 @@
 
 #include "model/templates/VXTemplateBackgroundStyle.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 struct VXTemplateImageBlock {

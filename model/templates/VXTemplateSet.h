@@ -1,10 +1,8 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
 #include <QStringList>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 

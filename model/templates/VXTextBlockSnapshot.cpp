@@ -1,12 +1,11 @@
 #include "model/templates/VXTextBlockSnapshot.h"
 
 #include "model/core/JsonFloat.h"
-#include "model/templates/VXArtboardSnapshotCoding.h"
 #include "model/core/VXTextBlock.h"
-
-#include <nlohmann/json.hpp>
+#include "model/templates/VXArtboardSnapshotCoding.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 using namespace SnapshotCoding;
@@ -55,8 +54,7 @@ double derivedPaddingSides(std::optional<double> left, std::optional<double> rig
     return std::clamp(larger, 0.0, 40.0);
 }
 
-template <typename T>
-std::optional<std::vector<T>> optionalRecords(const json &object, const char *key)
+template <typename T> std::optional<std::vector<T>> optionalRecords(const json &object, const char *key)
 {
     const json *v = present(object, key);
     if (!v)
@@ -71,8 +69,7 @@ std::optional<std::vector<T>> optionalRecords(const json &object, const char *ke
 
 } // namespace
 
-template <typename Json>
-void to_json(Json &j, const VXTextStrokeSnapshot &s)
+template <typename Json> void to_json(Json &j, const VXTextStrokeSnapshot &s)
 {
     Json record = Json::object();
     record["colorHex"] = jsonString(s.colorHex);
@@ -87,8 +84,7 @@ void from_json(const json &j, VXTextStrokeSnapshot &s)
     s.width = requireDouble(j, "width");
 }
 
-template <typename Json>
-void to_json(Json &j, const VXTextShadowSnapshot &s)
+template <typename Json> void to_json(Json &j, const VXTextShadowSnapshot &s)
 {
     Json record = Json::object();
     record["colorHex"] = jsonString(s.colorHex);
@@ -107,8 +103,7 @@ void from_json(const json &j, VXTextShadowSnapshot &s)
     s.y = requireDouble(j, "y");
 }
 
-template <typename Json>
-void to_json(Json &j, const VXTextBackgroundSnapshot &b)
+template <typename Json> void to_json(Json &j, const VXTextBackgroundSnapshot &b)
 {
     Json record = Json::object();
     record["colorHex"] = jsonString(b.colorHex);
@@ -127,8 +122,7 @@ void from_json(const json &j, VXTextBackgroundSnapshot &b)
     b.cornerRadius = requireDouble(j, "cornerRadius");
 }
 
-template <typename Json>
-void to_json(Json &j, const VXTextBlockSnapshot &b)
+template <typename Json> void to_json(Json &j, const VXTextBlockSnapshot &b)
 {
     Json record = Json::object();
     record["id"] = uuidStdString(b.id);
@@ -198,8 +192,7 @@ void from_json(const json &j, VXTextBlockSnapshot &b)
     const auto h = horizontalAlignmentFromString(horizontal);
     if (!h)
         throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "horizontalAlignment",
-                                "Cannot initialize VXHorizontalAlignment from invalid String value "
-                                    + horizontal.toStdString());
+            "Cannot initialize VXHorizontalAlignment from invalid String value " + horizontal.toStdString());
     b.horizontalAlignment = *h;
     b.lineSpacingMultiple = optionalDouble(j, "lineSpacingMultiple");
     b.usesTopAnchoredLineHeight = optionalBool(j, "usesTopAnchoredLineHeight");
@@ -245,21 +238,21 @@ VXTextBlockSnapshot VXTextBlockSnapshot::from(const VXTextBlock &block)
     if (!block.textStrokes.empty()) {
         s.textStrokes.emplace();
         for (const VXTextStroke &stroke : block.textStrokes)
-            s.textStrokes->push_back({colorToHex(stroke.color, QStringLiteral("#000000FF")), stroke.width});
+            s.textStrokes->push_back({ colorToHex(stroke.color, QStringLiteral("#000000FF")), stroke.width });
     }
     if (!block.textShadows.empty()) {
         s.textShadows.emplace();
         for (const VXTextShadow &shadow : block.textShadows)
             s.textShadows->push_back(
-                {colorToHex(shadow.color, QStringLiteral("#00000080")), shadow.radius, shadow.x, shadow.y});
+                { colorToHex(shadow.color, QStringLiteral("#00000080")), shadow.radius, shadow.x, shadow.y });
     }
     if (const auto &bg = block.textBackground)
-        s.textBackground = VXTextBackgroundSnapshot{colorToHex(bg->color, QStringLiteral("#000000FF")), bg->hPadding,
-                                                    bg->vPadding, bg->cornerRadius};
+        s.textBackground = VXTextBackgroundSnapshot { colorToHex(bg->color, QStringLiteral("#000000FF")), bg->hPadding,
+            bg->vPadding, bg->cornerRadius };
     s.paddingLeft = block.paddingLeft;
     s.paddingRight = block.paddingRight;
-    s.sidePaddingMode =
-        block.sidePaddingMode == VXSidePaddingMode::individual ? QStringLiteral("individual") : QStringLiteral("uniform");
+    s.sidePaddingMode = block.sidePaddingMode == VXSidePaddingMode::individual ? QStringLiteral("individual")
+                                                                               : QStringLiteral("uniform");
     s.scaleToSingleLine = block.scaleToSingleLine;
     s.doNotTranslate = block.doNotTranslate;
     return s;
@@ -292,23 +285,22 @@ VXTextBlock VXTextBlockSnapshot::textBlock() const
     else if (sidePaddingMode == QLatin1String("individual"))
         b.sidePaddingMode = VXSidePaddingMode::individual;
     else
-        b.sidePaddingMode =
-            b.paddingLeft != b.paddingRight ? VXSidePaddingMode::individual : VXSidePaddingMode::uniform;
+        b.sidePaddingMode
+            = b.paddingLeft != b.paddingRight ? VXSidePaddingMode::individual : VXSidePaddingMode::uniform;
     b.lineSpacingMultiple = lineSpacingMultiple.value_or(1);
     b.usesTopAnchoredLineHeight = usesTopAnchoredLineHeight.value_or(false);
     b.scaleToSingleLine = scaleToSingleLine.value_or(false);
     b.doNotTranslate = doNotTranslate.value_or(false);
     b.textStrokes.clear();
-    for (const auto &s : textStrokes.value_or(std::vector<VXTextStrokeSnapshot>{}))
-        b.textStrokes.push_back({colorFromHex(s.colorHex, Color::black()), s.width});
+    for (const auto &s : textStrokes.value_or(std::vector<VXTextStrokeSnapshot> {}))
+        b.textStrokes.push_back({ colorFromHex(s.colorHex, Color::black()), s.width });
     b.textShadows.clear();
-    for (const auto &s : textShadows.value_or(std::vector<VXTextShadowSnapshot>{}))
-        b.textShadows.push_back({colorFromHex(s.colorHex, Color::rgba(0, 0, 0, 0.5)), s.radius, s.x, s.y});
+    for (const auto &s : textShadows.value_or(std::vector<VXTextShadowSnapshot> {}))
+        b.textShadows.push_back({ colorFromHex(s.colorHex, Color::rgba(0, 0, 0, 0.5)), s.radius, s.x, s.y });
     b.textBackground.reset();
     if (textBackground)
-        b.textBackground = VXTextBackground{colorFromHex(textBackground->colorHex, Color::black()),
-                                            textBackground->hPadding, textBackground->vPadding,
-                                            textBackground->cornerRadius};
+        b.textBackground = VXTextBackground { colorFromHex(textBackground->colorHex, Color::black()),
+            textBackground->hPadding, textBackground->vPadding, textBackground->cornerRadius };
     return b;
 }
 

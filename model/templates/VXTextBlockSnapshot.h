@@ -4,11 +4,9 @@
 #include "model/core/TextAlignment.h"
 #include "model/core/VXHorizontalAlignment.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
 #include <QUuid>
-
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -77,15 +75,11 @@ struct VXTextBlockSnapshot {
 };
 
 // Reading throws JsonDecodingError; writing throws SnapshotEncodingError for a number JSON cannot hold.
-template <typename Json>
-void to_json(Json &json, const VXTextStrokeSnapshot &stroke);
+template <typename Json> void to_json(Json &json, const VXTextStrokeSnapshot &stroke);
 void from_json(const nlohmann::json &json, VXTextStrokeSnapshot &stroke);
-template <typename Json>
-void to_json(Json &json, const VXTextShadowSnapshot &shadow);
+template <typename Json> void to_json(Json &json, const VXTextShadowSnapshot &shadow);
 void from_json(const nlohmann::json &json, VXTextShadowSnapshot &shadow);
-template <typename Json>
-void to_json(Json &json, const VXTextBackgroundSnapshot &background);
+template <typename Json> void to_json(Json &json, const VXTextBackgroundSnapshot &background);
 void from_json(const nlohmann::json &json, VXTextBackgroundSnapshot &background);
-template <typename Json>
-void to_json(Json &json, const VXTextBlockSnapshot &block);
+template <typename Json> void to_json(Json &json, const VXTextBlockSnapshot &block);
 void from_json(const nlohmann::json &json, VXTextBlockSnapshot &block);

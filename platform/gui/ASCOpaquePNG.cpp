@@ -5,7 +5,6 @@
 #include <QColorSpace>
 #include <QImage>
 #include <QPainter>
-
 #include <limits>
 
 ASCOpaquePNG::Failure::Failure(const QString &description)
@@ -20,8 +19,8 @@ const QString surfaceFailure = QStringLiteral("Could not prepare an opaque App S
 const QString pixelsFailure = QStringLiteral("Could not prepare RGB image pixels.");
 const QString encoderFailure = QStringLiteral("Could not create a PNG encoder.");
 const QString encodeFailure = QStringLiteral("Could not encode the App Store image.");
-const QString validationFailure =
-    QStringLiteral("The encoded App Store image must have the expected dimensions and no alpha channel.");
+const QString validationFailure
+    = QStringLiteral("The encoded App Store image must have the expected dimensions and no alpha channel.");
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "platform/gui/DeflateBlockWalker.h"
 
 #include <QtEndian>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -32,7 +31,7 @@ std::optional<DeflateBlockWalker::StreamEnd> DeflateBlockWalker::walk(const unsi
         if (!ok || m_bit > limit)
             return std::nullopt;
         if (final)
-            return StreamEnd{header, m_bit};
+            return StreamEnd { header, m_bit };
     }
 }
 
@@ -47,7 +46,7 @@ bool DeflateBlockWalker::endWithoutFinalBlock(std::vector<unsigned char> &deflat
     deflated.back() = static_cast<unsigned char>(deflated.back() & (0xffu >> unusedBits));
     if (unusedBits < 3)
         deflated.push_back(0);
-    for (const unsigned char byte : {0x00, 0x00, 0xff, 0xff})
+    for (const unsigned char byte : { 0x00, 0x00, 0xff, 0xff })
         deflated.push_back(byte);
     return true;
 }
@@ -84,7 +83,7 @@ int DeflateBlockWalker::decode(const Table &table)
 // Canonical Huffman codes from their lengths, as deflate defines them.
 bool DeflateBlockWalker::build(const uint8_t *lengths, int count, Table &table)
 {
-    std::array<int, maxCodeLength + 1> perLength{};
+    std::array<int, maxCodeLength + 1> perLength {};
     for (int i = 0; i < count; ++i)
         ++perLength[lengths[i]];
     perLength[0] = 0;
@@ -99,7 +98,7 @@ bool DeflateBlockWalker::build(const uint8_t *lengths, int count, Table &table)
     }
     table.bits = std::max(longest, 1);
     table.entries.assign(size_t(1) << table.bits, 0);
-    std::array<uint32_t, maxCodeLength + 1> next{};
+    std::array<uint32_t, maxCodeLength + 1> next {};
     for (int length = 1; length <= maxCodeLength; ++length)
         next[length] = (next[length - 1] + uint32_t(perLength[length - 1])) << 1;
     for (int symbol = 0; symbol < count; ++symbol) {
@@ -130,7 +129,7 @@ bool DeflateBlockWalker::skipStored()
 
 bool DeflateBlockWalker::readFixedCodes()
 {
-    std::array<uint8_t, 288 + 32> lengths{};
+    std::array<uint8_t, 288 + 32> lengths {};
     std::fill(lengths.begin(), lengths.begin() + 144, uint8_t(8));
     std::fill(lengths.begin() + 144, lengths.begin() + 256, uint8_t(9));
     std::fill(lengths.begin() + 256, lengths.begin() + 280, uint8_t(7));
@@ -144,13 +143,13 @@ bool DeflateBlockWalker::readDynamicCodes()
     const int literalCount = int(take(5)) + 257;
     const int distanceCount = int(take(5)) + 1;
     const int lengthCodeCount = int(take(4)) + 4;
-    static constexpr uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-    std::array<uint8_t, 19> lengthCodeLengths{};
+    static constexpr uint8_t order[19] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
+    std::array<uint8_t, 19> lengthCodeLengths {};
     for (int i = 0; i < lengthCodeCount; ++i)
         lengthCodeLengths[order[i]] = uint8_t(take(3));
     if (!build(lengthCodeLengths.data(), 19, m_lengthCodes))
         return false;
-    std::array<uint8_t, 286 + 30> lengths{};
+    std::array<uint8_t, 286 + 30> lengths {};
     const int total = literalCount + distanceCount;
     if (literalCount > 286 || distanceCount > 30)
         return false;
@@ -183,10 +182,10 @@ bool DeflateBlockWalker::readDynamicCodes()
 
 bool DeflateBlockWalker::skipCodedBlock()
 {
-    static constexpr uint8_t lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static constexpr uint8_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    static constexpr uint8_t lengthExtra[29]
+        = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+    static constexpr uint8_t distanceExtra[30]
+        = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
     const size_t limit = m_size * 8;
     for (;;) {
         const int symbol = decode(m_literals);

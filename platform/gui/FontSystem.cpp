@@ -4,10 +4,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QSet>
-
-#include <fontconfig/fontconfig.h>
-
 #include <array>
+#include <fontconfig/fontconfig.h>
 #include <mutex>
 #include <utility>
 
@@ -83,8 +81,7 @@ std::vector<FontDescriptor> FontSystem::descriptorsOfFile(const QString &path)
 std::vector<FontDescriptor> FontSystem::allAvailableDescriptors()
 {
     FcPattern *pattern = FcPatternCreate();
-    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_STYLE, FC_WEIGHT, FC_SLANT,
-                                            nullptr);
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_STYLE, FC_WEIGHT, FC_SLANT, nullptr);
     std::vector<FontDescriptor> result;
     if (pattern && objects) {
         // The current configuration also holds the files registered through Qt.
@@ -103,15 +100,8 @@ std::vector<FontDescriptor> FontSystem::allAvailableDescriptors()
 double FontSystem::normalisedWeight(double fontconfigWeight)
 {
     // OpenType weight classes and the normalised weights of the named weights.
-    static constexpr std::array<std::pair<double, double>, 9> table{{{100, -0.8},
-                                                                      {200, -0.6},
-                                                                      {300, -0.4},
-                                                                      {400, 0.0},
-                                                                      {500, 0.23},
-                                                                      {600, 0.3},
-                                                                      {700, 0.4},
-                                                                      {800, 0.56},
-                                                                      {900, 0.62}}};
+    static constexpr std::array<std::pair<double, double>, 9> table { { { 100, -0.8 }, { 200, -0.6 }, { 300, -0.4 },
+        { 400, 0.0 }, { 500, 0.23 }, { 600, 0.3 }, { 700, 0.4 }, { 800, 0.56 }, { 900, 0.62 } } };
     const double openType = FcWeightToOpenTypeDouble(fontconfigWeight);
     if (openType < 0) // outside fontconfig's scale
         return 0;

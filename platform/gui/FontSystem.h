@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 
 // One face as the font system describes it: the facts the font catalogs read.
-struct FontDescriptor
-{
+struct FontDescriptor {
     static constexpr quint32 italicTrait = 1u << 0;
 
     std::optional<QString> family;

@@ -6,19 +6,17 @@
 #include <QImage>
 #include <QSaveFile>
 #include <QThread>
-
-#include <libdeflate.h>
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <libdeflate.h>
 #include <limits>
 #include <memory>
+#include <png.h>
 #include <vector>
+#include <zlib.h>
 
 QString description(PngWriteError error)
 {
@@ -47,9 +45,9 @@ void appendToBuffer(png_structp png, png_bytep data, png_size_t length)
     buffer->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-void flushNothing(png_structp) {}
+void flushNothing(png_structp) { }
 
-void quietWarning(png_structp, png_const_charp) {}
+void quietWarning(png_structp, png_const_charp) { }
 
 // Where a pixel's bytes sit in memory.
 enum class Layout {
@@ -156,8 +154,8 @@ void deflateBand(const Scanlines &lines, Band &band, BandWork &work, std::atomic
         work.output = std::make_unique_for_overwrite<unsigned char[]>(bound);
         work.outputSize = bound;
     }
-    const size_t size =
-        libdeflate_deflate_compress(work.compressor.get(), work.filtered.get(), band.length, work.output.get(), bound);
+    const size_t size = libdeflate_deflate_compress(
+        work.compressor.get(), work.filtered.get(), band.length, work.output.get(), bound);
     band.deflated.assign(work.output.get(), work.output.get() + size);
     band.ok = size > 0 && (band.last || work.walker.endWithoutFinalBlock(band.deflated));
 }
@@ -177,9 +175,9 @@ DeflateResult deflateImage(const Scanlines &lines, int level, std::vector<Band> 
     const int count = (height + rowsPerBand - 1) / rowsPerBand;
     // A thread for every 1 MiB, up to one a core.
     const int threads = std::clamp(QThread::idealThreadCount(), 1, 16);
-    const int workers = int(std::clamp<size_t>(size_t(height) * lineBytes / (size_t(1) << 20), 1,
-                                               size_t(std::min(threads, count))));
-    bands.assign(size_t(count), Band{});
+    const int workers
+        = int(std::clamp<size_t>(size_t(height) * lineBytes / (size_t(1) << 20), 1, size_t(std::min(threads, count))));
+    bands.assign(size_t(count), Band {});
     for (int i = 0; i < count; ++i) {
         bands[size_t(i)].firstRow = i * rowsPerBand;
         bands[size_t(i)].endRow = std::min(height, (i + 1) * rowsPerBand);
@@ -226,20 +224,20 @@ bool runEncoder(png_structp png, png_infop info, const EncodeJob &job)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_IHDR(png, info, job.width, job.height, 8, job.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, job.width, job.height, 8, job.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
     // The pixels are compressed already: one IDAT chunk a band, the first opening the
     // zlib stream, the last closing it with the checksum. 32 K window, deflate, no
     // preset dictionary; the check bits make the header a multiple of 31.
-    static constexpr png_byte zlibHeader[] = {0x78, 0x9c};
+    static constexpr png_byte zlibHeader[] = { 0x78, 0x9c };
     for (size_t i = 0; i < job.bandCount; ++i) {
         const Band &band = job.bands[i];
         const bool first = i == 0;
         const bool last = i + 1 == job.bandCount;
         png_write_chunk_start(png, reinterpret_cast<png_const_bytep>("IDAT"),
-                              png_uint_32(band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0)));
+            png_uint_32(band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0)));
         if (first)
             png_write_chunk_data(png, zlibHeader, sizeof zlibHeader);
         png_write_chunk_data(png, band.deflated.data(), band.deflated.size());
@@ -256,14 +254,14 @@ bool runEncoder(png_structp png, png_infop info, const EncodeJob &job)
 Scanlines rgbScanlines(const QImage &image, QImage &source)
 {
     const QImage::Format format = image.format();
-    Scanlines lines{&source, 3, Layout::rgba, image.hasAlphaChannel()};
+    Scanlines lines { &source, 3, Layout::rgba, image.hasAlphaChannel() };
     source = image;
     if (format == QImage::Format_RGBX8888 || format == QImage::Format_RGBA8888
         || format == QImage::Format_RGBA8888_Premultiplied) {
         lines.layout = Layout::rgba;
     } else if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-               && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-                   || format == QImage::Format_ARGB32_Premultiplied)) {
+        && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+            || format == QImage::Format_ARGB32_Premultiplied)) {
         lines.layout = Layout::bgra;
     } else if (image.hasAlphaChannel()) {
         // Converted once: the same copy serves for RGBA should the image turn out translucent.
@@ -279,7 +277,7 @@ Scanlines rgbScanlines(const QImage &image, QImage &source)
 Scanlines rgbaScanlines(const QImage &image, QImage &source)
 {
     source = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
-    return Scanlines{&source, 4, Layout::samples, false};
+    return Scanlines { &source, 4, Layout::samples, false };
 }
 
 uint32_t bigEndian32(const unsigned char *bytes)
@@ -313,7 +311,7 @@ unsigned allowedDepths(int colorType)
 
 std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image)
 {
-    return encode(image, Options{});
+    return encode(image, Options {});
 }
 
 std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, Options options)
@@ -357,14 +355,11 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
     buffer.reserve(qsizetype(compressed) + 1024);
     png_set_write_fn(png, &buffer, appendToBuffer, flushNothing);
 
-    const unsigned char adlerBytes[] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
-                                        static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
-    const EncodeJob job{png_uint_32(source.width()),
-                        png_uint_32(source.height()),
-                        lines.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-                        bands.data(),
-                        bands.size(),
-                        adlerBytes};
+    const unsigned char adlerBytes[]
+        = { static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+              static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler) };
+    const EncodeJob job { png_uint_32(source.width()), png_uint_32(source.height()),
+        lines.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, bands.data(), bands.size(), adlerBytes };
     const bool ok = runEncoder(png, info, job);
     png_destroy_write_struct(&png, &info);
     if (!ok)
@@ -374,7 +369,7 @@ std::variant<QByteArray, PngWriteError> PngWriter::encode(const QImage &image, O
 
 std::optional<PngWriteError> PngWriter::write(const QImage &image, const QString &path)
 {
-    return write(image, path, Options{});
+    return write(image, path, Options {});
 }
 
 std::optional<PngWriteError> PngWriter::write(const QImage &image, const QString &path, Options options)
@@ -401,7 +396,7 @@ std::optional<PngWriteError> PngWriter::writeData(const QByteArray &data, const 
 
 std::optional<PngWriter::Header> PngWriter::decodeHeader(const QByteArray &data)
 {
-    static constexpr unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     const auto size = size_t(data.size());
     if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0)
@@ -433,8 +428,7 @@ std::optional<PngWriter::Header> PngWriter::decodeHeader(const QByteArray &data)
             colorType = body[9];
             if (width == 0 || height == 0 || width > uint32_t(std::numeric_limits<int32_t>::max())
                 || height > uint32_t(std::numeric_limits<int32_t>::max()) || bitDepth > 16
-                || (allowedDepths(colorType) & (1u << bitDepth)) == 0 || body[10] != 0 || body[11] != 0
-                || body[12] > 1)
+                || (allowedDepths(colorType) & (1u << bitDepth)) == 0 || body[10] != 0 || body[11] != 0 || body[12] > 1)
                 return std::nullopt;
             header.width = int(width);
             header.height = int(height);

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 #include <variant>
 
@@ -42,8 +41,7 @@ public:
     [[nodiscard]] static std::variant<QByteArray, PngWriteError> encode(const QImage &image, Options options);
     // Encodes, writes to a temporary file beside `path` and renames it into place.
     [[nodiscard]] static std::optional<PngWriteError> write(const QImage &image, const QString &path);
-    [[nodiscard]] static std::optional<PngWriteError> write(const QImage &image, const QString &path,
-                                                            Options options);
+    [[nodiscard]] static std::optional<PngWriteError> write(const QImage &image, const QString &path, Options options);
     // Writes already encoded bytes the same way: nothing half-written is ever visible under `path`.
     [[nodiscard]] static std::optional<PngWriteError> writeData(const QByteArray &data, const QString &path);
 

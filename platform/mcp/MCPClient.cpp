@@ -9,12 +9,14 @@ namespace {
 
 MCPError badResponse(const std::string &why)
 {
-    return MCPError{MCPError::requestFailed, "Invalid response: " + why, true};
+    return MCPError { MCPError::requestFailed, "Invalid response: " + why, true };
 }
 
 } // namespace
 
-MCPClient::MCPClient(std::string name, std::string version) : m_name(std::move(name)), m_version(std::move(version))
+MCPClient::MCPClient(std::string name, std::string version)
+    : m_name(std::move(name))
+    , m_version(std::move(version))
 {
 }
 
@@ -64,14 +66,13 @@ void MCPClient::connect(std::shared_ptr<MCPTransport> transport, Completion done
     };
     m_transport->receive(std::move(receiver));
     if (auto error = m_transport->connect()) {
-        closeWith(MCPError{MCPError::connectionClosed, error->description, true});
-        done(MCPResponse::failure(MCPError{MCPError::connectionClosed, error->description, true}));
+        closeWith(MCPError { MCPError::connectionClosed, error->description, true });
+        done(MCPResponse::failure(MCPError { MCPError::connectionClosed, error->description, true }));
         return;
     }
 
-    const json params = {{"protocolVersion", MCPProtocol::latestVersion},
-                         {"capabilities", json::object()},
-                         {"clientInfo", {{"name", m_name}, {"version", m_version}}}};
+    const json params = { { "protocolVersion", MCPProtocol::latestVersion }, { "capabilities", json::object() },
+        { "clientInfo", { { "name", m_name }, { "version", m_version } } } };
     request("initialize", params, [weak, done](const MCPResponse &response) {
         if (!response.ok()) {
             done(response);
@@ -111,7 +112,7 @@ void MCPClient::request(const std::string &method, json params, Completion done)
         return; // the failed send already closed us and answered
     Completion completion = std::move(it->second);
     m_pending.erase(it);
-    completion(MCPResponse::failure(MCPError{MCPError::connectionClosed, error->description, true}));
+    completion(MCPResponse::failure(MCPError { MCPError::connectionClosed, error->description, true }));
 }
 
 void MCPClient::notify(const std::string &method, std::optional<json> params)
@@ -137,7 +138,7 @@ void MCPClient::listTools(std::optional<std::string> cursor, Completion done)
             done(MCPResponse::failure(badResponse("tools/list result has no tool list")));
             return;
         }
-        json result = {{"tools", json::array()}};
+        json result = { { "tools", json::array() } };
         for (const json &tool : tools) {
             std::string why;
             auto definition = MCPTool::normalized(tool, &why);
@@ -149,13 +150,13 @@ void MCPClient::listTools(std::optional<std::string> cursor, Completion done)
         }
         if (const auto next = response.result.find("nextCursor"); next != response.result.end() && next->is_string())
             result["nextCursor"] = *next;
-        done(MCPResponse{std::move(result), std::nullopt});
+        done(MCPResponse { std::move(result), std::nullopt });
     });
 }
 
 void MCPClient::callTool(const std::string &name, const std::optional<json> &arguments, Completion done)
 {
-    json params = {{"name", name}};
+    json params = { { "name", name } };
     if (arguments)
         params["arguments"] = *arguments;
     request("tools/call", std::move(params), [done](const MCPResponse &response) {
@@ -217,7 +218,7 @@ void MCPClient::handleLine(const std::string &line)
     Completion completion = std::move(it->second);
     m_pending.erase(it);
     if (const auto error = message.find("error"); error != message.end()) {
-        MCPError peerError{MCPError::internalError, "Unknown error"};
+        MCPError peerError { MCPError::internalError, "Unknown error" };
         if (error->is_object()) {
             if (const auto code = error->find("code"); code != error->end() && code->is_number_integer())
                 peerError.code = code->get<int>();
@@ -228,7 +229,7 @@ void MCPClient::handleLine(const std::string &line)
         return;
     }
     if (const auto result = message.find("result"); result != message.end()) {
-        completion(MCPResponse{*result, std::nullopt});
+        completion(MCPResponse { *result, std::nullopt });
         return;
     }
     completion(MCPResponse::failure(badResponse("neither result nor error")));
@@ -240,8 +241,8 @@ void MCPClient::handleServerRequest(const json &message)
     if (!MCPProtocol::isValidId(id) || !m_transport || m_closed)
         return;
     const json answer = message["method"] == "ping"
-                            ? MCPProtocol::response(id, json::object())
-                            : MCPProtocol::errorResponse(id, {MCPError::methodNotFound, "Method not found"});
+        ? MCPProtocol::response(id, json::object())
+        : MCPProtocol::errorResponse(id, { MCPError::methodNotFound, "Method not found" });
     if (auto error = m_transport->send(MCPProtocol::serialize(answer)))
         log("answer not sent: " + error->description);
 }

@@ -3,12 +3,11 @@
 #include "platform/mcp/MCPResponse.h"
 #include "platform/mcp/MCPTransport.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

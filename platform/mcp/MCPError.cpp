@@ -7,5 +7,5 @@ std::string MCPError::description() const
 
 MCPError MCPError::closed()
 {
-    return MCPError{connectionClosed, "Connection closed", true};
+    return MCPError { connectionClosed, "Connection closed", true };
 }

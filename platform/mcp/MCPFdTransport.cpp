@@ -1,7 +1,6 @@
 #include "platform/mcp/MCPFdTransport.h"
 
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -13,20 +12,24 @@ namespace {
 
 MCPTransportError ioError(const char *what, int error)
 {
-    return MCPTransportError{MCPTransportError::Kind::io, std::string(what) + ": " + std::strerror(error)};
+    return MCPTransportError { MCPTransportError::Kind::io, std::string(what) + ": " + std::strerror(error) };
 }
 
 MCPTransportError closedError()
 {
-    return MCPTransportError{MCPTransportError::Kind::closed, "transport closed"};
+    return MCPTransportError { MCPTransportError::Kind::closed, "transport closed" };
 }
 
 } // namespace
 
 MCPFdTransport::MCPFdTransport(int inputFd, int outputFd, Ownership ownership, std::size_t maxLineBytes)
-    : m_inputFd(inputFd), m_outputFd(outputFd), m_ownership(ownership), m_framer(maxLineBytes)
+    : m_inputFd(inputFd)
+    , m_outputFd(outputFd)
+    , m_ownership(ownership)
+    , m_framer(maxLineBytes)
 {
-    struct stat info {};
+    struct stat info {
+    };
     m_outputIsSocket = ::fstat(outputFd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
@@ -48,7 +51,7 @@ std::optional<MCPTransportError> MCPFdTransport::connect()
     if (m_connected)
         return std::nullopt;
     if (m_inputFd < 0 || m_outputFd < 0)
-        return MCPTransportError{MCPTransportError::Kind::io, "invalid file descriptor"};
+        return MCPTransportError { MCPTransportError::Kind::io, "invalid file descriptor" };
     m_connected = true;
     m_readNotifier = new QSocketNotifier(m_inputFd, QSocketNotifier::Read);
     QObject::connect(m_readNotifier, &QSocketNotifier::activated, m_readNotifier, [this] { readAvailable(); });
@@ -126,8 +129,8 @@ std::optional<MCPTransportError> MCPFdTransport::flush()
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 if (!m_writeNotifier) {
                     m_writeNotifier = new QSocketNotifier(m_outputFd, QSocketNotifier::Write);
-                    QObject::connect(m_writeNotifier, &QSocketNotifier::activated, m_writeNotifier,
-                                     [this] { writeReady(); });
+                    QObject::connect(
+                        m_writeNotifier, &QSocketNotifier::activated, m_writeNotifier, [this] { writeReady(); });
                 }
                 m_writeNotifier->setEnabled(true);
                 return std::nullopt;
@@ -156,7 +159,7 @@ void MCPFdTransport::writeReady()
 
 void MCPFdTransport::flushWithin(int milliseconds)
 {
-    pollfd out{m_outputFd, POLLOUT, 0};
+    pollfd out { m_outputFd, POLLOUT, 0 };
     while (!m_outgoing.empty()) {
         const int ready = ::poll(&out, 1, milliseconds);
         if (ready <= 0 && !(ready < 0 && errno == EINTR))
@@ -180,7 +183,7 @@ void MCPFdTransport::releaseDescriptors(bool fromHandler)
 {
     // Notifiers go before their descriptors are closed; disconnect() may run
     // inside a notifier's own signal, so there they are deleted later.
-    for (QSocketNotifier **notifier : {&m_readNotifier, &m_writeNotifier}) {
+    for (QSocketNotifier **notifier : { &m_readNotifier, &m_writeNotifier }) {
         if (!*notifier)
             continue;
         (*notifier)->setEnabled(false);

@@ -14,7 +14,7 @@ public:
     enum class Ownership { borrowed, owned };
 
     MCPFdTransport(int inputFd, int outputFd, Ownership ownership = Ownership::borrowed,
-                   std::size_t maxLineBytes = MCPLineFramer::defaultMaxLineBytes);
+        std::size_t maxLineBytes = MCPLineFramer::defaultMaxLineBytes);
     ~MCPFdTransport() override;
 
     void receive(Receiver receiver) override;

@@ -9,7 +9,10 @@ bool isBlank(std::string_view text)
 
 } // namespace
 
-MCPLineFramer::MCPLineFramer(std::size_t maxLineBytes) : m_maxLineBytes(maxLineBytes) {}
+MCPLineFramer::MCPLineFramer(std::size_t maxLineBytes)
+    : m_maxLineBytes(maxLineBytes)
+{
+}
 
 std::vector<MCPLineFramer::Line> MCPLineFramer::feed(std::string_view bytes)
 {
@@ -47,7 +50,7 @@ std::optional<MCPLineFramer::Line> MCPLineFramer::takeLine()
 {
     if (m_discarding) {
         m_discarding = false;
-        return Line{{}, true};
+        return Line { {}, true };
     }
     std::string text = std::move(m_pending);
     m_pending.clear();
@@ -55,5 +58,5 @@ std::optional<MCPLineFramer::Line> MCPLineFramer::takeLine()
         text.pop_back();
     if (isBlank(text))
         return std::nullopt;
-    return Line{std::move(text), false};
+    return Line { std::move(text), false };
 }

@@ -23,7 +23,7 @@ bool isValidId(const json &id)
 
 json request(const json &id, std::string_view method, json params)
 {
-    json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+    json message = { { "jsonrpc", "2.0" }, { "id", id }, { "method", method } };
     if (!params.is_null())
         message["params"] = std::move(params);
     return message;
@@ -31,7 +31,7 @@ json request(const json &id, std::string_view method, json params)
 
 json notification(std::string_view method, std::optional<json> params)
 {
-    json message = {{"jsonrpc", "2.0"}, {"method", method}};
+    json message = { { "jsonrpc", "2.0" }, { "method", method } };
     if (params)
         message["params"] = std::move(*params);
     return message;
@@ -39,12 +39,12 @@ json notification(std::string_view method, std::optional<json> params)
 
 json response(const json &id, json result)
 {
-    return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+    return { { "jsonrpc", "2.0" }, { "id", id }, { "result", std::move(result) } };
 }
 
 json errorResponse(const std::optional<json> &id, const MCPError &error)
 {
-    json message = {{"jsonrpc", "2.0"}, {"error", {{"code", error.code}, {"message", error.message}}}};
+    json message = { { "jsonrpc", "2.0" }, { "error", { { "code", error.code }, { "message", error.message } } } };
     if (id)
         message["id"] = *id;
     return message;

@@ -2,9 +2,8 @@
 
 #include "platform/mcp/MCPError.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +11,8 @@
 // Protocol versions and the JSON-RPC 2.0 message shapes shared by server and client.
 namespace MCPProtocol {
 
-inline constexpr std::array<std::string_view, 4> supportedVersions{"2024-11-05", "2025-03-26", "2025-06-18",
-                                                                   "2025-11-25"};
+inline constexpr std::array<std::string_view, 4> supportedVersions { "2024-11-05", "2025-03-26", "2025-06-18",
+    "2025-11-25" };
 inline constexpr std::string_view latestVersion = "2025-11-25";
 
 [[nodiscard]] bool isSupportedVersion(std::string_view version);

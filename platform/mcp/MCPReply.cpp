@@ -23,11 +23,12 @@ struct MCPReply::State {
     ~State()
     {
         if (!answered)
-            send(MCPProtocol::errorResponse(id, MCPError{MCPError::internalError, "Internal error"}));
+            send(MCPProtocol::errorResponse(id, MCPError { MCPError::internalError, "Internal error" }));
     }
 };
 
-MCPReply::MCPReply(json id, Sender sender) : m_state(std::make_shared<State>())
+MCPReply::MCPReply(json id, Sender sender)
+    : m_state(std::make_shared<State>())
 {
     m_state->id = std::move(id);
     m_state->sender = std::move(sender);

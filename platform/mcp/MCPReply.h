@@ -3,10 +3,9 @@
 #include "platform/CancellationToken.h"
 #include "platform/mcp/MCPError.h"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 struct MCPToolResult;
 

@@ -3,7 +3,6 @@
 #include "platform/mcp/MCPError.h"
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 
 // What a request of the client came back with: its result, or an error.
@@ -12,5 +11,5 @@ struct MCPResponse {
     std::optional<MCPError> error;
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
-    static MCPResponse failure(MCPError error) { return MCPResponse{nullptr, std::move(error)}; }
+    static MCPResponse failure(MCPError error) { return MCPResponse { nullptr, std::move(error) }; }
 };

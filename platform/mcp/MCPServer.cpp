@@ -14,8 +14,8 @@ using nlohmann::json;
 namespace {
 
 // The protocol's logging levels, lowest first.
-constexpr std::array<std::string_view, 8> logLevels{"debug",    "info",  "notice", "warning",
-                                                   "error",    "critical", "alert", "emergency"};
+constexpr std::array<std::string_view, 8> logLevels { "debug", "info", "notice", "warning", "error", "critical",
+    "alert", "emergency" };
 
 int logLevelIndex(std::string_view level)
 {
@@ -25,7 +25,7 @@ int logLevelIndex(std::string_view level)
 
 MCPError invalidParams(const std::string &why)
 {
-    return MCPError{MCPError::invalidParams, "Invalid params: " + why};
+    return MCPError { MCPError::invalidParams, "Invalid params: " + why };
 }
 
 // Cursors are the decimal offset of the page's first tool.
@@ -44,7 +44,9 @@ std::optional<std::size_t> decodeCursor(const json &cursor, std::size_t count)
 } // namespace
 
 MCPServer::MCPServer(Identity identity, std::optional<std::string> instructions, json capabilities)
-    : m_identity(std::move(identity)), m_instructions(std::move(instructions)), m_capabilities(std::move(capabilities))
+    : m_identity(std::move(identity))
+    , m_instructions(std::move(instructions))
+    , m_capabilities(std::move(capabilities))
 {
     if (!m_capabilities.is_object())
         m_capabilities = json::object();
@@ -77,8 +79,8 @@ bool MCPServer::registerTool(const json &definition, ToolHandler handler)
     if (!tool || !handler)
         return false;
     const std::string name = (*tool)["name"].get<std::string>();
-    const auto existing = std::find_if(m_tools.begin(), m_tools.end(),
-                                       [&](const json &t) { return t["name"].get<std::string>() == name; });
+    const auto existing = std::find_if(
+        m_tools.begin(), m_tools.end(), [&](const json &t) { return t["name"].get<std::string>() == name; });
     if (existing != m_tools.end())
         *existing = std::move(*tool);
     else
@@ -110,7 +112,7 @@ void MCPServer::setFinishedHandler(FinishedHandler handler)
 std::optional<MCPTransportError> MCPServer::start(std::shared_ptr<MCPTransport> transport)
 {
     if (m_transport)
-        return MCPTransportError{MCPTransportError::Kind::io, "server already started"};
+        return MCPTransportError { MCPTransportError::Kind::io, "server already started" };
     m_transport = std::move(transport);
     const std::weak_ptr<MCPServer> weak = weak_from_this();
     MCPTransport::Receiver receiver;
@@ -120,7 +122,8 @@ std::optional<MCPTransportError> MCPServer::start(std::shared_ptr<MCPTransport> 
     };
     receiver.oversized = [weak] {
         if (auto self = weak.lock())
-            self->send(MCPProtocol::errorResponse(std::nullopt, {MCPError::parseError, "Parse error: message too long"}));
+            self->send(
+                MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error: message too long" }));
     };
     receiver.finished = [weak](std::optional<MCPTransportError> error) {
         if (auto self = weak.lock())
@@ -168,14 +171,14 @@ void MCPServer::handleLine(const std::string &line)
 {
     const json message = json::parse(line, nullptr, false);
     if (message.is_discarded()) {
-        send(MCPProtocol::errorResponse(std::nullopt, {MCPError::parseError, "Parse error"}));
+        send(MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error" }));
         return;
     }
     const auto invalid = [&](const json *id) {
         std::optional<json> answerId;
         if (id && MCPProtocol::isValidId(*id))
             answerId = *id;
-        send(MCPProtocol::errorResponse(answerId, {MCPError::invalidRequest, "Invalid Request"}));
+        send(MCPProtocol::errorResponse(answerId, { MCPError::invalidRequest, "Invalid Request" }));
     };
     if (!message.is_object()) {
         invalid(nullptr);
@@ -232,7 +235,7 @@ void MCPServer::handleRequest(const json &id, const std::string &method, const j
             handler = builtIn(&MCPServer::setLogLevel);
     }
     if (!handler) {
-        send(MCPProtocol::errorResponse(id, {MCPError::methodNotFound, "Method not found: " + method}));
+        send(MCPProtocol::errorResponse(id, { MCPError::methodNotFound, "Method not found: " + method }));
         return;
     }
     if (!params.is_object()) {
@@ -253,10 +256,10 @@ void MCPServer::handleRequest(const json &id, const std::string &method, const j
         handler(params, reply);
     } catch (const std::exception &e) {
         log("request \"" + method + "\" failed: " + e.what());
-        reply.error({MCPError::internalError, "Internal error"});
+        reply.error({ MCPError::internalError, "Internal error" });
     } catch (...) {
         log("request \"" + method + "\" failed");
-        reply.error({MCPError::internalError, "Internal error"});
+        reply.error({ MCPError::internalError, "Internal error" });
     }
 }
 
@@ -304,10 +307,11 @@ void MCPServer::initialize(const json &params, const MCPReply &reply)
     if (m_initializeHook)
         m_initializeHook(clientInfo, capabilities);
 
-    json serverInfo = {{"name", m_identity.name}, {"version", m_identity.version}};
+    json serverInfo = { { "name", m_identity.name }, { "version", m_identity.version } };
     if (m_identity.title)
         serverInfo["title"] = *m_identity.title;
-    json result = {{"protocolVersion", m_protocolVersion}, {"capabilities", m_capabilities}, {"serverInfo", serverInfo}};
+    json result = { { "protocolVersion", m_protocolVersion }, { "capabilities", m_capabilities },
+        { "serverInfo", serverInfo } };
     if (m_instructions)
         result["instructions"] = *m_instructions;
     reply.result(std::move(result));
@@ -337,7 +341,7 @@ void MCPServer::listTools(const json &params, const MCPReply &reply)
         json page = json::array();
         for (std::size_t i = offset; i < end; ++i)
             page.push_back(std::move(tools[i]));
-        json result = {{"tools", std::move(page)}};
+        json result = { { "tools", std::move(page) } };
         if (end < tools.size())
             result["nextCursor"] = std::to_string(end);
         reply.result(std::move(result));
@@ -405,7 +409,7 @@ void MCPServer::sendLogMessage(const std::string &level, const json &data, std::
     const int index = logLevelIndex(level);
     if (index < 0 || index < m_logThreshold || !m_capabilities.contains("logging"))
         return;
-    json params = {{"level", level}, {"data", data}};
+    json params = { { "level", level }, { "data", data } };
     if (logger)
         params["logger"] = *logger;
     notify("notifications/message", std::move(params));

@@ -3,11 +3,10 @@
 #include "platform/mcp/MCPReply.h"
 #include "platform/mcp/MCPTransport.h"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +33,8 @@ public:
     // Tools that are not registered one by one (a relay): the current list, and calls by name.
     struct ToolProvider {
         std::function<void(const CancellationToken &cancellation, ToolListCallback done)> list;
-        std::function<void(const std::string &name, const std::optional<nlohmann::json> &arguments,
-                           const MCPReply &reply)>
+        std::function<void(
+            const std::string &name, const std::optional<nlohmann::json> &arguments, const MCPReply &reply)>
             call;
     };
     using Logger = std::function<void(const std::string &line)>;

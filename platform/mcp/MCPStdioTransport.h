@@ -9,5 +9,8 @@
 class MCPStdioTransport : public MCPFdTransport
 {
 public:
-    MCPStdioTransport() : MCPFdTransport(STDIN_FILENO, STDOUT_FILENO) {}
+    MCPStdioTransport()
+        : MCPFdTransport(STDIN_FILENO, STDOUT_FILENO)
+    {
+    }
 };

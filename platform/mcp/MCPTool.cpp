@@ -13,9 +13,12 @@ struct Member {
 
 // Members after "name" and "inputSchema", in the protocol's order.
 constexpr Member optionalMembers[] = {
-    {"title", json::value_t::string},      {"description", json::value_t::string},
-    {"outputSchema", json::value_t::object}, {"icons", json::value_t::array},
-    {"annotations", json::value_t::object},  {"_meta", json::value_t::object},
+    { "title", json::value_t::string },
+    { "description", json::value_t::string },
+    { "outputSchema", json::value_t::object },
+    { "icons", json::value_t::array },
+    { "annotations", json::value_t::object },
+    { "_meta", json::value_t::object },
 };
 
 std::optional<json> rejected(std::string *error, std::string text)
@@ -39,7 +42,7 @@ std::optional<json> normalized(const json &definition, std::string *error)
     if (schema == definition.end() || !schema->is_object())
         return rejected(error, "tool \"" + toolName + "\" has no object member \"inputSchema\"");
 
-    json out = {{"name", toolName}, {"inputSchema", *schema}};
+    json out = { { "name", toolName }, { "inputSchema", *schema } };
     for (const Member &member : optionalMembers) {
         const auto it = definition.find(member.key);
         if (it == definition.end() || it->is_null())

@@ -5,7 +5,7 @@ using nlohmann::json;
 MCPToolResult MCPToolResult::text(const std::string &text)
 {
     MCPToolResult result;
-    result.content.push_back({{"type", "text"}, {"text", text}});
+    result.content.push_back({ { "type", "text" }, { "text", text } });
     return result;
 }
 
@@ -18,7 +18,7 @@ MCPToolResult MCPToolResult::error(const std::string &text)
 
 json MCPToolResult::toJson() const
 {
-    json out = {{"content", content.is_array() ? content : json::array()}};
+    json out = { { "content", content.is_array() ? content : json::array() } };
     if (isError)
         out["isError"] = *isError;
     if (structuredContent)

@@ -4,6 +4,7 @@
 // wherever no image-based light reaches them; the nearest ancestor's setting holds.
 struct EnvironmentLightingConfigurationComponent {
     float environmentLightingWeight = 1;
-    friend bool operator==(const EnvironmentLightingConfigurationComponent &,
-                           const EnvironmentLightingConfigurationComponent &) = default;
+    friend bool operator==(
+        const EnvironmentLightingConfigurationComponent &, const EnvironmentLightingConfigurationComponent &)
+        = default;
 };

@@ -5,7 +5,8 @@
 Float4x4 Float4x4::fromTranslationRotationScale(Float3 translation, Quatf rotation, Float3 scale)
 {
     const Quatf q = rotation.normalized();
-    const Float3 columns[3] = {q.act({1, 0, 0}) * scale.x, q.act({0, 1, 0}) * scale.y, q.act({0, 0, 1}) * scale.z};
+    const Float3 columns[3]
+        = { q.act({ 1, 0, 0 }) * scale.x, q.act({ 0, 1, 0 }) * scale.y, q.act({ 0, 0, 1 }) * scale.z };
     Float4x4 r;
     for (int c = 0; c < 3; ++c) {
         r.at(0, c) = columns[c].x;
@@ -50,14 +51,14 @@ Float3 Float4x4::transformPoint(Float3 p) const
     const float z = at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3);
     const float w = at(3, 0) * p.x + at(3, 1) * p.y + at(3, 2) * p.z + at(3, 3);
     if (w != 0 && w != 1)
-        return {x / w, y / w, z / w};
-    return {x, y, z};
+        return { x / w, y / w, z / w };
+    return { x, y, z };
 }
 
 Float3 Float4x4::transformVector(Float3 v) const
 {
-    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z, at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
-            at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
+    return { at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z, at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
+        at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z };
 }
 
 Float4x4 Float4x4::transposed() const

@@ -4,7 +4,7 @@
 
 // A 4×4 single-precision matrix in column-major order, the layout OpenGL reads.
 struct Float4x4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
     friend bool operator==(const Float4x4 &, const Float4x4 &) = default;
 
     static Float4x4 identity() { return {}; }

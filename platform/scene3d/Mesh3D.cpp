@@ -8,7 +8,7 @@ namespace {
 
 void finishSinglePart(Mesh3D &mesh)
 {
-    mesh.submeshes = {{0, std::uint32_t(mesh.indices.size()), 0}};
+    mesh.submeshes = { { 0, std::uint32_t(mesh.indices.size()), 0 } };
 }
 
 // The outline of a rounded rectangle, counter-clockwise, starting at the right edge.
@@ -18,15 +18,16 @@ std::vector<Float2> roundedOutline(float width, float height, float radius, int 
     radius = std::clamp(radius, 0.0f, std::min(hw, hh));
     std::vector<Float2> outline;
     if (radius <= 0) {
-        return {{hw, -hh}, {hw, hh}, {-hw, hh}, {-hw, -hh}};
+        return { { hw, -hh }, { hw, hh }, { -hw, hh }, { -hw, -hh } };
     }
-    const Float2 centres[4] = {{hw - radius, hh - radius}, {-hw + radius, hh - radius},
-                               {-hw + radius, -hh + radius}, {hw - radius, -hh + radius}};
+    const Float2 centres[4] = { { hw - radius, hh - radius }, { -hw + radius, hh - radius },
+        { -hw + radius, -hh + radius }, { hw - radius, -hh + radius } };
     segments = std::max(1, segments);
     for (int corner = 0; corner < 4; ++corner) {
         for (int s = 0; s <= segments; ++s) {
             const float angle = float(std::numbers::pi / 2 * (corner + double(s) / segments));
-            outline.push_back({centres[corner].x + radius * std::cos(angle), centres[corner].y + radius * std::sin(angle)});
+            outline.push_back(
+                { centres[corner].x + radius * std::cos(angle), centres[corner].y + radius * std::sin(angle) });
         }
     }
     return outline;
@@ -36,13 +37,13 @@ std::vector<Float2> roundedOutline(float width, float height, float radius, int 
 void addCap(Mesh3D &mesh, const std::vector<Float2> &outline, float width, float height, float z, bool front)
 {
     const auto base = std::uint32_t(mesh.positions.size());
-    const Float3 normal{0, 0, front ? 1.0f : -1.0f};
-    auto uvOf = [&](Float2 p) { return Float2{p.x / width + 0.5f, p.y / height + 0.5f}; };
-    mesh.positions.push_back({0, 0, z});
+    const Float3 normal { 0, 0, front ? 1.0f : -1.0f };
+    auto uvOf = [&](Float2 p) { return Float2 { p.x / width + 0.5f, p.y / height + 0.5f }; };
+    mesh.positions.push_back({ 0, 0, z });
     mesh.normals.push_back(normal);
-    mesh.uvs.push_back({0.5f, 0.5f});
+    mesh.uvs.push_back({ 0.5f, 0.5f });
     for (Float2 p : outline) {
-        mesh.positions.push_back({p.x, p.y, z});
+        mesh.positions.push_back({ p.x, p.y, z });
         mesh.normals.push_back(normal);
         mesh.uvs.push_back(uvOf(p));
     }
@@ -50,9 +51,9 @@ void addCap(Mesh3D &mesh, const std::vector<Float2> &outline, float width, float
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t a = base + 1 + i, b = base + 1 + (i + 1) % n;
         if (front)
-            mesh.indices.insert(mesh.indices.end(), {base, a, b});
+            mesh.indices.insert(mesh.indices.end(), { base, a, b });
         else
-            mesh.indices.insert(mesh.indices.end(), {base, b, a});
+            mesh.indices.insert(mesh.indices.end(), { base, b, a });
     }
 }
 
@@ -71,19 +72,19 @@ std::shared_ptr<const Mesh3D> Mesh3D::makeBox(Float3 size)
     auto mesh = std::make_shared<Mesh3D>();
     const Float3 h = size * 0.5f;
     // Each face: its normal and two in-plane axes (u to the right, v up when seen from outside).
-    const Float3 faces[6][3] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                                {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
-    auto scaled = [&](Float3 v) { return Float3{v.x * h.x, v.y * h.y, v.z * h.z}; };
+    const Float3 faces[6][3] = { { { 1, 0, 0 }, { 0, 0, -1 }, { 0, 1, 0 } }, { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
+        { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, -1 } }, { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
+        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 0, -1 }, { -1, 0, 0 }, { 0, 1, 0 } } };
+    auto scaled = [&](Float3 v) { return Float3 { v.x * h.x, v.y * h.y, v.z * h.z }; };
     for (const auto &face : faces) {
         const auto base = std::uint32_t(mesh->positions.size());
-        const Float2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const Float2 corners[4] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
         for (Float2 c : corners) {
             mesh->positions.push_back(scaled(face[0] + face[1] * c.x + face[2] * c.y));
             mesh->normals.push_back(face[0]);
-            mesh->uvs.push_back({(c.x + 1) / 2, (c.y + 1) / 2});
+            mesh->uvs.push_back({ (c.x + 1) / 2, (c.y + 1) / 2 });
         }
-        mesh->indices.insert(mesh->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        mesh->indices.insert(mesh->indices.end(), { base, base + 1, base + 2, base, base + 2, base + 3 });
     }
     finishSinglePart(*mesh);
     return mesh;
@@ -97,8 +98,8 @@ std::shared_ptr<const Mesh3D> Mesh3D::makePlane(float width, float height, float
     return mesh;
 }
 
-std::shared_ptr<const Mesh3D> Mesh3D::makeExtrudedRoundedRectangle(float width, float height, float depth,
-                                                                   float cornerRadius, int cornerSegments)
+std::shared_ptr<const Mesh3D> Mesh3D::makeExtrudedRoundedRectangle(
+    float width, float height, float depth, float cornerRadius, int cornerSegments)
 {
     auto mesh = std::make_shared<Mesh3D>();
     const std::vector<Float2> outline = roundedOutline(width, height, cornerRadius, cornerSegments);
@@ -114,13 +115,14 @@ std::shared_ptr<const Mesh3D> Mesh3D::makeExtrudedRoundedRectangle(float width, 
         const float length = std::sqrt(dx * dx + dy * dy);
         if (length <= 0)
             continue;
-        const Float3 normal{dy / length, -dx / length, 0};
+        const Float3 normal { dy / length, -dx / length, 0 };
         const auto base = std::uint32_t(mesh->positions.size());
         const float u0 = float(i) / n, u1 = float(i + 1) / n;
-        mesh->positions.insert(mesh->positions.end(), {{a.x, a.y, -hz}, {b.x, b.y, -hz}, {b.x, b.y, hz}, {a.x, a.y, hz}});
+        mesh->positions.insert(
+            mesh->positions.end(), { { a.x, a.y, -hz }, { b.x, b.y, -hz }, { b.x, b.y, hz }, { a.x, a.y, hz } });
         mesh->normals.insert(mesh->normals.end(), 4, normal);
-        mesh->uvs.insert(mesh->uvs.end(), {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}});
-        mesh->indices.insert(mesh->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        mesh->uvs.insert(mesh->uvs.end(), { { u0, 0 }, { u1, 0 }, { u1, 1 }, { u0, 1 } });
+        mesh->indices.insert(mesh->indices.end(), { base, base + 1, base + 2, base, base + 2, base + 3 });
     }
     finishSinglePart(*mesh);
     return mesh;

@@ -5,7 +5,6 @@
 #include "platform/scene3d/Scene3DBounds.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -49,6 +48,6 @@ struct Mesh3D {
     // A plane in x-y facing +z, centred on the origin; the radius is limited to half the shorter side.
     static std::shared_ptr<const Mesh3D> makePlane(float width, float height, float cornerRadius = 0);
     // A rounded rectangle in x-y extruded along z from -depth/2 to depth/2; front, back and sides.
-    static std::shared_ptr<const Mesh3D> makeExtrudedRoundedRectangle(float width, float height, float depth,
-                                                                      float cornerRadius, int cornerSegments = 8);
+    static std::shared_ptr<const Mesh3D> makeExtrudedRoundedRectangle(
+        float width, float height, float depth, float cornerRadius, int cornerSegments = 8);
 };

@@ -6,7 +6,6 @@
 #include "platform/scene3d/Scene3DTextureTransform.h"
 
 #include <QString>
-
 #include <memory>
 
 class Scene3DTexture;

@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-std::atomic<std::uint64_t> nextEntityID{1};
+std::atomic<std::uint64_t> nextEntityID { 1 };
 
 Float3 normalized(Float3 v)
 {
@@ -48,7 +48,8 @@ void Scene3DEntity::look(Float3 target, Float3 from, Float3 up)
     }
     Float3 right = normalized(up.cross(back));
     if (right.length() == 0) // up parallel to the view: any perpendicular will do
-        right = normalized(Float3{0, 0, 1}.cross(back).length() > 0 ? Float3{0, 0, 1}.cross(back) : Float3{1, 0, 0});
+        right = normalized(
+            Float3 { 0, 0, 1 }.cross(back).length() > 0 ? Float3 { 0, 0, 1 }.cross(back) : Float3 { 1, 0, 0 });
     const Float3 trueUp = back.cross(right);
     m_transform.translation = from;
     m_transform.rotation = quaternionFromAxes(right, trueUp, back);
@@ -79,7 +80,7 @@ void Scene3DEntity::setScale(Float3 scale)
 }
 
 void Scene3DEntity::move(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration,
-                         const Scene3DTimingFunction &timing)
+    const Scene3DTimingFunction &timing)
 {
     const Pointer parent = m_parent.lock();
     Scene3DTransform local = target;
@@ -91,12 +92,12 @@ void Scene3DEntity::move(const Scene3DTransform &target, const Scene3DEntity *re
         if (!(change == Float4x4::identity()))
             local = Scene3DTransform::fromMatrix(change * target.matrix());
     }
-    m_transformAnimation = Scene3DTransformAnimation{m_transform, local, duration, timing, std::nullopt};
+    m_transformAnimation = Scene3DTransformAnimation { m_transform, local, duration, timing, std::nullopt };
 }
 
 Scene3DTimingFunction Scene3DEntity::animateTransformTiming()
 {
-    return Scene3DTimingFunction::cubicBezier({0.3f, 1.32f}, {0.5f, 1.0f});
+    return Scene3DTimingFunction::cubicBezier({ 0.3f, 1.32f }, { 0.5f, 1.0f });
 }
 
 void Scene3DEntity::animateTransform(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration)

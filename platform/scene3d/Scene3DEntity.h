@@ -13,7 +13,6 @@
 #include "platform/scene3d/SpotLightComponent.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,7 +22,8 @@ struct Float4x4;
 
 // One node of a retained scene. A parent owns its children; the parent link is weak.
 // Main thread only.
-class Scene3DEntity : public std::enable_shared_from_this<Scene3DEntity> {
+class Scene3DEntity : public std::enable_shared_from_this<Scene3DEntity>
+{
 public:
     using Pointer = std::shared_ptr<Scene3DEntity>;
 
@@ -53,7 +53,7 @@ public:
     // A running move is replaced. The move starts at the next updateAnimations() and
     // advances only there, so whoever draws the scene decides its clock.
     void move(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration,
-              const Scene3DTimingFunction &timing);
+        const Scene3DTimingFunction &timing);
     // move() eased through (0.3, 1.32) and (0.5, 1.0): a slight overshoot, then settling.
     void animateTransform(const Scene3DTransform &target, const Scene3DEntity *relativeTo, double duration);
     [[nodiscard]] static Scene3DTimingFunction animateTransformTiming();
@@ -64,7 +64,7 @@ public:
     // Drops the running moves of this entity and its descendants where they stand.
     void stopAllAnimations();
     // Places the entity at `from`, in its parent's space, with -z towards `target`.
-    void look(Float3 target, Float3 from, Float3 up = {0, 1, 0});
+    void look(Float3 target, Float3 from, Float3 up = { 0, 1, 0 });
 
     [[nodiscard]] Float4x4 localMatrix() const;
     // Parent's world matrix times the local matrix.

@@ -1,7 +1,6 @@
 #include "platform/scene3d/Scene3DEnvironmentImage.h"
 
 #include <QFile>
-
 #include <cmath>
 #include <numbers>
 
@@ -16,7 +15,7 @@ Float3 decodeRGBE(const unsigned char *rgbe)
     if (rgbe[3] == 0)
         return {};
     const float scale = std::ldexp(1.0f, int(rgbe[3]) - (128 + 8));
-    return {(rgbe[0] + 0.5f) * scale, (rgbe[1] + 0.5f) * scale, (rgbe[2] + 0.5f) * scale};
+    return { (rgbe[0] + 0.5f) * scale, (rgbe[1] + 0.5f) * scale, (rgbe[2] + 0.5f) * scale };
 }
 
 } // namespace
@@ -26,7 +25,7 @@ Float3 Scene3DEnvironmentImage::direction(int x, int y, int width, int height)
     constexpr float pi = std::numbers::pi_v<float>;
     const float theta = pi * (float(y) + 0.5f) / float(height);
     const float phi = 2 * pi * ((float(x) + 0.5f) / float(width) - 0.5f);
-    return {std::sin(theta) * std::sin(phi), std::cos(theta), -std::sin(theta) * std::cos(phi)};
+    return { std::sin(theta) * std::sin(phi), std::cos(theta), -std::sin(theta) * std::cos(phi) };
 }
 
 std::optional<Scene3DEnvironmentImage> Scene3DEnvironmentImage::fromRadiance(const QByteArray &data)
@@ -71,7 +70,7 @@ std::optional<Scene3DEnvironmentImage> Scene3DEnvironmentImage::fromRadiance(con
     std::vector<unsigned char> scanline(std::size_t(width) * 4);
     for (int y = 0; y < height; ++y) {
         const bool runLength = width >= 8 && width < 32768 && position + 4 <= size && bytes[position] == 2
-                               && bytes[position + 1] == 2 && ((bytes[position + 2] << 8) | bytes[position + 3]) == width;
+            && bytes[position + 1] == 2 && ((bytes[position + 2] << 8) | bytes[position + 3]) == width;
         if (runLength) {
             position += 4;
             // Each of the four components comes as its own sequence of runs and literals.
@@ -87,7 +86,8 @@ std::optional<Scene3DEnvironmentImage> Scene3DEnvironmentImage::fromRadiance(con
                     if (count == 0 || x + count > width || position + (run ? 1 : count) > size)
                         return std::nullopt;
                     for (int i = 0; i < count; ++i)
-                        scanline[std::size_t(x + i) * 4 + std::size_t(component)] = bytes[run ? position : position + i];
+                        scanline[std::size_t(x + i) * 4 + std::size_t(component)]
+                            = bytes[run ? position : position + i];
                     position += run ? 1 : count;
                     x += count;
                 }

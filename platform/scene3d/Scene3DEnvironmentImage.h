@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 #include <vector>
 
@@ -16,7 +15,10 @@ struct Scene3DEnvironmentImage {
     int height = 0;
     std::vector<Float3> pixels; // row by row from the top
 
-    [[nodiscard]] Float3 pixel(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    [[nodiscard]] Float3 pixel(int x, int y) const
+    {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
 
     // The unit direction through the centre of a texel of an image of that size.
     [[nodiscard]] static Float3 direction(int x, int y, int width, int height);

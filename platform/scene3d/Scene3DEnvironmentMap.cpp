@@ -30,8 +30,8 @@ std::vector<Float3> resampled(const Scene3DEnvironmentImage &image)
             if (count[t] > 0)
                 sum[t] = sum[t] * (1.0f / float(count[t]));
             else
-                sum[t] = image.pixel(std::min(tx * image.width / w, image.width - 1),
-                                     std::min(ty * image.height / h, image.height - 1));
+                sum[t] = image.pixel(
+                    std::min(tx * image.width / w, image.width - 1), std::min(ty * image.height / h, image.height - 1));
         }
     }
     return sum;
@@ -49,7 +49,8 @@ float lobeExponent(float blur)
 std::shared_ptr<const Scene3DEnvironmentMap> Scene3DEnvironmentMap::make(const Scene3DEnvironmentImage &image)
 {
     auto map = std::make_shared<Scene3DEnvironmentMap>();
-    if (image.width < 1 || image.height < 1 || image.pixels.size() != std::size_t(image.width) * std::size_t(image.height)) {
+    if (image.width < 1 || image.height < 1
+        || image.pixels.size() != std::size_t(image.width) * std::size_t(image.height)) {
         map->m_levels.assign(levelCount, std::vector<Float3>(texelCount));
         return map;
     }
@@ -60,7 +61,8 @@ std::shared_ptr<const Scene3DEnvironmentMap> Scene3DEnvironmentMap::make(const S
     for (int y = 0; y < levelHeight; ++y) {
         const float theta = pi * (float(y) + 0.5f) / float(levelHeight);
         for (int x = 0; x < levelWidth; ++x) {
-            directions[std::size_t(y * levelWidth + x)] = Scene3DEnvironmentImage::direction(x, y, levelWidth, levelHeight);
+            directions[std::size_t(y * levelWidth + x)]
+                = Scene3DEnvironmentImage::direction(x, y, levelWidth, levelHeight);
             solidAngles[std::size_t(y * levelWidth + x)] = std::sin(theta);
         }
     }
@@ -93,7 +95,7 @@ Float3 Scene3DEnvironmentMap::sample(Float3 direction, float blur) const
 {
     constexpr float pi = std::numbers::pi_v<float>;
     const float length = direction.length();
-    const Float3 d = length > 0 ? direction * (1 / length) : Float3{0, 1, 0};
+    const Float3 d = length > 0 ? direction * (1 / length) : Float3 { 0, 1, 0 };
     const float u = 0.5f + std::atan2(d.x, -d.z) / (2 * pi);
     const float v = std::acos(std::clamp(d.y, -1.0f, 1.0f)) / pi;
     const int x = std::clamp(int(u * levelWidth), 0, levelWidth - 1);

@@ -12,7 +12,8 @@ struct Scene3DEnvironmentImage;
 // cosine-weighted average that lights diffuse surfaces. All levels share one small
 // equirectangular layout (that of Scene3DEnvironmentImage). Immutable and shared: the
 // renderer uploads each map once.
-class Scene3DEnvironmentMap {
+class Scene3DEnvironmentMap
+{
 public:
     static constexpr int levelCount = 6;
     static constexpr int levelWidth = 64;

@@ -19,17 +19,17 @@ QString scene3DEnvironmentErrorDescription(Scene3DEnvironmentError error)
     return {};
 }
 
-std::variant<Scene3DEnvironment, Scene3DEnvironmentError> Scene3DEnvironmentResource::load(const QString &name,
-                                                                                            const QString &resourceFolder)
+std::variant<Scene3DEnvironment, Scene3DEnvironmentError> Scene3DEnvironmentResource::load(
+    const QString &name, const QString &resourceFolder)
 {
     const QString folderName = name + QStringLiteral(".skybox");
     if (name.isEmpty() || !FileLocations::isPlainFileName(folderName))
         return Scene3DEnvironmentError::notFound;
-    const QDir folder((resourceFolder.isEmpty() ? FileLocations::resources() : resourceFolder) + QLatin1Char('/')
-                      + folderName);
+    const QDir folder(
+        (resourceFolder.isEmpty() ? FileLocations::resources() : resourceFolder) + QLatin1Char('/') + folderName);
     if (!folder.exists())
         return Scene3DEnvironmentError::notFound;
-    const QFileInfoList images = folder.entryInfoList({QStringLiteral("*.hdr")}, QDir::Files, QDir::Name);
+    const QFileInfoList images = folder.entryInfoList({ QStringLiteral("*.hdr") }, QDir::Files, QDir::Name);
     if (images.isEmpty())
         return Scene3DEnvironmentError::notFound;
     const QString path = images.first().canonicalFilePath();

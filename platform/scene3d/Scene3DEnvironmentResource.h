@@ -3,7 +3,6 @@
 #include "platform/scene3d/Scene3DEnvironment.h"
 
 #include <QString>
-
 #include <variant>
 
 enum class Scene3DEnvironmentError {
@@ -18,9 +17,10 @@ enum class Scene3DEnvironmentError {
 // Environments shipped as folder resources: "<name>.skybox" holding one Radiance
 // (.hdr) image. A loaded environment is kept for the life of the process, so every
 // engine shares one prefiltered map. Main thread only.
-class Scene3DEnvironmentResource {
+class Scene3DEnvironmentResource
+{
 public:
     // `resourceFolder` empty: the application's resources.
-    [[nodiscard]] static std::variant<Scene3DEnvironment, Scene3DEnvironmentError> load(const QString &name,
-                                                                                         const QString &resourceFolder = {});
+    [[nodiscard]] static std::variant<Scene3DEnvironment, Scene3DEnvironmentError> load(
+        const QString &name, const QString &resourceFolder = {});
 };

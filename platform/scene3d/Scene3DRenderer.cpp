@@ -13,7 +13,6 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -179,16 +178,14 @@ void main()
 
 Float3 linear(const Color &c)
 {
-    auto one = [](double v) {
-        return float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-    };
-    return {one(c.r), one(c.g), one(c.b)};
+    auto one = [](double v) { return float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)); };
+    return { one(c.r), one(c.g), one(c.b) };
 }
 
 struct GpuMesh {
     std::weak_ptr<const Mesh3D> source;
     GLuint vertexArray = 0;
-    GLuint buffers[2] = {0, 0};
+    GLuint buffers[2] = { 0, 0 };
 };
 
 struct GpuTexture {
@@ -229,7 +226,7 @@ const ImageBasedLightComponent &defaultLight()
 
 const Scene3DMaterial &defaultMaterial()
 {
-    static const Scene3DMaterial material = PhysicallyBasedMaterial{};
+    static const Scene3DMaterial material = PhysicallyBasedMaterial {};
     return material;
 }
 
@@ -273,7 +270,7 @@ struct Scene3DRenderer::Private {
     bool makeCurrent() { return context && surface && context->makeCurrent(surface.get()); }
     Targets *targetsFor(QSize size);
     void collect(const Scene3DEntity &entity, const Float4x4 &parentWorld, const Scene3DEntity *lightEntity,
-                 float environmentWeight, std::vector<DrawItem> &items);
+        float environmentWeight, std::vector<DrawItem> &items);
     GpuMesh *meshFor(const std::shared_ptr<const Mesh3D> &mesh);
     GLuint textureFor(const std::shared_ptr<const Scene3DTexture> &texture);
     GLuint environmentFor(const std::shared_ptr<const Scene3DEnvironmentMap> &map);
@@ -320,8 +317,8 @@ bool Scene3DRenderer::Private::ensureContext()
 
 Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize size)
 {
-    const auto found = std::find_if(targets.begin(), targets.end(),
-                                     [&](const Targets &t) { return t.multisampled->size() == size; });
+    const auto found = std::find_if(
+        targets.begin(), targets.end(), [&](const Targets &t) { return t.multisampled->size() == size; });
     if (found != targets.end()) {
         std::rotate(targets.begin(), found, found + 1);
         return &targets.front();
@@ -344,8 +341,7 @@ Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize si
 }
 
 void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4x4 &parentWorld,
-                                       const Scene3DEntity *lightEntity, float environmentWeight,
-                                       std::vector<DrawItem> &items)
+    const Scene3DEntity *lightEntity, float environmentWeight, std::vector<DrawItem> &items)
 {
     if (!entity.isEnabled())
         return;
@@ -353,7 +349,8 @@ void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4
         environmentWeight = entity.environmentLightingConfiguration->environmentLightingWeight;
     const Float4x4 world = parentWorld * entity.localMatrix();
     if (entity.imageBasedLightReceiver)
-        if (const auto source = entity.imageBasedLightReceiver->imageBasedLight.lock(); source && source->imageBasedLight)
+        if (const auto source = entity.imageBasedLightReceiver->imageBasedLight.lock();
+            source && source->imageBasedLight)
             lightEntity = source.get();
     if (entity.model && entity.model->mesh) {
         const auto &materials = entity.model->materials;
@@ -362,8 +359,9 @@ void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4
             item.entity = &entity;
             item.world = world;
             item.submesh = submesh;
-            item.material = materials.empty() ? &defaultMaterial()
-                                              : &materials[std::min<std::size_t>(submesh.materialIndex, materials.size() - 1)];
+            item.material = materials.empty()
+                ? &defaultMaterial()
+                : &materials[std::min<std::size_t>(submesh.materialIndex, materials.size() - 1)];
             item.light = lightEntity ? &*lightEntity->imageBasedLight : &defaultLight();
             item.environmentFromWorld = lightEntity ? lightEntity->worldMatrix().inverted() : Float4x4::identity();
             item.environmentWeight = lightEntity ? 1.0f : environmentWeight;
@@ -391,11 +389,11 @@ GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &
     const Mesh3DSkin *skin = mesh->skin ? &*mesh->skin : nullptr;
     for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
         const Float3 p = mesh->positions[i];
-        const Float3 n = i < mesh->normals.size() ? mesh->normals[i] : Float3{0, 0, 1};
-        const Float2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Float2{};
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-        std::array<std::uint8_t, 4> joints{};
-        Float4 weights{1, 0, 0, 0};
+        const Float3 n = i < mesh->normals.size() ? mesh->normals[i] : Float3 { 0, 0, 1 };
+        const Float2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Float2 {};
+        vertices.insert(vertices.end(), { p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y });
+        std::array<std::uint8_t, 4> joints {};
+        Float4 weights { 1, 0, 0, 0 };
         if (skin && i < skin->jointIndices.size() && i < skin->jointWeights.size()) {
             joints = skin->jointIndices[i];
             weights = skin->jointWeights[i];
@@ -403,8 +401,9 @@ GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &
                 if (joints[k] >= std::min(maximumJoints, skin->jointNames.size()))
                     joints[k] = 0;
         }
-        vertices.insert(vertices.end(), {float(joints[0]), float(joints[1]), float(joints[2]), float(joints[3]),
-                                         weights.x, weights.y, weights.z, weights.w});
+        vertices.insert(vertices.end(),
+            { float(joints[0]), float(joints[1]), float(joints[2]), float(joints[3]), weights.x, weights.y, weights.z,
+                weights.w });
     }
     gl->glGenVertexArrays(1, &gpu.vertexArray);
     gl->glGenBuffers(2, gpu.buffers);
@@ -413,14 +412,14 @@ GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &
     gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
     gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
     gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(std::uint32_t)),
-                     mesh->indices.data(), GL_STATIC_DRAW);
+        mesh->indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = floatsPerVertex * sizeof(float);
-    const GLint sizes[5] = {3, 3, 2, 4, 4};
+    const GLint sizes[5] = { 3, 3, 2, 4, 4 };
     std::size_t offset = 0;
     for (GLuint attribute = 0; attribute < 5; ++attribute) {
         gl->glEnableVertexAttribArray(attribute);
-        gl->glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void *>(offset * sizeof(float)));
+        gl->glVertexAttribPointer(
+            attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offset * sizeof(float)));
         offset += std::size_t(sizes[attribute]);
     }
     gl->glBindVertexArray(0);
@@ -441,8 +440,8 @@ GLuint Scene3DRenderer::Private::textureFor(const std::shared_ptr<const Scene3DT
     gl->glBindTexture(GL_TEXTURE_2D, gpu.name);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(image.bytesPerLine() / 4));
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.constBits());
+    gl->glTexImage2D(
+        GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl->glGenerateMipmap(GL_TEXTURE_2D);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -468,15 +467,15 @@ GLuint Scene3DRenderer::Private::environmentFor(const std::shared_ptr<const Scen
     texels.reserve(std::size_t(w * h * 3 * Scene3DEnvironmentMap::levelCount));
     for (int level = 0; level < Scene3DEnvironmentMap::levelCount; ++level)
         for (const Float3 &c : map->level(level))
-            texels.insert(texels.end(), {c.x, c.y, c.z});
+            texels.insert(texels.end(), { c.x, c.y, c.z });
     GpuEnvironment gpu;
     gpu.source = map;
     gl->glGenTextures(1, &gpu.name);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, gpu.name);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Row 0 (the +y pole) is uploaded first, at t = 0, as the shader samples it.
-    gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGB16F, w, h, Scene3DEnvironmentMap::levelCount, 0, GL_RGB, GL_FLOAT,
-                     texels.data());
+    gl->glTexImage3D(
+        GL_TEXTURE_2D_ARRAY, 0, GL_RGB16F, w, h, Scene3DEnvironmentMap::levelCount, 0, GL_RGB, GL_FLOAT, texels.data());
     gl->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -548,8 +547,8 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
 
     const ModelComponent &model = *item.entity->model;
     const Mesh3DSkin *skin = model.mesh->skin ? &*model.mesh->skin : nullptr;
-    const bool skinned = skin && skin->jointNames.size() <= maximumJoints
-                         && model.jointTransforms.size() == skin->jointNames.size();
+    const bool skinned
+        = skin && skin->jointNames.size() <= maximumJoints && model.jointTransforms.size() == skin->jointNames.size();
     p.setUniformValue("uSkinned", skinned);
     if (skinned) {
         const std::vector<Float4x4> joints = scene3DSkinningMatrices(*skin, model.jointTransforms);
@@ -568,7 +567,8 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
             culling = m.faceCulling;
             const Scene3DTextureTransform &t = m.textureTransform;
             const float c = std::cos(t.rotation), s = std::sin(t.rotation);
-            const float uv[9] = {c * t.scale.x, s * t.scale.x, 0, -s * t.scale.y, c * t.scale.y, 0, t.offset.x, t.offset.y, 1};
+            const float uv[9]
+                = { c * t.scale.x, s * t.scale.x, 0, -s * t.scale.y, c * t.scale.y, 0, t.offset.x, t.offset.y, 1 };
             gl->glUniformMatrix3fv(p.uniformLocation("uTextureTransform"), 1, GL_FALSE, uv);
             transparent = m.blending == Scene3DBlending::transparent;
             p.setUniformValue("uOpacity", m.opacity);
@@ -594,8 +594,8 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
         },
         *item.material);
     p.setUniformValue("uTransparent", transparent);
-    const GLuint units[3] = {base, roughness, emissive};
-    const char *const flags[3] = {"uHasBaseTexture", "uHasRoughnessTexture", "uHasEmissiveTexture"};
+    const GLuint units[3] = { base, roughness, emissive };
+    const char *const flags[3] = { "uHasBaseTexture", "uHasRoughnessTexture", "uHasEmissiveTexture" };
     for (GLuint unit = 0; unit < 3; ++unit) {
         gl->glActiveTexture(GL_TEXTURE0 + unit);
         gl->glBindTexture(GL_TEXTURE_2D, units[unit]);
@@ -609,14 +609,14 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
         gl->glCullFace(culling == Scene3DFaceCulling::back ? GL_BACK : GL_FRONT);
     }
     // A mirroring transform turns the winding over.
-    const Float3 x = item.world.transformVector({1, 0, 0}), y = item.world.transformVector({0, 1, 0}),
-                 z = item.world.transformVector({0, 0, 1});
+    const Float3 x = item.world.transformVector({ 1, 0, 0 }), y = item.world.transformVector({ 0, 1, 0 }),
+                 z = item.world.transformVector({ 0, 0, 1 });
     gl->glFrontFace(x.cross(y).dot(z) < 0 ? GL_CW : GL_CCW);
     gl->glDepthMask(transparent ? GL_FALSE : GL_TRUE);
 
     gl->glBindVertexArray(mesh->vertexArray);
     gl->glDrawElements(GL_TRIANGLES, GLsizei(item.submesh.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void *>(std::uintptr_t(item.submesh.firstIndex) * sizeof(std::uint32_t)));
+        reinterpret_cast<void *>(std::uintptr_t(item.submesh.firstIndex) * sizeof(std::uint32_t)));
 }
 
 void Scene3DRenderer::Private::deleteFrame(Frame &frame)
@@ -630,14 +630,14 @@ void Scene3DRenderer::Private::deleteFrame(Frame &frame)
 
 Scene3DRenderer::Scene3DRenderer()
     : Scene3DRenderer([] {
-          auto context = std::make_unique<QOpenGLContext>();
-          QSurfaceFormat format;
-          format.setRenderableType(QSurfaceFormat::OpenGL);
-          format.setVersion(3, 3);
-          format.setProfile(QSurfaceFormat::CoreProfile);
-          context->setFormat(format);
-          return context;
-      })
+        auto context = std::make_unique<QOpenGLContext>();
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGL);
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        context->setFormat(format);
+        return context;
+    })
 {
 }
 
@@ -671,9 +671,8 @@ std::optional<Scene3DRenderError> Scene3DRenderer::contextError() const
     return d->contextError;
 }
 
-std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(const Scene3DEntity &root,
-                                                                              const Scene3DEntity &camera,
-                                                                              QSize pixelSize)
+std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(
+    const Scene3DEntity &root, const Scene3DEntity &camera, QSize pixelSize)
 {
     if (!camera.camera)
         return Scene3DRenderError::noCamera;
@@ -701,7 +700,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     }
     const Float4x4 viewProjection = projection * cameraWorld.inverted();
     const Float3 cameraPosition = cameraWorld.transformPoint({});
-    Float3 forward = cameraWorld.transformVector({0, 0, -1});
+    Float3 forward = cameraWorld.transformVector({ 0, 0, -1 });
     forward = forward * (1 / std::max(forward.length(), 1e-12f));
 
     std::vector<DrawItem> items;
@@ -715,14 +714,16 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
         }
     d->collect(root, rootParent, firstLight(root), environmentWeight, items);
     for (DrawItem &item : items)
-        item.depth = (item.world.transformPoint(item.entity->model->mesh->bounds().center()) - cameraPosition).dot(forward);
+        item.depth
+            = (item.world.transformPoint(item.entity->model->mesh->bounds().center()) - cameraPosition).dot(forward);
     auto isTransparent = [](const DrawItem &item) {
         return std::visit([](const auto &m) { return m.blending == Scene3DBlending::transparent; }, *item.material);
     };
     // Opaque first in tree order, then transparent from far to near.
     std::stable_partition(items.begin(), items.end(), [&](const DrawItem &i) { return !isTransparent(i); });
     const auto firstTransparent = std::find_if(items.begin(), items.end(), isTransparent);
-    std::stable_sort(firstTransparent, items.end(), [](const DrawItem &a, const DrawItem &b) { return a.depth > b.depth; });
+    std::stable_sort(
+        firstTransparent, items.end(), [](const DrawItem &a, const DrawItem &b) { return a.depth > b.depth; });
 
     targets->multisampled->bind();
     gl.glViewport(0, 0, pixelSize.width(), pixelSize.height());
@@ -758,7 +759,8 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     frame.size = pixelSize;
     gl.glGenBuffers(1, &frame.pixelBuffer);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
-    gl.glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(pixelSize.width()) * pixelSize.height() * 4, nullptr, GL_STREAM_READ);
+    gl.glBufferData(
+        GL_PIXEL_PACK_BUFFER, GLsizeiptr(pixelSize.width()) * pixelSize.height() * 4, nullptr, GL_STREAM_READ);
     targets->resolved->bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glReadPixels(0, 0, pixelSize.width(), pixelSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -767,7 +769,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(co
     frame.fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.glFlush();
 
-    const Scene3DRenderTicket ticket{d->nextTicket++};
+    const Scene3DRenderTicket ticket { d->nextTicket++ };
     d->frames[ticket.value] = frame;
     return ticket;
 }
@@ -804,7 +806,7 @@ std::optional<QImage> Scene3DRenderer::readback(Scene3DRenderTicket ticket)
     if (const void *data = gl.glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
         // OpenGL rows run bottom-up.
         const QImage view(static_cast<const uchar *>(data), frame.size.width(), frame.size.height(),
-                          frame.size.width() * 4, QImage::Format_RGBA8888_Premultiplied);
+            frame.size.width() * 4, QImage::Format_RGBA8888_Premultiplied);
         result = view.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         gl.glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     }

@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QSize>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +24,8 @@ enum class Scene3DFrameState { pending, complete, unknown };
 // size (4× multisampled, transparent background). Submitting encodes the frame and
 // its readback and returns at once; the GPU's progress is polled through a fence so
 // that the caller's thread never waits on the driver. Main thread only.
-class Scene3DRenderer {
+class Scene3DRenderer
+{
 public:
     // Makes the context to render with; the renderer creates it when it is not created yet.
     using ContextFactory = std::function<std::unique_ptr<QOpenGLContext>()>;
@@ -39,8 +39,8 @@ public:
 
     // The context is made on the first submit and tried only once: when it fails,
     // every submit returns `contextUnavailable`; the warning is logged once per process.
-    std::variant<Scene3DRenderTicket, Scene3DRenderError> submit(const Scene3DEntity &root, const Scene3DEntity &camera,
-                                                                 QSize pixelSize);
+    std::variant<Scene3DRenderTicket, Scene3DRenderError> submit(
+        const Scene3DEntity &root, const Scene3DEntity &camera, QSize pixelSize);
     // `timeoutNanoseconds` bounds a wait for completion; 0 only looks.
     Scene3DFrameState poll(Scene3DRenderTicket ticket, std::uint64_t timeoutNanoseconds = 0);
     // The finished frame as premultiplied ARGB32, releasing the ticket; none while pending or for an unknown ticket.

@@ -3,12 +3,11 @@
 #include "platform/scene3d/Mesh3D.h"
 
 #include <QHash>
-
 #include <functional>
 #include <optional>
 
-std::vector<Float4x4> scene3DJointModelMatrices(const std::vector<QString> &jointNames,
-                                                const std::vector<Scene3DTransform> &localTransforms)
+std::vector<Float4x4> scene3DJointModelMatrices(
+    const std::vector<QString> &jointNames, const std::vector<Scene3DTransform> &localTransforms)
 {
     const std::size_t count = std::min(jointNames.size(), localTransforms.size());
     QHash<QString, std::size_t> indexOf;
@@ -23,8 +22,8 @@ std::vector<Float4x4> scene3DJointModelMatrices(const std::vector<QString> &join
         if (!pieces.isEmpty())
             pieces.removeLast();
         const auto parent = indexOf.find(pieces.join(QLatin1Char('/')));
-        const Float4x4 parentMatrix =
-            pieces.isEmpty() || parent == indexOf.end() ? Float4x4::identity() : modelMatrix(parent.value());
+        const Float4x4 parentMatrix
+            = pieces.isEmpty() || parent == indexOf.end() ? Float4x4::identity() : modelMatrix(parent.value());
         done[i] = parentMatrix * localTransforms[i].matrix();
         return *done[i];
     };
@@ -35,7 +34,8 @@ std::vector<Float4x4> scene3DJointModelMatrices(const std::vector<QString> &join
     return result;
 }
 
-std::vector<Float4x4> scene3DSkinningMatrices(const Mesh3DSkin &skin, const std::vector<Scene3DTransform> &localTransforms)
+std::vector<Float4x4> scene3DSkinningMatrices(
+    const Mesh3DSkin &skin, const std::vector<Scene3DTransform> &localTransforms)
 {
     const std::size_t count = skin.jointNames.size();
     if (localTransforms.size() != count || skin.inverseBindMatrices.size() != count)

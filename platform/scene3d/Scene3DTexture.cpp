@@ -3,11 +3,12 @@
 #include <atomic>
 
 namespace {
-std::atomic<std::uint64_t> nextTextureID{1};
+std::atomic<std::uint64_t> nextTextureID { 1 };
 }
 
 Scene3DTexture::Scene3DTexture(QImage image)
-    : m_image(std::move(image)), m_id(nextTextureID++)
+    : m_image(std::move(image))
+    , m_id(nextTextureID++)
 {
 }
 

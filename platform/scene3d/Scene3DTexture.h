@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QImage>
-
 #include <cstdint>
 #include <memory>
 
 // An image used by materials. Immutable and shared: the renderer uploads each one
 // once and keys its GPU copy on `id()`.
-class Scene3DTexture {
+class Scene3DTexture
+{
 public:
     explicit Scene3DTexture(QImage image);
     static std::shared_ptr<const Scene3DTexture> make(QImage image);

@@ -24,7 +24,7 @@ Scene3DTimingFunction Scene3DTimingFunction::cubicBezier(Float2 control1, Float2
 {
     control1.x = std::clamp(control1.x, 0.0f, 1.0f);
     control2.x = std::clamp(control2.x, 0.0f, 1.0f);
-    return {control1, control2};
+    return { control1, control2 };
 }
 
 double Scene3DTimingFunction::value(double time) const

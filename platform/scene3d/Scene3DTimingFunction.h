@@ -6,8 +6,8 @@
 // of CSS and of the design's move animations. The curve's height may leave 0…1 when a
 // control point does (an overshoot); its time coordinate must not.
 struct Scene3DTimingFunction {
-    Float2 control1 {0, 0};
-    Float2 control2 {1, 1};
+    Float2 control1 { 0, 0 };
+    Float2 control2 { 1, 1 };
     friend bool operator==(const Scene3DTimingFunction &, const Scene3DTimingFunction &) = default;
 
     static Scene3DTimingFunction linear() { return {}; }

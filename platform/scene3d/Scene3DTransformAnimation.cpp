@@ -16,7 +16,7 @@ Quatf slerp(Quatf a, Quatf b, float t)
     b = b.normalized();
     float cosine = a.dot(b);
     if (cosine < 0) {
-        b = {-b.x, -b.y, -b.z, -b.w};
+        b = { -b.x, -b.y, -b.z, -b.w };
         cosine = -cosine;
     }
     float wa = 1 - t, wb = t;
@@ -26,7 +26,7 @@ Quatf slerp(Quatf a, Quatf b, float t)
         wa = std::sin((1 - t) * angle) / sine;
         wb = std::sin(t * angle) / sine;
     }
-    return Quatf {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w}.normalized();
+    return Quatf { wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w }.normalized();
 }
 
 } // namespace
@@ -36,6 +36,6 @@ Scene3DTransform Scene3DTransformAnimation::valueAt(double elapsed) const
     if (isFinished(elapsed))
         return to;
     const float t = float(timing.value(elapsed / duration));
-    return {blend(from.translation, to.translation, t), slerp(from.rotation, to.rotation, t),
-        blend(from.scale, to.scale, t)};
+    return { blend(from.translation, to.translation, t), slerp(from.rotation, to.rotation, t),
+        blend(from.scale, to.scale, t) };
 }

@@ -30,7 +30,8 @@ std::string joined(const std::set<std::string> &units)
 AreaGraph AreaGraph::product()
 {
     const std::vector<std::string> platform { "platform", "platform/mcp", "platform/gui", "platform/scene3d" };
-    const std::vector<std::string> siblings { "backgrounds", "templates", "capture", "translation", "appstore", "agent" };
+    const std::vector<std::string> siblings { "backgrounds", "templates", "capture", "translation", "appstore",
+        "agent" };
     // The command-line programs link only the QtCore-only pieces of platform.
     const std::vector<std::string> qtCoreOnly { "platform", "platform/mcp" };
 

@@ -31,8 +31,8 @@ public:
     // when it lies outside every area of the graph.
     [[nodiscard]] std::optional<std::string> unitOf(const std::string &path) const;
     // Why a file at fromPath may not include `included` (a "…" include), or none when it may.
-    [[nodiscard]] std::optional<std::string> forbiddenInclude(const std::string &fromPath,
-                                                              const std::string &included) const;
+    [[nodiscard]] std::optional<std::string> forbiddenInclude(
+        const std::string &fromPath, const std::string &included) const;
     [[nodiscard]] bool allowsWidgets(const std::string &unit) const;
     // The top-level folders that hold product code.
     [[nodiscard]] std::set<std::string> areas() const;

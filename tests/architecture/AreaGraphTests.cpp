@@ -125,8 +125,8 @@ TEST(IncludeDirective, ReadsQuotedAndAngledIncludesOnly)
 TEST(QtWidgetsHeaders, KnowsTheModuleButNotQtGui)
 {
     const QtWidgetsHeaders widgets(GLIMMET_QTWIDGETS_INCLUDE_DIR);
-    for (const char *header : { "QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "qwidget.h",
-                                "QtWidgets", "QtWidgets/QPushButton" })
+    for (const char *header : { "QWidget", "QApplication", "QDialog", "QMainWindow", "QLabel", "qwidget.h", "QtWidgets",
+             "QtWidgets/QPushButton" })
         EXPECT_TRUE(widgets.contains(header)) << header;
     for (const char *header : { "QImage", "QGuiApplication", "QAction", "qaction.h", "QString", "gtest/gtest.h" })
         EXPECT_FALSE(widgets.contains(header)) << header;

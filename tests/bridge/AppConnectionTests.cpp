@@ -1,7 +1,6 @@
 #include "bridge/AppConnection.h"
 #include "bridge/ToolCatalog.h"
 #include "platform/ManualScheduler.h"
-
 #include "tests/bridge/BridgeTestFixture.h"
 
 #include <QCoreApplication>
@@ -24,8 +23,7 @@ protected:
     void TearDown() override { qputenv("GLIMMET_MCP_SOCKET", m_savedSocket); }
 
     // Turns the event loop (the socket's reads) until `done` holds or a generous deadline passes.
-    template<typename Done>
-    static bool processEventsUntil(Done done)
+    template <typename Done> static bool processEventsUntil(Done done)
     {
         const QDeadlineTimer deadline(5000);
         while (!done() && !deadline.hasExpired())
@@ -44,8 +42,8 @@ protected:
     }
 
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<AppConnection> connection =
-        std::make_shared<AppConnection>(std::make_shared<ToolCatalog>(), BridgeTiming(), scheduler);
+    std::shared_ptr<AppConnection> connection
+        = std::make_shared<AppConnection>(std::make_shared<ToolCatalog>(), BridgeTiming(), scheduler);
     std::optional<bool> ready;
 
 private:

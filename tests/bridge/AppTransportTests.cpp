@@ -1,10 +1,8 @@
 #include "bridge/AppTransport.h"
 #include "bridge/ConnectionClosed.h"
-
 #include "tests/mcp/McpTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <poll.h>
 
 using namespace McpTestSupport;
@@ -28,13 +26,13 @@ protected:
     // True once the application's end reads end-of-file: our side is shut.
     bool applicationSeesEnd() const
     {
-        pollfd p{sockets.fds[1], POLLIN, 0};
+        pollfd p { sockets.fds[1], POLLIN, 0 };
         char c;
         return ::poll(&p, 1, 1000) == 1 && ::recv(sockets.fds[1], &c, 1, MSG_DONTWAIT) == 0;
     }
 
     SocketPair sockets;
-    LinePeer application{sockets.fds[1]};
+    LinePeer application { sockets.fds[1] };
     std::shared_ptr<AppTransport> transport;
     std::vector<std::string> messages;
     std::optional<MCPTransportError> finished;

@@ -4,19 +4,19 @@ using nlohmann::json;
 
 namespace {
 
-const char *const defaultInstructions =
-    "Glimmet designs App Store screenshots. Call app_get_context first: it lists the open documents and the "
-    "folders Glimmet can read and write. Parameter descriptions explain units and coordinates.";
+const char *const defaultInstructions
+    = "Glimmet designs App Store screenshots. Call app_get_context first: it lists the open documents and the "
+      "folders Glimmet can read and write. Parameter descriptions explain units and coordinates.";
 
 json tool(const std::string &name)
 {
-    return {{"name", name}, {"description", "Does " + name}, {"inputSchema", {{"type", "object"}}}};
+    return { { "name", name }, { "description", "Does " + name }, { "inputSchema", { { "type", "object" } } } };
 }
 
 struct CatalogCase {
     const char *name;
     std::optional<std::string> file; // none: no catalog file
-    std::string logLine;             // "{path}" stands for the catalog path
+    std::string logLine; // "{path}" stands for the catalog path
     std::string serverVersion;
     std::string instructions;
     std::vector<std::string> tools;
@@ -56,34 +56,31 @@ TEST_P(BridgeCatalogTest, LoadsAtStartUp)
     EXPECT_NE(bridge->stderrText().find(expected), std::string::npos) << bridge->stderrText();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BridgeCatalogTest,
+INSTANTIATE_TEST_SUITE_P(Files, BridgeCatalogTest,
     ::testing::Values(
-        CatalogCase{"NoFile", std::nullopt,
-                    "no tool catalog at {path}; tool list unavailable until Glimmet connects", "2.0.0",
-                    defaultInstructions, {}},
-        CatalogCase{"OnlyRequiredMembers", R"({"schemaVersion":1,"tools":[]})", "loaded catalog of 0 tools (app unknown)",
-                    "2.0.0", defaultInstructions, {}},
-        CatalogCase{"EveryMember",
-                    json{{"schemaVersion", 99},
-                         {"appVersion", "1.4"},
-                         {"generatedAt", "2025-01-01T00:00:00Z"},
-                         {"instructions", "Be kind."},
-                         {"futureMember", true},
-                         {"tools", {tool("artboard_list"), tool("text_set")}}}
-                        .dump(),
-                    "loaded catalog of 2 tools (app 1.4)", "1.4", "Be kind.", {"artboard_list", "text_set"}},
-        CatalogCase{"VersionWithoutInstructions", json{{"schemaVersion", 1}, {"appVersion", "1.5"}, {"tools", {tool("a")}}}.dump(),
-                    "loaded catalog of 1 tools (app 1.5)", "1.5", defaultInstructions, {"a"}},
-        CatalogCase{"NoSchemaVersion", json{{"tools", {tool("a")}}}.dump(),
-                    "failed to decode tool catalog: missing member \"schemaVersion\"", "2.0.0", defaultInstructions, {}},
-        CatalogCase{"SchemaVersionNotInteger", R"({"schemaVersion":"1","tools":[]})",
-                    "failed to decode tool catalog: member \"schemaVersion\" is not an integer", "2.0.0",
-                    defaultInstructions, {}},
-        CatalogCase{"ToolWithoutSchema", R"({"schemaVersion":1,"tools":[{"name":"a"}]})",
-                    "failed to decode tool catalog: tools[0]: tool \"a\" has no object member \"inputSchema\"", "2.0.0",
-                    defaultInstructions, {}},
-        CatalogCase{"NotJson", "{schemaVersion", "failed to decode tool catalog: ", "2.0.0", defaultInstructions, {}}),
+        CatalogCase { "NoFile", std::nullopt, "no tool catalog at {path}; tool list unavailable until Glimmet connects",
+            "2.0.0", defaultInstructions, {} },
+        CatalogCase { "OnlyRequiredMembers", R"({"schemaVersion":1,"tools":[]})",
+            "loaded catalog of 0 tools (app unknown)", "2.0.0", defaultInstructions, {} },
+        CatalogCase { "EveryMember",
+            json { { "schemaVersion", 99 }, { "appVersion", "1.4" }, { "generatedAt", "2025-01-01T00:00:00Z" },
+                { "instructions", "Be kind." }, { "futureMember", true },
+                { "tools", { tool("artboard_list"), tool("text_set") } } }
+                .dump(),
+            "loaded catalog of 2 tools (app 1.4)", "1.4", "Be kind.", { "artboard_list", "text_set" } },
+        CatalogCase { "VersionWithoutInstructions",
+            json { { "schemaVersion", 1 }, { "appVersion", "1.5" }, { "tools", { tool("a") } } }.dump(),
+            "loaded catalog of 1 tools (app 1.5)", "1.5", defaultInstructions, { "a" } },
+        CatalogCase { "NoSchemaVersion", json { { "tools", { tool("a") } } }.dump(),
+            "failed to decode tool catalog: missing member \"schemaVersion\"", "2.0.0", defaultInstructions, {} },
+        CatalogCase { "SchemaVersionNotInteger", R"({"schemaVersion":"1","tools":[]})",
+            "failed to decode tool catalog: member \"schemaVersion\" is not an integer", "2.0.0", defaultInstructions,
+            {} },
+        CatalogCase { "ToolWithoutSchema", R"({"schemaVersion":1,"tools":[{"name":"a"}]})",
+            "failed to decode tool catalog: tools[0]: tool \"a\" has no object member \"inputSchema\"", "2.0.0",
+            defaultInstructions, {} },
+        CatalogCase {
+            "NotJson", "{schemaVersion", "failed to decode tool catalog: ", "2.0.0", defaultInstructions, {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
 class BridgeCatalogFileTest : public BridgeTestFixture
@@ -96,8 +93,8 @@ TEST_F(BridgeCatalogFileTest, FiftyToolsAndAnOverriddenPath)
     for (int i = 0; i < 50; ++i)
         tools.push_back(tool("tool_" + std::to_string(i)));
     const std::string elsewhere = path("elsewhere/catalog.json");
-    writeFile(elsewhere, json{{"schemaVersion", 1}, {"appVersion", "2.3.1"}, {"tools", tools}}.dump());
-    auto bridge = startBridge({{"GLIMMET_MCP_CATALOG", elsewhere}});
+    writeFile(elsewhere, json { { "schemaVersion", 1 }, { "appVersion", "2.3.1" }, { "tools", tools } }.dump());
+    auto bridge = startBridge({ { "GLIMMET_MCP_CATALOG", elsewhere } });
     const json listed = bridge->request(1, "tools/list");
     ASSERT_EQ(listed["result"]["tools"].size(), 50u);
     EXPECT_EQ(listed["result"]["tools"][49], tool("tool_49"));

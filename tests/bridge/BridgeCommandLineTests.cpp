@@ -10,7 +10,8 @@ class BridgeCommandLineTest : public BridgeTestFixture
 
 TEST_F(BridgeCommandLineTest, VersionWinsOverHelpInAnyOrder)
 {
-    const std::vector<std::vector<std::string>> cases = {{"--version"}, {"--help", "--version"}, {"--version", "--help"}};
+    const std::vector<std::vector<std::string>> cases
+        = { { "--version" }, { "--help", "--version" }, { "--version", "--help" } };
     for (const auto &arguments : cases) {
         auto bridge = startBridge({}, arguments);
         EXPECT_EQ(bridge->waitForExit(), 0);
@@ -35,8 +36,8 @@ TEST_F(BridgeCommandLineTest, HelpGoesToStandardErrorWithThePaths)
                                  "  --help         Print this help and exit\n"
                                  "\n"
                                  "Socket path:  "
-                                 + socketPath() + "\nTool catalog: " + catalogPath() + "\n";
-    auto bridge = startBridge({}, {"--help"});
+        + socketPath() + "\nTool catalog: " + catalogPath() + "\n";
+    auto bridge = startBridge({}, { "--help" });
     EXPECT_EQ(bridge->waitForExit(), 0);
     EXPECT_EQ(bridge->stderrText(), expected);
     EXPECT_EQ(bridge->stdoutText(), "");
@@ -44,7 +45,7 @@ TEST_F(BridgeCommandLineTest, HelpGoesToStandardErrorWithThePaths)
 
 TEST_F(BridgeCommandLineTest, DefaultPathsAreInTheAppGroupFolder)
 {
-    auto bridge = startBridge({{"GLIMMET_MCP_SOCKET", ""}}, {"--help"});
+    auto bridge = startBridge({ { "GLIMMET_MCP_SOCKET", "" } }, { "--help" });
     EXPECT_EQ(bridge->waitForExit(), 0);
     const std::string folder = path("data/group.app.glimmet");
     EXPECT_NE(bridge->stderrText().find("Socket path:  " + folder + "/mcp.sock\n"), std::string::npos);
@@ -53,7 +54,7 @@ TEST_F(BridgeCommandLineTest, DefaultPathsAreInTheAppGroupFolder)
 
 TEST_F(BridgeCommandLineTest, AutoLaunchArgumentRunsTheServer)
 {
-    auto bridge = startBridge({}, {"--auto-launch", "--anything"});
+    auto bridge = startBridge({}, { "--auto-launch", "--anything" });
     const json answer = bridge->initialize();
     EXPECT_EQ(answer["result"]["serverInfo"]["name"], "Glimmet");
 }

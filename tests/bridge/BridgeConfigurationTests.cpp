@@ -1,14 +1,11 @@
 #include "bridge/AppConnection.h"
 #include "bridge/BridgeConfiguration.h"
-
 #include "platform/FileLocations.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -55,11 +52,11 @@ TEST(BridgeConfiguration, SocketAndCatalogPaths)
         QString expectedCatalog;
     };
     const Case cases[] = {
-        {nullptr, nullptr, group + "/mcp.sock", group + "/mcp-tools.json"},
-        {"", "", group + "/mcp.sock", group + "/mcp-tools.json"},
-        {"/run/x/app.sock", nullptr, "/run/x/app.sock", "/run/x/mcp-tools.json"},
-        {"/run/x/app.sock", "/etc/tools.json", "/run/x/app.sock", "/etc/tools.json"},
-        {nullptr, "/etc/tools.json", group + "/mcp.sock", "/etc/tools.json"},
+        { nullptr, nullptr, group + "/mcp.sock", group + "/mcp-tools.json" },
+        { "", "", group + "/mcp.sock", group + "/mcp-tools.json" },
+        { "/run/x/app.sock", nullptr, "/run/x/app.sock", "/run/x/mcp-tools.json" },
+        { "/run/x/app.sock", "/etc/tools.json", "/run/x/app.sock", "/etc/tools.json" },
+        { nullptr, "/etc/tools.json", group + "/mcp.sock", "/etc/tools.json" },
     };
     for (const Case &c : cases) {
         c.socket ? env.set("GLIMMET_MCP_SOCKET", c.socket) : env.unset("GLIMMET_MCP_SOCKET");
@@ -79,10 +76,15 @@ TEST(BridgeConfiguration, AgentLaunchPermission)
         bool allowed;
     };
     const Case cases[] = {
-        {nullptr, nullptr, true},        {"1", nullptr, false},  {"yes", nullptr, true},
-        {" 1", nullptr, true},           {"0", nullptr, true},   {nullptr, "other=1\n", true},
-        {nullptr, "mcp_allow_agent_launch=false\n", false},      {"", "mcp_allow_agent_launch=true\n", true},
-        {"1", "mcp_allow_agent_launch=true\n", false},
+        { nullptr, nullptr, true },
+        { "1", nullptr, false },
+        { "yes", nullptr, true },
+        { " 1", nullptr, true },
+        { "0", nullptr, true },
+        { nullptr, "other=1\n", true },
+        { nullptr, "mcp_allow_agent_launch=false\n", false },
+        { "", "mcp_allow_agent_launch=true\n", true },
+        { "1", "mcp_allow_agent_launch=true\n", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.noLaunch ? c.noLaunch : "(unset)") + " / " + (c.stored ? c.stored : "(no file)"));
@@ -118,7 +120,7 @@ TEST(AppConnection, SocketPathsPastTheAddressSizeAreNotTried)
     // A path of the largest size that fits is tried: a listener there is reached.
     const QByteArray fitting = QFile::encodeName(pathOfLength(107));
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, fitting.constData(), std::size_t(fitting.size()) + 1);
     ::unlink(fitting.constData());

@@ -1,7 +1,6 @@
 #include "tests/bridge/BridgeTestFixture.h"
 
 #include <QFile>
-
 #include <filesystem>
 
 using nlohmann::json;
@@ -41,7 +40,7 @@ protected:
 
     std::map<std::string, std::string> launchEnvironment(const std::string &noLaunch = "") const
     {
-        return {{"GLIMMET_MCP_NO_LAUNCH", noLaunch}, {"GLIMMET_MCP_DEBUG_TIME_SCALE", "0.05"}};
+        return { { "GLIMMET_MCP_NO_LAUNCH", noLaunch }, { "GLIMMET_MCP_DEBUG_TIME_SCALE", "0.05" } };
     }
 
     static std::string adviceOf(const json &answer)
@@ -82,13 +81,11 @@ TEST_P(BridgeLaunchForbiddenTest, ToolCallAdvisesToOpenGlimmet)
     EXPECT_EQ(launches(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, BridgeLaunchForbiddenTest,
-    ::testing::Values(ForbiddenCase{"EnvironmentSaysOne", "1", std::nullopt},
-                      ForbiddenCase{"EnvironmentSaysOneDespiteSetting", "1", "[General]\nmcp_allow_agent_launch=true\n"},
-                      ForbiddenCase{"SettingIsFalse", "", "[General]\nmcp_allow_agent_launch=false\n"},
-                      ForbiddenCase{"SettingIsFalseWhateverTheEnvironment", "yes",
-                                    "[General]\nmcp_allow_agent_launch=false\n"}),
+INSTANTIATE_TEST_SUITE_P(Settings, BridgeLaunchForbiddenTest,
+    ::testing::Values(ForbiddenCase { "EnvironmentSaysOne", "1", std::nullopt },
+        ForbiddenCase { "EnvironmentSaysOneDespiteSetting", "1", "[General]\nmcp_allow_agent_launch=true\n" },
+        ForbiddenCase { "SettingIsFalse", "", "[General]\nmcp_allow_agent_launch=false\n" },
+        ForbiddenCase { "SettingIsFalseWhateverTheEnvironment", "yes", "[General]\nmcp_allow_agent_launch=false\n" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(BridgeLaunchTest, LaunchedButNeverReachable)
@@ -99,8 +96,8 @@ TEST_F(BridgeLaunchTest, LaunchedButNeverReachable)
     bridge->initialize();
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(adviceOf(bridge->request(1, "tools/call", toolCall("artboard_list"))),
-              "Glimmet was launched but its MCP server didn't become reachable within 1 seconds. Make sure 'Enable "
-              "MCP Server' is on in Glimmet Settings \u2192 MCP, then retry.");
+        "Glimmet was launched but its MCP server didn't become reachable within 1 seconds. Make sure 'Enable "
+        "MCP Server' is on in Glimmet Settings \u2192 MCP, then retry.");
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
     EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: launching Glimmet (" + path("bin/glimmet") + ")\n"));
     EXPECT_EQ(launches(), 1);
@@ -115,14 +112,14 @@ TEST_F(BridgeLaunchTest, LaunchedApplicationAnswersTheCall)
     // The scripted application makes its socket appear where the bridge looks.
     auto app = std::make_unique<FakeApp>(path("real.sock"));
     ASSERT_TRUE(app->start());
-    const std::string bridgePath =
-        installBridge("bin", "#!/bin/sh\nln -s '" + path("real.sock") + "' \"$GLIMMET_MCP_SOCKET\"\n");
-    auto bridge = startBridge({{"GLIMMET_MCP_NO_LAUNCH", ""}}, {}, bridgePath);
+    const std::string bridgePath
+        = installBridge("bin", "#!/bin/sh\nln -s '" + path("real.sock") + "' \"$GLIMMET_MCP_SOCKET\"\n");
+    auto bridge = startBridge({ { "GLIMMET_MCP_NO_LAUNCH", "" } }, {}, bridgePath);
     bridge->initialize();
     const json answer = bridge->request(1, "tools/call", toolCall("app_get_context"), 30000);
-    EXPECT_EQ(answer["result"], (json{{"content", {{{"type", "text"}, {"text", "done"}}}}}));
-    EXPECT_NE(bridge->stderrText().find("glimmet-mcp: launching Glimmet (" + path("bin/glimmet") + ")\n"),
-              std::string::npos);
+    EXPECT_EQ(answer["result"], (json { { "content", { { { "type", "text" }, { "text", "done" } } } } }));
+    EXPECT_NE(
+        bridge->stderrText().find("glimmet-mcp: launching Glimmet (" + path("bin/glimmet") + ")\n"), std::string::npos);
 }
 
 TEST_F(BridgeLaunchTest, WithoutAnApplicationBesideItLaunchesFromThePath)

@@ -1,9 +1,9 @@
 #include "tests/bridge/BridgeProcess.h"
 
 #include <chrono>
-#include <functional>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,7 +34,7 @@ BridgeProcess::BridgeProcess(Options options)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-    std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C.UTF-8"}};
+    std::map<std::string, std::string> environment = { { "PATH", "/usr/bin:/bin" }, { "LC_ALL", "C.UTF-8" } };
     for (const auto &[key, value] : options.environment)
         environment[key] = value;
     std::vector<std::string> envText;
@@ -44,7 +44,7 @@ BridgeProcess::BridgeProcess(Options options)
     for (auto &e : envText)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argText{options.program};
+    std::vector<std::string> argText { options.program };
     argText.insert(argText.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char *> argv;
     for (auto &a : argText)
@@ -68,7 +68,7 @@ BridgeProcess::~BridgeProcess()
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }
-    for (int fd : {m_inFd, m_outFd, m_errFd})
+    for (int fd : { m_inFd, m_outFd, m_errFd })
         if (fd >= 0)
             ::close(fd);
 }
@@ -94,7 +94,7 @@ void BridgeProcess::closeStdin()
 
 void BridgeProcess::pump(int ms)
 {
-    pollfd fds[2] = {{m_outFd, POLLIN, 0}, {m_errFd, POLLIN, 0}};
+    pollfd fds[2] = { { m_outFd, POLLIN, 0 }, { m_errFd, POLLIN, 0 } };
     if (::poll(fds, 2, ms) <= 0)
         return;
     char buffer[65536];
@@ -160,27 +160,27 @@ json BridgeProcess::take(const std::function<bool(const json &)> &wanted, int ms
 
 json BridgeProcess::readResponse(const json &id, int ms)
 {
-    return take([&](const json &m) { return m.is_object() && !m.contains("method") && m.value("id", json()) == id; },
-                ms);
+    return take(
+        [&](const json &m) { return m.is_object() && !m.contains("method") && m.value("id", json()) == id; }, ms);
 }
 
 bool BridgeProcess::waitForNotification(const std::string &method, int ms)
 {
-    return !take([&](const json &m) { return m.is_object() && !m.contains("id") && m.value("method", "") == method; },
-                 ms)
+    return !take(
+        [&](const json &m) { return m.is_object() && !m.contains("id") && m.value("method", "") == method; }, ms)
                 .is_null();
 }
 
 json BridgeProcess::request(const json &id, const std::string &method, const json &params, int ms)
 {
-    send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    send({ { "jsonrpc", "2.0" }, { "id", id }, { "method", method }, { "params", params } });
     return readResponse(id, ms);
 }
 
 json BridgeProcess::initialize(const json &clientInfo, const std::string &protocolVersion)
 {
     return request("init", "initialize",
-                   {{"protocolVersion", protocolVersion}, {"capabilities", json::object()}, {"clientInfo", clientInfo}});
+        { { "protocolVersion", protocolVersion }, { "capabilities", json::object() }, { "clientInfo", clientInfo } });
 }
 
 bool BridgeProcess::waitForStderr(const std::string &text, int ms)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -32,11 +31,11 @@ public:
     nlohmann::json readMessage(int ms = 5000);
     // The answer with this id; other messages read meanwhile are kept for later.
     nlohmann::json request(const nlohmann::json &id, const std::string &method,
-                           const nlohmann::json &params = nlohmann::json::object(), int ms = 5000);
+        const nlohmann::json &params = nlohmann::json::object(), int ms = 5000);
     nlohmann::json readResponse(const nlohmann::json &id, int ms = 5000);
     bool waitForNotification(const std::string &method, int ms = 5000);
-    nlohmann::json initialize(const nlohmann::json &clientInfo = {{"name", "test-host"}, {"version", "1.0"}},
-                              const std::string &protocolVersion = "2025-06-18");
+    nlohmann::json initialize(const nlohmann::json &clientInfo = { { "name", "test-host" }, { "version", "1.0" } },
+        const std::string &protocolVersion = "2025-06-18");
 
     bool waitForStderr(const std::string &text, int ms = 5000);
     [[nodiscard]] std::string stderrText() const { return m_err; }

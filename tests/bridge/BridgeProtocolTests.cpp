@@ -11,25 +11,25 @@ class BridgeProtocolTest : public BridgeTestFixture
 struct LineCase {
     std::string line;
     std::optional<int> code; // none: no answer
-    json id;                 // null: no "id" member
+    json id; // null: no "id" member
 };
 
 TEST_F(BridgeProtocolTest, MalformedLinesAreAnsweredAndTheSessionGoesOn)
 {
     const std::vector<LineCase> cases = {
-        {"this is not json", -32700, nullptr},
-        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"", -32700, nullptr},
-        {"[]", -32600, nullptr},
-        {R"({"jsonrpc":"2.0","id":2})", -32600, 2},
-        {R"({"jsonrpc":"2.0","id":[3],"method":"ping"})", -32600, nullptr},
-        {R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})", -32601, 4},
-        {R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"arguments":{}}})", -32602, 5},
-        {R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"x","arguments":"text"}})", -32602, 6},
-        {R"({"jsonrpc":"2.0","id":7,"method":"tools/list","params":{"cursor":"later"}})", -32602, 7},
-        {R"({"jsonrpc":"2.0","method":"notifications/unknown"})", std::nullopt, nullptr},
-        {R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"x"}})", std::nullopt, nullptr},
-        {"", std::nullopt, nullptr},
-        {"   \r", std::nullopt, nullptr},
+        { "this is not json", -32700, nullptr },
+        { "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"", -32700, nullptr },
+        { "[]", -32600, nullptr },
+        { R"({"jsonrpc":"2.0","id":2})", -32600, 2 },
+        { R"({"jsonrpc":"2.0","id":[3],"method":"ping"})", -32600, nullptr },
+        { R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})", -32601, 4 },
+        { R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"arguments":{}}})", -32602, 5 },
+        { R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"x","arguments":"text"}})", -32602, 6 },
+        { R"({"jsonrpc":"2.0","id":7,"method":"tools/list","params":{"cursor":"later"}})", -32602, 7 },
+        { R"({"jsonrpc":"2.0","method":"notifications/unknown"})", std::nullopt, nullptr },
+        { R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"x"}})", std::nullopt, nullptr },
+        { "", std::nullopt, nullptr },
+        { "   \r", std::nullopt, nullptr },
     };
     auto bridge = startBridge();
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -38,7 +38,7 @@ TEST_F(BridgeProtocolTest, MalformedLinesAreAnsweredAndTheSessionGoesOn)
         bridge->writeLine(c.line);
         // A ping after each line shows what, if anything, the line got first.
         const std::string sentinel = "after-" + std::to_string(i);
-        bridge->writeLine(json{{"jsonrpc", "2.0"}, {"id", sentinel}, {"method", "ping"}}.dump() + "\r");
+        bridge->writeLine(json { { "jsonrpc", "2.0" }, { "id", sentinel }, { "method", "ping" } }.dump() + "\r");
         const json first = bridge->readMessage();
         if (!c.code) {
             EXPECT_EQ(first["id"], sentinel) << first.dump();
@@ -49,7 +49,8 @@ TEST_F(BridgeProtocolTest, MalformedLinesAreAnsweredAndTheSessionGoesOn)
             EXPECT_FALSE(first.contains("id")) << first.dump();
         else
             EXPECT_EQ(first["id"], c.id);
-        EXPECT_EQ(bridge->readMessage(), (json{{"jsonrpc", "2.0"}, {"id", sentinel}, {"result", json::object()}}));
+        EXPECT_EQ(
+            bridge->readMessage(), (json { { "jsonrpc", "2.0" }, { "id", sentinel }, { "result", json::object() } }));
     }
     bridge->closeStdin();
     EXPECT_EQ(bridge->waitForExit(), 0);
@@ -57,26 +58,27 @@ TEST_F(BridgeProtocolTest, MalformedLinesAreAnsweredAndTheSessionGoesOn)
 
 TEST_F(BridgeProtocolTest, InitializeAnswersTheNegotiatedVersionAndCapabilities)
 {
-    const std::pair<std::string, std::string> versions[] = {
-        {"2024-11-05", "2024-11-05"}, {"2025-03-26", "2025-03-26"}, {"2025-06-18", "2025-06-18"},
-        {"2025-11-25", "2025-11-25"}, {"2099-01-01", "2025-11-25"}};
+    const std::pair<std::string, std::string> versions[]
+        = { { "2024-11-05", "2024-11-05" }, { "2025-03-26", "2025-03-26" }, { "2025-06-18", "2025-06-18" },
+              { "2025-11-25", "2025-11-25" }, { "2099-01-01", "2025-11-25" } };
     auto bridge = startBridge();
     for (const auto &[requested, answered] : versions) {
-        const json answer = bridge->initialize({{"name", "host"}, {"version", "1"}}, requested);
+        const json answer = bridge->initialize({ { "name", "host" }, { "version", "1" } }, requested);
         EXPECT_EQ(answer["result"]["protocolVersion"], answered);
-        EXPECT_EQ(answer["result"]["capabilities"], (json{{"logging", json::object()}, {"tools", {{"listChanged", true}}}}));
-        EXPECT_EQ(answer["result"]["serverInfo"], (json{{"name", "Glimmet"}, {"version", "2.0.0"}}));
+        EXPECT_EQ(answer["result"]["capabilities"],
+            (json { { "logging", json::object() }, { "tools", { { "listChanged", true } } } }));
+        EXPECT_EQ(answer["result"]["serverInfo"], (json { { "name", "Glimmet" }, { "version", "2.0.0" } }));
     }
 }
 
 TEST_F(BridgeProtocolTest, ToleratesNonTextExperimentalCapabilities)
 {
     auto bridge = startBridge();
-    const json answer =
-        bridge->request(1, "initialize",
-                        {{"protocolVersion", "2025-06-18"},
-                         {"capabilities", {{"experimental", {{"flag", true}, {"nested", {{"a", 1}}}, {"name", "x"}}}}},
-                         {"clientInfo", {{"name", "host"}, {"version", "1"}}}});
+    const json answer = bridge->request(1, "initialize",
+        { { "protocolVersion", "2025-06-18" },
+            { "capabilities",
+                { { "experimental", { { "flag", true }, { "nested", { { "a", 1 } } }, { "name", "x" } } } } },
+            { "clientInfo", { { "name", "host" }, { "version", "1" } } } });
     EXPECT_TRUE(answer.contains("result")) << answer.dump();
 }
 
@@ -84,11 +86,12 @@ TEST_F(BridgeProtocolTest, AnswersPingAndEmptyResourceLists)
 {
     auto bridge = startBridge();
     bridge->initialize();
-    bridge->send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
+    bridge->send({ { "jsonrpc", "2.0" }, { "method", "notifications/initialized" } });
     EXPECT_EQ(bridge->request(1, "ping")["result"], json::object());
-    EXPECT_EQ(bridge->request(2, "resources/list")["result"], (json{{"resources", json::array()}}));
-    EXPECT_EQ(bridge->request(3, "resources/templates/list")["result"], (json{{"resourceTemplates", json::array()}}));
-    EXPECT_EQ(bridge->request(4, "logging/setLevel", {{"level", "debug"}})["result"], json::object());
+    EXPECT_EQ(bridge->request(2, "resources/list")["result"], (json { { "resources", json::array() } }));
+    EXPECT_EQ(
+        bridge->request(3, "resources/templates/list")["result"], (json { { "resourceTemplates", json::array() } }));
+    EXPECT_EQ(bridge->request(4, "logging/setLevel", { { "level", "debug" } })["result"], json::object());
 }
 
 } // namespace

@@ -5,7 +5,7 @@ using nlohmann::json;
 namespace {
 
 // Shortened waits: setup and health deadlines 0.5 s, health pings every second.
-const std::map<std::string, std::string> fastTiming{{"GLIMMET_MCP_DEBUG_TIME_SCALE", "0.05"}};
+const std::map<std::string, std::string> fastTiming { { "GLIMMET_MCP_DEBUG_TIME_SCALE", "0.05" } };
 
 class BridgeRelayTest : public BridgeTestFixture
 {
@@ -21,10 +21,10 @@ protected:
 
 TEST_F(BridgeRelayTest, ToolListComesFromTheApplicationOnceConnected)
 {
-    writeFile(catalogPath(), json{{"schemaVersion", 1},
-                                  {"appVersion", "1.0"},
-                                  {"tools", {{{"name", "old_tool"}, {"inputSchema", {{"type", "object"}}}}}}}
-                                 .dump());
+    writeFile(catalogPath(),
+        json { { "schemaVersion", 1 }, { "appVersion", "1.0" },
+            { "tools", { { { "name", "old_tool" }, { "inputSchema", { { "type", "object" } } } } } } }
+            .dump());
     auto bridge = startBridge();
     const json init = bridge->initialize();
     EXPECT_EQ(init["result"]["serverInfo"]["version"], "1.0");
@@ -32,11 +32,12 @@ TEST_F(BridgeRelayTest, ToolListComesFromTheApplicationOnceConnected)
 
     auto app = startApp([](FakeApp &a) {
         a.version = "3.1";
-        a.tools = json::array({{{"name", "new_tool"}, {"title", "New"}, {"inputSchema", {{"type", "object"}}}}});
+        a.tools = json::array(
+            { { { "name", "new_tool" }, { "title", "New" }, { "inputSchema", { { "type", "object" } } } } });
     });
     const json listed = bridge->request(2, "tools/list");
     EXPECT_EQ(listed["result"]["tools"],
-              json::array({{{"name", "new_tool"}, {"title", "New"}, {"inputSchema", {{"type", "object"}}}}}));
+        json::array({ { { "name", "new_tool" }, { "title", "New" }, { "inputSchema", { { "type", "object" } } } } }));
     EXPECT_TRUE(bridge->waitForNotification("notifications/tools/list_changed"));
     EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: connected to Glimmet 3.1\n"));
     // The version given to the host stays the one of start-up.
@@ -52,9 +53,9 @@ struct HostCase {
 TEST_F(BridgeRelayTest, IntroducesItselfToTheApplicationAsTheHost)
 {
     const std::vector<HostCase> cases = {
-        {{{"name", "claude-code"}, {"version", "1.2"}}, "claude-code", "1.2"},
-        {{{"name", "claude-code"}, {"version", ""}}, "claude-code", "unknown"},
-        {{{"name", ""}, {"version", "9"}}, "glimmet-mcp", "2.0.0"},
+        { { { "name", "claude-code" }, { "version", "1.2" } }, "claude-code", "1.2" },
+        { { { "name", "claude-code" }, { "version", "" } }, "claude-code", "unknown" },
+        { { { "name", "" }, { "version", "9" } }, "glimmet-mcp", "2.0.0" },
     };
     for (const HostCase &c : cases) {
         SCOPED_TRACE(c.clientInfo.dump());
@@ -63,7 +64,7 @@ TEST_F(BridgeRelayTest, IntroducesItselfToTheApplicationAsTheHost)
         auto app = startApp();
         bridge->request(1, "tools/list");
         const json init = app->waitFor("initialize");
-        EXPECT_EQ(init["params"]["clientInfo"], (json{{"name", c.name}, {"version", c.version}}));
+        EXPECT_EQ(init["params"]["clientInfo"], (json { { "name", c.name }, { "version", c.version } }));
         EXPECT_EQ(app->waitFor("notifications/initialized")["method"], "notifications/initialized");
     }
 }
@@ -73,32 +74,34 @@ TEST_F(BridgeRelayTest, RelaysCallsAndTheirResultsUnchanged)
     auto app = startApp([](FakeApp &a) {
         a.toolHandler = [](const json &params) {
             FakeApp::ToolReply reply;
-            reply.result = {{"content", {{{"type", "text"}, {"text", params.dump()}}}}};
+            reply.result = { { "content", { { { "type", "text" }, { "text", params.dump() } } } } };
             if (params.contains("arguments")) {
-                reply.result["content"].push_back({{"type", "image"}, {"data", "AA=="}, {"mimeType", "image/png"}});
+                reply.result["content"].push_back(
+                    { { "type", "image" }, { "data", "AA==" }, { "mimeType", "image/png" } });
                 reply.result["isError"] = false;
-                reply.result["structuredContent"] = {{"secret", 1}};
-                reply.result["_meta"] = {{"m", 1}};
+                reply.result["structuredContent"] = { { "secret", 1 } };
+                reply.result["_meta"] = { { "m", 1 } };
             }
             return reply;
         };
     });
     auto bridge = startBridge();
     bridge->initialize();
-    const json arguments = {{"artboard", "A"}, {"scale", 1.5}, {"list", {1, 2}}};
-    const json answer = bridge->request(
-        1, "tools/call", {{"name", "text_set"}, {"arguments", arguments}, {"_meta", {{"progressToken", 7}}}});
+    const json arguments = { { "artboard", "A" }, { "scale", 1.5 }, { "list", { 1, 2 } } };
+    const json answer = bridge->request(1, "tools/call",
+        { { "name", "text_set" }, { "arguments", arguments }, { "_meta", { { "progressToken", 7 } } } });
     const json &result = answer["result"];
     EXPECT_EQ(result.size(), 2u) << result.dump();
     EXPECT_EQ(result["isError"], false);
     ASSERT_EQ(result["content"].size(), 2u);
     EXPECT_EQ(json::parse(result["content"][0]["text"].get<std::string>()),
-              (json{{"name", "text_set"}, {"arguments", arguments}}));
+        (json { { "name", "text_set" }, { "arguments", arguments } }));
     EXPECT_EQ(result["content"][1]["mimeType"], "image/png");
 
     // Without arguments, none are sent on; without an error flag, none comes back.
-    const json bare = bridge->request(2, "tools/call", {{"name", "app_get_context"}});
-    EXPECT_EQ(bare["result"], (json{{"content", {{{"type", "text"}, {"text", R"({"name":"app_get_context"})"}}}}}));
+    const json bare = bridge->request(2, "tools/call", { { "name", "app_get_context" } });
+    EXPECT_EQ(bare["result"],
+        (json { { "content", { { { "type", "text" }, { "text", R"({"name":"app_get_context"})" } } } } }));
 }
 
 TEST_F(BridgeRelayTest, ApplicationErrorFlagPassesThrough)
@@ -106,14 +109,15 @@ TEST_F(BridgeRelayTest, ApplicationErrorFlagPassesThrough)
     auto app = startApp([](FakeApp &a) {
         a.toolHandler = [](const json &) {
             return FakeApp::ToolReply::answer(
-                {{"content", {{{"type", "text"}, {"text", "Unknown artboard 'Z'."}}}}, {"isError", true}});
+                { { "content", { { { "type", "text" }, { "text", "Unknown artboard 'Z'." } } } },
+                    { "isError", true } });
         };
     });
     auto bridge = startBridge();
     bridge->initialize();
-    const json answer = bridge->request(1, "tools/call", toolCall("artboard_delete", {{"id", "Z"}}));
-    EXPECT_EQ(answer["result"], (json{{"content", {{{"type", "text"}, {"text", "Unknown artboard 'Z'."}}}},
-                                      {"isError", true}}));
+    const json answer = bridge->request(1, "tools/call", toolCall("artboard_delete", { { "id", "Z" } }));
+    EXPECT_EQ(answer["result"],
+        (json { { "content", { { { "type", "text" }, { "text", "Unknown artboard 'Z'." } } } }, { "isError", true } }));
 }
 
 TEST_F(BridgeRelayTest, RefusedRequestIsAToolErrorAndKeepsTheSession)
@@ -121,7 +125,7 @@ TEST_F(BridgeRelayTest, RefusedRequestIsAToolErrorAndKeepsTheSession)
     auto app = startApp([](FakeApp &a) {
         a.toolHandler = [](const json &) {
             FakeApp::ToolReply reply;
-            reply.error = json{{"code", -32602}, {"message", "Invalid params"}};
+            reply.error = json { { "code", -32602 }, { "message", "Invalid params" } };
             return reply;
         };
     });
@@ -140,7 +144,7 @@ TEST_F(BridgeRelayTest, LossOfTheApplicationDuringACall)
         a.toolHandler = [&calls](const json &) {
             FakeApp::ToolReply reply;
             reply.closeConnection = ++calls == 1;
-            reply.result = {{"content", {{{"type", "text"}, {"text", "second"}}}}};
+            reply.result = { { "content", { { { "type", "text" }, { "text", "second" } } } } };
             return reply;
         };
     });
@@ -148,12 +152,13 @@ TEST_F(BridgeRelayTest, LossOfTheApplicationDuringACall)
     bridge->initialize();
     const json lost = bridge->request(1, "tools/call", toolCall("artboard_create"));
     EXPECT_EQ(lost["result"],
-              (json{{"content",
-                     {{{"type", "text"},
-                       {"text", "Connection to Glimmet was lost while running 'artboard_create'. Glimmet may have quit "
-                                "or restarted. The operation may or may not have completed \u2014 check state (e.g. "
-                                "with a list tool), then retry."}}}},
-                    {"isError", true}}));
+        (json { { "content",
+                    { { { "type", "text" },
+                        { "text",
+                            "Connection to Glimmet was lost while running 'artboard_create'. Glimmet may have quit "
+                            "or restarted. The operation may or may not have completed \u2014 check state (e.g. "
+                            "with a list tool), then retry." } } } },
+            { "isError", true } }));
     EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: disconnected from Glimmet: "));
     // The call is not repeated; the next one connects again.
     const json next = bridge->request(2, "tools/call", toolCall("artboard_list"));
@@ -177,7 +182,7 @@ TEST_F(BridgeRelayTest, PingWaitingBehindAToolCallDoesNotEndTheSession)
         a.answerPings = false;
         a.toolHandler = [](const json &) {
             FakeApp::ToolReply reply;
-            reply.result = {{"content", {{{"type", "text"}, {"text", "slow"}}}}};
+            reply.result = { { "content", { { { "type", "text" }, { "text", "slow" } } } } };
             reply.delayMs = 1500; // three health deadlines
             return reply;
         };
@@ -199,7 +204,7 @@ TEST_F(BridgeRelayTest, HangingSetupIsTornDownAtItsDeadline)
     bridge->initialize();
     EXPECT_TRUE(bridge->waitForStderr("glimmet-mcp: disconnected from Glimmet: setup timed out\n"));
     // tools/list still answers at once from the (empty) catalog.
-    EXPECT_EQ(bridge->request(1, "tools/list", json::object(), 2000)["result"], (json{{"tools", json::array()}}));
+    EXPECT_EQ(bridge->request(1, "tools/list", json::object(), 2000)["result"], (json { { "tools", json::array() } }));
     EXPECT_EQ(bridge->stderrText().find("connected to Glimmet"), std::string::npos);
 }
 

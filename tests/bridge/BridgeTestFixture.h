@@ -4,9 +4,7 @@
 #include "tests/bridge/FakeApp.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 // A temporary home for one bridge: its socket path, catalog and settings live
@@ -14,10 +12,7 @@
 class BridgeTestFixture : public ::testing::Test
 {
 protected:
-    [[nodiscard]] std::string path(const std::string &name) const
-    {
-        return m_folder.path().toStdString() + "/" + name;
-    }
+    [[nodiscard]] std::string path(const std::string &name) const { return m_folder.path().toStdString() + "/" + name; }
     [[nodiscard]] std::string socketPath() const { return path("mcp.sock"); }
     [[nodiscard]] std::string catalogPath() const { return path("mcp-tools.json"); }
     [[nodiscard]] std::string settingsPath() const
@@ -27,17 +22,14 @@ protected:
 
     [[nodiscard]] std::map<std::string, std::string> environment() const
     {
-        return {{"HOME", path("")},
-                {"XDG_DATA_HOME", path("data")},
-                {"GLIMMET_MCP_SOCKET", socketPath()},
-                {"GLIMMET_MCP_NO_LAUNCH", "1"}};
+        return { { "HOME", path("") }, { "XDG_DATA_HOME", path("data") }, { "GLIMMET_MCP_SOCKET", socketPath() },
+            { "GLIMMET_MCP_NO_LAUNCH", "1" } };
     }
 
     std::unique_ptr<BridgeProcess> startBridge(const std::map<std::string, std::string> &overrides = {},
-                                               std::vector<std::string> arguments = {},
-                                               std::string program = GLIMMET_MCP_PROGRAM)
+        std::vector<std::string> arguments = {}, std::string program = GLIMMET_MCP_PROGRAM)
     {
-        BridgeProcess::Options options{std::move(arguments), environment(), std::move(program)};
+        BridgeProcess::Options options { std::move(arguments), environment(), std::move(program) };
         for (const auto &[key, value] : overrides)
             options.environment[key] = value;
         return std::make_unique<BridgeProcess>(std::move(options));
@@ -56,8 +48,8 @@ protected:
 
     static nlohmann::json toolCall(const std::string &name, const nlohmann::json &arguments = nlohmann::json::object())
     {
-        return {{"name", name}, {"arguments", arguments}};
+        return { { "name", name }, { "arguments", arguments } };
     }
 
-    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/gmcp-XXXXXX")};
+    QTemporaryDir m_folder { QDir::tempPath() + QStringLiteral("/gmcp-XXXXXX") };
 };

@@ -10,7 +10,10 @@
 
 using nlohmann::json;
 
-FakeApp::FakeApp(std::string socketPath) : m_path(std::move(socketPath)) {}
+FakeApp::FakeApp(std::string socketPath)
+    : m_path(std::move(socketPath))
+{
+}
 
 FakeApp::~FakeApp()
 {
@@ -20,7 +23,7 @@ FakeApp::~FakeApp()
     }
     for (auto &[fd, rest] : m_clients)
         ::close(fd);
-    for (int fd : {m_listenFd, m_wake[0], m_wake[1]})
+    for (int fd : { m_listenFd, m_wake[0], m_wake[1] })
         if (fd >= 0)
             ::close(fd);
     if (m_listenFd >= 0)
@@ -30,7 +33,7 @@ FakeApp::~FakeApp()
 bool FakeApp::start()
 {
     m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, m_path.c_str(), sizeof(address.sun_path) - 1);
     if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
@@ -65,15 +68,15 @@ json FakeApp::waitFor(const std::string &method, int ms, int nth)
 void FakeApp::run()
 {
     for (;;) {
-        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        std::vector<pollfd> fds { { m_wake[0], POLLIN, 0 }, { m_listenFd, POLLIN, 0 } };
         for (const auto &[fd, rest] : m_clients)
-            fds.push_back({fd, POLLIN, 0});
+            fds.push_back({ fd, POLLIN, 0 });
         int timeout = 50;
         const auto now = std::chrono::steady_clock::now();
         for (const auto &d : m_delayed)
-            timeout = std::min<int>(
-                timeout, int(std::max<long long>(
-                             0, std::chrono::duration_cast<std::chrono::milliseconds>(d.due - now).count())));
+            timeout = std::min<int>(timeout,
+                int(std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(d.due - now).count())));
         ::poll(fds.data(), fds.size(), timeout);
         if (fds[0].revents)
             return;
@@ -104,7 +107,8 @@ void FakeApp::run()
                 closeClient(fd);
                 continue;
             }
-            auto client = std::find_if(m_clients.begin(), m_clients.end(), [fd](const auto &c) { return c.first == fd; });
+            auto client
+                = std::find_if(m_clients.begin(), m_clients.end(), [fd](const auto &c) { return c.first == fd; });
             if (client == m_clients.end())
                 continue;
             client->second.append(buffer, std::size_t(n));
@@ -113,8 +117,8 @@ void FakeApp::run()
                 const std::string line = client->second.substr(0, newline);
                 client->second.erase(0, newline + 1);
                 handle(fd, line);
-                client = std::find_if(m_clients.begin(), m_clients.end(),
-                                      [fd](const auto &c) { return c.first == fd; });
+                client
+                    = std::find_if(m_clients.begin(), m_clients.end(), [fd](const auto &c) { return c.first == fd; });
                 if (client == m_clients.end())
                     break;
             }
@@ -136,35 +140,38 @@ void FakeApp::handle(int fd, const std::string &line)
     const std::string method = message["method"];
     const json params = message.value("params", json::object());
     auto answer = [&](json result) {
-        reply(fd, json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump());
+        reply(fd, json { { "jsonrpc", "2.0" }, { "id", id }, { "result", std::move(result) } }.dump());
     };
     if (method == "initialize") {
         if (!answerInitialize)
             return;
-        answer({{"protocolVersion", params.value("protocolVersion", "2025-06-18")},
-                {"capabilities", {{"tools", json::object()}}},
-                {"serverInfo", {{"name", "Glimmet"}, {"version", version}}}});
+        answer({ { "protocolVersion", params.value("protocolVersion", "2025-06-18") },
+            { "capabilities", { { "tools", json::object() } } },
+            { "serverInfo", { { "name", "Glimmet" }, { "version", version } } } });
     } else if (method == "tools/list") {
-        answer({{"tools", tools}});
+        answer({ { "tools", tools } });
     } else if (method == "ping") {
         if (answerPings)
             answer(json::object());
     } else if (method == "tools/call") {
-        const ToolReply r = toolHandler ? toolHandler(params)
-                                        : ToolReply::answer({{"content", {{{"type", "text"}, {"text", "done"}}}}});
+        const ToolReply r = toolHandler
+            ? toolHandler(params)
+            : ToolReply::answer({ { "content", { { { "type", "text" }, { "text", "done" } } } } });
         if (r.closeConnection) {
             closeClient(fd);
             return;
         }
-        const std::string text = r.error ? json{{"jsonrpc", "2.0"}, {"id", id}, {"error", *r.error}}.dump()
-                                         : json{{"jsonrpc", "2.0"}, {"id", id}, {"result", r.result}}.dump();
+        const std::string text = r.error ? json { { "jsonrpc", "2.0" }, { "id", id }, { "error", *r.error } }.dump()
+                                         : json { { "jsonrpc", "2.0" }, { "id", id }, { "result", r.result } }.dump();
         if (r.delayMs > 0)
-            m_delayed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(r.delayMs), fd, text});
+            m_delayed.push_back({ std::chrono::steady_clock::now() + std::chrono::milliseconds(r.delayMs), fd, text });
         else
             reply(fd, text);
     } else {
-        reply(fd, json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32601}, {"message", "Method not found"}}}}
-                      .dump());
+        reply(fd,
+            json { { "jsonrpc", "2.0" }, { "id", id },
+                { "error", { { "code", -32601 }, { "message", "Method not found" } } } }
+                .dump());
     }
 }
 

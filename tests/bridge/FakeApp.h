@@ -1,10 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,7 +17,7 @@ class FakeApp
 public:
     struct ToolReply {
         nlohmann::json result;
-        bool closeConnection = false;     // instead of answering
+        bool closeConnection = false; // instead of answering
         std::optional<nlohmann::json> error; // a JSON-RPC error instead of the result
         int delayMs = 0;
 
@@ -36,7 +35,8 @@ public:
 
     // Settings; change them before start().
     std::string version = "3.1";
-    nlohmann::json tools = nlohmann::json::array({{{"name", "app_get_context"}, {"inputSchema", {{"type", "object"}}}}});
+    nlohmann::json tools
+        = nlohmann::json::array({ { { "name", "app_get_context" }, { "inputSchema", { { "type", "object" } } } } });
     bool answerPings = true;
     bool answerInitialize = true;
     ToolHandler toolHandler;
@@ -62,7 +62,7 @@ private:
 
     std::string m_path;
     int m_listenFd = -1;
-    int m_wake[2] = {-1, -1};
+    int m_wake[2] = { -1, -1 };
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;

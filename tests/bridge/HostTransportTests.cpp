@@ -1,7 +1,6 @@
 #include "bridge/HostTransport.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -13,11 +12,12 @@ std::string initializeWith(const json &experimental)
     json capabilities = json::object();
     if (!experimental.is_null())
         capabilities["experimental"] = experimental;
-    return json{{"jsonrpc", "2.0"},
-                {"id", 1},
-                {"method", "initialize"},
-                {"params", {{"protocolVersion", "2025-06-18"}, {"capabilities", capabilities}, {"clientInfo", {{"name", "h"}}}}}}
-        .dump();
+    return json {
+        { "jsonrpc", "2.0" }, { "id", 1 }, { "method", "initialize" },
+        { "params",
+            { { "protocolVersion", "2025-06-18" }, { "capabilities", capabilities },
+                { "clientInfo", { { "name", "h" } } } } }
+    }.dump();
 }
 
 // Each step: a message from the host and what the server must receive.
@@ -54,35 +54,34 @@ TEST_P(HostTransportRewriteTest, RewritesOnlyTheFirstInitialize)
 
 const std::string ping = R"({"jsonrpc":"2.0","id":9,"method":"ping"})";
 // Spacing that a rewrite would not keep, to tell passing bytes from rewritten ones.
-const std::string spacedAllStrings =
-    R"({ "jsonrpc": "2.0", "id": 1, "method": "initialize", "params": { "capabilities": { "experimental": { "a": "x" } } } })";
+const std::string spacedAllStrings
+    = R"({ "jsonrpc": "2.0", "id": 1, "method": "initialize", "params": { "capabilities": { "experimental": { "a": "x" } } } })";
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, HostTransportRewriteTest,
-    ::testing::Values(
-        RewriteCase{"DropsNonStringValues",
-                    {{initializeWith({{"keep", "yes"}, {"drop", {{"a", 1}}}}), initializeWith({{"keep", "yes"}})}}},
-        RewriteCase{"EveryKindOfNonString",
-                    {{initializeWith({{"n", 1}, {"b", true}, {"z", nullptr}, {"l", {1}}, {"s", "t"}}),
-                      initializeWith({{"s", "t"}})}}},
-        RewriteCase{"OnlyAnObjectLeavesAnEmptyObject",
-                    {{initializeWith({{"o", json::object()}}), initializeWith(json::object())}}},
-        RewriteCase{"AllStringsPassByteForByte", {{spacedAllStrings, ""}}},
-        RewriteCase{"NoExperimentalPassesByteForByte", {{initializeWith(nullptr), ""}}},
-        RewriteCase{"SecondInitializeIsNotRewritten",
-                    {{initializeWith({{"a", "x"}}), ""}, {initializeWith({{"o", json::object()}}), ""}}},
-        RewriteCase{"PingBeforeStillWaits",
-                    {{ping, ""}, {initializeWith({{"o", 1}}), initializeWith(json::object())}}},
-        RewriteCase{"UnparsableLineStillWaits",
-                    {{"{oops", ""}, {initializeWith({{"o", 1}}), initializeWith(json::object())}}},
-        RewriteCase{"BatchIsNotTheInitialize",
-                    {{std::string("[").append(initializeWith({{"o", 1}})).append("]"), ""},
-                     {initializeWith({{"o", 1}}), initializeWith(json::object())}}}),
+INSTANTIATE_TEST_SUITE_P(Messages, HostTransportRewriteTest,
+    ::testing::Values(RewriteCase { "DropsNonStringValues",
+                          { { initializeWith({ { "keep", "yes" }, { "drop", { { "a", 1 } } } }),
+                              initializeWith({ { "keep", "yes" } }) } } },
+        RewriteCase { "EveryKindOfNonString",
+            { { initializeWith({ { "n", 1 }, { "b", true }, { "z", nullptr }, { "l", { 1 } }, { "s", "t" } }),
+                initializeWith({ { "s", "t" } }) } } },
+        RewriteCase { "OnlyAnObjectLeavesAnEmptyObject",
+            { { initializeWith({ { "o", json::object() } }), initializeWith(json::object()) } } },
+        RewriteCase { "AllStringsPassByteForByte", { { spacedAllStrings, "" } } },
+        RewriteCase { "NoExperimentalPassesByteForByte", { { initializeWith(nullptr), "" } } },
+        RewriteCase { "SecondInitializeIsNotRewritten",
+            { { initializeWith({ { "a", "x" } }), "" }, { initializeWith({ { "o", json::object() } }), "" } } },
+        RewriteCase { "PingBeforeStillWaits",
+            { { ping, "" }, { initializeWith({ { "o", 1 } }), initializeWith(json::object()) } } },
+        RewriteCase { "UnparsableLineStillWaits",
+            { { "{oops", "" }, { initializeWith({ { "o", 1 } }), initializeWith(json::object()) } } },
+        RewriteCase { "BatchIsNotTheInitialize",
+            { { std::string("[").append(initializeWith({ { "o", 1 } })).append("]"), "" },
+                { initializeWith({ { "o", 1 } }), initializeWith(json::object()) } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HostTransport, RewriteKeepsSlashesUnescaped)
 {
-    const std::string sent = initializeWith({{"url", "https://example.test/a"}, {"n", 1}});
+    const std::string sent = initializeWith({ { "url", "https://example.test/a" }, { "n", 1 } });
     const std::string received = HostTransport(nullptr).rewriteInitialize(sent);
     EXPECT_NE(received.find("https://example.test/a"), std::string::npos);
     EXPECT_EQ(received.find("\\/"), std::string::npos);

@@ -1,9 +1,8 @@
-#include "tests/mcp/McpTestSupport.h"
-
 #include "platform/mcp/MCPClient.h"
 #include "platform/mcp/MCPFdTransport.h"
 #include "platform/mcp/MCPServer.h"
 #include "platform/mcp/MCPToolResult.h"
+#include "tests/mcp/McpTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +17,23 @@ class MCPClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server = std::make_shared<MCPServer>(MCPServer::Identity{"Peer", "4.5", {}}, std::nullopt,
-                                             json{{"tools", json::object()}});
-        server->registerTool({{"name", "add"}, {"inputSchema", {{"type", "object"}}}},
-                             [](const json &arguments, const MCPReply &reply) {
-                                 reply.toolResult(MCPToolResult::text(std::to_string(arguments.value("a", 0) + 1)));
-                             });
+        server = std::make_shared<MCPServer>(
+            MCPServer::Identity { "Peer", "4.5", {} }, std::nullopt, json { { "tools", json::object() } });
+        server->registerTool({ { "name", "add" }, { "inputSchema", { { "type", "object" } } } },
+            [](const json &arguments, const MCPReply &reply) {
+                reply.toolResult(MCPToolResult::text(std::to_string(arguments.value("a", 0) + 1)));
+            });
         server->setRequestHandler("holds", [this](const json &, const MCPReply &reply) { held = reply; });
-        serverTransport =
-            std::make_shared<MCPFdTransport>(sockets.fds[0], sockets.fds[0], MCPFdTransport::Ownership::owned);
+        serverTransport
+            = std::make_shared<MCPFdTransport>(sockets.fds[0], sockets.fds[0], MCPFdTransport::Ownership::owned);
         sockets.release(0);
         ASSERT_FALSE(server->start(serverTransport));
 
         client = std::make_shared<MCPClient>("tester", "0.9");
         std::optional<MCPResponse> initialized;
-        client->connect(std::make_shared<MCPFdTransport>(sockets.fds[1], sockets.fds[1], MCPFdTransport::Ownership::owned),
-                        [&](const MCPResponse &r) { initialized = r; });
+        client->connect(
+            std::make_shared<MCPFdTransport>(sockets.fds[1], sockets.fds[1], MCPFdTransport::Ownership::owned),
+            [&](const MCPResponse &r) { initialized = r; });
         sockets.release(1);
         ASSERT_TRUE(spinUntil([&] { return initialized.has_value(); }));
         ASSERT_TRUE(initialized->ok());
@@ -60,7 +60,7 @@ TEST_F(MCPClientTest, InitializeIntroducesTheClient)
 {
     EXPECT_EQ(initializeResult["serverInfo"]["version"], "4.5");
     EXPECT_EQ(initializeResult["protocolVersion"], "2025-11-25");
-    EXPECT_EQ(server->clientInfo(), (json{{"name", "tester"}, {"version", "0.9"}}));
+    EXPECT_EQ(server->clientInfo(), (json { { "name", "tester" }, { "version", "0.9" } }));
 }
 
 TEST_F(MCPClientTest, ListsCallsAndPings)
@@ -70,7 +70,7 @@ TEST_F(MCPClientTest, ListsCallsAndPings)
     ASSERT_EQ(tools.result["tools"].size(), 1u);
     EXPECT_EQ(tools.result["tools"][0]["name"], "add");
 
-    const MCPResponse call = await([&](auto done) { client->callTool("add", json{{"a", 41}}, done); });
+    const MCPResponse call = await([&](auto done) { client->callTool("add", json { { "a", 41 } }, done); });
     ASSERT_TRUE(call.ok());
     EXPECT_EQ(call.result["content"][0]["text"], "42");
 
@@ -96,7 +96,6 @@ void PrintTo(const Ending &c, std::ostream *os)
     *os << c.name;
 }
 
-
 class MCPClientEndingTest : public MCPClientTest, public ::testing::WithParamInterface<Ending>
 {
 };
@@ -118,9 +117,8 @@ TEST_P(MCPClientEndingTest, WaitingRequestsFailAndLaterOnesFailAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, MCPClientEndingTest,
-                         ::testing::Values(Ending{"ClientDisconnects", [](MCPClient &c, MCPFdTransport &) { c.disconnect(); }},
-                                           Ending{"ServerGoesAway",
-                                                  [](MCPClient &, MCPFdTransport &t) { t.disconnect(); }}),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(Ending { "ClientDisconnects", [](MCPClient &c, MCPFdTransport &) { c.disconnect(); } },
+        Ending { "ServerGoesAway", [](MCPClient &, MCPFdTransport &t) { t.disconnect(); } }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,7 @@
-#include "tests/mcp/McpTestSupport.h"
-
 #include "platform/mcp/MCPFdTransport.h"
 #include "platform/mcp/MCPServer.h"
 #include "platform/mcp/MCPToolResult.h"
+#include "tests/mcp/McpTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,7 @@ namespace {
 
 json tool(const std::string &name)
 {
-    return {{"name", name}, {"inputSchema", {{"type", "object"}}}, {"unknownMember", 1}};
+    return { { "name", name }, { "inputSchema", { { "type", "object" } } }, { "unknownMember", 1 } };
 }
 
 class MCPServerTest : public ::testing::Test
@@ -21,8 +20,8 @@ class MCPServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server = std::make_shared<MCPServer>(MCPServer::Identity{"Test", "1.2", {}}, std::string("Use it well."),
-                                             json{{"logging", json::object()}, {"tools", {{"listChanged", true}}}});
+        server = std::make_shared<MCPServer>(MCPServer::Identity { "Test", "1.2", {} }, std::string("Use it well."),
+            json { { "logging", json::object() }, { "tools", { { "listChanged", true } } } });
         server->setLogger([this](const std::string &line) { logged.push_back(line); });
         server->setFinishedHandler([this](std::optional<MCPTransportError> error) {
             finished = true;
@@ -36,13 +35,12 @@ protected:
             }
             reply.toolResult(MCPToolResult::text(arguments["text"].get<std::string>()));
         });
-        server->setRequestHandler("throws", [](const json &, const MCPReply &) {
-            throw std::runtime_error("secret detail");
-        });
+        server->setRequestHandler(
+            "throws", [](const json &, const MCPReply &) { throw std::runtime_error("secret detail"); });
         server->setRequestHandler("drops", [](const json &, const MCPReply &) {});
         server->setRequestHandler("holds", [this](const json &, const MCPReply &reply) { held = reply; });
-        ASSERT_FALSE(server->start(std::make_shared<MCPFdTransport>(sockets.fds[0], sockets.fds[0],
-                                                                    MCPFdTransport::Ownership::owned)));
+        ASSERT_FALSE(server->start(
+            std::make_shared<MCPFdTransport>(sockets.fds[0], sockets.fds[0], MCPFdTransport::Ownership::owned)));
         sockets.release(0);
     }
 
@@ -50,7 +48,7 @@ protected:
     std::vector<json> answersTo(const std::string &line)
     {
         peer.writeLine(line);
-        peer.writeMessage({{"jsonrpc", "2.0"}, {"id", "sentinel"}, {"method", "ping"}});
+        peer.writeMessage({ { "jsonrpc", "2.0" }, { "id", "sentinel" }, { "method", "ping" } });
         std::vector<json> answers;
         for (int i = 0; i < 5; ++i) {
             json message = peer.readMessage();
@@ -63,18 +61,15 @@ protected:
 
     json initialize(const std::string &version = "2025-06-18")
     {
-        peer.writeMessage({{"jsonrpc", "2.0"},
-                           {"id", 1},
-                           {"method", "initialize"},
-                           {"params",
-                            {{"protocolVersion", version},
-                             {"capabilities", json::object()},
-                             {"clientInfo", {{"name", "tester"}, {"version", "0.1"}}}}}});
+        peer.writeMessage({ { "jsonrpc", "2.0" }, { "id", 1 }, { "method", "initialize" },
+            { "params",
+                { { "protocolVersion", version }, { "capabilities", json::object() },
+                    { "clientInfo", { { "name", "tester" }, { "version", "0.1" } } } } } });
         return peer.readMessage();
     }
 
     SocketPair sockets;
-    LinePeer peer{sockets.fds[1]};
+    LinePeer peer { sockets.fds[1] };
     std::shared_ptr<MCPServer> server;
     std::vector<std::string> logged;
     std::optional<MCPReply> held;
@@ -87,14 +82,13 @@ struct ErrorCase {
     const char *name;
     std::string line;
     std::optional<int> code; // none: no answer at all
-    json id;                 // null: the answer has no "id" member
+    json id; // null: the answer has no "id" member
 };
 
 void PrintTo(const ErrorCase &c, std::ostream *os)
 {
     *os << c.name;
 }
-
 
 class MCPServerErrorTest : public MCPServerTest, public ::testing::WithParamInterface<ErrorCase>
 {
@@ -120,39 +114,36 @@ TEST_P(MCPServerErrorTest, AnswersAsJsonRpcRequires)
         EXPECT_EQ(answer["id"], c.id);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, MCPServerErrorTest,
-    ::testing::Values(
-        ErrorCase{"Unparseable", "{not json", -32700, nullptr},
-        ErrorCase{"InvalidUtf8", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"\xff\"}", -32700, nullptr},
-        ErrorCase{"Batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", -32600, nullptr},
-        ErrorCase{"Scalar", "42", -32600, nullptr},
-        ErrorCase{"NoMethod", R"({"jsonrpc":"2.0","id":3})", -32600, 3},
-        ErrorCase{"NoVersion", R"({"id":4,"method":"ping"})", -32600, 4},
-        ErrorCase{"MethodNotText", R"({"jsonrpc":"2.0","id":5,"method":7})", -32600, 5},
-        ErrorCase{"IdObject", R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", -32600, nullptr},
-        ErrorCase{"IdNull", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", -32600, nullptr},
-        ErrorCase{"UnknownMethod", R"({"jsonrpc":"2.0","id":6,"method":"no/such"})", -32601, 6},
-        ErrorCase{"UnknownMethodStringId", R"({"jsonrpc":"2.0","id":"x","method":"no/such"})", -32601, "x"},
-        ErrorCase{"ParamsNotObject", R"({"jsonrpc":"2.0","id":7,"method":"ping","params":[1]})", -32602, 7},
-        ErrorCase{"ToolCallWithoutName", R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{}})", -32602, 8},
-        ErrorCase{"UnknownTool", R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"nope"}})",
-                  -32602, 9},
-        ErrorCase{"ArgumentsNotObject",
-                  R"({"jsonrpc":"2.0","id":10,"method":"tools/call","params":{"name":"echo","arguments":[1]}})",
-                  -32602, 10},
-        ErrorCase{"BadCursor", R"({"jsonrpc":"2.0","id":11,"method":"tools/list","params":{"cursor":"zz"}})", -32602,
-                  11},
-        ErrorCase{"BadLogLevel", R"({"jsonrpc":"2.0","id":12,"method":"logging/setLevel","params":{"level":"loud"}})",
-                  -32602, 12},
-        ErrorCase{"InitializeWithoutVersion", R"({"jsonrpc":"2.0","id":13,"method":"initialize","params":{}})",
-                  -32602, 13},
-        ErrorCase{"HandlerThrows", R"({"jsonrpc":"2.0","id":14,"method":"throws"})", -32603, 14},
-        ErrorCase{"HandlerDropsReply", R"({"jsonrpc":"2.0","id":15,"method":"drops"})", -32603, 15},
-        ErrorCase{"UnknownNotification", R"({"jsonrpc":"2.0","method":"no/such"})", std::nullopt, nullptr},
-        ErrorCase{"NotificationWithBadParams", R"({"jsonrpc":"2.0","method":"ping","params":3})", std::nullopt,
-                  nullptr},
-        ErrorCase{"ResponseFromPeer", R"({"jsonrpc":"2.0","id":16,"result":{}})", std::nullopt, nullptr}),
+INSTANTIATE_TEST_SUITE_P(Lines, MCPServerErrorTest,
+    ::testing::Values(ErrorCase { "Unparseable", "{not json", -32700, nullptr },
+        ErrorCase { "InvalidUtf8", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"\xff\"}", -32700, nullptr },
+        ErrorCase { "Batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", -32600, nullptr },
+        ErrorCase { "Scalar", "42", -32600, nullptr },
+        ErrorCase { "NoMethod", R"({"jsonrpc":"2.0","id":3})", -32600, 3 },
+        ErrorCase { "NoVersion", R"({"id":4,"method":"ping"})", -32600, 4 },
+        ErrorCase { "MethodNotText", R"({"jsonrpc":"2.0","id":5,"method":7})", -32600, 5 },
+        ErrorCase { "IdObject", R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", -32600, nullptr },
+        ErrorCase { "IdNull", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", -32600, nullptr },
+        ErrorCase { "UnknownMethod", R"({"jsonrpc":"2.0","id":6,"method":"no/such"})", -32601, 6 },
+        ErrorCase { "UnknownMethodStringId", R"({"jsonrpc":"2.0","id":"x","method":"no/such"})", -32601, "x" },
+        ErrorCase { "ParamsNotObject", R"({"jsonrpc":"2.0","id":7,"method":"ping","params":[1]})", -32602, 7 },
+        ErrorCase { "ToolCallWithoutName", R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{}})", -32602, 8 },
+        ErrorCase {
+            "UnknownTool", R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"nope"}})", -32602, 9 },
+        ErrorCase { "ArgumentsNotObject",
+            R"({"jsonrpc":"2.0","id":10,"method":"tools/call","params":{"name":"echo","arguments":[1]}})", -32602, 10 },
+        ErrorCase {
+            "BadCursor", R"({"jsonrpc":"2.0","id":11,"method":"tools/list","params":{"cursor":"zz"}})", -32602, 11 },
+        ErrorCase { "BadLogLevel", R"({"jsonrpc":"2.0","id":12,"method":"logging/setLevel","params":{"level":"loud"}})",
+            -32602, 12 },
+        ErrorCase {
+            "InitializeWithoutVersion", R"({"jsonrpc":"2.0","id":13,"method":"initialize","params":{}})", -32602, 13 },
+        ErrorCase { "HandlerThrows", R"({"jsonrpc":"2.0","id":14,"method":"throws"})", -32603, 14 },
+        ErrorCase { "HandlerDropsReply", R"({"jsonrpc":"2.0","id":15,"method":"drops"})", -32603, 15 },
+        ErrorCase { "UnknownNotification", R"({"jsonrpc":"2.0","method":"no/such"})", std::nullopt, nullptr },
+        ErrorCase {
+            "NotificationWithBadParams", R"({"jsonrpc":"2.0","method":"ping","params":3})", std::nullopt, nullptr },
+        ErrorCase { "ResponseFromPeer", R"({"jsonrpc":"2.0","id":16,"result":{}})", std::nullopt, nullptr }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MCPServerTest, UnexpectedFailureDetailsGoOnlyToTheLog)
@@ -168,8 +159,12 @@ TEST_F(MCPServerTest, UnexpectedFailureDetailsGoOnlyToTheLog)
 TEST_F(MCPServerTest, NegotiatesProtocolVersion)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"2024-11-05", "2024-11-05"}, {"2025-03-26", "2025-03-26"}, {"2025-06-18", "2025-06-18"},
-        {"2025-11-25", "2025-11-25"}, {"2023-01-01", "2025-11-25"}, {"", "2025-11-25"},
+        { "2024-11-05", "2024-11-05" },
+        { "2025-03-26", "2025-03-26" },
+        { "2025-06-18", "2025-06-18" },
+        { "2025-11-25", "2025-11-25" },
+        { "2023-01-01", "2025-11-25" },
+        { "", "2025-11-25" },
     };
     for (const auto &[requested, answered] : cases) {
         const json answer = initialize(requested);
@@ -181,17 +176,19 @@ TEST_F(MCPServerTest, InitializeAnswersIdentityAndRunsHookFirst)
 {
     const json answer = initialize();
     EXPECT_EQ(answer["id"], 1);
-    EXPECT_EQ(answer["result"]["serverInfo"], (json{{"name", "Test"}, {"version", "1.2"}}));
+    EXPECT_EQ(answer["result"]["serverInfo"], (json { { "name", "Test" }, { "version", "1.2" } }));
     EXPECT_EQ(answer["result"]["instructions"], "Use it well.");
-    EXPECT_EQ(answer["result"]["capabilities"], (json{{"logging", json::object()}, {"tools", {{"listChanged", true}}}}));
+    EXPECT_EQ(answer["result"]["capabilities"],
+        (json { { "logging", json::object() }, { "tools", { { "listChanged", true } } } }));
     EXPECT_EQ(hookClientInfo["name"], "tester");
 }
 
 TEST_F(MCPServerTest, ToolCallsAnswerResultsAndToolFailuresAreErrorResults)
 {
-    auto answers = answersTo(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"text":"hi"}}})");
+    auto answers = answersTo(
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"text":"hi"}}})");
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0]["result"], (json{{"content", {{{"type", "text"}, {"text", "hi"}}}}}));
+    EXPECT_EQ(answers[0]["result"], (json { { "content", { { { "type", "text" }, { "text", "hi" } } } } }));
 
     answers = answersTo(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo"}})");
     ASSERT_EQ(answers.size(), 1u);
@@ -201,7 +198,7 @@ TEST_F(MCPServerTest, ToolCallsAnswerResultsAndToolFailuresAreErrorResults)
 
 TEST_F(MCPServerTest, ToolListPagesFollowCursors)
 {
-    for (const char *name : {"b", "c", "d", "e"})
+    for (const char *name : { "b", "c", "d", "e" })
         server->registerTool(tool(name), [](const json &, const MCPReply &) {});
     server->setToolPageSize(2);
     std::vector<std::string> names;
@@ -210,8 +207,8 @@ TEST_F(MCPServerTest, ToolListPagesFollowCursors)
         json params = json::object();
         if (!cursor.is_null())
             params["cursor"] = cursor;
-        const auto answers =
-            answersTo(json{{"jsonrpc", "2.0"}, {"id", page}, {"method", "tools/list"}, {"params", params}}.dump());
+        const auto answers = answersTo(
+            json { { "jsonrpc", "2.0" }, { "id", page }, { "method", "tools/list" }, { "params", params } }.dump());
         ASSERT_EQ(answers.size(), 1u);
         const json &result = answers[0]["result"];
         for (const json &t : result["tools"]) {
@@ -222,7 +219,7 @@ TEST_F(MCPServerTest, ToolListPagesFollowCursors)
             break;
         cursor = result["nextCursor"];
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"echo", "b", "c", "d", "e"}));
+    EXPECT_EQ(names, (std::vector<std::string> { "echo", "b", "c", "d", "e" }));
 }
 
 TEST_F(MCPServerTest, NotificationsWaitForInitialize)
@@ -231,20 +228,20 @@ TEST_F(MCPServerTest, NotificationsWaitForInitialize)
     initialize();
     server->notifyToolsListChanged();
     const json notification = peer.readMessage();
-    EXPECT_EQ(notification, (json{{"jsonrpc", "2.0"}, {"method", "notifications/tools/list_changed"}}));
+    EXPECT_EQ(notification, (json { { "jsonrpc", "2.0" }, { "method", "notifications/tools/list_changed" } }));
     EXPECT_TRUE(answersTo(R"({"jsonrpc":"2.0","method":"notifications/initialized"})").empty());
 }
 
 TEST_F(MCPServerTest, LogMessagesFollowTheClientsLevel)
 {
     initialize();
-    ASSERT_EQ(answersTo(R"({"jsonrpc":"2.0","id":2,"method":"logging/setLevel","params":{"level":"warning"}})").size(),
-              1u);
+    ASSERT_EQ(
+        answersTo(R"({"jsonrpc":"2.0","id":2,"method":"logging/setLevel","params":{"level":"warning"}})").size(), 1u);
     server->sendLogMessage("info", "quiet");
     server->sendLogMessage("error", "loud", "bridge");
     const json message = peer.readMessage();
     EXPECT_EQ(message["method"], "notifications/message");
-    EXPECT_EQ(message["params"], (json{{"level", "error"}, {"data", "loud"}, {"logger", "bridge"}}));
+    EXPECT_EQ(message["params"], (json { { "level", "error" }, { "data", "loud" }, { "logger", "bridge" } }));
 }
 
 TEST_F(MCPServerTest, CancelledRequestIsNeverAnswered)
@@ -267,7 +264,8 @@ TEST_F(MCPServerTest, EndOfInputFinishesWithoutError)
 
 TEST_F(MCPServerTest, OversizedLineIsAParseErrorAndTheSessionGoesOn)
 {
-    const auto small = std::make_shared<MCPServer>(MCPServer::Identity{"Small", "1", {}}, std::nullopt, json::object());
+    const auto small
+        = std::make_shared<MCPServer>(MCPServer::Identity { "Small", "1", {} }, std::nullopt, json::object());
     SocketPair pair;
     auto transport = std::make_shared<MCPFdTransport>(pair.fds[0], pair.fds[0], MCPFdTransport::Ownership::owned, 64);
     pair.release(0);
@@ -278,7 +276,7 @@ TEST_F(MCPServerTest, OversizedLineIsAParseErrorAndTheSessionGoesOn)
     const json first = smallPeer.readMessage();
     EXPECT_EQ(first["error"]["code"], -32700);
     EXPECT_FALSE(first.contains("id"));
-    EXPECT_EQ(smallPeer.readMessage(), (json{{"jsonrpc", "2.0"}, {"id", 1}, {"result", json::object()}}));
+    EXPECT_EQ(smallPeer.readMessage(), (json { { "jsonrpc", "2.0" }, { "id", 1 }, { "result", json::object() } }));
 }
 
 } // namespace

@@ -2,10 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,7 +25,7 @@ inline bool spinUntil(const std::function<bool()> &done, int ms = 5000)
 
 // A connected pair of stream sockets, closed with the object.
 struct SocketPair {
-    int fds[2] = {-1, -1};
+    int fds[2] = { -1, -1 };
     SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds); }
     ~SocketPair()
     {
@@ -43,7 +41,10 @@ struct SocketPair {
 class LinePeer
 {
 public:
-    explicit LinePeer(int fd) : m_fd(fd) {}
+    explicit LinePeer(int fd)
+        : m_fd(fd)
+    {
+    }
 
     void write(const std::string &text) const { (void)::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL); }
     void writeLine(const std::string &line) const { write(line + "\n"); }

@@ -1,8 +1,7 @@
 #include "platform/CancellationToken.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -23,7 +22,7 @@ TEST(CancellationToken, CopiesShareOneStateAndHandlersRunOnceInOrder)
     copy.cancel();
     token.cancel();
     EXPECT_TRUE(token.isCancelled());
-    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(ran, (std::vector<int> { 1, 3 }));
     EXPECT_THROW(token.throwIfCancelled(), CancellationError);
 
     // A latecomer runs at once, on this thread, and needs no removing.
@@ -46,7 +45,7 @@ TEST(CancellationToken, HandlersMayUseTheTokenWhileItCancels)
     });
     second = token.onCancel([&] { seen.push_back("second"); });
     token.cancel();
-    EXPECT_EQ(seen, (std::vector<std::string_view>{"cancelled", "added while cancelling", "second"}));
+    EXPECT_EQ(seen, (std::vector<std::string_view> { "cancelled", "added while cancelling", "second" }));
 }
 
 TEST(CancellationToken, EveryHandlerRunsExactlyOnceWhenCancelledFromAnotherThread)

@@ -17,7 +17,7 @@ TEST(Subject, DeliversToCurrentSubscribersOnlyAndKeepsNothing)
         EXPECT_EQ(subject.subscriberCount(), 1u);
     }
     subject.send(3);
-    EXPECT_EQ(got, std::vector<int>{2});
+    EXPECT_EQ(got, std::vector<int> { 2 });
     EXPECT_EQ(subject.subscriberCount(), 0u);
 }
 
@@ -46,7 +46,7 @@ TEST(NotificationCenter, FiltersByNameAndSender)
         lastInfo = n.userInfo;
     });
     auto t2 = center.addObserver(QStringLiteral("Ping"), &senderB, [&](const Notification &) { ++b; });
-    center.post(QStringLiteral("Ping"), &senderA, {{QStringLiteral("message"), QStringLiteral("Hi")}});
+    center.post(QStringLiteral("Ping"), &senderA, { { QStringLiteral("message"), QStringLiteral("Hi") } });
     center.post(QStringLiteral("Other"), &senderB);
     center.post(QStringLiteral("Ping"), &senderB);
     EXPECT_EQ(a, 2);
@@ -71,12 +71,13 @@ TEST(AppAnalytics, EventsReachTheRecorderInstalledAtTheTimeAndNoneAfterwards)
             [&](PlatformServices &services) { services.analyticsRecorder = recorder(QStringLiteral("outer")); });
         AppAnalytics::capture(QStringLiteral("a"));
         {
-            const ScopedServices<PlatformServices> inner(PlatformServices{recorder(QStringLiteral("inner"))});
-            AppAnalytics::capture(QStringLiteral("b"), {{QStringLiteral("k"), QStringLiteral("v")}});
+            const ScopedServices<PlatformServices> inner(PlatformServices { recorder(QStringLiteral("inner")) });
+            AppAnalytics::capture(QStringLiteral("b"), { { QStringLiteral("k"), QStringLiteral("v") } });
         }
         AppAnalytics::capture(QStringLiteral("c"));
     }
     AppAnalytics::capture(QStringLiteral("dropped"));
-    EXPECT_EQ(events, (QStringList{QStringLiteral("outer:a="), QStringLiteral("inner:b=v"), QStringLiteral("outer:c=")}));
+    EXPECT_EQ(
+        events, (QStringList { QStringLiteral("outer:a="), QStringLiteral("inner:b=v"), QStringLiteral("outer:c=") }));
     EXPECT_FALSE(PlatformServices::current().analyticsRecorder);
 }

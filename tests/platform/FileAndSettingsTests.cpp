@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 TEST(FileLocations, FollowTheXdgVariables)
@@ -18,7 +17,7 @@ TEST(FileLocations, FollowTheXdgVariables)
 
 TEST(FileLocations, ResourceNamesCannotLeaveTheResourcesFolder)
 {
-    for (const char *name : {"../etc/passwd", "a/b.json", "..", ".", "", "x..y", "a\\b"})
+    for (const char *name : { "../etc/passwd", "a/b.json", "..", ".", "", "x..y", "a\\b" })
         EXPECT_TRUE(FileLocations::resourcePath(QString::fromLatin1(name)).isEmpty()) << name;
     EXPECT_TRUE(FileLocations::isPlainFileName(QStringLiteral("ArtboardSizePresets.json")));
 }

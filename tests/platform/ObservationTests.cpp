@@ -1,8 +1,7 @@
 #include "platform/Observation.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -45,7 +44,7 @@ TEST(Observation, SettersAnnounceOnlyRealChangesAndNaNAlways)
     box.setValue(0);
     EXPECT_TRUE(log.empty());
     box.setValue(2);
-    EXPECT_EQ(log, (std::vector<std::string>{"value-will", "value-did"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "value-will", "value-did" }));
     log.clear();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     box.setValue(nan);
@@ -58,7 +57,7 @@ TEST(Observation, ObserverOfOneKeyIgnoresOthersAndStopsWhenCancelled)
 {
     Box box;
     int calls = 0;
-    auto token = box.registrar().observe({"other"}, [&](ObservationKey, ObservationRegistrar::Phase) { ++calls; });
+    auto token = box.registrar().observe({ "other" }, [&](ObservationKey, ObservationRegistrar::Phase) { ++calls; });
     box.setValue(5);
     EXPECT_EQ(calls, 0);
     box.setOther(1);
@@ -72,7 +71,12 @@ TEST(Observation, TrackingFiresOnceForPropertiesRead)
 {
     Box a, b;
     int changes = 0;
-    auto watch = ObservationTracking::track([&] { (void)a.value(); (void)b.other(); }, [&] { ++changes; });
+    auto watch = ObservationTracking::track(
+        [&] {
+            (void)a.value();
+            (void)b.other();
+        },
+        [&] { ++changes; });
     a.setOther(3); // not read
     EXPECT_EQ(changes, 0);
     b.setOther(4);
@@ -101,8 +105,8 @@ TEST(Observation, DidSetPhaseSeesTheNewValue)
 {
     Box box;
     float seen = -1;
-    auto watch = ObservationTracking::track([&] { (void)box.value(); }, [&] { seen = box.value(); },
-                                            ObservationRegistrar::Phase::DidSet);
+    auto watch = ObservationTracking::track(
+        [&] { (void)box.value(); }, [&] { seen = box.value(); }, ObservationRegistrar::Phase::DidSet);
     box.setValue(7);
     EXPECT_EQ(seen, 7);
 }

@@ -1,11 +1,9 @@
 #include "platform/ManualScheduler.h"
 #include "platform/Scheduler.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-
+#include <gtest/gtest.h>
 #include <optional>
 #include <thread>
 
@@ -14,8 +12,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Turns the event loop until `done` holds or a generous deadline passes.
-template<typename Done>
-bool processEventsUntil(Done done)
+template <typename Done> bool processEventsUntil(Done done)
 {
     const QDeadlineTimer deadline(5000);
     while (!done() && !deadline.hasExpired())
@@ -36,7 +33,7 @@ TEST(MainThreadScheduler, DueWorkRunsOnALaterTurnInOrderUnlessCancelled)
     EXPECT_TRUE(ran.empty()) << "never at once";
     dropped.cancel();
     EXPECT_TRUE(processEventsUntil([&] { return ran.size() >= 3; }));
-    EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(ran, (std::vector<int> { 1, 3, 4 }));
     first.cancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(ran.size(), 3u);
@@ -90,8 +87,8 @@ TEST(ManualScheduler, RunsDueWorkInOrderAtItsInstantAsTimeMoves)
     EXPECT_EQ(scheduler->pendingCount(), 4u);
 
     scheduler->advance(2s);
-    const std::vector<std::pair<std::string, Clock::Duration>> expected = {
-        {"soon", 0s}, {"a", 1s}, {"b", 1s}, {"a, soon after", 1s}, {"a, half a second on", 1500ms}};
+    const std::vector<std::pair<std::string, Clock::Duration>> expected
+        = { { "soon", 0s }, { "a", 1s }, { "b", 1s }, { "a, soon after", 1s }, { "a, half a second on", 1500ms } };
     EXPECT_EQ(ran, expected);
     EXPECT_EQ(scheduler->now() - start, 2s);
     EXPECT_EQ(scheduler->pendingCount(), 1u);
@@ -124,7 +121,7 @@ protected:
     void sleep(Clock::Duration duration)
     {
         scheduler->sleepUntil(start + duration, token, [this](bool elapsed) {
-            ends.push_back({scheduler->now() - start, elapsed});
+            ends.push_back({ scheduler->now() - start, elapsed });
         });
     }
 
@@ -140,7 +137,7 @@ TEST_F(SchedulerSleepTest, ElapsesAtItsInstantWithoutTolerance)
     scheduler->advance(5s - 1ns);
     EXPECT_TRUE(ends.empty());
     scheduler->advance(1ns);
-    EXPECT_EQ(ends, (std::vector<SleepEnd>{{5s, true}}));
+    EXPECT_EQ(ends, (std::vector<SleepEnd> { { 5s, true } }));
     token.cancel();
     scheduler->advance(1h);
     EXPECT_EQ(ends.size(), 1u) << "ends once";
@@ -153,7 +150,7 @@ TEST_F(SchedulerSleepTest, CancellationEndsItSoonAfterNeverAtOnce)
     token.cancel();
     EXPECT_TRUE(ends.empty());
     scheduler->runPending();
-    EXPECT_EQ(ends, (std::vector<SleepEnd>{{2s, false}}));
+    EXPECT_EQ(ends, (std::vector<SleepEnd> { { 2s, false } }));
     scheduler->advance(1h);
     EXPECT_EQ(ends.size(), 1u);
     EXPECT_EQ(scheduler->pendingCount(), 0u) << "the timer went with the sleep";
@@ -165,7 +162,7 @@ TEST_F(SchedulerSleepTest, AlreadyCancelledTokenEndsItOnTheNextTurn)
     sleep(5s);
     EXPECT_TRUE(ends.empty());
     scheduler->runPending();
-    EXPECT_EQ(ends, (std::vector<SleepEnd>{{0s, false}}));
+    EXPECT_EQ(ends, (std::vector<SleepEnd> { { 0s, false } }));
 }
 
 TEST_F(SchedulerSleepTest, CancellationBeforeADueTimerRunsWins)
@@ -175,7 +172,7 @@ TEST_F(SchedulerSleepTest, CancellationBeforeADueTimerRunsWins)
     scheduler->manualClock()->advance(5s);
     token.cancel();
     scheduler->runPending();
-    EXPECT_EQ(ends, (std::vector<SleepEnd>{{5s, false}}));
+    EXPECT_EQ(ends, (std::vector<SleepEnd> { { 5s, false } }));
 }
 
 TEST_F(SchedulerSleepTest, OutlivingItsSchedulerIsHarmless)

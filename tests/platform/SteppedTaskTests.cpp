@@ -16,12 +16,12 @@ TEST(SteppedTask, CancellingASleepingTaskWakesItOnTheNextTurn)
     task->cancel();
     EXPECT_TRUE(wokeCancelled.empty());
     scheduler->runPending();
-    EXPECT_EQ(wokeCancelled, std::vector<bool>{true});
+    EXPECT_EQ(wokeCancelled, std::vector<bool> { true });
 
     // A cancelled task does not sleep again.
     task->sleep(30s, [&] { wokeCancelled.push_back(task->isCancelled()); });
     scheduler->runPending();
-    EXPECT_EQ(wokeCancelled, (std::vector<bool>{true, true}));
+    EXPECT_EQ(wokeCancelled, (std::vector<bool> { true, true }));
 
     int waiters = 0;
     task->whenFinished([&] { ++waiters; });
@@ -42,9 +42,9 @@ TEST(SteppedTask, StepsRunAfterTheirPausesAndFinishingDropsThePendingOne)
         task->sleep(10ms, [&] { steps.push_back(scheduler->now() - start); });
     });
     scheduler->advance(15ms);
-    EXPECT_EQ(steps, std::vector<Clock::Duration>{10ms});
+    EXPECT_EQ(steps, std::vector<Clock::Duration> { 10ms });
     task->finish();
     scheduler->advance(1s);
-    EXPECT_EQ(steps, std::vector<Clock::Duration>{10ms});
+    EXPECT_EQ(steps, std::vector<Clock::Duration> { 10ms });
     EXPECT_EQ(scheduler->pendingCount(), 0u);
 }

@@ -1,9 +1,8 @@
 #include "platform/Color.h"
 #include "platform/SimdTypes.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(ColorHex, ReadsAcceptedForms)
 {
@@ -11,15 +10,15 @@ TEST(ColorHex, ReadsAcceptedForms)
         const char16_t *text;
         Color expected;
     };
-    const Color orange{1, 128 / 255.0, 0, 1};
+    const Color orange { 1, 128 / 255.0, 0, 1 };
     const Row rows[] = {
-        {u"#ff8000", orange},
-        {u"FF8000", orange},
-        {u"0xff8000", orange},
-        {u"  #FF8000\n", orange},
-        {u"#F80", *Color::fromHex(u"#FF8800")},
-        {u"#F808", *Color::fromHex(u"#FF880088")},
-        {u"#12345678", {0x12 / 255.0, 0x34 / 255.0, 0x56 / 255.0, 0x78 / 255.0}},
+        { u"#ff8000", orange },
+        { u"FF8000", orange },
+        { u"0xff8000", orange },
+        { u"  #FF8000\n", orange },
+        { u"#F80", *Color::fromHex(u"#FF8800") },
+        { u"#F808", *Color::fromHex(u"#FF880088") },
+        { u"#12345678", { 0x12 / 255.0, 0x34 / 255.0, 0x56 / 255.0, 0x78 / 255.0 } },
     };
     for (const auto &row : rows) {
         const auto c = Color::fromHex(QStringView(row.text));
@@ -30,8 +29,8 @@ TEST(ColorHex, ReadsAcceptedForms)
 
 TEST(ColorHex, RefusesMalformedText)
 {
-    for (const char16_t *text : {u"", u"#", u"#12", u"#12345", u"#1234567", u"#123456789", u"#GG0000",
-                                 u"##FF0000", u"0X#FF0000", u"FF 00 00", u"0x", u"#+12345"}) {
+    for (const char16_t *text : { u"", u"#", u"#12", u"#12345", u"#1234567", u"#123456789", u"#GG0000", u"##FF0000",
+             u"0X#FF0000", u"FF 00 00", u"0x", u"#+12345" }) {
         EXPECT_FALSE(Color::fromHex(QStringView(text)).has_value()) << QString::fromUtf16(text).toStdString();
     }
 }
@@ -48,7 +47,7 @@ TEST(ColorHex, WritesUpperCaseWithHalvesAwayFromZero)
 
 TEST(Quaternion, EulerFormulasRoundTripInPrincipalRange)
 {
-    const float cases[][3] = {{0, 0, 0}, {0.3f, -0.2f, 0.1f}, {-1.2f, 0.7f, 2.5f}, {0.1f, 1.4f, -3.0f}};
+    const float cases[][3] = { { 0, 0, 0 }, { 0.3f, -0.2f, 0.1f }, { -1.2f, 0.7f, 2.5f }, { 0.1f, 1.4f, -3.0f } };
     for (const auto &e : cases) {
         const Quatf q = Quatf::fromEulerRadians(e[0], e[1], e[2]);
         EXPECT_NEAR(q.length(), 1.0f, 1e-5f);
@@ -63,13 +62,13 @@ TEST(Quaternion, XActsFirstThenYThenZ)
 {
     // x = 90° about X takes +Y to +Z; then 90° about Z leaves +Z alone.
     const Quatf q = Quatf::fromEulerRadians(float(M_PI / 2), 0, float(M_PI / 2));
-    const Float3 v = q.act({0, 1, 0});
+    const Float3 v = q.act({ 0, 1, 0 });
     EXPECT_NEAR(v.x, 0, 1e-5f);
     EXPECT_NEAR(v.y, 0, 1e-5f);
     EXPECT_NEAR(v.z, 1, 1e-5f);
     // Composition matches Rz · Ry · Rx.
-    const Quatf composed = Quatf::axisAngle({0, 0, 1}, 0.4f) * Quatf::axisAngle({0, 1, 0}, -0.3f)
-                           * Quatf::axisAngle({1, 0, 0}, 0.2f);
+    const Quatf composed = Quatf::axisAngle({ 0, 0, 1 }, 0.4f) * Quatf::axisAngle({ 0, 1, 0 }, -0.3f)
+        * Quatf::axisAngle({ 1, 0, 0 }, 0.2f);
     const Quatf direct = Quatf::fromEulerRadians(0.2f, -0.3f, 0.4f);
     EXPECT_NEAR(std::fabs(composed.dot(direct)), 1.0f, 1e-5f);
 }
@@ -79,5 +78,5 @@ TEST(Quaternion, GimbalLockAndZeroLength)
     const Float3 up = Quatf::fromEulerRadians(0.5f, float(M_PI / 2), 0).eulerAngles();
     EXPECT_NEAR(up.y, float(M_PI / 2), 1e-3f);
     EXPECT_EQ(up.x, 0);
-    EXPECT_EQ((Quatf{0, 0, 0, 0}).normalized(), Quatf::identity());
+    EXPECT_EQ((Quatf { 0, 0, 0, 0 }).normalized(), Quatf::identity());
 }

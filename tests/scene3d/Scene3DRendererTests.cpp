@@ -4,18 +4,15 @@
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QOpenGLContext>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
 // Waits on the frame's fence (bounded), then reads it back.
 QImage finish(Scene3DRenderer &renderer, Scene3DRenderTicket ticket)
 {
-    for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) {
-    }
+    for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
     const std::optional<QImage> image = renderer.readback(ticket);
     return image ? *image : QImage();
 }
@@ -26,8 +23,8 @@ struct Scene {
 
     Scene()
     {
-        camera->camera = CameraComponent{};
-        camera->look({0, 0, 0}, {0, 0, 3});
+        camera->camera = CameraComponent {};
+        camera->look({ 0, 0, 0 }, { 0, 0, 3 });
         root->addChild(camera);
     }
 
@@ -36,13 +33,14 @@ struct Scene {
         auto entity = Scene3DEntity::make("model");
         entity->model.emplace();
         entity->model->mesh = mesh;
-        entity->model->materials = {std::move(material)};
+        entity->model->materials = { std::move(material) };
         root->addChild(entity);
         return entity;
     }
 };
 
-class Scene3DRendererTest : public ::testing::Test {
+class Scene3DRendererTest : public ::testing::Test
+{
 protected:
     // Renders, or skips the test where this machine has no OpenGL (no display server).
     QImage render(const Scene &scene, QSize size)
@@ -65,7 +63,7 @@ protected:
 #define RENDER_OR_SKIP(image, scene, size)                                                                             \
     const QImage image = render(scene, size);                                                                          \
     if (skipped)                                                                                                       \
-        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                     \
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                      \
     ASSERT_FALSE(image.isNull())
 
 UnlitMaterial unlit(Color color)
@@ -86,7 +84,7 @@ TEST_F(Scene3DRendererTest, UnlitPlaneFacingTheCameraFillsTheCentreAndLeavesCorn
     EXPECT_EQ(image.size(), QSize(64, 48));
     EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(image.pixel(32, 24), qRgba(255, 0, 0, 255));
-    for (const QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 47), QPoint(63, 47)})
+    for (const QPoint corner : { QPoint(0, 0), QPoint(63, 0), QPoint(0, 47), QPoint(63, 47) })
         EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
 }
 
@@ -132,7 +130,7 @@ TEST_F(Scene3DRendererTest, PhysicallyBasedBoxIsShadedUnevenly)
     PhysicallyBasedMaterial grey;
     grey.baseColor = Color::rgba(0.7, 0.7, 0.7);
     grey.roughness = 0.6f;
-    auto box = scene.add(Mesh3D::makeBox({1, 1, 1}), grey);
+    auto box = scene.add(Mesh3D::makeBox({ 1, 1, 1 }), grey);
     box->setOrientation(Quatf::fromEulerRadians(0.5f, 0.7f, 0));
     RENDER_OR_SKIP(image, scene, QSize(96, 96));
 
@@ -202,7 +200,7 @@ TEST_F(Scene3DRendererTest, ArgumentErrorsAreTyped)
     Scene scene;
     auto result = renderer.submit(*scene.root, *scene.root, QSize(8, 8));
     EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::noCamera);
-    for (const QSize size : {QSize(0, 8), QSize(8, 0), QSize(-1, -1)}) {
+    for (const QSize size : { QSize(0, 8), QSize(8, 0), QSize(-1, -1) }) {
         result = renderer.submit(*scene.root, *scene.camera, size);
         EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::invalidSize);
     }
@@ -225,7 +223,7 @@ TEST(Scene3DRendererWithoutContext, ReportsTheTypedErrorAndKeepsRunning)
     EXPECT_EQ(attempts, 1) << "the context is tried once";
     EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
     EXPECT_FALSE(scene3DRenderErrorDescription(Scene3DRenderError::contextUnavailable).isEmpty());
-    EXPECT_EQ(renderer.poll(Scene3DRenderTicket{1}), Scene3DFrameState::unknown);
+    EXPECT_EQ(renderer.poll(Scene3DRenderTicket { 1 }), Scene3DFrameState::unknown);
 }
 
 TEST_F(Scene3DRendererTest, SkinnedVerticesFollowTheirJoints)
@@ -233,11 +231,11 @@ TEST_F(Scene3DRendererTest, SkinnedVerticesFollowTheirJoints)
     // A plane whose left half is bound to "Root" and right half to "Root/Right".
     auto mesh = std::make_shared<Mesh3D>(*Mesh3D::makePlane(1, 1));
     Mesh3DSkin skin;
-    skin.jointNames = {"Root", "Root/Right"};
-    skin.inverseBindMatrices = {Float4x4::identity(), Float4x4::identity()};
+    skin.jointNames = { "Root", "Root/Right" };
+    skin.inverseBindMatrices = { Float4x4::identity(), Float4x4::identity() };
     for (const Float3 p : mesh->positions) {
-        skin.jointIndices.push_back({std::uint8_t(p.x > 0 ? 1 : 0), 0, 0, 0});
-        skin.jointWeights.push_back({1, 0, 0, 0});
+        skin.jointIndices.push_back({ std::uint8_t(p.x > 0 ? 1 : 0), 0, 0, 0 });
+        skin.jointWeights.push_back({ 1, 0, 0, 0 });
     }
     mesh->skin = skin;
     Scene scene;
@@ -249,8 +247,8 @@ TEST_F(Scene3DRendererTest, SkinnedVerticesFollowTheirJoints)
     EXPECT_EQ(qAlpha(bindPose.pixel(33, 20)), 0) << "nothing past the plane's right edge in the bind pose";
 
     Scene3DTransform stretched;
-    stretched.translation = {0.5f, 0, 0};
-    entity->model->jointTransforms = {Scene3DTransform{}, stretched};
+    stretched.translation = { 0.5f, 0, 0 };
+    entity->model->jointTransforms = { Scene3DTransform {}, stretched };
     RENDER_OR_SKIP(posed, scene, QSize(40, 40));
     EXPECT_EQ(qAlpha(posed.pixel(33, 20)), 255) << "the right edge moved out with its joint";
     EXPECT_EQ(qAlpha(posed.pixel(7, 20)), 0) << "the left edge stayed";
@@ -264,13 +262,13 @@ TEST_F(Scene3DRendererTest, TextureTransformPicksPartOfTheImage)
     Scene scene;
     UnlitMaterial material;
     material.texture = Scene3DTexture::make(picture);
-    material.textureTransform.scale = {0.25f, 1};
-    material.textureTransform.offset = {0.75f, 0}; // only the right (blue) texel's inner half
+    material.textureTransform.scale = { 0.25f, 1 };
+    material.textureTransform.offset = { 0.75f, 0 }; // only the right (blue) texel's inner half
     scene.add(Mesh3D::makePlane(2, 2), material);
     scene.camera->camera->projection = CameraProjection::orthographic;
     RENDER_OR_SKIP(image, scene, QSize(16, 16));
 
-    for (const int x : {2, 8, 13}) {
+    for (const int x : { 2, 8, 13 }) {
         EXPECT_GT(qBlue(image.pixel(x, 8)), 200) << x;
         EXPECT_LT(qRed(image.pixel(x, 8)), 60) << x;
     }
@@ -282,17 +280,17 @@ TEST_F(Scene3DRendererTest, ReceiversTakeTheirImageBasedLight)
     white.roughness = 1;
     Scene scene;
     auto bright = Scene3DEntity::make("bright");
-    bright->imageBasedLight = ImageBasedLightComponent{};
+    bright->imageBasedLight = ImageBasedLightComponent {};
     auto dim = Scene3DEntity::make("dim");
-    dim->imageBasedLight = ImageBasedLightComponent{};
+    dim->imageBasedLight = ImageBasedLightComponent {};
     dim->imageBasedLight->intensityExponent = -3;
     scene.root->addChild(bright);
     scene.root->addChild(dim);
     auto left = scene.add(Mesh3D::makePlane(0.8f, 0.8f), white);
-    left->setPosition({-0.5f, 0, 0});
+    left->setPosition({ -0.5f, 0, 0 });
     auto right = scene.add(Mesh3D::makePlane(0.8f, 0.8f), white);
-    right->setPosition({0.5f, 0, 0});
-    right->imageBasedLightReceiver = ImageBasedLightReceiverComponent{dim};
+    right->setPosition({ 0.5f, 0, 0 });
+    right->imageBasedLightReceiver = ImageBasedLightReceiverComponent { dim };
     scene.camera->camera->projection = CameraProjection::orthographic;
     scene.camera->camera->viewHeight = 2;
     RENDER_OR_SKIP(image, scene, QSize(40, 40));

@@ -2,7 +2,6 @@
 #include "platform/scene3d/Scene3DSkinning.h"
 
 #include <gtest/gtest.h>
-
 #include <numbers>
 
 namespace {
@@ -26,40 +25,40 @@ void expectNear(Float3 actual, Float3 expected)
 
 TEST(Scene3DSkinning, JointMatricesComposeAlongTheirPaths)
 {
-    const std::vector<QString> names = {"Root/Hinge_Left", "Root", "Root/Hinge_Left/Tip", "Loose/Orphan", "/Root/"};
-    const std::vector<Scene3DTransform> locals = {
-        moved({1, 0, 0}, Quatf::axisAngle({0, 0, 1}, std::numbers::pi_v<float> / 2)), moved({0, 10, 0}),
-        moved({1, 0, 0}), moved({0, 0, 5}), moved({0, 0, 7})};
+    const std::vector<QString> names = { "Root/Hinge_Left", "Root", "Root/Hinge_Left/Tip", "Loose/Orphan", "/Root/" };
+    const std::vector<Scene3DTransform> locals
+        = { moved({ 1, 0, 0 }, Quatf::axisAngle({ 0, 0, 1 }, std::numbers::pi_v<float> / 2)), moved({ 0, 10, 0 }),
+              moved({ 1, 0, 0 }), moved({ 0, 0, 5 }), moved({ 0, 0, 7 }) };
     const std::vector<Float4x4> model = scene3DJointModelMatrices(names, locals);
     ASSERT_EQ(model.size(), names.size());
-    expectNear(model[1].transformPoint({}), {0, 10, 0});
+    expectNear(model[1].transformPoint({}), { 0, 10, 0 });
     // a child listed before its parent still follows it
-    expectNear(model[0].transformPoint({}), {1, 10, 0});
+    expectNear(model[0].transformPoint({}), { 1, 10, 0 });
     // the grandchild turns with the hinge
-    expectNear(model[2].transformPoint({}), {1, 11, 0});
+    expectNear(model[2].transformPoint({}), { 1, 11, 0 });
     // a missing parent counts as the origin
-    expectNear(model[3].transformPoint({}), {0, 0, 5});
+    expectNear(model[3].transformPoint({}), { 0, 0, 5 });
     // empty pieces are dropped, so this is a top joint
-    expectNear(model[4].transformPoint({}), {0, 0, 7});
+    expectNear(model[4].transformPoint({}), { 0, 0, 7 });
 }
 
 TEST(Scene3DSkinning, SkinningMatricesUndoTheBindPose)
 {
     Mesh3DSkin skin;
-    skin.jointNames = {"Root", "Root/Arm"};
-    const std::vector<Scene3DTransform> bind = {moved({0, 1, 0}), moved({2, 0, 0})};
+    skin.jointNames = { "Root", "Root/Arm" };
+    const std::vector<Scene3DTransform> bind = { moved({ 0, 1, 0 }), moved({ 2, 0, 0 }) };
     for (const Float4x4 &m : scene3DJointModelMatrices(skin.jointNames, bind))
         skin.inverseBindMatrices.push_back(m.inverted());
 
     // In the bind pose nothing moves.
     for (const Float4x4 &m : scene3DSkinningMatrices(skin, bind))
-        expectNear(m.transformPoint({3, 4, 5}), {3, 4, 5});
+        expectNear(m.transformPoint({ 3, 4, 5 }), { 3, 4, 5 });
 
     // Raising the root carries the arm's vertices with it.
-    const std::vector<Float4x4> raised = scene3DSkinningMatrices(skin, {moved({0, 3, 0}), moved({2, 0, 0})});
-    expectNear(raised[1].transformPoint({2, 1, 0}), {2, 3, 0});
+    const std::vector<Float4x4> raised = scene3DSkinningMatrices(skin, { moved({ 0, 3, 0 }), moved({ 2, 0, 0 }) });
+    expectNear(raised[1].transformPoint({ 2, 1, 0 }), { 2, 3, 0 });
 
     // A pose of the wrong length shows the bind pose.
-    for (const Float4x4 &m : scene3DSkinningMatrices(skin, {moved({0, 3, 0})}))
+    for (const Float4x4 &m : scene3DSkinningMatrices(skin, { moved({ 0, 3, 0 }) }))
         EXPECT_EQ(m, Float4x4::identity());
 }

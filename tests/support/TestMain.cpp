@@ -2,7 +2,6 @@
 // so settings, caches and data files never touch the user's.
 #include <QApplication>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 // Defined per test program by the build.

@@ -3,26 +3,23 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/DocumentPreviewServicing.h"
 #include "canvas/GlimmetDocument.h"
-#include "model/package/GlimmetDocumentError.h"
-#include "model/package/GlimmetFilePayload.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/package/GlimmetDocumentError.h"
+#include "model/package/GlimmetFilePayload.h"
 #include "platform/ManualScheduler.h"
 #include "platform/PlatformServices.h"
 #include "tests/support/ScopedServices.h"
-
-#include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-
-#include <nlohmann/json.hpp>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -62,11 +59,11 @@ std::map<QString, QByteArray> assetFiles(const QString &package)
 
 struct AnalyticsLog {
     QList<std::pair<QString, AppAnalytics::Properties>> events;
-    ScopedServices<PlatformServices> recorder{[this](PlatformServices &services) {
+    ScopedServices<PlatformServices> recorder { [this](PlatformServices &services) {
         services.analyticsRecorder = [this](const QString &event, const AppAnalytics::Properties &properties) {
-            events.append({event, properties});
+            events.append({ event, properties });
         };
-    }};
+    } };
 };
 
 // Holds whatever previews a test gives it, and what an opened package offered.
@@ -125,7 +122,7 @@ protected:
     }
     QStringList workingCopies() const
     {
-        return QDir(workingFolder()).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
+        return QDir(workingFolder()).entryList({ QStringLiteral("Glimmet_Assets_*") }, QDir::Dirs | QDir::Hidden);
     }
     QString package(const QString &name, const QByteArray &json, const std::map<QString, QByteArray> &assets = {})
     {
@@ -146,9 +143,9 @@ protected:
         VXTextBlock title = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Plan your week"));
         title.weight = FontWeight::heavy;
         title.alignment = TextAlignment::leading;
-        title.textStrokes = {{Color::rgba(1, 0.5, 0, 1), 2.5}};
-        title.textShadows = {{Color::rgba(0, 0, 0, 0.5), 4, 1, -2}};
-        title.textBackground = VXTextBackground{Color::rgba(0.2, 0.4, 0.6, 0.8), 8, 4, 6};
+        title.textStrokes = { { Color::rgba(1, 0.5, 0, 1), 2.5 } };
+        title.textShadows = { { Color::rgba(0, 0, 0, 0.5), 4, 1, -2 } };
+        title.textBackground = VXTextBackground { Color::rgba(0.2, 0.4, 0.6, 0.8), 8, 4, 6 };
         title.translationPhrase = QStringLiteral("Plan your week");
         VXTextBlock subtitle = VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast"));
         subtitle.sidePaddingMode = VXSidePaddingMode::uniform;
@@ -166,14 +163,14 @@ protected:
         phone.instanceLabel = QStringLiteral("iPhone 16");
         phone.deviceStyle = VXDeviceStyle::clay;
         phone.clayColor = Color::rgba(0.25, 0.5, 0.75, 1);
-        phone.rotationEuler = {0.1f, -0.2f, 0.3f};
-        phone.scale = {1.2f, 1.2f, 1.2f};
-        phone.positionOffset = {0.01f, -0.02f, 0};
+        phone.rotationEuler = { 0.1f, -0.2f, 0.3f };
+        phone.scale = { 1.2f, 1.2f, 1.2f };
+        phone.positionOffset = { 0.01f, -0.02f, 0 };
         phone.screenImageURL = image(QStringLiteral("shots/Screenshot.png"), "SCREEN-1");
         phone.coverScreenImageURL = image(QStringLiteral("shots/cover.png"), "COVER");
         phone.hingeAngleDeg = 95;
         phone.showsDisplayCutout = true;
-        phone.callouts = {callout, coverCallout};
+        phone.callouts = { callout, coverCallout };
         VXModelInstance::Properties second;
         second.assetName = QStringLiteral("iPadPro13");
         second.instanceLabel = QStringLiteral("iPad");
@@ -190,8 +187,8 @@ protected:
         shape.role = QStringLiteral("shape1");
         shape.index = 1;
         shape.ref = ImageRef::fromUrl(image(QStringLiteral("shape-1.png"), "SHAPE"));
-        shape.shape = VXShapeRecipe{1, QStringLiteral("rectangle"), 0.5, VXShapeColor{1, 0, 0, 1}, VXShapeColor{0, 0, 1, 1},
-                                    3, 12, QStringLiteral("shape-1.png"), QStringLiteral("k1")};
+        shape.shape = VXShapeRecipe { 1, QStringLiteral("rectangle"), 0.5, VXShapeColor { 1, 0, 0, 1 },
+            VXShapeColor { 0, 0, 1, 1 }, 3, 12, QStringLiteral("shape-1.png"), QStringLiteral("k1") };
         VXImageBlock builtIn;
         builtIn.role = QStringLiteral("image2");
         builtIn.index = 2;
@@ -201,71 +198,75 @@ protected:
         base.name = QStringLiteral("Home");
         base.sequenceIndex = 0;
         base.sizePresetID = QStringLiteral("app_store_iphone_medium");
-        base.position = {0, 0, 0};
-        base.size = {1.5075f, 3.2775f};
-        base.backgroundStyle = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0, 0, 1, 1), Color::rgba(0.5, 0, 0.5, 1));
-        base.models = {std::make_shared<VXModelInstance>(phone), std::make_shared<VXModelInstance>(second)};
-        base.textBlocks = {title, subtitle};
-        base.imageBlocks = {photo, shape, builtIn};
+        base.position = { 0, 0, 0 };
+        base.size = { 1.5075f, 3.2775f };
+        base.backgroundStyle
+            = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0, 0, 1, 1), Color::rgba(0.5, 0, 0.5, 1));
+        base.models = { std::make_shared<VXModelInstance>(phone), std::make_shared<VXModelInstance>(second) };
+        base.textBlocks = { title, subtitle };
+        base.imageBlocks = { photo, shape, builtIn };
         auto home = VXArtboard::make(base);
-        home->setShadowStyle(VXShadowStyle{});
+        home->setShadowStyle(VXShadowStyle {});
         home->setCameraProjection(VXCameraProjection::orthographic);
         home->setSpanDevicesEnabled(true);
 
         VXArtboard::Init german = base;
         german.id = QUuid::createUuid();
         german.parentID = home->id();
-        german.variation = VXVariation{VXVariationKind::language, QStringLiteral("de-DE")};
+        german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de-DE") };
         german.models = {};
         german.imageBlocks = {};
         VXTextBlock translated = title;
         translated.translatedString = QStringLiteral("Plane deine Woche");
-        german.textBlocks = {translated};
+        german.textBlocks = { translated };
         auto de = VXArtboard::make(german);
         de->setLinkImages(false);
 
         VXArtboard::Init tone = german;
         tone.id = QUuid::createUuid();
-        tone.variation = VXVariation{VXVariationKind::tone, QStringLiteral("playful")};
+        tone.variation = VXVariation { VXVariationKind::tone, QStringLiteral("playful") };
         tone.backgroundStyle = VXArtboardBackgroundStyle::color(Color::rgba(1, 0.84, 0, 1));
         auto playful = VXArtboard::make(tone);
 
         VXArtboard::Init generated;
         generated.name = QStringLiteral("Generated");
         generated.sequenceIndex = 1;
-        generated.position = {2, 0, 0};
-        generated.size = {1.5075f, 3.2775f};
-        generated.backgroundStyle =
-            VXArtboardBackgroundStyle::image(ImageRef::fromUrl(image(QStringLiteral("baked/bg-1.png"), "BAKED")), FillMode::fill);
+        generated.position = { 2, 0, 0 };
+        generated.size = { 1.5075f, 3.2775f };
+        generated.backgroundStyle = VXArtboardBackgroundStyle::image(
+            ImageRef::fromUrl(image(QStringLiteral("baked/bg-1.png"), "BAKED")), FillMode::fill);
         auto gen = VXArtboard::make(generated);
         DynamicBackgroundRecipe recipe;
         recipe.designID = QStringLiteral("aurora");
         recipe.designVersion = 3;
-        recipe.colors = {{QStringLiteral("Group#1"), {QStringLiteral("#FF8800"), 0.75}}};
-        recipe.props = {{QStringLiteral("Blob.size"), 0.18917927}};
+        recipe.colors = { { QStringLiteral("Group#1"), { QStringLiteral("#FF8800"), 0.75 } } };
+        recipe.props = { { QStringLiteral("Blob.size"), 0.18917927 } };
         recipe.seed = 18446744073709551557ull;
         recipe.bakedAssetName = QStringLiteral("bg-1.png");
-        recipe.bakedGiant = DynamicBackgroundRecipe::Size{2412, 2622};
+        recipe.bakedGiant = DynamicBackgroundRecipe::Size { 2412, 2622 };
         gen->setDynamicBackground(recipe);
 
         VXArtboard::Init bundled = generated;
         bundled.name = QStringLiteral("Built-in");
         bundled.sequenceIndex = 2;
-        bundled.position = {4, 0, 0};
-        bundled.backgroundStyle = VXArtboardBackgroundStyle::image(ImageRef::bundle(QStringLiteral("Sunset")), FillMode::stretch);
+        bundled.position = { 4, 0, 0 };
+        bundled.backgroundStyle
+            = VXArtboardBackgroundStyle::image(ImageRef::bundle(QStringLiteral("Sunset")), FillMode::stretch);
         auto builtInBoard = VXArtboard::make(bundled);
 
-        document->viewModel()->setArtboards({home, de, playful, gen, builtInBoard});
+        document->viewModel()->setArtboards({ home, de, playful, gen, builtInBoard });
         document->viewModel()->setBaseLanguageCode(QStringLiteral("en-US"));
         document->viewModel()->setCustomTranslationInstructions(QStringLiteral("Informal tone."));
-        document->viewModel()->setTranslationEngineByLanguage({{QStringLiteral("de-de"), QStringLiteral("openAI")}});
+        document->viewModel()->setTranslationEngineByLanguage(
+            { { QStringLiteral("de-de"), QStringLiteral("openAI") } });
         document->viewModel()->setTranslationCloudConfigIDByLanguage(
-            {{QStringLiteral("de-de"), QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100")}});
-        document->viewModel()->setScreenshotFolderBinding(ScreenshotFolderBinding{
-            QByteArray("bookmark"), QStringLiteral("~/Shots"), QStringLiteral("12 images"), ScreenshotScanDetails{}});
+            { { QStringLiteral("de-de"), QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100") } });
+        document->viewModel()->setScreenshotFolderBinding(ScreenshotFolderBinding {
+            QByteArray("bookmark"), QStringLiteral("~/Shots"), QStringLiteral("12 images"), ScreenshotScanDetails {} });
         document->appStoreMetadata()->replaceAll(
-            {{AppStoreMetadataStoring::baseKey, {QStringLiteral("Plans"), QStringLiteral("New!"), QStringLiteral("Fixes")}},
-             {QStringLiteral("de-DE"), {QStringLiteral("Pl\u00E4ne"), QString(), QStringLiteral("Fehler")}}});
+            { { AppStoreMetadataStoring::baseKey,
+                  { QStringLiteral("Plans"), QStringLiteral("New!"), QStringLiteral("Fixes") } },
+                { QStringLiteral("de-DE"), { QStringLiteral("Pl\u00E4ne"), QString(), QStringLiteral("Fehler") } } });
         return document;
     }
 
@@ -281,14 +282,14 @@ const char *const boardID = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 QByteArray boardJSON(const char *size, const char *extra = "")
 {
     return QByteArray(R"({"id":")") + boardID + R"(","name":"Board","position":[0,0,0],"size":)" + size
-           + R"(,"background":{"color":{"hex":"#102030FF"}},"models":[],"textBlocks":[])" + extra + "}";
+        + R"(,"background":{"color":{"hex":"#102030FF"}},"models":[],"textBlocks":[])" + extra + "}";
 }
 
 // Runs `body` with writes limited to `bytes` per file, as a full disk would cut them short.
-template<typename Body>
-void withFileSizeLimit(rlim_t bytes, Body body)
+template <typename Body> void withFileSizeLimit(rlim_t bytes, Body body)
 {
-    struct rlimit saved {};
+    struct rlimit saved {
+    };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
@@ -419,18 +420,20 @@ TEST_F(DocumentTest, EditsMakeTheDocumentModifiedAndRevertDropsThem)
     EXPECT_EQ(opened->viewModel()->artboards()[0]->name(), QStringLiteral("Home"));
 
     std::dynamic_pointer_cast<BasicAppStoreMetadataStore>(opened->appStoreMetadata())
-        ->setEntry(QStringLiteral("fr-FR"), {QStringLiteral("Plans"), {}, {}});
+        ->setEntry(QStringLiteral("fr-FR"), { QStringLiteral("Plans"), {}, {} });
     EXPECT_TRUE(opened->isModified());
     opened->save();
     EXPECT_FALSE(opened->isModified());
-    EXPECT_EQ(GlimmetDocument::open(path("Edit.glimmet"))->appStoreMetadata()->entries().count(QStringLiteral("fr-FR")), 1u);
+    EXPECT_EQ(
+        GlimmetDocument::open(path("Edit.glimmet"))->appStoreMetadata()->entries().count(QStringLiteral("fr-FR")), 1u);
 }
 
 TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
 {
     AnalyticsLog analytics;
     QLocale::setDefault(QLocale(QStringLiteral("fr_CA")));
-    const auto minimal = GlimmetDocument::open(package(QStringLiteral("Min.glimmet"), R"({"schemaVersion":1,"artboards":[]})"));
+    const auto minimal
+        = GlimmetDocument::open(package(QStringLiteral("Min.glimmet"), R"({"schemaVersion":1,"artboards":[]})"));
     EXPECT_TRUE(minimal->viewModel()->artboards().empty());
     EXPECT_EQ(minimal->viewModel()->baseLanguageCode(), QStringLiteral("fr"));
     EXPECT_TRUE(minimal->appStoreMetadata()->entries().empty());
@@ -438,8 +441,8 @@ TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
     EXPECT_TRUE(minimal->viewModel()->translationEngineByLanguage().isEmpty());
     EXPECT_TRUE(analytics.events.isEmpty());
 
-    const auto english = GlimmetDocument::open(
-        package(QStringLiteral("En.glimmet"), R"({"schemaVersion":1,"artboards":[],"baseLanguageCode":" en ","metadata":{}})"));
+    const auto english = GlimmetDocument::open(package(
+        QStringLiteral("En.glimmet"), R"({"schemaVersion":1,"artboards":[],"baseLanguageCode":" en ","metadata":{}})"));
     EXPECT_EQ(english->viewModel()->baseLanguageCode(), QStringLiteral("en-US"));
     EXPECT_TRUE(english->appStoreMetadata()->entries().empty());
     const auto hebrew = GlimmetDocument::open(
@@ -447,8 +450,7 @@ TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
     EXPECT_EQ(hebrew->viewModel()->baseLanguageCode(), QStringLiteral("he-IL"));
 
     // The languages of the file's language variants get their translation settings completed.
-    const QByteArray variants =
-        boardJSON("[1.5075,3.2775]") + ","
+    const QByteArray variants = boardJSON("[1.5075,3.2775]") + ","
         + R"({"id":"11111111-1111-4111-8111-111111111111","name":"FR","position":[0,0,0],"size":[1.5075,3.2775],)"
           R"("background":{"color":{"hex":"#102030FF"}},"models":[],"textBlocks":[],"parentID":")"
         + boardID + R"(","variation":{"kind":"language","code":"fr-FR"}},)"
@@ -457,14 +459,13 @@ TEST_F(DocumentTest, OpeningAppliesTheFileSettings)
         + boardID + R"(","variation":{"kind":"tone","code":"playful"}})";
     const auto localized = GlimmetDocument::open(
         package(QStringLiteral("Fr.glimmet"), QByteArray(R"({"schemaVersion":1,"artboards":[)") + variants + "]}"));
-    EXPECT_EQ(localized->viewModel()->translationEngineByLanguage().keys(), QList<QString>{QStringLiteral("fr-fr")});
+    EXPECT_EQ(localized->viewModel()->translationEngineByLanguage().keys(), QList<QString> { QStringLiteral("fr-fr") });
 }
 
 TEST_F(DocumentTest, HalfDensityFilesAreScaledOnOpening)
 {
     AnalyticsLog analytics;
-    const auto document = GlimmetDocument::open(package(
-        QStringLiteral("Half.glimmet"),
+    const auto document = GlimmetDocument::open(package(QStringLiteral("Half.glimmet"),
         QByteArray(R"({"schemaVersion":1,"pixelsPerMeter":400,"artboards":[)") + boardJSON("[3.015,6.555]") + "]}"));
     const Float2 size = document->viewModel()->artboards().at(0)->size();
     EXPECT_FLOAT_EQ(size.x, 1.5075f);
@@ -472,28 +473,29 @@ TEST_F(DocumentTest, HalfDensityFilesAreScaledOnOpening)
     EXPECT_TRUE(document->viewModel()->layoutOnOpen());
     ASSERT_EQ(analytics.events.size(), 1);
     EXPECT_EQ(analytics.events[0].first, QStringLiteral("Document.ScaleRepaired"));
-    EXPECT_EQ(analytics.events[0].second, (AppAnalytics::Properties{{QStringLiteral("artboards"), QStringLiteral("1")}}));
+    EXPECT_EQ(analytics.events[0].second,
+        (AppAnalytics::Properties { { QStringLiteral("artboards"), QStringLiteral("1") } }));
     EXPECT_FALSE(document->isModified());
 }
 
 TEST_F(DocumentTest, OneUnreadableElementIsLeftOutAndTheUserIsTold)
 {
-    const QByteArray blocks =
-        R"(,"imageBlocks":[)"
-        R"({"id":"11111111-1111-4111-8111-111111111111","role":"image1","index":0,"ref":{"type":"document","name":"a.png"},)"
-        R"("xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
-        R"({"id":"22222222-2222-4222-8222-222222222222","role":"image2","index":1,"ref":{"type":"document","name":"b.png"},)"
-        R"("yPct":50,"scalePct":30,"opacity":100}])";
-    const auto document = GlimmetDocument::open(
-        package(QStringLiteral("Broken.glimmet"),
-                QByteArray(R"({"schemaVersion":1,"artboards":[)") + boardJSON("[1.5075,3.2775]", blocks.constData()) + "]}",
-                {{"a.png", "A"}, {"b.png", "B"}}));
+    const QByteArray blocks
+        = R"(,"imageBlocks":[)"
+          R"({"id":"11111111-1111-4111-8111-111111111111","role":"image1","index":0,"ref":{"type":"document","name":"a.png"},)"
+          R"("xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
+          R"({"id":"22222222-2222-4222-8222-222222222222","role":"image2","index":1,"ref":{"type":"document","name":"b.png"},)"
+          R"("yPct":50,"scalePct":30,"opacity":100}])";
+    const auto document = GlimmetDocument::open(package(QStringLiteral("Broken.glimmet"),
+        QByteArray(R"({"schemaVersion":1,"artboards":[)") + boardJSON("[1.5075,3.2775]", blocks.constData()) + "]}",
+        { { "a.png", "A" }, { "b.png", "B" } }));
     const auto &artboard = *document->viewModel()->artboards().at(0);
     ASSERT_EQ(artboard.imageBlocks().size(), 1u);
     EXPECT_EQ(readFile(artboard.imageBlocks()[0].ref.url()->toLocalFile()), QByteArray("A"));
     ASSERT_TRUE(document->readWarning());
     EXPECT_EQ(document->readWarning()->details.size(), 1);
-    EXPECT_TRUE(document->readWarning()->message.contains(QStringLiteral("Broken"))) << document->readWarning()->message.toStdString();
+    EXPECT_TRUE(document->readWarning()->message.contains(QStringLiteral("Broken")))
+        << document->readWarning()->message.toStdString();
     ASSERT_TRUE(document->viewModel()->criticalAlert());
     EXPECT_EQ(document->viewModel()->criticalAlert()->title(), document->readWarning()->title);
 }
@@ -501,29 +503,31 @@ TEST_F(DocumentTest, OneUnreadableElementIsLeftOutAndTheUserIsTold)
 TEST_F(DocumentTest, RefusedPackagesLeaveNothingBehind)
 {
     try {
-        (void)GlimmetDocument::open(package(QStringLiteral("V2.glimmet"), R"({"schemaVersion":2,"artboards":[]})", {{"a.png", "A"}}));
+        (void)GlimmetDocument::open(
+            package(QStringLiteral("V2.glimmet"), R"({"schemaVersion":2,"artboards":[]})", { { "a.png", "A" } }));
         FAIL();
     } catch (const GlimmetDocumentError &error) {
         EXPECT_EQ(error.code(), GlimmetDocumentError::Code::fileReadCorruptFile);
     }
     EXPECT_THROW((void)GlimmetDocument::open(package(QStringLiteral("Bad.glimmet"), R"({"schemaVersion":1})")),
-                 JsonDecodingError);
+        JsonDecodingError);
     EXPECT_TRUE(workingCopies().isEmpty());
 }
 
 TEST_F(DocumentTest, TheWorkingCopyIsPrivateAndGoesWhenTheDocumentCloses)
 {
-    const QByteArray screen = R"(,"models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16",)"
-                              R"("deviceStyle":"clay","clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],)"
-                              R"("positionOffset":[0,0,0],"screenImageFilename":"shot.png"}])";
+    const QByteArray screen
+        = R"(,"models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16",)"
+          R"("deviceStyle":"clay","clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],)"
+          R"("positionOffset":[0,0,0],"screenImageFilename":"shot.png"}])";
     const QString packagePath = package(QStringLiteral("Shots.glimmet"),
-                                        QByteArray(R"({"schemaVersion":1,"artboards":[)")
-                                            + boardJSON("[1.5075,3.2775]", screen.constData()) + "]}",
-                                        {{"shot.png", "SHOT"}});
+        QByteArray(R"({"schemaVersion":1,"artboards":[)") + boardJSON("[1.5075,3.2775]", screen.constData()) + "]}",
+        { { "shot.png", "SHOT" } });
     auto document = GlimmetDocument::open(packagePath);
     const QString copy = document->viewModel()->artboards()[0]->models()[0]->screenImageURL()->toLocalFile();
     const QString folder = QFileInfo(copy).absolutePath();
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(readFile(copy), QByteArray("SHOT"));
@@ -571,11 +575,12 @@ TEST_F(DocumentTest, PreviewsGoIntoQuickLookOnlyWhenPresent)
 
     previews->thumbnail = QByteArray("PNG");
     document->saveAs(path("Thumb.glimmet"));
-    EXPECT_EQ(tree(path("Thumb.glimmet/QuickLook")), QStringList{QStringLiteral("Thumbnail.png")});
+    EXPECT_EQ(tree(path("Thumb.glimmet/QuickLook")), QStringList { QStringLiteral("Thumbnail.png") });
 
     previews->preview = QByteArray("PDF");
     document->save();
-    EXPECT_EQ(tree(path("Thumb.glimmet/QuickLook")), (QStringList{QStringLiteral("Preview.pdf"), QStringLiteral("Thumbnail.png")}));
+    EXPECT_EQ(tree(path("Thumb.glimmet/QuickLook")),
+        (QStringList { QStringLiteral("Preview.pdf"), QStringLiteral("Thumbnail.png") }));
 
     auto opened = GlimmetDocument::open(path("Thumb.glimmet"));
     ASSERT_TRUE(previews->adopted);
@@ -594,7 +599,8 @@ TEST_F(DocumentTest, MetadataChangesAreDocumentChangesWhileTheDocumentLives)
     const std::shared_ptr<AppStoreMetadataStoring> store = document->appStoreMetadata();
     int changes = 0;
     Cancellable watch = document->objectWillChange().subscribe([&](bool) { ++changes; });
-    store->replaceAll({{AppStoreMetadataStoring::baseKey, {QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("w")}}});
+    store->replaceAll(
+        { { AppStoreMetadataStoring::baseKey, { QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("w") } } });
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(document->isModified());
 
@@ -614,14 +620,19 @@ TEST(GlimmetDocumentMenus, SaveItemsAreDisabledWhileASheetIsAttached)
         bool expected;
     };
     const Case cases[] = {
-        {"saveDocument:", true, true, false},     {"saveDocumentAs:", true, true, false},
-        {"renameDocument:", true, true, false},   {"moveDocument:", true, true, false},
-        {"performClose:", true, true, true},      {"saveDocument:", false, true, true},
-        {"saveDocument:", false, false, false},   {"", true, true, true},
-        {"revertDocumentToSaved:", true, false, false},
+        { "saveDocument:", true, true, false },
+        { "saveDocumentAs:", true, true, false },
+        { "renameDocument:", true, true, false },
+        { "moveDocument:", true, true, false },
+        { "performClose:", true, true, true },
+        { "saveDocument:", false, true, true },
+        { "saveDocument:", false, false, false },
+        { "", true, true, true },
+        { "revertDocumentToSaved:", true, false, false },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GlimmetDocument::sheetAwareValidateAction(QString::fromLatin1(c.action), c.sheet, c.platform), c.expected)
+        EXPECT_EQ(
+            GlimmetDocument::sheetAwareValidateAction(QString::fromLatin1(c.action), c.sheet, c.platform), c.expected)
             << c.action << " sheet=" << c.sheet;
 }
 
@@ -634,21 +645,21 @@ TEST_F(DocumentTest, SavingWhileArtboardsStillLoadKeepsEveryArtboard)
     for (int i = 0; i < 12; ++i) {
         ids.append(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
         boards.append(QByteArray(R"({"id":")") + ids.last().toUtf8() + R"(","name":"Board )" + QByteArray::number(i)
-                      + R"(","position":[)" + QByteArray::number(2 * i)
-                      + R"(,0,0],"size":[1.5075,3.2775],"background":{"color":{"hex":"#102030FF"}},)"
-                        R"("models":[],"textBlocks":[]})");
+            + R"(","position":[)" + QByteArray::number(2 * i)
+            + R"(,0,0],"size":[1.5075,3.2775],"background":{"color":{"hex":"#102030FF"}},)"
+              R"("models":[],"textBlocks":[]})");
     }
-    const QString packagePath =
-        package(QStringLiteral("Many.glimmet"),
-                QByteArray(R"({"schemaVersion":1,"artboards":[)") + boards.join(',') + "]}");
+    const QString packagePath = package(
+        QStringLiteral("Many.glimmet"), QByteArray(R"({"schemaVersion":1,"artboards":[)") + boards.join(',') + "]}");
     const auto scheduler = std::make_shared<ManualScheduler>();
-    auto document = GlimmetDocument::open(packagePath, VXCanvasViewModel::Services{scheduler, nullptr});
+    auto document = GlimmetDocument::open(packagePath, VXCanvasViewModel::Services { scheduler, nullptr });
     ASSERT_TRUE(document->viewModel()->isLoading());
     scheduler->runPending(); // the first batch
     ASSERT_EQ(document->viewModel()->artboards().size(), 5u);
 
     document->save();
-    const GlimmetFilePayload saved = GlimmetFilePayload::decoded(readFile(packagePath + QStringLiteral("/Document.json")));
+    const GlimmetFilePayload saved
+        = GlimmetFilePayload::decoded(readFile(packagePath + QStringLiteral("/Document.json")));
     ASSERT_EQ(saved.artboards.size(), 12u);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(saved.artboards[i].id, QUuid::fromString(ids[i])) << i;
@@ -659,8 +670,8 @@ TEST_F(DocumentTest, SavingWhileArtboardsStillLoadKeepsEveryArtboard)
     kept.pop_back();
     document->viewModel()->setArtboards(kept);
     document->save();
-    const GlimmetFilePayload afterRemoval =
-        GlimmetFilePayload::decoded(readFile(packagePath + QStringLiteral("/Document.json")));
+    const GlimmetFilePayload afterRemoval
+        = GlimmetFilePayload::decoded(readFile(packagePath + QStringLiteral("/Document.json")));
     ASSERT_EQ(afterRemoval.artboards.size(), 11u);
     for (const VXArtboardSnapshot &record : afterRemoval.artboards)
         EXPECT_NE(record.id, QUuid::fromString(ids[4]));
@@ -682,9 +693,8 @@ TEST_F(DocumentTest, AWorkingCopyCutShortFailsTheSaveAndThePackageKeepsTheImage)
                               R"("rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0],)"
                               R"("screenImageFilename":"big.png"}])";
     const QString packagePath = package(QStringLiteral("Big.glimmet"),
-                                        QByteArray(R"({"schemaVersion":1,"artboards":[)")
-                                            + boardJSON("[1.5075,3.2775]", screen.constData()) + "]}",
-                                        {{"big.png", full}});
+        QByteArray(R"({"schemaVersion":1,"artboards":[)") + boardJSON("[1.5075,3.2775]", screen.constData()) + "]}",
+        { { "big.png", full } });
     std::shared_ptr<GlimmetDocument> document;
     withFileSizeLimit(4096, [&] { document = GlimmetDocument::open(packagePath); });
     ASSERT_TRUE(document);
@@ -694,7 +704,8 @@ TEST_F(DocumentTest, AWorkingCopyCutShortFailsTheSaveAndThePackageKeepsTheImage)
         FAIL() << "saved a working copy that was cut short";
     } catch (const GlimmetDocumentError &error) {
         EXPECT_EQ(error.code(), GlimmetDocumentError::Code::imageUnreadable);
-        EXPECT_TRUE(error.description().contains(QStringLiteral("\u201Cbig.png\u201D of \u201CPhone\u201D on the artboard \u201CBoard\u201D")))
+        EXPECT_TRUE(error.description().contains(
+            QStringLiteral("\u201Cbig.png\u201D of \u201CPhone\u201D on the artboard \u201CBoard\u201D")))
             << error.what();
     }
     EXPECT_EQ(readFile(packagePath + QStringLiteral("/Assets/big.png")), full);
@@ -708,9 +719,10 @@ TEST_F(DocumentTest, AValueThatCannotBeEncodedCountsAsAChangeAndFailsTheSave)
     const QByteArray json = readFile(path("Nan.glimmet/Document.json"));
 
     // Artboard setters refuse such values; a device angle still takes one.
-    document->viewModel()->artboards()[0]->setPosition({0, std::numeric_limits<float>::quiet_NaN(), 0});
+    document->viewModel()->artboards()[0]->setPosition({ 0, std::numeric_limits<float>::quiet_NaN(), 0 });
     EXPECT_FALSE(document->isModified());
-    document->viewModel()->artboards()[0]->models()[0]->setRotationEuler({std::numeric_limits<float>::infinity(), 0, 0});
+    document->viewModel()->artboards()[0]->models()[0]->setRotationEuler(
+        { std::numeric_limits<float>::infinity(), 0, 0 });
     bool modified = false;
     EXPECT_NO_THROW(modified = document->isModified());
     EXPECT_TRUE(modified);
@@ -740,7 +752,7 @@ TEST_F(DocumentTest, NumbersThatDoNotFitRefuseTheOpenAndAFailedRevertChangesNoth
     };
     for (const QByteArray &json : tooBig) {
         try {
-            (void)GlimmetDocument::open(package(QStringLiteral("Huge.glimmet"), json, {{"a.png", "A"}}));
+            (void)GlimmetDocument::open(package(QStringLiteral("Huge.glimmet"), json, { { "a.png", "A" } }));
             ADD_FAILURE() << "opened " << json.toStdString();
         } catch (const JsonDecodingError &error) {
             EXPECT_EQ(error.kind(), JsonDecodingError::Kind::dataCorrupted) << error.what();
@@ -762,7 +774,8 @@ TEST_F(DocumentTest, NumbersThatDoNotFitRefuseTheOpenAndAFailedRevertChangesNoth
         EXPECT_TRUE(document->isModified());
     }
     EXPECT_NO_THROW(document->save());
-    EXPECT_EQ(GlimmetDocument::open(path("Revert.glimmet"))->viewModel()->artboards()[0]->name(), QStringLiteral("Edited"));
+    EXPECT_EQ(
+        GlimmetDocument::open(path("Revert.glimmet"))->viewModel()->artboards()[0]->name(), QStringLiteral("Edited"));
 }
 
 // Asking often is cheap: the document compares what it would save only after a change.
@@ -796,11 +809,11 @@ TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
     home->setName(QStringLiteral("Home"));
     EXPECT_FALSE(document->isModified());
     const Float3 scale = home->models()[0]->scale();
-    home->models()[0]->setScale({2, 2, 2});
+    home->models()[0]->setScale({ 2, 2, 2 });
     EXPECT_TRUE(document->isModified());
     home->models()[0]->setScale(scale);
     EXPECT_FALSE(document->isModified());
-    store->setEntry(QStringLiteral("fr-FR"), {QStringLiteral("Plans"), {}, {}});
+    store->setEntry(QStringLiteral("fr-FR"), { QStringLiteral("Plans"), {}, {} });
     EXPECT_TRUE(document->isModified());
     document->save();
     EXPECT_FALSE(document->isModified());
@@ -809,11 +822,11 @@ TEST_F(DocumentTest, ModifiedStateIsWorkedOutOnlyAfterAChange)
 TEST_F(DocumentTest, AbsurdDensitiesOpenUnscaled)
 {
     AnalyticsLog analytics;
-    for (const char *density : {"1e30", "1e-30", "3.4e38", "25600"}) {
+    for (const char *density : { "1e30", "1e-30", "3.4e38", "25600" }) {
         SCOPED_TRACE(density);
-        const auto document = GlimmetDocument::open(
-            package(QStringLiteral("Dense.glimmet"), QByteArray(R"({"schemaVersion":1,"pixelsPerMeter":)") + density
-                                                         + R"(,"artboards":[)" + boardJSON("[1.5075,3.2775]") + "]}"));
+        const auto document = GlimmetDocument::open(package(QStringLiteral("Dense.glimmet"),
+            QByteArray(R"({"schemaVersion":1,"pixelsPerMeter":)") + density + R"(,"artboards":[)"
+                + boardJSON("[1.5075,3.2775]") + "]}"));
         const Float2 size = document->viewModel()->artboards().at(0)->size();
         EXPECT_EQ(size.x, 1.5075f);
         EXPECT_EQ(size.y, 3.2775f);

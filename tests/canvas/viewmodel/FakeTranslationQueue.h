@@ -9,11 +9,11 @@ class FakeTranslationQueue final : public TranslationEnqueuing
 {
 public:
     void enqueueArtboard(const QUuid &baseArtboardID, const QString &languageCode,
-                         const std::optional<QSet<QUuid>> &textBlockIDs) override
+        const std::optional<QSet<QUuid>> &textBlockIDs) override
     {
         calls << QStringLiteral("%1 %2 %3")
                      .arg(baseArtboardID.toString(QUuid::WithoutBraces), languageCode,
-                          textBlockIDs ? QString::number(textBlockIDs->size()) : QStringLiteral("all"));
+                         textBlockIDs ? QString::number(textBlockIDs->size()) : QStringLiteral("all"));
     }
 
     QStringList calls;

@@ -13,8 +13,8 @@ public:
         calls << QStringLiteral("registerUndoStep ") + actionName;
         undoSteps.push_back(std::move(undo));
     }
-    std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &, const std::optional<QString> &,
-                                            const std::optional<QUuid> &) override
+    std::shared_ptr<VXArtboard> addArtboard(
+        const std::optional<QString> &, const std::optional<QString> &, const std::optional<QUuid> &) override
     {
         calls << QStringLiteral("addArtboard");
         return addArtboardResult;
@@ -31,8 +31,8 @@ public:
     {
         calls << QStringLiteral("deleteArtboards %1 %2").arg(artboardIDs.size()).arg(actionName);
     }
-    void linkScreenshots(const std::vector<ScreenImageSnapshot> &apply,
-                         const std::vector<ScreenImageSnapshot> &restore) override
+    void linkScreenshots(
+        const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override
     {
         calls << QStringLiteral("linkScreenshots");
         if (onLinkScreenshots)

@@ -1,8 +1,7 @@
 #include "VM1Support.h"
-
 #include "canvas/ArtboardOperations.h"
-#include "platform/SteppedTask.h"
 #include "canvas/LoadingOperations.h"
+#include "platform/SteppedTask.h"
 
 using namespace std::chrono_literals;
 
@@ -38,9 +37,9 @@ TEST_F(VM1Test, ElevenArtboardsLoadInBatchesOfFiveWithPausesBetween)
     EXPECT_TRUE(vm->isLoading()) << "the pause after the last batch still belongs to the load";
     scheduler->advance(10ms);
 
-    EXPECT_EQ(trace.installed, (std::vector<size_t>{5, 10, 11}));
-    EXPECT_EQ(trace.status, (QStringList{"Loaded 5 of 11 artboards", "Loaded 10 of 11 artboards",
-                                         "Loaded 11 of 11 artboards"}));
+    EXPECT_EQ(trace.installed, (std::vector<size_t> { 5, 10, 11 }));
+    EXPECT_EQ(trace.status,
+        (QStringList { "Loaded 5 of 11 artboards", "Loaded 10 of 11 artboards", "Loaded 11 of 11 artboards" }));
     ASSERT_EQ(trace.progress.size(), 3u);
     EXPECT_DOUBLE_EQ(trace.progress[0], 5.0 / 11);
     EXPECT_DOUBLE_EQ(trace.progress[1], 10.0 / 11);
@@ -58,7 +57,7 @@ TEST_F(VM1Test, ElevenArtboardsLoadInBatchesOfFiveWithPausesBetween)
 
     // Closing steps: first artboard selected, the phase started with the overlay shown.
     EXPECT_FALSE(vm->isLoading());
-    EXPECT_EQ(vm->selection(), selectionOf({list[0]}));
+    EXPECT_EQ(vm->selection(), selectionOf({ list[0] }));
     EXPECT_TRUE(vm->showRenderPhaseOverlay());
     EXPECT_EQ(vm->loadingStatus(), "Rendering artboards…");
     EXPECT_EQ(vm->loadingProgress(), 0.0);
@@ -87,7 +86,7 @@ TEST_F(VM1Test, TearDownDuringALoadStopsTheBatchesButRunsTheClosingSteps)
     EXPECT_TRUE(waiterRan);
     EXPECT_TRUE(vm->artboards().empty()) << "no batch after the cancellation";
     EXPECT_FALSE(vm->isLoading());
-    EXPECT_EQ(vm->selection(), selectionOf({list[0]}));
+    EXPECT_EQ(vm->selection(), selectionOf({ list[0] }));
     EXPECT_EQ(queue->pauseDepth, 0);
     EXPECT_EQ(engine->callsNamed("syncBoard").size(), 5);
 }
@@ -113,7 +112,7 @@ protected:
             bases.push_back(VM1Board::base(iphone, float(i) * 2));
         variant = VM1Board::variant(bases[0]);
         other = VM1Board::base(ipad);
-        all = {bases[0], bases[1], bases[2], variant, other};
+        all = { bases[0], bases[1], bases[2], variant, other };
     }
     std::shared_ptr<VXCanvasViewModel> openShowingOverlay()
     {
@@ -130,7 +129,7 @@ protected:
 TEST_F(VM1RenderPhaseTest, OnlyBaseArtboardsOfTheGroupOnScreenAreAwaited)
 {
     auto vm = open(all);
-    EXPECT_EQ(vm->pendingInitialRenderIDs(), (QSet<QUuid>{bases[0]->id(), bases[1]->id(), bases[2]->id()}));
+    EXPECT_EQ(vm->pendingInitialRenderIDs(), (QSet<QUuid> { bases[0]->id(), bases[1]->id(), bases[2]->id() }));
     EXPECT_EQ(vm->initialRenderTotalCount(), 3);
     EXPECT_EQ(queue->pauseDepth, 1);
 
@@ -207,8 +206,8 @@ TEST_F(VM1RenderPhaseTest, StartingAgainReplacesThePendingSetAndRestartsTheTimeO
 {
     auto vm = openShowingOverlay();
     scheduler->advance(20s);
-    LoadingOperations(*vm).beginInitialRenderTracking({bases[2]}, false);
-    EXPECT_EQ(vm->pendingInitialRenderIDs(), QSet<QUuid>{bases[2]->id()});
+    LoadingOperations(*vm).beginInitialRenderTracking({ bases[2] }, false);
+    EXPECT_EQ(vm->pendingInitialRenderIDs(), QSet<QUuid> { bases[2]->id() });
     EXPECT_EQ(vm->initialRenderTotalCount(), 1);
     EXPECT_EQ(queue->pauseDepth, 1) << "the queue is not paused twice";
     scheduler->advance(20s);
@@ -224,7 +223,7 @@ TEST_F(VM1RenderPhaseTest, DroppingOrForgettingAwaitedBoards)
     EXPECT_EQ(vm->loadingStatus(), "Rendering artboards…") << "a drop leaves progress and status alone";
     LoadingOperations(*vm).dropPendingInitialRender(other->id());
     ArtboardOperations(*vm).forgetArtboard(bases[1]->id());
-    EXPECT_EQ(engine->calls, QStringList{"unregisterBoard " + FakeRenderEngine::key(bases[1]->id())});
+    EXPECT_EQ(engine->calls, QStringList { "unregisterBoard " + FakeRenderEngine::key(bases[1]->id()) });
     EXPECT_FALSE(vm->hasPropagationSubscriptions(bases[1]->id()));
     EXPECT_TRUE(vm->showRenderPhaseOverlay());
     ArtboardOperations(*vm).forgetArtboard(bases[2]->id());

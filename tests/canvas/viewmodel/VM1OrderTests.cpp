@@ -1,5 +1,4 @@
 #include "VM1Support.h"
-
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -37,7 +36,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             row.push_back(VM1Board::base(iphone, 0.8f + 1.68f * float(i), i + 1));
         other = VM1Board::base(ipad, 10, 1);
-        vm = open({row[0], row[1], row[2], other});
+        vm = open({ row[0], row[1], row[2], other });
         engine->calls.clear();
     }
 
@@ -49,18 +48,18 @@ protected:
 TEST_F(VM1OrderTest, MovingTheLastToTheFrontRenumbersAndLaysTheRowOut)
 {
     const Float3 before = other->position();
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({row[2]->id(), row[0]->id(), row[1]->id()}));
-    EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>>{2, 3, 1}));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ row[2]->id(), row[0]->id(), row[1]->id() }));
+    EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>> { 2, 3, 1 }));
     EXPECT_NEAR(row[2]->position().x, 0.8f, 1e-5);
     EXPECT_NEAR(row[0]->position().x, 2.48f, 1e-5);
     EXPECT_NEAR(row[1]->position().x, 4.16f, 1e-5);
     EXPECT_EQ(other->position(), before);
     EXPECT_EQ(other->sequenceIndex(), 1);
-    EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(iphone),
-              (QList<QUuid>{row[2]->id(), row[0]->id(), row[1]->id()}));
+    EXPECT_EQ(
+        ArtboardRowOperations(*vm).baseArtboards(iphone), (QList<QUuid> { row[2]->id(), row[0]->id(), row[1]->id() }));
     // Each artboard is synchronised and marked, in the new order.
     QStringList expected;
-    for (const auto &a : {row[2], row[0], row[1]})
+    for (const auto &a : { row[2], row[0], row[1] })
         expected << "syncBoard " + FakeRenderEngine::key(a->id()) << "markDirty " + FakeRenderEngine::key(a->id());
     EXPECT_EQ(engine->calls, expected);
 }
@@ -68,26 +67,26 @@ TEST_F(VM1OrderTest, MovingTheLastToTheFrontRenumbersAndLaysTheRowOut)
 TEST_F(VM1OrderTest, RefusedOrUnchangedOrdersChangeNothing)
 {
     auto variant = VM1Board::variant(row[0]);
-    vm->setArtboards({row[0], row[1], row[2], other, variant});
+    vm->setArtboards({ row[0], row[1], row[2], other, variant });
     const auto positions = xs(row);
     struct Row {
         const char *name;
         QList<QUuid> order;
     };
-    const std::vector<Row> rows{
-        {"one identifier", {row[0]->id()}},
-        {"a repeated identifier", {row[1]->id(), row[0]->id(), row[1]->id(), row[2]->id()}},
-        {"a variant first", {variant->id(), row[0]->id(), row[1]->id(), row[2]->id()}},
-        {"a variant inside", {row[1]->id(), variant->id(), row[0]->id(), row[2]->id()}},
-        {"some of the group", {row[1]->id(), row[0]->id()}},
-        {"two groups", {row[1]->id(), row[0]->id(), row[2]->id(), other->id()}},
-        {"an unknown identifier", {row[1]->id(), row[0]->id(), row[2]->id(), QUuid::createUuid()}},
-        {"the current order", ids(row)},
+    const std::vector<Row> rows {
+        { "one identifier", { row[0]->id() } },
+        { "a repeated identifier", { row[1]->id(), row[0]->id(), row[1]->id(), row[2]->id() } },
+        { "a variant first", { variant->id(), row[0]->id(), row[1]->id(), row[2]->id() } },
+        { "a variant inside", { row[1]->id(), variant->id(), row[0]->id(), row[2]->id() } },
+        { "some of the group", { row[1]->id(), row[0]->id() } },
+        { "two groups", { row[1]->id(), row[0]->id(), row[2]->id(), other->id() } },
+        { "an unknown identifier", { row[1]->id(), row[0]->id(), row[2]->id(), QUuid::createUuid() } },
+        { "the current order", ids(row) },
     };
     for (const auto &r : rows) {
         EXPECT_FALSE(ArtboardRowOperations(*vm).applyArtboardOrder(r.order)) << r.name;
         EXPECT_EQ(xs(row), positions) << r.name;
-        EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>>{1, 2, 3})) << r.name;
+        EXPECT_EQ(indexes(row), (std::vector<std::optional<qint64>> { 1, 2, 3 })) << r.name;
     }
     EXPECT_TRUE(engine->calls.isEmpty());
 }
@@ -95,10 +94,10 @@ TEST_F(VM1OrderTest, RefusedOrUnchangedOrdersChangeNothing)
 TEST_F(VM1OrderTest, VariantsFollowTheirBaseExactly)
 {
     auto variant = VM1Board::variant(row[1]);
-    variant->setPosition({row[1]->position().x, 5, 0.5f});
+    variant->setPosition({ row[1]->position().x, 5, 0.5f });
     variant->setSequenceIndex(7);
-    vm->setArtboards({row[0], row[1], row[2], variant});
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({row[1]->id(), row[0]->id(), row[2]->id()}));
+    vm->setArtboards({ row[0], row[1], row[2], variant });
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ row[1]->id(), row[0]->id(), row[2]->id() }));
     EXPECT_EQ(variant->position(), row[1]->position());
     EXPECT_EQ(variant->sequenceIndex(), 1);
     EXPECT_EQ(engine->callsNamed("syncBoard").size(), 4);
@@ -108,12 +107,12 @@ TEST_F(VM1Test, UnindexedGroupsAreNumberedFromTheirPositions)
 {
     auto left = VM1Board::base(std::nullopt, 5), middle = VM1Board::base(std::nullopt, 7),
          right = VM1Board::base(std::nullopt, 9);
-    auto vm = open({right, left, middle});
+    auto vm = open({ right, left, middle });
     EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(std::nullopt),
-              (QList<QUuid>{left->id(), middle->id(), right->id()}));
+        (QList<QUuid> { left->id(), middle->id(), right->id() }));
     EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(QStringLiteral("custom")),
-              ArtboardRowOperations(*vm).baseArtboards(std::nullopt));
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({middle->id(), left->id(), right->id()}));
+        ArtboardRowOperations(*vm).baseArtboards(std::nullopt));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ middle->id(), left->id(), right->id() }));
     EXPECT_EQ(middle->sequenceIndex(), 1);
     EXPECT_EQ(left->sequenceIndex(), 2);
     EXPECT_EQ(right->sequenceIndex(), 3);
@@ -126,9 +125,9 @@ TEST_F(VM1Test, ScreenshotOrderPutsIndexesFirstAndKeepsTiesInCanvasOrder)
          noIndexLeft = VM1Board::base(iphone, -4), noIndexRight = VM1Board::base(iphone, 4),
          tieA = VM1Board::base(iphone, 1, 2), tieB = VM1Board::base(iphone, 1, 2);
     auto variant = VM1Board::variant(first);
-    auto vm = open({noIndexRight, third, tieA, variant, first, noIndexLeft, tieB});
+    auto vm = open({ noIndexRight, third, tieA, variant, first, noIndexLeft, tieB });
     EXPECT_EQ(ArtboardRowOperations(*vm).baseArtboards(iphone),
-              (QList<QUuid>{first->id(), tieA->id(), tieB->id(), third->id(), noIndexLeft->id(), noIndexRight->id()}));
+        (QList<QUuid> { first->id(), tieA->id(), tieB->id(), third->id(), noIndexLeft->id(), noIndexRight->id() }));
 }
 
 TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
@@ -136,14 +135,14 @@ TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
     const QString open = QStringLiteral("app_store_iphone_duo"), closed = QStringLiteral("app_store_iphone_duo_closed");
     const float openScale = AssetPurpose::pairedGroupScale(open, std::nullopt);
     const float closedScale = AssetPurpose::pairedGroupScale(closed, std::nullopt);
-    ASSERT_EQ(SelectionOperations::groupKey(*VM1Board::base(open)),
-              SelectionOperations::groupKey(*VM1Board::base(closed)));
+    ASSERT_EQ(
+        SelectionOperations::groupKey(*VM1Board::base(open)), SelectionOperations::groupKey(*VM1Board::base(closed)));
     ASSERT_NE(openScale, closedScale);
 
     auto a = VM1Board::base(open, 0, 1, 2.0f), b = VM1Board::base(closed, 5, 2, 1.0f);
-    auto vm = VXCanvasViewModel::make(engine, {a, b}, false, services());
+    auto vm = VXCanvasViewModel::make(engine, { a, b }, false, services());
     const float start = std::min(0 - 2.0f * openScale / 2, 5 - 1.0f * closedScale / 2);
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({b->id(), a->id()}));
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ b->id(), a->id() }));
     EXPECT_NEAR(b->position().x, start + closedScale / 2, 1e-5);
     EXPECT_NEAR(a->position().x, start + closedScale + 0.08f + 2.0f * openScale / 2, 1e-5);
 }
@@ -151,16 +150,16 @@ TEST_F(VM1Test, PairedGroupMembersAreSpacedByTheirDisplayedWidths)
 TEST_F(VM1OrderTest, OrderValuesCoverVariantsAndRestoreSkipsMissingArtboards)
 {
     auto variant = VM1Board::variant(row[0]);
-    vm->setArtboards({row[0], row[1], variant, row[2]});
-    const auto values = ArtboardRowOperations(*vm).artboardOrderValues(
-        {row[2]->id(), row[0]->id(), QUuid::createUuid()});
+    vm->setArtboards({ row[0], row[1], variant, row[2] });
+    const auto values
+        = ArtboardRowOperations(*vm).artboardOrderValues({ row[2]->id(), row[0]->id(), QUuid::createUuid() });
     ASSERT_EQ(values.size(), 3u);
-    EXPECT_EQ(values[0], (ArtboardOrderValue{row[0]->id(), 1, row[0]->position()}));
+    EXPECT_EQ(values[0], (ArtboardOrderValue { row[0]->id(), 1, row[0]->position() }));
     EXPECT_EQ(values[1].id, variant->id());
     EXPECT_EQ(values[2].id, row[2]->id());
 
-    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({row[2]->id(), row[1]->id(), row[0]->id()}));
-    vm->setArtboards({row[1], variant, row[2]});
+    ASSERT_TRUE(ArtboardRowOperations(*vm).applyArtboardOrder({ row[2]->id(), row[1]->id(), row[0]->id() }));
+    vm->setArtboards({ row[1], variant, row[2] });
     engine->calls.clear();
     ArtboardRowOperations(*vm).restoreArtboardOrder(values);
     EXPECT_EQ(variant->position(), values[1].position);
@@ -168,7 +167,7 @@ TEST_F(VM1OrderTest, OrderValuesCoverVariantsAndRestoreSkipsMissingArtboards)
     EXPECT_EQ(row[2]->sequenceIndex(), 3);
     EXPECT_EQ(row[0]->sequenceIndex(), 3) << "a deleted artboard is left alone";
     EXPECT_EQ(engine->callsNamed("syncBoard"),
-              (QStringList{FakeRenderEngine::key(variant->id()), FakeRenderEngine::key(row[2]->id())}));
+        (QStringList { FakeRenderEngine::key(variant->id()), FakeRenderEngine::key(row[2]->id()) }));
 
     vm->setEngine(nullptr);
     ChangeRecorder seen(row[2]->registrar());

@@ -1,5 +1,4 @@
 #include "VM1Support.h"
-
 #include "canvas/SelectionOperations.h"
 
 namespace {
@@ -22,7 +21,7 @@ protected:
         c = VM1Board::base(ipad, 0);
         d = VM1Board::base(ipad, 3);
         aDE = VM1Board::variant(a);
-        vm = open({a, b, c, d, aDE});
+        vm = open({ a, b, c, d, aDE });
         SelectionOperations(*vm).setSelection({});
     }
 
@@ -39,18 +38,29 @@ TEST_F(VM1SelectionTest, ARequestIsRestrictedToOneScreenshotGroup)
         std::function<QSet<VXSelection>()> expected;
     };
     const QSet<VXSelection> none;
-    const std::vector<Row> rows{
-        {"one group is honoured even when another was current", [&] { return selectionOf({a}); },
-         [&] { return selectionOf({c, d}); }, [&] { return selectionOf({c, d}); }},
-        {"a mixed request keeps what lies in the current group", [&] { return selectionOf({a}); },
-         [&] { return selectionOf({b, c}); }, [&] { return selectionOf({b}); }},
-        {"identifiers naming no artboard form no group of their own", [&] { return selectionOf({a}); },
-         [&] { return selectionOf({c}) + QSet<VXSelection>{VXSelection::artboard(QUuid::createUuid())}; },
-         [&] { return selectionOf({c}); }},
-        {"unknown identifiers select nothing", [&] { return selectionOf({a}); },
-         [&] { return QSet<VXSelection>{VXSelection::artboard(QUuid::createUuid())}; }, [&] { return none; }},
-        {"a variant shares its base's group", [&] { return selectionOf({b}); }, [&] { return selectionOf({aDE, c}); },
-         [&] { return selectionOf({aDE}); }},
+    const std::vector<Row> rows {
+        { "one group is honoured even when another was current", [&] { return selectionOf({ a }); },
+            [&] {
+                return selectionOf({ c, d });
+            },
+            [&] {
+                return selectionOf({ c, d });
+            } },
+        { "a mixed request keeps what lies in the current group", [&] { return selectionOf({ a }); },
+            [&] {
+                return selectionOf({ b, c });
+            },
+            [&] { return selectionOf({ b }); } },
+        { "identifiers naming no artboard form no group of their own", [&] { return selectionOf({ a }); },
+            [&] { return selectionOf({ c }) + QSet<VXSelection> { VXSelection::artboard(QUuid::createUuid()) }; },
+            [&] { return selectionOf({ c }); } },
+        { "unknown identifiers select nothing", [&] { return selectionOf({ a }); },
+            [&] { return QSet<VXSelection> { VXSelection::artboard(QUuid::createUuid()) }; }, [&] { return none; } },
+        { "a variant shares its base's group", [&] { return selectionOf({ b }); },
+            [&] {
+                return selectionOf({ aDE, c });
+            },
+            [&] { return selectionOf({ aDE }); } },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -64,28 +74,28 @@ TEST_F(VM1SelectionTest, ARequestIsRestrictedToOneScreenshotGroup)
 TEST_F(VM1SelectionTest, MixedRequestWithNeitherGroupCurrentSelectsNothing)
 {
     auto watch = VM1Board::base(QStringLiteral("app_store_apple_watch"));
-    vm->setArtboards({a, b, c, d, aDE, watch});
-    SelectionOperations(*vm).setSelection(selectionOf({a}));
-    SelectionOperations(*vm).setSelection(selectionOf({c, watch}));
+    vm->setArtboards({ a, b, c, d, aDE, watch });
+    SelectionOperations(*vm).setSelection(selectionOf({ a }));
+    SelectionOperations(*vm).setSelection(selectionOf({ c, watch }));
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_EQ(vm->preferredScreenshotGroupID(), iphone) << "an empty selection keeps the preferred group";
 }
 
 TEST_F(VM1SelectionTest, ChangingGroupUpdatesThePreferredGroup)
 {
-    SelectionOperations(*vm).setSelection(selectionOf({c, d}));
+    SelectionOperations(*vm).setSelection(selectionOf({ c, d }));
     EXPECT_EQ(vm->preferredScreenshotGroupID(), ipad);
     EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad);
-    SelectionOperations(*vm).setSelection(selectionOf({a, c}));
-    EXPECT_EQ(vm->selection(), selectionOf({c})) << "a mixed request keeps what lies in the current group";
+    SelectionOperations(*vm).setSelection(selectionOf({ a, c }));
+    EXPECT_EQ(vm->selection(), selectionOf({ c })) << "a mixed request keeps what lies in the current group";
 }
 
 TEST_F(VM1SelectionTest, RequestingTheCurrentSelectionNotifiesNobodyAndKeepsTheTextBlock)
 {
-    SelectionOperations(*vm).setSelection(selectionOf({a}));
+    SelectionOperations(*vm).setSelection(selectionOf({ a }));
     vm->setActiveTextBlockID(QUuid::createUuid());
     ChangeRecorder seen(vm->registrar());
-    SelectionOperations(*vm).setSelection(selectionOf({a}));
+    SelectionOperations(*vm).setSelection(selectionOf({ a }));
     EXPECT_TRUE(seen.keys.empty());
     EXPECT_TRUE(vm->activeTextBlockID());
 }
@@ -93,20 +103,20 @@ TEST_F(VM1SelectionTest, RequestingTheCurrentSelectionNotifiesNobodyAndKeepsTheT
 TEST_F(VM1SelectionTest, TheActiveTextBlockStaysOnlyWhileASelectedArtboardHasIt)
 {
     const auto baseBlock = textBlock();
-    a->setBaseTextBlocks({baseBlock});
-    b->setBaseTextBlocks({textBlock()});
+    a->setBaseTextBlocks({ baseBlock });
+    b->setBaseTextBlocks({ textBlock() });
     const auto variantBlock = textBlock();
-    aDE->setTextBlocks(std::vector<VXTextBlock>{variantBlock});
+    aDE->setTextBlocks(std::vector<VXTextBlock> { variantBlock });
 
-    SelectionOperations(*vm).setSelection(selectionOf({a}));
+    SelectionOperations(*vm).setSelection(selectionOf({ a }));
     vm->setActiveTextBlockID(baseBlock.id);
-    SelectionOperations(*vm).setSelection(selectionOf({a, b}));
+    SelectionOperations(*vm).setSelection(selectionOf({ a, b }));
     EXPECT_EQ(vm->activeTextBlockID(), baseBlock.id);
-    SelectionOperations(*vm).setSelection(selectionOf({aDE}));
+    SelectionOperations(*vm).setSelection(selectionOf({ aDE }));
     EXPECT_FALSE(vm->activeTextBlockID()) << "the variant has its own blocks";
 
     vm->setActiveTextBlockID(variantBlock.id);
-    SelectionOperations(*vm).setSelection(selectionOf({aDE, a}));
+    SelectionOperations(*vm).setSelection(selectionOf({ aDE, a }));
     EXPECT_EQ(vm->activeTextBlockID(), variantBlock.id);
     SelectionOperations(*vm).setSelection({});
     EXPECT_FALSE(vm->activeTextBlockID());
@@ -115,12 +125,12 @@ TEST_F(VM1SelectionTest, TheActiveTextBlockStaysOnlyWhileASelectedArtboardHasIt)
 TEST_F(VM1SelectionTest, SelectedArtboardAndIdentifiers)
 {
     EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), nullptr);
-    SelectionOperations(*vm).setSelection(selectionOf({b}));
+    SelectionOperations(*vm).setSelection(selectionOf({ b }));
     EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), b);
-    SelectionOperations(*vm).setSelection(selectionOf({a, b}));
+    SelectionOperations(*vm).setSelection(selectionOf({ a, b }));
     EXPECT_EQ(SelectionOperations(*vm).selectedArtboard(), nullptr);
     const auto ids = SelectionOperations(*vm).selectedArtboardIDs();
-    EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), (QSet<QUuid>{a->id(), b->id()}));
+    EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), (QSet<QUuid> { a->id(), b->id() }));
     EXPECT_EQ(ids.size(), 2);
 }
 
@@ -135,14 +145,14 @@ TEST_F(VM1SelectionTest, EditingCapabilities)
         QSet<VXSelection> selection;
         EditingCapabilities expected;
     };
-    const std::vector<Row> rows{
-        {{}, EditingCapabilities::none},
-        {selectionOf({aDE}), EditingCapabilities::textOnly},
-        {selectionOf({a, b}), EditingCapabilities::full},
-        {selectionOf({a, aDE}), EditingCapabilities::full},
-        {{stranger}, EditingCapabilities::none},
-        {QSet<VXSelection>{stranger, VXSelection::artboard(QUuid::createUuid())}, EditingCapabilities::none},
-        {selectionOf({aDE}) + QSet<VXSelection>{stranger}, EditingCapabilities::full},
+    const std::vector<Row> rows {
+        { {}, EditingCapabilities::none },
+        { selectionOf({ aDE }), EditingCapabilities::textOnly },
+        { selectionOf({ a, b }), EditingCapabilities::full },
+        { selectionOf({ a, aDE }), EditingCapabilities::full },
+        { { stranger }, EditingCapabilities::none },
+        { QSet<VXSelection> { stranger, VXSelection::artboard(QUuid::createUuid()) }, EditingCapabilities::none },
+        { selectionOf({ aDE }) + QSet<VXSelection> { stranger }, EditingCapabilities::full },
     };
     for (const auto &row : rows) {
         vm->assignSelection(row.selection);
@@ -154,7 +164,7 @@ TEST_F(VM1Test, ADocumentWithoutArtboardsIgnoresEveryRequest)
 {
     auto vm = makeNew();
     ChangeRecorder seen(vm->registrar());
-    SelectionOperations(*vm).setSelection({VXSelection::artboard(QUuid::createUuid())});
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(QUuid::createUuid()) });
     EXPECT_TRUE(vm->selection().isEmpty());
     EXPECT_TRUE(seen.keys.empty());
     EXPECT_FALSE(SelectionOperations(*vm).currentScreenshotGroupID());
@@ -163,10 +173,10 @@ TEST_F(VM1Test, ADocumentWithoutArtboardsIgnoresEveryRequest)
 TEST_F(VM1Test, TheCurrentGroupFallsBackFromPreferredToSelectedToFirst)
 {
     auto phone = VM1Board::base(iphone), tablet = VM1Board::base(ipad);
-    auto vm = open({phone, tablet});
+    auto vm = open({ phone, tablet });
     EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), iphone);
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
-    vm->assignSelection(selectionOf({tablet}));
+    vm->assignSelection(selectionOf({ tablet }));
     vm->setPreferredScreenshotGroupID(QStringLiteral("app_store_mac"));
     EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), ipad)
         << "no artboard is left in the preferred group";

@@ -1,12 +1,11 @@
 #include "FakeTranslationQueue.h"
 #include "VM1Support.h"
-
-#include "platform/SteppedTask.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/TemplateFormatMismatch.h"
 #include "canvas/VariantArtboardError.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/SteppedTask.h"
 
 TEST_F(VM1Test, ValuePropertiesAnnounceOnlyRealChangesListsAndAlertsAlways)
 {
@@ -26,8 +25,8 @@ TEST_F(VM1Test, ValuePropertiesAnnounceOnlyRealChangesListsAndAlertsAlways)
     EXPECT_EQ(seen.count("loadingProgress"), 2);
 
     const QUuid board = QUuid::createUuid();
-    vm->setActiveDeviceSelection(DeviceSelection{board, QUuid::createUuid()});
-    vm->setActiveDeviceSelection(DeviceSelection{board, QUuid::createUuid()});
+    vm->setActiveDeviceSelection(DeviceSelection { board, QUuid::createUuid() });
+    vm->setActiveDeviceSelection(DeviceSelection { board, QUuid::createUuid() });
     EXPECT_EQ(seen.count("activeDeviceSelection"), 2);
 
     auto list = VM1Board::many(2);
@@ -44,15 +43,15 @@ TEST_F(VM1Test, SelectionAndInspectorChangesBringDismissedDeviceControlsBack)
 {
     auto list = VM1Board::many(2);
     auto vm = open(list);
-    ASSERT_EQ(vm->selection(), selectionOf({list[0]}));
+    ASSERT_EQ(vm->selection(), selectionOf({ list[0] }));
 
     vm->setCanvasDeviceControlsDismissed(true);
-    vm->assignSelection(selectionOf({list[0]}));
+    vm->assignSelection(selectionOf({ list[0] }));
     EXPECT_TRUE(vm->canvasDeviceControlsDismissed());
     vm->setInspectorActiveSection(VXDetailSection::basics);
     EXPECT_TRUE(vm->canvasDeviceControlsDismissed());
 
-    vm->assignSelection(selectionOf({list[1]}));
+    vm->assignSelection(selectionOf({ list[1] }));
     EXPECT_FALSE(vm->canvasDeviceControlsDismissed());
 
     vm->setCanvasDeviceControlsDismissed(true);
@@ -66,7 +65,7 @@ TEST_F(VM1Test, OpeningInstallsUpToTenArtboardsAtOnceAndSelectsTheFirst)
     EXPECT_EQ(vm->artboards().size(), 10u);
     EXPECT_FALSE(vm->isLoading());
     EXPECT_TRUE(vm->wasOpenedFromDocument());
-    EXPECT_EQ(vm->selection(), selectionOf({vm->artboards()[0]}));
+    EXPECT_EQ(vm->selection(), selectionOf({ vm->artboards()[0] }));
     EXPECT_EQ(vm->propagationSubscriptionIDs().size(), 10);
     // Boards are registered by the canvas, not pushed by opening.
     EXPECT_TRUE(engine->calls.isEmpty());
@@ -99,18 +98,18 @@ TEST_F(VM1Test, RecentlyCreatedArtboardsAreTakenOnceAndMoveTheCameraUnlessPreser
 {
     auto vm = makeNew();
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
-    vm->addRecentlyCreatedArtboardIDs({a, b});
-    vm->addCameraPreservingArtboardIDs({b});
+    vm->addRecentlyCreatedArtboardIDs({ a, b });
+    vm->addCameraPreservingArtboardIDs({ b });
     auto taken = vm->takeRecentlyCreatedArtboardIDs();
-    EXPECT_EQ(taken.ids, (QSet<QUuid>{a, b}));
+    EXPECT_EQ(taken.ids, (QSet<QUuid> { a, b }));
     EXPECT_FALSE(taken.moveCamera);
 
     taken = vm->takeRecentlyCreatedArtboardIDs();
     EXPECT_TRUE(taken.ids.isEmpty());
     EXPECT_TRUE(taken.moveCamera);
 
-    vm->addRecentlyCreatedArtboardIDs({a});
-    vm->addCameraPreservingArtboardIDs({b});
+    vm->addRecentlyCreatedArtboardIDs({ a });
+    vm->addCameraPreservingArtboardIDs({ b });
     EXPECT_TRUE(vm->takeRecentlyCreatedArtboardIDs().moveCamera);
     EXPECT_TRUE(vm->cameraPreservingArtboardIDs().isEmpty());
 }
@@ -123,29 +122,33 @@ TEST_F(VM1Test, AlertsCarryTheirTitlesAndMessagesAndReplaceEachOther)
         QString title;
         QString message;
     };
-    const std::vector<Row> rows{
-        {[&] { vm->presentReadOnlyVariantAlert(VariantArtboardError(VariantArtboardError::Reason::cannotDeleteVariant)); },
-         "Read-only screenshot",
-         "This is a read-only translation. To delete or make changes, select the source localization."},
-        {[&] { vm->presentReadOnlyVariantAlert(VariantArtboardError(VariantArtboardError::Reason::cannotRenameVariant)); },
-         "Can’t rename a variant",
-         "Translated screenshots inherit the name from the source localization. To rename, select the source "
-         "localization."},
-        {[&] { vm->presentImageProcessingError(ImageProcessingError::invalidFile("bad header")); }, "Invalid Image File",
-         ImageProcessingError::invalidFile("bad header").failureReason()},
-        {[&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::scanComplete(1, 1)); }, "1 image linked",
-         "Successfully matched 1 screenshot across 1 localization."},
-        {[&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::scanComplete(2, 1)); }, "2 images linked",
-         "Successfully matched 2 screenshots across 1 localization."},
-        {[&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::scanComplete(0, 3)); }, "0 images linked",
-         "Successfully matched 0 screenshots across 3 localizations."},
-        {[&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::noImagesFound()); }, "No images found",
-         "No matching images were found in the linked folder. Organize screenshots into subfolders by locale (e.g. "
-         "en-US) or device name (e.g. iPhone 17 Pro Max)."},
-        {[&] { vm->presentTemplateFormatMismatch(TemplateFormatMismatch()); },
-         "Choose a template for this artboard size",
-         "This template was authored for a different size. Add an artboard in that format or select a matching "
-         "template."},
+    const std::vector<Row> rows {
+        { [&] {
+             vm->presentReadOnlyVariantAlert(VariantArtboardError(VariantArtboardError::Reason::cannotDeleteVariant));
+         },
+            "Read-only screenshot",
+            "This is a read-only translation. To delete or make changes, select the source localization." },
+        { [&] {
+             vm->presentReadOnlyVariantAlert(VariantArtboardError(VariantArtboardError::Reason::cannotRenameVariant));
+         },
+            "Can’t rename a variant",
+            "Translated screenshots inherit the name from the source localization. To rename, select the source "
+            "localization." },
+        { [&] { vm->presentImageProcessingError(ImageProcessingError::invalidFile("bad header")); },
+            "Invalid Image File", ImageProcessingError::invalidFile("bad header").failureReason() },
+        { [&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::scanComplete(1, 1)); }, "1 image linked",
+            "Successfully matched 1 screenshot across 1 localization." },
+        { [&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::scanComplete(2, 1)); }, "2 images linked",
+            "Successfully matched 2 screenshots across 1 localization." },
+        { [&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::scanComplete(0, 3)); }, "0 images linked",
+            "Successfully matched 0 screenshots across 3 localizations." },
+        { [&] { vm->presentLinkedScreenshotsAlert(LinkedScreenshotsAlert::noImagesFound()); }, "No images found",
+            "No matching images were found in the linked folder. Organize screenshots into subfolders by locale (e.g. "
+            "en-US) or device name (e.g. iPhone 17 Pro Max)." },
+        { [&] { vm->presentTemplateFormatMismatch(TemplateFormatMismatch()); },
+            "Choose a template for this artboard size",
+            "This template was authored for a different size. Add an artboard in that format or select a matching "
+            "template." },
     };
     QSet<QUuid> ids;
     for (const auto &row : rows) {
@@ -204,7 +207,7 @@ TEST_F(VM1Test, TearDownStopsTasksReleasesTheQueueAndEmptiesTheDocument)
 
 TEST_F(VM1Test, TheWindowsTranslationQueueIsHeldThroughTeardownUntilReplaced)
 {
-    auto vm = open({VM1Board::base(), VM1Board::base()});
+    auto vm = open({ VM1Board::base(), VM1Board::base() });
     auto windowQueue = std::make_shared<FakeTranslationQueue>();
     const std::weak_ptr<FakeTranslationQueue> weak = windowQueue;
     vm->setTranslationQueue(std::move(windowQueue));

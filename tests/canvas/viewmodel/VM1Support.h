@@ -6,25 +6,22 @@
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "platform/Observation.h"
-
 #include "tests/support/ChangeRecorder.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
-
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 
 // Artboards and a view model over fakes, for the view-model tests.
 struct VM1Board {
     static std::shared_ptr<VXArtboard> base(std::optional<QString> preset = std::nullopt, float x = 0,
-                                            std::optional<qint64> index = std::nullopt, float width = 1.6f)
+        std::optional<qint64> index = std::nullopt, float width = 1.6f)
     {
         VXArtboard::Init init;
         init.sizePresetID = std::move(preset);
-        init.position = {x, 0, 0};
-        init.size = {width, 3.2f};
+        init.position = { x, 0, 0 };
+        init.size = { width, 3.2f };
         init.sequenceIndex = index;
         return VXArtboard::make(std::move(init));
     }
@@ -34,7 +31,7 @@ struct VM1Board {
         init.sizePresetID = of->sizePresetID();
         init.assetPurpose = of->assetPurpose();
         init.parentID = of->id();
-        init.variation = VXVariation{VXVariationKind::language, language};
+        init.variation = VXVariation { VXVariationKind::language, language };
         init.position = of->position();
         init.size = of->size();
         init.sequenceIndex = of->sequenceIndex();
@@ -59,7 +56,7 @@ protected:
     std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
 
-    VXCanvasViewModel::Services services() const { return {scheduler, queue}; }
+    VXCanvasViewModel::Services services() const { return { scheduler, queue }; }
     std::shared_ptr<VXCanvasViewModel> makeNew() { return VXCanvasViewModel::make(engine, services()); }
     std::shared_ptr<VXCanvasViewModel> open(VXCanvasViewModel::ArtboardList artboards, bool layout = false)
     {

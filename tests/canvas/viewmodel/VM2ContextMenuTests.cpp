@@ -1,5 +1,4 @@
 #include "VM2Support.h"
-
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasContextTarget.h"
 #include "canvas/ContextMenuOperations.h"
@@ -28,7 +27,7 @@ TEST_F(VM2Test, UnknownArtboardHasNoMenuAndVariantOffersOnlyEditSource)
 {
     auto source = base();
     auto german = variant(source);
-    auto vm = open({source, german});
+    auto vm = open({ source, german });
     EXPECT_TRUE(ContextMenuOperations(*vm).contextMenuActions(QUuid::createUuid()).empty());
 
     auto layers = std::make_shared<LanguageLayerManager>();
@@ -37,7 +36,7 @@ TEST_F(VM2Test, UnknownArtboardHasNoMenuAndVariantOffersOnlyEditSource)
     QUuid focused;
     vm->setFocusCallback([&](const QUuid &id) { focused = id; });
 
-    for (const auto &selection : {QSet<VXSelection>{}, selectionOf({german}), selectionOf({source, german})}) {
+    for (const auto &selection : { QSet<VXSelection> {}, selectionOf({ german }), selectionOf({ source, german }) }) {
         vm->assignSelection(selection);
         const auto menu = ContextMenuOperations(*vm).contextMenuActions(german->id());
         ASSERT_EQ(menu.size(), 1u);
@@ -49,18 +48,18 @@ TEST_F(VM2Test, UnknownArtboardHasNoMenuAndVariantOffersOnlyEditSource)
 
     ContextMenuOperations(*vm).contextMenuActions(german->id())[0].perform();
     EXPECT_FALSE(layers->activeLanguage());
-    EXPECT_EQ(vm->selection(), selectionOf({source}));
+    EXPECT_EQ(vm->selection(), selectionOf({ source }));
     EXPECT_EQ(focused, source->id());
 }
 
 TEST_F(VM2Test, BaseArtboardMenuWithNothingSelected)
 {
     auto board = base();
-    auto vm = open({board});
+    auto vm = open({ board });
     vm->assignSelection({});
 
     const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
-    EXPECT_EQ(titles(menu), QStringList({"Add Device", "Rename", "Duplicate", "Delete Artboard"}));
+    EXPECT_EQ(titles(menu), QStringList({ "Add Device", "Rename", "Duplicate", "Delete Artboard" }));
     EXPECT_EQ(menu[1].type, CanvasActionType::rename);
     EXPECT_EQ(menu[1].systemImage, "pencil");
     EXPECT_EQ(menu[2].systemImage, "doc.on.doc");
@@ -87,16 +86,16 @@ TEST_F(VM2Test, ShortcutsFollowSelectionFocusAndDeviceCommands)
         bool deleteShortcut;
     };
     const Case cases[] = {
-        {"not selected", false, false, false, false, false},
-        {"only selection", true, false, false, true, true},
-        {"active text block", true, true, false, true, false},
-        {"device commands apply", true, false, true, false, false},
+        { "not selected", false, false, false, false, false },
+        { "only selection", true, false, false, true, true },
+        { "active text block", true, true, false, true, false },
+        { "device commands apply", true, false, true, false, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto board = base();
-        auto vm = open({board});
-        vm->assignSelection(c.selected ? selectionOf({board}) : QSet<VXSelection>{});
+        auto vm = open({ board });
+        vm->assignSelection(c.selected ? selectionOf({ board }) : QSet<VXSelection> {});
         if (c.activeTextBlock)
             vm->setActiveTextBlockID(QUuid::createUuid());
         if (c.deviceCommands)
@@ -113,29 +112,29 @@ TEST_F(VM2Test, ShortcutsFollowSelectionFocusAndDeviceCommands)
 
 TEST_F(VM2Test, SeveralSelectedArtboardsActTogetherThroughTheUndoCoordinator)
 {
-    auto boards = VXCanvasViewModel::ArtboardList{base(), base(), base(), base()};
+    auto boards = VXCanvasViewModel::ArtboardList { base(), base(), base(), base() };
     auto vm = open(boards);
     vm->setUndoCoordinator(undo);
-    vm->assignSelection(selectionOf({boards[0], boards[1], boards[2]}));
+    vm->assignSelection(selectionOf({ boards[0], boards[1], boards[2] }));
 
     const auto onSelected = ContextMenuOperations(*vm).contextMenuActions(boards[1]->id());
-    EXPECT_EQ(titles(onSelected), QStringList({"Duplicate", "Delete 3 Artboards"}));
+    EXPECT_EQ(titles(onSelected), QStringList({ "Duplicate", "Delete 3 Artboards" }));
     onSelected[0].perform();
     onSelected[1].perform();
-    EXPECT_EQ(undo->calls, QStringList({"duplicateArtboards 3", "deleteArtboards 3 Delete Screenshot"}));
+    EXPECT_EQ(undo->calls, QStringList({ "duplicateArtboards 3", "deleteArtboards 3 Delete Screenshot" }));
 
     undo->calls.clear();
     const auto onOther = ContextMenuOperations(*vm).contextMenuActions(boards[3]->id());
-    EXPECT_EQ(titles(onOther), QStringList({"Delete Artboard"}));
+    EXPECT_EQ(titles(onOther), QStringList({ "Delete Artboard" }));
     EXPECT_FALSE(onOther[0].shortcut);
     onOther[0].perform();
-    EXPECT_EQ(undo->calls, QStringList({"deleteArtboards 1 Delete Screenshot"}));
+    EXPECT_EQ(undo->calls, QStringList({ "deleteArtboards 1 Delete Screenshot" }));
 }
 
 TEST_F(VM2Test, AddDeviceListsEveryKnownModelOnce)
 {
     auto board = base();
-    auto vm = open({board});
+    auto vm = open({ board });
     vm->setUndoCoordinator(undo);
 
     const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
@@ -152,23 +151,24 @@ TEST_F(VM2Test, AddDeviceListsEveryKnownModelOnce)
         EXPECT_FALSE(devices[i].submenu);
     }
     devices.back().perform();
-    EXPECT_EQ(undo->calls, QStringList({QStringLiteral("addDevice %1 %2")
-                                            .arg(known.back(), board->id().toString(QUuid::WithoutBraces))}));
+    EXPECT_EQ(undo->calls,
+        QStringList(
+            { QStringLiteral("addDevice %1 %2").arg(known.back(), board->id().toString(QUuid::WithoutBraces)) }));
 }
 
 TEST_F(VM2Test, CanvasMenuOnlyWhileTheSourceLanguageIsShown)
 {
-    auto vm = open({base()});
+    auto vm = open({ base() });
     vm->setUndoCoordinator(undo);
-    EXPECT_EQ(titles(ContextMenuOperations(*vm).canvasContextMenuActions()), QStringList({"Add Artboard"}));
+    EXPECT_EQ(titles(ContextMenuOperations(*vm).canvasContextMenuActions()), QStringList({ "Add Artboard" }));
 
     auto layers = std::make_shared<LanguageLayerManager>();
     vm->setLanguageManager(layers);
     const auto menu = ContextMenuOperations(*vm).canvasContextMenuActions();
-    ASSERT_EQ(titles(menu), QStringList({"Add Artboard"}));
+    ASSERT_EQ(titles(menu), QStringList({ "Add Artboard" }));
     EXPECT_EQ(menu[0].systemImage, "plus.rectangle");
     menu[0].perform();
-    EXPECT_EQ(undo->calls, QStringList({"addArtboard"}));
+    EXPECT_EQ(undo->calls, QStringList({ "addArtboard" }));
 
     layers->setActiveLanguage(QStringLiteral("fr"));
     EXPECT_TRUE(ContextMenuOperations(*vm).canvasContextMenuActions().empty());
@@ -177,7 +177,7 @@ TEST_F(VM2Test, CanvasMenuOnlyWhileTheSourceLanguageIsShown)
 TEST_F(VM2Test, MenuActionsDoNotKeepAClosedDocumentAlive)
 {
     auto board = base();
-    auto vm = open({board});
+    auto vm = open({ board });
     vm->setUndoCoordinator(undo);
     const auto menu = ContextMenuOperations(*vm).contextMenuActions(board->id());
     std::weak_ptr<VXCanvasViewModel> weak = vm;
@@ -197,8 +197,8 @@ TEST(VM2ContextTarget, EqualityAndHashFollowCaseAndIdentifiers)
     EXPECT_NE(CanvasContextTarget::textBlock(a, b), CanvasContextTarget::textBlock(b, a));
     EXPECT_EQ(CanvasContextTarget::canvas(), CanvasContextTarget::canvas());
 
-    QSet<CanvasContextTarget> set{CanvasContextTarget::artboard(a), CanvasContextTarget::textBlock(a, b),
-                                  CanvasContextTarget::canvas(), CanvasContextTarget::artboard(a)};
+    QSet<CanvasContextTarget> set { CanvasContextTarget::artboard(a), CanvasContextTarget::textBlock(a, b),
+        CanvasContextTarget::canvas(), CanvasContextTarget::artboard(a) };
     EXPECT_EQ(set.size(), 3);
     EXPECT_EQ(qHash(CanvasContextTarget::textBlock(a, b)), qHash(CanvasContextTarget::textBlock(a, b)));
 }

@@ -1,5 +1,4 @@
 #include "VM2Support.h"
-
 #include "canvas/AnyUserAlert.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ScreenImageOperations.h"
@@ -28,12 +27,13 @@ public:
     };
 
     FakeFolderScanner(std::weak_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<Script> script)
-        : m_viewModel(std::move(viewModel)), m_script(std::move(script))
+        : m_viewModel(std::move(viewModel))
+        , m_script(std::move(script))
     {
     }
 
     void refreshLinkedFolder(const ScreenshotFolderBinding &, const std::optional<QString> &,
-                             std::function<void(Result)> completion) override
+        std::function<void(Result)> completion) override
     {
         ++m_script->refreshes;
         if (auto vm = m_viewModel.lock()) {
@@ -54,7 +54,7 @@ private:
 
 ScreenshotFolderBinding folder()
 {
-    return {QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt};
+    return { QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt };
 }
 } // namespace
 
@@ -71,7 +71,7 @@ protected:
             }
             if (apply != restore)
                 undo->registerUndoStep(QStringLiteral("Link Screenshots"),
-                                       [this, apply, restore] { undo->linkScreenshots(restore, apply); });
+                    [this, apply, restore] { undo->linkScreenshots(restore, apply); });
         };
     }
 
@@ -93,19 +93,19 @@ protected:
 
     std::shared_ptr<FakeFolderScanner::Script> script = std::make_shared<FakeFolderScanner::Script>();
     std::weak_ptr<VXCanvasViewModel> current;
-    const ScopedServices<CanvasServices> scanner{[script = script](CanvasServices &canvas) {
+    const ScopedServices<CanvasServices> scanner { [script = script](CanvasServices &canvas) {
         canvas.makeScreenshotFolderScanner = [script](std::weak_ptr<VXCanvasViewModel> vm) {
             return std::make_shared<FakeFolderScanner>(std::move(vm), script);
         };
-    }};
+    } };
 };
 
 TEST_F(VM2Test, NewestImportOfADisplayWins)
 {
     auto phone = device();
-    auto board = base({phone});
-    auto vm = open({board});
-    const ScreenImportTarget screen{board->id(), phone->id(), VXScreenRole::primary};
+    auto board = base({ phone });
+    auto vm = open({ board });
+    const ScreenImportTarget screen { board->id(), phone->id(), VXScreenRole::primary };
 
     const QUuid first = ScreenImageOperations(*vm).beginScreenImport(screen);
     const QUuid second = ScreenImageOperations(*vm).beginScreenImport(screen);
@@ -121,7 +121,7 @@ TEST_F(VM2Test, NewestImportOfADisplayWins)
     EXPECT_EQ(phone->screenImageURL(), std::nullopt);
 
     // Imports of the other display are untouched.
-    const ScreenImportTarget cover{board->id(), phone->id(), VXScreenRole::cover};
+    const ScreenImportTarget cover { board->id(), phone->id(), VXScreenRole::cover };
     const QUuid coverImport = ScreenImageOperations(*vm).beginScreenImport(cover);
     ScreenImageOperations(*vm).setScreenImage(file("main.png"), phone->id(), board->id(), VXScreenRole::primary);
     EXPECT_TRUE(ScreenImageOperations(*vm).completeScreenImport(cover, coverImport, file("cover.png")));
@@ -136,25 +136,25 @@ TEST_F(VM2Test, SnapshotsWalkArtboardsDevicesThenRoles)
     auto phone = device();
     duo->setCoverScreenImageURL(file("cover.png"));
     phone->setScreenImageURL(file("main.png"));
-    auto source = base({duo});
+    auto source = base({ duo });
     auto german = variant(source);
-    german->setModels({phone});
-    auto vm = open({source, german});
+    german->setModels({ phone });
+    auto vm = open({ source, german });
 
-    const auto snapshots = ScreenImageOperations(*vm).captureScreenImageSnapshots(
-        {VXScreenRole::primary, VXScreenRole::cover});
-    const std::vector<ScreenImageSnapshot> expected{
-        {source->id(), duo->id(), std::nullopt, VXScreenRole::primary},
-        {source->id(), duo->id(), file("cover.png"), VXScreenRole::cover},
-        {german->id(), phone->id(), file("main.png"), VXScreenRole::primary},
-        {german->id(), phone->id(), std::nullopt, VXScreenRole::cover},
+    const auto snapshots
+        = ScreenImageOperations(*vm).captureScreenImageSnapshots({ VXScreenRole::primary, VXScreenRole::cover });
+    const std::vector<ScreenImageSnapshot> expected {
+        { source->id(), duo->id(), std::nullopt, VXScreenRole::primary },
+        { source->id(), duo->id(), file("cover.png"), VXScreenRole::cover },
+        { german->id(), phone->id(), file("main.png"), VXScreenRole::primary },
+        { german->id(), phone->id(), std::nullopt, VXScreenRole::cover },
     };
     EXPECT_EQ(snapshots, expected);
 }
 
 TEST_F(VM2FolderTest, WithoutALinkedFolderNothingStarts)
 {
-    auto vm = open({base({device()})});
+    auto vm = open({ base({ device() }) });
     vm->setUndoCoordinator(undo);
     const size_t pending = scheduler->pendingCount();
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
@@ -170,16 +170,16 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     auto b = device();
     auto c = device();
     a->setScreenImageURL(file("old.png"));
-    auto first = base({a, b});
-    auto second = base({c});
-    auto vm = linked({first, second});
+    auto first = base({ a, b });
+    auto second = base({ c });
+    auto vm = linked({ first, second });
 
     script->match = [&](VXCanvasViewModel &model) {
         ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
         ScreenImageOperations(model).setScreenImage(file("b.png"), b->id(), first->id(), VXScreenRole::primary);
         ScreenImageOperations(model).setScreenImage(file("c.png"), c->id(), second->id(), VXScreenRole::primary);
     };
-    script->result = {QStringLiteral("3 images"), {{{QStringLiteral("en-US"), {}}}, 3}};
+    script->result = { QStringLiteral("3 images"), { { { QStringLiteral("en-US"), {} } }, 3 } };
 
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, false);
     EXPECT_EQ(script->refreshes, 0) << "the caller does not wait for the refresh";
@@ -191,7 +191,7 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     EXPECT_EQ(vm->screenshotFolderBinding()->lastScanSummary, QStringLiteral("3 images"));
     EXPECT_EQ(vm->screenshotFolderBinding()->lastScanDetails->totalImages, 3);
     EXPECT_FALSE(vm->criticalAlert()) << "no summary was asked for";
-    EXPECT_EQ(undo->calls, QStringList({"registerUndoStep Link Screenshots"}));
+    EXPECT_EQ(undo->calls, QStringList({ "registerUndoStep Link Screenshots" }));
 
     runUndoStep();
     EXPECT_EQ(a->screenImageURL(), file("old.png"));
@@ -211,13 +211,13 @@ TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
         const char *title;
     };
     const Case cases[] = {
-        {{{}, 0}, "No images found"},
-        {{{{QStringLiteral("de-DE"), {}}}, 1}, "1 image linked"},
+        { { {}, 0 }, "No images found" },
+        { { { { QStringLiteral("de-DE"), {} } }, 1 }, "1 image linked" },
     };
     for (const Case &c : cases) {
         undo->calls.clear();
-        auto vm = linked({base({device()})});
-        script->result = {QStringLiteral("Folder authorization needed"), c.details};
+        auto vm = linked({ base({ device() }) });
+        script->result = { QStringLiteral("Folder authorization needed"), c.details };
         ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
         scheduler->runPending();
 
@@ -231,14 +231,14 @@ TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
 TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
 {
     auto phone = device();
-    auto board = base({phone});
+    auto board = base({ phone });
     script->reportAtOnce = false;
     script->match = [&](VXCanvasViewModel &model) {
         ScreenImageOperations(model).setScreenImage(file("a.png"), phone->id(), board->id(), VXScreenRole::primary);
     };
-    script->result = {QStringLiteral("1 image"), {{{QStringLiteral("en"), {}}}, 1}};
+    script->result = { QStringLiteral("1 image"), { { { QStringLiteral("en"), {} } }, 1 } };
 
-    auto vm = linked({board});
+    auto vm = linked({ board });
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
     scheduler->runPending();
     ASSERT_TRUE(script->pending);
@@ -248,7 +248,7 @@ TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
     EXPECT_TRUE(vm->criticalAlert());
 
     undo->calls.clear();
-    vm = linked({base({device()})});
+    vm = linked({ base({ device() }) });
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
     scheduler->runPending();
     ASSERT_TRUE(script->pending);
@@ -263,7 +263,7 @@ TEST_F(VM2FolderTest, RefreshDuringAProgressiveLoadWaitsForEveryArtboard)
 {
     VXCanvasViewModel::ArtboardList boards;
     for (int i = 0; i < 12; ++i)
-        boards.push_back(base({device()}));
+        boards.push_back(base({ device() }));
     auto vm = linked(boards);
     ASSERT_TRUE(vm->isLoading());
 

@@ -8,12 +8,10 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/Observation.h"
-
 #include "tests/support/ChangeRecorder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 // A view model over fakes, with helpers to build artboards and devices.
@@ -25,7 +23,7 @@ protected:
     std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<FakeUndoCoordinator> undo = std::make_shared<FakeUndoCoordinator>();
 
-    VXCanvasViewModel::Services services() const { return {scheduler, queue}; }
+    VXCanvasViewModel::Services services() const { return { scheduler, queue }; }
     std::shared_ptr<VXCanvasViewModel> open(VXCanvasViewModel::ArtboardList artboards)
     {
         return VXCanvasViewModel::make(engine, std::move(artboards), false, services());
@@ -34,7 +32,7 @@ protected:
     static std::shared_ptr<VXArtboard> base(std::vector<std::shared_ptr<VXModelInstance>> models = {})
     {
         VXArtboard::Init init;
-        init.size = {1.6f, 3.2f};
+        init.size = { 1.6f, 3.2f };
         init.models = std::move(models);
         return VXArtboard::make(std::move(init));
     }
@@ -43,7 +41,7 @@ protected:
         VXArtboard::Init init;
         init.size = of->size();
         init.parentID = of->id();
-        init.variation = VXVariation{VXVariationKind::language, language};
+        init.variation = VXVariation { VXVariationKind::language, language };
         return VXArtboard::make(std::move(init));
     }
     static std::shared_ptr<VXModelInstance> device(const QString &assetName = QStringLiteral("Generic"))
@@ -58,4 +56,3 @@ protected:
         return set;
     }
 };
-

@@ -1,5 +1,4 @@
 #include "VM2Support.h"
-
 #include "canvas/StudioToastRequest.h"
 #include "canvas/ToastOperations.h"
 #include "platform/NotificationCenter.h"
@@ -27,8 +26,8 @@ private:
 TEST_F(VM2Test, DeletedArtboardsToastCountsWithTheRightNoun)
 {
     auto vm = open({});
-    const std::pair<int, const char *> cases[] = {{1, "Deleted 1 Artboard"}, {2, "Deleted 2 Artboards"},
-                                                  {0, "Deleted 0 Artboards"}};
+    const std::pair<int, const char *> cases[]
+        = { { 1, "Deleted 1 Artboard" }, { 2, "Deleted 2 Artboards" }, { 0, "Deleted 0 Artboards" } };
     for (const auto &[count, title] : cases) {
         ToastRecorder toasts;
         ToastOperations::postDeletedArtboardsToast(count);
@@ -36,7 +35,7 @@ TEST_F(VM2Test, DeletedArtboardsToastCountsWithTheRightNoun)
         const QVariantMap &info = toasts.requests[0];
         EXPECT_EQ(info.value("title").toString(), title);
         EXPECT_EQ(info.value("showsUndoHint"), QVariant(true));
-        EXPECT_EQ(info.keys(), QStringList({"id", "showsUndoHint", "title"}));
+        EXPECT_EQ(info.keys(), QStringList({ "id", "showsUndoHint", "title" }));
     }
 }
 
@@ -48,10 +47,10 @@ TEST(VM2Toasts, UndoAndRedoTitlesTrimTheActionName)
         QString redoTitle;
     };
     const Case cases[] = {
-        {"Add Screenshot", "Undid Add Screenshot", "Redid Add Screenshot"},
-        {"   ", "Undid Change", "Redid Change"},
-        {"", "Undid Change", "Redid Change"},
-        {"\n  Move Device \t", "Undid Move Device", "Redid Move Device"},
+        { "Add Screenshot", "Undid Add Screenshot", "Redid Add Screenshot" },
+        { "   ", "Undid Change", "Redid Change" },
+        { "", "Undid Change", "Redid Change" },
+        { "\n  Move Device \t", "Undid Move Device", "Redid Move Device" },
     };
     for (const Case &c : cases) {
         ToastRecorder toasts;
@@ -64,7 +63,7 @@ TEST(VM2Toasts, UndoAndRedoTitlesTrimTheActionName)
         EXPECT_EQ(toasts.requests[1].value("symbol").toString(), "arrow.uturn.forward.circle");
         for (const auto &info : toasts.requests) {
             EXPECT_EQ(info.value("showsUndoHint"), QVariant(false));
-            EXPECT_EQ(info.keys(), QStringList({"id", "showsUndoHint", "symbol", "title"}));
+            EXPECT_EQ(info.keys(), QStringList({ "id", "showsUndoHint", "symbol", "title" }));
         }
     }
 }
@@ -102,7 +101,7 @@ TEST(VM2Toasts, ObserversReceiveTheRequestAsPostedUnderItsName)
         full.post();
     }
     bare.post();
-    EXPECT_EQ(received, (QList<StudioToastRequest>{bare, full})) << "an empty message is still a message";
+    EXPECT_EQ(received, (QList<StudioToastRequest> { bare, full })) << "an empty message is still a message";
 }
 
 TEST(VM2Toasts, OtherPostersAddMessageAndCompletionSymbolOnlyWhenGiven)

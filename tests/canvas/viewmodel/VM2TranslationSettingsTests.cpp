@@ -1,5 +1,4 @@
 #include "VM2Support.h"
-
 #include "canvas/CanvasServices.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/TranslationSettingsProviding.h"
@@ -23,7 +22,7 @@ public:
     std::optional<CloudModelConfig> cloudConfig(const QUuid &id) const override
     {
         if (configured.contains(id))
-            return CloudModelConfig{id};
+            return CloudModelConfig { id };
         return std::nullopt;
     }
     std::optional<CloudModelConfig> defaultCloudConfig() const override
@@ -55,8 +54,9 @@ class VM2TranslationTest : public VM2Test
 {
 protected:
     std::shared_ptr<FakeTranslationSettings> settings = std::make_shared<FakeTranslationSettings>();
-    const ScopedServices<CanvasServices> installed{
-        [this](CanvasServices &canvas) { canvas.translationSettings = settings; }};
+    const ScopedServices<CanvasServices> installed { [this](CanvasServices &canvas) {
+        canvas.translationSettings = settings;
+    } };
     std::shared_ptr<VXCanvasViewModel> vm = open({});
     const QUuid defaultModel = QUuid::createUuid();
     const QUuid frenchModel = QUuid::createUuid();
@@ -67,8 +67,8 @@ TEST_F(VM2TranslationTest, CodesInAnyCaseShareOneLowerCaseEntry)
 {
     TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::openAI, "PT-br");
     TranslationSettingsOperations(*vm).setTranslationCloudConfigID(frenchModel, "Pt-BR");
-    EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString>{{"pt-br", "openAI"}}));
-    EXPECT_EQ(vm->translationCloudConfigIDByLanguage(), (QHash<QString, QString>{{"pt-br", text(frenchModel)}}));
+    EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString> { { "pt-br", "openAI" } }));
+    EXPECT_EQ(vm->translationCloudConfigIDByLanguage(), (QHash<QString, QString> { { "pt-br", text(frenchModel) } }));
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("pt-br"), TranslationEngine::openAI);
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("PT-BR"), frenchModel);
 
@@ -80,22 +80,22 @@ TEST_F(VM2TranslationTest, CodesInAnyCaseShareOneLowerCaseEntry)
 
 TEST_F(VM2TranslationTest, LookUpsFallBackToTheApplicationSettings)
 {
-    settings->configured = {defaultModel, frenchModel};
+    settings->configured = { defaultModel, frenchModel };
     settings->defaultModel = defaultModel;
     settings->defaultEngineValue = TranslationEngine::openAI;
-    settings->overrides = {{"fr", TranslationEngine::manual}};
-    settings->cloudOverrides = {{"fr", frenchModel}};
+    settings->overrides = { { "fr", TranslationEngine::manual } };
+    settings->cloudOverrides = { { "fr", frenchModel } };
 
     // Empty maps: the application's per-language choices, else its defaults.
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("FR"), TranslationEngine::manual);
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationEngine("de"), TranslationEngine::openAI);
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{frenchModel});
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("de"), CloudModelConfig{defaultModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("de"), CloudModelConfig { defaultModel });
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), frenchModel);
 
     // An engine chosen without a cloud model: the default model, and no identifier shown.
     TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::manual, "fr");
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{defaultModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { defaultModel });
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), std::nullopt);
 
     // An unknown engine name counts as no choice.
@@ -105,30 +105,30 @@ TEST_F(VM2TranslationTest, LookUpsFallBackToTheApplicationSettings)
 
 TEST_F(VM2TranslationTest, StaleAndMalformedCloudEntries)
 {
-    settings->configured = {defaultModel, frenchModel};
+    settings->configured = { defaultModel, frenchModel };
     settings->defaultModel = defaultModel;
-    settings->cloudOverrides = {{"fr", frenchModel}};
+    settings->cloudOverrides = { { "fr", frenchModel } };
     const QUuid deleted = QUuid::createUuid();
 
     // A model that no longer exists resolves like a missing entry but is still shown.
     TranslationSettingsOperations(*vm).restoreTranslationSettings(std::nullopt, text(deleted), "fr");
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{frenchModel});
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), deleted);
 
     // Text that is no identifier shows nothing and does not fall through.
     TranslationSettingsOperations(*vm).restoreTranslationSettings(std::nullopt, QStringLiteral("not-an-id"), "fr");
     EXPECT_EQ(TranslationSettingsOperations(*vm).translationCloudConfigID("fr"), std::nullopt);
-    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig{frenchModel});
-    EXPECT_EQ(TranslationSettingsOperations(*vm).storedTranslationSettings("fr").cloudConfigID,
-              QStringLiteral("not-an-id"));
+    EXPECT_EQ(TranslationSettingsOperations(*vm).cloudModelConfig("fr"), CloudModelConfig { frenchModel });
+    EXPECT_EQ(
+        TranslationSettingsOperations(*vm).storedTranslationSettings("fr").cloudConfigID, QStringLiteral("not-an-id"));
 }
 
 TEST_F(VM2TranslationTest, RestoringAnEarlierPairBringsBackAbsentEntries)
 {
     TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "es");
     const auto before = TranslationSettingsOperations(*vm).storedTranslationSettings("ES");
-    EXPECT_EQ(before,
-              (TranslationSettingsOperations::StoredTranslationSettings{QStringLiteral("apple"), std::nullopt}));
+    EXPECT_EQ(
+        before, (TranslationSettingsOperations::StoredTranslationSettings { QStringLiteral("apple"), std::nullopt }));
 
     TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::openAI, "es");
     TranslationSettingsOperations(*vm).setTranslationCloudConfigID(frenchModel, "es");
@@ -147,30 +147,30 @@ TEST_F(VM2TranslationTest, SingleEntryWritesAlwaysAnnounceWhileLoadingAnnouncesO
     EXPECT_EQ(seen.count("translationCloudConfigIDByLanguage"), 1);
 
     seen.keys.clear();
-    TranslationSettingsOperations(*vm).loadTranslationSettings(QHash<QString, QString>{{"de", "apple"}}, std::nullopt,
-                                                               {"de"});
+    TranslationSettingsOperations(*vm).loadTranslationSettings(
+        QHash<QString, QString> { { "de", "apple" } }, std::nullopt, { "de" });
     EXPECT_TRUE(seen.keys.empty());
 }
 
 TEST_F(VM2TranslationTest, LoadingPinsTheApplicationChoiceForLanguagesWithoutOne)
 {
     // No saved maps and no application settings: every language gets the on-device engine.
-    TranslationSettingsOperations(*vm).loadTranslationSettings(std::nullopt, std::nullopt, {"de", "fr"});
-    EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString>{{"de", "apple"}, {"fr", "apple"}}));
+    TranslationSettingsOperations(*vm).loadTranslationSettings(std::nullopt, std::nullopt, { "de", "fr" });
+    EXPECT_EQ(vm->translationEngineByLanguage(), (QHash<QString, QString> { { "de", "apple" }, { "fr", "apple" } }));
     EXPECT_TRUE(vm->translationCloudConfigIDByLanguage().isEmpty());
 
     settings->defaultEngineValue = TranslationEngine::openAI;
-    settings->overrides = {{"ja", TranslationEngine::manual}};
-    settings->cloudOverrides = {{"fr", frenchModel}, {"ja", defaultModel}};
+    settings->overrides = { { "ja", TranslationEngine::manual } };
+    settings->cloudOverrides = { { "fr", frenchModel }, { "ja", defaultModel } };
     const QUuid savedModel = QUuid::createUuid();
     TranslationSettingsOperations(*vm).loadTranslationSettings(
-        QHash<QString, QString>{{"fr", "manual"}, {"it", "apple"}}, QHash<QString, QString>{{"it", text(savedModel)}},
-        {"fr", "JA", "it", "ko"});
+        QHash<QString, QString> { { "fr", "manual" }, { "it", "apple" } },
+        QHash<QString, QString> { { "it", text(savedModel) } }, { "fr", "JA", "it", "ko" });
     EXPECT_EQ(vm->translationEngineByLanguage(),
-              (QHash<QString, QString>{{"fr", "manual"}, {"it", "apple"}, {"ja", "manual"}, {"ko", "openAI"}}));
+        (QHash<QString, QString> { { "fr", "manual" }, { "it", "apple" }, { "ja", "manual" }, { "ko", "openAI" } }));
     // fr keeps exactly what was saved, despite the application's cloud override.
     EXPECT_EQ(vm->translationCloudConfigIDByLanguage(),
-              (QHash<QString, QString>{{"it", text(savedModel)}, {"ja", text(defaultModel)}}));
+        (QHash<QString, QString> { { "it", text(savedModel) }, { "ja", text(defaultModel) } }));
 
     // A later change of the application default leaves the pinned languages alone.
     settings->defaultEngineValue = TranslationEngine::apple;

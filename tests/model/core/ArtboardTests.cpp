@@ -1,13 +1,11 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/VXArtboardSnapshot.h"
-
 #include "tests/support/ChangeRecorder.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace {
@@ -26,25 +24,25 @@ VXImageBlock image(const QString &role, qint64 index = 0)
     return block;
 }
 
-std::shared_ptr<VXArtboard> makeArtboard(std::vector<VXTextBlock> texts = {},
-                                         std::optional<VXVariation> variation = std::nullopt)
+std::shared_ptr<VXArtboard> makeArtboard(
+    std::vector<VXTextBlock> texts = {}, std::optional<VXVariation> variation = std::nullopt)
 {
     VXArtboard::Init init;
     init.name = "Board";
     init.variation = std::move(variation);
-    init.size = {1320 / 800.0f, 2868 / 800.0f};
+    init.size = { 1320 / 800.0f, 2868 / 800.0f };
     init.textBlocks = std::move(texts);
     return VXArtboard::make(std::move(init));
 }
 
-const VXVariation kGerman{VXVariationKind::language, "de-DE"};
-const VXVariation kPlayful{VXVariationKind::tone, "playful"};
+const VXVariation kGerman { VXVariationKind::language, "de-DE" };
+const VXVariation kPlayful { VXVariationKind::tone, "playful" };
 
 } // namespace
 
 TEST(Artboard, InitialValuesAndRenumberedTextBlocks)
 {
-    auto base = makeArtboard({text("A", 7), text("B", 3)});
+    auto base = makeArtboard({ text("A", 7), text("B", 3) });
     EXPECT_EQ(base->baseTextBlocks()[0].index, 0);
     EXPECT_EQ(base->baseTextBlocks()[1].index, 1);
     EXPECT_TRUE(base->langPayload().textBlocks.empty());
@@ -54,7 +52,7 @@ TEST(Artboard, InitialValuesAndRenumberedTextBlocks)
     EXPECT_FALSE(base->shadowStyle().has_value());
     EXPECT_FALSE(base->spanDevicesEnabled());
 
-    auto variant = makeArtboard({text("A", 7)}, kGerman);
+    auto variant = makeArtboard({ text("A", 7) }, kGerman);
     EXPECT_EQ(variant->langPayload().textBlocks, variant->baseTextBlocks());
     EXPECT_EQ(variant->textBlocks()[0].index, 0);
     EXPECT_EQ(variant->languageCode(), "de-DE");
@@ -63,7 +61,7 @@ TEST(Artboard, InitialValuesAndRenumberedTextBlocks)
 
 TEST(Artboard, SettersAnnounceOnlyRealChanges)
 {
-    auto board = makeArtboard({text("A")});
+    auto board = makeArtboard({ text("A") });
     ChangeRecorder log(board->registrar());
     board->setName("Board");
     board->setSize(board->size());
@@ -73,7 +71,6 @@ TEST(Artboard, SettersAnnounceOnlyRealChanges)
     board->setShadowStyle(std::nullopt);
     board->setCameraProjection(VXCameraProjection::perspective);
     EXPECT_EQ(log.total(), 0);
-
 
     board->setShadowStyle(VXShadowStyle::defaultStyle());
     board->setShadowStyle(VXShadowStyle::defaultStyle());
@@ -97,12 +94,12 @@ TEST(Artboard, DevicesCompareByValue)
     properties.assetName = "iPhone17ProMax";
     properties.instanceLabel = "Phone";
     auto device = std::make_shared<VXModelInstance>(properties);
-    board->setModels({device});
+    board->setModels({ device });
     ChangeRecorder log(board->registrar());
-    board->setModels({std::make_shared<VXModelInstance>(properties)});
+    board->setModels({ std::make_shared<VXModelInstance>(properties) });
     EXPECT_EQ(log["models"], 0);
     properties.instanceLabel = "Other";
-    board->setModels({std::make_shared<VXModelInstance>(properties)});
+    board->setModels({ std::make_shared<VXModelInstance>(properties) });
     EXPECT_EQ(log["models"], 1);
     board->setModels({});
     EXPECT_EQ(log["models"], 2);
@@ -110,7 +107,7 @@ TEST(Artboard, DevicesCompareByValue)
 
 TEST(Artboard, ReadsRegisterWithTracking)
 {
-    auto base = makeArtboard({text("A")});
+    auto base = makeArtboard({ text("A") });
     int changes = 0;
     auto token = ObservationTracking::track([&] { (void)base->textBlocks(); }, [&] { ++changes; });
     base->setName("Other");
@@ -132,13 +129,13 @@ TEST(Artboard, DisplayNameAndTitle)
 
     board->setVariation(kPlayful);
     EXPECT_EQ(board->displayTitle(), "3. Hero (Playful)");
-    board->setVariation(VXVariation{VXVariationKind::tone, "bold and bright"});
+    board->setVariation(VXVariation { VXVariationKind::tone, "bold and bright" });
     EXPECT_EQ(board->displayTitle(), "3. Hero (Bold And Bright)");
     board->setVariation(kGerman);
     EXPECT_EQ(board->displayTitle(), "3. Hero (German (Germany))");
-    board->setVariation(VXVariation{VXVariationKind::language, "ja"});
+    board->setVariation(VXVariation { VXVariationKind::language, "ja" });
     EXPECT_EQ(board->displayTitle(), "3. Hero (Japanese)");
-    board->setVariation(VXVariation{VXVariationKind::language, "xq-zz"});
+    board->setVariation(VXVariation { VXVariationKind::language, "xq-zz" });
     EXPECT_EQ(board->displayTitle(), "3. Hero (XQ-ZZ)");
 }
 
@@ -153,7 +150,7 @@ TEST(Artboard, PixelSizeKeepsOrDropsThePreset)
     EXPECT_EQ(log.total(), 0);
 
     board->setPixelSize(1000, 2000);
-    EXPECT_EQ(board->size(), (Float2{1.25f, 2.5f}));
+    EXPECT_EQ(board->size(), (Float2 { 1.25f, 2.5f }));
     EXPECT_EQ(board->sizePresetID(), std::nullopt);
     EXPECT_EQ(board->assetPurpose(), "screenshot");
 
@@ -188,7 +185,7 @@ TEST(Artboard, ReplacingThePresetKeepsTheImpliedPurpose)
 
 TEST(Artboard, AppendTextBlockNamesAndRoutes)
 {
-    auto base = makeArtboard({text("Text1"), text("Text3")});
+    auto base = makeArtboard({ text("Text1"), text("Text3") });
     std::vector<QUuid> sent;
     auto subscription = base->sourceTextChangeSubject().subscribe([&](const QUuid &id) { sent.push_back(id); });
     ChangeRecorder log(base->registrar());
@@ -197,7 +194,7 @@ TEST(Artboard, AppendTextBlockNamesAndRoutes)
     base->appendTextBlock(added);
     EXPECT_EQ(base->textBlocks().back().role, "Text2");
     EXPECT_EQ(base->textBlocks().back().index, 2);
-    EXPECT_EQ(sent, std::vector<QUuid>{added.id});
+    EXPECT_EQ(sent, std::vector<QUuid> { added.id });
     EXPECT_EQ(log["_baseTextBlocks"], 1);
 
     base->appendTextBlock(text("TEXT1"));
@@ -205,7 +202,7 @@ TEST(Artboard, AppendTextBlockNamesAndRoutes)
     base->appendTextBlock(text("Title"));
     EXPECT_EQ(base->textBlocks().back().role, "Title");
 
-    auto variant = makeArtboard({text("Text1")}, kGerman);
+    auto variant = makeArtboard({ text("Text1") }, kGerman);
     std::vector<QUuid> variantSent;
     auto variantSubscription
         = variant->sourceTextChangeSubject().subscribe([&](const QUuid &id) { variantSent.push_back(id); });
@@ -236,13 +233,13 @@ TEST(Artboard, AppendImageBlockNames)
 
 TEST(Artboard, RoleSuggestions)
 {
-    auto board = makeArtboard({text("text"), text("Title"), text("Title 2")});
+    auto board = makeArtboard({ text("text"), text("Title"), text("Title 2") });
     EXPECT_EQ(board->uniqueTextBlockRole("  \n "), "Text 2");
     EXPECT_EQ(board->uniqueTextBlockRole(" title "), "title 3");
     EXPECT_EQ(board->uniqueTextBlockRole(" Caption "), "Caption");
     EXPECT_EQ(makeArtboard()->uniqueTextBlockRole(""), "Text");
 
-    board->setImageBlocks({image("RECTANGLE 1"), image("ellipse 1"), image("Ellipse 2")});
+    board->setImageBlocks({ image("RECTANGLE 1"), image("ellipse 1"), image("Ellipse 2") });
     EXPECT_EQ(board->nextShapeRole(VXShapeKind::rectangle), "Rectangle 2");
     EXPECT_EQ(board->nextShapeRole(VXShapeKind::ellipse), "Ellipse 3");
     EXPECT_EQ(board->nextImageBlockRole(), "Image1");
@@ -259,9 +256,12 @@ TEST(Artboard, ImageBlockValuesAreClamped)
         double value;
         double stored;
     } cases[] = {
-        {&VXImageBlock::xPct, 250, 200},       {&VXImageBlock::yPct, -150, -100},
-        {&VXImageBlock::scalePct, 0, 0.1},     {&VXImageBlock::rotationDeg, 400, 360},
-        {&VXImageBlock::opacity, -5, 0},       {&VXImageBlock::opacity, 42.5, 42.5},
+        { &VXImageBlock::xPct, 250, 200 },
+        { &VXImageBlock::yPct, -150, -100 },
+        { &VXImageBlock::scalePct, 0, 0.1 },
+        { &VXImageBlock::rotationDeg, 400, 360 },
+        { &VXImageBlock::opacity, -5, 0 },
+        { &VXImageBlock::opacity, 42.5, 42.5 },
     };
     ChangeRecorder log(board->registrar());
     for (const auto &c : cases) {
@@ -278,7 +278,7 @@ TEST(Artboard, ImageBlockValuesAreClamped)
 TEST(Artboard, RemovingAnImageBlockRenumbersWithoutReordering)
 {
     auto board = makeArtboard();
-    board->setImageBlocks({image("C", 2), image("A", 0), image("D", 3), image("B", 1)});
+    board->setImageBlocks({ image("C", 2), image("A", 0), image("D", 3), image("B", 1) });
     const QUuid removed = board->imageBlocks()[1].id;
     board->removeImageBlock(removed);
     const auto &blocks = board->imageBlocks();
@@ -297,7 +297,7 @@ TEST(Artboard, RemovingAnImageBlockRenumbersWithoutReordering)
 
 TEST(Artboard, NormalizingTextBlocksIsStableAndKeepsOrder)
 {
-    auto board = makeArtboard({text("A"), text("B"), text("C")});
+    auto board = makeArtboard({ text("A"), text("B"), text("C") });
     auto blocks = board->baseTextBlocks();
     blocks[0].index = 5;
     blocks[1].index = 1;
@@ -313,9 +313,9 @@ TEST(Artboard, NormalizingTextBlocksIsStableAndKeepsOrder)
 
 TEST(Artboard, SetTextBlocksForALanguage)
 {
-    const std::vector<VXTextBlock> replacement{text("X", 4), text("Y", 2)};
+    const std::vector<VXTextBlock> replacement { text("X", 4), text("Y", 2) };
 
-    auto german = makeArtboard({text("A")}, kGerman);
+    auto german = makeArtboard({ text("A") }, kGerman);
     german->setTextBlocks(replacement, QStringLiteral("base"));
     EXPECT_EQ(german->textBlocks().size(), 1u);
     german->setTextBlocks(replacement, QStringLiteral("fr-FR"));
@@ -325,28 +325,28 @@ TEST(Artboard, SetTextBlocksForALanguage)
     EXPECT_EQ(german->textBlocks()[0].index, 1);
     EXPECT_EQ(german->baseTextBlocks().size(), 1u);
 
-    auto tone = makeArtboard({text("A")}, kPlayful);
+    auto tone = makeArtboard({ text("A") }, kPlayful);
     tone->setTextBlocks(replacement, QStringLiteral("base"));
     EXPECT_EQ(tone->langPayload().textBlocks.size(), 2u);
     EXPECT_EQ(tone->baseTextBlocks().size(), 1u);
 
-    auto base = makeArtboard({text("A")});
+    auto base = makeArtboard({ text("A") });
     base->setTextBlocks(replacement, std::nullopt);
     EXPECT_EQ(base->baseTextBlocks().size(), 2u);
-    base->setTextBlocks({text("Z")}, QStringLiteral("de-DE"));
+    base->setTextBlocks({ text("Z") }, QStringLiteral("de-DE"));
     EXPECT_EQ(base->baseTextBlocks().size(), 2u);
 }
 
 TEST(Artboard, VariantTextWritesAlwaysAnnounce)
 {
-    auto variant = makeArtboard({text("A")}, kGerman);
+    auto variant = makeArtboard({ text("A") }, kGerman);
     ChangeRecorder log(variant->registrar());
     variant->setTextBlocks(variant->textBlocks());
     EXPECT_EQ(log["langPayload"], 1);
     variant->setLangPayload(variant->langPayload());
     EXPECT_EQ(log["langPayload"], 1);
 
-    auto base = makeArtboard({text("A")});
+    auto base = makeArtboard({ text("A") });
     ChangeRecorder baseLog(base->registrar());
     base->setTextBlocks(base->textBlocks());
     EXPECT_EQ(baseLog.total(), 0);
@@ -354,7 +354,7 @@ TEST(Artboard, VariantTextWritesAlwaysAnnounce)
 
 TEST(Artboard, TranslationSourceChangesAreSent)
 {
-    auto base = makeArtboard({text("A", 0, "Hello")});
+    auto base = makeArtboard({ text("A", 0, "Hello") });
     const QUuid id = base->textBlocks()[0].id;
     std::vector<QUuid> sent;
     auto subscription = base->sourceTextChangeSubject().subscribe([&](const QUuid &v) { sent.push_back(v); });
@@ -393,13 +393,13 @@ TEST(Artboard, SettersRefuseValuesThatCannotBeSaved)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     VXImageBlock image;
-    auto board = makeArtboard({text("A")});
+    auto board = makeArtboard({ text("A") });
     board->appendImageBlock(image);
     const VXArtboardSnapshot before = VXArtboardSnapshot::from(*board);
     ChangeRecorder log(board->registrar());
 
-    board->setPosition({0, nan, 0});
-    board->setSize({inf, 1});
+    board->setPosition({ 0, nan, 0 });
+    board->setSize({ inf, 1 });
     board->setPerspectiveFOVDeg(nan);
     board->setOrthoHeight(-inf);
     VXShadowStyle shadow;
@@ -407,16 +407,16 @@ TEST(Artboard, SettersRefuseValuesThatCannotBeSaved)
     board->setShadowStyle(shadow);
     VXTextBlock huge = board->textBlocks()[0];
     huge.sizePt = std::numeric_limits<double>::infinity();
-    board->setTextBlocks({huge});
+    board->setTextBlocks({ huge });
     board->appendTextBlock(huge);
     VXImageBlock lost = image;
     lost.xPct = std::numeric_limits<double>::quiet_NaN();
-    board->setImageBlocks({lost});
+    board->setImageBlocks({ lost });
     board->appendImageBlock(lost);
-    board->setImageBlockValue(std::numeric_limits<double>::quiet_NaN(), &VXImageBlock::opacity,
-                              board->imageBlocks()[0].id);
+    board->setImageBlockValue(
+        std::numeric_limits<double>::quiet_NaN(), &VXImageBlock::opacity, board->imageBlocks()[0].id);
     DynamicBackgroundRecipe recipe;
-    recipe.props = {{QStringLiteral("Blob.size"), std::numeric_limits<double>::infinity()}};
+    recipe.props = { { QStringLiteral("Blob.size"), std::numeric_limits<double>::infinity() } };
     board->setDynamicBackground(recipe);
 
     EXPECT_EQ(log.total(), 0);
@@ -447,7 +447,7 @@ TEST(Artboard, LinkFlagsActOnlyOnVariants)
 
 TEST(Artboard, SettingAVariationSwitchesTextBlocks)
 {
-    auto board = makeArtboard({text("A")});
+    auto board = makeArtboard({ text("A") });
     board->setVariation(kGerman);
     EXPECT_TRUE(board->textBlocks().empty());
     board->setVariation(std::nullopt);

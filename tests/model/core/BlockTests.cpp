@@ -2,7 +2,6 @@
 #include "model/core/VXTextBlock.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace {
@@ -68,14 +67,14 @@ TEST(TextBlock, ColoursCompareByTextInsideBlocksButByComponentsAlone)
 {
     auto a = block();
     a.color = kRed;
-    a.textStrokes = {{kRed, 2}};
-    a.textShadows = {{kRed, 1, 2, 3}};
-    a.textBackground = VXTextBackground{kRed, 1, 1, 4};
+    a.textStrokes = { { kRed, 2 } };
+    a.textShadows = { { kRed, 1, 2, 3 } };
+    a.textBackground = VXTextBackground { kRed, 1, 1, 4 };
     auto b = a;
     b.color = kNearlyRed;
-    b.textStrokes = {{kNearlyRed, 2}};
-    b.textShadows = {{kNearlyRed, 1, 2, 3}};
-    b.textBackground = VXTextBackground{kNearlyRed, 1, 1, 4};
+    b.textStrokes = { { kNearlyRed, 2 } };
+    b.textShadows = { { kNearlyRed, 1, 2, 3 } };
+    b.textBackground = VXTextBackground { kNearlyRed, 1, 1, 4 };
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
 
@@ -89,13 +88,13 @@ TEST(TextBlock, DifferencesThatMatter)
 {
     const auto base = block();
     auto reordered = base;
-    reordered.textStrokes = {{kRed, 1}, {Color::black(), 2}};
+    reordered.textStrokes = { { kRed, 1 }, { Color::black(), 2 } };
     auto other = reordered;
     std::swap(other.textStrokes[0], other.textStrokes[1]);
     EXPECT_NE(reordered, other);
 
     auto withBackground = base;
-    withBackground.textBackground = VXTextBackground{Color::clear(), 0, 0, 0};
+    withBackground.textBackground = VXTextBackground { Color::clear(), 0, 0, 0 };
     EXPECT_NE(base, withBackground);
 
     auto translated = base;
@@ -106,7 +105,7 @@ TEST(TextBlock, DifferencesThatMatter)
     nan.sizePt = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NE(nan, nan);
 
-    for (auto change : std::initializer_list<void (*)(VXTextBlock &)>{
+    for (auto change : std::initializer_list<void (*)(VXTextBlock &)> {
              [](VXTextBlock &b) { b.weight = FontWeight::bold; },
              [](VXTextBlock &b) { b.alignment = TextAlignment::leading; },
              [](VXTextBlock &b) { b.usesTopAnchoredLineHeight = true; },
@@ -123,10 +122,10 @@ TEST(TextBlock, NegativeZeroEqualsZeroAndHashesAlike)
 {
     auto a = block();
     a.paddingTop = 0.0;
-    a.textShadows = {{kRed, 0.0, 0.0, 0.0}};
+    a.textShadows = { { kRed, 0.0, 0.0, 0.0 } };
     auto b = a;
     b.paddingTop = -0.0;
-    b.textShadows = {{kRed, -0.0, -0.0, -0.0}};
+    b.textShadows = { { kRed, -0.0, -0.0, -0.0 } };
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_EQ(qHash(a.textShadows[0]), qHash(b.textShadows[0]));
@@ -149,8 +148,8 @@ VXShapeRecipe rectangleBakedAs(const QString &name)
 {
     VXShapeRecipe recipe;
     recipe.kindRaw = "rectangle";
-    recipe.fill = VXShapeColor{1, 209 / 255.0, 73 / 255.0, 1};
-    recipe.strokeColor = {1, 1, 1, 1};
+    recipe.fill = VXShapeColor { 1, 209 / 255.0, 73 / 255.0, 1 };
+    recipe.strokeColor = { 1, 1, 1, 1 };
     recipe.bakedAssetName = name;
     return recipe;
 }
@@ -185,13 +184,13 @@ TEST(ImageBlock, ShapeRecipeOnlyWhileItsBakedPictureIsShown)
         std::optional<VXShapeRecipe> shape;
         bool isShape;
     } cases[] = {
-        {"plain image", ImageRef::document("shape.png"), std::nullopt, false},
-        {"document name matches", ImageRef::document("shape.png"), rectangleBakedAs("shape.png"), true},
-        {"bundle name matches", ImageRef::bundle("shape.png"), rectangleBakedAs("shape.png"), true},
-        {"file URL last component matches", ImageRef::fromUrl(QUrl::fromLocalFile("/tmp/w/shape.png")),
-         rectangleBakedAs("shape.png"), true},
-        {"picture replaced", ImageRef::document("photo.png"), rectangleBakedAs("shape.png"), false},
-        {"never baked", ImageRef::document("shape.png"), rectangleBakedAs("x"), false},
+        { "plain image", ImageRef::document("shape.png"), std::nullopt, false },
+        { "document name matches", ImageRef::document("shape.png"), rectangleBakedAs("shape.png"), true },
+        { "bundle name matches", ImageRef::bundle("shape.png"), rectangleBakedAs("shape.png"), true },
+        { "file URL last component matches", ImageRef::fromUrl(QUrl::fromLocalFile("/tmp/w/shape.png")),
+            rectangleBakedAs("shape.png"), true },
+        { "picture replaced", ImageRef::document("photo.png"), rectangleBakedAs("shape.png"), false },
+        { "never baked", ImageRef::document("shape.png"), rectangleBakedAs("x"), false },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(imageBlock(c.ref, c.shape).isShape(), c.isShape) << c.what;

@@ -8,11 +8,9 @@
 #include "model/core/VXCameraProjection.h"
 #include "model/core/VXShadowStyle.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
@@ -24,15 +22,15 @@ TEST(ImageRef, CasesDifferEvenWithTheSameNameAndHashAlikeWhenEqual)
     EXPECT_EQ(qHash(ImageRef::bundle("a.png")), qHash(ImageRef::bundle("a.png")));
     const auto url = QUrl::fromLocalFile("/tmp/x y/pic.png");
     EXPECT_EQ(ImageRef::fromUrl(url), ImageRef::fromUrl(QUrl::fromLocalFile("/tmp/x y/pic.png")));
-    EXPECT_EQ(std::hash<ImageRef>{}(ImageRef::fromUrl(url)), qHash(ImageRef::fromUrl(url)));
+    EXPECT_EQ(std::hash<ImageRef> {}(ImageRef::fromUrl(url)), qHash(ImageRef::fromUrl(url)));
     EXPECT_EQ(ImageRef::fromUrl(url).fileName(), "pic.png");
     EXPECT_EQ(ImageRef::document("d.heic").fileName(), "d.heic");
 }
 
 TEST(ImageRef, JsonRoundTripsEveryCase)
 {
-    for (const auto &ref : {ImageRef::fromUrl(QUrl::fromLocalFile("/tmp/with space/ü.png")),
-                            ImageRef::document("doc.png"), ImageRef::bundle("Res")}) {
+    for (const auto &ref : { ImageRef::fromUrl(QUrl::fromLocalFile("/tmp/with space/ü.png")),
+             ImageRef::document("doc.png"), ImageRef::bundle("Res") }) {
         const json encoded = ref;
         EXPECT_EQ(encoded.get<ImageRef>(), ref) << encoded.dump();
     }
@@ -40,8 +38,8 @@ TEST(ImageRef, JsonRoundTripsEveryCase)
     EXPECT_EQ(url, json::parse(R"({"type":"url","url":"file:///tmp/with%20space/a.png"})"));
     EXPECT_EQ(json(ImageRef::bundle("B")), json::parse(R"({"type":"bundle","name":"B"})"));
     // Keys that do not belong to the case are ignored.
-    EXPECT_EQ(json::parse(R"({"type":"document","name":"n","url":"file:///x"})").get<ImageRef>(),
-              ImageRef::document("n"));
+    EXPECT_EQ(
+        json::parse(R"({"type":"document","name":"n","url":"file:///x"})").get<ImageRef>(), ImageRef::document("n"));
 }
 
 TEST(ImageRef, JsonReadingFailures)
@@ -59,10 +57,10 @@ TEST(ImageRef, JsonReadingFailures)
         JsonDecodingError::Kind kind;
         const char *key;
     } cases[] = {
-        {R"({"name":"x"})", JsonDecodingError::Kind::keyNotFound, "type"},
-        {R"({"type":"url","name":"x"})", JsonDecodingError::Kind::keyNotFound, "url"},
-        {R"({"type":"bundle"})", JsonDecodingError::Kind::keyNotFound, "name"},
-        {R"({"type":"document","name":3})", JsonDecodingError::Kind::typeMismatch, "name"},
+        { R"({"name":"x"})", JsonDecodingError::Kind::keyNotFound, "type" },
+        { R"({"type":"url","name":"x"})", JsonDecodingError::Kind::keyNotFound, "url" },
+        { R"({"type":"bundle"})", JsonDecodingError::Kind::keyNotFound, "name" },
+        { R"({"type":"document","name":3})", JsonDecodingError::Kind::typeMismatch, "name" },
     };
     for (const auto &c : cases) {
         try {
@@ -81,7 +79,7 @@ TEST(EnumStringForms, FillModeAndProjectionAreCaseSensitiveAndOrdered)
     EXPECT_EQ(fillModeFromString(u"Fit"), std::nullopt);
     EXPECT_EQ(fillModeFromString(u"stretch"), FillMode::stretch);
     EXPECT_EQ((std::vector<FillMode>(allFillModes.begin(), allFillModes.end())),
-              (std::vector<FillMode>{FillMode::fit, FillMode::fill, FillMode::stretch}));
+        (std::vector<FillMode> { FillMode::fit, FillMode::fill, FillMode::stretch }));
     EXPECT_EQ(allCameraProjections[0], VXCameraProjection::orthographic);
     EXPECT_EQ(allCameraProjections[1], VXCameraProjection::perspective);
     EXPECT_EQ(displayName(VXCameraProjection::orthographic), "Orthographic");
@@ -138,21 +136,30 @@ TEST(ShadowStyle, DefaultValuesAndNaNNeverEqual)
 TEST(NamedStyles, FontWeightAndAlignmentNames)
 {
     const std::pair<const char *, FontWeight> weights[] = {
-        {"ultralight", FontWeight::ultraLight}, {"UltraLight", FontWeight::ultraLight},
-        {"THIN", FontWeight::thin},             {"light", FontWeight::light},
-        {"regular", FontWeight::regular},       {"Medium", FontWeight::medium},
-        {"semibold", FontWeight::semibold},     {"bold", FontWeight::bold},
-        {"heavy", FontWeight::heavy},           {"black", FontWeight::black},
-        {"extrabold", FontWeight::regular},     {"", FontWeight::regular},
+        { "ultralight", FontWeight::ultraLight },
+        { "UltraLight", FontWeight::ultraLight },
+        { "THIN", FontWeight::thin },
+        { "light", FontWeight::light },
+        { "regular", FontWeight::regular },
+        { "Medium", FontWeight::medium },
+        { "semibold", FontWeight::semibold },
+        { "bold", FontWeight::bold },
+        { "heavy", FontWeight::heavy },
+        { "black", FontWeight::black },
+        { "extrabold", FontWeight::regular },
+        { "", FontWeight::regular },
     };
     for (const auto &[name, weight] : weights)
         EXPECT_EQ(fontWeight(QString::fromUtf8(name)), weight) << name;
     EXPECT_EQ(toString(FontWeight::ultraLight), "ultraLight");
 
     const std::pair<const char *, TextAlignment> alignments[] = {
-        {"leading", TextAlignment::leading}, {"LEFT", TextAlignment::leading},
-        {"Center", TextAlignment::center},   {"trailing", TextAlignment::trailing},
-        {"right", TextAlignment::trailing},  {"justified", TextAlignment::center},
+        { "leading", TextAlignment::leading },
+        { "LEFT", TextAlignment::leading },
+        { "Center", TextAlignment::center },
+        { "trailing", TextAlignment::trailing },
+        { "right", TextAlignment::trailing },
+        { "justified", TextAlignment::center },
     };
     for (const auto &[name, alignment] : alignments)
         EXPECT_EQ(textAlignment(QString::fromUtf8(name)), alignment) << name;
@@ -161,7 +168,7 @@ TEST(NamedStyles, FontWeightAndAlignmentNames)
 TEST(UniqueInstanceLabel, SmallestFreeNumberFromTwo)
 {
     EXPECT_EQ(uniqueInstanceLabel("iPhone", {}), "iPhone");
-    EXPECT_EQ(uniqueInstanceLabel("iPhone", {"iphone"}), "iPhone");
-    EXPECT_EQ(uniqueInstanceLabel("iPhone", {"iPhone"}), "iPhone 2");
-    EXPECT_EQ(uniqueInstanceLabel("iPhone", {"iPhone", "iPhone 2", "iPhone 4"}), "iPhone 3");
+    EXPECT_EQ(uniqueInstanceLabel("iPhone", { "iphone" }), "iPhone");
+    EXPECT_EQ(uniqueInstanceLabel("iPhone", { "iPhone" }), "iPhone 2");
+    EXPECT_EQ(uniqueInstanceLabel("iPhone", { "iPhone", "iPhone 2", "iPhone 4" }), "iPhone 3");
 }

@@ -3,19 +3,18 @@
 #include "model/core/LangPayload.h"
 #include "model/core/VXVariation.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
 TEST(Variation, IdentityEqualityAndHash)
 {
-    const VXVariation german{VXVariationKind::language, "de-DE"};
+    const VXVariation german { VXVariationKind::language, "de-DE" };
     EXPECT_EQ(german.identity(), "language:de-DE");
-    EXPECT_EQ(german, (VXVariation{VXVariationKind::language, QStringLiteral("de-") + "DE"}));
-    EXPECT_EQ(qHash(german), qHash(VXVariation{VXVariationKind::language, "de-DE"}));
-    EXPECT_NE(german, (VXVariation{VXVariationKind::tone, "de-DE"}));
+    EXPECT_EQ(german, (VXVariation { VXVariationKind::language, QStringLiteral("de-") + "DE" }));
+    EXPECT_EQ(qHash(german), qHash(VXVariation { VXVariationKind::language, "de-DE" }));
+    EXPECT_NE(german, (VXVariation { VXVariationKind::tone, "de-DE" }));
     EXPECT_EQ(allVariationKinds[0], VXVariationKind::language);
     EXPECT_EQ(allVariationKinds[1], VXVariationKind::tone);
 }
@@ -23,28 +22,28 @@ TEST(Variation, IdentityEqualityAndHash)
 TEST(Variation, JsonForm)
 {
     const auto french = json::parse(R"({"kind":"language","code":"fr-FR","extra":1})").get<VXVariation>();
-    EXPECT_EQ(french, (VXVariation{VXVariationKind::language, "fr-FR"}));
-    const json encoded = VXVariation{VXVariationKind::tone, "playful"};
+    EXPECT_EQ(french, (VXVariation { VXVariationKind::language, "fr-FR" }));
+    const json encoded = VXVariation { VXVariationKind::tone, "playful" };
     EXPECT_EQ(encoded, json::parse(R"({"kind":"tone","code":"playful"})"));
     EXPECT_EQ(encoded.size(), 2u);
-    EXPECT_EQ(encoded.get<VXVariation>(), (VXVariation{VXVariationKind::tone, "playful"}));
+    EXPECT_EQ(encoded.get<VXVariation>(), (VXVariation { VXVariationKind::tone, "playful" }));
 
-    for (const char *bad : {R"({"kind":"Language","code":"fr-FR"})", R"({"kind":"language"})",
-                            R"({"code":"fr-FR"})", R"({"kind":"language","code":5})", R"(["language"])"}) {
+    for (const char *bad : { R"({"kind":"Language","code":"fr-FR"})", R"({"kind":"language"})", R"({"code":"fr-FR"})",
+             R"({"kind":"language","code":5})", R"(["language"])" }) {
         EXPECT_THROW((void)json::parse(bad).get<VXVariation>(), JsonDecodingError) << bad;
     }
 }
 
 TEST(LangPayload, EqualityInOrderAndByFlag)
 {
-    EXPECT_EQ(LangPayload{}, LangPayload{});
+    EXPECT_EQ(LangPayload {}, LangPayload {});
     const auto a = VXTextBlock::makeDefault("A", 0, "a");
     const auto b = VXTextBlock::makeDefault("B", 1, "b");
-    LangPayload first{.textBlocks = {a, b}};
-    LangPayload swapped{.textBlocks = {b, a}};
+    LangPayload first { .textBlocks = { a, b } };
+    LangPayload swapped { .textBlocks = { b, a } };
     EXPECT_NE(first, swapped);
-    for (bool LangPayload::*flag : {&LangPayload::linkTextStyles, &LangPayload::linkBackground,
-                                    &LangPayload::linkImages, &LangPayload::linkCallouts}) {
+    for (bool LangPayload::*flag : { &LangPayload::linkTextStyles, &LangPayload::linkBackground,
+             &LangPayload::linkImages, &LangPayload::linkCallouts }) {
         LangPayload changed = first;
         EXPECT_TRUE(changed.*flag);
         changed.*flag = false;
@@ -57,11 +56,11 @@ DynamicBackgroundRecipe bakedRecipe()
 {
     DynamicBackgroundRecipe r;
     r.designID = "waves";
-    r.colors["Design#1"] = {"#FF0000", 0.5};
+    r.colors["Design#1"] = { "#FF0000", 0.5 };
     r.props["Slot.count"] = 3;
     r.seed = 5'000'000'000ULL;
     r.bakedAssetName = "bg.heic";
-    r.bakedGiant = DynamicBackgroundRecipe::Size{2640, 2868};
+    r.bakedGiant = DynamicBackgroundRecipe::Size { 2640, 2868 };
     return r;
 }
 } // namespace
@@ -70,7 +69,7 @@ TEST(DynamicBackgroundRecipe, EqualityCoversEveryField)
 {
     const auto base = bakedRecipe();
     EXPECT_EQ(base, bakedRecipe());
-    const std::vector<void (*)(DynamicBackgroundRecipe &)> changes{
+    const std::vector<void (*)(DynamicBackgroundRecipe &)> changes {
         [](DynamicBackgroundRecipe &r) { r.bakedAssetName.reset(); },
         [](DynamicBackgroundRecipe &r) { r.bakedGiant->height = 2869; },
         [](DynamicBackgroundRecipe &r) { r.colors["Design#1"].hex = "#ff0000"; },

@@ -1,5 +1,5 @@
-#include "model/devices/CalloutStyleDefaults.h"
 #include "model/core/JsonDecodingError.h"
+#include "model/devices/CalloutStyleDefaults.h"
 #include "model/devices/VXCallout.h"
 #include "platform/UserDefaults.h"
 
@@ -8,14 +8,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
-
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 namespace {
@@ -26,13 +22,14 @@ VXCallout sampleCallout()
     c.screenRole = VXScreenRole::primary;
     c.sourceRect = QRectF(0.1, 0.2, 0.3, 0.25);
     c.imageURL = QUrl::fromLocalFile("/tmp/pic.png");
-    c.positionOffset = {0.01f, -0.02f};
+    c.positionOffset = { 0.01f, -0.02f };
     return c;
 }
 
 int mode(const QString &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -43,7 +40,11 @@ int mode(const QString &path)
 class TemporaryCaches
 {
 public:
-    TemporaryCaches() : m_saved(qgetenv("XDG_CACHE_HOME")) { qputenv("XDG_CACHE_HOME", m_dir.path().toUtf8()); }
+    TemporaryCaches()
+        : m_saved(qgetenv("XDG_CACHE_HOME"))
+    {
+        qputenv("XDG_CACHE_HOME", m_dir.path().toUtf8());
+    }
     ~TemporaryCaches() { qputenv("XDG_CACHE_HOME", m_saved); }
     QString path() const { return m_dir.path(); }
 
@@ -74,9 +75,9 @@ TEST(Callout, EqualityIsExactOnNumbers)
     EXPECT_NE(a, b);
 
     b = a;
-    b.positionOffset = {a.positionOffset.x, -0.0f};
+    b.positionOffset = { a.positionOffset.x, -0.0f };
     VXCallout c = a;
-    c.positionOffset = {a.positionOffset.x, 0.0f};
+    c.positionOffset = { a.positionOffset.x, 0.0f };
     EXPECT_EQ(b, c) << "-0 equals 0";
 
     b = a;
@@ -101,7 +102,7 @@ TEST(Callout, NewCalloutHasTheBuiltInStyle)
     EXPECT_EQ(c.borderColor, Color::white());
     EXPECT_FLOAT_EQ(c.borderWidth, 0.0018f);
     EXPECT_FLOAT_EQ(c.scale, 1.11f);
-    EXPECT_EQ(c.positionOffset, (Float2{0, 0}));
+    EXPECT_EQ(c.positionOffset, (Float2 { 0, 0 }));
     EXPECT_NE(VXCallout().id, c.id);
 }
 
@@ -112,11 +113,9 @@ TEST(Callout, ApplyingAStyleKeepsPlacementAndRaisesTheAltitudeToTheDeviceFloor)
         float magnification;
         float expected;
     };
-    const Case cases[] = {{"MacbookPro16", 0.0005f, 0.04f},
-                          {"iPhone17ProMax", 0.0005f, 0.001f},
-                          {"MacbookPro16", 0.05f, 0.05f},
-                          {"Generic", 0.002f, 0.002f},
-                          {"iPhone17ProMax", std::numeric_limits<float>::quiet_NaN(), 0.001f}};
+    const Case cases[]
+        = { { "MacbookPro16", 0.0005f, 0.04f }, { "iPhone17ProMax", 0.0005f, 0.001f }, { "MacbookPro16", 0.05f, 0.05f },
+              { "Generic", 0.002f, 0.002f }, { "iPhone17ProMax", std::numeric_limits<float>::quiet_NaN(), 0.001f } };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.asset);
         const VXCallout original = sampleCallout();
@@ -145,29 +144,29 @@ TEST(Callout, ApplyingAStyleKeepsPlacementAndRaisesTheAltitudeToTheDeviceFloor)
 TEST(Callout, CardsOfAThousandthOrLessAreNotDrawn)
 {
     VXCallout c = sampleCallout();
-    const Float2 plane{0.07f, 0.15f};
+    const Float2 plane { 0.07f, 0.15f };
     EXPECT_TRUE(c.isDrawable(plane));
     EXPECT_NEAR(c.cardSize(plane).x, 0.3 * 0.07 * 1.11, 1e-7);
 
     c.sourceRect.setWidth(0);
-    for (float scale : {1.0f, 1000.0f, std::numeric_limits<float>::infinity()}) {
+    for (float scale : { 1.0f, 1000.0f, std::numeric_limits<float>::infinity() }) {
         c.scale = scale;
         EXPECT_FALSE(c.isDrawable(plane)) << scale;
     }
     c = sampleCallout();
     c.scale = 1;
     c.sourceRect = QRectF(0, 0, 0.5, 0.5);
-    EXPECT_FALSE(c.isDrawable({0.002f, 1})) << "exactly 0.001 is not drawn";
-    EXPECT_TRUE(c.isDrawable({0.0021f, 1}));
+    EXPECT_FALSE(c.isDrawable({ 0.002f, 1 })) << "exactly 0.001 is not drawn";
+    EXPECT_TRUE(c.isDrawable({ 0.0021f, 1 }));
 }
 
 TEST(CalloutBorderStyle, StringFormsAreExact)
 {
     EXPECT_EQ(calloutBorderStyleFromString(u"liquidGlass"), VXCalloutBorderStyle::liquidGlass);
-    for (const char *text : {"LiquidGlass", "liquidglass", "liquid Glass", " liquidGlass", "Glow", ""})
+    for (const char *text : { "LiquidGlass", "liquidglass", "liquid Glass", " liquidGlass", "Glow", "" })
         EXPECT_FALSE(calloutBorderStyleFromString(QString::fromLatin1(text))) << text;
-    const std::array<VXCalloutBorderStyle, 4> order{VXCalloutBorderStyle::none, VXCalloutBorderStyle::solid,
-                                                    VXCalloutBorderStyle::glow, VXCalloutBorderStyle::liquidGlass};
+    const std::array<VXCalloutBorderStyle, 4> order { VXCalloutBorderStyle::none, VXCalloutBorderStyle::solid,
+        VXCalloutBorderStyle::glow, VXCalloutBorderStyle::liquidGlass };
     EXPECT_EQ(allCalloutBorderStyles(), order);
     for (VXCalloutBorderStyle s : order)
         EXPECT_EQ(calloutBorderStyleFromString(toString(s)), s);
@@ -221,7 +220,10 @@ class CalloutStyleDefaultsTest : public ::testing::Test
 protected:
     void SetUp() override { UserDefaults::standard().remove(CalloutStyleDefaults::key); }
     void TearDown() override { UserDefaults::standard().remove(CalloutStyleDefaults::key); }
-    static void store(const char *json) { UserDefaults::standard().setValue(CalloutStyleDefaults::key, QByteArray(json)); }
+    static void store(const char *json)
+    {
+        UserDefaults::standard().setValue(CalloutStyleDefaults::key, QByteArray(json));
+    }
 };
 
 TEST_F(CalloutStyleDefaultsTest, SavedStyleLoadsBack)
@@ -236,7 +238,8 @@ TEST_F(CalloutStyleDefaultsTest, SavedStyleLoadsBack)
     style.borderWidth = 0.004f;
     CalloutStyleDefaults::save(style);
 
-    const auto json = nlohmann::json::parse(UserDefaults::standard().dataValue(CalloutStyleDefaults::key).toStdString());
+    const auto json
+        = nlohmann::json::parse(UserDefaults::standard().dataValue(CalloutStyleDefaults::key).toStdString());
     EXPECT_EQ(json.at("borderStyle"), "liquidGlass");
     EXPECT_EQ(json.at("borderColorHex"), "#FF000080");
 
@@ -263,9 +266,9 @@ TEST_F(CalloutStyleDefaultsTest, UnknownStyleBecomesGlowAndBadColourWhite)
 
 TEST_F(CalloutStyleDefaultsTest, DataThatDoesNotDecodeGivesNothing)
 {
-    for (const char *json : {"not json", "[]", R"({"magnification":0.01})",
-                             R"({"magnification":"0.01","cornerRadius":0.1,"scale":1,"borderStyle":"glow",)"
-                             R"("borderColorHex":"#FFFFFFFF","borderWidth":0.002})"}) {
+    for (const char *json : { "not json", "[]", R"({"magnification":0.01})",
+             R"({"magnification":"0.01","cornerRadius":0.1,"scale":1,"borderStyle":"glow",)"
+             R"("borderColorHex":"#FFFFFFFF","borderWidth":0.002})" }) {
         store(json);
         EXPECT_FALSE(CalloutStyleDefaults::load()) << json;
     }

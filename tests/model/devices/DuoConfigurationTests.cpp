@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <limits>
 
 TEST(DuoConfiguration, TheShippedCalibrationMakesTheFoldableAvailable)
@@ -48,7 +46,7 @@ TEST(DuoConfiguration, ReadsTheDeviceWithDefaults)
         std::optional<float> hinge;
         float angle;
     };
-    const Row rows[] = {{std::nullopt, 180}, {-10, 0}, {250, 180}, {nan, 180}, {72.5f, 72.5f}};
+    const Row rows[] = { { std::nullopt, 180 }, { -10, 0 }, { 250, 180 }, { nan, 180 }, { 72.5f, 72.5f } };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.hinge ? *row.hinge : -1);
         VXModelInstance device("iPhoneDuo");

@@ -10,14 +10,14 @@ TEST(DeviceFinishCatalog, OnlyTheNewestPhoneHasFinishes)
     QStringList labels;
     for (const auto &f : set->finishes)
         labels << f.label;
-    EXPECT_EQ(labels, (QStringList{"Burgundy", "Glacier", "Silver", "Black"}));
+    EXPECT_EQ(labels, (QStringList { "Burgundy", "Glacier", "Silver", "Black" }));
     EXPECT_FALSE(set->finishes.back().resourcePrefix);
     EXPECT_EQ(set->finishes[0].resourcePrefix, QStringLiteral("iPhone18ProMax-Burgundy"));
     EXPECT_EQ(set->finishes[2].swatch, Color::rgba(0.91, 0.91, 0.91));
-    EXPECT_EQ(set->meshNames, (std::vector<QString>{"BodyMesh", "Case_Black", "ButtonsMesh"}));
+    EXPECT_EQ(set->meshNames, (std::vector<QString> { "BodyMesh", "Case_Black", "ButtonsMesh" }));
     EXPECT_EQ(set->roughnessTextureName, QStringLiteral("iPhone18ProMax-Finish-Roughness"));
 
-    for (const char *name : {"iPhone17ProMax", "Generic", "iPhoneDuo", "", "iPhone16", "AppleWatchSeries7"})
+    for (const char *name : { "iPhone17ProMax", "Generic", "iPhoneDuo", "", "iPhone16", "AppleWatchSeries7" })
         EXPECT_FALSE(VXDeviceFinishCatalog::finishes(name)) << name;
 }
 
@@ -53,7 +53,7 @@ TEST(DeviceFinishCatalog, SelectedFinishNeedsTheRealisticStyleAndTextures)
     EXPECT_FALSE(device.selectedFinish());
 
     device.setRealisticFinish(QStringLiteral("iphone18pro.silver.v1"));
-    for (VXDeviceStyle style : {VXDeviceStyle::clay, VXDeviceStyle::uiOnly}) {
+    for (VXDeviceStyle style : { VXDeviceStyle::clay, VXDeviceStyle::uiOnly }) {
         device.setDeviceStyle(style);
         EXPECT_FALSE(device.selectedFinish());
         // Outside the realistic style only the style is read.

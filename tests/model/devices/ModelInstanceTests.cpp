@@ -1,16 +1,13 @@
 #include "model/core/JsonDecodingError.h"
 #include "model/devices/VXModelInstance.h"
 #include "tests/model/devices/DuoAvailability.h"
-
-#include <nlohmann/json.hpp>
-
 #include "tests/support/ChangeRecorder.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace {
@@ -22,7 +19,7 @@ VXModelTransforms::OverlayPlaneConfig overridePlane(Float2 size, float corner = 
 {
     VXModelTransforms::OverlayPlaneConfig c;
     c.size = size;
-    c.normalAxis = {0, 0, 1};
+    c.normalAxis = { 0, 0, 1 };
     c.cornerRadiusFactor = corner;
     c.bezelSize = bezel;
     return c;
@@ -45,7 +42,7 @@ TEST(ModelInstance, ShortInitialiser)
 {
     const VXModelInstance phone("iPhone17ProMax");
     EXPECT_EQ(phone.instanceLabel(), QStringLiteral("iPhone 17 Pro Max"));
-    EXPECT_EQ(phone.scale(), (Float3{1, 1, 1}));
+    EXPECT_EQ(phone.scale(), (Float3 { 1, 1, 1 }));
     EXPECT_FALSE(phone.hingeAngleDeg());
     EXPECT_EQ(phone.sourceModelID(), phone.id());
     EXPECT_EQ(phone.deviceStyle(), VXDeviceStyle::realistic);
@@ -57,21 +54,21 @@ TEST(ModelInstance, ShortInitialiser)
 
     const VXModelInstance duo("iPhoneDuo", QStringLiteral("Fold"));
     EXPECT_EQ(duo.instanceLabel(), QStringLiteral("Fold"));
-    EXPECT_EQ(duo.scale(), (Float3{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(duo.scale(), (Float3 { 0.5f, 0.5f, 0.5f }));
     EXPECT_EQ(duo.hingeAngleDeg(), 90.0f);
     EXPECT_NE(VXModelInstance("iPhoneDuo").id(), duo.id());
 }
 
 TEST(ModelInstance, FullInitialiserNormalisesOnlyTheHingeAngle)
 {
-    const std::vector<std::pair<std::optional<float>, std::optional<float>>> cases{
-        {-10.0f, 0.0f}, {200.0f, 180.0f}, {45.5f, 45.5f}, {kNaN, std::nullopt},
-        {kInf, std::nullopt}, {-kInf, std::nullopt}, {std::nullopt, std::nullopt}};
+    const std::vector<std::pair<std::optional<float>, std::optional<float>>> cases { { -10.0f, 0.0f },
+        { 200.0f, 180.0f }, { 45.5f, 45.5f }, { kNaN, std::nullopt }, { kInf, std::nullopt }, { -kInf, std::nullopt },
+        { std::nullopt, std::nullopt } };
     for (const auto &[given, stored] : cases) {
         VXModelInstance::Properties p;
         p.assetName = "iPhoneDuo";
         p.hingeAngleDeg = given;
-        p.scale = {-1, 0, kNaN};
+        p.scale = { -1, 0, kNaN };
         EXPECT_EQ(VXModelInstance(p).hingeAngleDeg(), stored);
         EXPECT_EQ(VXModelInstance(p).sourceModelID(), p.id);
     }
@@ -85,8 +82,8 @@ TEST(ModelInstance, SettersAnnounceOnlyRealChanges)
 {
     VXModelInstance device("iPhone17ProMax");
     ChangeRecorder log(device.registrar());
-    device.setRotationEuler({0, 0, 0});
-    device.setScale({1, 1, 1});
+    device.setRotationEuler({ 0, 0, 0 });
+    device.setScale({ 1, 1, 1 });
     device.setClayColor(Color::rgba(0.8, 0.8, 0.8, 1));
     device.setHingeAngleDeg(std::nullopt);
     device.setInstanceLabel("iPhone 17 Pro Max");
@@ -94,12 +91,12 @@ TEST(ModelInstance, SettersAnnounceOnlyRealChanges)
     device.assignAssetName("iPhone17ProMax");
     EXPECT_EQ(log.total(), 0);
 
-    device.setRotationEuler({0.1f, 0, 0});
-    device.setRotationEuler({0.1f, 0, 0});
+    device.setRotationEuler({ 0.1f, 0, 0 });
+    device.setRotationEuler({ 0.1f, 0, 0 });
     EXPECT_EQ(log.count("rotationEuler"), 1);
 
-    device.setRotationEuler({0.1f, kNaN, 0});
-    device.setRotationEuler({0.1f, kNaN, 0});
+    device.setRotationEuler({ 0.1f, kNaN, 0 });
+    device.setRotationEuler({ 0.1f, kNaN, 0 });
     EXPECT_EQ(log.count("rotationEuler"), 3) << "a NaN component is a change every time";
 
     device.setHingeAngleDeg(kNaN);
@@ -122,7 +119,7 @@ TEST(ModelInstance, OverlayOverrideAnnouncesEveryAssignment)
     VXModelInstance device("Generic");
     ChangeRecorder log(device.registrar());
     device.setDynamicOverlayConfig(std::nullopt);
-    const auto plane = overridePlane({0.1f, 0.2f});
+    const auto plane = overridePlane({ 0.1f, 0.2f });
     device.setDynamicOverlayConfig(plane);
     device.setDynamicOverlayConfig(plane);
     EXPECT_EQ(log.count("dynamicOverlayConfig"), 3);
@@ -132,15 +129,15 @@ TEST(ModelInstance, CalloutListsCompareByCalloutEquality)
 {
     VXModelInstance device("iPhone17ProMax");
     VXCallout callout = calloutOn(VXScreenRole::primary);
-    device.setCallouts({callout});
+    device.setCallouts({ callout });
     ChangeRecorder log(device.registrar());
     callout.borderColor = Color::rgba(0.9999, 1, 1, 1);
-    device.setCallouts({callout});
+    device.setCallouts({ callout });
     EXPECT_EQ(log.count("callouts"), 0) << "same #RRGGBBAA colour";
     callout.scale = 2;
-    device.setCallouts({callout});
+    device.setCallouts({ callout });
     EXPECT_EQ(log.count("callouts"), 1);
-    device.setCallouts({callout, callout});
+    device.setCallouts({ callout, callout });
     EXPECT_EQ(log.count("callouts"), 2);
 }
 
@@ -149,7 +146,7 @@ TEST(ModelInstance, SwitchingAssetResetsFoldableAndFinishSettings)
     VXModelInstance device("iPhoneDuo");
     device.setShowsDisplayCutout(false);
     device.setRealisticFinish(QStringLiteral("iphone18pro.silver.v1"));
-    device.setDynamicOverlayConfig(overridePlane({1, 2}));
+    device.setDynamicOverlayConfig(overridePlane({ 1, 2 }));
     {
         ChangeRecorder log(device.registrar());
         device.setAssetName("iPhoneDuo");
@@ -165,7 +162,8 @@ TEST(ModelInstance, SwitchingAssetResetsFoldableAndFinishSettings)
     EXPECT_FALSE(device.realisticFinish());
     EXPECT_FALSE(device.dynamicOverlayConfig());
     EXPECT_EQ(device.instanceLabel(), QStringLiteral("iPhone Duo")) << "the label stays";
-    for (const char *key : {"assetName", "hingeAngleDeg", "showsDisplayCutout", "realisticFinish", "dynamicOverlayConfig"})
+    for (const char *key :
+        { "assetName", "hingeAngleDeg", "showsDisplayCutout", "realisticFinish", "dynamicOverlayConfig" })
         EXPECT_EQ(log.count(key), 1) << key;
 
     // Back to the foldable: no hinge angle, and only the absent-to-absent override still announces.
@@ -187,8 +185,8 @@ TEST(ModelInstance, DuplicateWithoutIdIsAnIndependentEqualClone)
     p.assetName = "iPhoneDuo";
     p.sourceModelID = QUuid::createUuid();
     p.screenImageURL = shot;
-    p.callouts = {calloutOn(VXScreenRole::cover)};
-    p.dynamicOverlayConfig = overridePlane({0.1f, 0.2f});
+    p.callouts = { calloutOn(VXScreenRole::cover) };
+    p.dynamicOverlayConfig = overridePlane({ 0.1f, 0.2f });
     p.hingeAngleDeg = 45.0f;
     VXModelInstance device(p);
 
@@ -196,8 +194,8 @@ TEST(ModelInstance, DuplicateWithoutIdIsAnIndependentEqualClone)
     EXPECT_EQ(*clone, device);
     EXPECT_EQ(qHash(*clone), qHash(device));
     EXPECT_EQ(clone->sourceModelID(), *p.sourceModelID);
-    clone->setScale({2, 2, 2});
-    EXPECT_EQ(device.scale(), (Float3{1, 1, 1}));
+    clone->setScale({ 2, 2, 2 });
+    EXPECT_EQ(device.scale(), (Float3 { 1, 1, 1 }));
     EXPECT_NE(*clone, device);
 
     const QUuid fresh = QUuid::createUuid();
@@ -216,7 +214,7 @@ TEST(ModelInstance, DuplicateWithoutIdIsAnIndependentEqualClone)
 TEST(ModelInstance, NaNValuesMakeAnInstanceUnequalToItsClone)
 {
     VXModelInstance device("iPhone17ProMax");
-    device.setRotationEuler({kNaN, 0, 0});
+    device.setRotationEuler({ kNaN, 0, 0 });
     EXPECT_NE(*device.duplicate(), device);
     EXPECT_FALSE(device == device);
 }
@@ -225,12 +223,12 @@ TEST(ModelInstance, EqualityIgnoresOverrideFieldsOtherThanGeometry)
 {
     VXModelInstance::Properties p;
     p.assetName = "Generic";
-    p.dynamicOverlayConfig = overridePlane({0.3f, 0.2f}, 0.1f, 0.01f);
+    p.dynamicOverlayConfig = overridePlane({ 0.3f, 0.2f }, 0.1f, 0.01f);
     VXModelInstance a(p);
-    p.dynamicOverlayConfig = overridePlane({0.3f, 0.2f}, 0.5f, 0.09f);
+    p.dynamicOverlayConfig = overridePlane({ 0.3f, 0.2f }, 0.5f, 0.09f);
     VXModelInstance b(p);
     EXPECT_EQ(a, b);
-    p.dynamicOverlayConfig->positionOffset = {0, 0.01f, 0};
+    p.dynamicOverlayConfig->positionOffset = { 0, 0.01f, 0 };
     EXPECT_NE(VXModelInstance(p), a);
     p.dynamicOverlayConfig.reset();
     EXPECT_NE(VXModelInstance(p), a);
@@ -241,11 +239,11 @@ TEST(ModelInstance, CopyAttributesKeepsTheTargetsOwnScreenshot)
     VXModelInstance::Properties sp;
     sp.assetName = "iPhoneDuo";
     sp.deviceStyle = VXDeviceStyle::clay;
-    sp.rotationEuler = {0.1f, 0.2f, 0.3f};
+    sp.rotationEuler = { 0.1f, 0.2f, 0.3f };
     sp.hingeAngleDeg = 60.0f;
     sp.screenImageURL = shot;
-    sp.callouts = {calloutOn(VXScreenRole::primary)};
-    sp.dynamicOverlayConfig = overridePlane({0.5f, 0.5f});
+    sp.callouts = { calloutOn(VXScreenRole::primary) };
+    sp.dynamicOverlayConfig = overridePlane({ 0.5f, 0.5f });
     const VXModelInstance source(sp);
 
     VXModelInstance withShot("iPhone17ProMax", QStringLiteral("Mine"));
@@ -273,7 +271,7 @@ TEST(ModelInstance, CopyAttributesKeepsTheTargetsOwnScreenshot)
     EXPECT_FALSE(empty.coverScreenImageURL()) << "the source's absent cover screenshot is taken too";
     EXPECT_EQ(empty.callouts(), sp.callouts);
     ASSERT_TRUE(empty.dynamicOverlayConfig());
-    EXPECT_EQ(empty.dynamicOverlayConfig()->size, (Float2{0.5f, 0.5f}));
+    EXPECT_EQ(empty.dynamicOverlayConfig()->size, (Float2 { 0.5f, 0.5f }));
 }
 
 TEST(ModelInstance, CalloutVisibility)
@@ -286,12 +284,12 @@ TEST(ModelInstance, CalloutVisibility)
         bool visible;
     };
     const Case cases[] = {
-        {"iPhone17ProMax", VXScreenRole::cover, true, true, false},
-        {"iPhone17ProMax", VXScreenRole::primary, false, true, false},
-        {"iPhone17ProMax", VXScreenRole::primary, true, false, true},
-        {"iPhoneDuo", VXScreenRole::cover, true, false, false},
-        {"iPhoneDuo", VXScreenRole::cover, false, true, true},
-        {"iPhoneDuo", VXScreenRole::primary, true, false, true},
+        { "iPhone17ProMax", VXScreenRole::cover, true, true, false },
+        { "iPhone17ProMax", VXScreenRole::primary, false, true, false },
+        { "iPhone17ProMax", VXScreenRole::primary, true, false, true },
+        { "iPhoneDuo", VXScreenRole::cover, true, false, false },
+        { "iPhoneDuo", VXScreenRole::cover, false, true, true },
+        { "iPhoneDuo", VXScreenRole::primary, true, false, true },
     };
     for (const Case &k : cases) {
         VXModelInstance device(k.asset);
@@ -311,8 +309,8 @@ TEST(ModelInstance, ScreenImageByRoleReadsOnlyThatProperty)
     EXPECT_EQ(device.screenImageURL(VXScreenRole::cover), coverShot);
     EXPECT_FALSE(device.screenImageURL(VXScreenRole::primary));
     int changes = 0;
-    auto token = ObservationTracking::track([&] { (void)device.screenImageURL(VXScreenRole::cover); },
-                                            [&] { ++changes; });
+    auto token
+        = ObservationTracking::track([&] { (void)device.screenImageURL(VXScreenRole::cover); }, [&] { ++changes; });
     device.setScreenImageURL(shot);
     EXPECT_EQ(changes, 0);
     device.setCoverScreenImageURL(std::nullopt);
@@ -326,17 +324,17 @@ TEST(ModelInstance, EffectiveOverlayUsesTheUiOnlyCornerFactor)
     device.setDeviceStyle(VXDeviceStyle::uiOnly);
     EXPECT_EQ(device.effectiveOverlayConfig().cornerRadiusFactor, 0.0f);
     device.setUiOnlyOverlayCornerRadiusFactor(0.2f);
-    device.setDynamicOverlayConfig(overridePlane({0.4f, 0.3f}, 0.7f));
+    device.setDynamicOverlayConfig(overridePlane({ 0.4f, 0.3f }, 0.7f));
     EXPECT_EQ(device.effectiveOverlayConfig().cornerRadiusFactor, 0.2f);
-    EXPECT_EQ(device.effectiveOverlayConfig().size, (Float2{0.4f, 0.3f}));
+    EXPECT_EQ(device.effectiveOverlayConfig().size, (Float2 { 0.4f, 0.3f }));
     device.setDeviceStyle(VXDeviceStyle::clay);
     EXPECT_EQ(device.effectiveOverlayConfig().cornerRadiusFactor, 0.7f);
 }
 
 TEST(ModelInstance, DisplayCutoutSupport)
 {
-    const std::vector<std::pair<const char *, bool>> cases{
-        {"iPhone18ProMax", true}, {"iPhoneDuo", true}, {"iPhone17ProMax", false}, {"iPhone16", false}};
+    const std::vector<std::pair<const char *, bool>> cases { { "iPhone18ProMax", true }, { "iPhoneDuo", true },
+        { "iPhone17ProMax", false }, { "iPhone16", false } };
     for (const auto &[asset, supported] : cases)
         EXPECT_EQ(VXModelInstance(asset).supportsDisplayCutout(), supported) << asset;
 }
@@ -346,8 +344,8 @@ TEST(DeviceEnums, StringFormsAndJson)
     EXPECT_FALSE(deviceStyleFromString(u"UI Only"));
     EXPECT_EQ(deviceStyleFromString(u"uiOnly"), VXDeviceStyle::uiOnly);
     EXPECT_EQ(displayLabel(VXDeviceStyle::uiOnly), QStringLiteral("UI Only"));
-    EXPECT_EQ(allDeviceStyles(), (std::array<VXDeviceStyle, 3>{VXDeviceStyle::realistic, VXDeviceStyle::clay,
-                                                               VXDeviceStyle::uiOnly}));
+    EXPECT_EQ(allDeviceStyles(),
+        (std::array<VXDeviceStyle, 3> { VXDeviceStyle::realistic, VXDeviceStyle::clay, VXDeviceStyle::uiOnly }));
     EXPECT_EQ(screenRoleFromString(u"cover"), VXScreenRole::cover);
     EXPECT_FALSE(screenRoleFromString(u"Cover"));
     EXPECT_EQ(nlohmann::json(VXScreenRole::primary), nlohmann::json("primary"));

@@ -36,12 +36,11 @@ const Plane &row(const char *name)
 
 TEST(ModelTransforms, KnownAssetNamesAreSortedAndListTheFoldableOnlyWhenAvailable)
 {
-    const QStringList withoutDuo{"AppleWatchSeries11", "AppleWatchUltra", "Generic",        "MacbookPro16",
-                                 "Pixel10Pro",         "iPadPro11-2024",  "iPadPro129",     "iPhone15ProMax",
-                                 "iPhone17ProMax",     "iPhone18ProMax"};
+    const QStringList withoutDuo { "AppleWatchSeries11", "AppleWatchUltra", "Generic", "MacbookPro16", "Pixel10Pro",
+        "iPadPro11-2024", "iPadPro129", "iPhone15ProMax", "iPhone17ProMax", "iPhone18ProMax" };
     {
         DuoAvailability duo(true);
-        EXPECT_EQ(VXModelTransforms::knownAssetNames(), withoutDuo + QStringList{"iPhoneDuo"});
+        EXPECT_EQ(VXModelTransforms::knownAssetNames(), withoutDuo + QStringList { "iPhoneDuo" });
     }
     DuoAvailability duo(false);
     EXPECT_EQ(VXModelTransforms::knownAssetNames(), withoutDuo);
@@ -52,10 +51,10 @@ TEST(ModelTransforms, OverlayPlaneLookupFollowsAliasesAndFallsBack)
     DuoAvailability duo(false);
     expectSamePlane(VXModelTransforms::overlayPlaneConfig("iPhone16"), row("iPhone15ProMax"));
     expectSamePlane(VXModelTransforms::overlayPlaneConfig("MacbookPro16"), row("MacbookPro16"));
-    for (const char *name : {"AppleWatchSeries7", "AppleWatch7", "", "iphone17promax"}) {
+    for (const char *name : { "AppleWatchSeries7", "AppleWatch7", "", "iphone17promax" }) {
         SCOPED_TRACE(name);
         const Plane p = VXModelTransforms::overlayPlaneConfig(name);
-        EXPECT_EQ(p.size, (Float2{15, 32}));
+        EXPECT_EQ(p.size, (Float2 { 15, 32 }));
         EXPECT_FLOAT_EQ(p.bezelSize, 0.02f);
         EXPECT_TRUE(p.flipVertical);
         EXPECT_FALSE(p.placeholderImageAssetName);
@@ -67,14 +66,14 @@ TEST(ModelTransforms, OverlayPlaneLookupFollowsAliasesAndFallsBack)
 TEST(ModelTransforms, TableRowsCarryTheirGeometry)
 {
     const Plane &mac = row("MacbookPro16");
-    EXPECT_EQ(mac.positionOffset, (Float3{0, 0, 0.184f}));
-    EXPECT_EQ(mac.normalAxis, (Float3{0, 0.67f, -0.33f}));
+    EXPECT_EQ(mac.positionOffset, (Float3 { 0, 0, 0.184f }));
+    EXPECT_EQ(mac.normalAxis, (Float3 { 0, 0.67f, -0.33f }));
     EXPECT_TRUE(mac.flipHorizontal && mac.flipVertical);
     EXPECT_EQ(mac.placeholderImageAssetName, QStringLiteral("Placeholder-Mac"));
     const Plane &ultra = row("AppleWatchUltra");
-    EXPECT_EQ(ultra.positionOffset, (Float3{0, -0.007f, 0}));
+    EXPECT_EQ(ultra.positionOffset, (Float3 { 0, -0.007f, 0 }));
     const Plane &old = row("iPhone15ProMax");
-    EXPECT_EQ(old.normalAxis, (Float3{0, 1, 0}));
+    EXPECT_EQ(old.normalAxis, (Float3 { 0, 1, 0 }));
     EXPECT_FALSE(old.flipHorizontal);
     EXPECT_EQ(VXModelTransforms::overlayPlaneConfigs().size(), 10u);
 }
@@ -95,7 +94,7 @@ TEST(ModelTransforms, FoldablePlaneIsComputedFromItsCalibration)
     EXPECT_EQ(inner.size, p.size);
     EXPECT_TRUE(inner.flipHorizontal);
     const Plane &cover = VXDuoConfiguration::coverScreenPlane();
-    EXPECT_EQ(cover.size, (Float2{0.07948724f, 0.11525083f}));
+    EXPECT_EQ(cover.size, (Float2 { 0.07948724f, 0.11525083f }));
     EXPECT_TRUE(cover.flipHorizontal);
     EXPECT_FLOAT_EQ(cover.zOffset, 0.0001f);
 }
@@ -103,9 +102,9 @@ TEST(ModelTransforms, FoldablePlaneIsComputedFromItsCalibration)
 TEST(ModelTransforms, BaseScaleAndRotation)
 {
     DuoAvailability duo(true);
-    const std::vector<std::pair<const char *, float>> cases{
-        {"iPadPro129", 0.5f}, {"iPadPro11-2024", 0.6f}, {"Generic", 0.65f}, {"iPhone16", 1.0f},
-        {"iPhoneDuo", 1.0f},  {"Unlisted", 1.0f},        {"MacbookPro16", 0.6f}};
+    const std::vector<std::pair<const char *, float>> cases { { "iPadPro129", 0.5f }, { "iPadPro11-2024", 0.6f },
+        { "Generic", 0.65f }, { "iPhone16", 1.0f }, { "iPhoneDuo", 1.0f }, { "Unlisted", 1.0f },
+        { "MacbookPro16", 0.6f } };
     for (const auto &[name, scale] : cases) {
         EXPECT_EQ(VXModelTransforms::baseScale(name), scale) << name;
         EXPECT_EQ(VXModelTransforms::baseRotation(name), Quatf::identity()) << name;
@@ -130,11 +129,17 @@ TEST(ModelTransforms, DisplayCutoutOnlyOnTheNewestPhone)
 
 TEST(ModelTransforms, SymbolNames)
 {
-    const std::vector<std::pair<const char *, const char *>> cases{
-        {"Pixel10Pro", "iphone"},           {"MacbookPro16", "laptopcomputer"}, {"AppleWatchUltra", "applewatch"},
-        {"iPadPro129", "ipad"},             {"Generic", "tv"},                  {"generic", "cube"},
-        {"My ANDROID phone", "iphone"},     {"iPhoneDuo", "iphone"},            {"", "cube"},
-        {"iPad with iPhone name", "ipad"},
+    const std::vector<std::pair<const char *, const char *>> cases {
+        { "Pixel10Pro", "iphone" },
+        { "MacbookPro16", "laptopcomputer" },
+        { "AppleWatchUltra", "applewatch" },
+        { "iPadPro129", "ipad" },
+        { "Generic", "tv" },
+        { "generic", "cube" },
+        { "My ANDROID phone", "iphone" },
+        { "iPhoneDuo", "iphone" },
+        { "", "cube" },
+        { "iPad with iPhone name", "ipad" },
     };
     for (const auto &[name, symbol] : cases)
         EXPECT_EQ(VXModelTransforms::symbolName(name), QString::fromLatin1(symbol)) << name;
@@ -150,6 +155,6 @@ TEST(ModelTransforms, GenericDeviceRecipeFromTheGenericPlane)
     EXPECT_NEAR(r.bodySize.y, 0.183338f, 1e-6);
     EXPECT_NEAR(r.bodyCornerRadius, 0.020547f, 1e-6);
     EXPECT_NEAR(r.fallbackBoxCornerRadius, 0.020547f, 1e-6);
-    EXPECT_EQ(r.bezelPosition, (Float3{0, 0, 0.0075f}));
+    EXPECT_EQ(r.bezelPosition, (Float3 { 0, 0, 0.0075f }));
     EXPECT_EQ(r.bodyName, QStringLiteral("GenericDeviceBody"));
 }

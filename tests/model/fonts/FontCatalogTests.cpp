@@ -8,12 +8,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QThreadPool>
-
-#include <fontconfig/fontconfig.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
 
 using namespace FontTests;
 
@@ -42,11 +39,10 @@ int applicationFontCount()
 }
 
 // Records every published catalog, as an inspector would see it.
-struct Recorder
-{
+struct Recorder {
     explicit Recorder(FontCatalogLoader &loader)
     {
-        token = loader.observationRegistrar().observe({"data"}, [this, &loader](ObservationKey, auto phase) {
+        token = loader.observationRegistrar().observe({ "data" }, [this, &loader](ObservationKey, auto phase) {
             if (phase == ObservationRegistrar::Phase::DidSet)
                 published.push_back(loader.data());
         });
@@ -60,9 +56,9 @@ class FontCatalog : public ::testing::Test
 protected:
     FontSandbox sandbox;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::atomic<int> builds{0};
-    std::vector<FontDescriptor> descriptors{face("Zed", "Zed-Regular"), face("Menlo", "Menlo-Regular"),
-                                            face("Georgia", "Georgia")};
+    std::atomic<int> builds { 0 };
+    std::vector<FontDescriptor> descriptors { face("Zed", "Zed-Regular"), face("Menlo", "Menlo-Regular"),
+        face("Georgia", "Georgia") };
 
     std::shared_ptr<FontCatalogLoader> makeLoader()
     {
@@ -88,16 +84,15 @@ protected:
 
 TEST_F(FontCatalog, ShortListTakesInstalledCandidatesThenResourceFamilies)
 {
-    struct Case
-    {
+    struct Case {
         QStringList installed;
         QStringList expected;
     };
-    const std::vector<Case> withoutResources{
-        {{}, {"System Default"}},
-        {{"Zed", "Menlo", "Georgia"}, {"System Default", "Georgia", "Menlo"}},
-        {{"System Default", "Menlo", "menlo", "Avenir Next", ".AppleSystemUIFont", "Helvetica Neue"},
-         {"System Default", ".AppleSystemUIFont", "Helvetica Neue", "Avenir Next", "Menlo"}},
+    const std::vector<Case> withoutResources {
+        { {}, { "System Default" } },
+        { { "Zed", "Menlo", "Georgia" }, { "System Default", "Georgia", "Menlo" } },
+        { { "System Default", "Menlo", "menlo", "Avenir Next", ".AppleSystemUIFont", "Helvetica Neue" },
+            { "System Default", ".AppleSystemUIFont", "Helvetica Neue", "Avenir Next", "Menlo" } },
     };
     for (const Case &c : withoutResources)
         EXPECT_EQ(familyNames(FontCatalogLoader::commonFontFamilies(c.installed)), c.expected)
@@ -105,13 +100,13 @@ TEST_F(FontCatalog, ShortListTakesInstalledCandidatesThenResourceFamilies)
 
     ASSERT_FALSE(sandbox.addResourceFont(liberationSerif, "fonts/LiberationSerif-Regular.ttf").isEmpty());
     ASSERT_FALSE(sandbox.addResourceFont(dejaVuSansMono, "DejaVuSansMono.ttf").isEmpty());
-    const std::vector<Case> withResources{
+    const std::vector<Case> withResources {
         // Resource families follow the candidates, without regard to case; never one
         // that is not installed.
-        {{"Zed", "Liberation Serif", "Menlo", "DejaVu Sans Mono", "Georgia"},
-         {"System Default", "Georgia", "Menlo", "DejaVu Sans Mono", "Liberation Serif"}},
-        {{"Menlo"}, {"System Default", "Menlo"}},
-        {{"Liberation Serif", "System Default"}, {"System Default", "Liberation Serif"}},
+        { { "Zed", "Liberation Serif", "Menlo", "DejaVu Sans Mono", "Georgia" },
+            { "System Default", "Georgia", "Menlo", "DejaVu Sans Mono", "Liberation Serif" } },
+        { { "Menlo" }, { "System Default", "Menlo" } },
+        { { "Liberation Serif", "System Default" }, { "System Default", "Liberation Serif" } },
     };
     for (const Case &c : withResources)
         EXPECT_EQ(familyNames(FontCatalogLoader::commonFontFamilies(c.installed)), c.expected)
@@ -126,15 +121,15 @@ TEST_F(FontCatalog, ResourceFontsAreReadAndRegisteredOnce)
     const QString broken = sandbox.addResourceFile("Broken.ttf", "not a font");
     sandbox.addResourceFont(dejaVuSans, ".hidden/DejaVuSans.ttf");
 
-    EXPECT_EQ(FontCatalogLoader::resourceFontFamilyNames(), QSet<QString>({"DejaVu Sans Mono", "Liberation Serif"}));
+    EXPECT_EQ(FontCatalogLoader::resourceFontFamilyNames(), QSet<QString>({ "DejaVu Sans Mono", "Liberation Serif" }));
 
     EXPECT_EQ(FontSystem::registerFontFile(broken), FontSystem::RegistrationError::Unreadable);
-    EXPECT_EQ(FontSystem::registerFontFile(sandbox.resources() + "/absent.ttf"),
-              FontSystem::RegistrationError::Unreadable);
+    EXPECT_EQ(
+        FontSystem::registerFontFile(sandbox.resources() + "/absent.ttf"), FontSystem::RegistrationError::Unreadable);
     const int before = applicationFontCount();
     EXPECT_EQ(FontSystem::registerFontFile(mono), std::nullopt);
     EXPECT_EQ(FontSystem::registerFontFile(sandbox.resources() + "/nested/../DejaVuSansMono.ttf"),
-              FontSystem::RegistrationError::AlreadyRegistered);
+        FontSystem::RegistrationError::AlreadyRegistered);
     EXPECT_EQ(int(FontSystem::RegistrationError::AlreadyRegistered), 105);
 
     FontCatalogLoader::registerResourceFonts();
@@ -150,17 +145,15 @@ TEST_F(FontCatalog, FreshLoaderPublishesFullListsAndCachesThem)
     auto loader = makeLoader();
     Recorder recorder(*loader);
     EXPECT_EQ(loader->data(), FontCatalogData::initial());
-    EXPECT_EQ(familyNames(loader->data().commonFonts), QStringList({"System Default"}));
+    EXPECT_EQ(familyNames(loader->data().commonFonts), QStringList({ "System Default" }));
     EXPECT_EQ(loader->cacheURL(), catalogCache());
 
     ASSERT_TRUE(waitUntil([&] { return fullyLoaded(*loader); }));
-    const FontCatalogData expected{{FontInfo{"System Default", "System Default"}, FontInfo{"Georgia", "Georgia"},
-                                    FontInfo{"Menlo", "Menlo"}},
-                                   {"Georgia", "Menlo", "Zed"},
-                                   true,
-                                   5};
+    const FontCatalogData expected { { FontInfo { "System Default", "System Default" },
+                                         FontInfo { "Georgia", "Georgia" }, FontInfo { "Menlo", "Menlo" } },
+        { "Georgia", "Menlo", "Zed" }, true, 5 };
     EXPECT_EQ(loader->data(), expected);
-    EXPECT_EQ(familyNames(loader->data().commonFonts), QStringList({"System Default", "Georgia", "Menlo"}));
+    EXPECT_EQ(familyNames(loader->data().commonFonts), QStringList({ "System Default", "Georgia", "Menlo" }));
     ASSERT_EQ(recorder.published.size(), 1u);
     EXPECT_EQ(recorder.published.front(), expected);
 
@@ -173,28 +166,29 @@ TEST_F(FontCatalog, FreshLoaderPublishesFullListsAndCachesThem)
 
 TEST_F(FontCatalog, CachedListsComeFirstWithAShortListComputedAgain)
 {
-    ASSERT_TRUE(writeFile(catalogCache(), R"({"commonFonts":[{"familyName":"Bogus","displayName":"Bogus"}],)"
-                                          R"("allFontFamilies":["Menlo","Cached"],"isFullyLoaded":true,)"
-                                          R"("cacheVersion":5})"));
+    ASSERT_TRUE(writeFile(catalogCache(),
+        R"({"commonFonts":[{"familyName":"Bogus","displayName":"Bogus"}],)"
+        R"("allFontFamilies":["Menlo","Cached"],"isFullyLoaded":true,)"
+        R"("cacheVersion":5})"));
     ASSERT_TRUE(setModificationTime(catalogCache(), clock->wallNow().addSecs(-3599)));
-    descriptors = {face("Georgia", "Georgia")};
+    descriptors = { face("Georgia", "Georgia") };
 
     auto loader = makeLoader();
     Recorder recorder(*loader);
     ASSERT_TRUE(waitUntil([&] { return recorder.published.size() == 2 && !loader->isLoading(); }));
     const FontCatalogData &restored = recorder.published.at(0);
-    EXPECT_EQ(familyNames(restored.commonFonts), QStringList({"System Default", "Menlo"}));
-    EXPECT_EQ(restored.allFontFamilies, QStringList({"Menlo", "Cached"}));
+    EXPECT_EQ(familyNames(restored.commonFonts), QStringList({ "System Default", "Menlo" }));
+    EXPECT_EQ(restored.allFontFamilies, QStringList({ "Menlo", "Cached" }));
     EXPECT_TRUE(restored.isFullyLoaded);
     // The full load follows even though the cache said it was complete.
     const FontCatalogData &full = recorder.published.at(1);
-    EXPECT_EQ(familyNames(full.commonFonts), QStringList({"System Default", "Georgia"}));
-    EXPECT_EQ(full.allFontFamilies, QStringList({"Georgia"}));
+    EXPECT_EQ(familyNames(full.commonFonts), QStringList({ "System Default", "Georgia" }));
+    EXPECT_EQ(full.allFontFamilies, QStringList({ "Georgia" }));
 }
 
 TEST_F(FontCatalog, EveryAssignmentIsAnnouncedEvenWhenUnchanged)
 {
-    ASSERT_TRUE(writeFile(catalogCache(), FontCatalogData{{}, {"Georgia", "Menlo", "Zed"}, true, 5}.encoded()));
+    ASSERT_TRUE(writeFile(catalogCache(), FontCatalogData { {}, { "Georgia", "Menlo", "Zed" }, true, 5 }.encoded()));
     auto loader = makeLoader();
     Recorder recorder(*loader);
     ASSERT_TRUE(waitUntil([&] { return recorder.published.size() == 2 && !loader->isLoading(); }));
@@ -203,19 +197,18 @@ TEST_F(FontCatalog, EveryAssignmentIsAnnouncedEvenWhenUnchanged)
 
 TEST_F(FontCatalog, UnusableCacheFilesLeadToAFullLoad)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QByteArray text;
         qint64 ageSeconds;
     };
-    const QByteArray good = FontCatalogData{{}, {"Cached"}, true, 5}.encoded();
-    const std::vector<Case> cases{
-        {"too old", good, 3601},
-        {"old version", FontCatalogData{{}, {"Cached"}, true, 4}.encoded(), 0},
-        {"missing key", R"({"commonFonts":[],"allFontFamilies":["Cached"],"cacheVersion":5})", 0},
-        {"wrong type", R"({"commonFonts":[],"allFontFamilies":["Cached"],"isFullyLoaded":1,"cacheVersion":5})", 0},
-        {"not json", "garbage", 0},
+    const QByteArray good = FontCatalogData { {}, { "Cached" }, true, 5 }.encoded();
+    const std::vector<Case> cases {
+        { "too old", good, 3601 },
+        { "old version", FontCatalogData { {}, { "Cached" }, true, 4 }.encoded(), 0 },
+        { "missing key", R"({"commonFonts":[],"allFontFamilies":["Cached"],"cacheVersion":5})", 0 },
+        { "wrong type", R"({"commonFonts":[],"allFontFamilies":["Cached"],"isFullyLoaded":1,"cacheVersion":5})", 0 },
+        { "not json", "garbage", 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,11 +218,11 @@ TEST_F(FontCatalog, UnusableCacheFilesLeadToAFullLoad)
         Recorder recorder(*loader);
         ASSERT_TRUE(waitUntil([&] { return fullyLoaded(*loader); }));
         ASSERT_EQ(recorder.published.size(), 1u);
-        EXPECT_EQ(recorder.published.front().allFontFamilies, QStringList({"Georgia", "Menlo", "Zed"}));
+        EXPECT_EQ(recorder.published.front().allFontFamilies, QStringList({ "Georgia", "Menlo", "Zed" }));
         // The full load replaces the bad file.
         EXPECT_TRUE(waitUntil([&] {
             const auto written = FontCatalogData::decoded(readAll(catalogCache()));
-            return written && written->allFontFamilies == QStringList({"Georgia", "Menlo", "Zed"});
+            return written && written->allFontFamilies == QStringList({ "Georgia", "Menlo", "Zed" });
         }));
     }
 }
@@ -263,7 +256,7 @@ TEST_F(FontCatalog, RefreshShowsThePlaceholderThenReloadsFromTheFontSystem)
     EXPECT_FALSE(QFileInfo::exists(catalogCache()));
     ASSERT_TRUE(waitUntil([&] { return !recorder.published.empty() && fullyLoaded(*loader); }));
     EXPECT_EQ(recorder.published.front(), FontCatalogData::initial());
-    EXPECT_EQ(recorder.published.back().allFontFamilies, QStringList({"Added", "Georgia", "Menlo", "Zed"}));
+    EXPECT_EQ(recorder.published.back().allFontFamilies, QStringList({ "Added", "Georgia", "Menlo", "Zed" }));
     EXPECT_EQ(builds, 2);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(catalogCache()); }));
 }
@@ -275,11 +268,11 @@ TEST_F(FontCatalog, LaunchRefreshRightAfterCreationEndsFullyLoaded)
     loader->refresh();
     ASSERT_TRUE(waitUntil([&] {
         return fullyLoaded(*loader) && !recorder.published.empty()
-               && recorder.published.back().allFontFamilies.size() == 3;
+            && recorder.published.back().allFontFamilies.size() == 3;
     }));
     drainEvents();
     EXPECT_TRUE(loader->data().isFullyLoaded);
-    EXPECT_EQ(loader->data().allFontFamilies, QStringList({"Georgia", "Menlo", "Zed"}));
+    EXPECT_EQ(loader->data().allFontFamilies, QStringList({ "Georgia", "Menlo", "Zed" }));
 }
 
 TEST_F(FontCatalog, WorkQueuedForAGoneLoaderDoesNothing)
@@ -298,7 +291,7 @@ TEST_F(FontCatalog, LegacyCacheFilesAreDeletedAtCreation)
     const QString legacyCatalog = sandbox.appSupportFolder() + "/SimpleFontCache.json";
     const QString legacyIndex = sandbox.appSupportFolder() + "/FontIndexV2.json";
     const QString other = sandbox.appSupportFolder() + "/Keep.json";
-    for (const QString &path : {legacyCatalog, legacyIndex, other})
+    for (const QString &path : { legacyCatalog, legacyIndex, other })
         ASSERT_TRUE(writeFile(path, "{}"));
     auto loader = makeLoader();
     EXPECT_FALSE(QFileInfo::exists(legacyCatalog));
@@ -317,11 +310,11 @@ TEST_F(FontCatalog, UnusableCachesFolderKeepsTheListsInMemory)
     auto loader = makeLoader();
     Recorder recorder(*loader);
     ASSERT_TRUE(waitUntil([&] { return fullyLoaded(*loader); }));
-    EXPECT_EQ(loader->data().allFontFamilies, QStringList({"Georgia", "Menlo", "Zed"}));
+    EXPECT_EQ(loader->data().allFontFamilies, QStringList({ "Georgia", "Menlo", "Zed" }));
 
     loader->refresh();
     ASSERT_TRUE(waitUntil([&] { return recorder.published.size() >= 3 && fullyLoaded(*loader); }));
-    EXPECT_EQ(loader->data().allFontFamilies, QStringList({"Georgia", "Menlo", "Zed"}));
+    EXPECT_EQ(loader->data().allFontFamilies, QStringList({ "Georgia", "Menlo", "Zed" }));
     EXPECT_FALSE(QFileInfo::exists(loader->cacheURL()));
     EXPECT_FALSE(QFileInfo::exists(blocker + "/cache"));
 }
@@ -341,10 +334,10 @@ TEST_F(FontCatalog, InstalledFontsReachTheLists)
 
 TEST(FontCatalogRecords, FontInfoIsKnownByItsFamilyName)
 {
-    EXPECT_EQ((FontInfo{"Menlo", "Menlo"}), (FontInfo{"Menlo", "Shown otherwise"}));
-    EXPECT_NE((FontInfo{"Menlo", "Menlo"}), (FontInfo{"menlo", "Menlo"}));
-    EXPECT_EQ(qHash(FontInfo{"Menlo", "A"}), qHash(FontInfo{"Menlo", "B"}));
-    EXPECT_EQ((FontInfo{"Menlo", "A"}).id(), "Menlo");
+    EXPECT_EQ((FontInfo { "Menlo", "Menlo" }), (FontInfo { "Menlo", "Shown otherwise" }));
+    EXPECT_NE((FontInfo { "Menlo", "Menlo" }), (FontInfo { "menlo", "Menlo" }));
+    EXPECT_EQ(qHash(FontInfo { "Menlo", "A" }), qHash(FontInfo { "Menlo", "B" }));
+    EXPECT_EQ((FontInfo { "Menlo", "A" }).id(), "Menlo");
 }
 
 } // namespace

@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 using namespace FontTests;
 
@@ -36,8 +34,8 @@ class FontFaceIndex : public ::testing::Test
 protected:
     FontSandbox sandbox;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::atomic<int> builds{0};
-    std::vector<FontDescriptor> descriptors{face("Alpha", "Alpha-Regular", QStringLiteral("Regular"), 0.0)};
+    std::atomic<int> builds { 0 };
+    std::vector<FontDescriptor> descriptors { face("Alpha", "Alpha-Regular", QStringLiteral("Regular"), 0.0) };
 
     std::unique_ptr<FontCatalogV2> makeIndex()
     {
@@ -58,10 +56,10 @@ TEST_F(FontFaceIndex, BuildGroupsDeduplicatesAndOrders)
         face("Alpha", "Alpha-Regular", QStringLiteral("Regular"), 0.0),
         face("Alpha", "Alpha-Light", QStringLiteral("Light"), -0.4),
         face("Alpha", "Alpha-Regular", QStringLiteral("Duplicate"), 0.5), // first of a name wins
-        face("Beta", "Beta-Caps", QStringLiteral("Caps")),                 // no weight: 0
-        face("Beta", "Beta-Book", std::nullopt, 0.0),                      // no style sorts as ""
-        face("Gamma", nullptr, QStringLiteral("Regular")),                 // no PostScript name
-        face(nullptr, "Orphan-Regular"),                                   // no family
+        face("Beta", "Beta-Caps", QStringLiteral("Caps")), // no weight: 0
+        face("Beta", "Beta-Book", std::nullopt, 0.0), // no style sorts as ""
+        face("Gamma", nullptr, QStringLiteral("Regular")), // no PostScript name
+        face(nullptr, "Orphan-Regular"), // no family
         face("gamma", "Gamma-Regular", QStringLiteral("Regular")),
     };
     const FontIndexV2 index = makeIndex()->buildIndex();
@@ -75,10 +73,10 @@ TEST_F(FontFaceIndex, BuildGroupsDeduplicatesAndOrders)
     EXPECT_FALSE(index.facesByFamily.contains("Gamma"));
     EXPECT_FALSE(index.facesByFamily.contains("Orphan"));
 
-    EXPECT_EQ(names(index.facesByFamily.value("Alpha")),
-              QStringList({"Alpha-Light", "Alpha-Regular", "Alpha-Italic"}));
+    EXPECT_EQ(
+        names(index.facesByFamily.value("Alpha")), QStringList({ "Alpha-Light", "Alpha-Regular", "Alpha-Italic" }));
     EXPECT_EQ(index.facesByFamily.value("Alpha").at(1).styleName, QStringLiteral("Regular"));
-    EXPECT_EQ(names(index.facesByFamily.value("Beta")), QStringList({"Beta-Book", "Beta-Caps"}));
+    EXPECT_EQ(names(index.facesByFamily.value("Beta")), QStringList({ "Beta-Book", "Beta-Caps" }));
     const FontFaceInfo caps = index.facesByFamily.value("Beta").at(1);
     EXPECT_EQ(caps.weight, 0.0);
     EXPECT_FALSE(caps.isItalic);
@@ -90,7 +88,7 @@ TEST_F(FontFaceIndex, BuildGroupsDeduplicatesAndOrders)
 
 TEST_F(FontFaceIndex, JsonRoundTripAndStrictDecoding)
 {
-    descriptors = {face("Alpha", "Alpha-Regular", std::nullopt, 0.0), face("Alpha", "Alpha-Bold", "Bold", 0.4)};
+    descriptors = { face("Alpha", "Alpha-Regular", std::nullopt, 0.0), face("Alpha", "Alpha-Bold", "Bold", 0.4) };
     const FontIndexV2 index = makeIndex()->buildIndex();
     const QByteArray encoded = index.encoded();
     EXPECT_FALSE(encoded.contains('\n'));
@@ -104,13 +102,13 @@ TEST_F(FontFaceIndex, JsonRoundTripAndStrictDecoding)
     EXPECT_FALSE(decoded->bundleSignature);
     EXPECT_FALSE(decoded->facesByFamily.value("A").at(0).styleName);
 
-    const QList<QByteArray> unreadable{
-        R"({"families":["A"],"facesByFamily":{},"bundleSignature":"x"})",                 // no version
-        R"({"families":["A"],"cacheVersion":2})",                                          // no faces
-        R"({"families":"A","facesByFamily":{},"cacheVersion":2})",                         // not a list
-        R"({"families":[],"facesByFamily":{},"cacheVersion":"2"})",                        // version as text
-        R"({"families":[],"facesByFamily":{},"cacheVersion":2.5})",                        // version not whole
-        R"({"families":[],"facesByFamily":{},"cacheVersion":2,"bundleSignature":7})",      // signature a number
+    const QList<QByteArray> unreadable {
+        R"({"families":["A"],"facesByFamily":{},"bundleSignature":"x"})", // no version
+        R"({"families":["A"],"cacheVersion":2})", // no faces
+        R"({"families":"A","facesByFamily":{},"cacheVersion":2})", // not a list
+        R"({"families":[],"facesByFamily":{},"cacheVersion":"2"})", // version as text
+        R"({"families":[],"facesByFamily":{},"cacheVersion":2.5})", // version not whole
+        R"({"families":[],"facesByFamily":{},"cacheVersion":2,"bundleSignature":7})", // signature a number
         R"({"families":[],"facesByFamily":{"A":[{"family":"A","postScriptName":"A-R","weight":0,"isItalic":1}]},"cacheVersion":2})",
         R"({"families":[],"facesByFamily":{"A":[{"family":"A","postScriptName":"A-R","weight":true,"isItalic":false}]},"cacheVersion":2})",
         R"({"families":[],"facesByFamily":{"A":[{"family":"A","weight":0,"isItalic":false}]},"cacheVersion":2})",
@@ -130,20 +128,20 @@ TEST_F(FontFaceIndex, LoadOrBuildCachesAndSharesOneBuild)
     QFuture<FontIndexV2> second = index->loadOrBuildIndex();
     EXPECT_EQ(first.result(), second.result());
     EXPECT_EQ(builds, 1);
-    EXPECT_EQ(first.result().families, QStringList({"Alpha"}));
+    EXPECT_EQ(first.result().families, QStringList({ "Alpha" }));
     ASSERT_TRUE(QFileInfo::exists(sandbox.appCachesFolder() + "/FontIndexV2.json"));
     EXPECT_EQ(index->cacheURL(), sandbox.appCachesFolder() + "/FontIndexV2.json");
 
     // A new holder reads the cache instead of building.
-    descriptors = {face("Other", "Other-Regular")};
+    descriptors = { face("Other", "Other-Regular") };
     auto fresh = makeIndex();
-    EXPECT_EQ(fresh->loadOrBuildIndex().result().families, QStringList({"Alpha"}));
+    EXPECT_EQ(fresh->loadOrBuildIndex().result().families, QStringList({ "Alpha" }));
     EXPECT_EQ(builds, 1);
 
     // Clearing deletes the file and forgets the index: the next call builds again.
     fresh->clearCache().waitForFinished();
     EXPECT_FALSE(QFileInfo::exists(fresh->cacheURL()));
-    EXPECT_EQ(fresh->loadOrBuildIndex().result().families, QStringList({"Other"}));
+    EXPECT_EQ(fresh->loadOrBuildIndex().result().families, QStringList({ "Other" }));
     EXPECT_EQ(builds, 2);
 }
 
@@ -154,25 +152,24 @@ TEST_F(FontFaceIndex, CacheIsUsedOnlyWhenRecentCurrentAndSigned)
     const auto cacheText = [](qint64 version, const std::optional<QString> &signature) {
         QByteArray text = R"({"families":["Cached"],"facesByFamily":{"Cached":[{"family":"Cached",)"
                           R"("postScriptName":"Cached-R","weight":0,"isItalic":false}]},"cacheVersion":)"
-                          + QByteArray::number(version);
+            + QByteArray::number(version);
         if (signature)
             text += R"(,"bundleSignature":")" + signature->toUtf8() + '"';
         return text + '}';
     };
-    struct Case
-    {
+    struct Case {
         const char *name;
         QByteArray text;
         qint64 ageSeconds;
         bool used;
     };
-    const std::vector<Case> cases{
-        {"recent", cacheText(2, signature), 3599, true},
-        {"too old", cacheText(2, signature), 3601, false},
-        {"old version", cacheText(1, signature), 10, false},
-        {"unsigned", cacheText(2, std::nullopt), 10, true},
-        {"other signature", cacheText(2, QStringLiteral("0000000000000000")), 10, false},
-        {"unreadable", "not json", 10, false},
+    const std::vector<Case> cases {
+        { "recent", cacheText(2, signature), 3599, true },
+        { "too old", cacheText(2, signature), 3601, false },
+        { "old version", cacheText(1, signature), 10, false },
+        { "unsigned", cacheText(2, std::nullopt), 10, true },
+        { "other signature", cacheText(2, QStringLiteral("0000000000000000")), 10, false },
+        { "unreadable", "not json", 10, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +178,7 @@ TEST_F(FontFaceIndex, CacheIsUsedOnlyWhenRecentCurrentAndSigned)
         ASSERT_TRUE(setModificationTime(url, clock->wallNow().addSecs(-c.ageSeconds)));
         EXPECT_EQ(index->loadCachedIndex().has_value() && index->loadCachedIndex()->cacheVersion == 2, c.used);
         const FontIndexV2 loaded = index->loadOrBuildIndex().result();
-        EXPECT_EQ(loaded.families, c.used ? QStringList({"Cached"}) : QStringList({"Alpha"}));
+        EXPECT_EQ(loaded.families, c.used ? QStringList({ "Cached" }) : QStringList({ "Alpha" }));
         if (!c.used) { // the rebuild replaced the file
             QFile file(url);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -193,16 +190,17 @@ TEST_F(FontFaceIndex, CacheIsUsedOnlyWhenRecentCurrentAndSigned)
 TEST_F(FontFaceIndex, ResourceFontFilesAreFoundByExtension)
 {
     const QByteArray bytes("x");
-    for (const char *path : {"a.ttf", "B.TTF", "c.woff", "d.otf", "e.Ttc", "f.otc", "g.dfont", "readme.txt",
-                             ".hidden.ttf", ".hidden/h.ttf", "fonts/i.ttf", "fonts/deep/j.otf",
-                             "Pack.bundle/k.ttf", "Doc.glimmet/l.ttf"})
+    for (const char *path :
+        { "a.ttf", "B.TTF", "c.woff", "d.otf", "e.Ttc", "f.otc", "g.dfont", "readme.txt", ".hidden.ttf",
+            ".hidden/h.ttf", "fonts/i.ttf", "fonts/deep/j.otf", "Pack.bundle/k.ttf", "Doc.glimmet/l.ttf" })
         ASSERT_FALSE(sandbox.addResourceFile(path, bytes).isEmpty());
     // A folder with a font extension is listed as it is.
     QDir().mkpath(sandbox.resources() + "/m.ttf");
 
     const QStringList found = relativeTo(sandbox.resources(), resourceFontURLs());
-    EXPECT_EQ(found, QStringList({"B.TTF", "a.ttf", "d.otf", "e.Ttc", "f.otc", "fonts/deep/j.otf", "fonts/i.ttf",
-                                  "g.dfont", "m.ttf"}));
+    EXPECT_EQ(found,
+        QStringList(
+            { "B.TTF", "a.ttf", "d.otf", "e.Ttc", "f.otc", "fonts/deep/j.otf", "fonts/i.ttf", "g.dfont", "m.ttf" }));
 
     ScopedEnv missing("GLIMMET_RESOURCES", sandbox.resources() + "/absent");
     EXPECT_TRUE(resourceFontURLs().isEmpty());
@@ -272,8 +270,8 @@ TEST_F(FontFaceIndex, InstalledFontsAreIndexed)
 
     const QList<FontFaceInfo> faces = index.facesByFamily.value("DejaVu Sans");
     const auto find = [&](const char *postScriptName) {
-        return std::find_if(faces.begin(), faces.end(),
-                            [&](const FontFaceInfo &f) { return f.postScriptName == postScriptName; });
+        return std::find_if(
+            faces.begin(), faces.end(), [&](const FontFaceInfo &f) { return f.postScriptName == postScriptName; });
     };
     const auto book = find("DejaVuSans");
     const auto oblique = find("DejaVuSans-Oblique");
@@ -297,8 +295,7 @@ TEST_F(FontFaceIndex, InstalledFontsAreIndexed)
     // Every PostScript name appears once in the whole index.
     QSet<QString> seen;
     for (const QList<FontFaceInfo> &list : index.facesByFamily)
-        for (const FontFaceInfo &f : list)
-        {
+        for (const FontFaceInfo &f : list) {
             EXPECT_FALSE(seen.contains(f.postScriptName)) << f.postScriptName.toStdString();
             seen.insert(f.postScriptName);
         }
@@ -306,14 +303,13 @@ TEST_F(FontFaceIndex, InstalledFontsAreIndexed)
 
 TEST(FontSystemWeights, FontconfigWeightsMapToNormalisedWeights)
 {
-    struct Case
-    {
+    struct Case {
         double fontconfig;
         double normalised;
     };
     // thin, light, regular, medium, bold, black
-    for (const Case &c : {Case{0, -0.8}, Case{50, -0.4}, Case{80, 0.0}, Case{100, 0.23}, Case{200, 0.4},
-                          Case{210, 0.62}})
+    for (const Case &c : { Case { 0, -0.8 }, Case { 50, -0.4 }, Case { 80, 0.0 }, Case { 100, 0.23 }, Case { 200, 0.4 },
+             Case { 210, 0.62 } })
         EXPECT_NEAR(FontSystem::normalisedWeight(c.fontconfig), c.normalised, 1e-9) << c.fontconfig;
 }
 

@@ -79,7 +79,7 @@ bool setModificationTime(const QString &path, const QDateTime &time)
 }
 
 FontDescriptor face(const char *family, const char *postScriptName, std::optional<QString> style,
-                    std::optional<double> weight, bool italic)
+    std::optional<double> weight, bool italic)
 {
     FontDescriptor descriptor;
     if (family)

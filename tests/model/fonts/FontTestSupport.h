@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <functional>
 #include <memory>
 
@@ -57,10 +56,11 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 bool setModificationTime(const QString &path, const QDateTime &time);
 
 FontDescriptor face(const char *family, const char *postScriptName, std::optional<QString> style = {},
-                    std::optional<double> weight = {}, bool italic = false);
+    std::optional<double> weight = {}, bool italic = false);
 
 inline const QString dejaVuSans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 inline const QString dejaVuSansMono = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
-inline const QString liberationSerif = QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
+inline const QString liberationSerif
+    = QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
 
 } // namespace FontTests

@@ -1,13 +1,15 @@
-#include "model/package/GlimmetFilePayload.h"
 #include "model/core/JsonDecodingError.h"
+#include "model/package/GlimmetFilePayload.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 namespace {
 
-GlimmetFilePayload decode(const char *text) { return GlimmetFilePayload::decoded(QByteArray(text)); }
+GlimmetFilePayload decode(const char *text)
+{
+    return GlimmetFilePayload::decoded(QByteArray(text));
+}
 
 std::set<std::string> keysOf(const QByteArray &bytes)
 {
@@ -53,9 +55,9 @@ TEST(GlimmetFilePayload, EmptyDocumentWritesExactlyTheAlwaysWrittenKeys)
     payload.translationCloudConfigIDByLanguage.emplace();
     payload.pixelsPerMeter = GlimmetFilePayload::currentPixelsPerMeter;
     const QByteArray bytes = payload.encoded();
-    EXPECT_EQ(keysOf(bytes), (std::set<std::string>{"schemaVersion", "artboards", "metadata",
-                                                     "translationEngineByLanguage",
-                                                     "translationCloudConfigIDByLanguage", "pixelsPerMeter"}));
+    EXPECT_EQ(keysOf(bytes),
+        (std::set<std::string> { "schemaVersion", "artboards", "metadata", "translationEngineByLanguage",
+            "translationCloudConfigIDByLanguage", "pixelsPerMeter" }));
     // Compact, with the density as a plain integer.
     EXPECT_EQ(bytes.indexOf('\n'), -1);
     EXPECT_NE(bytes.indexOf("\"pixelsPerMeter\":800"), -1) << bytes.toStdString();
@@ -67,15 +69,19 @@ TEST(GlimmetFilePayload, FullPayloadRoundTripsAndEncodesDeterministically)
 {
     GlimmetFilePayload payload;
     payload.baseLanguageCode = QStringLiteral("de-DE");
-    payload.metadata = std::map<QString, AppStoreMetadataEntry>{
-        {QStringLiteral("__BASE__"), {QStringLiteral("Beschreibung"), QStringLiteral("Promo \"quoted\""), {}}},
-        {QStringLiteral("fr-FR"), {QStringLiteral("d\u00E9crire"), {}, QStringLiteral("nouveau\nligne")}}};
-    payload.linkedScreenshots = LinkedScreenshotsBookmark{QByteArray("\x00\x01\xFE" "bookmark", 11),
-                                                          QStringLiteral("~/Screenshots")};
+    payload.metadata = std::map<QString, AppStoreMetadataEntry> {
+        { QStringLiteral("__BASE__"), { QStringLiteral("Beschreibung"), QStringLiteral("Promo \"quoted\""), {} } },
+        { QStringLiteral("fr-FR"), { QStringLiteral("d\u00E9crire"), {}, QStringLiteral("nouveau\nligne") } }
+    };
+    payload.linkedScreenshots = LinkedScreenshotsBookmark { QByteArray("\x00\x01\xFE"
+                                                                       "bookmark",
+                                                                11),
+        QStringLiteral("~/Screenshots") };
     payload.customTranslationInstructions = QStringLiteral("Keep it short.");
-    payload.translationEngineByLanguage = std::map<QString, QString>{{QStringLiteral("fr-fr"), QStringLiteral("openAI")}};
-    payload.translationCloudConfigIDByLanguage =
-        std::map<QString, QString>{{QStringLiteral("fr-fr"), QStringLiteral("5C1E3B7A-0000-4000-8000-000000000001")}};
+    payload.translationEngineByLanguage
+        = std::map<QString, QString> { { QStringLiteral("fr-fr"), QStringLiteral("openAI") } };
+    payload.translationCloudConfigIDByLanguage = std::map<QString, QString> { { QStringLiteral("fr-fr"),
+        QStringLiteral("5C1E3B7A-0000-4000-8000-000000000001") } };
     payload.pixelsPerMeter = 800;
 
     const QByteArray first = payload.encoded();
@@ -83,9 +89,9 @@ TEST(GlimmetFilePayload, FullPayloadRoundTripsAndEncodesDeterministically)
     EXPECT_EQ(back, payload);
     EXPECT_EQ(back.encoded(), first);
     // Standard base64 with padding.
-    EXPECT_NE(first.indexOf(QByteArray("\"bookmarkData\":\"") + payload.linkedScreenshots->bookmarkData.toBase64()
-                            + '"'),
-              -1);
+    EXPECT_NE(
+        first.indexOf(QByteArray("\"bookmarkData\":\"") + payload.linkedScreenshots->bookmarkData.toBase64() + '"'),
+        -1);
 }
 
 TEST(GlimmetFilePayload, MalformedRecordsFailTheWholeFile)
@@ -96,38 +102,37 @@ TEST(GlimmetFilePayload, MalformedRecordsFailTheWholeFile)
         JsonDecodingError::Kind kind;
     };
     const Case cases[] = {
-        {"not JSON", "{\"schemaVersion\":1,", JsonDecodingError::Kind::dataCorrupted},
-        {"no schemaVersion", R"({"artboards":[]})", JsonDecodingError::Kind::keyNotFound},
-        {"no artboards", R"({"schemaVersion":1})", JsonDecodingError::Kind::keyNotFound},
-        {"artboards not an array", R"({"schemaVersion":1,"artboards":{}})", JsonDecodingError::Kind::typeMismatch},
-        {"metadata entry without whatsNew",
-         R"({"schemaVersion":1,"artboards":[],"metadata":{"__BASE__":{"description":"","promotionalText":""}}})",
-         JsonDecodingError::Kind::keyNotFound},
-        {"bookmark without path",
-         R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"AAEC"}})",
-         JsonDecodingError::Kind::keyNotFound},
-        {"bookmark not base64",
-         R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"**","rootDisplayPath":"/x"}})",
-         JsonDecodingError::Kind::dataCorrupted},
-        {"engine map of numbers", R"({"schemaVersion":1,"artboards":[],"translationEngineByLanguage":{"de":1}})",
-         JsonDecodingError::Kind::typeMismatch},
-        {"density as text", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":"800"})",
-         JsonDecodingError::Kind::typeMismatch},
+        { "not JSON", "{\"schemaVersion\":1,", JsonDecodingError::Kind::dataCorrupted },
+        { "no schemaVersion", R"({"artboards":[]})", JsonDecodingError::Kind::keyNotFound },
+        { "no artboards", R"({"schemaVersion":1})", JsonDecodingError::Kind::keyNotFound },
+        { "artboards not an array", R"({"schemaVersion":1,"artboards":{}})", JsonDecodingError::Kind::typeMismatch },
+        { "metadata entry without whatsNew",
+            R"({"schemaVersion":1,"artboards":[],"metadata":{"__BASE__":{"description":"","promotionalText":""}}})",
+            JsonDecodingError::Kind::keyNotFound },
+        { "bookmark without path", R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"AAEC"}})",
+            JsonDecodingError::Kind::keyNotFound },
+        { "bookmark not base64",
+            R"({"schemaVersion":1,"artboards":[],"linkedScreenshots":{"bookmarkData":"**","rootDisplayPath":"/x"}})",
+            JsonDecodingError::Kind::dataCorrupted },
+        { "engine map of numbers", R"({"schemaVersion":1,"artboards":[],"translationEngineByLanguage":{"de":1}})",
+            JsonDecodingError::Kind::typeMismatch },
+        { "density as text", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":"800"})",
+            JsonDecodingError::Kind::typeMismatch },
         // Numbers that do not fit are refused while reading, not found out when saving.
-        {"density beyond float range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1e39})",
-         JsonDecodingError::Kind::dataCorrupted},
-        {"size beyond float range",
-         R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A",)"
-         R"("position":[0,0,0],"size":[-1e39,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],)"
-         R"("textBlocks":[]}]})",
-         JsonDecodingError::Kind::dataCorrupted},
-        {"number beyond double range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1E+400})",
-         JsonDecodingError::Kind::dataCorrupted},
-        {"variation of unknown kind",
-         R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A",)"
-         R"("position":[0,0,0],"size":[1,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],)"
-         R"("textBlocks":[],"variation":{"kind":"dialect","code":"x"}}]})",
-         JsonDecodingError::Kind::dataCorrupted},
+        { "density beyond float range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1e39})",
+            JsonDecodingError::Kind::dataCorrupted },
+        { "size beyond float range",
+            R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A",)"
+            R"("position":[0,0,0],"size":[-1e39,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],)"
+            R"("textBlocks":[]}]})",
+            JsonDecodingError::Kind::dataCorrupted },
+        { "number beyond double range", R"({"schemaVersion":1,"artboards":[],"pixelsPerMeter":1E+400})",
+            JsonDecodingError::Kind::dataCorrupted },
+        { "variation of unknown kind",
+            R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A",)"
+            R"("position":[0,0,0],"size":[1,2],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],)"
+            R"("textBlocks":[],"variation":{"kind":"dialect","code":"x"}}]})",
+            JsonDecodingError::Kind::dataCorrupted },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,27 +177,27 @@ TEST(GlimmetFilePayload, UnreadableImageBlockDropsOnlyItselfAndIsReported)
 // numbers without a fraction, whatever order and form the file was read in.
 TEST(GlimmetFilePayload, KeysComeInDeclarationOrderAndWholeNumbersWithoutAFraction)
 {
-    const QByteArray scrambled =
-        R"({"pixelsPerMeter":800.0,"translationEngineByLanguage":{"de-de":"apple"},"metadata":{"__BASE__":)"
-        R"({"whatsNew":"w","promotionalText":"p","description":"d"}},"baseLanguageCode":"en-US","artboards":[)"
-        R"({"spanDevicesEnabled":false,"orthoHeight":0.18917927,"perspectiveFOVDeg":35.0,"textBlocks":[)"
-        R"({"horizontalAlignment":"center","paddingSides":6.0,"paddingTop":10.5,"alignment":"center",)"
-        R"("colorHex":"#FFFFFFFF","sizePt":95.0,"isUnderlined":false,"isItalic":false,"weight":"bold",)"
-        R"("fontFamily":"System Default","string":"Hi","index":0,"role":"title",)"
-        R"("id":"11111111-1111-4111-8111-111111111111"}],"models":[],)"
-        R"("background":{"linearGradient":{"bottomHex":"#800080FF","topHex":"#0000FFFF"}},)"
-        R"("size":[1.5075,3.2775],"position":[0.0,-2.5,0],"name":"B","id":"6F9619FF-8B86-D011-B42D-00C04FC964FF"}],)"
-        R"("schemaVersion":1})";
-    const QByteArray expected =
-        R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"B",)"
-        R"("position":[0,-2.5,0],"size":[1.5075,3.2775],)"
-        R"("background":{"linearGradient":{"topHex":"#0000FFFF","bottomHex":"#800080FF"}},"models":[],)"
-        R"("textBlocks":[{"id":"11111111-1111-4111-8111-111111111111","role":"title","index":0,"string":"Hi",)"
-        R"("fontFamily":"System Default","weight":"bold","isItalic":false,"isUnderlined":false,"sizePt":95,)"
-        R"("colorHex":"#FFFFFFFF","alignment":"center","paddingTop":10.5,"paddingSides":6,)"
-        R"("horizontalAlignment":"center"}],"imageBlocks":[],"perspectiveFOVDeg":35,"orthoHeight":0.18917927,)"
-        R"("spanDevicesEnabled":false}],"baseLanguageCode":"en-US","metadata":{"__BASE__":)"
-        R"({"description":"d","promotionalText":"p","whatsNew":"w"}},)"
-        R"("translationEngineByLanguage":{"de-de":"apple"},"pixelsPerMeter":800})";
+    const QByteArray scrambled
+        = R"({"pixelsPerMeter":800.0,"translationEngineByLanguage":{"de-de":"apple"},"metadata":{"__BASE__":)"
+          R"({"whatsNew":"w","promotionalText":"p","description":"d"}},"baseLanguageCode":"en-US","artboards":[)"
+          R"({"spanDevicesEnabled":false,"orthoHeight":0.18917927,"perspectiveFOVDeg":35.0,"textBlocks":[)"
+          R"({"horizontalAlignment":"center","paddingSides":6.0,"paddingTop":10.5,"alignment":"center",)"
+          R"("colorHex":"#FFFFFFFF","sizePt":95.0,"isUnderlined":false,"isItalic":false,"weight":"bold",)"
+          R"("fontFamily":"System Default","string":"Hi","index":0,"role":"title",)"
+          R"("id":"11111111-1111-4111-8111-111111111111"}],"models":[],)"
+          R"("background":{"linearGradient":{"bottomHex":"#800080FF","topHex":"#0000FFFF"}},)"
+          R"("size":[1.5075,3.2775],"position":[0.0,-2.5,0],"name":"B","id":"6F9619FF-8B86-D011-B42D-00C04FC964FF"}],)"
+          R"("schemaVersion":1})";
+    const QByteArray expected
+        = R"({"schemaVersion":1,"artboards":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"B",)"
+          R"("position":[0,-2.5,0],"size":[1.5075,3.2775],)"
+          R"("background":{"linearGradient":{"topHex":"#0000FFFF","bottomHex":"#800080FF"}},"models":[],)"
+          R"("textBlocks":[{"id":"11111111-1111-4111-8111-111111111111","role":"title","index":0,"string":"Hi",)"
+          R"("fontFamily":"System Default","weight":"bold","isItalic":false,"isUnderlined":false,"sizePt":95,)"
+          R"("colorHex":"#FFFFFFFF","alignment":"center","paddingTop":10.5,"paddingSides":6,)"
+          R"("horizontalAlignment":"center"}],"imageBlocks":[],"perspectiveFOVDeg":35,"orthoHeight":0.18917927,)"
+          R"("spanDevicesEnabled":false}],"baseLanguageCode":"en-US","metadata":{"__BASE__":)"
+          R"({"description":"d","promotionalText":"p","whatsNew":"w"}},)"
+          R"("translationEngineByLanguage":{"de-de":"apple"},"pixelsPerMeter":800})";
     EXPECT_EQ(GlimmetFilePayload::decoded(scrambled).encoded(), expected);
 }

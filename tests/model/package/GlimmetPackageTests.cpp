@@ -1,19 +1,16 @@
 #include "PackageTestSupport.h"
-
-#include "model/package/GlimmetDocumentError.h"
-#include "model/package/GlimmetPackage.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/package/GlimmetDocumentError.h"
+#include "model/package/GlimmetPackage.h"
 #include "platform/FileLocations.h"
-
-#include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -51,7 +48,7 @@ protected:
 
     QStringList workingCopies() const
     {
-        return QDir(workingFolder()).entryList({QStringLiteral("Glimmet_Assets_*")}, QDir::Dirs | QDir::Hidden);
+        return QDir(workingFolder()).entryList({ QStringLiteral("Glimmet_Assets_*") }, QDir::Dirs | QDir::Hidden);
     }
 
     // Everything inside a folder, relative, sorted.
@@ -71,8 +68,8 @@ protected:
     QByteArray m_savedResources;
 };
 
-std::shared_ptr<VXModelInstance> device(std::optional<QUrl> screen, std::optional<QUrl> cover = {},
-                                        std::vector<VXCallout> callouts = {})
+std::shared_ptr<VXModelInstance> device(
+    std::optional<QUrl> screen, std::optional<QUrl> cover = {}, std::vector<VXCallout> callouts = {})
 {
     VXModelInstance::Properties properties;
     properties.assetName = QStringLiteral("iPhone16");
@@ -84,12 +81,12 @@ std::shared_ptr<VXModelInstance> device(std::optional<QUrl> screen, std::optiona
 }
 
 std::shared_ptr<VXArtboard> artboard(std::vector<std::shared_ptr<VXModelInstance>> models,
-                                     VXArtboardBackgroundStyle background = VXArtboardBackgroundStyle::defaultStyle(),
-                                     std::vector<VXImageBlock> blocks = {})
+    VXArtboardBackgroundStyle background = VXArtboardBackgroundStyle::defaultStyle(),
+    std::vector<VXImageBlock> blocks = {})
 {
     VXArtboard::Init init;
     init.name = QStringLiteral("Board");
-    init.size = {1.5075f, 3.2775f};
+    init.size = { 1.5075f, 3.2775f };
     init.models = std::move(models);
     init.backgroundStyle = std::move(background);
     init.imageBlocks = std::move(blocks);
@@ -116,24 +113,28 @@ TEST_F(PackageTest, PackagesThatCannotBeOpened)
         GlimmetDocumentError::Code code;
     };
     const Case cases[] = {
-        {"missing package", [&] { return path("Missing.glimmet"); }, GlimmetDocumentError::Code::fileReadNoSuchFile},
-        {"no Document.json", [&] { return makePackage(path("NoDoc.glimmet"), std::nullopt, std::map<QString, QByteArray>{}); },
-         GlimmetDocumentError::Code::fileReadCorruptFile},
-        {"Document.json is a folder",
-         [&] {
-             QDir().mkpath(path("Folder.glimmet/Document.json"));
-             return path("Folder.glimmet");
-         },
-         GlimmetDocumentError::Code::fileReadCorruptFile},
-        {"schemaVersion 2",
-         [&] { return makePackage(path("V2.glimmet"), QByteArray(R"({"schemaVersion":2,"artboards":[]})"), std::map<QString, QByteArray>{{"a.png", "x"}}); },
-         GlimmetDocumentError::Code::fileReadCorruptFile},
-        {"a plain file",
-         [&] {
-             writeFile(path("Flat.glimmet"), documentJSON(""));
-             return path("Flat.glimmet");
-         },
-         GlimmetDocumentError::Code::fileReadCorruptFile},
+        { "missing package", [&] { return path("Missing.glimmet"); }, GlimmetDocumentError::Code::fileReadNoSuchFile },
+        { "no Document.json",
+            [&] { return makePackage(path("NoDoc.glimmet"), std::nullopt, std::map<QString, QByteArray> {}); },
+            GlimmetDocumentError::Code::fileReadCorruptFile },
+        { "Document.json is a folder",
+            [&] {
+                QDir().mkpath(path("Folder.glimmet/Document.json"));
+                return path("Folder.glimmet");
+            },
+            GlimmetDocumentError::Code::fileReadCorruptFile },
+        { "schemaVersion 2",
+            [&] {
+                return makePackage(path("V2.glimmet"), QByteArray(R"({"schemaVersion":2,"artboards":[]})"),
+                    std::map<QString, QByteArray> { { "a.png", "x" } });
+            },
+            GlimmetDocumentError::Code::fileReadCorruptFile },
+        { "a plain file",
+            [&] {
+                writeFile(path("Flat.glimmet"), documentJSON(""));
+                return path("Flat.glimmet");
+            },
+            GlimmetDocumentError::Code::fileReadCorruptFile },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,17 +159,17 @@ TEST_F(PackageTest, CorruptFileMessageIsThePlatformText)
         FAIL();
     } catch (const GlimmetDocumentError &error) {
         EXPECT_EQ(error.description(),
-                  QStringLiteral("The file \u201COld.glimmet\u201D couldn\u2019t be opened because it isn\u2019t in "
-                                 "the correct format."));
+            QStringLiteral("The file \u201COld.glimmet\u201D couldn\u2019t be opened because it isn\u2019t in "
+                           "the correct format."));
     }
 }
 
 TEST_F(PackageTest, UndecodablePayloadThrowsTheDecoderError)
 {
     makePackage(path("Bad.glimmet"),
-                documentJSON(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"B","position":[0,0,0],)"
-                             R"("size":[1.5],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],"textBlocks":[]})"),
-                std::map<QString, QByteArray>{{"a.png", "A"}});
+        documentJSON(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"B","position":[0,0,0],)"
+                     R"("size":[1.5],"background":{"color":{"hex":"#FFFFFFFF"}},"models":[],"textBlocks":[]})"),
+        std::map<QString, QByteArray> { { "a.png", "A" } });
     try {
         GlimmetPackage::read(path("Bad.glimmet"));
         FAIL();
@@ -181,12 +182,11 @@ TEST_F(PackageTest, UndecodablePayloadThrowsTheDecoderError)
 TEST_F(PackageTest, WithoutAssetsFolderNothingIsCopiedAndImagesReadTheirFallbacks)
 {
     makePackage(path("Plain.glimmet"),
-                documentJSON(artboardJSON(
-                    "6F9619FF-8B86-D011-B42D-00C04FC964FF",
-                    R"(,"background":{"image":{"ref":{"type":"document","name":"bg.png"},"fill":"fill"}},)"
-                    R"("models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16","deviceStyle":"clay",)"
-                    R"("clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0],)"
-                    R"("screenImageFilename":"shot.png"}])")));
+        documentJSON(artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF",
+            R"(,"background":{"image":{"ref":{"type":"document","name":"bg.png"},"fill":"fill"}},)"
+            R"("models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16","deviceStyle":"clay",)"
+            R"("clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0],)"
+            R"("screenImageFilename":"shot.png"}])")));
     const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Plain.glimmet"));
     EXPECT_FALSE(opened.assetsFolder);
     EXPECT_TRUE(opened.assets.isEmpty());
@@ -200,7 +200,8 @@ TEST_F(PackageTest, WithoutAssetsFolderNothingIsCopiedAndImagesReadTheirFallback
 TEST_F(PackageTest, AssetsAreCopiedIntoAPrivateFolderThatGoesWithTheDocument)
 {
     makePackage(path("Doc.glimmet"), documentJSON(""),
-                std::map<QString, QByteArray>{{"shot.png", "PNG1"}, {".hidden.png", "PNG2"}, {"sub/inner.png", "PNG3"}});
+        std::map<QString, QByteArray> {
+            { "shot.png", "PNG1" }, { ".hidden.png", "PNG2" }, { "sub/inner.png", "PNG3" } });
     writeFile(path("outside.png"), "SECRET");
     ASSERT_TRUE(QFile::link(path("outside.png"), path("Doc.glimmet/Assets/link.png")));
 
@@ -212,13 +213,14 @@ TEST_F(PackageTest, AssetsAreCopiedIntoAPrivateFolderThatGoesWithTheDocument)
         EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("Glimmet_Assets_")));
         EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(workingFolder()).absolutePath());
         EXPECT_TRUE(QDir(path("tmp")).isEmpty());
-        struct stat info {};
+        struct stat info {
+        };
         ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
 
         // Folders and links inside "Assets" are not the document's files.
         EXPECT_EQ(QSet<QString>(opened.assets.keyBegin(), opened.assets.keyEnd()),
-                  (QSet<QString>{QStringLiteral("shot.png"), QStringLiteral(".hidden.png")}));
+            (QSet<QString> { QStringLiteral("shot.png"), QStringLiteral(".hidden.png") }));
         const QString copy = opened.assets.value(QStringLiteral("shot.png")).toLocalFile();
         EXPECT_EQ(QFileInfo(copy).absolutePath(), folder);
         EXPECT_EQ(readFile(copy), QByteArray("PNG1"));
@@ -229,8 +231,7 @@ TEST_F(PackageTest, AssetsAreCopiedIntoAPrivateFolderThatGoesWithTheDocument)
 
 TEST_F(PackageTest, NamesMissingFromAssetsReadAsNoImageOrPlaceholder)
 {
-    const QByteArray record = artboardJSON(
-        "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+    const QByteArray record = artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF",
         R"(,"background":{"image":{"ref":{"type":"document","name":"gone-bg.png"},"fill":"fit"}},)"
         R"("models":[{"id":"11111111-1111-4111-8111-111111111111","assetName":"iPhone16","deviceStyle":"clay",)"
         R"("clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],"scale":[1,1,1],"positionOffset":[0,0,0],)"
@@ -240,7 +241,7 @@ TEST_F(PackageTest, NamesMissingFromAssetsReadAsNoImageOrPlaceholder)
         R"("borderColorHex":"#FFFFFFFF","borderWidth":0.001,"positionOffset":[0,0],"scale":1}]}],)"
         R"("imageBlocks":[{"id":"22222222-2222-4222-8222-222222222222","role":"image1","index":0,)"
         R"("ref":{"type":"document","name":"gone-block.png"},"xPct":50,"yPct":50,"scalePct":30,"opacity":100}])");
-    makePackage(path("Gaps.glimmet"), documentJSON(record), std::map<QString, QByteArray>{{"present.png", "P"}});
+    makePackage(path("Gaps.glimmet"), documentJSON(record), std::map<QString, QByteArray> { { "present.png", "P" } });
     const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Gaps.glimmet"));
     const auto board = makeArtboard(opened.payload.artboards.at(0), opened.assets);
     const auto &phone = *board->models().at(0);
@@ -251,7 +252,7 @@ TEST_F(PackageTest, NamesMissingFromAssetsReadAsNoImageOrPlaceholder)
     EXPECT_EQ(board->imageBlocks().at(0).ref, ImageRefSnapshot::placeholder());
 
     // The placeholder is no file: saving such a document neither reads it nor fails.
-    const std::vector<std::shared_ptr<VXArtboard>> boards{board};
+    const std::vector<std::shared_ptr<VXArtboard>> boards { board };
     auto list = records(boards);
     const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
     EXPECT_EQ(files.size(), 1u);
@@ -280,19 +281,20 @@ TEST_F(PackageTest, UrlReferencesOutsideTheApplicationFoldersNeverReachAPackage)
     ASSERT_TRUE(writeFile(imported, "IMPORTED"));
     const QByteArray outsideURL = QUrl::fromLocalFile(path("private.png")).toEncoded();
     const QByteArray insideURL = QUrl::fromLocalFile(imported).toEncoded();
-    const QByteArray tricky = QUrl::fromLocalFile(FileLocations::appFolder() + QStringLiteral("/../../private.png")).toEncoded();
-    const QByteArray extra =
-        QByteArray(R"(,"background":{"image":{"ref":{"type":"url","url":")") + outsideURL
+    const QByteArray tricky
+        = QUrl::fromLocalFile(FileLocations::appFolder() + QStringLiteral("/../../private.png")).toEncoded();
+    const QByteArray extra = QByteArray(R"(,"background":{"image":{"ref":{"type":"url","url":")") + outsideURL
         + R"("},"fill":"fill"}},"imageBlocks":[)"
           R"({"id":"22222222-2222-4222-8222-222222222222","role":"image1","index":0,"ref":{"type":"url","url":")"
         + insideURL
         + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
           R"({"id":"44444444-4444-4444-8444-444444444444","role":"image2","index":1,"ref":{"type":"url","url":")"
-        + tricky + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
+        + tricky
+        + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100},)"
           R"({"id":"55555555-5555-4555-8555-555555555555","role":"image3","index":2,"ref":{"type":"url","url":")"
         + logURL + R"("},"xPct":50,"yPct":50,"scalePct":30,"opacity":100}])";
     const QByteArray json = documentJSON(artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF", extra.constData()));
-    makePackage(path("Url.glimmet"), json, std::map<QString, QByteArray>{});
+    makePackage(path("Url.glimmet"), json, std::map<QString, QByteArray> {});
     const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Url.glimmet"));
     const auto board = makeArtboard(opened.payload.artboards.at(0), opened.assets);
     EXPECT_EQ(board->backgroundStyle().asImage()->ref, ImageRefSnapshot::placeholder());
@@ -300,7 +302,7 @@ TEST_F(PackageTest, UrlReferencesOutsideTheApplicationFoldersNeverReachAPackage)
     EXPECT_EQ(board->imageBlocks().at(1).ref, ImageRefSnapshot::placeholder());
     EXPECT_EQ(board->imageBlocks().at(2).ref, ImageRefSnapshot::placeholder());
 
-    const std::vector<std::shared_ptr<VXArtboard>> boards{board};
+    const std::vector<std::shared_ptr<VXArtboard>> boards { board };
     auto list = records(boards);
     const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
     ASSERT_EQ(files.size(), 1u);
@@ -321,18 +323,17 @@ TEST_F(PackageTest, DifferentFilesWithOneNameAreStoredApartAndRecordsFollow)
     VXImageBlock shape;
     shape.role = QStringLiteral("shape1");
     shape.ref = ImageRef::fromUrl(b);
-    shape.shape = VXShapeRecipe{1, QStringLiteral("ellipse"), 1, std::nullopt, {}, 2, 0,
-                                QStringLiteral("Screenshot.png"), QStringLiteral("key")};
-    const std::vector<std::shared_ptr<VXArtboard>> boards{
-        artboard({device(a), device(b, c)}),
-        artboard({device(a)}, VXArtboardBackgroundStyle::defaultStyle(), {shape})};
+    shape.shape = VXShapeRecipe { 1, QStringLiteral("ellipse"), 1, std::nullopt, {}, 2, 0,
+        QStringLiteral("Screenshot.png"), QStringLiteral("key") };
+    const std::vector<std::shared_ptr<VXArtboard>> boards { artboard({ device(a), device(b, c) }),
+        artboard({ device(a) }, VXArtboardBackgroundStyle::defaultStyle(), { shape }) };
     auto list = records(boards);
     ASSERT_TRUE(list[1].imageBlocks.at(0).shape);
 
     const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
-    EXPECT_EQ(files, (GlimmetPackage::Files{{QStringLiteral("Screenshot.png"), "A"},
-                                            {QStringLiteral("Screenshot-2.png"), "C"},
-                                            {QStringLiteral("Screenshot-3.png"), "B"}}));
+    EXPECT_EQ(files,
+        (GlimmetPackage::Files { { QStringLiteral("Screenshot.png"), "A" }, { QStringLiteral("Screenshot-2.png"), "C" },
+            { QStringLiteral("Screenshot-3.png"), "B" } }));
     EXPECT_EQ(list[0].models[0].screenImageFilename, QStringLiteral("Screenshot.png"));
     EXPECT_EQ(list[0].models[1].screenImageFilename, QStringLiteral("Screenshot-3.png"));
     EXPECT_EQ(list[0].models[1].coverScreenImageFilename, QStringLiteral("Screenshot-2.png"));
@@ -372,22 +373,25 @@ TEST_F(PackageTest, AnImageThatCannotBeReadFailsTheSaveNamingWhereItIsUsed)
         QString expected;
     };
     const Case cases[] = {
-        {"screen", [&] { return artboard({device(gone)}); },
-         QStringLiteral("the screen image \u201Cgone.png\u201D of \u201CiPhone 16\u201D on the artboard \u201C2. Board\u201D")},
-        {"cover screen", [&] { return artboard({device(kept, gone)}); },
-         QStringLiteral("the cover screen image \u201Cgone.png\u201D of \u201CiPhone 16\u201D")},
-        {"callout", [&] { return artboard({device(kept, std::nullopt, {callout})}); },
-         QStringLiteral("the picture of callout 1 of \u201CiPhone 16\u201D on the artboard \u201C2. Board\u201D")},
-        {"background", [&] { return artboard({}, VXArtboardBackgroundStyle::image(ImageRef::fromUrl(gone), FillMode::fill)); },
-         QStringLiteral("the background image \u201Cgone.png\u201D of the artboard \u201C2. Board\u201D")},
-        {"image layer", [&] { return artboard({}, VXArtboardBackgroundStyle::defaultStyle(), {block}); },
-         QStringLiteral("the image \u201Cgone.png\u201D of the layer \u201CLogo\u201D on the artboard \u201C2. Board\u201D")},
+        { "screen", [&] { return artboard({ device(gone) }); },
+            QStringLiteral("the screen image \u201Cgone.png\u201D of \u201CiPhone 16\u201D on the artboard \u201C2. "
+                           "Board\u201D") },
+        { "cover screen", [&] { return artboard({ device(kept, gone) }); },
+            QStringLiteral("the cover screen image \u201Cgone.png\u201D of \u201CiPhone 16\u201D") },
+        { "callout", [&] { return artboard({ device(kept, std::nullopt, { callout }) }); },
+            QStringLiteral("the picture of callout 1 of \u201CiPhone 16\u201D on the artboard \u201C2. Board\u201D") },
+        { "background",
+            [&] { return artboard({}, VXArtboardBackgroundStyle::image(ImageRef::fromUrl(gone), FillMode::fill)); },
+            QStringLiteral("the background image \u201Cgone.png\u201D of the artboard \u201C2. Board\u201D") },
+        { "image layer", [&] { return artboard({}, VXArtboardBackgroundStyle::defaultStyle(), { block }); },
+            QStringLiteral(
+                "the image \u201Cgone.png\u201D of the layer \u201CLogo\u201D on the artboard \u201C2. Board\u201D") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto board = c.make();
         board->setSequenceIndex(2);
-        const std::vector<std::shared_ptr<VXArtboard>> boards{board};
+        const std::vector<std::shared_ptr<VXArtboard>> boards { board };
         auto list = records(boards);
         try {
             GlimmetPackage::collectImageAttachments(boards, list);
@@ -409,9 +413,8 @@ TEST_F(PackageTest, ThePlaceholderIsNeverReadEvenWhenAFileIsThere)
     }
     VXImageBlock block;
     block.ref = ImageRefSnapshot::placeholder();
-    const std::vector<std::shared_ptr<VXArtboard>> boards{
-        artboard({device(QUrl::fromLocalFile(placeholder))},
-                 VXArtboardBackgroundStyle::image(ImageRefSnapshot::placeholder(), FillMode::fill), {block})};
+    const std::vector<std::shared_ptr<VXArtboard>> boards { artboard({ device(QUrl::fromLocalFile(placeholder)) },
+        VXArtboardBackgroundStyle::image(ImageRefSnapshot::placeholder(), FillMode::fill), { block }) };
     auto list = records(boards);
     const GlimmetPackage::Files files = GlimmetPackage::collectImageAttachments(boards, list);
     if (planted)
@@ -453,41 +456,47 @@ TEST_F(PackageTest, BuiltInBackgroundsAreStoredOnceAndReferencedByName)
     GlimmetFilePayload payload;
     for (int i = 0; i < 3; ++i) {
         VXArtboardSnapshot record;
-        record.background.value = VXBackgroundStyleSnapshot::Image{{QStringLiteral("bundle"), QStringLiteral("Sunset.PNG"), {}},
-                                                                   QStringLiteral("stretch")};
+        record.background.value
+            = VXBackgroundStyleSnapshot::Image { { QStringLiteral("bundle"), QStringLiteral("Sunset.PNG"), {} },
+                  QStringLiteral("stretch") };
         payload.artboards.push_back(record);
     }
     VXArtboardSnapshot missing;
-    missing.background.value = VXBackgroundStyleSnapshot::Image{{QStringLiteral("bundle"), QStringLiteral("Nowhere"), {}},
-                                                                QStringLiteral("fit")};
+    missing.background.value
+        = VXBackgroundStyleSnapshot::Image { { QStringLiteral("bundle"), QStringLiteral("Nowhere"), {} },
+              QStringLiteral("fit") };
     payload.artboards.push_back(missing);
 
-    GlimmetPackage::Files assets{{QStringLiteral("shot.png"), "S"}};
+    GlimmetPackage::Files assets { { QStringLiteral("shot.png"), "S" } };
     GlimmetPackage::embedBundleBackgrounds(payload, assets);
     ASSERT_EQ(assets.size(), 2u);
     // Sorted by name: "background-…" comes before "shot.png".
     const QString stored = assets.begin()->first;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^background-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^background-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"))
                     .match(stored)
                     .hasMatch())
         << stored.toStdString();
     EXPECT_EQ(assets.at(stored), QByteArray("SUNSET"));
     for (int i = 0; i < 3; ++i) {
         const auto &image = std::get<VXBackgroundStyleSnapshot::Image>(payload.artboards[i].background.value);
-        EXPECT_EQ(image.ref, (ImageRefSnapshot{QStringLiteral("document"), stored, {}}));
+        EXPECT_EQ(image.ref, (ImageRefSnapshot { QStringLiteral("document"), stored, {} }));
         EXPECT_EQ(image.fill, QStringLiteral("stretch"));
     }
     const auto &kept = std::get<VXBackgroundStyleSnapshot::Image>(payload.artboards[3].background.value);
-    EXPECT_EQ(kept.ref, (ImageRefSnapshot{QStringLiteral("bundle"), QStringLiteral("Nowhere"), {}}));
+    EXPECT_EQ(kept.ref, (ImageRefSnapshot { QStringLiteral("bundle"), QStringLiteral("Nowhere"), {} }));
 
     // The same resource gets the same name on the next save, unless that name is taken.
     QSet<QString> taken;
-    const QString again = GlimmetPackage::embeddedBackgroundFileName(path("resources/Background Images/Sunset.PNG"), taken);
+    const QString again
+        = GlimmetPackage::embeddedBackgroundFileName(path("resources/Background Images/Sunset.PNG"), taken);
     EXPECT_EQ(again, stored);
-    const QString other = GlimmetPackage::embeddedBackgroundFileName(path("resources/Background Images/Sunset.PNG"), taken);
+    const QString other
+        = GlimmetPackage::embeddedBackgroundFileName(path("resources/Background Images/Sunset.PNG"), taken);
     EXPECT_NE(other, stored);
     EXPECT_EQ(taken.size(), 2);
-    EXPECT_TRUE(GlimmetPackage::embeddedBackgroundFileName(path("resources/NoExtension"), taken).endsWith(QStringLiteral(".png")));
+    EXPECT_TRUE(GlimmetPackage::embeddedBackgroundFileName(path("resources/NoExtension"), taken)
+                    .endsWith(QStringLiteral(".png")));
 }
 
 // ---- writing ----
@@ -497,47 +506,52 @@ TEST_F(PackageTest, WrittenPackageLayout)
     GlimmetPackage::Contents contents;
     contents.documentJSON = documentJSON("");
     GlimmetPackage::write(contents, path("Empty.glimmet"));
-    EXPECT_EQ(tree(path("Empty.glimmet")), (QStringList{QStringLiteral("Assets"), QStringLiteral("Document.json")}));
+    EXPECT_EQ(tree(path("Empty.glimmet")), (QStringList { QStringLiteral("Assets"), QStringLiteral("Document.json") }));
 
-    contents.assets = {{QStringLiteral("a.png"), "A"}, {QStringLiteral("background-1.png"), "B"}};
-    contents.quickLook = {{GlimmetPackage::thumbnailFileName, "T"}};
+    contents.assets = { { QStringLiteral("a.png"), "A" }, { QStringLiteral("background-1.png"), "B" } };
+    contents.quickLook = { { GlimmetPackage::thumbnailFileName, "T" } };
     GlimmetPackage::write(contents, path("Full.glimmet"));
     EXPECT_EQ(tree(path("Full.glimmet")),
-              (QStringList{QStringLiteral("Assets"), QStringLiteral("Assets/a.png"), QStringLiteral("Assets/background-1.png"),
-                           QStringLiteral("Document.json"), QStringLiteral("QuickLook"), QStringLiteral("QuickLook/Thumbnail.png")}));
+        (QStringList { QStringLiteral("Assets"), QStringLiteral("Assets/a.png"),
+            QStringLiteral("Assets/background-1.png"), QStringLiteral("Document.json"), QStringLiteral("QuickLook"),
+            QStringLiteral("QuickLook/Thumbnail.png") }));
     EXPECT_EQ(readFile(path("Full.glimmet/Document.json")), contents.documentJSON);
     EXPECT_EQ(readFile(path("Full.glimmet/Assets/a.png")), QByteArray("A"));
 }
 
 TEST_F(PackageTest, SavingOverAPackageReplacesItWhole)
 {
-    makePackage(path("Doc.glimmet"), documentJSON(""), std::map<QString, QByteArray>{{"old.png", "OLD"}, {"sub/x.png", "X"}});
+    makePackage(path("Doc.glimmet"), documentJSON(""),
+        std::map<QString, QByteArray> { { "old.png", "OLD" }, { "sub/x.png", "X" } });
     writeFile(path("Doc.glimmet/Notes.txt"), "notes");
     writeFile(path("Doc.glimmet/QuickLook/Preview.pdf"), "PDF");
 
     GlimmetPackage::Contents contents;
     contents.documentJSON = "{\"schemaVersion\":1,\"artboards\":[]}";
-    contents.assets = {{QStringLiteral("new.png"), "NEW"}};
+    contents.assets = { { QStringLiteral("new.png"), "NEW" } };
     GlimmetPackage::write(contents, path("Doc.glimmet"));
     EXPECT_EQ(tree(path("Doc.glimmet")),
-              (QStringList{QStringLiteral("Assets"), QStringLiteral("Assets/new.png"), QStringLiteral("Document.json")}));
+        (QStringList { QStringLiteral("Assets"), QStringLiteral("Assets/new.png"), QStringLiteral("Document.json") }));
     // Nothing of the swap is left beside the package.
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("Doc")),
-              QStringList{QStringLiteral("Doc.glimmet")});
+    EXPECT_EQ(QDir(m_dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .filter(QStringLiteral("Doc")),
+        QStringList { QStringLiteral("Doc.glimmet") });
 }
 
 TEST_F(PackageTest, AFailedWriteLeavesThePreviousPackageUntouched)
 {
-    makePackage(path("Doc.glimmet"), documentJSON(""), std::map<QString, QByteArray>{{"old.png", "OLD"}});
+    makePackage(path("Doc.glimmet"), documentJSON(""), std::map<QString, QByteArray> { { "old.png", "OLD" } });
     const QStringList before = tree(path("Doc.glimmet"));
     const QByteArray oldDocument = readFile(path("Doc.glimmet/Document.json"));
 
     GlimmetPackage::Contents contents;
     contents.documentJSON = documentJSON("");
-    contents.assets = {{QStringLiteral("big.png"), QByteArray(64 * 1024, 'x')}};
+    contents.assets = { { QStringLiteral("big.png"), QByteArray(64 * 1024, 'x') } };
 
     // A file-size limit makes the write fail part-way, as a full disk would.
-    struct rlimit saved {};
+    struct rlimit saved {
+    };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
@@ -565,7 +579,7 @@ TEST_F(PackageTest, AFailedWriteLeavesThePreviousPackageUntouched)
     // Neither the half-written package nor a never-saved one is left behind.
     EXPECT_FALSE(QFileInfo::exists(path("New.glimmet")));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("Doc.glimmet"), QStringLiteral("resources"), QStringLiteral("tmp")}));
+        (QStringList { QStringLiteral("Doc.glimmet"), QStringLiteral("resources"), QStringLiteral("tmp") }));
 }
 
 TEST_F(PackageTest, WorkingCopiesNeverGoThroughALinkInPlaceOfTheWorkingFolder)
@@ -577,15 +591,16 @@ TEST_F(PackageTest, WorkingCopiesNeverGoThroughALinkInPlaceOfTheWorkingFolder)
                               R"("deviceStyle":"clay","clayColorHex":"#CCCCCCFF","rotationEuler":[0,0,0],)"
                               R"("scale":[1,1,1],"positionOffset":[0,0,0],"screenImageFilename":"shot.png"}])";
     makePackage(path("Doc.glimmet"),
-                documentJSON(artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF", screen.constData())),
-                std::map<QString, QByteArray>{{"shot.png", "SHOT"}});
+        documentJSON(artboardJSON("6F9619FF-8B86-D011-B42D-00C04FC964FF", screen.constData())),
+        std::map<QString, QByteArray> { { "shot.png", "SHOT" } });
 
     const GlimmetPackage::Opened opened = GlimmetPackage::read(path("Doc.glimmet"));
     EXPECT_FALSE(opened.assetsFolder);
     EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
     EXPECT_TRUE(QDir(path("tmp")).isEmpty());
     // The image cannot be shown, so a save says so rather than dropping it.
-    const std::vector<std::shared_ptr<VXArtboard>> boards{makeArtboard(opened.payload.artboards.at(0), opened.assets)};
+    const std::vector<std::shared_ptr<VXArtboard>> boards { makeArtboard(
+        opened.payload.artboards.at(0), opened.assets) };
     auto list = records(boards);
     EXPECT_THROW(GlimmetPackage::collectImageAttachments(boards, list), GlimmetDocumentError);
 }
@@ -593,12 +608,10 @@ TEST_F(PackageTest, WorkingCopiesNeverGoThroughALinkInPlaceOfTheWorkingFolder)
 // Every name a file can have is stored as it is, and the records name the stored file.
 TEST_F(PackageTest, ImagesOfAnyFileNameSurviveSavingAndReopening)
 {
-    const QStringList names{QStringLiteral("hero..png"),       QStringLiteral("a\\b.png"),
-                            QStringLiteral("..leading.png"),   QStringLiteral("100%.png"),
-                            QStringLiteral("with space.png"),  QStringLiteral("\u00FCn\u00EFc\u00F6d\u00E9.png"),
-                            QStringLiteral("#hash?.png"),      QStringLiteral("semi;colon,comma.png"),
-                            QStringLiteral("new\nline.png"),   QStringLiteral("trailing."),
-                            QStringLiteral("image")};
+    const QStringList names { QStringLiteral("hero..png"), QStringLiteral("a\\b.png"), QStringLiteral("..leading.png"),
+        QStringLiteral("100%.png"), QStringLiteral("with space.png"), QStringLiteral("\u00FCn\u00EFc\u00F6d\u00E9.png"),
+        QStringLiteral("#hash?.png"), QStringLiteral("semi;colon,comma.png"), QStringLiteral("new\nline.png"),
+        QStringLiteral("trailing."), QStringLiteral("image") };
     std::vector<VXImageBlock> blocks;
     for (qsizetype i = 0; i < names.size(); ++i) {
         ASSERT_TRUE(writeFile(path("pictures/") + names[i], names[i].toUtf8()));
@@ -608,8 +621,8 @@ TEST_F(PackageTest, ImagesOfAnyFileNameSurviveSavingAndReopening)
         block.ref = ImageRef::fromUrl(QUrl::fromLocalFile(path("pictures/") + names[i]));
         blocks.push_back(block);
     }
-    const std::vector<std::shared_ptr<VXArtboard>> boards{
-        artboard({device(blocks[1].ref.url())}, VXArtboardBackgroundStyle::defaultStyle(), blocks)};
+    const std::vector<std::shared_ptr<VXArtboard>> boards { artboard(
+        { device(blocks[1].ref.url()) }, VXArtboardBackgroundStyle::defaultStyle(), blocks) };
     GlimmetPackage::SaveSnapshot snapshot;
     snapshot.payload.artboards = records(boards);
     snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(boards, snapshot.payload.artboards);
@@ -652,8 +665,8 @@ TEST_F(PackageTest, ASaveRemovesWhatAKilledSaveOfThatPackageLeftBehind)
                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                            .filter(QStringLiteral(".glimmet"));
     left.sort();
-    QStringList expected{QStringLiteral(".Doc.glimmet.previous-") + id, QStringLiteral(".Doc.glimmet.saving-draft"),
-                         QStringLiteral(".Other.glimmet.saving-") + id, QStringLiteral("Doc.glimmet")};
+    QStringList expected { QStringLiteral(".Doc.glimmet.previous-") + id, QStringLiteral(".Doc.glimmet.saving-draft"),
+        QStringLiteral(".Other.glimmet.saving-") + id, QStringLiteral("Doc.glimmet") };
     expected.sort();
     EXPECT_EQ(left, expected);
     EXPECT_EQ(readFile(path("elsewhere/keep.txt")), QByteArray("KEEP"));

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-
 #include <map>
 #include <optional>
 
@@ -25,7 +24,7 @@ inline QByteArray readFile(const QString &path)
 
 // A package folder with an optional "Document.json" and, when given, an "Assets" folder.
 inline QString makePackage(const QString &folder, const std::optional<QByteArray> &documentJSON,
-                           const std::optional<std::map<QString, QByteArray>> &assets = std::nullopt)
+    const std::optional<std::map<QString, QByteArray>> &assets = std::nullopt)
 {
     QDir().mkpath(folder);
     if (documentJSON)
@@ -42,9 +41,9 @@ inline QString makePackage(const QString &folder, const std::optional<QByteArray
 inline QByteArray artboardJSON(const char *id, const char *extra = "")
 {
     return QByteArray(R"({"id":")") + id
-           + R"(","name":"Board","position":[0,0,0],"size":[1.5075,3.2775],"background":{"color":{"hex":"#102030FF"}},)"
-             R"("models":[],"textBlocks":[])"
-           + extra + "}";
+        + R"(","name":"Board","position":[0,0,0],"size":[1.5075,3.2775],"background":{"color":{"hex":"#102030FF"}},)"
+          R"("models":[],"textBlocks":[])"
+        + extra + "}";
 }
 
 inline QByteArray documentJSON(const QByteArray &artboards, const char *extra = "")

@@ -1,13 +1,12 @@
 #include "platform/gui/DeflateBlockWalker.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <libdeflate.h>
-#include <zlib.h>
-
-#include <array>
 #include <optional>
 #include <random>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -24,7 +23,7 @@ std::vector<unsigned char> deflated(const std::vector<unsigned char> &input, int
 std::optional<std::vector<unsigned char>> inflated(const std::vector<unsigned char> &stream, size_t expectedSize)
 {
     std::vector<unsigned char> output(expectedSize + 1);
-    z_stream z{};
+    z_stream z {};
     inflateInit2(&z, -MAX_WBITS);
     z.next_in = const_cast<unsigned char *>(stream.data());
     z.avail_in = uInt(stream.size());
@@ -48,8 +47,8 @@ std::optional<std::vector<unsigned char>> inflated(const std::vector<unsigned ch
 TEST(DeflateBlockWalker, JoinedStreamsInflateAsOne)
 {
     std::mt19937 random(20240611);
-    std::array<int, 4> firstBlockTypes{};
-    std::array<int, 8> endBits{};
+    std::array<int, 4> firstBlockTypes {};
+    std::array<int, 8> endBits {};
     DeflateBlockWalker walker;
     for (int round = 0; round < 600; ++round) {
         SCOPED_TRACE(round);
@@ -75,7 +74,7 @@ TEST(DeflateBlockWalker, JoinedStreamsInflateAsOne)
         twice.insert(twice.end(), input.begin(), input.end());
         EXPECT_EQ(inflated(joined, twice.size()), twice);
     }
-    for (const int type : {0, 1, 2})
+    for (const int type : { 0, 1, 2 })
         EXPECT_GT(firstBlockTypes[size_t(type)], 0) << "no stream began with a block of type " << type;
     for (int bit = 0; bit < 8; ++bit)
         EXPECT_GT(endBits[size_t(bit)], 0) << "no stream ended on bit " << bit;
@@ -92,11 +91,11 @@ TEST(DeflateBlockWalker, RefusesWhatIsNotOneWholeStream)
     std::vector<unsigned char> reservedBlockType = whole;
     reservedBlockType[0] |= 6;
     const std::vector<std::pair<const char *, std::vector<unsigned char>>> cases = {
-        {"empty", {}},
-        {"cut short", std::vector<unsigned char>(whole.begin(), whole.end() - 3)},
-        {"a byte after the end", withTrailingByte},
-        {"reserved block type", reservedBlockType},
-        {"stored block whose length and complement disagree", {0x01, 0x05, 0x00, 0xfa, 0xfe, 1, 2, 3, 4, 5}},
+        { "empty", {} },
+        { "cut short", std::vector<unsigned char>(whole.begin(), whole.end() - 3) },
+        { "a byte after the end", withTrailingByte },
+        { "reserved block type", reservedBlockType },
+        { "stored block whose length and complement disagree", { 0x01, 0x05, 0x00, 0xfa, 0xfe, 1, 2, 3, 4, 5 } },
     };
     DeflateBlockWalker walker;
     for (const auto &[what, bytes] : cases) {

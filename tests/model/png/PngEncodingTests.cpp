@@ -1,6 +1,6 @@
-#include "platform/gui/ASCOpaquePNG.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ArtboardSizePreset.h"
+#include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
 
 #include <QBuffer>
@@ -10,12 +10,10 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
-
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -48,7 +46,7 @@ QImage gradient(int width, int height, QImage::Format format, bool translucent)
 // Straight RGBA as libpng itself decodes the bytes, apart from Qt's reader.
 std::vector<unsigned char> decodeWithLibpng(const QByteArray &bytes, QSize &size)
 {
-    png_image image{};
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size())))
         return {};
@@ -75,11 +73,11 @@ std::vector<unsigned char> rgbaBytes(const QImage &image)
 QByteArray withChunk(QByteArray png, const char *type, const QByteArray &body)
 {
     QByteArray chunk;
-    for (const int shift : {24, 16, 8, 0})
+    for (const int shift : { 24, 16, 8, 0 })
         chunk.append(char((quint32(body.size()) >> shift) & 0xff));
     chunk.append(type, 4).append(body);
     const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(chunk.constData() + 4), uInt(chunk.size() - 4));
-    for (const int shift : {24, 16, 8, 0})
+    for (const int shift : { 24, 16, 8, 0 })
         chunk.append(char((crc >> shift) & 0xff));
     return png.insert(png.indexOf("IDAT") - 4, chunk);
 }
@@ -113,14 +111,14 @@ bool sameRgbPixels(const QImage &a, const QImage &b)
 
 TEST(PngWriter, OpaqueImagesRoundTripAsRgbWithoutAlpha)
 {
-    for (const auto format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888,
-                              QImage::Format_RGB888}) {
+    for (const auto format :
+        { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888, QImage::Format_RGB888 }) {
         SCOPED_TRACE(int(format));
         const QImage source = gradient(37, 23, format, false);
         const QByteArray bytes = encoded(source);
         const auto header = PngWriter::decodeHeader(bytes);
         ASSERT_TRUE(header);
-        EXPECT_EQ(*header, (PngWriter::Header{37, 23, 8, true, false}));
+        EXPECT_EQ(*header, (PngWriter::Header { 37, 23, 8, true, false }));
         EXPECT_TRUE(sameRgbPixels(QImage::fromData(bytes, "PNG"), source));
     }
 }
@@ -161,16 +159,16 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
         Content content;
     };
     const Case cases[] = {
-        {"tall opaque board", {700, 2400}, false, Content::runs},
-        {"tall straight-alpha board", {600, 1900}, true, Content::runs},
-        {"odd width", {1001, 1703}, false, Content::runs},
-        {"another odd width", {999, 1557}, false, Content::runs},
-        {"narrow and very tall", {97, 9001}, false, Content::runs},
-        {"one row wider than a band", {400000, 1}, false, Content::runs},
-        {"a few very wide rows", {150000, 3}, true, Content::runs},
-        {"flat colour", {1200, 1500}, false, Content::flat},
-        {"noise", {800, 900}, false, Content::noise},
-        {"translucent noise", {500, 700}, true, Content::noise},
+        { "tall opaque board", { 700, 2400 }, false, Content::runs },
+        { "tall straight-alpha board", { 600, 1900 }, true, Content::runs },
+        { "odd width", { 1001, 1703 }, false, Content::runs },
+        { "another odd width", { 999, 1557 }, false, Content::runs },
+        { "narrow and very tall", { 97, 9001 }, false, Content::runs },
+        { "one row wider than a band", { 400000, 1 }, false, Content::runs },
+        { "a few very wide rows", { 150000, 3 }, true, Content::runs },
+        { "flat colour", { 1200, 1500 }, false, Content::flat },
+        { "noise", { 800, 900 }, false, Content::noise },
+        { "translucent noise", { 500, 700 }, true, Content::noise },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,8 +188,8 @@ TEST(PngWriter, ImagesSplitIntoBandsDecodeExactly)
                     n = noise;
                 }
                 line[x] = qRgba(int(n & 0xff), int((n >> 8) & 0xff),
-                                c.content == Content::runs ? (x + y) & 0xff : int((n >> 24) & 0xff),
-                                c.translucent ? int((n >> 16) & 0xff) : 255);
+                    c.content == Content::runs ? (x + y) & 0xff : int((n >> 24) & 0xff),
+                    c.translucent ? int((n >> 16) & 0xff) : 255);
             }
         }
         const QByteArray bytes = encoded(c.translucent ? source : source.convertToFormat(QImage::Format_RGB32));
@@ -236,13 +234,13 @@ TEST(PngWriter, AlphaChannelIsWrittenOnlyWhenSomePixelNeedsIt)
     };
     const QPoint none(-1, -1);
     const Case cases[] = {
-        {"opaque premultiplied", QImage::Format_ARGB32_Premultiplied, none, false},
-        {"opaque straight rgba", QImage::Format_RGBA8888, none, false},
-        {"opaque 16-bit rgba", QImage::Format_RGBA64, none, false},
-        {"first pixel translucent", QImage::Format_ARGB32_Premultiplied, {0, 0}, true},
-        {"last pixel translucent", QImage::Format_ARGB32_Premultiplied, {699, 1999}, true},
-        {"middle pixel translucent, rgba", QImage::Format_RGBA8888, {350, 1000}, true},
-        {"last pixel translucent, 16-bit", QImage::Format_RGBA64, {699, 1999}, true},
+        { "opaque premultiplied", QImage::Format_ARGB32_Premultiplied, none, false },
+        { "opaque straight rgba", QImage::Format_RGBA8888, none, false },
+        { "opaque 16-bit rgba", QImage::Format_RGBA64, none, false },
+        { "first pixel translucent", QImage::Format_ARGB32_Premultiplied, { 0, 0 }, true },
+        { "last pixel translucent", QImage::Format_ARGB32_Premultiplied, { 699, 1999 }, true },
+        { "middle pixel translucent, rgba", QImage::Format_RGBA8888, { 350, 1000 }, true },
+        { "last pixel translucent, 16-bit", QImage::Format_RGBA64, { 699, 1999 }, true },
     };
     const QImage opaque = gradient(700, 2000, QImage::Format_ARGB32, false);
     for (const Case &c : cases) {
@@ -266,8 +264,8 @@ TEST(PngWriter, RefusesEmptyImagesAndUnwritablePaths)
 
     QTemporaryDir dir;
     const QString missingFolder = dir.filePath(QStringLiteral("missing/board.png"));
-    EXPECT_EQ(PngWriter::write(gradient(4, 4, QImage::Format_RGB32, false), missingFolder),
-              PngWriteError::fileNotWritable);
+    EXPECT_EQ(
+        PngWriter::write(gradient(4, 4, QImage::Format_RGB32, false), missingFolder), PngWriteError::fileNotWritable);
     EXPECT_FALSE(QFile::exists(missingFolder));
 }
 
@@ -283,7 +281,7 @@ TEST(PngWriter, WriteReplacesTheTargetWhole)
     const QImage image = gradient(8, 6, QImage::Format_RGB32, false);
     EXPECT_EQ(PngWriter::write(image, path), std::nullopt);
     EXPECT_TRUE(sameRgbPixels(QImage(path), image));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("board.png")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("board.png") });
 }
 
 TEST(PngWriter, DecodeHeaderReadsTheChunksWithoutThePixels)
@@ -295,32 +293,32 @@ TEST(PngWriter, DecodeHeaderReadsTheChunksWithoutThePixels)
     QByteArray changedHeader = png;
     changedHeader[19] = char(15);
     const QByteArray withoutEnd = png.left(png.size() - 12);
-    const QByteArray translucentIndexed =
-        encodeWithQt(gradient(16, 16, QImage::Format_ARGB32, true).convertToFormat(QImage::Format_Indexed8), "PNG");
+    const QByteArray translucentIndexed
+        = encodeWithQt(gradient(16, 16, QImage::Format_ARGB32, true).convertToFormat(QImage::Format_Indexed8), "PNG");
     struct Case {
         const char *what;
         QByteArray data;
         std::optional<PngWriter::Header> header;
     };
-    const PngWriter::Header rgb{16, 16, 8, true, false};
-    const PngWriter::Header rgbWithTransparency{16, 16, 8, true, true};
+    const PngWriter::Header rgb { 16, 16, 8, true, false };
+    const PngWriter::Header rgbWithTransparency { 16, 16, 8, true, true };
     const Case cases[] = {
-        {"own output", png, rgb},
-        {"an ancillary chunk it does not know", withChunk(png, "teXt", "Title\0Board"), rgb},
-        {"a transparency chunk", withChunk(png, "tRNS", QByteArray(6, '\0')), rgbWithTransparency},
-        {"indexed with transparency", translucentIndexed, PngWriter::Header{16, 16, 8, true, true}},
-        {"a critical chunk it does not know", withChunk(png, "XBLK", "data"), std::nullopt},
-        {"header checksum broken", brokenHeaderChecksum, std::nullopt},
-        {"narrower in the header", withHeaderByte(png, 3, 15), PngWriter::Header{15, 16, 8, true, false}},
-        {"header changed, checksum kept", changedHeader, std::nullopt},
-        {"bit depth the colour type cannot have", withHeaderByte(png, 8, 4), std::nullopt},
-        {"unknown colour type", withHeaderByte(png, 9, 5), std::nullopt},
-        {"unknown filter method", withHeaderByte(png, 11, 1), std::nullopt},
-        {"cut in the image data", png.left(png.size() / 2), std::nullopt},
-        {"no end chunk", withoutEnd, std::nullopt},
-        {"signature only", png.left(8), std::nullopt},
-        {"jpeg", encodeWithQt(image, "JPEG"), std::nullopt},
-        {"empty", QByteArray(), std::nullopt},
+        { "own output", png, rgb },
+        { "an ancillary chunk it does not know", withChunk(png, "teXt", "Title\0Board"), rgb },
+        { "a transparency chunk", withChunk(png, "tRNS", QByteArray(6, '\0')), rgbWithTransparency },
+        { "indexed with transparency", translucentIndexed, PngWriter::Header { 16, 16, 8, true, true } },
+        { "a critical chunk it does not know", withChunk(png, "XBLK", "data"), std::nullopt },
+        { "header checksum broken", brokenHeaderChecksum, std::nullopt },
+        { "narrower in the header", withHeaderByte(png, 3, 15), PngWriter::Header { 15, 16, 8, true, false } },
+        { "header changed, checksum kept", changedHeader, std::nullopt },
+        { "bit depth the colour type cannot have", withHeaderByte(png, 8, 4), std::nullopt },
+        { "unknown colour type", withHeaderByte(png, 9, 5), std::nullopt },
+        { "unknown filter method", withHeaderByte(png, 11, 1), std::nullopt },
+        { "cut in the image data", png.left(png.size() / 2), std::nullopt },
+        { "no end chunk", withoutEnd, std::nullopt },
+        { "signature only", png.left(8), std::nullopt },
+        { "jpeg", encodeWithQt(image, "JPEG"), std::nullopt },
+        { "empty", QByteArray(), std::nullopt },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,14 +359,15 @@ TEST(ASCOpaquePNG, ValidateChecksFormatSizeAndAlpha)
         bool passes;
     };
     const Case cases[] = {
-        {"own output", good, 12, 20, true},
-        {"one pixel narrower", good, 13, 20, false},
-        {"one pixel shorter", good, 12, 21, false},
-        {"turned to landscape", good, 20, 12, false},
-        {"alpha channel", withAlpha, 12, 20, false},
-        {"transparency chunk", withChunk(good, "tRNS", QByteArray(6, '\0')), 12, 20, false},
-        {"jpeg", jpeg, 12, 20, false},
-        {"rgb from another encoder", encodeWithQt(opaque.convertToFormat(QImage::Format_RGB888), "PNG"), 12, 20, true},
+        { "own output", good, 12, 20, true },
+        { "one pixel narrower", good, 13, 20, false },
+        { "one pixel shorter", good, 12, 21, false },
+        { "turned to landscape", good, 20, 12, false },
+        { "alpha channel", withAlpha, 12, 20, false },
+        { "transparency chunk", withChunk(good, "tRNS", QByteArray(6, '\0')), 12, 20, false },
+        { "jpeg", jpeg, 12, 20, false },
+        { "rgb from another encoder", encodeWithQt(opaque.convertToFormat(QImage::Format_RGB888), "PNG"), 12, 20,
+            true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,7 +379,7 @@ TEST(ASCOpaquePNG, ValidateChecksFormatSizeAndAlpha)
                 ADD_FAILURE() << "accepted";
             } catch (const ASCOpaquePNG::Failure &failure) {
                 EXPECT_EQ(failure.errorDescription(),
-                          "The encoded App Store image must have the expected dimensions and no alpha channel.");
+                    "The encoded App Store image must have the expected dimensions and no alpha channel.");
             }
         }
     }
@@ -399,12 +398,12 @@ TEST(ASCOpaquePNG, RefusesAnEmptyImage)
 TEST(ASCScreenshotDisplayTypeName, IPhoneTypesHaveFixedNamesOthersTheirLabel)
 {
     const std::pair<const char *, QString> cases[] = {
-        {"app_store_iphone", QStringLiteral("iPhone 6.9\u2033 for App Store")},
-        {"app_store_iphone_6_5_landscape", QStringLiteral("iPhone 6.5\u2033 for App Store (Landscape)")},
-        {"app_store_iphone_medium", QStringLiteral("iPhone Medium for App Store")},
-        {"app_store_iphone_duo_closed_landscape", QStringLiteral("iPhone Duo")},
-        {"app_store_ipad", QStringLiteral("Label of app_store_ipad")},
-        {"custom", QStringLiteral("Label of custom")},
+        { "app_store_iphone", QStringLiteral("iPhone 6.9\u2033 for App Store") },
+        { "app_store_iphone_6_5_landscape", QStringLiteral("iPhone 6.5\u2033 for App Store (Landscape)") },
+        { "app_store_iphone_medium", QStringLiteral("iPhone Medium for App Store") },
+        { "app_store_iphone_duo_closed_landscape", QStringLiteral("iPhone Duo") },
+        { "app_store_ipad", QStringLiteral("Label of app_store_ipad") },
+        { "custom", QStringLiteral("Label of custom") },
     };
     for (const auto &[id, name] : cases) {
         ArtboardSizePreset preset;

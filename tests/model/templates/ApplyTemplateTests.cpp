@@ -1,5 +1,4 @@
 #include "TemplatesTestSupport.h"
-
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXTemplate.h"
 
@@ -9,7 +8,10 @@ using nlohmann::json;
 
 namespace {
 
-VXTemplate templateFrom(const char *text) { return json::parse(text).get<VXTemplate>(); }
+VXTemplate templateFrom(const char *text)
+{
+    return json::parse(text).get<VXTemplate>();
+}
 
 constexpr float radians90 = 90.0f * 3.1415925f / 180.0f;
 
@@ -24,8 +26,8 @@ TEST(ApplyTemplate, DevicesAreRestyledByPositionAndSurplusRemoved)
     a->setScreenImageURL(QUrl::fromLocalFile("/tmp/a.png"));
     a->setRealisticFinish(QStringLiteral("silver"));
     b->setHingeAngleDeg(45.0f);
-    b->setRotationEuler({0.3f, 0, 0});
-    board->setModels({a, b, c});
+    b->setRotationEuler({ 0.3f, 0, 0 });
+    board->setModels({ a, b, c });
 
     const VXTemplate t = templateFrom(R"({"id": "t", "label": "T", "backgroundStyle": {"type": "color"},
       "models": [ {"assetName": "iPhone17ProMax", "hingeAngleDeg": 200, "rotationEulerDeg": [90, 0, 0], "scale": 0.5},
@@ -41,10 +43,10 @@ TEST(ApplyTemplate, DevicesAreRestyledByPositionAndSurplusRemoved)
     EXPECT_EQ(a->assetName(), "iPhone17ProMax");
     EXPECT_FALSE(a->realisticFinish());
     EXPECT_EQ(a->hingeAngleDeg(), 180.0f);
-    EXPECT_EQ(a->rotationEuler(), (Float3{radians90, 0, 0}));
-    EXPECT_EQ(a->scale(), (Float3{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(a->rotationEuler(), (Float3 { radians90, 0, 0 }));
+    EXPECT_EQ(a->scale(), (Float3 { 0.5f, 0.5f, 0.5f }));
     EXPECT_FALSE(b->hingeAngleDeg()); // absent hinge clears it
-    EXPECT_EQ(b->rotationEuler(), (Float3{0.3f, 0, 0})); // two angles are ignored
+    EXPECT_EQ(b->rotationEuler(), (Float3 { 0.3f, 0, 0 })); // two angles are ignored
     EXPECT_EQ(b->clayColor(), Color::rgba(0.8, 0.8, 0.8, 1));
     ASSERT_EQ(engine.calls.size(), 1u);
     EXPECT_EQ(engine.calls[0], std::make_pair(board.get(), true));
@@ -66,13 +68,13 @@ TEST(ApplyTemplate, NewDevicesGetUniqueLabels)
     EXPECT_EQ(board->models()[1]->instanceLabel(), "iPhone 17 Pro Max 2");
     EXPECT_EQ(board->models()[0]->hingeAngleDeg(), 0.0f);
     EXPECT_EQ(board->models()[0]->sourceModelID(), board->models()[0]->id());
-    EXPECT_EQ(board->models()[1]->scale(), (Float3{1, 1, 1}));
+    EXPECT_EQ(board->models()[1]->scale(), (Float3 { 1, 1, 1 }));
 }
 
 TEST(ApplyTemplate, TextBlocksFromTheTemplate)
 {
     auto board = makeTestArtboard();
-    board->setTextBlocks({VXTextBlock::makeDefault("Text1", 0, "old")});
+    board->setTextBlocks({ VXTextBlock::makeDefault("Text1", 0, "old") });
     const VXTemplate t = templateFrom(R"({"id": "t", "label": "T", "backgroundStyle": {"type": "color"}, "models": [],
       "textBlocks": [
         {"role": "  Title \n", "index": 9, "string": "Hello",
@@ -138,23 +140,23 @@ TEST(ApplyTemplate, ImageBlocksAreClampedAndKeepTheirIndex)
 
 TEST(ApplyTemplate, BackgroundConversion)
 {
-    const auto blueToPurple = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0, 0, 1, 1),
-                                                                        Color::rgba(128 / 255.0, 0, 128 / 255.0, 1));
+    const auto blueToPurple = VXArtboardBackgroundStyle::linearGradient(
+        Color::rgba(0, 0, 1, 1), Color::rgba(128 / 255.0, 0, 128 / 255.0, 1));
     struct Case {
         const char *background;
         VXArtboardBackgroundStyle expected;
     };
     const std::vector<Case> cases = {
-        {R"({"type": "color", "hex": "#00FF00"})", VXArtboardBackgroundStyle::color(Color::rgba(0, 1, 0, 1))},
-        {R"({"type": "color", "hex": "nope"})", VXArtboardBackgroundStyle::color(Color::white())},
-        {R"({"type": "gradient", "topHex": "#000000"})", blueToPurple},
-        {R"({"type": "gradient", "topHex": "#000", "bottomHex": "#FFF"})",
-         VXArtboardBackgroundStyle::linearGradient(Color::black(), Color::white())},
-        {R"({"type": "image"})", VXArtboardBackgroundStyle::color(Color::white())},
-        {R"({"type": "image", "ref": {"source": "document", "name": "bg.png"}, "fill": "stretch"})",
-         VXArtboardBackgroundStyle::image(ImageRef::document("bg.png"), FillMode::stretch)},
-        {R"({"type": "image", "ref": {"source": "bundle", "name": "bg"}, "fill": "Fill"})",
-         VXArtboardBackgroundStyle::image(ImageRef::bundle("bg"), FillMode::fit)},
+        { R"({"type": "color", "hex": "#00FF00"})", VXArtboardBackgroundStyle::color(Color::rgba(0, 1, 0, 1)) },
+        { R"({"type": "color", "hex": "nope"})", VXArtboardBackgroundStyle::color(Color::white()) },
+        { R"({"type": "gradient", "topHex": "#000000"})", blueToPurple },
+        { R"({"type": "gradient", "topHex": "#000", "bottomHex": "#FFF"})",
+            VXArtboardBackgroundStyle::linearGradient(Color::black(), Color::white()) },
+        { R"({"type": "image"})", VXArtboardBackgroundStyle::color(Color::white()) },
+        { R"({"type": "image", "ref": {"source": "document", "name": "bg.png"}, "fill": "stretch"})",
+            VXArtboardBackgroundStyle::image(ImageRef::document("bg.png"), FillMode::stretch) },
+        { R"({"type": "image", "ref": {"source": "bundle", "name": "bg"}, "fill": "Fill"})",
+            VXArtboardBackgroundStyle::image(ImageRef::bundle("bg"), FillMode::fit) },
     };
     for (const Case &c : cases)
         EXPECT_EQ(json::parse(c.background).get<VXBackgroundStyle>().artboardBackgroundStyle(), c.expected)
@@ -171,7 +173,7 @@ TEST(ApplyTemplate, InstalledTemplateDocumentRestylesButKeepsIdentity)
 {
     json record = artboardRecordJson();
     record["assetPurpose"] = "header";
-    record["size"] = {3.0, 1.0};
+    record["size"] = { 3.0, 1.0 };
     record["cameraProjection"] = "perspective";
     record["perspectiveFOVDeg"] = 50;
     record["models"] = json::parse(R"([
@@ -180,15 +182,15 @@ TEST(ApplyTemplate, InstalledTemplateDocumentRestylesButKeepsIdentity)
       {"id": "AAAAAAAA-0000-0000-0000-000000000002", "assetName": "iPhone17ProMax", "deviceStyle": "realistic",
        "clayColorHex": "#FF0000FF", "rotationEuler": [0, 0, 0], "scale": [1, 1, 1], "positionOffset": [0, 0, 0]}
     ])");
-    GlimmetTemplateArtboards records{record.get<VXArtboardSnapshot>(), {}, std::nullopt};
-    GlimmetTemplateLoader::shared().setRecords({{"doc-template", records}});
+    GlimmetTemplateArtboards records { record.get<VXArtboardSnapshot>(), {}, std::nullopt };
+    GlimmetTemplateLoader::shared().setRecords({ { "doc-template", records } });
 
     auto board = makeTestArtboard();
     board->setName("Mine");
-    board->setPosition({5, 0, 0});
+    board->setPosition({ 5, 0, 0 });
     board->setSizePresetID("app_store_iphone_medium");
     auto mine = makeTestDevice("iPhone15ProMax", "My Phone");
-    board->setModels({mine});
+    board->setModels({ mine });
     const Float2 size = board->size();
 
     const VXTemplate t = templateFrom(R"({"id": "doc-template", "label": "Doc", "backgroundStyle": {"type": "color"},
@@ -197,7 +199,7 @@ TEST(ApplyTemplate, InstalledTemplateDocumentRestylesButKeepsIdentity)
     t.apply(board, &engine, false, false);
 
     EXPECT_EQ(board->name(), "Mine");
-    EXPECT_EQ(board->position(), (Float3{5, 0, 0}));
+    EXPECT_EQ(board->position(), (Float3 { 5, 0, 0 }));
     EXPECT_EQ(board->size(), size);
     EXPECT_EQ(board->sizePresetID(), "app_store_iphone_medium");
     EXPECT_EQ(board->assetPurpose(), "header"); // the board had none of its own
@@ -214,7 +216,7 @@ TEST(ApplyTemplate, InstalledTemplateDocumentRestylesButKeepsIdentity)
 
     // A template document that cannot be built leaves the artboard alone.
     records.assetsFolder = QStringLiteral("/nonexistent/assets");
-    GlimmetTemplateLoader::shared().setRecords({{"doc-template", records}});
+    GlimmetTemplateLoader::shared().setRecords({ { "doc-template", records } });
     board->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::black()));
     t.apply(board, &engine, false, false);
     EXPECT_EQ(board->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::black()));

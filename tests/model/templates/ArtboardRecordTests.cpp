@@ -1,13 +1,11 @@
 #include "TemplatesTestSupport.h"
-
 #include "model/core/JsonFloat.h"
 #include "model/devices/VXCallout.h"
 #include "model/templates/VXArtboardSnapshot.h"
 #include "platform/FileLocations.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
+#include <gtest/gtest.h>
 
 using nlohmann::json;
 
@@ -31,13 +29,16 @@ const char *imageBlockJson = R"({
   "ref": { "type": "bundle", "name": "logo" }, "xPct": 20, "yPct": 30, "scalePct": 40, "opacity": 90
 })";
 
-VXArtboardSnapshot decode(const json &j) { return j.get<VXArtboardSnapshot>(); }
+VXArtboardSnapshot decode(const json &j)
+{
+    return j.get<VXArtboardSnapshot>();
+}
 
 } // namespace
 
 TEST(JsonFloat, WritesTheShortestFormOfSinglePrecision)
 {
-    EXPECT_EQ(json({{"v", jsonFloat(0.18917927f)}}).dump(), R"({"v":0.18917927})");
+    EXPECT_EQ(json({ { "v", jsonFloat(0.18917927f) } }).dump(), R"({"v":0.18917927})");
     EXPECT_EQ(jsonFloat(0.1f).dump(), "0.1");
     EXPECT_EQ(jsonFloat(35.0f).dump(), "35");
     EXPECT_EQ(jsonFloat(-2.0f).dump(), "-2");
@@ -68,17 +69,29 @@ TEST(ArtboardRecord, ReadingRules)
         std::optional<std::string> error; // expected failure description, "" for any
     };
     const std::vector<Case> cases = {
-        {"size too short", [](json &j) { j["size"] = {1.5}; }, "SIMD2<Float> array needs 2 elements."},
-        {"position too short", [](json &j) { j["position"] = {0, 0}; }, "SIMD3<Float> array needs 3 elements."},
-        {"position with extra", [](json &j) { j["position"] = {0, 0, 0, 9}; }, std::nullopt},
-        {"unknown variation kind", [](json &j) { j["variation"] = {{"kind", "dialect"}, {"code", "x"}}; }, ""},
-        {"unknown projection", [](json &j) { j["cameraProjection"] = "fisheye"; }, ""},
-        {"missing name", [](json &j) { j.erase("name"); }, ""},
-        {"null models", [](json &j) { j["models"] = nullptr; }, ""},
-        {"bad background keys", [](json &j) { j["background"]["image"] = json::object(); },
-         "Invalid number of keys found, expected one."},
-        {"unknown keys", [](json &j) { j["whatever"] = 1; }, std::nullopt},
-        {"null optional", [](json &j) { j["sizePresetID"] = nullptr; }, std::nullopt},
+        { "size too short", [](json &j) { j["size"] = { 1.5 }; }, "SIMD2<Float> array needs 2 elements." },
+        { "position too short",
+            [](json &j) {
+                j["position"] = { 0, 0 };
+            },
+            "SIMD3<Float> array needs 3 elements." },
+        { "position with extra",
+            [](json &j) {
+                j["position"] = { 0, 0, 0, 9 };
+            },
+            std::nullopt },
+        { "unknown variation kind",
+            [](json &j) {
+                j["variation"] = { { "kind", "dialect" }, { "code", "x" } };
+            },
+            "" },
+        { "unknown projection", [](json &j) { j["cameraProjection"] = "fisheye"; }, "" },
+        { "missing name", [](json &j) { j.erase("name"); }, "" },
+        { "null models", [](json &j) { j["models"] = nullptr; }, "" },
+        { "bad background keys", [](json &j) { j["background"]["image"] = json::object(); },
+            "Invalid number of keys found, expected one." },
+        { "unknown keys", [](json &j) { j["whatever"] = 1; }, std::nullopt },
+        { "null optional", [](json &j) { j["sizePresetID"] = nullptr; }, std::nullopt },
     };
     for (const Case &c : cases) {
         json j = artboardRecordJson();
@@ -115,9 +128,9 @@ TEST(ArtboardRecord, OneBadImageBlockDropsOnlyItselfAndIsReported)
     json bad = json::parse(imageBlockJson);
     bad.erase("xPct");
     bad["id"] = "BBBBBBBB-0000-0000-0000-000000000002";
-    j["imageBlocks"] = {json::parse(imageBlockJson), bad};
-    j["models"] = {json::parse(deviceJson)};
-    j["shadowStyle"] = {{"enabled", true}}; // no colour: reads as no shadow
+    j["imageBlocks"] = { json::parse(imageBlockJson), bad };
+    j["models"] = { json::parse(deviceJson) };
+    j["shadowStyle"] = { { "enabled", true } }; // no colour: reads as no shadow
     const VXArtboardSnapshot s = decode(j);
     ASSERT_EQ(s.imageBlocks.size(), 1u);
     EXPECT_EQ(s.imageBlocks[0].role, "Image1");
@@ -134,8 +147,8 @@ TEST(ArtboardRecord, OneBadCalloutDropsOnlyItselfAndIsReported)
     json device = json::parse(deviceJson);
     json badCallout = json::parse(calloutJson);
     badCallout["borderStyle"] = "dotted";
-    device["callouts"] = {json::parse(calloutJson), badCallout};
-    j["models"] = {device};
+    device["callouts"] = { json::parse(calloutJson), badCallout };
+    j["models"] = { device };
     const VXArtboardSnapshot s = decode(j);
     ASSERT_EQ(s.models.size(), 1u);
     ASSERT_TRUE(s.models[0].callouts);
@@ -158,7 +171,7 @@ TEST(ArtboardRecord, ImageReferencesCannotReachArbitraryFiles)
     const QString staged = FileLocations::agentStaging() + "/agent.png";
     const QString callout = VXCallout::imageFolder() + "/callout-1.png";
     const QUrl copy = QUrl::fromLocalFile("/tmp/open-copy/photo.png");
-    const SnapshotAssetMap assets{{"photo.png", copy}};
+    const SnapshotAssetMap assets { { "photo.png", copy } };
     const ImageRef placeholder = ImageRefSnapshot::placeholder();
     struct Case {
         const char *name;
@@ -166,23 +179,32 @@ TEST(ArtboardRecord, ImageReferencesCannotReachArbitraryFiles)
         ImageRef expected;
     };
     const std::vector<Case> cases = {
-        {"url named in the assets", {"url", std::nullopt, "file:///home/x/photo.png"}, ImageRef::fromUrl(copy)},
-        {"url of a private file", {"url", std::nullopt, "file:///etc/passwd"}, placeholder},
-        {"url escaping the app folder", {"url", std::nullopt, QUrl::fromLocalFile(FileLocations::appFolder() + "/../../secret.png").toString()}, placeholder},
-        {"url of an imported image", {"url", std::nullopt, QUrl::fromLocalFile(owned).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(owned))},
-        {"url of a captured screenshot", {"url", std::nullopt, QUrl::fromLocalFile(captured).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(captured))},
-        {"url of a staged agent file", {"url", std::nullopt, QUrl::fromLocalFile(staged).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(staged))},
-        {"url of a callout picture", {"url", std::nullopt, QUrl::fromLocalFile(callout).toString()}, ImageRef::fromUrl(QUrl::fromLocalFile(callout))},
-        {"url of a log file", {"url", std::nullopt, QUrl::fromLocalFile(FileLocations::logs() + "/mcp.log").toString()}, placeholder},
-        {"url elsewhere in the app folder", {"url", std::nullopt, QUrl::fromLocalFile(FileLocations::appFolder() + "/settings.png").toString()}, placeholder},
-        {"remote url", {"url", std::nullopt, "https://example.com/a.png"}, placeholder},
-        {"url without url", {"url", std::nullopt, std::nullopt}, placeholder},
-        {"document in assets", {"document", "photo.png", std::nullopt}, ImageRef::fromUrl(copy)},
-        {"document missing", {"document", "other.png", std::nullopt}, placeholder},
-        {"bundle", {"bundle", "logo", std::nullopt}, ImageRef::bundle("logo")},
-        {"bundle path", {"bundle", "../../etc/passwd", std::nullopt}, placeholder},
-        {"bundle without name", {"bundle", std::nullopt, std::nullopt}, ImageRef::bundle("placeholder")},
-        {"unknown type", {"cloud", "x", std::nullopt}, placeholder},
+        { "url named in the assets", { "url", std::nullopt, "file:///home/x/photo.png" }, ImageRef::fromUrl(copy) },
+        { "url of a private file", { "url", std::nullopt, "file:///etc/passwd" }, placeholder },
+        { "url escaping the app folder",
+            { "url", std::nullopt, QUrl::fromLocalFile(FileLocations::appFolder() + "/../../secret.png").toString() },
+            placeholder },
+        { "url of an imported image", { "url", std::nullopt, QUrl::fromLocalFile(owned).toString() },
+            ImageRef::fromUrl(QUrl::fromLocalFile(owned)) },
+        { "url of a captured screenshot", { "url", std::nullopt, QUrl::fromLocalFile(captured).toString() },
+            ImageRef::fromUrl(QUrl::fromLocalFile(captured)) },
+        { "url of a staged agent file", { "url", std::nullopt, QUrl::fromLocalFile(staged).toString() },
+            ImageRef::fromUrl(QUrl::fromLocalFile(staged)) },
+        { "url of a callout picture", { "url", std::nullopt, QUrl::fromLocalFile(callout).toString() },
+            ImageRef::fromUrl(QUrl::fromLocalFile(callout)) },
+        { "url of a log file",
+            { "url", std::nullopt, QUrl::fromLocalFile(FileLocations::logs() + "/mcp.log").toString() }, placeholder },
+        { "url elsewhere in the app folder",
+            { "url", std::nullopt, QUrl::fromLocalFile(FileLocations::appFolder() + "/settings.png").toString() },
+            placeholder },
+        { "remote url", { "url", std::nullopt, "https://example.com/a.png" }, placeholder },
+        { "url without url", { "url", std::nullopt, std::nullopt }, placeholder },
+        { "document in assets", { "document", "photo.png", std::nullopt }, ImageRef::fromUrl(copy) },
+        { "document missing", { "document", "other.png", std::nullopt }, placeholder },
+        { "bundle", { "bundle", "logo", std::nullopt }, ImageRef::bundle("logo") },
+        { "bundle path", { "bundle", "../../etc/passwd", std::nullopt }, placeholder },
+        { "bundle without name", { "bundle", std::nullopt, std::nullopt }, ImageRef::bundle("placeholder") },
+        { "unknown type", { "cloud", "x", std::nullopt }, placeholder },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.record.imageRef(assets), c.expected) << c.name;
@@ -193,9 +215,9 @@ TEST(ArtboardRecord, RoundTripThroughTheRecordKeepsTheArtboard)
     VXArtboard::Init init;
     init.name = "Variant";
     init.parentID = QUuid::createUuid();
-    init.variation = VXVariation{VXVariationKind::language, "de-DE"};
-    init.size = {1.5075f, 3.2775f};
-    init.position = {1, 2, 3};
+    init.variation = VXVariation { VXVariationKind::language, "de-DE" };
+    init.size = { 1.5075f, 3.2775f };
+    init.position = { 1, 2, 3 };
     init.sizePresetID = "app_store_iphone_medium";
     init.backgroundStyle = VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0.5, 0, 1), Color::black());
     VXTextBlock text = VXTextBlock::makeDefault("Title", 0, "Hallo");
@@ -203,14 +225,14 @@ TEST(ArtboardRecord, RoundTripThroughTheRecordKeepsTheArtboard)
     text.paddingRight = 60;
     // A starter layout's uniform inset, unrelated to the side insets: it must come back as it is.
     text.paddingSides = 6;
-    text.textShadows = {{Color::rgba(0, 0, 0, 0.5), 3, 1, 2}};
-    init.textBlocks = {text};
+    text.textShadows = { { Color::rgba(0, 0, 0, 0.5), 3, 1, 2 } };
+    init.textBlocks = { text };
     auto device = makeTestDevice("iPhone17ProMax", "Phone");
     device->setHingeAngleDeg(200.0f);
-    init.models = {device};
+    init.models = { device };
     auto board = VXArtboard::make(std::move(init));
     board->setLinkImages(false);
-    board->setShadowStyle(VXShadowStyle{});
+    board->setShadowStyle(VXShadowStyle {});
 
     const VXArtboardSnapshot record = VXArtboardSnapshot::from(*board);
     const json written = record;
@@ -249,16 +271,16 @@ TEST(ArtboardRecord, TextBlockRecordsRestoreInListOrderAndSidePadding)
 {
     json j = artboardRecordJson();
     auto block = [](int index, json extra) {
-        json b = {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
-                  {"role", "T"}, {"index", index}, {"string", "s"}, {"fontFamily", "System Default"},
-                  {"weight", "Bold"}, {"isItalic", false}, {"isUnderlined", false}, {"sizePt", 40},
-                  {"colorHex", "nope"}, {"alignment", "justified"}, {"paddingTop", 10}, {"paddingSides", 16},
-                  {"horizontalAlignment", "leading"}};
+        json b = { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() }, { "role", "T" },
+            { "index", index }, { "string", "s" }, { "fontFamily", "System Default" }, { "weight", "Bold" },
+            { "isItalic", false }, { "isUnderlined", false }, { "sizePt", 40 }, { "colorHex", "nope" },
+            { "alignment", "justified" }, { "paddingTop", 10 }, { "paddingSides", 16 },
+            { "horizontalAlignment", "leading" } };
         b.update(extra);
         return b;
     };
-    j["textBlocks"] = {block(4, json::object()), block(7, {{"paddingLeft", 10}, {"paddingRight", 20}}),
-                       block(2, {{"paddingLeft", 10}, {"paddingRight", 20}, {"sidePaddingMode", "uniform"}})};
+    j["textBlocks"] = { block(4, json::object()), block(7, { { "paddingLeft", 10 }, { "paddingRight", 20 } }),
+        block(2, { { "paddingLeft", 10 }, { "paddingRight", 20 }, { "sidePaddingMode", "uniform" } }) };
     const auto board = makeArtboard(decode(j), {});
     const auto &blocks = board->textBlocks();
     ASSERT_EQ(blocks.size(), 3u);
@@ -281,22 +303,21 @@ TEST(ArtboardRecord, TextBlockRecordsRestoreInListOrderAndSidePadding)
         json sides;
         double expected;
     };
-    const Derived derived[] = {{{{"paddingLeft", 12}, {"paddingRight", 60}}, 40},
-                               {{{"paddingLeft", 12}, {"paddingRight", 8}}, 12},
-                               {{{"paddingRight", 9}}, 9},
-                               {{{"paddingLeft", -5}, {"paddingRight", -2}}, 0}};
+    const Derived derived[] = { { { { "paddingLeft", 12 }, { "paddingRight", 60 } }, 40 },
+        { { { "paddingLeft", 12 }, { "paddingRight", 8 } }, 12 }, { { { "paddingRight", 9 } }, 9 },
+        { { { "paddingLeft", -5 }, { "paddingRight", -2 } }, 0 } };
     for (const Derived &d : derived) {
         json record = block(0, d.sides);
         record.erase("paddingSides");
-        j["textBlocks"] = {record};
+        j["textBlocks"] = { record };
         EXPECT_EQ(makeArtboard(decode(j), {})->textBlocks().at(0).paddingSides, d.expected) << d.sides.dump();
     }
     json bare = block(0, json::object());
     bare.erase("paddingSides");
-    j["textBlocks"] = {bare};
+    j["textBlocks"] = { bare };
     EXPECT_ANY_THROW(decode(j));
 
-    j["textBlocks"] = {block(0, {{"horizontalAlignment", "middle"}})};
+    j["textBlocks"] = { block(0, { { "horizontalAlignment", "middle" } }) };
     EXPECT_ANY_THROW(decode(j));
 }
 
@@ -313,7 +334,7 @@ TEST(ArtboardRecord, DeviceRecordDefaultsAndAssets)
     EXPECT_EQ(noAssets->hingeAngleDeg(), 0.0f);
     EXPECT_FALSE(noAssets->screenImageURL());
     const QUrl shot = QUrl::fromLocalFile("/tmp/copy/shot.png");
-    EXPECT_EQ(d.makeModelInstance({{"shot.png", shot}})->screenImageURL(), shot);
+    EXPECT_EQ(d.makeModelInstance({ { "shot.png", shot } })->screenImageURL(), shot);
 
     device["screenImageFilename"] = 4; // strict
     EXPECT_ANY_THROW(device.get<VXModelInstanceSnapshot>());

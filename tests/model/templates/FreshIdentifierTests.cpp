@@ -1,15 +1,12 @@
 #include "TemplatesTestSupport.h"
-
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "model/templates/VXArtboardSnapshot.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <limits>
 
 using nlohmann::json;
@@ -111,23 +108,23 @@ TEST(ScaleRepair, HalvesArtboardsStoredAtTwiceTheirPresetSize)
     medium.id = "app_store_iphone_medium";
     medium.width = 1206;
     medium.height = 2622;
-    const QList<ArtboardSizePreset> presets{medium};
+    const QList<ArtboardSizePreset> presets { medium };
 
     auto doubled = makeTestArtboard(2413, 5243); // within a pixel of twice the preset
     doubled->setSizePresetID("app_store_iphone_medium");
     VXTextBlock text = VXTextBlock::makeDefault("T", 0, "x");
     text.sizePt = 80;
-    text.textStrokes = {{Color::black(), 4}};
-    doubled->setTextBlocks({text});
+    text.textStrokes = { { Color::black(), 4 } };
+    doubled->setTextBlocks({ text });
     VXImageBlock image;
     image.xPct = 20;
-    doubled->setImageBlocks({image});
+    doubled->setImageBlocks({ image });
     auto normal = makeTestArtboard(1206, 2622);
     normal->setSizePresetID("app_store_iphone_medium");
     auto exactNoPreset = makeTestArtboard(1206, 2622);
 
-    const auto changed = IPhoneScreenshotResize::repairScale({doubled, normal, exactNoPreset}, std::nullopt, presets);
-    ASSERT_EQ(changed, std::vector<QUuid>{doubled->id()});
+    const auto changed = IPhoneScreenshotResize::repairScale({ doubled, normal, exactNoPreset }, std::nullopt, presets);
+    ASSERT_EQ(changed, std::vector<QUuid> { doubled->id() });
     EXPECT_FLOAT_EQ(doubled->size().x, 2413 / 800.0f * 0.5f);
     EXPECT_EQ(doubled->textBlocks()[0].sizePt, 40);
     EXPECT_EQ(doubled->textBlocks()[0].textStrokes[0].width, 2);
@@ -139,11 +136,11 @@ TEST(ScaleRepair, HalvesArtboardsStoredAtTwiceTheirPresetSize)
     auto board = makeTestArtboard(1206, 2622);
     VXTextBlock forty = VXTextBlock::makeDefault("T", 0, "x");
     forty.sizePt = 40;
-    board->setTextBlocks({forty});
-    EXPECT_EQ(IPhoneScreenshotResize::repairScale({board}, 1600.0f, presets).size(), 1u);
+    board->setTextBlocks({ forty });
+    EXPECT_EQ(IPhoneScreenshotResize::repairScale({ board }, 1600.0f, presets).size(), 1u);
     EXPECT_EQ(board->textBlocks()[0].sizePt, 80);
     // Within 0.01 % of 800 only the doubled-size rule applies.
-    EXPECT_TRUE(IPhoneScreenshotResize::repairScale({normal}, 800.05f, presets).empty());
+    EXPECT_TRUE(IPhoneScreenshotResize::repairScale({ normal }, 800.05f, presets).empty());
 }
 
 TEST(ScaleRepair, ArtboardsWithoutPresetFollowTheTaggedOnes)
@@ -152,16 +149,16 @@ TEST(ScaleRepair, ArtboardsWithoutPresetFollowTheTaggedOnes)
     medium.id = "app_store_iphone_medium";
     medium.width = 1206;
     medium.height = 2622;
-    const QList<ArtboardSizePreset> presets{medium};
+    const QList<ArtboardSizePreset> presets { medium };
 
     auto tagged = makeTestArtboard(2412, 5244);
     tagged->setSizePresetID("app_store_iphone_medium");
     auto odd = makeTestArtboard(1000, 1000);
-    EXPECT_EQ(IPhoneScreenshotResize::scaleFactors({tagged, odd}, std::nullopt, presets).size(), 2);
+    EXPECT_EQ(IPhoneScreenshotResize::scaleFactors({ tagged, odd }, std::nullopt, presets).size(), 2);
 
     auto normalTagged = makeTestArtboard(1206, 2622);
     normalTagged->setSizePresetID("app_store_iphone_medium");
-    const auto factors = IPhoneScreenshotResize::scaleFactors({tagged, normalTagged, odd}, std::nullopt, presets);
+    const auto factors = IPhoneScreenshotResize::scaleFactors({ tagged, normalTagged, odd }, std::nullopt, presets);
     EXPECT_TRUE(factors.contains(tagged->id()));
     EXPECT_FALSE(factors.contains(odd->id()));
 }
@@ -174,7 +171,7 @@ TEST(ScaleRepair, AbsurdDensitiesFallBackToThePresetRule)
     medium.id = "app_store_iphone_medium";
     medium.width = 1206;
     medium.height = 2622;
-    const QList<ArtboardSizePreset> presets{medium};
+    const QList<ArtboardSizePreset> presets { medium };
 
     auto normal = makeTestArtboard(1206, 2622);
     normal->setSizePresetID("app_store_iphone_medium");
@@ -188,19 +185,19 @@ TEST(ScaleRepair, AbsurdDensitiesFallBackToThePresetRule)
         QHash<QUuid, double> expected;
     };
     const Case cases[] = {
-        {1e30f, {normal}, {}},
-        {1e-30f, {normal}, {}},
-        {std::numeric_limits<float>::max(), {normal}, {}},
-        {25600, {normal}, {}}, // 38592 pixels wide
-        {1600, {normal, wide}, {}}, // the wide one would be 20000 pixels
-        {1600, {normal}, {{normal->id(), 2.0}}},
-        {1e30f, {normal, doubled}, {{doubled->id(), 0.5}}},
+        { 1e30f, { normal }, {} },
+        { 1e-30f, { normal }, {} },
+        { std::numeric_limits<float>::max(), { normal }, {} },
+        { 25600, { normal }, {} }, // 38592 pixels wide
+        { 1600, { normal, wide }, {} }, // the wide one would be 20000 pixels
+        { 1600, { normal }, { { normal->id(), 2.0 } } },
+        { 1e30f, { normal, doubled }, { { doubled->id(), 0.5 } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pixelsPerMeter);
         EXPECT_EQ(IPhoneScreenshotResize::scaleFactors(c.artboards, c.pixelsPerMeter, presets), c.expected);
     }
-    EXPECT_TRUE(IPhoneScreenshotResize::repairScale({normal}, 1e30f, presets).empty());
+    EXPECT_TRUE(IPhoneScreenshotResize::repairScale({ normal }, 1e30f, presets).empty());
     EXPECT_EQ(normal->size().x, 1206 / 800.0f);
 }
 
@@ -209,18 +206,18 @@ TEST(ScaleRepair, PixelSizesOfAbsurdArtboardsSaturate)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(IPhoneScreenshotResize::pixelSize({1e30f, nan}), std::pair(kMaxPixelLength, 0LL));
-    EXPECT_EQ(IPhoneScreenshotResize::pixelSize({-inf, 1.5075f}), std::pair(-kMaxPixelLength, 1206LL));
+    EXPECT_EQ(IPhoneScreenshotResize::pixelSize({ 1e30f, nan }), std::pair(kMaxPixelLength, 0LL));
+    EXPECT_EQ(IPhoneScreenshotResize::pixelSize({ -inf, 1.5075f }), std::pair(-kMaxPixelLength, 1206LL));
 
     ArtboardSizePreset medium;
     medium.id = "app_store_iphone_medium";
     medium.width = 1206;
     medium.height = 2622;
     VXArtboard::Init init;
-    init.size = {-1e30f, 1e30f};
+    init.size = { -1e30f, 1e30f };
     init.sizePresetID = "app_store_iphone_medium";
     const auto huge = VXArtboard::make(init);
     init.sizePresetID.reset();
     const auto hugeWithoutPreset = VXArtboard::make(init);
-    EXPECT_TRUE(IPhoneScreenshotResize::scaleFactors({huge, hugeWithoutPreset}, std::nullopt, {medium}).isEmpty());
+    EXPECT_TRUE(IPhoneScreenshotResize::scaleFactors({ huge, hugeWithoutPreset }, std::nullopt, { medium }).isEmpty());
 }

@@ -1,11 +1,10 @@
-#include "model/templates/IPhoneScreenshotResize.h"
 #include "model/core/VXArtboard.h"
-
-#include <gtest/gtest.h>
+#include "model/templates/IPhoneScreenshotResize.h"
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -21,7 +20,7 @@ constexpr float formerLandscapeStep = 3.575f;
 struct Board {
     QString preset = portrait;
     float x = 0;
-    std::optional<qint64> index{};
+    std::optional<qint64> index {};
     float widthPx = 1206;
     float heightPx = 2622;
     float z = -1;
@@ -33,19 +32,19 @@ std::shared_ptr<VXArtboard> base(const Board &b)
     init.name = QStringLiteral("Board");
     init.sizePresetID = b.preset;
     init.sequenceIndex = b.index;
-    init.position = {b.x, 0.25f, b.z};
-    init.size = {b.widthPx / 800.0f, b.heightPx / 800.0f};
+    init.position = { b.x, 0.25f, b.z };
+    init.size = { b.widthPx / 800.0f, b.heightPx / 800.0f };
     return VXArtboard::make(std::move(init));
 }
 
 // A German variant of the base, standing where it stands unless told otherwise.
-std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &of, std::optional<float> x = {},
-                                    std::optional<float> widthPx = {})
+std::shared_ptr<VXArtboard> variant(
+    const std::shared_ptr<VXArtboard> &of, std::optional<float> x = {}, std::optional<float> widthPx = {})
 {
     VXArtboard::Init init;
     init.name = QStringLiteral("Board (de)");
     init.parentID = of->id();
-    init.variation = VXVariation{VXVariationKind::language, QStringLiteral("de-DE")};
+    init.variation = VXVariation { VXVariationKind::language, QStringLiteral("de-DE") };
     init.sizePresetID = of->sizePresetID();
     init.sequenceIndex = of->sequenceIndex();
     init.position = of->position();
@@ -73,11 +72,11 @@ bool sameBits(const std::vector<Float3> &a, const std::vector<Float3> &b)
 TEST(SpacingRepair, MovesRowFromFormerSpacingAndVariantsFollow)
 {
     // Document order differs from row order: the sequence index decides.
-    auto second = base({.x = formerPortraitStep, .index = 2});
-    auto first = base({.x = 0, .index = 1});
+    auto second = base({ .x = formerPortraitStep, .index = 2 });
+    auto first = base({ .x = 0, .index = 1 });
     auto secondDE = variant(second);
     auto firstDE = variant(first);
-    const Boards boards{second, first, secondDE, firstDE};
+    const Boards boards { second, first, secondDE, firstDE };
 
     IPhoneScreenshotResize::repairRowSpacing(boards);
 
@@ -94,10 +93,10 @@ TEST(SpacingRepair, MovesRowFromFormerSpacingAndVariantsFollow)
 
 TEST(SpacingRepair, StartsFromTheFirstBasesLeftEdge)
 {
-    auto a = base({.x = 5, .index = 1});
-    auto b = base({.x = 5 + formerPortraitStep, .index = 2});
-    auto c = base({.x = 5 + 2 * formerPortraitStep, .index = 3});
-    IPhoneScreenshotResize::repairRowSpacing({a, b, c});
+    auto a = base({ .x = 5, .index = 1 });
+    auto b = base({ .x = 5 + formerPortraitStep, .index = 2 });
+    auto c = base({ .x = 5 + 2 * formerPortraitStep, .index = 3 });
+    IPhoneScreenshotResize::repairRowSpacing({ a, b, c });
 
     const float step = 1206 / 800.0f + 0.08f;
     EXPECT_NEAR(a->position().x, 5, 1e-5);
@@ -108,40 +107,49 @@ TEST(SpacingRepair, StartsFromTheFirstBasesLeftEdge)
 TEST(SpacingRepair, LeavesRowAloneWhenAnyCheckFails)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::pair<const char *, std::function<Boards()>>> cases{
-        {"single base", [] { return Boards{base({.x = 0, .index = 1})}; }},
-        {"indexes 1 and 3",
-         [] { return Boards{base({.x = 0, .index = 1}), base({.x = formerPortraitStep, .index = 3})}; }},
-        {"missing index", [] { return Boards{base({.x = 0, .index = 1}), base({.x = formerPortraitStep})}; }},
-        {"variant elsewhere",
-         [] {
-             auto a = base({.x = 0, .index = 1});
-             auto b = base({.x = formerPortraitStep, .index = 2});
-             return Boards{a, b, variant(a), variant(b, 9.0f)};
-         }},
-        {"variant at another pixel size",
-         [] {
-             auto a = base({.x = 0, .index = 1});
-             auto b = base({.x = formerPortraitStep, .index = 2});
-             return Boards{a, b, variant(a), variant(b, {}, 1290.0f)};
-         }},
-        {"base at another pixel size",
-         [] {
-             return Boards{base({.x = 0, .index = 1}),
-                           base({.x = formerPortraitStep, .index = 2, .widthPx = 1290, .heightPx = 2796})};
-         }},
-        {"variant outside the row",
-         [] {
-             auto a = base({.x = 0, .index = 1});
-             auto b = base({.x = formerPortraitStep, .index = 2});
-             auto stray = variant(b);
-             stray->setSizePresetID(QStringLiteral("app_store_iphone"));
-             return Boards{a, b, stray};
-         }},
-        {"not at the former spacing",
-         [] { return Boards{base({.x = 0, .index = 1}), base({.x = 2.0f, .index = 2})}; }},
-        {"position not finite",
-         [nan] { return Boards{base({.x = 0, .index = 1}), base({.x = formerPortraitStep, .index = 2, .z = nan})}; }},
+    const std::vector<std::pair<const char *, std::function<Boards()>>> cases {
+        { "single base", [] { return Boards { base({ .x = 0, .index = 1 }) }; } },
+        { "indexes 1 and 3",
+            [] {
+                return Boards { base({ .x = 0, .index = 1 }), base({ .x = formerPortraitStep, .index = 3 }) };
+            } },
+        { "missing index",
+            [] {
+                return Boards { base({ .x = 0, .index = 1 }), base({ .x = formerPortraitStep }) };
+            } },
+        { "variant elsewhere",
+            [] {
+                auto a = base({ .x = 0, .index = 1 });
+                auto b = base({ .x = formerPortraitStep, .index = 2 });
+                return Boards { a, b, variant(a), variant(b, 9.0f) };
+            } },
+        { "variant at another pixel size",
+            [] {
+                auto a = base({ .x = 0, .index = 1 });
+                auto b = base({ .x = formerPortraitStep, .index = 2 });
+                return Boards { a, b, variant(a), variant(b, {}, 1290.0f) };
+            } },
+        { "base at another pixel size",
+            [] {
+                return Boards { base({ .x = 0, .index = 1 }),
+                    base({ .x = formerPortraitStep, .index = 2, .widthPx = 1290, .heightPx = 2796 }) };
+            } },
+        { "variant outside the row",
+            [] {
+                auto a = base({ .x = 0, .index = 1 });
+                auto b = base({ .x = formerPortraitStep, .index = 2 });
+                auto stray = variant(b);
+                stray->setSizePresetID(QStringLiteral("app_store_iphone"));
+                return Boards { a, b, stray };
+            } },
+        { "not at the former spacing",
+            [] {
+                return Boards { base({ .x = 0, .index = 1 }), base({ .x = 2.0f, .index = 2 }) };
+            } },
+        { "position not finite",
+            [nan] {
+                return Boards { base({ .x = 0, .index = 1 }), base({ .x = formerPortraitStep, .index = 2, .z = nan }) };
+            } },
     };
     for (const auto &[name, make] : cases) {
         SCOPED_TRACE(name);
@@ -154,19 +162,19 @@ TEST(SpacingRepair, LeavesRowAloneWhenAnyCheckFails)
 
 TEST(SpacingRepair, HeaderArtboardsAreNotScreenshots)
 {
-    auto a = base({.x = 0, .index = 1});
-    auto b = base({.x = formerPortraitStep, .index = 2});
+    auto a = base({ .x = 0, .index = 1 });
+    auto b = base({ .x = formerPortraitStep, .index = 2 });
     b->setAssetPurpose(QStringLiteral("header"));
-    IPhoneScreenshotResize::repairRowSpacing({a, b});
+    IPhoneScreenshotResize::repairRowSpacing({ a, b });
     EXPECT_EQ(b->position().x, formerPortraitStep);
 }
 
 TEST(SpacingRepair, LandscapeRowIsTriedOnItsOwn)
 {
     // The portrait row fails on its indexes; the landscape row is still repaired.
-    auto p1 = base({.x = 0, .index = 1});
-    auto p3 = base({.x = formerPortraitStep, .index = 3});
-    const Board l{.preset = landscape, .widthPx = 2622, .heightPx = 1206};
+    auto p1 = base({ .x = 0, .index = 1 });
+    auto p3 = base({ .x = formerPortraitStep, .index = 3 });
+    const Board l { .preset = landscape, .widthPx = 2622, .heightPx = 1206 };
     Board l1 = l, l2 = l;
     l1.x = 20;
     l1.index = 1;
@@ -175,7 +183,7 @@ TEST(SpacingRepair, LandscapeRowIsTriedOnItsOwn)
     auto a = base(l1);
     auto b = base(l2);
 
-    IPhoneScreenshotResize::repairRowSpacing({p1, p3, a, b});
+    IPhoneScreenshotResize::repairRowSpacing({ p1, p3, a, b });
 
     EXPECT_EQ(p3->position().x, formerPortraitStep);
     EXPECT_NEAR(a->position().x, 20, 1e-5);
@@ -184,10 +192,10 @@ TEST(SpacingRepair, LandscapeRowIsTriedOnItsOwn)
 
 TEST(SpacingRepair, RowOrderPutsIndexedFirstThenLeftToRight)
 {
-    auto two = base({.x = 0, .index = 2});
-    auto one = base({.x = 9, .index = 1});
-    auto none = base({.x = -5});
-    auto noneRight = base({.x = 3});
+    auto two = base({ .x = 0, .index = 2 });
+    auto one = base({ .x = 9, .index = 1 });
+    auto none = base({ .x = -5 });
+    auto noneRight = base({ .x = 3 });
     EXPECT_TRUE(IPhoneScreenshotResize::precedesInRow(*one, *two));
     EXPECT_FALSE(IPhoneScreenshotResize::precedesInRow(*two, *one));
     EXPECT_TRUE(IPhoneScreenshotResize::precedesInRow(*two, *none));

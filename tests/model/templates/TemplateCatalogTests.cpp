@@ -1,12 +1,9 @@
 #include "model/templates/VXTemplateCatalog.h"
-
 #include "tests/support/TestSupport.h"
 
-#include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
@@ -39,7 +36,10 @@ bool isEmptyCatalog(const VXTemplateCatalog &c)
     return c.schemaVersion == 1 && c.templates.empty() && c.sets.empty() && !c.tagGroups;
 }
 
-QString normalizedLabel(const QString &label) { return label.trimmed().toLower(); }
+QString normalizedLabel(const QString &label)
+{
+    return label.trimmed().toLower();
+}
 
 } // namespace
 
@@ -49,23 +49,21 @@ TEST(TemplateCatalog, BundledResourceServesStarterLookups)
     ASSERT_FALSE(catalog.templates.empty());
     EXPECT_EQ(&catalog, &VXTemplateCatalog::shared());
 
-    const auto set = std::find_if(catalog.sets.begin(), catalog.sets.end(), [](const VXTemplateSet &s) {
-        return normalizedLabel(s.label) == QLatin1String("template-ethereal");
-    });
+    const auto set = std::find_if(catalog.sets.begin(), catalog.sets.end(),
+        [](const VXTemplateSet &s) { return normalizedLabel(s.label) == QLatin1String("template-ethereal"); });
     ASSERT_NE(set, catalog.sets.end());
     EXPECT_FALSE(set->items.empty());
 
-    const bool hasStarter = std::any_of(catalog.templates.begin(), catalog.templates.end(), [](const VXTemplate &t) {
-        return normalizedLabel(t.label) == QLatin1String("minimalist starter 1");
-    });
+    const bool hasStarter = std::any_of(catalog.templates.begin(), catalog.templates.end(),
+        [](const VXTemplate &t) { return normalizedLabel(t.label) == QLatin1String("minimalist starter 1"); });
     EXPECT_TRUE(hasStarter);
 
     // Every set item names a template of the same file.
     for (const VXTemplateSet &s : catalog.sets)
         for (const VXSetItem &item : s.items)
-            EXPECT_TRUE(std::any_of(catalog.templates.begin(), catalog.templates.end(),
-                                    [&](const VXTemplate &t) { return t.id == item.presetRef; }))
-                << item.presetRef.toStdString();
+            EXPECT_TRUE(std::any_of(catalog.templates.begin(), catalog.templates.end(), [&](const VXTemplate &t) {
+                return t.id == item.presetRef;
+            })) << item.presetRef.toStdString();
 }
 
 TEST(TemplateCatalog, MissingOrUnreadableFileGivesEmptyCatalog)
@@ -84,12 +82,12 @@ TEST(TemplateCatalog, DecodesRecordsAsStored)
     const VXTemplate &t = c.templates[0];
     EXPECT_FALSE(t.source.has_value());
     ASSERT_EQ(t.models.size(), 1u);
-    EXPECT_EQ(t.models[0].rotationEulerDeg, (std::vector<float>{0, 10})); // any length is kept
+    EXPECT_EQ(t.models[0].rotationEulerDeg, (std::vector<float> { 0, 10 })); // any length is kept
     EXPECT_EQ(t.models[0].deviceStyle, VXDeviceStyle::clay);
     ASSERT_TRUE(t.camera);
     EXPECT_EQ(t.camera->projection, VXCameraProjection::orthographic);
     EXPECT_EQ(t.backgroundStyle.type, VXBackgroundStyleType::image);
-    EXPECT_EQ(t.backgroundStyle.ref, (BackgroundImageRef{"bundle", "bg"}));
+    EXPECT_EQ(t.backgroundStyle.ref, (BackgroundImageRef { "bundle", "bg" }));
     ASSERT_TRUE(t.textBlocks && t.textBlocks->size() == 1);
     EXPECT_EQ((*t.textBlocks)[0].style.size, 40.0);
     ASSERT_TRUE((*t.textBlocks)[0].style.strokes);
@@ -133,11 +131,11 @@ TEST(TemplateCatalog, SetCategoriesAreNormalised)
         std::optional<QStringList> expected;
     };
     const std::vector<Case> cases = {
-        {"trimmed list", json::array({"  Featured ", "", " \n"}), nullptr, QStringList{"Featured"}},
-        {"empty list wins over category", json::array(), "Other", std::nullopt},
-        {"single category", nullptr, "  Gradients \t", QStringList{"Gradients"}},
-        {"blank category", nullptr, "   ", std::nullopt},
-        {"neither", nullptr, nullptr, std::nullopt},
+        { "trimmed list", json::array({ "  Featured ", "", " \n" }), nullptr, QStringList { "Featured" } },
+        { "empty list wins over category", json::array(), "Other", std::nullopt },
+        { "single category", nullptr, "  Gradients \t", QStringList { "Gradients" } },
+        { "blank category", nullptr, "   ", std::nullopt },
+        { "neither", nullptr, nullptr, std::nullopt },
     };
     for (const Case &c : cases) {
         json j = minimalCatalog();
@@ -154,7 +152,7 @@ TEST(TemplateCatalog, SetCategoriesAreNormalised)
     json j = minimalCatalog();
     j["sets"][0]["category"] = "Solo";
     const json written = json(decode(j).sets[0]);
-    EXPECT_EQ(written["categories"], json::array({"Solo"}));
+    EXPECT_EQ(written["categories"], json::array({ "Solo" }));
     EXPECT_FALSE(written.contains("category"));
 }
 
@@ -162,28 +160,28 @@ TEST(TemplateCatalog, MalformedContentEmptiesTheWholeCatalog)
 {
     using Edit = std::function<void(json &)>;
     const std::vector<std::pair<const char *, Edit>> edits = {
-        {"no schemaVersion", [](json &j) { j.erase("schemaVersion"); }},
-        {"no templates", [](json &j) { j.erase("templates"); }},
-        {"no sets", [](json &j) { j.erase("sets"); }},
-        {"template without id", [](json &j) { j["templates"][0].erase("id"); }},
-        {"template without label", [](json &j) { j["templates"][0].erase("label"); }},
-        {"template without models", [](json &j) { j["templates"][0].erase("models"); }},
-        {"template without background", [](json &j) { j["templates"][0].erase("backgroundStyle"); }},
-        {"set without items", [](json &j) { j["sets"][0].erase("items"); }},
-        {"item without presetRef", [](json &j) { j["sets"][0]["items"][0].erase("presetRef"); }},
-        {"entry without assetName", [](json &j) { j["templates"][0]["models"][0].erase("assetName"); }},
-        {"background without type", [](json &j) { j["templates"][0]["backgroundStyle"].erase("type"); }},
-        {"ref without name", [](json &j) { j["templates"][0]["backgroundStyle"]["ref"].erase("name"); }},
-        {"image block without ref", [](json &j) { j["templates"][0]["imageBlocks"][0].erase("ref"); }},
-        {"text block without style", [](json &j) { j["templates"][0]["textBlocks"][0].erase("style"); }},
-        {"camera without projection", [](json &j) { j["templates"][0]["camera"].erase("projection"); }},
-        {"unknown device style", [](json &j) { j["templates"][0]["models"][0]["deviceStyle"] = "plastic"; }},
-        {"unknown projection", [](json &j) { j["templates"][0]["camera"]["projection"] = "Perspective"; }},
-        {"unknown background type", [](json &j) { j["templates"][0]["backgroundStyle"]["type"] = "video"; }},
-        {"label of wrong type", [](json &j) { j["templates"][0]["label"] = 3; }},
-        {"scale as a string", [](json &j) { j["templates"][0]["models"][0]["scale"] = "1"; }},
-        {"weight as a fraction", [](json &j) { j["templates"][0]["weight"] = 1.5; }},
-        {"italic as a number", [](json &j) { j["templates"][0]["textBlocks"][0]["style"]["isItalic"] = 1; }},
+        { "no schemaVersion", [](json &j) { j.erase("schemaVersion"); } },
+        { "no templates", [](json &j) { j.erase("templates"); } },
+        { "no sets", [](json &j) { j.erase("sets"); } },
+        { "template without id", [](json &j) { j["templates"][0].erase("id"); } },
+        { "template without label", [](json &j) { j["templates"][0].erase("label"); } },
+        { "template without models", [](json &j) { j["templates"][0].erase("models"); } },
+        { "template without background", [](json &j) { j["templates"][0].erase("backgroundStyle"); } },
+        { "set without items", [](json &j) { j["sets"][0].erase("items"); } },
+        { "item without presetRef", [](json &j) { j["sets"][0]["items"][0].erase("presetRef"); } },
+        { "entry without assetName", [](json &j) { j["templates"][0]["models"][0].erase("assetName"); } },
+        { "background without type", [](json &j) { j["templates"][0]["backgroundStyle"].erase("type"); } },
+        { "ref without name", [](json &j) { j["templates"][0]["backgroundStyle"]["ref"].erase("name"); } },
+        { "image block without ref", [](json &j) { j["templates"][0]["imageBlocks"][0].erase("ref"); } },
+        { "text block without style", [](json &j) { j["templates"][0]["textBlocks"][0].erase("style"); } },
+        { "camera without projection", [](json &j) { j["templates"][0]["camera"].erase("projection"); } },
+        { "unknown device style", [](json &j) { j["templates"][0]["models"][0]["deviceStyle"] = "plastic"; } },
+        { "unknown projection", [](json &j) { j["templates"][0]["camera"]["projection"] = "Perspective"; } },
+        { "unknown background type", [](json &j) { j["templates"][0]["backgroundStyle"]["type"] = "video"; } },
+        { "label of wrong type", [](json &j) { j["templates"][0]["label"] = 3; } },
+        { "scale as a string", [](json &j) { j["templates"][0]["models"][0]["scale"] = "1"; } },
+        { "weight as a fraction", [](json &j) { j["templates"][0]["weight"] = 1.5; } },
+        { "italic as a number", [](json &j) { j["templates"][0]["textBlocks"][0]["style"]["isItalic"] = 1; } },
     };
     for (const auto &[name, edit] : edits) {
         json j = minimalCatalog();
@@ -196,7 +194,7 @@ TEST(TemplateCatalog, ToleratedValues)
 {
     json j = minimalCatalog();
     j["templates"][0]["models"][0]["realisticFinish"] = 12;
-    j["templates"][0]["unknownKey"] = {{"anything", true}};
+    j["templates"][0]["unknownKey"] = { { "anything", true } };
     j["templates"][0]["camera"] = nullptr; // null reads as absent
     const VXTemplateCatalog c = decode(j);
     ASSERT_EQ(c.templates.size(), 1u);
@@ -207,7 +205,7 @@ TEST(TemplateCatalog, ToleratedValues)
 TEST(TemplateCatalog, TagGroupsKeepOnlyTheirKeys)
 {
     json j = minimalCatalog();
-    j["tagGroups"] = {{"mood", json::array({"calm", "bold"})}, {"layout", "single"}};
+    j["tagGroups"] = { { "mood", json::array({ "calm", "bold" }) }, { "layout", "single" } };
     const VXTemplateCatalog c = decode(j);
     ASSERT_TRUE(c.tagGroups);
     EXPECT_EQ(c.tagGroups->size(), 2u);

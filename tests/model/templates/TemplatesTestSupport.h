@@ -4,9 +4,8 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 // An artboard of the given pixel size with no content.
@@ -14,7 +13,7 @@ inline std::shared_ptr<VXArtboard> makeTestArtboard(float widthPx = 1206, float 
 {
     VXArtboard::Init init;
     init.name = QStringLiteral("Board");
-    init.size = {widthPx / 800.0f, heightPx / 800.0f};
+    init.size = { widthPx / 800.0f, heightPx / 800.0f };
     return VXArtboard::make(std::move(init));
 }
 
@@ -32,7 +31,7 @@ class FakePresetRenderSync : public VXPresetRenderSync
 public:
     void markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation) override
     {
-        calls.push_back({artboard.get(), disableAnimation});
+        calls.push_back({ artboard.get(), disableAnimation });
     }
     std::vector<std::pair<VXArtboard *, bool>> calls;
 };
