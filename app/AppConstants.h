@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <optional>
 
 // Process-wide values of the application shell, each computed once on first use.
@@ -18,16 +17,15 @@ namespace AppConstants {
 // The application's name in window titles and the About window: the display name when
 // set, else the application name, else the process name.
 [[nodiscard]] QString appDisplayName();
-[[nodiscard]] QString appDisplayName(const QString &displayName, const QString &applicationName,
-                                     const QString &processName);
+[[nodiscard]] QString appDisplayName(
+    const QString &displayName, const QString &applicationName, const QString &processName);
 
 // The address of the product's issue form.
 [[nodiscard]] QString issueFormAddress();
 
 // The issue form, filled in with the template, the application version (when known) and
 // the system; absent when the address does not parse.
-[[nodiscard]] std::optional<QUrl> bugReportURL(const std::optional<QString> &appVersion,
-                                               const QString &systemVersion);
+[[nodiscard]] std::optional<QUrl> bugReportURL(const std::optional<QString> &appVersion, const QString &systemVersion);
 // The running system as the bug-report link names it ("Ubuntu 24.04 LTS, Linux 6.8.0").
 [[nodiscard]] QString systemVersionDescription();
 

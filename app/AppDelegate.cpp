@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QWidget>
-
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,8 +42,8 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList &documentPaths
     AppearanceCoordinator::apply(m_preferences.theme());
     if (reloadFontCatalog)
         reloadFontCatalog();
-    pruneAgentStaging(FileLocations::agentStaging(),
-                      QDateTime::currentDateTimeUtc().addSecs(-agentStagingMaxAgeSeconds));
+    pruneAgentStaging(
+        FileLocations::agentStaging(), m_scheduler->clock()->wallNow().addSecs(-agentStagingMaxAgeSeconds));
     AppAnalytics::registerSuperProperties();
 
     QPointer<AppDelegate> self(this);
@@ -89,7 +88,7 @@ void AppDelegate::showDocumentWindowIfNeeded()
     GM_ASSERT_MAIN_THREAD();
     if (QApplication::activeWindow())
         return;
-    // A document window in view plays the part of a main window: the user already has one.
+    // A document window in view stands in for a main window: the user already has one.
     const QList<QWidget *> windows = documentWindows ? documentWindows() : QList<QWidget *>();
     for (const QWidget *window : windows) {
         if (window && window->isVisible() && !window->isMinimized())
@@ -144,7 +143,8 @@ void AppDelegate::purgeTransientCaches(const QString &reason)
 
 void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cutoff)
 {
-    struct stat folderInfo { };
+    struct stat folderInfo {
+    };
     // A linked folder is left alone: the clean-up never reaches outside its own folder.
     if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &folderInfo) != 0
         || !S_ISDIR(folderInfo.st_mode))
@@ -154,7 +154,8 @@ void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cuto
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const QByteArray path = QFile::encodeName(dir.filePath(name));
-        struct stat info { };
+        struct stat info {
+        };
         // lstat: a link is never followed, whatever it points at.
         if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;

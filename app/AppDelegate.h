@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,8 +35,8 @@ public:
     // The quiet update check runs this long after launch.
     static constexpr Clock::Duration updateCheckDelay = std::chrono::seconds(10);
 
-    explicit AppDelegate(UserPreferences &preferences,
-                         std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread(), QObject *parent = nullptr);
+    explicit AppDelegate(UserPreferences &preferences, std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread(),
+        QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // The windows of the open documents, in document order, each once.

@@ -34,8 +34,8 @@ QString lastPathComponent(const QString &folder)
 
 } // namespace
 
-AppNotifications::AppNotifications(UserPreferences &preferences, std::shared_ptr<UserNotificationSink> sink,
-                                   std::shared_ptr<Scheduler> scheduler)
+AppNotifications::AppNotifications(
+    UserPreferences &preferences, std::shared_ptr<UserNotificationSink> sink, std::shared_ptr<Scheduler> scheduler)
     : isApplicationActive([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
     , m_preferences(preferences)
     , m_sink(std::move(sink))
@@ -61,8 +61,8 @@ void AppNotifications::postExportComplete(qint64 count, const QString &destinati
     post(Gate::whenInactive, exportCompletePrefix, title, body);
 }
 
-void AppNotifications::postCaptureComplete(const std::optional<QString> &artboardName,
-                                           const std::optional<QString> &localization)
+void AppNotifications::postCaptureComplete(
+    const std::optional<QString> &artboardName, const std::optional<QString> &localization)
 {
     //: Fallback artboard name in capture notification
     const QString name = artboardName.value_or(QString()).isEmpty() ? tr("Unknown") : *artboardName;
@@ -137,8 +137,8 @@ QString AppNotifications::newIdentifier(const QString &prefix)
     return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-void AppNotifications::post(Gate gate, const QString &prefix, const QString &title, const QString &body,
-                            Clock::Duration delay)
+void AppNotifications::post(
+    Gate gate, const QString &prefix, const QString &title, const QString &body, Clock::Duration delay)
 {
     GM_ASSERT_MAIN_THREAD();
     if (!m_preferences.notifyOnBackgroundCompletion())

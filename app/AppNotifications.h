@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,8 +31,8 @@ public:
     // The capture notification arrives this long after the capture.
     static constexpr Clock::Duration captureDeliveryDelay = std::chrono::milliseconds(200);
 
-    AppNotifications(UserPreferences &preferences, std::shared_ptr<UserNotificationSink> sink,
-                     std::shared_ptr<Scheduler> scheduler);
+    AppNotifications(
+        UserPreferences &preferences, std::shared_ptr<UserNotificationSink> sink, std::shared_ptr<Scheduler> scheduler);
     ~AppNotifications();
     AppNotifications(const AppNotifications &) = delete;
     AppNotifications &operator=(const AppNotifications &) = delete;
@@ -70,7 +69,7 @@ public:
 private:
     enum class Gate { whenInactive, whenNoDocumentWindowFocused, always };
     void post(Gate gate, const QString &prefix, const QString &title, const QString &body,
-              Clock::Duration delay = Clock::Duration::zero());
+        Clock::Duration delay = Clock::Duration::zero());
     void deliver(const UserNotification &notification);
 
     UserPreferences &m_preferences;

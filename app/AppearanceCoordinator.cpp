@@ -16,7 +16,7 @@ const QPalette &platformPalette()
 }
 
 QPalette paletteOf(const QColor &window, const QColor &base, const QColor &alternate, const QColor &text,
-                   const QColor &button, const QColor &disabledText)
+    const QColor &button, const QColor &disabledText)
 {
     QPalette palette;
     palette.setColor(QPalette::Window, window);
@@ -43,13 +43,13 @@ QPalette paletteOf(const QColor &window, const QColor &base, const QColor &alter
 QPalette AppearanceCoordinator::lightPalette()
 {
     return paletteOf(QColor(0xEC, 0xEC, 0xEC), Qt::white, QColor(0xF5, 0xF5, 0xF5), QColor(0x1D, 0x1D, 0x1F),
-                     QColor(0xFA, 0xFA, 0xFA), QColor(0x9A, 0x9A, 0x9E));
+        QColor(0xFA, 0xFA, 0xFA), QColor(0x9A, 0x9A, 0x9E));
 }
 
 QPalette AppearanceCoordinator::darkPalette()
 {
     return paletteOf(QColor(0x2B, 0x2B, 0x2D), QColor(0x1E, 0x1E, 0x20), QColor(0x26, 0x26, 0x28),
-                     QColor(0xEB, 0xEB, 0xF0), QColor(0x3A, 0x3A, 0x3C), QColor(0x6E, 0x6E, 0x73));
+        QColor(0xEB, 0xEB, 0xF0), QColor(0x3A, 0x3A, 0x3C), QColor(0x6E, 0x6E, 0x73));
 }
 
 std::optional<QPalette> AppearanceCoordinator::palette(UserPreferences::Theme theme)

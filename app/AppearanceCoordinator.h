@@ -3,7 +3,6 @@
 #include "app/UserPreferences.h"
 
 #include <QPalette>
-
 #include <optional>
 
 // Applies the theme preference to the whole application: the application palette, which

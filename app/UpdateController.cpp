@@ -26,8 +26,8 @@ QString UpdateController::unavailableTitle()
 QString UpdateController::unavailableMessage()
 {
     return QApplication::translate("UpdateController",
-                                   "This build of Glimmet does not update itself. New versions come from wherever "
-                                   "you installed Glimmet, such as your package manager.");
+        "This build of Glimmet does not update itself. New versions come from wherever "
+        "you installed Glimmet, such as your package manager.");
 }
 
 void UpdateController::checkForUpdates()

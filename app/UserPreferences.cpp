@@ -5,7 +5,6 @@
 #include "render/RenderQualityChanged.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <utility>
 
@@ -193,7 +192,7 @@ void UserPreferences::loadStoredValues()
     assignObserved(m_registrar, isRestoringProperty, m_isRestoringFromDefaults, false);
 }
 
-template<typename T>
+template <typename T>
 void UserPreferences::assign(ObservationKey property, T &storage, T value, void (UserPreferences::*save)(const T &))
 {
     T old = storage;
@@ -202,9 +201,9 @@ void UserPreferences::assign(ObservationKey property, T &storage, T value, void 
         (this->*save)(old);
 }
 
-template<typename T, typename Change>
-void UserPreferences::modify(ObservationKey property, T &storage, Change change,
-                             void (UserPreferences::*save)(const T &))
+template <typename T, typename Change>
+void UserPreferences::modify(
+    ObservationKey property, T &storage, Change change, void (UserPreferences::*save)(const T &))
 {
     T old = storage;
     m_registrar.withMutation(property, [&] { change(storage); });
@@ -234,8 +233,8 @@ void UserPreferences::saveTheme(const Theme &old)
         return;
     m_defaults->setValue(key(themeProperty), rawValue(m_theme));
     if (!m_isRestoringFromDefaults)
-        AppAnalytics::capture(QStringLiteral("Settings.Theme.changed"),
-                              { { QStringLiteral("value"), rawValue(m_theme).toLower() } });
+        AppAnalytics::capture(
+            QStringLiteral("Settings.Theme.changed"), { { QStringLiteral("value"), rawValue(m_theme).toLower() } });
 }
 
 RenderQuality UserPreferences::renderQuality() const
@@ -258,8 +257,8 @@ void UserPreferences::saveRenderQuality(const RenderQuality &old)
     if (m_isRestoringFromDefaults)
         return;
     RenderQualityChanged::post();
-    AppAnalytics::capture(QStringLiteral("Settings.RenderQuality.changed"),
-                          { { QStringLiteral("value"), m_renderQuality.rawValue() } });
+    AppAnalytics::capture(
+        QStringLiteral("Settings.RenderQuality.changed"), { { QStringLiteral("value"), m_renderQuality.rawValue() } });
 }
 
 bool UserPreferences::enableRealTimePreview() const
@@ -324,7 +323,7 @@ void UserPreferences::saveEnableSpecialEffects(const bool &old)
     m_defaults->setValue(key(enableSpecialEffectsProperty), m_enableSpecialEffects);
     if (!m_isRestoringFromDefaults)
         AppAnalytics::capture(QStringLiteral("Settings.SpecialFX.changed"),
-                              { { QStringLiteral("enabled"), enabledText(m_enableSpecialEffects) } });
+            { { QStringLiteral("enabled"), enabledText(m_enableSpecialEffects) } });
 }
 
 bool UserPreferences::roundArtboardCorners() const
@@ -345,7 +344,7 @@ void UserPreferences::saveRoundArtboardCorners(const bool &old)
     m_defaults->setValue(key(roundArtboardCornersProperty), m_roundArtboardCorners);
     if (!m_isRestoringFromDefaults)
         AppAnalytics::capture(QStringLiteral("Settings.RoundArtboardCorners.changed"),
-                              { { QStringLiteral("enabled"), enabledText(m_roundArtboardCorners) } });
+            { { QStringLiteral("enabled"), enabledText(m_roundArtboardCorners) } });
 }
 
 bool UserPreferences::notifyOnBackgroundCompletion() const
@@ -357,7 +356,7 @@ bool UserPreferences::notifyOnBackgroundCompletion() const
 void UserPreferences::setNotifyOnBackgroundCompletion(bool notify)
 {
     assign(notifyOnBackgroundCompletionProperty, m_notifyOnBackgroundCompletion, notify,
-           &UserPreferences::saveNotifyOnBackgroundCompletion);
+        &UserPreferences::saveNotifyOnBackgroundCompletion);
 }
 
 void UserPreferences::saveNotifyOnBackgroundCompletion(const bool &old)
@@ -375,7 +374,7 @@ QSet<QString> UserPreferences::favoriteTemplateSetIDs() const
 void UserPreferences::setFavoriteTemplateSetIDs(QSet<QString> ids)
 {
     assign(favoriteTemplateSetIDsProperty, m_favoriteTemplateSetIDs, std::move(ids),
-           &UserPreferences::saveFavoriteTemplateSetIDs);
+        &UserPreferences::saveFavoriteTemplateSetIDs);
 }
 
 void UserPreferences::toggleFavoriteTemplateSet(const QString &id)
@@ -444,8 +443,8 @@ QString UserPreferences::dismissedAnnouncementID() const
 
 void UserPreferences::setDismissedAnnouncementID(const QString &id)
 {
-    assign(dismissedAnnouncementIDProperty, m_dismissedAnnouncementID, id,
-           &UserPreferences::saveDismissedAnnouncementID);
+    assign(
+        dismissedAnnouncementIDProperty, m_dismissedAnnouncementID, id, &UserPreferences::saveDismissedAnnouncementID);
 }
 
 void UserPreferences::saveDismissedAnnouncementID(const QString &old)
@@ -462,8 +461,7 @@ qint64 UserPreferences::artboardsCreatedCount() const
 
 void UserPreferences::setArtboardsCreatedCount(qint64 count)
 {
-    assign(artboardsCreatedCountProperty, m_artboardsCreatedCount, count,
-           &UserPreferences::saveArtboardsCreatedCount);
+    assign(artboardsCreatedCountProperty, m_artboardsCreatedCount, count, &UserPreferences::saveArtboardsCreatedCount);
 }
 
 void UserPreferences::addArtboardsCreated(qint64 count)
@@ -488,7 +486,7 @@ qint64 UserPreferences::ascUploadedDesignsCount() const
 void UserPreferences::setAscUploadedDesignsCount(qint64 count)
 {
     assign(ascUploadedDesignsCountProperty, m_ascUploadedDesignsCount, count,
-           &UserPreferences::saveAscUploadedDesignsCount);
+        &UserPreferences::saveAscUploadedDesignsCount);
 }
 
 void UserPreferences::addAscUploadedDesigns(qint64 count)
@@ -517,9 +515,8 @@ void UserPreferences::setFirstLaunchDate(const QDateTime &date)
 
 void UserPreferences::resetOnboardingAndUsageData()
 {
-    for (ObservationKey property : { hasRatedAppStoreProperty, hasPannedCanvasProperty,
-                                     dismissedAnnouncementIDProperty, artboardsCreatedCountProperty,
-                                     ascUploadedDesignsCountProperty })
+    for (ObservationKey property : { hasRatedAppStoreProperty, hasPannedCanvasProperty, dismissedAnnouncementIDProperty,
+             artboardsCreatedCountProperty, ascUploadedDesignsCountProperty })
         m_defaults->remove(key(property));
     // Only a value that changes is written, so a key stays absent when its value was the default.
     setHasRatedAppStore(false);

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -107,9 +106,9 @@ public:
     void resetOnboardingAndUsageData();
 
 private:
-    template<typename T>
+    template <typename T>
     void assign(ObservationKey property, T &storage, T value, void (UserPreferences::*save)(const T &));
-    template<typename T, typename Change>
+    template <typename T, typename Change>
     void modify(ObservationKey property, T &storage, Change change, void (UserPreferences::*save)(const T &));
 
     void saveTheme(const Theme &old);

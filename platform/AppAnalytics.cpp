@@ -6,7 +6,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QRegularExpression>
-
 #include <charconv>
 
 namespace {
@@ -64,9 +63,9 @@ void AppAnalytics::registerSuperProperties()
     const Recorder recorder = PlatformServices::current().analyticsRecorder;
     if (!recorder)
         return;
-    recorder(personPropertiesEvent, { { distributionKey, distributionValue },
-                                      { agentServerKey, boolText(readAgentServerSwitch()) },
-                                      { QStringLiteral("analytics_opt_in"), boolText(isEnabled()) } });
+    recorder(personPropertiesEvent,
+        { { distributionKey, distributionValue }, { agentServerKey, boolText(readAgentServerSwitch()) },
+            { QStringLiteral("analytics_opt_in"), boolText(isEnabled()) } });
 }
 
 QVariant AppAnalytics::typedValue(const QString &text)

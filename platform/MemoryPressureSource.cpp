@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSocketNotifier>
-
 #include <fcntl.h>
 #include <unistd.h>
 

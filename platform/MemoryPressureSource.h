@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QObject>
-
 #include <functional>
 #include <memory>
 
 class QSocketNotifier;
 
 // Events when the system runs short of memory, from the kernel's pressure-stall
-// information (/proc/pressure/memory): a warning when some tasks stall on memory for
-// part of a window, critical when all do. Where the interface is missing or refuses a
+// information (/proc/pressure/memory): a warning when some tasks stall on memory for a
+// while within a window, critical when all do. Where the interface is missing or refuses a
 // trigger, the source stays silent. Events arrive on the thread that created it.
 class MemoryPressureSource final : public QObject
 {

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The preview render quality the user picks: boards render at 800 pixels per scene

@@ -3,7 +3,6 @@
 #include "platform/Cancellable.h"
 
 #include <QString>
-
 #include <functional>
 
 // The notification "RenderQualityChanged": the user picked another preview render

@@ -16,8 +16,8 @@ public:
 
     // `applicationName` is what the desktop shows as the sender; `desktopEntry` names
     // the application's .desktop file (without the suffix).
-    explicit FreedesktopNotificationSink(QString applicationName = QStringLiteral("Glimmet"),
-                                         QString desktopEntry = QStringLiteral("glimmet"));
+    explicit FreedesktopNotificationSink(
+        QString applicationName = QStringLiteral("Glimmet"), QString desktopEntry = QStringLiteral("glimmet"));
 
     void add(const UserNotification &notification) override;
 

@@ -47,7 +47,7 @@ void HttpAnalyticsClient::capturePerson(const QString &event, const QVariantMap 
 }
 
 QByteArray HttpAnalyticsClient::body(const Configuration &configuration, const QString &event,
-                                     const QString &propertiesKey, const QVariantMap &properties)
+    const QString &propertiesKey, const QVariantMap &properties)
 {
     QJsonObject object;
     object.insert(QStringLiteral("token"), configuration.token);

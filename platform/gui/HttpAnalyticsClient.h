@@ -3,7 +3,6 @@
 #include "platform/AnalyticsClient.h"
 
 #include <QObject>
-
 #include <atomic>
 #include <mutex>
 
@@ -34,7 +33,7 @@ public:
     // The body of one event: {"token", "event", "timestamp"} with "properties" or, for
     // person properties, "$set".
     [[nodiscard]] static QByteArray body(const Configuration &configuration, const QString &event,
-                                         const QString &propertiesKey, const QVariantMap &properties);
+        const QString &propertiesKey, const QVariantMap &properties);
 
 private:
     void send(const QString &event, const QString &propertiesKey, const QVariantMap &properties);

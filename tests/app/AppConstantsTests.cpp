@@ -1,7 +1,6 @@
 #include "app/AppConstants.h"
 
 #include <QUrlQuery>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,8 +27,8 @@ TEST(AppConstants, DisplayNameTakesTheFirstNonEmptyName)
     };
     for (const auto &row : rows) {
         EXPECT_EQ(AppConstants::appDisplayName(QString::fromLatin1(row.display), QString::fromLatin1(row.application),
-                                               QString::fromLatin1(row.process)),
-                  QString::fromLatin1(row.expected));
+                      QString::fromLatin1(row.process)),
+            QString::fromLatin1(row.expected));
     }
     EXPECT_FALSE(AppConstants::appDisplayName().isEmpty());
 }
@@ -42,9 +41,8 @@ TEST(AppConstants, BugReportLinkNamesTemplateVersionAndSystem)
     EXPECT_TRUE(withVersion->toString().startsWith(AppConstants::issueFormAddress()));
     const QUrlQuery query(*withVersion);
     EXPECT_EQ(query.queryItems(QUrl::FullyDecoded),
-              (QList<std::pair<QString, QString>> { { QStringLiteral("template"), QStringLiteral("bug_report.yml") },
-                                                    { QStringLiteral("version"), QStringLiteral("1.4.0") },
-                                                    { QStringLiteral("os"), system } }));
+        (QList<std::pair<QString, QString>> { { QStringLiteral("template"), QStringLiteral("bug_report.yml") },
+            { QStringLiteral("version"), QStringLiteral("1.4.0") }, { QStringLiteral("os"), system } }));
 
     const auto withoutVersion = AppConstants::bugReportURL(std::nullopt, system);
     ASSERT_TRUE(withoutVersion);

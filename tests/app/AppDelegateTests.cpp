@@ -1,5 +1,4 @@
 #include "app/AppDelegate.h"
-
 #include "app/AppearanceCoordinator.h"
 #include "app/UpdateController.h"
 #include "app/UserPreferences.h"
@@ -12,9 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
-
 #include <gtest/gtest.h>
-
 #include <sys/time.h>
 
 namespace {
@@ -88,7 +85,7 @@ TEST_F(AppDelegateTest, MemoryPressurePurgesOnTheNextTurnWithItsReason)
     LogRecorder log;
     std::vector<QString> purged;
     delegate->transientCachePurges = { [&] { purged.push_back(QStringLiteral("backgrounds")); },
-                                       [&] { purged.push_back(QStringLiteral("thumbnails")); } };
+        [&] { purged.push_back(QStringLiteral("thumbnails")); } };
     OverlayTextureFactory::imageCache().setObject(QStringLiteral("probe"), QImage(4, 4, QImage::Format_ARGB32), 64);
 
     delegate->handleMemoryPressure(MemoryPressureSource::Level::warning);
@@ -102,9 +99,10 @@ TEST_F(AppDelegateTest, MemoryPressurePurgesOnTheNextTurnWithItsReason)
     delegate->handleMemoryPressure(MemoryPressureSource::Level::critical);
     scheduler->runPending();
     delegate->purgeTransientCaches(AppDelegate::lastWindowClosedReason);
-    EXPECT_EQ(log.lines, (QStringList { QStringLiteral("Purged transient caches (memory pressure)"),
-                                        QStringLiteral("Purged transient caches (critical memory pressure)"),
-                                        QStringLiteral("Purged transient caches (last document window closed)") }));
+    EXPECT_EQ(log.lines,
+        (QStringList { QStringLiteral("Purged transient caches (memory pressure)"),
+            QStringLiteral("Purged transient caches (critical memory pressure)"),
+            QStringLiteral("Purged transient caches (last document window closed)") }));
 }
 
 TEST_F(AppDelegateTest, ActivationBringsHiddenDocumentWindowsForwardOnlyWhenNeeded)
@@ -172,7 +170,8 @@ TEST_F(AppDelegateTest, LaunchRunsOnceOpensDocumentsOrShowsWelcome)
     EXPECT_EQ(opened, (QStringList { QStringLiteral("/a/One.glimmet"), QStringLiteral("/a/notes.txt") }));
     EXPECT_EQ(welcomes, 0);
     EXPECT_EQ(fontReloads, 1);
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppearanceCoordinator::darkPalette().color(QPalette::Window));
+    EXPECT_EQ(
+        QApplication::palette().color(QPalette::Window), AppearanceCoordinator::darkPalette().color(QPalette::Window));
     EXPECT_FALSE(delegate->memoryPressureSource()->isActive());
     // The quiet update check comes due after ten seconds and, with nothing to ask, says nothing.
     EXPECT_EQ(scheduler->pendingCount(), 1U);

@@ -1,5 +1,4 @@
 #include "app/AppNotifications.h"
-
 #include "app/UserPreferences.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
@@ -9,7 +8,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,19 +65,21 @@ std::vector<KindRow> kinds()
 {
     return {
         { "export", [](AppNotifications &n) { n.postExportComplete(3, QStringLiteral("/home/me/Shots/")); },
-          AppNotifications::exportCompletePrefix, QStringLiteral("Wahoo! Export Complete"),
-          QStringLiteral("Exported 3 artboard(s) to Shots"), false },
+            AppNotifications::exportCompletePrefix, QStringLiteral("Wahoo! Export Complete"),
+            QStringLiteral("Exported 3 artboard(s) to Shots"), false },
         { "agent edits", [](AppNotifications &n) { n.postMCPEditsComplete(4); }, AppNotifications::agentEditPrefix,
-          QStringLiteral("MCP Edit Complete"), QStringLiteral("Glimmet MCP agent made 4 edits."), true },
-        { "upload", [](AppNotifications &n) { n.postUploadComplete(10, QStringLiteral("2.1"), QStringLiteral("iPad")); },
-          AppNotifications::uploadCompletePrefix, QStringLiteral("Wahoo! Upload Complete"),
-          QStringLiteral("Uploaded 10 screenshot(s) to v2.1 (iPad)"), false },
-        { "upload failed", [](AppNotifications &n) { n.postUploadFailed(QStringLiteral("The upload stopped at 50%.")); },
-          AppNotifications::uploadFailedPrefix, QStringLiteral("Upload Failed"),
-          QStringLiteral("The upload stopped at 50%."), false },
+            QStringLiteral("MCP Edit Complete"), QStringLiteral("Glimmet MCP agent made 4 edits."), true },
+        { "upload",
+            [](AppNotifications &n) { n.postUploadComplete(10, QStringLiteral("2.1"), QStringLiteral("iPad")); },
+            AppNotifications::uploadCompletePrefix, QStringLiteral("Wahoo! Upload Complete"),
+            QStringLiteral("Uploaded 10 screenshot(s) to v2.1 (iPad)"), false },
+        { "upload failed",
+            [](AppNotifications &n) { n.postUploadFailed(QStringLiteral("The upload stopped at 50%.")); },
+            AppNotifications::uploadFailedPrefix, QStringLiteral("Upload Failed"),
+            QStringLiteral("The upload stopped at 50%."), false },
         { "metadata", [](AppNotifications &n) { n.postMetadataPublished(5, QStringLiteral("3.0")); },
-          AppNotifications::metadataPublishedPrefix, QStringLiteral("Metadata Published"),
-          QStringLiteral("Published metadata for 5 locale(s) to v3.0"), false },
+            AppNotifications::metadataPublishedPrefix, QStringLiteral("Metadata Published"),
+            QStringLiteral("Published metadata for 5 locale(s) to v3.0"), false },
     };
 }
 
@@ -115,10 +115,10 @@ TEST_F(AppNotificationsTest, PreferenceOffPostsNothingAtAll)
 
 TEST_F(AppNotificationsTest, AgentEditCountChoosesSingularOrPlural)
 {
-    for (const auto &[count, body] : std::vector<std::pair<qint64, QString>> {
-             { 0, QStringLiteral("Glimmet MCP agent made 0 edits.") },
-             { 1, QStringLiteral("Glimmet MCP agent made 1 edit.") },
-             { 2, QStringLiteral("Glimmet MCP agent made 2 edits.") } }) {
+    for (const auto &[count, body] :
+        std::vector<std::pair<qint64, QString>> { { 0, QStringLiteral("Glimmet MCP agent made 0 edits.") },
+            { 1, QStringLiteral("Glimmet MCP agent made 1 edit.") },
+            { 2, QStringLiteral("Glimmet MCP agent made 2 edits.") } }) {
         sink->added.clear();
         notifications->postMCPEditsComplete(count);
         ASSERT_EQ(sink->added.size(), 1U);
@@ -195,10 +195,11 @@ TEST_F(AppNotificationsTest, CaptureIsQuietOnlyWhileADocumentWindowHasFocus)
 
 TEST_F(AppNotificationsTest, OnlyCaptureAndAgentEditsShowOverTheFrontmostApplication)
 {
-    EXPECT_TRUE(AppNotifications::showsWhileActive(AppNotifications::newIdentifier(AppNotifications::captureCompletePrefix)));
+    EXPECT_TRUE(
+        AppNotifications::showsWhileActive(AppNotifications::newIdentifier(AppNotifications::captureCompletePrefix)));
     EXPECT_TRUE(AppNotifications::showsWhileActive(AppNotifications::newIdentifier(AppNotifications::agentEditPrefix)));
     for (const QString &prefix : { AppNotifications::exportCompletePrefix, AppNotifications::uploadCompletePrefix,
-                                   AppNotifications::uploadFailedPrefix, AppNotifications::metadataPublishedPrefix })
+             AppNotifications::uploadFailedPrefix, AppNotifications::metadataPublishedPrefix })
         EXPECT_FALSE(AppNotifications::showsWhileActive(AppNotifications::newIdentifier(prefix)));
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 namespace {

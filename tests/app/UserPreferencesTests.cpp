@@ -1,5 +1,4 @@
 #include "app/UserPreferences.h"
-
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/RenderQualityChanged.h"
@@ -7,7 +6,6 @@
 #include "tests/support/ScopedServices.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,12 +45,16 @@ protected:
 
     static QString suite()
     {
-        return QStringLiteral("prefs-") + QString::fromUtf8(
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name()).replace(QLatin1Char('/'), u'-');
+        return QStringLiteral("prefs-")
+            + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                  .replace(QLatin1Char('/'), u'-');
     }
     UserDefaults &defaults() { return *m_defaults; }
     // What the file holds, read back by a second reader as the next launch would.
-    static QVariant stored(const QString &property) { return UserDefaults(suite()).value(UserPreferences::key(property.toStdString())); }
+    static QVariant stored(const QString &property)
+    {
+        return UserDefaults(suite()).value(UserPreferences::key(property.toStdString()));
+    }
     std::unique_ptr<UserPreferences> load() { return std::make_unique<UserPreferences>(defaults(), clock); }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -199,15 +201,15 @@ TEST_F(UserPreferencesTest, ReportedSettingsSendOneEventPerRealChange)
     };
     const ReportedRow rows[] = {
         { "theme", [](UserPreferences &p) { p.setTheme(Theme::light); },
-          { QStringLiteral("Settings.Theme.changed"), props("value", "light") } },
+            { QStringLiteral("Settings.Theme.changed"), props("value", "light") } },
         { "theme", [](UserPreferences &p) { p.setTheme(Theme::system); },
-          { QStringLiteral("Settings.Theme.changed"), props("value", "system") } },
+            { QStringLiteral("Settings.Theme.changed"), props("value", "system") } },
         { "renderQuality", [](UserPreferences &p) { p.setRenderQuality(RenderQuality::regular); },
-          { QStringLiteral("Settings.RenderQuality.changed"), props("value", "regular") } },
+            { QStringLiteral("Settings.RenderQuality.changed"), props("value", "regular") } },
         { "enableSpecialEffects", [](UserPreferences &p) { p.setEnableSpecialEffects(false); },
-          { QStringLiteral("Settings.SpecialFX.changed"), props("enabled", "false") } },
+            { QStringLiteral("Settings.SpecialFX.changed"), props("enabled", "false") } },
         { "roundArtboardCorners", [](UserPreferences &p) { p.setRoundArtboardCorners(false); },
-          { QStringLiteral("Settings.RoundArtboardCorners.changed"), props("enabled", "false") } },
+            { QStringLiteral("Settings.RoundArtboardCorners.changed"), props("enabled", "false") } },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -286,8 +288,8 @@ TEST_F(UserPreferencesTest, FavouritesToggleSortAndPrune)
     for (const char *id : { "pastel", "Bold", "minimal", "bold" })
         preferences->toggleFavoriteTemplateSet(QString::fromLatin1(id));
     EXPECT_EQ(stored(QStringLiteral("favoriteTemplateSetIDs")).toStringList(),
-              (QStringList { QStringLiteral("Bold"), QStringLiteral("bold"), QStringLiteral("minimal"),
-                             QStringLiteral("pastel") }));
+        (QStringList {
+            QStringLiteral("Bold"), QStringLiteral("bold"), QStringLiteral("minimal"), QStringLiteral("pastel") }));
 
     // Twice the same identifier: back where it was, written both times.
     const QSet<QString> before = preferences->favoriteTemplateSetIDs();
@@ -315,8 +317,8 @@ TEST_F(UserPreferencesTest, ReadersAreToldOfTheOnePropertyThatChanged)
 {
     const auto preferences = load();
     int refreshes = 0;
-    const Cancellable tracking = ObservationTracking::track([&] { (void)preferences->showGrid(); },
-                                                           [&] { ++refreshes; });
+    const Cancellable tracking
+        = ObservationTracking::track([&] { (void)preferences->showGrid(); }, [&] { ++refreshes; });
     preferences->setShowRulers(true);
     preferences->addArtboardsCreated();
     EXPECT_EQ(refreshes, 0);

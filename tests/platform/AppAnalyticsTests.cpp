@@ -1,13 +1,11 @@
-#include "platform/AppAnalytics.h"
-
 #include "platform/AnalyticsClient.h"
+#include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/ScopedServices.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,9 +47,9 @@ TEST_F(AppAnalyticsTest, OptInReadsAsOnUntilTurnedOff)
     ASSERT_EQ(captured.size(), 2U);
     EXPECT_EQ(captured[1].event, AppAnalytics::personPropertiesEvent);
     EXPECT_EQ(captured[1].properties,
-              (AppAnalytics::Properties { { QStringLiteral("distribution"), QStringLiteral("direct") },
-                                          { QStringLiteral("mcp_enabled"), QStringLiteral("false") },
-                                          { QStringLiteral("analytics_opt_in"), QStringLiteral("true") } }));
+        (AppAnalytics::Properties { { QStringLiteral("distribution"), QStringLiteral("direct") },
+            { QStringLiteral("mcp_enabled"), QStringLiteral("false") },
+            { QStringLiteral("analytics_opt_in"), QStringLiteral("true") } }));
 
     AppAnalytics::setEnabled(false);
     captured.clear();
@@ -130,24 +128,22 @@ TEST_F(AppAnalyticsTest, ClientGetsTypedPropertiesAndTheDistribution)
         [&](PlatformServices &s) { s.analyticsRecorder = AppAnalytics::recorderFor(client); });
 
     AppAnalytics::capture(QStringLiteral("Export.completed"),
-                          { { QStringLiteral("artboard_count"), QStringLiteral("6") },
-                            { QStringLiteral("destination"), QStringLiteral("local") },
-                            { QStringLiteral("includeBackground"), QStringLiteral("true") },
-                            { QStringLiteral("distribution"), QStringLiteral("store") } });
+        { { QStringLiteral("artboard_count"), QStringLiteral("6") },
+            { QStringLiteral("destination"), QStringLiteral("local") },
+            { QStringLiteral("includeBackground"), QStringLiteral("true") },
+            { QStringLiteral("distribution"), QStringLiteral("store") } });
     AppAnalytics::registerSuperProperties();
 
     ASSERT_EQ(client->events.size(), 1U);
     EXPECT_EQ(client->events[0].second,
-              (QVariantMap { { QStringLiteral("artboard_count"), QVariant::fromValue<qint64>(6) },
-                             { QStringLiteral("destination"), QStringLiteral("local") },
-                             { QStringLiteral("includeBackground"), true },
-                             { QStringLiteral("distribution"), QStringLiteral("direct") } }));
+        (QVariantMap { { QStringLiteral("artboard_count"), QVariant::fromValue<qint64>(6) },
+            { QStringLiteral("destination"), QStringLiteral("local") }, { QStringLiteral("includeBackground"), true },
+            { QStringLiteral("distribution"), QStringLiteral("direct") } }));
     ASSERT_EQ(client->people.size(), 1U);
     EXPECT_EQ(client->people[0].first, QStringLiteral("$set"));
     EXPECT_EQ(client->people[0].second,
-              (QVariantMap { { QStringLiteral("distribution"), QStringLiteral("direct") },
-                             { QStringLiteral("mcp_enabled"), false },
-                             { QStringLiteral("analytics_opt_in"), true } }));
+        (QVariantMap { { QStringLiteral("distribution"), QStringLiteral("direct") },
+            { QStringLiteral("mcp_enabled"), false }, { QStringLiteral("analytics_opt_in"), true } }));
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "platform/gui/FreedesktopNotificationSink.h"
 
-#include <QDBusConnection>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,7 +31,7 @@ public:
 
 public Q_SLOTS:
     uint Notify(const QString &applicationName, uint replacesID, const QString &icon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
+        const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
     {
         Q_UNUSED(icon);
         received.push_back({ applicationName, replacesID, summary, body, actions, hints, timeout });
@@ -50,8 +49,8 @@ protected:
         m_connection = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications")));
         ASSERT_TRUE(m_connection->isConnected());
-        ASSERT_TRUE(m_connection->registerObject(FreedesktopNotificationSink::path, &service,
-                                                 QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(
+            m_connection->registerObject(FreedesktopNotificationSink::path, &service, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(m_connection->registerService(FreedesktopNotificationSink::service));
     }
     void TearDown() override
@@ -86,9 +85,9 @@ TEST_F(FreedesktopNotificationSinkTest, EachNotificationIsANewOneWithTitleBodyAn
 {
     FreedesktopNotificationSink sink;
     sink.add({ QStringLiteral("export-complete-1"), QStringLiteral("Wahoo! Export Complete"),
-               QStringLiteral("Exported 3 artboard(s) to Shots") });
+        QStringLiteral("Exported 3 artboard(s) to Shots") });
     sink.add({ QStringLiteral("export-complete-2"), QStringLiteral("Wahoo! Export Complete"),
-               QStringLiteral("Exported 1 artboard(s) to Shots") });
+        QStringLiteral("Exported 1 artboard(s) to Shots") });
 
     ASSERT_TRUE(waitFor(2));
     const ReceivedNotification &first = service.received[0];

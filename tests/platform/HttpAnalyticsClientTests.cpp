@@ -1,6 +1,5 @@
-#include "platform/gui/HttpAnalyticsClient.h"
-
 #include "platform/UserDefaults.h"
+#include "platform/gui/HttpAnalyticsClient.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -8,7 +7,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,8 +77,8 @@ TEST(HttpAnalyticsClient, PostsEachEventAsJsonToTheEndpoint)
     client.capture(QStringLiteral("dropped"), {});
     client.optIn();
     client.capture(QStringLiteral("Export.completed"),
-                   { { QStringLiteral("artboard_count"), QVariant::fromValue<qint64>(6) },
-                     { QStringLiteral("distribution"), QStringLiteral("direct") } });
+        { { QStringLiteral("artboard_count"), QVariant::fromValue<qint64>(6) },
+            { QStringLiteral("distribution"), QStringLiteral("direct") } });
     client.capturePerson(QStringLiteral("$set"), { { QStringLiteral("mcp_enabled"), false } });
 
     ASSERT_TRUE(endpoint.waitFor(2));
@@ -93,8 +91,8 @@ TEST(HttpAnalyticsClient, PostsEachEventAsJsonToTheEndpoint)
         return a.value(QStringLiteral("event")).toString() < b.value(QStringLiteral("event")).toString();
     });
     EXPECT_EQ(objects[0].value(QStringLiteral("event")).toString(), QStringLiteral("$set"));
-    EXPECT_EQ(objects[0].value(QStringLiteral("$set")).toObject().value(QStringLiteral("mcp_enabled")),
-              QJsonValue(false));
+    EXPECT_EQ(
+        objects[0].value(QStringLiteral("$set")).toObject().value(QStringLiteral("mcp_enabled")), QJsonValue(false));
     EXPECT_EQ(objects[1].value(QStringLiteral("event")).toString(), QStringLiteral("Export.completed"));
     EXPECT_EQ(objects[1].value(QStringLiteral("token")).toString(), QStringLiteral("token-1"));
     const QJsonObject properties = objects[1].value(QStringLiteral("properties")).toObject();
@@ -111,7 +109,7 @@ TEST(HttpAnalyticsClient, EventsFromAWorkerThreadAreSentFromTheClientsThread)
     worker.join();
     ASSERT_TRUE(endpoint.waitFor(1));
     EXPECT_EQ(QJsonDocument::fromJson(endpoint.bodies[0]).object().value(QStringLiteral("event")).toString(),
-              QStringLiteral("export_started"));
+        QStringLiteral("export_started"));
 }
 
 TEST(AnalyticsConfiguration, OnlyAConfiguredWebAddressIsAnEndpoint)

@@ -5,8 +5,8 @@
 TEST(MemoryPressureSource, WithoutThePressureInterfaceItStaysSilent)
 {
     int events = 0;
-    MemoryPressureSource source([&](MemoryPressureSource::Level) { ++events; },
-                                QStringLiteral("/nonexistent/pressure/memory"));
+    MemoryPressureSource source(
+        [&](MemoryPressureSource::Level) { ++events; }, QStringLiteral("/nonexistent/pressure/memory"));
     EXPECT_FALSE(source.isActive());
     EXPECT_EQ(events, 0);
 }

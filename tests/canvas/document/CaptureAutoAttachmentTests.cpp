@@ -1,5 +1,4 @@
 #include "canvas/CaptureAutoAttachment.h"
-
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

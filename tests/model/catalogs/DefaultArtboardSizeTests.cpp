@@ -1,6 +1,5 @@
-#include "model/catalogs/DefaultArtboardSize.h"
-
 #include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/DefaultArtboardSize.h"
 #include "model/core/SceneUnits.h"
 
 #include <gtest/gtest.h>
