@@ -64,7 +64,8 @@ void openLink(ProductLinks::Link link)
 
 } // namespace
 
-AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+AboutWindow::AboutWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("about.window"));
     setWindowTitle(tr("About %1").arg(QGuiApplication::applicationDisplayName()));
@@ -264,7 +265,8 @@ void AboutWindow::changeEvent(QEvent *event)
 
 void AboutWindow::loadAcknowledgements()
 {
-    m_acknowledgementsMarkdown = acknowledgementsText(FileLocations::resourcePath(QStringLiteral("Acknowledgements.md")));
+    m_acknowledgementsMarkdown
+        = acknowledgementsText(FileLocations::resourcePath(QStringLiteral("Acknowledgements.md")));
     showAcknowledgements();
 }
 

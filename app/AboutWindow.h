@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QStringList>
 #include <QWidget>
-
 #include <optional>
 
 class QLabel;

@@ -23,8 +23,8 @@ void closeAllAndQuit()
 
 } // namespace
 
-OnboardingController::OnboardingController(UserDefaults &defaults, std::shared_ptr<Scheduler> scheduler,
-                                           Terminate terminate)
+OnboardingController::OnboardingController(
+    UserDefaults &defaults, std::shared_ptr<Scheduler> scheduler, Terminate terminate)
     : m_defaults(defaults)
     , m_scheduler(std::move(scheduler))
     , m_terminate(terminate ? std::move(terminate) : Terminate(closeAllAndQuit))
@@ -73,10 +73,10 @@ void OnboardingController::setPresented(bool presented)
         m_requestAppTerminate = false;
         // The sheet and this controller may be gone by then; the sleep keeps itself alive.
         m_scheduler->sleepUntil(m_scheduler->now() + Clock::fromSeconds(terminateDelay), CancellationToken(),
-                                [terminate = m_terminate](bool elapsed) {
-                                    if (elapsed)
-                                        terminate();
-                                });
+            [terminate = m_terminate](bool elapsed) {
+                if (elapsed)
+                    terminate();
+            });
     }
 }
 

@@ -3,7 +3,6 @@
 #include "platform/Scheduler.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -27,8 +26,8 @@ public:
 
     // `terminate` is the application's terminate request; none closes every window and
     // quits when none stayed open.
-    explicit OnboardingController(UserDefaults &defaults, std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread(),
-                                  Terminate terminate = {});
+    explicit OnboardingController(UserDefaults &defaults,
+        std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread(), Terminate terminate = {});
 
     // Brings the flags of earlier versions into the seen version, once: only while it is 0.
     static void migrateLegacyOnboardingFlags(UserDefaults &defaults);

@@ -22,7 +22,9 @@ namespace {
 class FeatureBand : public QWidget
 {
 public:
-    explicit FeatureBand(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+    explicit FeatureBand(QWidget *parent)
+        : QWidget(parent)
+        , m_animation(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("onboarding.featureBand"));
         setFixedHeight(OnboardingWindow::bandHeight);
@@ -109,7 +111,8 @@ QWidget *featureRow(const OnboardingWindow::FeatureItem &item, QWidget *parent)
 } // namespace
 
 OnboardingWindow::OnboardingWindow(std::shared_ptr<OnboardingController> controller, QWidget *documentWindow)
-    : QDialog(documentWindow), m_controller(std::move(controller))
+    : QDialog(documentWindow)
+    , m_controller(std::move(controller))
 {
     setObjectName(QStringLiteral("onboarding.window"));
     setWindowModality(Qt::WindowModal);
@@ -145,7 +148,7 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<OnboardingController> control
     content->addLayout(features);
 
     const auto line = agreement(ProductLinks::shipped().url(ProductLinks::Link::EndUserAgreement),
-                                ProductLinks::shipped().url(ProductLinks::Link::PrivacyPolicy));
+        ProductLinks::shipped().url(ProductLinks::Link::PrivacyPolicy));
     auto *agreementLabel = new QLabel(this);
     agreementLabel->setObjectName(QStringLiteral("onboarding.agreement"));
     agreementLabel->setTextFormat(line.hasLinks ? Qt::RichText : Qt::PlainText);
@@ -207,20 +210,20 @@ const std::array<OnboardingWindow::FeatureItem, 3> &OnboardingWindow::featureIte
 {
     static const std::array<FeatureItem, 3> items { {
         { QStringLiteral("camera.viewfinder"), QStringLiteral("Capture"),
-          tr("Capture directly from Xcode Simulator with the Glimmet Capture tool, link a fastlane folder, or drag "
-             "your screenshots right onto 3D devices.") },
+            tr("Capture directly from Xcode Simulator with the Glimmet Capture tool, link a fastlane folder, or drag "
+               "your screenshots right onto 3D devices.") },
         { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("Design & Translate"),
-          tr("Choose from professionally designed templates, or create your own polished designs from scratch. Then "
-             "translate your screenshots and app metadata to all 50 App Store languages in seconds.") },
+            tr("Choose from professionally designed templates, or create your own polished designs from scratch. Then "
+               "translate your screenshots and app metadata to all 50 App Store languages in seconds.") },
         { QStringLiteral("bolt.fill"), QStringLiteral("Automate"),
-          tr("Publish your screenshots and metadata directly to App Store Connect, link fastlane folders, automate "
-             "your workflow with AI agents and MCP, and so much more.") },
+            tr("Publish your screenshots and metadata directly to App Store Connect, link fastlane folders, automate "
+               "your workflow with AI agents and MCP, and so much more.") },
     } };
     return items;
 }
 
-OnboardingWindow::Agreement OnboardingWindow::agreement(const std::optional<QUrl> &endUserAgreement,
-                                                        const std::optional<QUrl> &privacyPolicy)
+OnboardingWindow::Agreement OnboardingWindow::agreement(
+    const std::optional<QUrl> &endUserAgreement, const std::optional<QUrl> &privacyPolicy)
 {
     if (!endUserAgreement || !privacyPolicy)
         return { tr("By clicking \"Continue\", I agree to the EULA and Privacy Policy"), false };
@@ -230,5 +233,5 @@ OnboardingWindow::Agreement OnboardingWindow::agreement(const std::optional<QUrl
     return { tr("By clicking \"Continue\", I agree to the %1 and %2")
                  .toHtmlEscaped()
                  .arg(link(*endUserAgreement, tr("EULA")), link(*privacyPolicy, tr("Privacy Policy"))),
-             true };
+        true };
 }

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QString>
 #include <QUrl>
-
 #include <array>
 #include <memory>
 #include <optional>
@@ -38,8 +37,8 @@ public:
         QString text;
         bool hasLinks = false;
     };
-    [[nodiscard]] static Agreement agreement(const std::optional<QUrl> &endUserAgreement,
-                                             const std::optional<QUrl> &privacyPolicy);
+    [[nodiscard]] static Agreement agreement(
+        const std::optional<QUrl> &endUserAgreement, const std::optional<QUrl> &privacyPolicy);
 
     void reject() override;
 

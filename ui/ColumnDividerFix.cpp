@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPointer>
 #include <QSplitter>
-
 #include <algorithm>
 
 namespace {
@@ -23,7 +22,7 @@ QList<QPointer<QWidget>> &windows()
 bool isTracked(const QWidget *window)
 {
     return std::any_of(windows().cbegin(), windows().cend(),
-                       [window](const QPointer<QWidget> &tracked) { return tracked.data() == window; });
+        [window](const QPointer<QWidget> &tracked) { return tracked.data() == window; });
 }
 
 // The one observer of splitter resizes, shared by every window, kept for the process.

@@ -1,7 +1,8 @@
 #include "ui/FixedSidebarSplitView.h"
 
 FixedSidebarSplitView::FixedSidebarSplitView(QWidget *sidebar, QWidget *detail, int sidebarWidth, QWidget *parent)
-    : QSplitter(Qt::Horizontal, parent), m_sidebarWidth(sidebarWidth)
+    : QSplitter(Qt::Horizontal, parent)
+    , m_sidebarWidth(sidebarWidth)
 {
     setHandleWidth(1);
     setChildrenCollapsible(false);

@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QVariantAnimation>
-
 #include <algorithm>
 
 namespace {
@@ -13,15 +12,17 @@ namespace {
 QColor mixed(const QColor &from, const QColor &to, double t)
 {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+        float(from.greenF() + (to.greenF() - from.greenF()) * t),
+        float(from.blueF() + (to.blueF() - from.blueF()) * t));
 }
 
 } // namespace
 
-GMCharacterCountIndicator::GMCharacterCountIndicator(const QString &tooltipTitle, const QString &tooltipMessage,
-                                                     QWidget *parent)
-    : QWidget(parent), m_shownColor(color(Level::Normal)), m_animation(new QVariantAnimation(this))
+GMCharacterCountIndicator::GMCharacterCountIndicator(
+    const QString &tooltipTitle, const QString &tooltipMessage, QWidget *parent)
+    : QWidget(parent)
+    , m_shownColor(color(Level::Normal))
+    , m_animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("characterCountIndicator"));
     setFixedSize(side, side);
@@ -36,12 +37,13 @@ GMCharacterCountIndicator::GMCharacterCountIndicator(const QString &tooltipTitle
         m_shownColor = mixed(m_fromColor, color(target.level), t);
         update();
     });
-    GMTooltip::attach(this, GMTooltip::Config { .title = tooltipTitle,
-                                                .message = tooltipMessage,
-                                                .icon = QStringLiteral("character.cursor.ibeam"),
-                                                .preferredEdge = Qt::TopEdge,
-                                                .hoverDelay = 0.1,
-                                                .maxWidth = 360 });
+    GMTooltip::attach(this,
+        GMTooltip::Config { .title = tooltipTitle,
+            .message = tooltipMessage,
+            .icon = QStringLiteral("character.cursor.ibeam"),
+            .preferredEdge = Qt::TopEdge,
+            .hoverDelay = 0.1,
+            .maxWidth = 360 });
     setAccessibleName(accessibleText(0, 0));
 }
 

@@ -1,10 +1,10 @@
 #include "ui/GMCheckerboardBackground.h"
 
 #include <QPainter>
-
 #include <cmath>
 
-GMCheckerboardBackground::GMCheckerboardBackground(QWidget *parent) : QWidget(parent)
+GMCheckerboardBackground::GMCheckerboardBackground(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -29,8 +29,8 @@ QSize GMCheckerboardBackground::grid(QSizeF size, qreal squareSize)
     return QSize(int(std::ceil(size.width() / squareSize)), int(std::ceil(size.height() / squareSize)));
 }
 
-void GMCheckerboardBackground::paint(QPainter &painter, QSizeF size, qreal squareSize, const QColor &color1,
-                                     const QColor &color2)
+void GMCheckerboardBackground::paint(
+    QPainter &painter, QSizeF size, qreal squareSize, const QColor &color1, const QColor &color2)
 {
     const QSize cells = grid(size, squareSize);
     if (cells.isEmpty())

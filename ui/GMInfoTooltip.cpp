@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 GMInfoTooltip::GMInfoTooltip(QWidget *content, const Config &config, QWidget *parent)
-    : QWidget(parent), m_config(config)
+    : QWidget(parent)
+    , m_config(config)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +87,7 @@ void GMInfoTooltip::buildPopover()
         link->setTextFormat(Qt::RichText);
         link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                           .arg(m_config.learnMoreURL->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                               m_config.learnMoreText->toHtmlEscaped()));
+                              m_config.learnMoreText->toHtmlEscaped()));
         link->setOpenExternalLinks(true);
         column->addWidget(link);
     }

@@ -4,7 +4,6 @@
 
 #include <QUrl>
 #include <QWidget>
-
 #include <optional>
 
 class GMPopover;

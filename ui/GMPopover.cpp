@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-
 #include <algorithm>
 
 GMPopover::GMPopover(QWidget *anchor)
-    : QFrame(anchor, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_anchor(anchor)
+    : QFrame(anchor, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , m_anchor(anchor)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameShape(QFrame::StyledPanel);
@@ -48,8 +48,8 @@ void GMPopover::open(Qt::Edge edge)
     adjustSize();
     const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     const QScreen *screen = m_anchor->screen();
-    setGeometry(frameFor(anchorRect, sizeHint().expandedTo(minimumSize()), edge,
-                         screen ? screen->availableGeometry() : QRect()));
+    setGeometry(frameFor(
+        anchorRect, sizeHint().expandedTo(minimumSize()), edge, screen ? screen->availableGeometry() : QRect()));
     show();
     raise();
 }

@@ -18,11 +18,15 @@ GMTooltip *GMTooltip::attach(QWidget *target, const Config &config)
 }
 
 GMTooltip::GMTooltip(QWidget *target, const Config &config)
-    : QObject(target), m_target(target), m_config(config), m_scheduler(UiServices::currentScheduler())
+    : QObject(target)
+    , m_target(target)
+    , m_config(config)
+    , m_scheduler(UiServices::currentScheduler())
 {
     if (!usesPopover(config.sticky, config.learnMoreURL)) {
         // Delays and placement are the rich tip's; edge, delay and width play no part.
-        RichTipModifier::attach(target, RichTipContent { .title = config.title, .message = config.message, .icon = config.icon });
+        RichTipModifier::attach(
+            target, RichTipContent { .title = config.title, .message = config.message, .icon = config.icon });
         return;
     }
     target->installEventFilter(this);
@@ -83,7 +87,7 @@ void GMTooltip::buildPopover()
         link->setTextFormat(Qt::RichText);
         link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                           .arg(m_config.learnMoreURL->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                               m_config.learnMoreText->toHtmlEscaped()));
+                              m_config.learnMoreText->toHtmlEscaped()));
         link->setOpenExternalLinks(true);
         link->setContentsMargins(0, 8, 0, 0);
         text->addWidget(link);

@@ -19,7 +19,8 @@ QColor grey(float white)
 
 } // namespace
 
-InkButtonStyle::InkButtonStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+InkButtonStyle::InkButtonStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {
     setParent(qApp);
 }
@@ -109,8 +110,8 @@ void InkButtonStyle::polish(QWidget *widget)
     widget->setAttribute(Qt::WA_Hover);
 }
 
-QSize InkButtonStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                                       const QWidget *widget) const
+QSize InkButtonStyle::sizeFromContents(
+    ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const
 {
     if (type != CT_PushButton)
         return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -118,8 +119,8 @@ QSize InkButtonStyle::sizeFromContents(ContentsType type, const QStyleOption *op
     return QSize(size.width() + 2 * m.horizontalPadding, size.height() + 2 * m.verticalPadding);
 }
 
-void InkButtonStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                                 const QWidget *widget) const
+void InkButtonStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
     if (element != CE_PushButton || !button) {
@@ -128,9 +129,9 @@ void InkButtonStyle::drawControl(ControlElement element, const QStyleOption *opt
     }
     const bool dark = isDark(option->palette);
     const State state { .pressed = bool(option->state & State_Sunken),
-                        .hovered = bool(option->state & State_MouseOver),
-                        .enabled = bool(option->state & State_Enabled),
-                        .dark = dark };
+        .hovered = bool(option->state & State_MouseOver),
+        .enabled = bool(option->state & State_Enabled),
+        .dark = dark };
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (!state.enabled)

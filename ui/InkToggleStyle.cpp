@@ -14,7 +14,8 @@ namespace {
 constexpr qreal cornerRadius = 6;
 }
 
-InkToggleStyle::InkToggleStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+InkToggleStyle::InkToggleStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {
     setParent(qApp);
 }
@@ -33,8 +34,8 @@ void InkToggleStyle::apply(QPushButton *button)
     button->setStyle(shared());
 }
 
-void InkToggleStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                                 const QWidget *widget) const
+void InkToggleStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
     if (element != CE_PushButton || !button || !(option->state & State_On)) {

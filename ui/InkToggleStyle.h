@@ -14,8 +14,8 @@ public:
     static void apply(QPushButton *button);
     [[nodiscard]] static InkToggleStyle *shared();
 
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override;
+    void drawControl(
+        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
 
 private:
     InkToggleStyle();

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QKeySequence>
-
 #include <array>
 #include <optional>
 

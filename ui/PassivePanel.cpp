@@ -3,8 +3,9 @@
 #include "ui/RichTipBubble.h"
 
 PassivePanel::PassivePanel(QWidget *window)
-    : QWidget(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
-                          | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
+    : QWidget(window,
+        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
+            | Qt::NoDropShadowWindowHint)
     , m_bubble(new RichTipBubble(this))
 {
     setObjectName(QStringLiteral("richTip.panel"));

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QString>
 #include <QUrl>
-
 #include <optional>
 
 // The product's web addresses (site, documentation, change log, community, legal pages,

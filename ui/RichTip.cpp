@@ -7,12 +7,10 @@
 #include <QWidget>
 
 RichTipModifier *RichTip::attach(QWidget *target, const QString &title, const std::optional<QString> &message,
-                                 const std::optional<QString> &icon, const std::optional<QKeyCombination> &shortcut,
-                                 bool isEnabled)
+    const std::optional<QString> &icon, const std::optional<QKeyCombination> &shortcut, bool isEnabled)
 {
-    return RichTipModifier::attach(target,
-                                   RichTipContent { .title = title, .message = message, .icon = icon, .shortcut = shortcut },
-                                   isEnabled);
+    return RichTipModifier::attach(
+        target, RichTipContent { .title = title, .message = message, .icon = icon, .shortcut = shortcut }, isEnabled);
 }
 
 QWidget *RichTip::withInfoGlyph(QWidget *content, const RichTipContent &tip)

@@ -4,7 +4,6 @@
 
 #include <QKeyCombination>
 #include <QString>
-
 #include <optional>
 
 class QWidget;
@@ -16,8 +15,8 @@ namespace RichTip {
 // Attaches a tip made of these parts (neither eager nor suppressed) to `target`. Callers
 // that need those flags build the content and attach RichTipModifier themselves.
 RichTipModifier *attach(QWidget *target, const QString &title, const std::optional<QString> &message = {},
-                        const std::optional<QString> &icon = {},
-                        const std::optional<QKeyCombination> &shortcut = {}, bool isEnabled = true);
+    const std::optional<QString> &icon = {}, const std::optional<QKeyCombination> &shortcut = {},
+    bool isEnabled = true);
 
 // Puts `content` and an info glyph carrying `tip` side by side, 5 pixels apart, in a new
 // container that takes the content's place in its caller's layout.

@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 
 namespace {
@@ -25,7 +24,8 @@ QSize wrappedSize(const QFont &font, const QString &text, int width)
 
 } // namespace
 
-RichTipBubble::RichTipBubble(QWidget *parent) : QWidget(parent)
+RichTipBubble::RichTipBubble(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName({});
@@ -72,7 +72,7 @@ RichTipBubble::Layout RichTipBubble::layoutFor(int maxWidth) const
     if (m_tip.shortcut) {
         const QFontMetrics metrics(keyCapFont());
         keyCap = QSize(metrics.horizontalAdvance(keyCapText()) + 2 * keyCapHorizontalPadding,
-                       metrics.height() + 2 * keyCapVerticalPadding);
+            metrics.height() + 2 * keyCapVerticalPadding);
     }
     int fixed = 2 * horizontalPadding;
     if (m_tip.icon)

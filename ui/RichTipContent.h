@@ -2,7 +2,6 @@
 
 #include <QKeyCombination>
 #include <QString>
-
 #include <optional>
 
 // What one hover tip says. Compared by value over every field: the tip machinery notices

@@ -39,10 +39,11 @@ RichTipController::RichTipController(QWidget *window)
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
     window->installEventFilter(this);
-    m_applicationState = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            hide();
-    });
+    m_applicationState
+        = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+              if (state != Qt::ApplicationActive)
+                  hide();
+          });
 }
 
 RichTipController::~RichTipController()
@@ -112,8 +113,7 @@ void RichTipController::scheduleShow(const std::shared_ptr<RichTipAnchor> &ancho
     if (m_visible == anchor)
         return;
 
-    const bool recentlyHidden
-        = m_lastHide && Clock::seconds(m_scheduler->now() - *m_lastHide) < warmWindow;
+    const bool recentlyHidden = m_lastHide && Clock::seconds(m_scheduler->now() - *m_lastHide) < warmWindow;
     const bool warm = m_visible != nullptr || recentlyHidden;
     hide();
     m_pending = anchor;
@@ -135,7 +135,8 @@ bool RichTipController::hasAttachedSheet() const
 {
     const auto children = m_window->findChildren<QWidget *>();
     for (const QWidget *child : children) {
-        if (child != m_panel.data() && child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal)
+        if (child != m_panel.data() && child->isWindow() && child->isVisible()
+            && child->windowModality() != Qt::NonModal)
             return true;
     }
     return false;
@@ -147,8 +148,7 @@ bool RichTipController::canShow(const RichTipAnchor &anchor) const
         return false;
     const QWidget &view = *anchor.view;
     return view.window() == m_window && m_window->isVisible() && !m_window->isMinimized()
-        && UiServices::isApplicationActive() && !hasAttachedSheet() && view.isVisible()
-        && !visibleRect(view).isEmpty();
+        && UiServices::isApplicationActive() && !hasAttachedSheet() && view.isVisible() && !visibleRect(view).isEmpty();
 }
 
 void RichTipController::show(const std::shared_ptr<RichTipAnchor> &anchor, bool animated)
@@ -172,11 +172,10 @@ void RichTipController::show(const std::shared_ptr<RichTipAnchor> &anchor, bool 
         area = screen->availableGeometry();
     else
         area = anchorRect.adjusted(-RichTipPlacement::fallbackGrowth, -RichTipPlacement::fallbackGrowth,
-                                   RichTipPlacement::fallbackGrowth, RichTipPlacement::fallbackGrowth);
+            RichTipPlacement::fallbackGrowth, RichTipPlacement::fallbackGrowth);
 
     const QSize size = m_panel->bubble()->fittingSize(RichTipPlacement::sizeLimit(area));
-    const QRect frame
-        = RichTipPlacement::frame(anchorRect, area, size, UiServices::currentPointerPosition().x());
+    const QRect frame = RichTipPlacement::frame(anchorRect, area, size, UiServices::currentPointerPosition().x());
     m_panel->setPalette(m_window->palette());
     m_panel->setGeometry(frame);
     m_fade->stop();

@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-RichTipInfoGlyph::RichTipInfoGlyph(const RichTipContent &tip, QWidget *parent) : QWidget(parent)
+RichTipInfoGlyph::RichTipInfoGlyph(const RichTipContent &tip, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("richTip.infoGlyph"));
     setAttribute(Qt::WA_Hover);

@@ -10,7 +10,10 @@ const char *const modifierProperty = "glimmet.richTipModifier";
 }
 
 RichTipModifier::RichTipModifier(QWidget *target, const RichTipContent &tip, bool isEnabled)
-    : QObject(target), m_target(target), m_tip(tip), m_isEnabled(isEnabled)
+    : QObject(target)
+    , m_target(target)
+    , m_tip(tip)
+    , m_isEnabled(isEnabled)
 {
     target->setProperty(modifierProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     target->installEventFilter(this);

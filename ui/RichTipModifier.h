@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 
 // Gives a widget a hover tip. It watches the widget for the pointer, its enabled state

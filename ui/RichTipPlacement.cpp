@@ -17,8 +17,8 @@ QRect RichTipPlacement::frame(const QRect &anchor, const QRect &area, QSize size
     const int areaRight = area.x() + area.width();
     const int areaBottom = area.y() + area.height();
 
-    const int centre = anchor.width() > wideAnchor ? std::clamp(pointerX, anchor.x(), anchorRight)
-                                                   : anchor.x() + anchor.width() / 2;
+    const int centre
+        = anchor.width() > wideAnchor ? std::clamp(pointerX, anchor.x(), anchorRight) : anchor.x() + anchor.width() / 2;
     int x = centre - w / 2;
     int y = anchor.y() - gap - h;
     if (y < area.y() + margin)

@@ -3,7 +3,6 @@
 #include "platform/Scheduler.h"
 
 #include <QPoint>
-
 #include <functional>
 #include <memory>
 

@@ -1,12 +1,10 @@
 #include "app/AboutWindow.h"
-
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +25,7 @@ TEST(AboutWindow, AcknowledgementParagraphs)
     const QStringList expected { u"# Thanks"_s, u"**Qt** for the\nwidgets."_s, u"QCoro"_s };
     const QString cases[] = {
         u"# Thanks\n\n**Qt** for the\nwidgets.\n\nQCoro\n"_s,
-        u"# Thanks\r\n\r\n**Qt** for the\r\nwidgets.\r\n\r\nQCoro\r\n"_s,  // Windows line endings
+        u"# Thanks\r\n\r\n**Qt** for the\r\nwidgets.\r\n\r\nQCoro\r\n"_s, // Windows line endings
         u"# Thanks\n\n\n\n\n**Qt** for the\nwidgets.\n\n \n\t\n\nQCoro"_s, // many blank lines, blank paragraphs
         u"  # Thanks  \n\n  **Qt** for the\nwidgets.  \n\nQCoro\n\n\n"_s,
     };
@@ -40,7 +38,7 @@ TEST(AboutWindow, AcknowledgementsTextOrTheMessageInItsPlace)
     QTemporaryDir dir;
     EXPECT_EQ(AboutWindow::acknowledgementsText(write(dir, u"ok.md"_s, "Thanks \xE2\x9C\xA8")), u"Thanks \u2728"_s);
     EXPECT_EQ(AboutWindow::acknowledgementsText(write(dir, u"latin1.md"_s, "Caf\xE9 \xFF")),
-              u"Unable to load acknowledgements."_s);
+        u"Unable to load acknowledgements."_s);
     EXPECT_EQ(AboutWindow::acknowledgementsText(dir.filePath(u"missing.md"_s)), u"Unable to load acknowledgements."_s);
     EXPECT_EQ(AboutWindow::acknowledgementsText(QString()), u"Unable to load acknowledgements."_s);
     EXPECT_TRUE(AboutWindow::acknowledgementsText(dir.path()).startsWith(u"Error loading acknowledgements: "_s));
@@ -52,7 +50,7 @@ TEST(AboutWindow, FactTexts)
     EXPECT_EQ(AboutWindow::installedVersion(QString()), u"1.0"_s);
     EXPECT_EQ(AboutWindow::installedVersion(u"0.3.1"_s), u"0.3.1"_s);
     EXPECT_EQ(AboutWindow::memberSinceText(QDate(2025, 3, 14), QLocale(QLocale::English, QLocale::UnitedStates)),
-              u"March 2025"_s);
+        u"March 2025"_s);
     EXPECT_EQ(AboutWindow::copyrightLine(2026).left(7), u"\u00A9 2026 "_s);
 }
 

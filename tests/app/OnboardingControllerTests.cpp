@@ -1,5 +1,4 @@
 #include "app/OnboardingController.h"
-
 #include "app/OnboardingWindow.h"
 #include "platform/ManualScheduler.h"
 #include "platform/PlatformServices.h"
@@ -10,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -22,8 +20,8 @@ class OnboardingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const QString &key : { OnboardingController::seenVersionKey, OnboardingController::seenV1Key,
-                                    OnboardingController::seenV2Key })
+        for (const QString &key :
+            { OnboardingController::seenVersionKey, OnboardingController::seenV1Key, OnboardingController::seenV2Key })
             defaults.remove(key);
     }
 

@@ -1,12 +1,10 @@
-#include "ui/GMCharacterCountIndicator.h"
-
 #include "UiTestSupport.h"
+#include "ui/GMCharacterCountIndicator.h"
 #include "ui/GMCheckerboardBackground.h"
 #include "ui/RichTipModifier.h"
 
 #include <QImage>
 #include <QPainter>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -24,16 +22,11 @@ TEST(GMCharacterCountIndicator, GaugeThresholds)
         Level level;
     };
     const Case cases[] = {
-        { 5, 0, 0, Level::Normal },      // no limit: an empty blue ring
-        { 5, -3, 0, Level::Normal },
-        { 0, 100, 0, Level::Normal },
-        { 79, 100, 0.79, Level::Normal },
-        { 80, 100, 0.8, Level::Warning },
-        { 89, 100, 0.89, Level::Warning },
-        { 90, 100, 0.9, Level::Critical },
-        { 100, 100, 1, Level::Critical },
-        { 120, 100, 1, Level::Critical }, // over the limit: red and full
-        { -4, 100, 0, Level::Normal },    // a negative count: empty and blue
+        { 5, 0, 0, Level::Normal }, // no limit: an empty blue ring
+        { 5, -3, 0, Level::Normal }, { 0, 100, 0, Level::Normal }, { 79, 100, 0.79, Level::Normal },
+        { 80, 100, 0.8, Level::Warning }, { 89, 100, 0.89, Level::Warning }, { 90, 100, 0.9, Level::Critical },
+        { 100, 100, 1, Level::Critical }, { 120, 100, 1, Level::Critical }, // over the limit: red and full
+        { -4, 100, 0, Level::Normal }, // a negative count: empty and blue
     };
     for (const Case &c : cases) {
         const auto gauge = GMCharacterCountIndicator::gauge(c.current, c.max);

@@ -1,8 +1,7 @@
-#include "ui/GMTooltip.h"
-
 #include "UiTestSupport.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GMPopover.h"
+#include "ui/GMTooltip.h"
 #include "ui/RichTipModifier.h"
 
 #include <QKeyEvent>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +44,7 @@ protected:
     {
         const QPointF inside(2, 2);
         QMouseEvent release(QEvent::MouseButtonRelease, inside, target->mapToGlobal(inside), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &release);
     }
 
@@ -63,7 +61,7 @@ TEST_F(GMTooltipTest, APlainTipIsARichTipAndNeverAPopover)
     const RichTipModifier *modifier = RichTipModifier::find(target);
     ASSERT_NE(modifier, nullptr);
     EXPECT_EQ(modifier->tip(),
-              (RichTipContent { .title = u"Title"_s, .message = u"Message"_s, .icon = u"character.cursor.ibeam"_s }));
+        (RichTipContent { .title = u"Title"_s, .message = u"Message"_s, .icon = u"character.cursor.ibeam"_s }));
     sendEnter(target);
     ui.advance(1);
     EXPECT_FALSE(tooltip->isPresented());

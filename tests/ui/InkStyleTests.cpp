@@ -1,10 +1,8 @@
 #include "ui/InkButtonStyle.h"
-
 #include "ui/InkToggleStyle.h"
 
 #include <QImage>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -32,9 +30,9 @@ TEST(InkButtonStyle, FillColoursByStateAndAppearance)
     };
     const Case cases[] = {
         { false, false, true, 0.92f, 0.16f }, // rest: the ink
-        { false, true, true, 1.0f, 0.24f },   // hovered
-        { true, false, true, 0.8f, 0.1f },    // pressed
-        { true, true, false, 0.8f, 0.1f },    // pressed wins over everything
+        { false, true, true, 1.0f, 0.24f }, // hovered
+        { true, false, true, 0.8f, 0.1f }, // pressed
+        { true, true, false, 0.8f, 0.1f }, // pressed wins over everything
         { false, true, false, 0.92f, 0.16f }, // disabled never lightens
     };
     for (const Case &c : cases) {

@@ -29,14 +29,12 @@ TEST_P(KeyboardShortcutTexts, GlyphsAndSpokenWords)
 }
 
 // Ctrl is the design's Command and Meta its Control, as Qt maps them.
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeyboardShortcutTexts,
+INSTANTIATE_TEST_SUITE_P(Table, KeyboardShortcutTexts,
     ::testing::Values(
         ShortcutCase { Qt::SHIFT | Qt::CTRL | Qt::Key_N, { u"\u21E7"_s, u"\u2318"_s, u"N"_s }, u"Shift-Command-N"_s },
         // Built in a scrambled order, always shown Control, Option, Shift, Command.
         ShortcutCase { Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::META | Qt::Key_K,
-                       { u"\u2303"_s, u"\u2325"_s, u"\u21E7"_s, u"\u2318"_s, u"K"_s },
-                       u"Control-Option-Shift-Command-K"_s },
+            { u"\u2303"_s, u"\u2325"_s, u"\u21E7"_s, u"\u2318"_s, u"K"_s }, u"Control-Option-Shift-Command-K"_s },
         ShortcutCase { QKeyCombination(Qt::Key_Escape), { u"\u238B"_s }, u"Escape"_s },
         ShortcutCase { Qt::CTRL | Qt::Key_Comma, { u"\u2318"_s, u","_s }, u"Command-,"_s },
         ShortcutCase { QKeyCombination(Qt::Key_Space), { u"Space"_s }, u"Space"_s },
@@ -53,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase { QKeyCombination(Qt::Key_PageUp), { u"\u21DE"_s }, u"Page Up"_s },
         ShortcutCase { QKeyCombination(Qt::Key_PageDown), { u"\u21DF"_s }, u"Page Down"_s },
         // A lowercase key character comes out upper-cased in both forms.
-        ShortcutCase { QKeyCombination(Qt::CTRL, Qt::Key(u'\u00e9')), { u"\u2318"_s, u"\u00C9"_s }, u"Command-\u00C9"_s }));
+        ShortcutCase {
+            QKeyCombination(Qt::CTRL, Qt::Key(u'\u00e9')), { u"\u2318"_s, u"\u00C9"_s }, u"Command-\u00C9"_s }));
 
 TEST(KeyboardShortcut, IgnoresModifiersOtherThanTheFour)
 {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -50,8 +49,7 @@ TEST(ProductLinks, AMissingOrMalformedFileGivesNoLinks)
 TEST(ProductLinks, TheShippedFileNamesEveryLink)
 {
     for (const Link link : { Link::Website, Link::Documentation, Link::ChangeLog, Link::CommunityChat, Link::Forum,
-                             Link::SourceRepository, Link::IssueForm, Link::FeedbackMail, Link::EndUserAgreement,
-                             Link::PrivacyPolicy })
+             Link::SourceRepository, Link::IssueForm, Link::FeedbackMail, Link::EndUserAgreement, Link::PrivacyPolicy })
         EXPECT_TRUE(ProductLinks::shipped().url(link)) << ProductLinks::key(link).toStdString();
 }
 

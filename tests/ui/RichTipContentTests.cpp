@@ -2,7 +2,6 @@
 #include "ui/RichTipContent.h"
 
 #include <QFontMetrics>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +39,7 @@ TEST(RichTipContent, AccessibleTextIsTheMessageOrTitleWithTheSpokenShortcut)
         { { .title = u"Undo"_s, .message = u"Reverts the last change"_s }, u"Reverts the last change"_s },
         { { .title = u"Undo"_s, .shortcut = Qt::CTRL | Qt::Key_Z }, u"Undo. Shortcut: Command-Z."_s },
         { { .title = u"Redo"_s, .message = u"Applies it again"_s, .shortcut = Qt::SHIFT | Qt::CTRL | Qt::Key_Z },
-          u"Applies it again. Shortcut: Shift-Command-Z."_s },
+            u"Applies it again. Shortcut: Shift-Command-Z."_s },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.tip.accessibleText(), c.expected);

@@ -1,14 +1,12 @@
-#include "ui/RichTipController.h"
-
 #include "UiTestSupport.h"
 #include "ui/PassivePanel.h"
+#include "ui/RichTipController.h"
 #include "ui/RichTipModifier.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -122,10 +120,10 @@ TEST_F(RichTipControllerTest, AClickHidesTheTipAndStillReachesItsTarget)
     ASSERT_TRUE(shows(firstTip));
     ASSERT_TRUE(controller()->isMonitoringEvents());
     const QPointF inside(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, second->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, second->mapToGlobal(inside), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, inside, second->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, inside, second->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(second, &press);
     QCoreApplication::sendEvent(second, &release);
     EXPECT_FALSE(shows(firstTip));

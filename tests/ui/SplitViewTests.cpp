@@ -1,11 +1,9 @@
 #include "ui/ColumnDividerFix.h"
-
 #include "ui/FixedSidebarSplitView.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QSplitter>
-
 #include <gtest/gtest.h>
 
 namespace {

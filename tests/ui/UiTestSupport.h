@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QWidget>
-
 #include <memory>
 
 // Shared widgets on a manual clock, in an active application, without animation, with
