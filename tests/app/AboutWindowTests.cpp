@@ -59,6 +59,7 @@ TEST(AboutWindow, ShowsTheFactsAndLoadsTheShippedAcknowledgements)
     UserDefaults::standard().setValue(u"UserPreferences.artboardsCreatedCount"_s, 12345);
     AboutWindow window;
     EXPECT_EQ(window.size(), QSize(450, 805));
+    EXPECT_FALSE(window.findChild<QLabel *>(u"about.icon"_s)->pixmap().isNull());
     window.show();
     EXPECT_FALSE(window.acknowledgementsMarkdown()) << "loads after it is shown";
     QCoreApplication::processEvents();
