@@ -1,12 +1,13 @@
 #include "app/AboutWindow.h"
 
+#include "app/AppConstants.h"
+#include "app/UserPreferences.h"
 #include "platform/FileLocations.h"
-#include "platform/UserDefaults.h"
+#include "platform/Observation.h"
 #include "ui/ProductLinks.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -23,8 +24,6 @@
 
 namespace {
 
-const QString artboardsCreatedKey = QStringLiteral("UserPreferences.artboardsCreatedCount");
-const QString firstLaunchKey = QStringLiteral("UserPreferences.firstLaunchDate");
 const QString unableToLoad = QStringLiteral("Unable to load acknowledgements.");
 
 // The product's holder and notice; Glimmet's own values.
@@ -64,11 +63,12 @@ void openLink(ProductLinks::Link link)
 
 } // namespace
 
-AboutWindow::AboutWindow(QWidget *parent)
+AboutWindow::AboutWindow(UserPreferences &preferences, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_preferences(preferences)
 {
     setObjectName(QStringLiteral("about.window"));
-    setWindowTitle(tr("About %1").arg(QGuiApplication::applicationDisplayName()));
+    setWindowTitle(tr("About %1").arg(AppConstants::appDisplayName()));
     setFixedSize(contentWidth, contentHeight);
 
     auto *stack = new QVBoxLayout(this);
@@ -92,7 +92,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     wordmarkFont.setPixelSize(22);
     wordmarkFont.setWeight(QFont::Bold);
     wordmark->setFont(wordmarkFont);
-    wordmark->setAccessibleName(QGuiApplication::applicationDisplayName());
+    wordmark->setAccessibleName(AppConstants::appDisplayName());
     stack->addWidget(wordmark);
 
     auto *facts = new QGroupBox(this);
@@ -174,7 +174,7 @@ AboutWindow *AboutWindow::showShared()
 {
     static QPointer<AboutWindow> window;
     if (!window) {
-        window = new AboutWindow;
+        window = new AboutWindow(UserPreferences::shared());
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     window->show();
@@ -236,31 +236,23 @@ QString AboutWindow::copyrightLine(int year)
 
 void AboutWindow::refreshFacts()
 {
-    UserDefaults &defaults = UserDefaults::standard();
     m_version->setText(installedVersion(QCoreApplication::applicationVersion()));
-    m_artboards->setText(artboardsText(defaults.value(artboardsCreatedKey).toLongLong()));
-    QDateTime firstLaunch = defaults.value(firstLaunchKey).toDateTime();
-    if (!firstLaunch.isValid())
-        firstLaunch = QDateTime::currentDateTime();
-    m_memberSince->setText(memberSinceText(firstLaunch.toLocalTime().date()));
+    m_factsTracking = ObservationTracking::track(
+        [this] {
+            m_artboards->setText(artboardsText(m_preferences.artboardsCreatedCount()));
+            m_memberSince->setText(memberSinceText(m_preferences.firstLaunchDate().toLocalTime().date()));
+        },
+        [this] { QMetaObject::invokeMethod(this, &AboutWindow::refreshFacts, Qt::QueuedConnection); },
+        ObservationRegistrar::Phase::DidSet);
 }
 
 void AboutWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    refreshFacts();
     if (!m_loadStarted) {
         m_loadStarted = true;
         QTimer::singleShot(0, this, &AboutWindow::loadAcknowledgements);
     }
-}
-
-void AboutWindow::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Counts move while other windows create artboards; coming back shows the new ones.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        refreshFacts();
 }
 
 void AboutWindow::loadAcknowledgements()

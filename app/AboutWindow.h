@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Cancellable.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
@@ -9,6 +11,7 @@
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
+class UserPreferences;
 
 // The About window: the application's icon and wordmark, the installed version, how many
 // artboards the user has made and since when, the legal pages, the acknowledgements read
@@ -20,7 +23,7 @@ public:
     static constexpr int contentWidth = 450;
     static constexpr int contentHeight = 805;
 
-    explicit AboutWindow(QWidget *parent = nullptr);
+    explicit AboutWindow(UserPreferences &preferences, QWidget *parent = nullptr);
 
     // Opens the one About window, or brings it to the front. Each new window reads the
     // acknowledgements again.
@@ -41,17 +44,18 @@ public:
 
     // Null while loading; the text (or the message in its place) once loaded.
     [[nodiscard]] std::optional<QString> acknowledgementsMarkdown() const { return m_acknowledgementsMarkdown; }
-    // Reads the facts from the user's preferences again.
+    // Reads the facts from the user's preferences, and again whenever one of them changes.
     void refreshFacts();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void loadAcknowledgements();
     void showAcknowledgements();
 
+    UserPreferences &m_preferences;
+    Cancellable m_factsTracking;
     std::optional<QString> m_acknowledgementsMarkdown;
     bool m_loadStarted = false;
     QLabel *m_version;

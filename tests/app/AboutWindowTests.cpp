@@ -1,4 +1,5 @@
 #include "app/AboutWindow.h"
+#include "app/UserPreferences.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -56,8 +57,11 @@ TEST(AboutWindow, FactTexts)
 
 TEST(AboutWindow, ShowsTheFactsAndLoadsTheShippedAcknowledgements)
 {
-    UserDefaults::standard().setValue(u"UserPreferences.artboardsCreatedCount"_s, 12345);
-    AboutWindow window;
+    UserDefaults defaults(u"about-window-tests"_s);
+    defaults.setValue(UserPreferences::key("artboardsCreatedCount"), 12345);
+    defaults.setValue(UserPreferences::key("firstLaunchDate"), QDateTime(QDate(2025, 3, 14), QTime(12, 0)));
+    UserPreferences preferences(defaults);
+    AboutWindow window(preferences);
     EXPECT_EQ(window.size(), QSize(450, 805));
     EXPECT_FALSE(window.findChild<QLabel *>(u"about.icon"_s)->pixmap().isNull());
     window.show();
@@ -66,13 +70,19 @@ TEST(AboutWindow, ShowsTheFactsAndLoadsTheShippedAcknowledgements)
     ASSERT_TRUE(window.acknowledgementsMarkdown());
     EXPECT_TRUE(window.acknowledgementsMarkdown()->contains(u"QCoro"_s));
     EXPECT_NE(window.findChild<QLabel *>(u"about.acknowledgement.0"_s), nullptr);
-    EXPECT_EQ(window.findChild<QLabel *>(u"about.artboardsValue"_s)->text(), u"12345"_s);
+    auto *artboards = window.findChild<QLabel *>(u"about.artboardsValue"_s);
+    EXPECT_EQ(artboards->text(), u"12345"_s);
+    EXPECT_EQ(window.findChild<QLabel *>(u"about.memberSinceValue"_s)->text(),
+        AboutWindow::memberSinceText(QDate(2025, 3, 14)));
 
-    // Counts made elsewhere show when the window refreshes.
-    UserDefaults::standard().setValue(u"UserPreferences.artboardsCreatedCount"_s, 12346);
-    window.refreshFacts();
-    EXPECT_EQ(window.findChild<QLabel *>(u"about.artboardsValue"_s)->text(), u"12346"_s);
-    UserDefaults::standard().remove(u"UserPreferences.artboardsCreatedCount"_s);
+    // Artboards created in another window show while the About window is open, and
+    // keep showing after the first change.
+    preferences.addArtboardsCreated();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(artboards->text(), u"12346"_s);
+    preferences.addArtboardsCreated(4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(artboards->text(), u"12350"_s);
 }
 
 } // namespace
