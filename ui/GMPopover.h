@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+// A small floating panel opened at one edge of a widget, which stays while the pointer
+// moves and takes clicks; a click outside it or the Escape key closes it. The content is
+// the caller's layout.
+class GMPopover : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int gap = 6;
+
+    explicit GMPopover(QWidget *anchor);
+
+    // Opens (or moves) the popover next to its anchor.
+    void open(Qt::Edge edge);
+    // The popover's frame for an anchor rectangle and size, in global coordinates,
+    // kept inside `area`.
+    [[nodiscard]] static QRect frameFor(const QRect &anchor, QSize size, Qt::Edge edge, const QRect &area);
+
+signals:
+    // Closed by a click outside or the Escape key, not by the owner.
+    void dismissedByUser();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QPointer<QWidget> m_anchor;
+};

@@ -1,0 +1,57 @@
+#include "ui/InkToggleStyle.h"
+
+#include "ui/InkButtonStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+
+namespace {
+constexpr qreal cornerRadius = 6;
+}
+
+InkToggleStyle::InkToggleStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+{
+    setParent(qApp);
+}
+
+InkToggleStyle *InkToggleStyle::shared()
+{
+    static QPointer<InkToggleStyle> style;
+    if (!style)
+        style = new InkToggleStyle;
+    return style;
+}
+
+void InkToggleStyle::apply(QPushButton *button)
+{
+    button->setCheckable(true);
+    button->setStyle(shared());
+}
+
+void InkToggleStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (element != CE_PushButton || !button || !(option->state & State_On)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // On: a prominent button tinted with the ink.
+    const bool dark = InkButtonStyle::isDark(option->palette);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!(option->state & State_Enabled))
+        painter->setOpacity(InkButtonStyle::disabledOpacity);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+    painter->fillPath(shape, InkButtonStyle::inkColor(dark));
+    painter->setPen(InkButtonStyle::labelColor(dark));
+    painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+    painter->restore();
+}
