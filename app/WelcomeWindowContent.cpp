@@ -2,6 +2,7 @@
 
 #include "app/WelcomeSplashContent.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -64,4 +65,13 @@ void WelcomeWindowContent::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void WelcomeWindowContent::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window manager (Alt+F4): the same as the close button.
+    event->accept();
+    hide();
+    if (m_actions.didDismiss)
+        m_actions.didDismiss();
 }

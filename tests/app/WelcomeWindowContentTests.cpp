@@ -94,6 +94,11 @@ TEST(WelcomeWindowContent, EscapeClosesLikeTheCloseButton)
     EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
     close->click();
     EXPECT_EQ(clicked.calls, QStringList{QStringLiteral("dismiss")});
+
+    // Closed by the window manager.
+    WelcomeFixture closed;
+    closed.window->close();
+    EXPECT_EQ(closed.calls, QStringList{QStringLiteral("dismiss")});
 }
 
 TEST(WelcomeWindowContent, CardLayout)
