@@ -31,8 +31,8 @@ QProcessEnvironment environment(const QString &steps)
     return environment;
 }
 
-// Seconds from starting glimmet to its "shown" line; negative when it never came.
-double timeToShown(const QStringList &arguments)
+// Seconds from starting glimmet to its line "shown <what>"; negative when it never came.
+double timeToShown(const QStringList &arguments, const QByteArray &what)
 {
     QProcess process;
     process.setProcessEnvironment(environment(QStringLiteral("wait-shown;quit")));
@@ -41,7 +41,7 @@ double timeToShown(const QStringList &arguments)
     process.start(QStringLiteral(GLIMMET_EXECUTABLE), arguments);
     double seconds = -1;
     while (process.waitForReadyRead(60000)) {
-        if (process.readAll().contains("shown ")) {
+        if (process.readAll().contains("shown " + what)) {
             seconds = double(timer.nsecsElapsed()) / 1e9;
             break;
         }
@@ -66,12 +66,12 @@ const QString &thirtyArtboardProject()
     return path;
 }
 
-void measure(benchmark::State &state, const QStringList &arguments)
+void measure(benchmark::State &state, const QStringList &arguments, const QByteArray &what)
 {
     for (auto _ : state) {
-        const double seconds = timeToShown(arguments);
+        const double seconds = timeToShown(arguments, what);
         if (seconds < 0) {
-            state.SkipWithError("glimmet showed no window");
+            state.SkipWithError("glimmet did not show the window");
             return;
         }
         state.SetIterationTime(seconds);
@@ -80,13 +80,13 @@ void measure(benchmark::State &state, const QStringList &arguments)
 
 void BM_StartToWelcomeWindowShown(benchmark::State &state)
 {
-    measure(state, {});
+    measure(state, {}, "welcome");
 }
 BENCHMARK(BM_StartToWelcomeWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StartToThirtyArtboardDocumentShown(benchmark::State &state)
 {
-    measure(state, {thirtyArtboardProject()});
+    measure(state, {thirtyArtboardProject()}, "document");
 }
 BENCHMARK(BM_StartToThirtyArtboardDocumentShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
