@@ -1,12 +1,39 @@
 #include "app/AppServices.h"
 
+#include "app/AppNotifications.h"
+#include "platform/AppAnalytics.h"
 #include "platform/MainThread.h"
+#include "platform/UserDefaults.h"
+#include "platform/gui/HttpAnalyticsClient.h"
 #include "render/RenderEngineService.h"
+
+namespace {
+
+// One client for the process, set up once from the configured endpoint. Never released:
+// events may still arrive from worker threads while the application winds down.
+std::shared_ptr<AnalyticsClient> analyticsClient()
+{
+    static HttpAnalyticsClient *const client = [] {
+        auto *made = new HttpAnalyticsClient;
+        made->setUp(AnalyticsClient::Configuration::configured(UserDefaults::standard()));
+        if (!AppAnalytics::isEnabled())
+            made->optOut();
+        return made;
+    }();
+    return std::shared_ptr<AnalyticsClient>(std::shared_ptr<void>(), client);
+}
+
+} // namespace
 
 AppServices AppServices::application()
 {
+    GM_ASSERT_MAIN_THREAD();
     AppServices services;
+    services.platform.analyticsRecorder = AppAnalytics::recorderFor(analyticsClient());
     services.render.makeEngine = RenderEngineService::engineFactory();
+    services.render.postExportComplete = [](int fileCount, const QString &folder) {
+        AppNotifications::shared().postExportComplete(fileCount, folder);
+    };
     return services;
 }
 

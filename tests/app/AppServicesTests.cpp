@@ -88,7 +88,7 @@ protected:
                      return Answer::fake;
                  return PlatformServices::current().analyticsRecorder ? Answer::application : Answer::standard;
              },
-             Answer::standard},
+             Answer::application},
             {"render engine factory",
              [this](AppServices &s) {
                  s.render.makeEngine = [this](bool) {
@@ -114,7 +114,7 @@ protected:
                      return Answer::standard;
                  return answeredByFake([&] { post(1, QStringLiteral("/tmp")); }) ? Answer::fake : Answer::application;
              },
-             Answer::standard},
+             Answer::application},
             {"App Store metadata store",
              [this](AppServices &s) {
                  s.canvas.makeAppStoreMetadataStore = [this] {

@@ -1,0 +1,164 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppearanceCoordinator.h"
+#include "app/UpdateController.h"
+#include "app/UserPreferences.h"
+#include "model/fonts/FontCatalogLoader.h"
+#include "platform/AppAnalytics.h"
+#include "platform/FileLocations.h"
+#include "platform/MainThread.h"
+#include "render/OverlayTextureFactory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QWidget>
+
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+Q_LOGGING_CATEGORY(lcMemoryHousekeeping, "glimmet.app.memory", QtInfoMsg)
+} // namespace
+
+AppDelegate::AppDelegate(UserPreferences &preferences, std::shared_ptr<Scheduler> scheduler, QObject *parent)
+    : QObject(parent)
+    , reloadFontCatalog([] { FontCatalogLoader::shared()->refresh(); })
+    , m_preferences(preferences)
+    , m_scheduler(std::move(scheduler))
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching(const QStringList &documentPaths)
+{
+    GM_ASSERT_MAIN_THREAD();
+    if (m_launched)
+        return;
+    m_launched = true;
+
+    AppearanceCoordinator::apply(m_preferences.theme());
+    if (reloadFontCatalog)
+        reloadFontCatalog();
+    pruneAgentStaging(FileLocations::agentStaging(),
+                      QDateTime::currentDateTimeUtc().addSecs(-agentStagingMaxAgeSeconds));
+    AppAnalytics::registerSuperProperties();
+
+    QPointer<AppDelegate> self(this);
+    m_memoryPressureSource = std::make_unique<MemoryPressureSource>(
+        [self](MemoryPressureSource::Level level) {
+            if (self)
+                self->handleMemoryPressure(level);
+        },
+        m_memoryPressurePath);
+
+    m_updateCheck = m_scheduler->schedule(updateCheckDelay, [] {
+        UpdateController &updates = UpdateController::shared();
+        if (updates.automaticallyChecksForUpdates())
+            updates.checkForUpdatesInBackground();
+    });
+
+    if (openDocuments && !documentPaths.isEmpty())
+        openDocuments(documentPaths);
+    if (showWelcome && (!openDocumentCount || openDocumentCount() == 0))
+        showWelcome();
+}
+
+void AppDelegate::watchApplicationState()
+{
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationDidBecomeActive();
+    });
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    QPointer<AppDelegate> self(this);
+    m_scheduler->runSoon([self] {
+        if (self)
+            self->showDocumentWindowIfNeeded();
+    });
+}
+
+void AppDelegate::showDocumentWindowIfNeeded()
+{
+    GM_ASSERT_MAIN_THREAD();
+    if (QApplication::activeWindow())
+        return;
+    // A document window in view plays the part of a main window: the user already has one.
+    const QList<QWidget *> windows = documentWindows ? documentWindows() : QList<QWidget *>();
+    for (const QWidget *window : windows) {
+        if (window && window->isVisible() && !window->isMinimized())
+            return;
+    }
+    if (!openDocumentCount || openDocumentCount() == 0)
+        return;
+    showDocumentWindows();
+}
+
+void AppDelegate::showDocumentWindows()
+{
+    GM_ASSERT_MAIN_THREAD();
+    if (showDocuments)
+        showDocuments();
+    const QList<QWidget *> windows = documentWindows ? documentWindows() : QList<QWidget *>();
+    for (QWidget *window : windows) {
+        if (!window)
+            continue;
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+}
+
+void AppDelegate::handleMemoryPressure(MemoryPressureSource::Level level)
+{
+    const QString reason
+        = level == MemoryPressureSource::Level::critical ? criticalMemoryPressureReason : memoryPressureReason;
+    QPointer<AppDelegate> self(this);
+    m_scheduler->runSoon([self, reason] {
+        if (self)
+            self->purgeTransientCaches(reason);
+    });
+}
+
+void AppDelegate::purgeTransientCaches(const QString &reason)
+{
+    GM_ASSERT_MAIN_THREAD();
+    for (const auto &purge : transientCachePurges) {
+        if (purge)
+            purge();
+    }
+    // Render threads share the overlay pictures; the cache is emptied after this returns,
+    // on a later turn, so a purge never waits for a render that holds it.
+    m_scheduler->runSoon([] { OverlayTextureFactory::imageCache().removeAllObjects(); });
+    malloc_trim(0);
+    qCInfo(lcMemoryHousekeeping, "Purged transient caches (%s)", qUtf8Printable(reason));
+}
+
+void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cutoff)
+{
+    struct stat folderInfo { };
+    // A linked folder is left alone: the clean-up never reaches outside its own folder.
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &folderInfo) != 0
+        || !S_ISDIR(folderInfo.st_mode))
+        return;
+    const QDir dir(folder);
+    const qint64 cutoffSeconds = cutoff.toSecsSinceEpoch();
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info { };
+        // lstat: a link is never followed, whatever it points at.
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (qint64(info.st_mtim.tv_sec) < cutoffSeconds)
+            ::unlink(path.constData());
+    }
+}

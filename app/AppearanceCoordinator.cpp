@@ -1,0 +1,83 @@
+#include "app/AppearanceCoordinator.h"
+
+#include "platform/MainThread.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QWidget>
+
+namespace {
+
+// What the platform set before any theme was applied, kept to return to for `system`.
+const QPalette &platformPalette()
+{
+    static const QPalette palette = QApplication::palette();
+    return palette;
+}
+
+QPalette paletteOf(const QColor &window, const QColor &base, const QColor &alternate, const QColor &text,
+                   const QColor &button, const QColor &disabledText)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, alternate);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, disabledText);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x0A, 0x84, 0xFF));
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    return palette;
+}
+
+} // namespace
+
+QPalette AppearanceCoordinator::lightPalette()
+{
+    return paletteOf(QColor(0xEC, 0xEC, 0xEC), Qt::white, QColor(0xF5, 0xF5, 0xF5), QColor(0x1D, 0x1D, 0x1F),
+                     QColor(0xFA, 0xFA, 0xFA), QColor(0x9A, 0x9A, 0x9E));
+}
+
+QPalette AppearanceCoordinator::darkPalette()
+{
+    return paletteOf(QColor(0x2B, 0x2B, 0x2D), QColor(0x1E, 0x1E, 0x20), QColor(0x26, 0x26, 0x28),
+                     QColor(0xEB, 0xEB, 0xF0), QColor(0x3A, 0x3A, 0x3C), QColor(0x6E, 0x6E, 0x73));
+}
+
+std::optional<QPalette> AppearanceCoordinator::palette(UserPreferences::Theme theme)
+{
+    switch (theme) {
+    case UserPreferences::Theme::system:
+        return std::nullopt;
+    case UserPreferences::Theme::light:
+        return lightPalette();
+    case UserPreferences::Theme::dark:
+        return darkPalette();
+    }
+    return std::nullopt;
+}
+
+void AppearanceCoordinator::apply(UserPreferences::Theme theme)
+{
+    GM_ASSERT_MAIN_THREAD();
+    const QPalette original = platformPalette();
+    const QPalette chosen = palette(theme).value_or(original);
+    QApplication::setPalette(chosen);
+    // Widgets hear of a new application palette through posted events; delivering them now
+    // means every window shows the theme before apply() returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    // Windows follow the application palette unless one set its own; those are brought
+    // along too, so every open window shows the theme at once.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->testAttribute(Qt::WA_SetPalette))
+            window->setPalette(chosen);
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Observation.h"
+#include "render/RenderQuality.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class UserDefaults;
+
+// The user's settings and usage counters, one store for the process. Every persisted
+// property lives under "UserPreferences.<property>", is loaded once, and is written back
+// only when its value really changes. Reading a property registers with the observation
+// registrar; observers are told per property name ("theme", "renderQuality", ...).
+class UserPreferences
+{
+public:
+    enum class Theme { system, light, dark };
+
+    [[nodiscard]] static const QList<Theme> &allThemes();
+    // "System", "Light" or "Dark".
+    [[nodiscard]] static QString rawValue(Theme theme);
+    // Exact, case-sensitive match of a raw value.
+    [[nodiscard]] static std::optional<Theme> themeFromRawValue(const QString &raw);
+
+    // The user-defaults key of a persisted property: "UserPreferences." and its name.
+    [[nodiscard]] static QString key(ObservationKey property);
+
+    // Loads every property from `defaults` and writes the default of each key that is
+    // missing or unreadable, so later readers of the raw defaults find every key.
+    explicit UserPreferences(UserDefaults &defaults, std::shared_ptr<Clock> clock = Clock::system());
+    UserPreferences(const UserPreferences &) = delete;
+    UserPreferences &operator=(const UserPreferences &) = delete;
+
+    // The process's store over the standard user defaults, created on first use.
+    [[nodiscard]] static UserPreferences &shared();
+
+    [[nodiscard]] UserDefaults &defaults() const { return *m_defaults; }
+    [[nodiscard]] ObservationRegistrar &observationRegistrar() const { return m_registrar; }
+
+    // True only while the constructor loads the stored values; no analytics event and no
+    // render-quality notification goes out meanwhile.
+    [[nodiscard]] bool isRestoringFromDefaults() const;
+
+    [[nodiscard]] Theme theme() const;
+    void setTheme(Theme theme);
+    // Mirrored into RenderQuality::current(); a change posts RenderQualityChanged.
+    [[nodiscard]] RenderQuality renderQuality() const;
+    void setRenderQuality(RenderQuality quality);
+
+    // In-memory settings, neither loaded nor saved.
+    [[nodiscard]] bool enableRealTimePreview() const;
+    void setEnableRealTimePreview(bool enabled);
+    [[nodiscard]] bool showRulers() const;
+    void setShowRulers(bool show);
+    [[nodiscard]] bool showGrid() const;
+    void setShowGrid(bool show);
+    [[nodiscard]] bool snapToGrid() const;
+    void setSnapToGrid(bool snap);
+
+    [[nodiscard]] bool enableSpecialEffects() const;
+    void setEnableSpecialEffects(bool enabled);
+    [[nodiscard]] bool roundArtboardCorners() const;
+    void setRoundArtboardCorners(bool round);
+    // Whether completion notifications are posted.
+    [[nodiscard]] bool notifyOnBackgroundCompletion() const;
+    void setNotifyOnBackgroundCompletion(bool notify);
+
+    // Template sets marked as favourites in the template chooser.
+    [[nodiscard]] QSet<QString> favoriteTemplateSetIDs() const;
+    void setFavoriteTemplateSetIDs(QSet<QString> ids);
+    void toggleFavoriteTemplateSet(const QString &id);
+    // Keeps only the favourites among `offered` (sets that are gone disappear). Observers
+    // hear of it even when nothing was removed; the key is written only on a change.
+    void pruneFavoriteTemplateSets(const QSet<QString> &offered);
+
+    [[nodiscard]] bool hasRatedAppStore() const;
+    void setHasRatedAppStore(bool rated);
+    // Ends the first-use pan hint.
+    [[nodiscard]] bool hasPannedCanvas() const;
+    void setHasPannedCanvas(bool panned);
+    // The last What's New announcement the user dismissed.
+    [[nodiscard]] QString dismissedAnnouncementID() const;
+    void setDismissedAnnouncementID(const QString &id);
+
+    // All-time usage counters.
+    [[nodiscard]] qint64 artboardsCreatedCount() const;
+    void setArtboardsCreatedCount(qint64 count);
+    void addArtboardsCreated(qint64 count = 1);
+    [[nodiscard]] qint64 ascUploadedDesignsCount() const;
+    void setAscUploadedDesignsCount(qint64 count);
+    void addAscUploadedDesigns(qint64 count);
+
+    // Stored by the constructor only; assigning changes the value in memory.
+    [[nodiscard]] QDateTime firstLaunchDate() const;
+    void setFirstLaunchDate(const QDateTime &date);
+
+    // The settings window's reset of onboarding and usage data: the rating, pan hint,
+    // dismissed announcement and counters go back to their defaults and their keys are
+    // removed (written again at the next start). Settings and favourites are kept.
+    void resetOnboardingAndUsageData();
+
+private:
+    template<typename T>
+    void assign(ObservationKey property, T &storage, T value, void (UserPreferences::*save)(const T &));
+    template<typename T, typename Change>
+    void modify(ObservationKey property, T &storage, Change change, void (UserPreferences::*save)(const T &));
+
+    void saveTheme(const Theme &old);
+    void saveRenderQuality(const RenderQuality &old);
+    void saveEnableSpecialEffects(const bool &old);
+    void saveRoundArtboardCorners(const bool &old);
+    void saveNotifyOnBackgroundCompletion(const bool &old);
+    void saveFavoriteTemplateSetIDs(const QSet<QString> &old);
+    void saveHasRatedAppStore(const bool &old);
+    void saveHasPannedCanvas(const bool &old);
+    void saveDismissedAnnouncementID(const QString &old);
+    void saveArtboardsCreatedCount(const qint64 &old);
+    void saveAscUploadedDesignsCount(const qint64 &old);
+
+    void loadStoredValues();
+
+    UserDefaults *m_defaults;
+    std::shared_ptr<Clock> m_clock;
+    mutable ObservationRegistrar m_registrar;
+    bool m_isRestoringFromDefaults = true;
+    Theme m_theme = Theme::system;
+    RenderQuality m_renderQuality = RenderQuality::high;
+    bool m_enableRealTimePreview = true;
+    bool m_showRulers = false;
+    bool m_showGrid = false;
+    bool m_snapToGrid = true;
+    bool m_enableSpecialEffects = true;
+    bool m_roundArtboardCorners = true;
+    bool m_notifyOnBackgroundCompletion = true;
+    QSet<QString> m_favoriteTemplateSetIDs;
+    bool m_hasRatedAppStore = false;
+    bool m_hasPannedCanvas = false;
+    QString m_dismissedAnnouncementID;
+    qint64 m_artboardsCreatedCount = 0;
+    qint64 m_ascUploadedDesignsCount = 0;
+    QDateTime m_firstLaunchDate;
+};
