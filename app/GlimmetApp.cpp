@@ -1,5 +1,6 @@
 #include "app/GlimmetApp.h"
 
+#include "app/AppConstants.h"
 #include "app/DocumentController.h"
 #include "app/DocumentDialogs.h"
 #include "app/DocumentRoot.h"
@@ -190,9 +191,15 @@ void GlimmetApp::perform(MenuCommand command, DocumentRoot *window)
     case C::help:
         ShellHooks::open(ShellLink::documentation);
         return;
-    case C::reportBug:
-        ShellHooks::open(ShellLink::bugReport);
+    case C::reportBug: {
+        // Without a version the address leaves it out rather than failing.
+        const QString version = QCoreApplication::applicationVersion();
+        const auto url = AppConstants::bugReportURL(version.isEmpty() ? std::nullopt : std::optional(version),
+                                                    AppConstants::systemVersionDescription());
+        if (url)
+            ShellHooks::open(*url);
         return;
+    }
     case C::about:
         if (const auto &about = ShellHooks::current().showAboutWindow)
             about();

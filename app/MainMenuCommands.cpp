@@ -1,5 +1,7 @@
 #include "app/MainMenuCommands.h"
 
+#include "app/AppConstants.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -45,7 +47,7 @@ std::vector<MainMenuCommands::Item> makeItems()
         {C::sendFeedback, community, tr("Send Feedback"), {}, QStringLiteral("menu.sendFeedback")},
         {C::help, help, tr("Glimmet Help"), QKeySequence::HelpContents, QStringLiteral("menu.help")},
         {C::reportBug, help, tr("Report a Bug\u2026"), {}, QStringLiteral("menu.reportBug")},
-        {C::about, help, tr("About Glimmet"), {}, QStringLiteral("menu.about"), true},
+        {C::about, help, tr("About %1").arg(AppConstants::appDisplayName()), {}, QStringLiteral("menu.about"), true},
         {C::whatsNew, help, tr("What\u2019s New"), {}, QStringLiteral("menu.whatsNew")},
         {C::showWelcome, help, tr("Show Welcome Screen"), {}, QStringLiteral("menu.showWelcome")},
     };

@@ -10,5 +10,4 @@ enum class ShellLink {
     feedbackMail,
     changeLog,
     documentation,
-    bugReport,
 };

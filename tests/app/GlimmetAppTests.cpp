@@ -6,6 +6,7 @@
 #include "app/DocumentRoot.h"
 #include "app/MainMenuBar.h"
 #include "app/SettingsWindow.h"
+#include "app/ShellHooks.h"
 #include "app/WelcomeWindowContent.h"
 #include "canvas/GlimmetDocument.h"
 #include "platform/UserDefaults.h"
@@ -153,4 +154,36 @@ TEST_F(GlimmetAppTest, QuitAsksAboutUnsavedChangesAndCanBeCancelled)
     waitUntilLoaded(*reopened->viewModel());
     EXPECT_EQ(reopened->viewModel()->artboards().size(), 1u);
     reopened->close();
+}
+
+TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
+{
+    const ShellHooks saved = ShellHooks::current();
+    QList<QUrl> opened;
+    ShellHooks::current().openURL = [&](const QUrl &url) { opened.append(url); };
+    ShellHooks::current().linkAddress = [](ShellLink link) {
+        switch (link) {
+        case ShellLink::website:
+            return QStringLiteral("https://glimmet.example/?utm_source=macapp");
+        case ShellLink::forum:
+            return QStringLiteral("not an address");
+        default:
+            return QString();
+        }
+    };
+    for (MenuCommand command : {MenuCommand::website, MenuCommand::forum, MenuCommand::communityChat})
+        app->perform(command, nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), QStringLiteral("glimmet.example"));
+
+    // The bug report names the system even when the application has no version.
+    opened.clear();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    app->perform(MenuCommand::reportBug, nullptr);
+    QCoreApplication::setApplicationVersion(version);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].query().contains(QStringLiteral("os=")));
+    EXPECT_FALSE(opened[0].query().contains(QStringLiteral("version=")));
+    ShellHooks::current() = saved;
 }
