@@ -1,7 +1,12 @@
+#include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/AutomationScript.h"
 #include "app/GlimmetApp.h"
+#include "app/DocumentController.h"
+#include "app/DocumentRoot.h"
 #include "app/QtDocumentDialogs.h"
+#include "app/ShellHooks.h"
+#include "app/UserPreferences.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -40,11 +45,36 @@ int main(int argc, char *argv[])
     int status = 0;
     {
         GlimmetApp glimmet(dialogs, UserDefaults::standard());
-        glimmet.start(parser.positionalArguments());
+        DocumentController &documents = glimmet.documents();
+        AppDelegate delegate(UserPreferences::shared());
+        delegate.documentWindows = [&documents] {
+            QList<QWidget *> windows;
+            for (DocumentRoot *window : documents.windows())
+                windows.append(window);
+            return windows;
+        };
+        delegate.openDocumentCount = [&documents] { return int(documents.windows().size()); };
+        delegate.showDocuments = [&documents] {
+            for (DocumentRoot *window : documents.windows())
+                window->show();
+        };
+        delegate.openDocuments = [&documents](const QStringList &paths) {
+            for (const QString &path : paths)
+                documents.openDocumentAt(path);
+        };
+        delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
+        ShellHooks::current().purgeTransientCaches = [&delegate](const QString &reason) {
+            delegate.purgeTransientCaches(reason);
+        };
+        delegate.watchApplicationState();
+        delegate.applicationDidFinishLaunching(parser.positionalArguments());
+        if (const auto &onboarding = ShellHooks::current().showOnboardingIfNeeded)
+            onboarding();
         AutomationScript script(glimmet, automation);
         if (!automation.isEmpty())
             script.start();
         status = QApplication::exec();
+        ShellHooks::current().purgeTransientCaches = nullptr;
     }
     return status;
 }
