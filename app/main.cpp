@@ -1,72 +1,80 @@
+#include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "canvas/GlimmetDocument.h"
-#include "model/package/GlimmetDocumentError.h"
-#include "model/core/JsonDecodingError.h"
+#include "app/AutomationScript.h"
+#include "app/GlimmetApp.h"
+#include "app/DocumentController.h"
+#include "app/DocumentRoot.h"
+#include "app/QtDocumentDialogs.h"
+#include "app/ShellHooks.h"
+#include "app/UserPreferences.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
-#include <QMainWindow>
-#include <QMessageBox>
 #include <QStringList>
 
-#include <cstdio>
 #include <memory>
-
-namespace {
-
-// The message for a package that could not be opened: our own errors carry the user's
-// text; a payload that does not decode is reported with the decoder's reason.
-QString openFailureMessage(const QString &path, const std::exception &error)
-{
-    if (const auto *documentError = dynamic_cast<const GlimmetDocumentError *>(&error))
-        return documentError->description();
-    return QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened because it isn\u2019t in the correct "
-                          "format. (%2)")
-        .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()));
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Glimmet"));
     QApplication::setOrganizationName(QStringLiteral("Glimmet"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
+    // The welcome window comes back when the last document window closes, so no
+    // window closing ends the application; GlimmetApp decides when to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
     AppServices::install();
 
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Glimmet designs App Store screenshots."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({QStringLiteral("classic-workspace"), QStringLiteral("Use the classic workspace.")});
-    parser.addPositionalArgument(QStringLiteral("document"), QStringLiteral("A .glimmet document to open."),
-                                 QStringLiteral("[document]"));
+    parser.addPositionalArgument(QStringLiteral("documents"),
+                                 QStringLiteral("Glimmet projects (.glimmet folders) to open, one window each."),
+                                 QStringLiteral("[documents...]"));
     parser.process(app);
 
-    std::shared_ptr<GlimmetDocument> document;
-    const QStringList arguments = parser.positionalArguments();
-    if (!arguments.isEmpty()) {
-        const QString path = QFileInfo(arguments.first()).absoluteFilePath();
-        try {
-            document = GlimmetDocument::open(path);
-        } catch (const std::exception &error) {
-            const QString message = openFailureMessage(path, error);
-            std::fprintf(stderr, "glimmet: %s\n", message.toLocal8Bit().constData());
-            QMessageBox::critical(nullptr, QStringLiteral("Glimmet"), message);
-            return 1;
-        }
-    } else {
-        document = GlimmetDocument::makeNew();
-    }
+    const QStringList automation = AutomationScript::stepsFromEnvironment();
+    std::shared_ptr<DocumentDialogs> dialogs = automation.isEmpty()
+        ? std::shared_ptr<DocumentDialogs>(std::make_shared<QtDocumentDialogs>())
+        : AutomationScript::dialogs();
 
-    QMainWindow window;
-    window.setWindowTitle(document->displayName());
-    window.resize(1400, 900);
-    window.show();
-    if (const auto &warning = document->readWarning())
-        QMessageBox::warning(&window, warning->title, warning->message);
-    const int status = app.exec();
-    document->close();
+    int status = 0;
+    {
+        GlimmetApp glimmet(dialogs, UserDefaults::standard());
+        DocumentController &documents = glimmet.documents();
+        AppDelegate delegate(UserPreferences::shared());
+        delegate.documentWindows = [&documents] {
+            QList<QWidget *> windows;
+            for (DocumentRoot *window : documents.windows())
+                windows.append(window);
+            return windows;
+        };
+        delegate.openDocumentCount = [&documents] { return int(documents.windows().size()); };
+        delegate.showDocuments = [&documents] {
+            for (DocumentRoot *window : documents.windows())
+                window->show();
+        };
+        delegate.openDocuments = [&documents](const QStringList &paths) {
+            for (const QString &path : paths)
+                documents.openDocumentAt(path);
+        };
+        delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
+        ShellHooks::current().purgeTransientCaches = [&delegate](const QString &reason) {
+            delegate.purgeTransientCaches(reason);
+        };
+        delegate.watchApplicationState();
+        delegate.applicationDidFinishLaunching(parser.positionalArguments());
+        if (const auto &onboarding = ShellHooks::current().showOnboardingIfNeeded)
+            onboarding();
+        AutomationScript script(glimmet, automation);
+        if (!automation.isEmpty())
+            script.start();
+        status = QApplication::exec();
+        ShellHooks::current().purgeTransientCaches = nullptr;
+    }
     return status;
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class DocumentDialogs;
+class GlimmetApp;
+
+// Steps that drive the running application without a person, read from the environment
+// variable GLIMMET_AUTOMATION ("new;add-artboards:3;save-as:/tmp/A.glimmet;quit"). The
+// start-up smoke test and benchmark use it; without the variable nothing happens.
+// Steps: new, open:PATH, add-artboards:N, save, save-as:PATH, wait-shown, report, quit.
+// "wait-shown" waits until a window is on screen (a document window also until its
+// artboards have loaded) and prints "shown NAME"; "report" prints one line per window.
+class AutomationScript : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const char *const environmentVariable = "GLIMMET_AUTOMATION";
+
+    // The steps from the environment; empty when automation is off.
+    [[nodiscard]] static QStringList stepsFromEnvironment();
+    // Dialogs that never wait for a person: errors go to standard error, choices cancel.
+    [[nodiscard]] static std::shared_ptr<DocumentDialogs> dialogs();
+
+    AutomationScript(GlimmetApp &app, QStringList steps, QObject *parent = nullptr);
+
+    // Runs the steps one event-loop turn apart, starting on the next turn.
+    void start();
+
+private:
+    void runNext();
+    // Whether the step finished; false when it must be tried again later.
+    bool run(const QString &step);
+
+    GlimmetApp &m_app;
+    QStringList m_steps;
+};

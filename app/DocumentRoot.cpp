@@ -1,0 +1,189 @@
+#include "app/DocumentRoot.h"
+
+#include "app/ShellHooks.h"
+#include "app/WindowTitleBarHider.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/LanguageLayerManager.h"
+#include "platform/AppAnalytics.h"
+#include "platform/Scheduler.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environment environment, QWidget *parent)
+    : QMainWindow(parent)
+    , m_document(std::move(document))
+    , m_languageManager(std::make_unique<LanguageLayerManager>())
+    , m_titleBarHider(std::make_unique<WindowTitleBarHider>(Scheduler::mainThread()))
+    , m_environment(std::move(environment))
+{
+    setObjectName(QStringLiteral("documentWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(defaultSize);
+
+    // Holds the studio view's place until the studio window fills it.
+    auto *studio = new QWidget(this);
+    studio->setObjectName(QStringLiteral("studioPlaceholder"));
+    studio->setMinimumSize(minimumStudioSize);
+    auto *layout = new QVBoxLayout(studio);
+    auto *label = new QLabel(m_document->displayName(), studio);
+    label->setObjectName(QStringLiteral("studioPlaceholderTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    setCentralWidget(studio);
+
+    const QPointer<DocumentRoot> self(this);
+    m_documentChanges = m_document->objectWillChange().subscribe([self](bool) {
+        // Told before the change: the title is read once the change is in.
+        if (!self || self->m_titleRefreshQueued)
+            return;
+        self->m_titleRefreshQueued = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            self->m_titleRefreshQueued = false;
+            self->refreshTitle();
+        });
+    });
+    refreshTitle();
+}
+
+DocumentRoot::~DocumentRoot() = default;
+
+const std::shared_ptr<VXCanvasViewModel> &DocumentRoot::viewModel() const
+{
+    return m_document->viewModel();
+}
+
+const std::shared_ptr<RenderEngineAPI> &DocumentRoot::engine() const
+{
+    return m_document->engine();
+}
+
+const std::shared_ptr<AppStoreMetadataStoring> &DocumentRoot::metadataStore() const
+{
+    return m_document->appStoreMetadata();
+}
+
+bool DocumentRoot::hasAttachedSheet() const
+{
+    const auto dialogs = findChildren<QDialog *>();
+    return std::any_of(dialogs.begin(), dialogs.end(), [](const QDialog *dialog) {
+        return dialog->isVisible() && dialog->windowModality() != Qt::NonModal;
+    });
+}
+
+void DocumentRoot::refreshTitle()
+{
+    setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
+    setWindowModified(m_document->isModified());
+    if (auto *label = findChild<QLabel *>(QStringLiteral("studioPlaceholderTitle")))
+        label->setText(m_document->displayName());
+}
+
+void DocumentRoot::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_titleBarHider->configure(*this);
+    if (!m_appeared) {
+        m_appeared = true;
+        handleAppear();
+    }
+}
+
+void DocumentRoot::closeEvent(QCloseEvent *event)
+{
+    if (m_environment.shouldClose && !m_environment.shouldClose(*this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    handleDisappear();
+}
+
+void DocumentRoot::handleAppear()
+{
+    if (m_environment.dismissWelcome)
+        m_environment.dismissWelcome();
+    const auto &hooks = ShellHooks::current();
+    if (hooks.registerDocument)
+        hooks.registerDocument(m_document, this);
+    QTimer::singleShot(0, this, &DocumentRoot::activateHostingWindow);
+    if (m_document->needsTemplateChooser()) {
+        m_showingTemplateChooser = true;
+        if (hooks.presentTemplateChooser)
+            hooks.presentTemplateChooser(*this);
+    }
+}
+
+void DocumentRoot::activateHostingWindow()
+{
+    raise();
+    activateWindow();
+}
+
+void DocumentRoot::handleDisappear()
+{
+    if (m_disappeared)
+        return;
+    m_disappeared = true;
+    const auto &hooks = ShellHooks::current();
+    if (hooks.unregisterDocument)
+        hooks.unregisterDocument(m_document);
+    m_documentChanges.cancel();
+    // Stops the preview service and tears the view model down; the engine goes back to
+    // the pool when the document's last owner lets it go.
+    m_document->close();
+    if (m_environment.didClose)
+        m_environment.didClose(*this);
+    // Copied: the window is deleted before the check runs.
+    QTimer::singleShot(0, qApp, [environment = m_environment] { returnToIdleIfLast(environment); });
+}
+
+void DocumentRoot::handleLastWindowClosed()
+{
+    returnToIdleIfLast(m_environment);
+}
+
+void DocumentRoot::returnToIdleIfLast(const Environment &environment)
+{
+    if (environment.hasOpenDocuments && environment.hasOpenDocuments())
+        return;
+    const auto &hooks = ShellHooks::current();
+    if (hooks.stopBackgroundWork)
+        hooks.stopBackgroundWork();
+    if (hooks.purgeTransientCaches)
+        hooks.purgeTransientCaches(QStringLiteral("last document window closed"));
+    if (environment.openWelcome)
+        environment.openWelcome();
+}
+
+void DocumentRoot::handleTemplateCreated(bool fromTemplateSet)
+{
+    m_document->setNeedsTemplateChooser(false);
+    m_showingTemplateChooser = false;
+    AppAnalytics::capture(QStringLiteral("template_chosen"),
+                          {{QStringLiteral("choice"),
+                            fromTemplateSet ? QStringLiteral("template_set") : QStringLiteral("scratch")}});
+}
+
+void DocumentRoot::handleTemplateCancelled()
+{
+    AppAnalytics::capture(QStringLiteral("template_chosen"), {{QStringLiteral("choice"), QStringLiteral("cancelled")}});
+    if (m_document->isModified()) {
+        m_document->setNeedsTemplateChooser(false);
+        m_showingTemplateChooser = false;
+        return;
+    }
+    QTimer::singleShot(0, this, &DocumentRoot::closeAbandonedDocument);
+}
+
+void DocumentRoot::closeAbandonedDocument()
+{
+    close();
+}

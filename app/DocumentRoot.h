@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/Cancellable.h"
+
+#include <QMainWindow>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+class AppStoreMetadataStoring;
+class GlimmetDocument;
+class LanguageLayerManager;
+class RenderEngineAPI;
+class VXCanvasViewModel;
+class WindowTitleBarHider;
+
+// The window of one open document. It holds what lives exactly as long as the window
+// (the language layer manager), shows the document's content in its centre, and ties
+// the window's life to the application's: appearing dismisses the welcome window,
+// closing the last document window returns the application to idle with the welcome
+// window. The studio view takes the centre once it exists.
+class DocumentRoot : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // What the window needs of the application around it.
+    struct Environment {
+        std::function<void()> dismissWelcome;
+        std::function<void()> openWelcome;
+        std::function<bool()> hasOpenDocuments;
+        // Asked when the user closes the window; false keeps it open.
+        std::function<bool(DocumentRoot &)> shouldClose;
+        // The window closed; its document is about to be let go.
+        std::function<void(DocumentRoot &)> didClose;
+    };
+
+    static constexpr QSize defaultSize{1400, 900};
+    static constexpr QSize minimumStudioSize{1024, 700};
+
+    DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environment environment, QWidget *parent = nullptr);
+    ~DocumentRoot() override;
+
+    [[nodiscard]] const std::shared_ptr<GlimmetDocument> &document() const { return m_document; }
+    // The document's current ones: reverting replaces them.
+    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const;
+    [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
+    [[nodiscard]] const std::shared_ptr<AppStoreMetadataStoring> &metadataStore() const;
+    [[nodiscard]] LanguageLayerManager &languageManager() const { return *m_languageManager; }
+    [[nodiscard]] bool isShowingTemplateChooser() const { return m_showingTemplateChooser; }
+    // A window-modal dialog is open on the window; saving waits until it closes.
+    [[nodiscard]] bool hasAttachedSheet() const;
+
+    void handleAppear();
+    void handleDisappear();
+    // One main-loop turn after a window went: idles the application when it was the last.
+    void handleLastWindowClosed();
+    // The template chooser created the document's first artboards (`fromTemplateSet`
+    // when it used a template set rather than blank sizes).
+    void handleTemplateCreated(bool fromTemplateSet);
+    void handleTemplateCancelled();
+    void activateHostingWindow();
+    void closeAbandonedDocument();
+    // The title follows the document's name and modified state.
+    void refreshTitle();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Runs after the window is gone, so it holds nothing of the window.
+    static void returnToIdleIfLast(const Environment &environment);
+
+    std::shared_ptr<GlimmetDocument> m_document;
+    std::unique_ptr<LanguageLayerManager> m_languageManager;
+    std::unique_ptr<WindowTitleBarHider> m_titleBarHider;
+    Environment m_environment;
+    bool m_showingTemplateChooser = false;
+    bool m_appeared = false;
+    bool m_disappeared = false;
+    bool m_titleRefreshQueued = false;
+    Cancellable m_documentChanges;
+};

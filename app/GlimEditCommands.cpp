@@ -1,0 +1,95 @@
+#include "app/GlimEditCommands.h"
+
+#include "canvas/SelectionOperations.h"
+#include "canvas/UndoCoordinating.h"
+#include "canvas/VXCanvasViewModel.h"
+
+#include <QMetaObject>
+#include <QWidget>
+
+GlimEditCommands::CanvasActions &GlimEditCommands::canvasActions()
+{
+    static CanvasActions actions;
+    return actions;
+}
+
+GlimEditCommands::GlimEditCommands(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *focus)
+    : m_viewModel(std::move(viewModel))
+    , m_focus(focus)
+{
+}
+
+QWidget *GlimEditCommands::textTarget(QWidget *focus, const char *method)
+{
+    if (!focus)
+        return nullptr;
+    const QByteArray signature = QMetaObject::normalizedSignature(method);
+    return focus->metaObject()->indexOfMethod(signature.constData()) >= 0 ? focus : nullptr;
+}
+
+bool GlimEditCommands::sendToResponder(const char *method)
+{
+    QWidget *target = textTarget(m_focus, method);
+    if (!target)
+        return false;
+    QByteArray name(method);
+    name.chop(2);
+    QMetaObject::invokeMethod(target, name.constData());
+    return true;
+}
+
+bool GlimEditCommands::performOnDevice(DeviceCommand command)
+{
+    const auto &perform = canvasActions().performDeviceCommand;
+    return m_viewModel && perform && perform(*m_viewModel, command);
+}
+
+void GlimEditCommands::perform(const char *method, DeviceCommand command,
+                               const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback)
+{
+    if (sendToResponder(method) || !m_viewModel || performOnDevice(command))
+        return;
+    if (const auto coordinator = m_viewModel->undoCoordinator(); coordinator && fallback)
+        fallback(*coordinator, *m_viewModel);
+}
+
+void GlimEditCommands::copy()
+{
+    perform("copy()", DeviceCommand::copy, canvasActions().copySelectedArtboards);
+}
+
+void GlimEditCommands::paste()
+{
+    perform("paste()", DeviceCommand::paste, canvasActions().pasteArtboards);
+}
+
+void GlimEditCommands::cut()
+{
+    if (sendToResponder("cut()") || !m_viewModel || performOnDevice(DeviceCommand::cut))
+        return;
+    const auto coordinator = m_viewModel->undoCoordinator();
+    if (!coordinator)
+        return;
+    if (const auto &copy = canvasActions().copySelectedArtboards)
+        copy(*coordinator, *m_viewModel);
+    coordinator->deleteArtboards(SelectionOperations(*m_viewModel).selectedArtboardIDs(),
+                                 QStringLiteral("Delete Screenshot"));
+}
+
+void GlimEditCommands::selectAll()
+{
+    sendToResponder("selectAll()");
+}
+
+void GlimEditCommands::duplicate()
+{
+    if (!m_viewModel || performOnDevice(DeviceCommand::duplicate))
+        return;
+    if (const auto coordinator = m_viewModel->undoCoordinator())
+        coordinator->duplicateArtboards(SelectionOperations(*m_viewModel).selectedArtboardIDs());
+}
+
+bool GlimEditCommands::isDuplicateEnabled() const
+{
+    return !(m_viewModel && m_viewModel->selection().isEmpty());
+}

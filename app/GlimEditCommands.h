@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class UndoCoordinating;
+class VXCanvasViewModel;
+
+// Cut, Copy, Paste, Select All and Duplicate of the Edit menu. A text control with the
+// keyboard focus takes them first; otherwise they act on the canvas of the focused
+// document window: first on its active device, then on its selected artboards.
+class GlimEditCommands
+{
+public:
+    // The kinds of device command the view model performs.
+    enum class DeviceCommand { cut = 1, copy = 2, paste = 3, duplicate = 4 };
+
+    // What the canvas offers the commands. The device commands and the artboard
+    // clipboard belong to the canvas editing work; until it installs them, devices take
+    // no command and nothing is copied or pasted.
+    struct CanvasActions {
+        // Whether the view model handled the command (a device is active).
+        std::function<bool(VXCanvasViewModel &, DeviceCommand)> performDeviceCommand;
+        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> copySelectedArtboards;
+        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> pasteArtboards;
+    };
+    [[nodiscard]] static CanvasActions &canvasActions();
+
+    // `viewModel` is the focused document window's, none without one; `focus` is the
+    // widget with the keyboard focus.
+    GlimEditCommands(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *focus);
+
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void duplicate();
+    // Off exactly while a focused document window has nothing selected.
+    [[nodiscard]] bool isDuplicateEnabled() const;
+
+    // The focused widget when it has the slot `method` ("copy()"), else none.
+    [[nodiscard]] static QWidget *textTarget(QWidget *focus, const char *method);
+
+private:
+    bool sendToResponder(const char *method);
+    bool performOnDevice(DeviceCommand command);
+    void perform(const char *method, DeviceCommand command,
+                 const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback);
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    QWidget *m_focus;
+};

@@ -1,0 +1,237 @@
+#include "app/GlimmetApp.h"
+
+#include "app/AppConstants.h"
+#include "app/DocumentController.h"
+#include "app/DocumentDialogs.h"
+#include "app/DocumentRoot.h"
+#include "app/FileManagerReveal.h"
+#include "app/GlimEditCommands.h"
+#include "app/MainMenuBar.h"
+#include "app/SettingsWindow.h"
+#include "app/ShellHooks.h"
+#include "app/WelcomeWindowContent.h"
+#include "canvas/GlimmetDocument.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+GlimmetApp::GlimmetApp(std::shared_ptr<DocumentDialogs> dialogs, UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_documents(std::make_unique<DocumentController>(std::move(dialogs), RecentDocuments(defaults)))
+    , m_quitApplication([] { QCoreApplication::quit(); })
+{
+    m_documents->setWelcomeActions({[this] { dismissWelcome(); }, [this] { openWelcome(); }});
+    connect(m_documents.get(), &DocumentController::windowOpened, this,
+            [this](DocumentRoot *window) { installMenu(*window); });
+}
+
+GlimmetApp::~GlimmetApp()
+{
+    delete m_settings;
+}
+
+void GlimmetApp::start(const QStringList &documentPaths)
+{
+    for (const QString &path : documentPaths)
+        m_documents->openDocumentAt(path);
+    if (m_documents->windows().isEmpty())
+        openWelcome();
+    if (const auto &onboarding = ShellHooks::current().showOnboardingIfNeeded)
+        onboarding();
+}
+
+WelcomeWindowContent &GlimmetApp::welcomeWindow()
+{
+    if (!m_welcome) {
+        WelcomeWindowContent::Actions actions;
+        actions.didDismiss = [this] {
+            // Nothing else would bring a window back.
+            if (m_documents->windows().isEmpty())
+                m_quitApplication();
+        };
+        actions.newDocument = [this] { m_documents->newDocument(); };
+        actions.openDocument = [this] { m_documents->openDocument(); };
+        actions.openRecent = [this](const QString &path) { m_documents->openRecent(path); };
+        actions.openTutorials = [] { ShellHooks::open(ShellLink::documentation); };
+        actions.showInFiles = [](const QString &path) { FileManagerReveal::reveal(path); };
+        actions.recentPaths = [this] { return m_documents->recents().paths(); };
+        m_welcome = std::make_unique<WelcomeWindowContent>(std::move(actions));
+    }
+    return *m_welcome;
+}
+
+bool GlimmetApp::isWelcomeVisible() const
+{
+    return m_welcome && m_welcome->isVisible();
+}
+
+void GlimmetApp::openWelcome()
+{
+    if (m_quitting)
+        return;
+    WelcomeWindowContent &welcome = welcomeWindow();
+    if (!welcome.isVisible()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = welcome.frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            welcome.move(frame.topLeft());
+        }
+    }
+    welcome.show();
+    welcome.raise();
+    welcome.activateWindow();
+}
+
+void GlimmetApp::dismissWelcome()
+{
+    if (m_welcome)
+        m_welcome->hide();
+}
+
+void GlimmetApp::showSettings()
+{
+    if (!m_settings) {
+        m_settings = new SettingsWindow;
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
+SettingsWindow *GlimmetApp::settingsWindow() const
+{
+    return m_settings;
+}
+
+MainMenuCommands::WindowState GlimmetApp::windowState(const DocumentRoot *window) const
+{
+    MainMenuCommands::WindowState state;
+    if (!window)
+        return state;
+    const auto &document = window->document();
+    state.isDocumentWindow = true;
+    state.hasFile = document->filePath().has_value();
+    state.isModified = document->isModified();
+    state.hasSheet = window->hasAttachedSheet();
+    state.selectionIsEmpty = window->viewModel()->selection().isEmpty();
+    return state;
+}
+
+void GlimmetApp::perform(MenuCommand command, DocumentRoot *window)
+{
+    using C = MenuCommand;
+    const auto edit = [window] {
+        return GlimEditCommands(window ? window->viewModel() : nullptr, QApplication::focusWidget());
+    };
+    switch (command) {
+    case C::newDocument:
+        m_documents->newDocument();
+        return;
+    case C::openDocument:
+        m_documents->openDocument(window);
+        return;
+    case C::closeWindow:
+        if (window)
+            window->close();
+        return;
+    case C::save:
+        if (window)
+            m_documents->save(*window);
+        return;
+    case C::saveAs:
+        if (window)
+            m_documents->saveAs(*window);
+        return;
+    case C::revert:
+        if (window)
+            m_documents->revert(*window);
+        return;
+    case C::showInFiles:
+        if (window)
+            m_documents->showInFiles(*window);
+        return;
+    case C::quit:
+        quit();
+        return;
+    case C::cut:
+        edit().cut();
+        return;
+    case C::copy:
+        edit().copy();
+        return;
+    case C::paste:
+        edit().paste();
+        return;
+    case C::selectAll:
+        edit().selectAll();
+        return;
+    case C::duplicate:
+        edit().duplicate();
+        return;
+    case C::settings:
+        showSettings();
+        return;
+    case C::website:
+        ShellHooks::open(ShellLink::website);
+        return;
+    case C::communityChat:
+        ShellHooks::open(ShellLink::communityChat);
+        return;
+    case C::forum:
+        ShellHooks::open(ShellLink::forum);
+        return;
+    case C::repository:
+        ShellHooks::open(ShellLink::repository);
+        return;
+    case C::sendFeedback:
+        ShellHooks::open(ShellLink::feedbackMail);
+        return;
+    case C::help:
+        ShellHooks::open(ShellLink::documentation);
+        return;
+    case C::reportBug: {
+        // Without a version the address leaves it out rather than failing.
+        const QString version = QCoreApplication::applicationVersion();
+        const auto url = AppConstants::bugReportURL(version.isEmpty() ? std::nullopt : std::optional(version),
+                                                    AppConstants::systemVersionDescription());
+        if (url)
+            ShellHooks::open(*url);
+        return;
+    }
+    case C::about:
+        if (const auto &about = ShellHooks::current().showAboutWindow)
+            about();
+        return;
+    case C::whatsNew:
+        ShellHooks::open(ShellLink::changeLog);
+        return;
+    case C::showWelcome:
+        openWelcome();
+        return;
+    }
+}
+
+void GlimmetApp::quit()
+{
+    m_quitting = true;
+    if (!m_documents->closeAll()) {
+        m_quitting = false;
+        return;
+    }
+    dismissWelcome();
+    m_quitApplication();
+}
+
+void GlimmetApp::installMenu(DocumentRoot &window)
+{
+    MainMenuBar::Handlers handlers;
+    const QPointer<DocumentRoot> target(&window);
+    handlers.state = [this, target] { return windowState(target); };
+    handlers.perform = [this, target](MenuCommand command) { perform(command, target); };
+    handlers.recentPaths = [this] { return m_documents->recents().paths(); };
+    handlers.openRecent = [this](const QString &path) { m_documents->openRecent(path); };
+    handlers.clearRecents = [this] { m_documents->recents().clear(); };
+    window.setMenuBar(new MainMenuBar(std::move(handlers), &window));
+}

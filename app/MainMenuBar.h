@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/MainMenuCommands.h"
+
+#include <QMenuBar>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+class QAction;
+class QMenu;
+
+// The menu bar of one window, built from MainMenuCommands. Enabled states are worked
+// out again from the window's state before a menu opens and before a shortcut acts.
+class MainMenuBar : public QMenuBar
+{
+    Q_OBJECT
+
+public:
+    struct Handlers {
+        std::function<MainMenuCommands::WindowState()> state;
+        std::function<void(MenuCommand)> perform;
+        // Newest first.
+        std::function<QStringList()> recentPaths;
+        std::function<void(const QString &)> openRecent;
+        std::function<void()> clearRecents;
+    };
+
+    explicit MainMenuBar(Handlers handlers, QWidget *parent = nullptr);
+
+    [[nodiscard]] QAction *action(MenuCommand command) const
+    {
+        const auto found = m_actions.find(command);
+        return found == m_actions.end() ? nullptr : found->second;
+    }
+    [[nodiscard]] QMenu *recentMenu() const { return m_recentMenu; }
+    void refreshEnabledStates();
+    void rebuildRecentMenu();
+
+private:
+    Handlers m_handlers;
+    std::map<MenuCommand, QAction *> m_actions;
+    QMenu *m_recentMenu = nullptr;
+};

@@ -1,0 +1,272 @@
+#include "app/DocumentController.h"
+
+#include "FakeDocumentDialogs.h"
+#include "TestArtboards.h"
+#include "app/DocumentRoot.h"
+#include "canvas/GlimmetDocument.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class DocumentControllerTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    UserDefaults defaults{QStringLiteral("document-controller-test")};
+    std::shared_ptr<FakeDocumentDialogs> dialogs = std::make_shared<FakeDocumentDialogs>();
+    std::unique_ptr<DocumentController> controller;
+    int welcomeOpened = 0;
+    int welcomeDismissed = 0;
+    QStringList revealed;
+
+    void SetUp() override
+    {
+        RecentDocuments(defaults).clear();
+        controller = std::make_unique<DocumentController>(dialogs, RecentDocuments(defaults));
+        controller->setWelcomeActions({[this] { ++welcomeDismissed; }, [this] { ++welcomeOpened; }});
+        controller->setRevealInFiles([this](const QString &path) { revealed.append(path); });
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        QApplication::processEvents();
+    }
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+
+    // A package on disk with `artboards` artboards, its window closed again.
+    QString savedPackage(const QString &name, int artboards)
+    {
+        DocumentRoot *window = controller->newDocument();
+        addArtboards(*window->viewModel(), artboards);
+        EXPECT_TRUE(controller->saveTo(*window, path(name)));
+        window->close();
+        QApplication::processEvents();
+        return path(name + QStringLiteral(".glimmet"));
+    }
+
+    static std::size_t artboardsOnDisk(const QString &package)
+    {
+        const auto document = GlimmetDocument::open(package);
+        waitUntilLoaded(*document->viewModel());
+        const auto count = document->viewModel()->artboards().size();
+        document->close();
+        return count;
+    }
+
+    static QByteArray read(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentControllerTest, NewDocumentGetsAWindowThatDismissesTheWelcomeWindow)
+{
+    DocumentRoot *window = controller->newDocument();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(controller->windows(), QList<DocumentRoot *>{window});
+    EXPECT_EQ(welcomeDismissed, 1);
+    EXPECT_EQ(window->size(), DocumentRoot::defaultSize);
+    EXPECT_TRUE(window->isShowingTemplateChooser());
+}
+
+TEST_F(DocumentControllerTest, SaveAsThenReopenGivesTheSameArtboards)
+{
+    const QString package = savedPackage(QStringLiteral("Shots"), 2);
+    EXPECT_TRUE(QFile::exists(package + QStringLiteral("/Document.json")));
+    EXPECT_EQ(RecentDocuments(defaults).paths(), QStringList{package});
+
+    dialogs->openAnswer = package;
+    DocumentRoot *reopened = controller->openDocument();
+    ASSERT_TRUE(reopened);
+    waitUntilLoaded(*reopened->viewModel());
+    EXPECT_EQ(reopened->viewModel()->artboards().size(), 2u);
+    EXPECT_FALSE(reopened->isShowingTemplateChooser());
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+TEST_F(DocumentControllerTest, OpeningAnOpenPackageAgainFocusesItsWindow)
+{
+    const QString package = savedPackage(QStringLiteral("Twice"), 1);
+    DocumentRoot *first = controller->openDocumentAt(package);
+    // Another spelling of the same folder is still the same package.
+    DocumentRoot *second = controller->openDocumentAt(package + QStringLiteral("/../Twice.glimmet"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(controller->windows().size(), 1);
+}
+
+TEST_F(DocumentControllerTest, ACancelledOpenWithNoWindowBringsTheWelcomeWindowBack)
+{
+    controller->openDocument();
+    EXPECT_EQ(dialogs->openRequests, 1);
+    EXPECT_EQ(welcomeOpened, 1);
+
+    // With a document window open, the welcome window stays away.
+    controller->newDocument();
+    controller->openDocument();
+    EXPECT_EQ(welcomeOpened, 1);
+}
+
+TEST_F(DocumentControllerTest, WhatIsNotAPackageGivesAnErrorAndTheWelcomeWindow)
+{
+    QFile file(path(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    QDir().mkpath(path(QStringLiteral("Empty.glimmet")));
+
+    for (const QString &bad : {path(QStringLiteral("notes.txt")), path(QStringLiteral("Missing.glimmet")),
+                               path(QStringLiteral("Empty.glimmet"))}) {
+        SCOPED_TRACE(bad.toStdString());
+        dialogs->errors.clear();
+        const int welcomeBefore = welcomeOpened;
+        EXPECT_EQ(controller->openDocumentAt(bad), nullptr);
+        ASSERT_EQ(dialogs->errors.size(), 1);
+        EXPECT_FALSE(dialogs->errors[0].second.isEmpty());
+        EXPECT_EQ(welcomeOpened, welcomeBefore + 1);
+    }
+    EXPECT_TRUE(controller->windows().isEmpty());
+    EXPECT_TRUE(RecentDocuments(defaults).paths().isEmpty());
+}
+
+TEST_F(DocumentControllerTest, AMissingRecentProjectIsPrunedWithAMessage)
+{
+    const QString kept = savedPackage(QStringLiteral("Kept"), 0);
+    const int welcomeBefore = welcomeOpened;
+    controller->recents().note(path(QStringLiteral("Gone.glimmet")));
+    int changes = 0;
+    QObject::connect(controller.get(), &DocumentController::recentsChanged, [&] { ++changes; });
+
+    EXPECT_EQ(controller->openRecent(path(QStringLiteral("Gone.glimmet"))), nullptr);
+    ASSERT_EQ(dialogs->warnings.size(), 1);
+    EXPECT_TRUE(dialogs->warnings[0].second.contains(QStringLiteral("Gone")));
+    EXPECT_EQ(controller->recents().paths(), QStringList{kept});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(welcomeOpened, welcomeBefore + 1);
+
+    DocumentRoot *window = controller->openRecent(kept);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(*window->document()->filePath(), kept);
+}
+
+TEST_F(DocumentControllerTest, SavingAnUntitledDocumentAsksWhereAndACancelSavesNothing)
+{
+    DocumentRoot *window = controller->newDocument();
+    EXPECT_FALSE(controller->save(*window));
+    EXPECT_EQ(dialogs->saveRequests, 1);
+    EXPECT_FALSE(window->document()->filePath());
+
+    dialogs->saveAnswer = path(QStringLiteral("Named"));
+    EXPECT_TRUE(controller->save(*window));
+    EXPECT_EQ(*window->document()->filePath(), path(QStringLiteral("Named.glimmet")));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Named")));
+}
+
+TEST_F(DocumentControllerTest, SaveAsOntoAPackageOpenInAnotherWindowIsRefused)
+{
+    const QString package = savedPackage(QStringLiteral("Taken"), 1);
+    controller->openDocumentAt(package);
+    DocumentRoot *other = controller->newDocument();
+    dialogs->saveAnswer = package;
+    EXPECT_FALSE(controller->saveAs(*other));
+    EXPECT_EQ(dialogs->errors.size(), 1);
+    EXPECT_FALSE(other->document()->filePath());
+}
+
+TEST_F(DocumentControllerTest, AFailedSaveShowsAnErrorAndLeavesThePackageIntact)
+{
+    const QString package = savedPackage(QStringLiteral("Safe"), 1);
+    const QByteArray before = read(package + QStringLiteral("/Document.json"));
+    DocumentRoot *window = controller->openDocumentAt(package);
+    ASSERT_TRUE(window);
+    waitUntilLoaded(*window->viewModel());
+    addArtboards(*window->viewModel(), 1);
+
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool result = controller->save(*window);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(result);
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].first.contains(QStringLiteral("Safe")));
+    EXPECT_EQ(read(package + QStringLiteral("/Document.json")), before);
+    EXPECT_TRUE(window->document()->isModified());
+    EXPECT_EQ(artboardsOnDisk(package), 1u);
+}
+
+TEST_F(DocumentControllerTest, ClosingAModifiedDocumentAsks)
+{
+    const QString package = savedPackage(QStringLiteral("Edited"), 1);
+    DocumentRoot *window = controller->openDocumentAt(package);
+    waitUntilLoaded(*window->viewModel());
+    addArtboards(*window->viewModel(), 1);
+
+    dialogs->closeAnswer = DocumentDialogs::CloseChoice::cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(controller->windows().size(), 1);
+
+    dialogs->closeAnswer = DocumentDialogs::CloseChoice::save;
+    EXPECT_TRUE(controller->closeAll());
+    EXPECT_TRUE(controller->windows().isEmpty());
+    EXPECT_EQ(dialogs->closeQuestions, (QStringList{QStringLiteral("Edited"), QStringLiteral("Edited")}));
+    EXPECT_EQ(artboardsOnDisk(package), 2u);
+}
+
+TEST_F(DocumentControllerTest, TheLastWindowClosingBringsTheWelcomeWindowBack)
+{
+    DocumentRoot *first = controller->newDocument();
+    DocumentRoot *second = controller->newDocument();
+    first->close();
+    QApplication::processEvents();
+    EXPECT_EQ(welcomeOpened, 0);
+    second->close();
+    EXPECT_EQ(welcomeOpened, 0) << "one main-loop turn later";
+    QApplication::processEvents();
+    EXPECT_EQ(welcomeOpened, 1);
+}
+
+TEST_F(DocumentControllerTest, RevertDropsChangesOnlyWhenTheUserAgrees)
+{
+    const QString package = savedPackage(QStringLiteral("Back"), 1);
+    DocumentRoot *window = controller->openDocumentAt(package);
+    waitUntilLoaded(*window->viewModel());
+    addArtboards(*window->viewModel(), 1);
+
+    dialogs->revertAnswer = false;
+    EXPECT_FALSE(controller->revert(*window));
+    EXPECT_EQ(window->viewModel()->artboards().size(), 2u);
+    dialogs->revertAnswer = true;
+    EXPECT_TRUE(controller->revert(*window));
+    waitUntilLoaded(*window->viewModel());
+    EXPECT_EQ(window->viewModel()->artboards().size(), 1u);
+}
+
+TEST_F(DocumentControllerTest, ShowInFilesRevealsTheSavedPackageOnly)
+{
+    DocumentRoot *untitled = controller->newDocument();
+    controller->showInFiles(*untitled);
+    EXPECT_TRUE(revealed.isEmpty());
+    const QString package = savedPackage(QStringLiteral("Shown"), 0);
+    controller->showInFiles(*controller->openDocumentAt(package));
+    EXPECT_EQ(revealed, QStringList{package});
+}

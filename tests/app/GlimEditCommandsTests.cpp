@@ -1,0 +1,139 @@
+#include "app/GlimEditCommands.h"
+
+#include "TestArtboards.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/UndoCoordinating.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingCoordinator final : public UndoCoordinating
+{
+public:
+    QStringList calls;
+
+    void registerUndoStep(const QString &, std::function<void()>) override {}
+    std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &, const std::optional<QString> &,
+                                            const std::optional<QUuid> &) override
+    {
+        return nullptr;
+    }
+    void addDevice(const QString &, const QUuid &) override {}
+    void duplicateArtboards(const QList<QUuid> &ids) override
+    {
+        calls.append(QStringLiteral("duplicate %1").arg(ids.size()));
+    }
+    void deleteArtboards(const QList<QUuid> &ids, const QString &actionName) override
+    {
+        calls.append(QStringLiteral("delete %1 %2").arg(ids.size()).arg(actionName));
+    }
+    void linkScreenshots(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &) override {}
+};
+
+// A window's view model with two artboards, one selected, and canvas actions that log.
+class EditCommandsTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew();
+    std::shared_ptr<RecordingCoordinator> coordinator = std::make_shared<RecordingCoordinator>();
+    bool deviceActive = false;
+    QStringList canvas;
+    GlimEditCommands::CanvasActions savedActions = GlimEditCommands::canvasActions();
+
+    void SetUp() override
+    {
+        auto &vm = *document->viewModel();
+        addArtboards(vm, 2);
+        vm.assignSelection({VXSelection::artboard(vm.artboards().front()->id())});
+        vm.setUndoCoordinator(coordinator);
+
+        auto &actions = GlimEditCommands::canvasActions();
+        actions.performDeviceCommand = [this](VXCanvasViewModel &, GlimEditCommands::DeviceCommand command) {
+            if (deviceActive)
+                canvas.append(QStringLiteral("device %1").arg(int(command)));
+            return deviceActive;
+        };
+        actions.copySelectedArtboards = [this](UndoCoordinating &, VXCanvasViewModel &) {
+            canvas.append(QStringLiteral("copy artboards"));
+        };
+        actions.pasteArtboards = [this](UndoCoordinating &, VXCanvasViewModel &) {
+            canvas.append(QStringLiteral("paste artboards"));
+        };
+    }
+    void TearDown() override
+    {
+        GlimEditCommands::canvasActions() = savedActions;
+        document->close();
+    }
+};
+
+} // namespace
+
+TEST_F(EditCommandsTest, ATextFieldWithTheFocusTakesTheCommandsFirst)
+{
+    QLineEdit field(QStringLiteral("Plan your week"));
+    field.selectAll();
+    GlimEditCommands commands(document->viewModel(), &field);
+    commands.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Plan your week"));
+    commands.cut();
+    EXPECT_TRUE(field.text().isEmpty());
+    commands.paste();
+    EXPECT_EQ(field.text(), QStringLiteral("Plan your week"));
+    EXPECT_TRUE(canvas.isEmpty());
+    EXPECT_TRUE(coordinator->calls.isEmpty());
+}
+
+TEST_F(EditCommandsTest, ActiveDeviceBeforeSelectedArtboards)
+{
+    // A focused widget without the editing slots is no target.
+    QLabel label;
+    deviceActive = true;
+    GlimEditCommands commands(document->viewModel(), &label);
+    commands.copy();
+    commands.paste();
+    commands.cut();
+    commands.duplicate();
+    EXPECT_EQ(canvas, (QStringList{QStringLiteral("device 2"), QStringLiteral("device 3"), QStringLiteral("device 1"),
+                                   QStringLiteral("device 4")}));
+    EXPECT_TRUE(coordinator->calls.isEmpty());
+
+    canvas.clear();
+    deviceActive = false;
+    commands.copy();
+    commands.paste();
+    commands.cut();
+    commands.duplicate();
+    EXPECT_EQ(canvas, (QStringList{QStringLiteral("copy artboards"), QStringLiteral("paste artboards"),
+                                   QStringLiteral("copy artboards")}));
+    EXPECT_EQ(coordinator->calls,
+              (QStringList{QStringLiteral("delete 1 Delete Screenshot"), QStringLiteral("duplicate 1")}));
+}
+
+TEST_F(EditCommandsTest, WithoutAFocusedDocumentWindowOnlyTextControlsAct)
+{
+    GlimEditCommands commands(nullptr, nullptr);
+    commands.copy();
+    commands.cut();
+    commands.paste();
+    commands.duplicate();
+    commands.selectAll();
+    EXPECT_TRUE(canvas.isEmpty());
+    EXPECT_TRUE(coordinator->calls.isEmpty());
+    EXPECT_TRUE(commands.isDuplicateEnabled());
+}
+
+TEST_F(EditCommandsTest, DuplicateIsOffWhileTheFocusedWindowHasNothingSelected)
+{
+    EXPECT_TRUE(GlimEditCommands(document->viewModel(), nullptr).isDuplicateEnabled());
+    document->viewModel()->assignSelection({});
+    EXPECT_FALSE(GlimEditCommands(document->viewModel(), nullptr).isDuplicateEnabled());
+}

@@ -1,0 +1,189 @@
+#include "app/GlimmetApp.h"
+
+#include "TestArtboards.h"
+#include "FakeDocumentDialogs.h"
+#include "app/DocumentController.h"
+#include "app/DocumentRoot.h"
+#include "app/MainMenuBar.h"
+#include "app/SettingsWindow.h"
+#include "app/ShellHooks.h"
+#include "app/WelcomeWindowContent.h"
+#include "canvas/GlimmetDocument.h"
+#include "platform/UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GlimmetAppTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    UserDefaults defaults{QStringLiteral("glimmet-app-test")};
+    std::shared_ptr<FakeDocumentDialogs> dialogs = std::make_shared<FakeDocumentDialogs>();
+    std::unique_ptr<GlimmetApp> app;
+    int quits = 0;
+
+    void SetUp() override
+    {
+        RecentDocuments(defaults).clear();
+        app = std::make_unique<GlimmetApp>(dialogs, defaults);
+        app->setQuitApplication([this] { ++quits; });
+    }
+    void TearDown() override
+    {
+        app.reset();
+        QApplication::processEvents();
+    }
+
+    QString package(const QString &name)
+    {
+        DocumentRoot *window = app->documents().newDocument();
+        addArtboards(*window->viewModel(), 1);
+        EXPECT_TRUE(app->documents().saveTo(*window, folder.filePath(name)));
+        window->close();
+        QApplication::processEvents();
+        return folder.filePath(name + QStringLiteral(".glimmet"));
+    }
+};
+
+} // namespace
+
+TEST_F(GlimmetAppTest, StartsWithTheWelcomeWindowWhenNoDocumentIsGiven)
+{
+    app->start({});
+    EXPECT_TRUE(app->isWelcomeVisible());
+    EXPECT_TRUE(app->documents().windows().isEmpty());
+}
+
+TEST_F(GlimmetAppTest, EachPathGivenAtLaunchOpensItsOwnWindow)
+{
+    const QString first = package(QStringLiteral("First"));
+    const QString second = package(QStringLiteral("Second"));
+    app->dismissWelcome();
+    app->start({first, second, first});
+    ASSERT_EQ(app->documents().windows().size(), 2);
+    EXPECT_FALSE(app->isWelcomeVisible());
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+}
+
+TEST_F(GlimmetAppTest, APathThatIsNotAPackageGivesAnErrorAndTheWelcomeWindow)
+{
+    QFile file(folder.filePath(QStringLiteral("picture.png")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    app->start({file.fileName()});
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].second.contains(QStringLiteral("picture.png")));
+    EXPECT_TRUE(app->isWelcomeVisible());
+    EXPECT_TRUE(app->documents().windows().isEmpty());
+}
+
+TEST_F(GlimmetAppTest, ClosingTheWelcomeWindowQuitsOnlyWithoutDocuments)
+{
+    app->start({});
+    app->openWelcome();
+    const auto dismiss = [this] {
+        for (auto *button : app->welcomeWindow().findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Close"))
+                button->click();
+        }
+    };
+    app->documents().newDocument();
+    app->openWelcome();
+    dismiss();
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(app->isWelcomeVisible());
+
+    app->documents().closeAll();
+    QApplication::processEvents();
+    ASSERT_TRUE(app->isWelcomeVisible()) << "the last window brought it back";
+    dismiss();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(GlimmetAppTest, MenusOfADocumentWindowRunItsCommands)
+{
+    app->start({});
+    DocumentRoot *window = app->documents().newDocument();
+    auto *menu = qobject_cast<MainMenuBar *>(window->menuBar());
+    ASSERT_TRUE(menu);
+    menu->refreshEnabledStates();
+    EXPECT_FALSE(menu->action(MenuCommand::showInFiles)->isEnabled());
+    EXPECT_FALSE(menu->action(MenuCommand::duplicate)->isEnabled());
+
+    menu->action(MenuCommand::save)->trigger();
+    EXPECT_EQ(dialogs->saveRequests, 1);
+
+    menu->action(MenuCommand::showWelcome)->trigger();
+    EXPECT_TRUE(app->isWelcomeVisible());
+
+    menu->action(MenuCommand::settings)->trigger();
+    menu->action(MenuCommand::settings)->trigger();
+    ASSERT_TRUE(app->settingsWindow());
+    EXPECT_TRUE(app->settingsWindow()->isVisible());
+
+    // A disabled command does nothing even when its shortcut fires.
+    menu->action(MenuCommand::revert)->trigger();
+    EXPECT_EQ(app->documents().windows().size(), 1);
+}
+
+TEST_F(GlimmetAppTest, QuitAsksAboutUnsavedChangesAndCanBeCancelled)
+{
+    const QString path = package(QStringLiteral("Unsaved"));
+    app->start({path});
+    DocumentRoot *window = app->documents().windows().first();
+    waitUntilLoaded(*window->viewModel());
+    addArtboards(*window->viewModel(), 1);
+
+    dialogs->closeAnswer = DocumentDialogs::CloseChoice::cancel;
+    app->quit();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(app->documents().windows().size(), 1);
+
+    dialogs->closeAnswer = DocumentDialogs::CloseChoice::discard;
+    app->quit();
+    EXPECT_EQ(quits, 1);
+    const auto reopened = GlimmetDocument::open(path);
+    waitUntilLoaded(*reopened->viewModel());
+    EXPECT_EQ(reopened->viewModel()->artboards().size(), 1u);
+    reopened->close();
+}
+
+TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
+{
+    const ShellHooks saved = ShellHooks::current();
+    QList<QUrl> opened;
+    ShellHooks::current().openURL = [&](const QUrl &url) { opened.append(url); };
+    ShellHooks::current().linkAddress = [](ShellLink link) {
+        switch (link) {
+        case ShellLink::website:
+            return QStringLiteral("https://glimmet.example/?utm_source=macapp");
+        case ShellLink::forum:
+            return QStringLiteral("not an address");
+        default:
+            return QString();
+        }
+    };
+    for (MenuCommand command : {MenuCommand::website, MenuCommand::forum, MenuCommand::communityChat})
+        app->perform(command, nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), QStringLiteral("glimmet.example"));
+
+    // The bug report names the system even when the application has no version.
+    opened.clear();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    app->perform(MenuCommand::reportBug, nullptr);
+    QCoreApplication::setApplicationVersion(version);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].query().contains(QStringLiteral("os=")));
+    EXPECT_FALSE(opened[0].query().contains(QStringLiteral("version=")));
+    ShellHooks::current() = saved;
+}

@@ -1,0 +1,116 @@
+#include "app/WelcomeWindowContent.h"
+
+#include "WidgetEvents.h"
+#include "app/RecentProjectsPanel.h"
+#include "app/WelcomeSplashContent.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPushButton *button(QWidget &window, const QString &text)
+{
+    for (auto *candidate : window.findChildren<QPushButton *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+// Records each action with whether the window was still visible when it ran.
+struct WelcomeFixture {
+    QStringList calls;
+    QStringList recent{QStringLiteral("/p/App.glimmet")};
+    std::unique_ptr<WelcomeWindowContent> window;
+
+    WelcomeFixture()
+    {
+        const auto record = [this](const char *name) {
+            return [this, name] { note(QString::fromUtf8(name)); };
+        };
+        WelcomeWindowContent::Actions actions;
+        actions.didDismiss = record("dismiss");
+        actions.newDocument = record("new");
+        actions.openDocument = record("open");
+        actions.openRecent = [this](const QString &path) { note(QStringLiteral("recent ") + path); };
+        actions.openTutorials = record("tutorials");
+        actions.recentPaths = [this] { return recent; };
+        window = std::make_unique<WelcomeWindowContent>(std::move(actions));
+        window->show();
+    }
+    void note(const QString &call) { calls.append(call + (window->isVisible() ? QStringLiteral(" shown") : QString())); }
+};
+
+} // namespace
+
+TEST(WelcomeWindowContent, EveryDocumentActionClosesTheWindowFirst)
+{
+    const struct {
+        const char *button;
+        const char *call;
+    } cases[] = {
+        {"Create New Project\u2026", "new"},
+        {"Open Existing Project\u2026", "open"},
+    };
+    for (const auto &c : cases) {
+        WelcomeFixture f;
+        QPushButton *target = button(*f.window, QString::fromUtf8(c.button));
+        ASSERT_TRUE(target) << c.button;
+        target->click();
+        EXPECT_EQ(f.calls, QStringList{QString::fromUtf8(c.call)});
+        EXPECT_FALSE(f.window->isVisible());
+    }
+
+    WelcomeFixture f;
+    ASSERT_TRUE(WidgetEvents::showExposed(f.window.get()));
+    const auto rows = f.window->findChildren<QWidget *>(QStringLiteral("recentProjects.row"));
+    ASSERT_EQ(rows.size(), 1);
+    WidgetEvents::click(rows[0], QPoint(20, 20));
+    EXPECT_EQ(f.calls, QStringList{QStringLiteral("recent /p/App.glimmet")});
+}
+
+TEST(WelcomeWindowContent, TutorialsLeavesTheWindowOpen)
+{
+    WelcomeFixture f;
+    button(*f.window, QStringLiteral("Tutorials"))->click();
+    EXPECT_EQ(f.calls, QStringList{QStringLiteral("tutorials shown")});
+}
+
+TEST(WelcomeWindowContent, EscapeClosesLikeTheCloseButton)
+{
+    WelcomeFixture f;
+    ASSERT_TRUE(WidgetEvents::showExposed(f.window.get()));
+    WidgetEvents::keyClick(f.window.get(), Qt::Key_Escape);
+    EXPECT_EQ(f.calls, QStringList{QStringLiteral("dismiss")});
+    EXPECT_FALSE(f.window->isVisible());
+
+    WelcomeFixture clicked;
+    auto *close = clicked.window->findChild<QToolButton *>();
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
+    close->click();
+    EXPECT_EQ(clicked.calls, QStringList{QStringLiteral("dismiss")});
+
+    // Closed by the window manager.
+    WelcomeFixture closed;
+    closed.window->close();
+    EXPECT_EQ(closed.calls, QStringList{QStringLiteral("dismiss")});
+}
+
+TEST(WelcomeWindowContent, CardLayout)
+{
+    WelcomeFixture f;
+    EXPECT_EQ(f.window->size(), WelcomeSplashContent::cardSize);
+    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("Welcome to Glimmet"));
+    EXPECT_DOUBLE_EQ(WelcomeSplashContent::recentsPanelWidth(660), 277.2);
+    EXPECT_DOUBLE_EQ(WelcomeSplashContent::recentsPanelWidth(400), 220);
+    EXPECT_EQ(f.window->splash()->recentProjects()->width(), 277);
+    // Only the first button carries the identifier.
+    const auto identified = f.window->findChildren<QPushButton *>(QStringLiteral("welcome.createNewProjectButton"));
+    ASSERT_EQ(identified.size(), 1);
+    EXPECT_EQ(identified[0]->text(), QStringLiteral("Create New Project\u2026"));
+}

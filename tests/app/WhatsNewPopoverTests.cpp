@@ -1,0 +1,67 @@
+#include "app/WhatsNewPopover.h"
+
+#include "WidgetEvents.h"
+#include "app/ShellHooks.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+WhatsNewPopover::Announcement announcement()
+{
+    return {QStringLiteral("layers-2"), QStringLiteral("Layers"), QStringLiteral("Stack text and images."),
+            std::nullopt, std::nullopt, std::nullopt};
+}
+
+} // namespace
+
+TEST(WhatsNewPopover, PictureAssetWinsOverSymbol)
+{
+    auto both = announcement();
+    both.assetImage = QStringLiteral("WhatsNew");
+    both.systemImage = QStringLiteral("sparkles");
+    EXPECT_EQ(WhatsNewPopover::pictureFor(both), WhatsNewPopover::Picture::asset);
+    auto symbol = announcement();
+    symbol.systemImage = QStringLiteral("sparkles");
+    EXPECT_EQ(WhatsNewPopover::pictureFor(symbol), WhatsNewPopover::Picture::symbol);
+    EXPECT_EQ(WhatsNewPopover::pictureFor(announcement()), WhatsNewPopover::Picture::none);
+
+    WhatsNewPopover popover(both, {});
+    EXPECT_TRUE(popover.findChild<QLabel *>(QStringLiteral("whatsNew.assetImage")));
+    EXPECT_FALSE(popover.findChild<QLabel *>(QStringLiteral("whatsNew.symbolImage")));
+}
+
+TEST(WhatsNewPopover, OfferedUntilThisAnnouncementIsDismissed)
+{
+    EXPECT_TRUE(WhatsNewPopover::isOffered(announcement(), QString()));
+    EXPECT_TRUE(WhatsNewPopover::isOffered(announcement(), QStringLiteral("layers-1")));
+    EXPECT_FALSE(WhatsNewPopover::isOffered(announcement(), QStringLiteral("layers-2")));
+    EXPECT_FALSE(WhatsNewPopover::isOffered(std::nullopt, QString()));
+}
+
+TEST(WhatsNewPopover, ReturnDismissesAndLearnMoreOnlyOpensThePage)
+{
+    const ShellHooks saved = ShellHooks::current();
+    QList<QUrl> opened;
+    ShellHooks::current().openURL = [&](const QUrl &url) { opened.append(url); };
+    int gotIt = 0;
+    auto withLink = announcement();
+    withLink.learnMoreURL = QUrl(QStringLiteral("https://example.invalid/layers"));
+    WhatsNewPopover popover(withLink, [&] { ++gotIt; });
+    ASSERT_TRUE(WidgetEvents::showExposed(&popover));
+    EXPECT_EQ(popover.width(), WhatsNewPopover::popoverWidth);
+
+    popover.findChild<QPushButton *>(QStringLiteral("whatsNew.learnMore"))->click();
+    EXPECT_EQ(opened, QList<QUrl>{*withLink.learnMoreURL});
+    EXPECT_EQ(gotIt, 0);
+
+    WidgetEvents::keyClick(&popover, Qt::Key_Return);
+    EXPECT_EQ(gotIt, 1);
+    ShellHooks::current() = saved;
+
+    WhatsNewPopover plain(announcement(), {});
+    EXPECT_FALSE(plain.findChild<QPushButton *>(QStringLiteral("whatsNew.learnMore")));
+}

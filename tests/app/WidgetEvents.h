@@ -1,0 +1,41 @@
+#pragma once
+
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+// Mouse and key events sent straight to a widget, as a person would make them.
+namespace WidgetEvents {
+
+inline void click(QWidget *widget, QPoint position)
+{
+    const QPointF local(position);
+    const QPointF global(widget->mapToGlobal(position));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(widget, &release);
+}
+
+// Through the window, so that shortcuts see the key.
+inline void keyClick(QWidget *window, Qt::Key key)
+{
+    QWindow *handle = window->windowHandle();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(handle ? static_cast<QObject *>(handle) : window, &press);
+    QApplication::sendEvent(handle ? static_cast<QObject *>(handle) : window, &release);
+}
+
+// Shows the window and lets the platform put it on screen.
+inline bool showExposed(QWidget *window)
+{
+    window->show();
+    return waitUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); });
+}
+
+} // namespace WidgetEvents
