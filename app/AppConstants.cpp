@@ -1,5 +1,7 @@
 #include "app/AppConstants.h"
 
+#include "ui/ProductLinks.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -43,7 +45,8 @@ QString appDisplayName(const QString &displayName, const QString &applicationNam
 
 QString issueFormAddress()
 {
-    return QStringLiteral("https://glimmet.example/issues/new");
+    const auto url = ProductLinks::shipped().url(ProductLinks::Link::IssueForm);
+    return url ? url->toString() : QString();
 }
 
 std::optional<QUrl> bugReportURL(const std::optional<QString> &appVersion, const QString &systemVersion)

@@ -22,8 +22,9 @@ QString failureMessage(const QString &path, const std::exception &error)
 {
     if (const auto *documentError = dynamic_cast<const GlimmetDocumentError *>(&error))
         return documentError->description();
-    return DocumentController::tr("The file \u201C%1\u201D couldn\u2019t be opened because it isn\u2019t in the correct "
-                                  "format. (%2)")
+    return DocumentController::tr(
+        "The file \u201C%1\u201D couldn\u2019t be opened because it isn\u2019t in the correct "
+        "format. (%2)")
         .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()));
 }
 
@@ -34,8 +35,8 @@ QString canonical(const QString &path)
 
 } // namespace
 
-DocumentController::DocumentController(std::shared_ptr<DocumentDialogs> dialogs, RecentDocuments recents,
-                                       QObject *parent)
+DocumentController::DocumentController(
+    std::shared_ptr<DocumentDialogs> dialogs, RecentDocuments recents, QObject *parent)
     : QObject(parent)
     , m_dialogs(std::move(dialogs))
     , m_recents(recents)
@@ -112,9 +113,9 @@ DocumentRoot *DocumentController::openRecent(const QString &path)
         m_recents.remove(path);
         Q_EMIT recentsChanged();
         m_dialogs->showWarning(nullptr, tr("Project Not Found"),
-                               tr("\u201C%1\u201D can\u2019t be found. It may have been moved or deleted, so it was "
-                                  "removed from the recent projects.")
-                                   .arg(projectName(path)));
+            tr("\u201C%1\u201D can\u2019t be found. It may have been moved or deleted, so it was "
+               "removed from the recent projects.")
+                .arg(projectName(path)));
         if (m_windows.isEmpty() && m_welcome.open)
             m_welcome.open();
         return nullptr;
@@ -130,8 +131,9 @@ bool DocumentController::save(DocumentRoot &window)
     try {
         document->save();
     } catch (const std::exception &error) {
-        m_dialogs->showError(&window, tr("The document \u201C%1\u201D could not be saved.").arg(document->displayName()),
-                             failureMessage(*document->filePath(), error));
+        m_dialogs->showError(&window,
+            tr("The document \u201C%1\u201D could not be saved.").arg(document->displayName()),
+            failureMessage(*document->filePath(), error));
         return false;
     }
     noteRecent(*document->filePath());
@@ -156,16 +158,18 @@ bool DocumentController::saveTo(DocumentRoot &window, const QString &chosenPath)
         path += QStringLiteral(".glimmet");
     // Two editors on one package would overwrite each other's saves.
     if (DocumentRoot *other = windowForPath(path); other && other != &window) {
-        m_dialogs->showError(&window, tr("The document \u201C%1\u201D could not be saved.").arg(document->displayName()),
-                             tr("\u201C%1\u201D is open in another window. Close it first, or choose another name.")
-                                 .arg(QFileInfo(path).fileName()));
+        m_dialogs->showError(&window,
+            tr("The document \u201C%1\u201D could not be saved.").arg(document->displayName()),
+            tr("\u201C%1\u201D is open in another window. Close it first, or choose another name.")
+                .arg(QFileInfo(path).fileName()));
         return false;
     }
     try {
         document->saveAs(path);
     } catch (const std::exception &error) {
-        m_dialogs->showError(&window, tr("The document \u201C%1\u201D could not be saved.").arg(document->displayName()),
-                             failureMessage(path, error));
+        m_dialogs->showError(&window,
+            tr("The document \u201C%1\u201D could not be saved.").arg(document->displayName()),
+            failureMessage(path, error));
         return false;
     }
     if (document->filePath())
@@ -182,8 +186,9 @@ bool DocumentController::revert(DocumentRoot &window)
     try {
         document->revert();
     } catch (const std::exception &error) {
-        m_dialogs->showError(&window, tr("The document \u201C%1\u201D could not be reverted.").arg(document->displayName()),
-                             failureMessage(*document->filePath(), error));
+        m_dialogs->showError(&window,
+            tr("The document \u201C%1\u201D could not be reverted.").arg(document->displayName()),
+            failureMessage(*document->filePath(), error));
         return false;
     }
     window.refreshTitle();

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -29,8 +28,7 @@ public:
     // Asks the file manager to show a package; tests replace it.
     using RevealInFiles = std::function<void(const QString &path)>;
 
-    DocumentController(std::shared_ptr<DocumentDialogs> dialogs, RecentDocuments recents,
-                       QObject *parent = nullptr);
+    DocumentController(std::shared_ptr<DocumentDialogs> dialogs, RecentDocuments recents, QObject *parent = nullptr);
     ~DocumentController() override;
 
     void setWelcomeActions(WelcomeActions actions) { m_welcome = std::move(actions); }

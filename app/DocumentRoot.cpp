@@ -73,9 +73,8 @@ const std::shared_ptr<AppStoreMetadataStoring> &DocumentRoot::metadataStore() co
 bool DocumentRoot::hasAttachedSheet() const
 {
     const auto dialogs = findChildren<QDialog *>();
-    return std::any_of(dialogs.begin(), dialogs.end(), [](const QDialog *dialog) {
-        return dialog->isVisible() && dialog->windowModality() != Qt::NonModal;
-    });
+    return std::any_of(dialogs.begin(), dialogs.end(),
+        [](const QDialog *dialog) { return dialog->isVisible() && dialog->windowModality() != Qt::NonModal; });
 }
 
 void DocumentRoot::refreshTitle()
@@ -114,6 +113,8 @@ void DocumentRoot::handleAppear()
     if (hooks.registerDocument)
         hooks.registerDocument(m_document, this);
     QTimer::singleShot(0, this, &DocumentRoot::activateHostingWindow);
+    if (hooks.showOnboardingIfNeeded)
+        hooks.showOnboardingIfNeeded(this);
     if (m_document->needsTemplateChooser()) {
         m_showingTemplateChooser = true;
         if (hooks.presentTemplateChooser)
@@ -168,13 +169,13 @@ void DocumentRoot::handleTemplateCreated(bool fromTemplateSet)
     m_document->setNeedsTemplateChooser(false);
     m_showingTemplateChooser = false;
     AppAnalytics::capture(QStringLiteral("template_chosen"),
-                          {{QStringLiteral("choice"),
-                            fromTemplateSet ? QStringLiteral("template_set") : QStringLiteral("scratch")}});
+        { { QStringLiteral("choice"), fromTemplateSet ? QStringLiteral("template_set") : QStringLiteral("scratch") } });
 }
 
 void DocumentRoot::handleTemplateCancelled()
 {
-    AppAnalytics::capture(QStringLiteral("template_chosen"), {{QStringLiteral("choice"), QStringLiteral("cancelled")}});
+    AppAnalytics::capture(
+        QStringLiteral("template_chosen"), { { QStringLiteral("choice"), QStringLiteral("cancelled") } });
     if (m_document->isModified()) {
         m_document->setNeedsTemplateChooser(false);
         m_showingTemplateChooser = false;

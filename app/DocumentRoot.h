@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QSize>
-
 #include <functional>
 #include <memory>
 
@@ -36,8 +35,8 @@ public:
         std::function<void(DocumentRoot &)> didClose;
     };
 
-    static constexpr QSize defaultSize{1400, 900};
-    static constexpr QSize minimumStudioSize{1024, 700};
+    static constexpr QSize defaultSize { 1400, 900 };
+    static constexpr QSize minimumStudioSize { 1024, 700 };
 
     DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environment environment, QWidget *parent = nullptr);
     ~DocumentRoot() override;

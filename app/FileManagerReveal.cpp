@@ -24,16 +24,16 @@ void FileManagerReveal::reveal(const QString &path, Fallback fallback)
         openFolder();
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    call << QStringList { QUrl::fromLocalFile(info.absoluteFilePath()).toString() } << QString();
     // Asynchronous, so that a file manager that has to start first never blocks the window.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [openFolder = std::move(openFolder)](QDBusPendingCallWatcher *finished) {
-                         if (finished->isError())
-                             openFolder();
-                         finished->deleteLater();
-                     });
+        [openFolder = std::move(openFolder)](QDBusPendingCallWatcher *finished) {
+            if (finished->isError())
+                openFolder();
+            finished->deleteLater();
+        });
 }

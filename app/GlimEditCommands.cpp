@@ -45,7 +45,7 @@ bool GlimEditCommands::performOnDevice(DeviceCommand command)
 }
 
 void GlimEditCommands::perform(const char *method, DeviceCommand command,
-                               const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback)
+    const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback)
 {
     if (sendToResponder(method) || !m_viewModel || performOnDevice(command))
         return;
@@ -72,8 +72,8 @@ void GlimEditCommands::cut()
         return;
     if (const auto &copy = canvasActions().copySelectedArtboards)
         copy(*coordinator, *m_viewModel);
-    coordinator->deleteArtboards(SelectionOperations(*m_viewModel).selectedArtboardIDs(),
-                                 QStringLiteral("Delete Screenshot"));
+    coordinator->deleteArtboards(
+        SelectionOperations(*m_viewModel).selectedArtboardIDs(), QStringLiteral("Delete Screenshot"));
 }
 
 void GlimEditCommands::selectAll()

@@ -46,7 +46,7 @@ private:
     bool sendToResponder(const char *method);
     bool performOnDevice(DeviceCommand command);
     void perform(const char *method, DeviceCommand command,
-                 const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback);
+        const std::function<void(UndoCoordinating &, VXCanvasViewModel &)> &fallback);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     QWidget *m_focus;

@@ -21,9 +21,9 @@ GlimmetApp::GlimmetApp(std::shared_ptr<DocumentDialogs> dialogs, UserDefaults &d
     , m_documents(std::make_unique<DocumentController>(std::move(dialogs), RecentDocuments(defaults)))
     , m_quitApplication([] { QCoreApplication::quit(); })
 {
-    m_documents->setWelcomeActions({[this] { dismissWelcome(); }, [this] { openWelcome(); }});
+    m_documents->setWelcomeActions({ [this] { dismissWelcome(); }, [this] { openWelcome(); } });
     connect(m_documents.get(), &DocumentController::windowOpened, this,
-            [this](DocumentRoot *window) { installMenu(*window); });
+        [this](DocumentRoot *window) { installMenu(*window); });
 }
 
 GlimmetApp::~GlimmetApp()
@@ -37,8 +37,6 @@ void GlimmetApp::start(const QStringList &documentPaths)
         m_documents->openDocumentAt(path);
     if (m_documents->windows().isEmpty())
         openWelcome();
-    if (const auto &onboarding = ShellHooks::current().showOnboardingIfNeeded)
-        onboarding();
 }
 
 WelcomeWindowContent &GlimmetApp::welcomeWindow()
@@ -53,7 +51,7 @@ WelcomeWindowContent &GlimmetApp::welcomeWindow()
         actions.newDocument = [this] { m_documents->newDocument(); };
         actions.openDocument = [this] { m_documents->openDocument(); };
         actions.openRecent = [this](const QString &path) { m_documents->openRecent(path); };
-        actions.openTutorials = [] { ShellHooks::open(ShellLink::documentation); };
+        actions.openTutorials = [] { ShellHooks::open(ProductLinks::Link::Documentation); };
         actions.showInFiles = [](const QString &path) { FileManagerReveal::reveal(path); };
         actions.recentPaths = [this] { return m_documents->recents().paths(); };
         m_welcome = std::make_unique<WelcomeWindowContent>(std::move(actions));
@@ -122,9 +120,8 @@ MainMenuCommands::WindowState GlimmetApp::windowState(const DocumentRoot *window
 void GlimmetApp::perform(MenuCommand command, DocumentRoot *window)
 {
     using C = MenuCommand;
-    const auto edit = [window] {
-        return GlimEditCommands(window ? window->viewModel() : nullptr, QApplication::focusWidget());
-    };
+    const auto edit
+        = [window] { return GlimEditCommands(window ? window->viewModel() : nullptr, QApplication::focusWidget()); };
     switch (command) {
     case C::newDocument:
         m_documents->newDocument();
@@ -174,28 +171,28 @@ void GlimmetApp::perform(MenuCommand command, DocumentRoot *window)
         showSettings();
         return;
     case C::website:
-        ShellHooks::open(ShellLink::website);
+        ShellHooks::open(ProductLinks::Link::Website);
         return;
     case C::communityChat:
-        ShellHooks::open(ShellLink::communityChat);
+        ShellHooks::open(ProductLinks::Link::CommunityChat);
         return;
     case C::forum:
-        ShellHooks::open(ShellLink::forum);
+        ShellHooks::open(ProductLinks::Link::Forum);
         return;
     case C::repository:
-        ShellHooks::open(ShellLink::repository);
+        ShellHooks::open(ProductLinks::Link::SourceRepository);
         return;
     case C::sendFeedback:
-        ShellHooks::open(ShellLink::feedbackMail);
+        ShellHooks::open(ProductLinks::Link::FeedbackMail);
         return;
     case C::help:
-        ShellHooks::open(ShellLink::documentation);
+        ShellHooks::open(ProductLinks::Link::Documentation);
         return;
     case C::reportBug: {
         // Without a version the address leaves it out rather than failing.
         const QString version = QCoreApplication::applicationVersion();
-        const auto url = AppConstants::bugReportURL(version.isEmpty() ? std::nullopt : std::optional(version),
-                                                    AppConstants::systemVersionDescription());
+        const auto url = AppConstants::bugReportURL(
+            version.isEmpty() ? std::nullopt : std::optional(version), AppConstants::systemVersionDescription());
         if (url)
             ShellHooks::open(*url);
         return;
@@ -205,7 +202,7 @@ void GlimmetApp::perform(MenuCommand command, DocumentRoot *window)
             about();
         return;
     case C::whatsNew:
-        ShellHooks::open(ShellLink::changeLog);
+        ShellHooks::open(ProductLinks::Link::ChangeLog);
         return;
     case C::showWelcome:
         openWelcome();

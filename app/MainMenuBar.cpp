@@ -47,7 +47,7 @@ MainMenuBar::MainMenuBar(Handlers handlers, QWidget *parent)
 
 void MainMenuBar::refreshEnabledStates()
 {
-    const auto state = m_handlers.state ? m_handlers.state() : MainMenuCommands::WindowState{};
+    const auto state = m_handlers.state ? m_handlers.state() : MainMenuCommands::WindowState {};
     for (const auto &[command, action] : m_actions)
         action->setEnabled(MainMenuCommands::isEnabled(command, state));
 }

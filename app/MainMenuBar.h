@@ -4,7 +4,6 @@
 
 #include <QMenuBar>
 #include <QStringList>
-
 #include <functional>
 #include <map>
 

@@ -3,7 +3,6 @@
 #include "app/AppConstants.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -22,34 +21,34 @@ std::vector<MainMenuCommands::Item> makeItems()
     const QString community = tr("&Community");
     const QString help = tr("&Help");
     return {
-        {C::newDocument, file, tr("New Project"), QKeySequence::New, QStringLiteral("menu.newDocument")},
-        {C::openDocument, file, tr("Open\u2026"), QKeySequence::Open, QStringLiteral("menu.openDocument")},
-        {C::closeWindow, file, tr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("menu.closeWindow"),
-         true},
-        {C::save, file, tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("menu.save")},
-        {C::saveAs, file, tr("Save As\u2026"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-         QStringLiteral("menu.saveAs")},
-        {C::revert, file, tr("Revert to Saved"), {}, QStringLiteral("menu.revert")},
-        {C::showInFiles, file, tr("Show in Files"), {}, QStringLiteral("menu.showInFiles"), true},
-        {C::quit, file, tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("menu.quit"), true},
-        {C::cut, edit, tr("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), QStringLiteral("menu.cut")},
-        {C::copy, edit, tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), QStringLiteral("menu.copy")},
-        {C::paste, edit, tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("menu.paste")},
-        {C::selectAll, edit, tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("menu.selectAll")},
-        {C::duplicate, edit, tr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("menu.duplicate"),
-         true},
-        {C::settings, edit, tr("Settings\u2026"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-         QStringLiteral("menu.settings"), true},
-        {C::website, community, tr("Website"), {}, QStringLiteral("menu.website")},
-        {C::communityChat, community, tr("Community Chat"), {}, QStringLiteral("menu.communityChat")},
-        {C::forum, community, tr("Discussion Forum"), {}, QStringLiteral("menu.forum")},
-        {C::repository, community, tr("Source Repository"), {}, QStringLiteral("menu.repository")},
-        {C::sendFeedback, community, tr("Send Feedback"), {}, QStringLiteral("menu.sendFeedback")},
-        {C::help, help, tr("Glimmet Help"), QKeySequence::HelpContents, QStringLiteral("menu.help")},
-        {C::reportBug, help, tr("Report a Bug\u2026"), {}, QStringLiteral("menu.reportBug")},
-        {C::about, help, tr("About %1").arg(AppConstants::appDisplayName()), {}, QStringLiteral("menu.about"), true},
-        {C::whatsNew, help, tr("What\u2019s New"), {}, QStringLiteral("menu.whatsNew")},
-        {C::showWelcome, help, tr("Show Welcome Screen"), {}, QStringLiteral("menu.showWelcome")},
+        { C::newDocument, file, tr("New Project"), QKeySequence::New, QStringLiteral("menu.newDocument") },
+        { C::openDocument, file, tr("Open\u2026"), QKeySequence::Open, QStringLiteral("menu.openDocument") },
+        { C::closeWindow, file, tr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("menu.closeWindow"),
+            true },
+        { C::save, file, tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("menu.save") },
+        { C::saveAs, file, tr("Save As\u2026"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+            QStringLiteral("menu.saveAs") },
+        { C::revert, file, tr("Revert to Saved"), {}, QStringLiteral("menu.revert") },
+        { C::showInFiles, file, tr("Show in Files"), {}, QStringLiteral("menu.showInFiles"), true },
+        { C::quit, file, tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("menu.quit"), true },
+        { C::cut, edit, tr("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), QStringLiteral("menu.cut") },
+        { C::copy, edit, tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), QStringLiteral("menu.copy") },
+        { C::paste, edit, tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("menu.paste") },
+        { C::selectAll, edit, tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("menu.selectAll") },
+        { C::duplicate, edit, tr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("menu.duplicate"),
+            true },
+        { C::settings, edit, tr("Settings\u2026"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+            QStringLiteral("menu.settings"), true },
+        { C::website, community, tr("Website"), {}, QStringLiteral("menu.website") },
+        { C::communityChat, community, tr("Community Chat"), {}, QStringLiteral("menu.communityChat") },
+        { C::forum, community, tr("Discussion Forum"), {}, QStringLiteral("menu.forum") },
+        { C::repository, community, tr("Source Repository"), {}, QStringLiteral("menu.repository") },
+        { C::sendFeedback, community, tr("Send Feedback"), {}, QStringLiteral("menu.sendFeedback") },
+        { C::help, help, tr("Glimmet Help"), QKeySequence::HelpContents, QStringLiteral("menu.help") },
+        { C::reportBug, help, tr("Report a Bug\u2026"), {}, QStringLiteral("menu.reportBug") },
+        { C::about, help, tr("About %1").arg(AppConstants::appDisplayName()), {}, QStringLiteral("menu.about"), true },
+        { C::whatsNew, help, tr("What\u2019s New"), {}, QStringLiteral("menu.whatsNew") },
+        { C::showWelcome, help, tr("Show Welcome Screen"), {}, QStringLiteral("menu.showWelcome") },
     };
 }
 
@@ -64,9 +63,8 @@ const std::vector<MainMenuCommands::Item> &MainMenuCommands::items()
 const MainMenuCommands::Item &MainMenuCommands::item(MenuCommand command)
 {
     const auto &all = items();
-    const auto found = std::find_if(all.begin(), all.end(), [command](const Item &item) {
-        return item.command == command;
-    });
+    const auto found
+        = std::find_if(all.begin(), all.end(), [command](const Item &item) { return item.command == command; });
     if (found == all.end())
         throw std::logic_error("menu command without an item");
     return *found;

@@ -4,7 +4,6 @@
 
 #include <QKeySequence>
 #include <QString>
-
 #include <vector>
 
 // The main menu as data: its menus, items, shortcuts and when each item is enabled.

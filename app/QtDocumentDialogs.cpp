@@ -15,9 +15,8 @@ std::optional<QString> QtDocumentDialogs::chooseDocumentToOpen(QWidget *parent)
 
 std::optional<QString> QtDocumentDialogs::chooseSaveLocation(QWidget *parent, const QString &suggestedName)
 {
-    const QString path = QFileDialog::getSaveFileName(
-        parent, QObject::tr("Save Project"), QDir::home().filePath(suggestedName + QStringLiteral(".glimmet")),
-        QObject::tr("Glimmet Project (*.glimmet)"));
+    const QString path = QFileDialog::getSaveFileName(parent, QObject::tr("Save Project"),
+        QDir::home().filePath(suggestedName + QStringLiteral(".glimmet")), QObject::tr("Glimmet Project (*.glimmet)"));
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -26,8 +25,8 @@ std::optional<QString> QtDocumentDialogs::chooseSaveLocation(QWidget *parent, co
 DocumentDialogs::CloseChoice QtDocumentDialogs::askToSaveChanges(QWidget *parent, const QString &documentName)
 {
     QMessageBox box(QMessageBox::Warning, QObject::tr("Glimmet"),
-                    QObject::tr("Do you want to save the changes made to the document \u201C%1\u201D?").arg(documentName),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+        QObject::tr("Do you want to save the changes made to the document \u201C%1\u201D?").arg(documentName),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(QObject::tr("Your changes will be lost if you don\u2019t save them."));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
@@ -42,9 +41,9 @@ DocumentDialogs::CloseChoice QtDocumentDialogs::askToSaveChanges(QWidget *parent
 
 bool QtDocumentDialogs::confirmRevert(QWidget *parent, const QString &documentName)
 {
-    const auto answer = QMessageBox::question(
-        parent, QObject::tr("Glimmet"),
-        QObject::tr("Do you want to revert \u201C%1\u201D to the version last saved? Your current changes will be lost.")
+    const auto answer = QMessageBox::question(parent, QObject::tr("Glimmet"),
+        QObject::tr(
+            "Do you want to revert \u201C%1\u201D to the version last saved? Your current changes will be lost.")
             .arg(documentName),
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
     return answer == QMessageBox::Yes;

@@ -48,7 +48,7 @@ public:
         auto *folder = new QLabel(RecentProjectsPanel::folderDisplayPath(path, QDir::homePath()), this);
         folder->setObjectName(QStringLiteral("recentProjects.folder"));
         folder->setForegroundRole(QPalette::PlaceholderText);
-        for (QLabel *label : {name, folder}) {
+        for (QLabel *label : { name, folder }) {
             // One line, cut short rather than widening the panel.
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             label->setTextFormat(Qt::PlainText);
@@ -195,7 +195,7 @@ void RecentProjectsPanel::rebuild()
         title->setForegroundRole(QPalette::PlaceholderText);
         auto *hint = new QLabel(tr("Create or open a project to see it here."), empty);
         hint->setForegroundRole(QPalette::PlaceholderText);
-        for (QLabel *label : {symbol, title, hint}) {
+        for (QLabel *label : { symbol, title, hint }) {
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             layout->addWidget(label);

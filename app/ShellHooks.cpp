@@ -8,7 +8,7 @@ ShellHooks &ShellHooks::current()
     return hooks;
 }
 
-bool ShellHooks::open(ShellLink link)
+bool ShellHooks::open(ProductLinks::Link link)
 {
     const auto &hooks = current();
     const QString text = hooks.linkAddress ? hooks.linkAddress(link) : QString();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/ShellLink.h"
+#include "ui/ProductLinks.h"
 
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 
@@ -18,8 +17,9 @@ class QWidget;
 struct ShellHooks {
     // Shows the one About window, bringing it forward when it is open already.
     std::function<void()> showAboutWindow;
-    // Shows the first-run onboarding when it has not been accepted yet.
-    std::function<void()> showOnboardingIfNeeded;
+    // Shows the first-run onboarding over a document window that came on screen, when it
+    // has not been accepted yet.
+    std::function<void(QWidget *documentWindow)> showOnboardingIfNeeded;
     // Offers the template chooser as a sheet of a new document's window. The chooser
     // calls DocumentRoot::handleTemplateCreated() or handleTemplateCancelled().
     std::function<void(DocumentRoot &)> presentTemplateChooser;
@@ -32,12 +32,12 @@ struct ShellHooks {
     std::function<void(const QString &reason)> purgeTransientCaches;
 
     // The text of a product address; empty while it is not configured.
-    std::function<QString(ShellLink)> linkAddress;
+    std::function<QString(ProductLinks::Link)> linkAddress;
     // Opens an address in the user's browser or mail program; QDesktopServices when empty.
     std::function<void(const QUrl &)> openURL;
 
     [[nodiscard]] static ShellHooks &current();
     // Opens the configured address; an address that does not parse opens nothing.
-    static bool open(ShellLink link);
+    static bool open(ProductLinks::Link link);
     static void open(const QUrl &url);
 };

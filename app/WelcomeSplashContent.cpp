@@ -4,15 +4,14 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -81,7 +80,7 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
     create->setObjectName(QStringLiteral("welcome.createNewProjectButton"));
     auto *open = makeButton(tr("Open Existing Project\u2026"), QStyle::SP_DirOpenIcon, left);
     auto *tutorials = makeButton(tr("Tutorials"), QStyle::SP_DialogHelpButton, left);
-    for (QPushButton *button : {create, open, tutorials}) {
+    for (QPushButton *button : { create, open, tutorials }) {
         button->setMaximumWidth(320);
         buttons->addWidget(button, 0, Qt::AlignHCenter);
     }

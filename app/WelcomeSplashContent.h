@@ -2,7 +2,6 @@
 
 #include <QSize>
 #include <QWidget>
-
 #include <functional>
 
 class QToolButton;
@@ -26,7 +25,7 @@ public:
         std::function<QStringList()> recentPaths;
     };
 
-    static constexpr QSize cardSize{660, 420};
+    static constexpr QSize cardSize { 660, 420 };
     static constexpr int cornerRadius = 16;
 
     explicit WelcomeSplashContent(Actions actions, QWidget *parent = nullptr);

@@ -4,9 +4,9 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 WhatsNewPopover::WhatsNewPopover(Announcement announcement, std::function<void()> onGotIt, QWidget *parent)
@@ -65,7 +65,7 @@ WhatsNewPopover::WhatsNewPopover(Announcement announcement, std::function<void()
     // Grows the popover's height rather than being cut.
     message->setWordWrap(true);
     message->setForegroundRole(QPalette::PlaceholderText);
-    for (QLabel *label : {eyebrow, title, message}) {
+    for (QLabel *label : { eyebrow, title, message }) {
         label->setTextFormat(Qt::PlainText);
         texts->addWidget(label);
     }
@@ -73,8 +73,8 @@ WhatsNewPopover::WhatsNewPopover(Announcement announcement, std::function<void()
 
     auto *buttons = new QHBoxLayout;
     if (const auto url = m_announcement.learnMoreURL) {
-        auto *learnMore = new QPushButton(tr("Learn more", "Link to the announcement's web page in the What's New popover"),
-                                          this);
+        auto *learnMore
+            = new QPushButton(tr("Learn more", "Link to the announcement's web page in the What's New popover"), this);
         learnMore->setObjectName(QStringLiteral("whatsNew.learnMore"));
         learnMore->setFlat(true);
         learnMore->setAutoDefault(false);

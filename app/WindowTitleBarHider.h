@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -21,7 +20,7 @@ class WindowTitleBarHider
 {
 public:
     using Adjustment = std::function<void(QWidget &window)>;
-    static constexpr std::chrono::milliseconds secondPassDelay{1500};
+    static constexpr std::chrono::milliseconds secondPassDelay { 1500 };
 
     // Every window's adjustments, registered once at start-up.
     [[nodiscard]] static std::vector<Adjustment> &adjustments();

@@ -1,18 +1,20 @@
+#include "app/AboutWindow.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/AutomationScript.h"
-#include "app/GlimmetApp.h"
 #include "app/DocumentController.h"
 #include "app/DocumentRoot.h"
+#include "app/GlimmetApp.h"
+#include "app/OnboardingController.h"
 #include "app/QtDocumentDialogs.h"
 #include "app/ShellHooks.h"
 #include "app/UserPreferences.h"
 #include "platform/UserDefaults.h"
+#include "ui/ProductLinks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
-
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -31,10 +33,10 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Glimmet designs App Store screenshots."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({QStringLiteral("classic-workspace"), QStringLiteral("Use the classic workspace.")});
+    parser.addOption({ QStringLiteral("classic-workspace"), QStringLiteral("Use the classic workspace.") });
     parser.addPositionalArgument(QStringLiteral("documents"),
-                                 QStringLiteral("Glimmet projects (.glimmet folders) to open, one window each."),
-                                 QStringLiteral("[documents...]"));
+        QStringLiteral("Glimmet projects (.glimmet folders) to open, one window each."),
+        QStringLiteral("[documents...]"));
     parser.process(app);
 
     const QStringList automation = AutomationScript::stepsFromEnvironment();
@@ -63,18 +65,20 @@ int main(int argc, char *argv[])
                 documents.openDocumentAt(path);
         };
         delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
-        ShellHooks::current().purgeTransientCaches = [&delegate](const QString &reason) {
-            delegate.purgeTransientCaches(reason);
-        };
+        ShellHooks &hooks = ShellHooks::current();
+        hooks.purgeTransientCaches = [&delegate](const QString &reason) { delegate.purgeTransientCaches(reason); };
+        hooks.showAboutWindow = [] { AboutWindow::showShared(); };
+        if (automation.isEmpty())
+            hooks.showOnboardingIfNeeded = [](QWidget *window) { OnboardingController::showIfNeeded(window); };
+        hooks.linkAddress
+            = [](ProductLinks::Link link) { return ProductLinks::shipped().url(link).value_or(QUrl()).toString(); };
         delegate.watchApplicationState();
         delegate.applicationDidFinishLaunching(parser.positionalArguments());
-        if (const auto &onboarding = ShellHooks::current().showOnboardingIfNeeded)
-            onboarding();
         AutomationScript script(glimmet, automation);
         if (!automation.isEmpty())
             script.start();
         status = QApplication::exec();
-        ShellHooks::current().purgeTransientCaches = nullptr;
+        hooks = ShellHooks();
     }
     return status;
 }

@@ -1,7 +1,6 @@
 // The main of every benchmark program: a GUI application object (offscreen unless a
 // platform is chosen), then Google Benchmark.
 #include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)

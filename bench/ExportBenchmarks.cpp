@@ -5,8 +5,8 @@
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "model/core/VXArtboard.h"
-#include "model/devices/VXModelInstance.h"
 #include "model/core/VXTextBlock.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/LiveCompositor.h"
@@ -18,15 +18,13 @@
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <exception>
 
 namespace {
@@ -36,15 +34,15 @@ constexpr int documentArtboards = 10;
 
 std::vector<VXTextBlock> boardTexts(int index)
 {
-    VXTextBlock headline = VXTextBlock::makeDefault(QStringLiteral("headline"), 0,
-                                                    QStringLiteral("Plan your week in seconds %1").arg(index + 1));
+    VXTextBlock headline = VXTextBlock::makeDefault(
+        QStringLiteral("headline"), 0, QStringLiteral("Plan your week in seconds %1").arg(index + 1));
     headline.fontFamily = QStringLiteral("DejaVu Sans");
     headline.sizePt = 44;
-    VXTextBlock subtitle = VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1,
-                                                    QStringLiteral("Lists, reminders and shared notes, all in one place."));
+    VXTextBlock subtitle = VXTextBlock::makeDefault(
+        QStringLiteral("subtitle"), 1, QStringLiteral("Lists, reminders and shared notes, all in one place."));
     subtitle.fontFamily = QStringLiteral("DejaVu Sans");
     subtitle.sizePt = 22;
-    return {headline, subtitle};
+    return { headline, subtitle };
 }
 
 VXArtboardBackgroundStyle boardBackground()
@@ -70,7 +68,7 @@ QImage deviceRender()
 void BM_CompositeFullSizeBoard(benchmark::State &state)
 {
     RegisteredBoard board;
-    board.sizeMeters = {float(boardPixels.width()) / 800, float(boardPixels.height()) / 800};
+    board.sizeMeters = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
     board.basePixelSize = QSizeF(boardPixels);
     board.textureSize = boardPixels;
     board.textBlocks = boardTexts(0);
@@ -87,8 +85,8 @@ void BM_CompositeFullSizeBoard(benchmark::State &state)
             state.SkipWithError("the overlay did not render");
             return;
         }
-        auto composite = compositor.composite(render, id, boardBackground(), VXShadowStyle::defaultStyle(),
-                                              drawn->image, {}, {}, false);
+        auto composite = compositor.composite(
+            render, id, boardBackground(), VXShadowStyle::defaultStyle(), drawn->image, {}, {}, false);
         benchmark::DoNotOptimize(composite);
     }
 }
@@ -127,11 +125,11 @@ VXLiveExportPipeline::Artboards tenArtboardDocument(const QString &screenshotPat
         VXArtboard::Init init;
         init.name = QStringLiteral("Screen %1").arg(i + 1);
         init.sizePresetID = QStringLiteral("app_store_iphone_6_7");
-        init.size = {float(boardPixels.width()) / 800, float(boardPixels.height()) / 800};
-        init.position = {float(i) * 2.0f, 0, 0};
+        init.size = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
+        init.position = { float(i) * 2.0f, 0, 0 };
         init.sequenceIndex = i + 1;
         init.backgroundStyle = boardBackground();
-        init.models = {phone};
+        init.models = { phone };
         init.textBlocks = boardTexts(i);
         auto artboard = VXArtboard::make(std::move(init));
         artboard->setShadowStyle(VXShadowStyle::defaultStyle());
@@ -141,7 +139,7 @@ VXLiveExportPipeline::Artboards tenArtboardDocument(const QString &screenshotPat
 }
 
 QCoro::Task<void> runExport(std::shared_ptr<RenderEngine> engine, VXLiveExportPipeline::Artboards artboards,
-                            QString folder, std::exception_ptr &error, bool &done)
+    QString folder, std::exception_ptr &error, bool &done)
 {
     try {
         VXLiveExportPipeline::ExportOptions options;

@@ -6,7 +6,6 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -41,8 +40,8 @@ QImage sampleBoard()
     headline.setBold(true);
     painter.setFont(headline);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(80, 150, 1130, 400), Qt::AlignCenter | Qt::TextWordWrap,
-                     QStringLiteral("Plan your week in seconds"));
+    painter.drawText(
+        QRectF(80, 150, 1130, 400), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Plan your week in seconds"));
     return image;
 }
 

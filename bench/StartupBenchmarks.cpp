@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -25,9 +24,8 @@ QProcessEnvironment environment(const QString &steps)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     environment.insert(QStringLiteral("GLIMMET_AUTOMATION"), steps);
     // On a real X server when there is one; offscreen otherwise.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), environment.contains(QStringLiteral("DISPLAY"))
-                                                              ? QStringLiteral("xcb")
-                                                              : QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        environment.contains(QStringLiteral("DISPLAY")) ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
     return environment;
 }
 
@@ -57,8 +55,7 @@ const QString &thirtyArtboardProject()
     static const QString path = [] {
         const QString base = home().filePath(QStringLiteral("Thirty"));
         QProcess process;
-        process.setProcessEnvironment(
-            environment(QStringLiteral("new;add-artboards:30;save-as:%1;quit").arg(base)));
+        process.setProcessEnvironment(environment(QStringLiteral("new;add-artboards:30;save-as:%1;quit").arg(base)));
         process.start(QStringLiteral(GLIMMET_EXECUTABLE));
         process.waitForFinished(120000);
         return base + QStringLiteral(".glimmet");
@@ -86,7 +83,7 @@ BENCHMARK(BM_StartToWelcomeWindowShown)->UseManualTime()->Unit(benchmark::kMilli
 
 void BM_StartToThirtyArtboardDocumentShown(benchmark::State &state)
 {
-    measure(state, {thirtyArtboardProject()}, "document");
+    measure(state, { thirtyArtboardProject() }, "document");
 }
 BENCHMARK(BM_StartToThirtyArtboardDocumentShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

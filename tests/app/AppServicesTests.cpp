@@ -1,5 +1,4 @@
 #include "app/AppServices.h"
-
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/DocumentPreviewServicing.h"
@@ -12,7 +11,6 @@
 #include "render/RenderEngineService.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,15 +20,15 @@ enum class Answer { standard, fake, application, unexpected };
 
 void PrintTo(Answer answer, std::ostream *os)
 {
-    constexpr const char *names[] = {"standard", "fake", "application", "unexpected"};
+    constexpr const char *names[] = { "standard", "fake", "application", "unexpected" };
     *os << names[int(answer)];
 }
 
 class FakeThumbnailQueue final : public ThumbnailQueuePausing
 {
 public:
-    void pause() override {}
-    void resume() override {}
+    void pause() override { }
+    void resume() override { }
 };
 
 class FakeTranslationSettings final : public TranslationSettingsProviding
@@ -81,109 +79,110 @@ protected:
             return fakeCalls > before;
         };
         return {
-            {"analytics recorder",
-             [this](AppServices &s) { s.platform.analyticsRecorder = [this](auto &&...) { ++fakeCalls; }; },
-             [=] {
-                 if (answeredByFake([] { AppAnalytics::capture(QStringLiteral("probe")); }))
-                     return Answer::fake;
-                 return PlatformServices::current().analyticsRecorder ? Answer::application : Answer::standard;
-             },
-             Answer::application},
-            {"render engine factory",
-             [this](AppServices &s) {
-                 s.render.makeEngine = [this](bool) {
-                     ++fakeCalls;
-                     return std::shared_ptr<RenderEngineAPI>();
-                 };
-             },
-             [=] {
-                 std::shared_ptr<RenderEngineAPI> engine;
-                 if (answeredByFake([&] { engine = RenderEngineService::makeEngine(); }))
-                     return Answer::fake;
-                 if (!engine)
-                     return Answer::standard;
-                 const auto real = std::dynamic_pointer_cast<RenderEngine>(engine);
-                 return real && real->core()->isRenderLoopRunning() ? Answer::application : Answer::unexpected;
-             },
-             Answer::application},
-            {"export-complete notification",
-             [this](AppServices &s) { s.render.postExportComplete = [this](int, const QString &) { ++fakeCalls; }; },
-             [=] {
-                 const auto post = RenderServices::current().postExportComplete;
-                 if (!post)
-                     return Answer::standard;
-                 return answeredByFake([&] { post(1, QStringLiteral("/tmp")); }) ? Answer::fake : Answer::application;
-             },
-             Answer::application},
-            {"App Store metadata store",
-             [this](AppServices &s) {
-                 s.canvas.makeAppStoreMetadataStore = [this] {
-                     ++fakeCalls;
-                     return std::make_shared<BasicAppStoreMetadataStore>();
-                 };
-             },
-             [=] {
-                 std::shared_ptr<AppStoreMetadataStoring> store;
-                 if (answeredByFake([&] { store = AppStoreMetadataStoring::make(); }))
-                     return Answer::fake;
-                 if (std::dynamic_pointer_cast<BasicAppStoreMetadataStore>(store))
-                     return Answer::standard;
-                 return store ? Answer::application : Answer::unexpected;
-             },
-             Answer::standard},
-            {"document previews",
-             [this](AppServices &s) {
-                 s.canvas.makeDocumentPreviews = [this](ArtboardImageStore *) {
-                     ++fakeCalls;
-                     return std::shared_ptr<DocumentPreviewServicing>();
-                 };
-             },
-             [=] {
-                 std::shared_ptr<DocumentPreviewServicing> previews;
-                 if (answeredByFake([&] { previews = DocumentPreviewServicing::make(nullptr); }))
-                     return Answer::fake;
-                 if (!previews)
-                     return Answer::unexpected;
-                 // The standard service renders nothing and keeps an opened package's previews as they were.
-                 previews->adoptStoredPreviews({QByteArray("PNG"), QByteArray("PDF")});
-                 const bool keepsStored = previews->cachedThumbnailPNG() == QByteArray("PNG")
-                                          && previews->cachedPreviewPDF() == QByteArray("PDF");
-                 return keepsStored ? Answer::standard : Answer::application;
-             },
-             Answer::standard},
-            {"screenshot folder scanner",
-             [this](AppServices &s) {
-                 s.canvas.makeScreenshotFolderScanner = [this](std::weak_ptr<VXCanvasViewModel>) {
-                     ++fakeCalls;
-                     return std::shared_ptr<ScreenshotFolderScanning>();
-                 };
-             },
-             [=] {
-                 std::shared_ptr<ScreenshotFolderScanning> scanner;
-                 if (answeredByFake([&] { scanner = ScreenshotFolderScanning::make({}); }))
-                     return Answer::fake;
-                 return scanner ? Answer::application : Answer::standard;
-             },
-             Answer::standard},
-            {"translation settings", [this](AppServices &s) { s.canvas.translationSettings = fakeSettings; },
-             [this] {
-                 const auto settings = TranslationSettingsProviding::shared();
-                 if (settings == fakeSettings)
-                     return Answer::fake;
-                 if (settings == unconfiguredSettings)
-                     return settings->defaultEngine() == TranslationEngine::apple ? Answer::standard
-                                                                                   : Answer::unexpected;
-                 return settings ? Answer::application : Answer::unexpected;
-             },
-             Answer::standard},
-            {"thumbnail queue", [this](AppServices &s) { s.canvas.thumbnailQueue = fakeQueue; },
-             [this] {
-                 const auto queue = ThumbnailQueuePausing::shared();
-                 if (queue == fakeQueue)
-                     return Answer::fake;
-                 return queue ? Answer::application : Answer::standard;
-             },
-             Answer::standard},
+            { "analytics recorder",
+                [this](AppServices &s) { s.platform.analyticsRecorder = [this](auto &&...) { ++fakeCalls; }; },
+                [=] {
+                    if (answeredByFake([] { AppAnalytics::capture(QStringLiteral("probe")); }))
+                        return Answer::fake;
+                    return PlatformServices::current().analyticsRecorder ? Answer::application : Answer::standard;
+                },
+                Answer::application },
+            { "render engine factory",
+                [this](AppServices &s) {
+                    s.render.makeEngine = [this](bool) {
+                        ++fakeCalls;
+                        return std::shared_ptr<RenderEngineAPI>();
+                    };
+                },
+                [=] {
+                    std::shared_ptr<RenderEngineAPI> engine;
+                    if (answeredByFake([&] { engine = RenderEngineService::makeEngine(); }))
+                        return Answer::fake;
+                    if (!engine)
+                        return Answer::standard;
+                    const auto real = std::dynamic_pointer_cast<RenderEngine>(engine);
+                    return real && real->core()->isRenderLoopRunning() ? Answer::application : Answer::unexpected;
+                },
+                Answer::application },
+            { "export-complete notification",
+                [this](AppServices &s) { s.render.postExportComplete = [this](int, const QString &) { ++fakeCalls; }; },
+                [=] {
+                    const auto post = RenderServices::current().postExportComplete;
+                    if (!post)
+                        return Answer::standard;
+                    return answeredByFake([&] { post(1, QStringLiteral("/tmp")); }) ? Answer::fake
+                                                                                    : Answer::application;
+                },
+                Answer::application },
+            { "App Store metadata store",
+                [this](AppServices &s) {
+                    s.canvas.makeAppStoreMetadataStore = [this] {
+                        ++fakeCalls;
+                        return std::make_shared<BasicAppStoreMetadataStore>();
+                    };
+                },
+                [=] {
+                    std::shared_ptr<AppStoreMetadataStoring> store;
+                    if (answeredByFake([&] { store = AppStoreMetadataStoring::make(); }))
+                        return Answer::fake;
+                    if (std::dynamic_pointer_cast<BasicAppStoreMetadataStore>(store))
+                        return Answer::standard;
+                    return store ? Answer::application : Answer::unexpected;
+                },
+                Answer::standard },
+            { "document previews",
+                [this](AppServices &s) {
+                    s.canvas.makeDocumentPreviews = [this](ArtboardImageStore *) {
+                        ++fakeCalls;
+                        return std::shared_ptr<DocumentPreviewServicing>();
+                    };
+                },
+                [=] {
+                    std::shared_ptr<DocumentPreviewServicing> previews;
+                    if (answeredByFake([&] { previews = DocumentPreviewServicing::make(nullptr); }))
+                        return Answer::fake;
+                    if (!previews)
+                        return Answer::unexpected;
+                    // The standard service renders nothing and keeps an opened package's previews as they were.
+                    previews->adoptStoredPreviews({ QByteArray("PNG"), QByteArray("PDF") });
+                    const bool keepsStored = previews->cachedThumbnailPNG() == QByteArray("PNG")
+                        && previews->cachedPreviewPDF() == QByteArray("PDF");
+                    return keepsStored ? Answer::standard : Answer::application;
+                },
+                Answer::standard },
+            { "screenshot folder scanner",
+                [this](AppServices &s) {
+                    s.canvas.makeScreenshotFolderScanner = [this](std::weak_ptr<VXCanvasViewModel>) {
+                        ++fakeCalls;
+                        return std::shared_ptr<ScreenshotFolderScanning>();
+                    };
+                },
+                [=] {
+                    std::shared_ptr<ScreenshotFolderScanning> scanner;
+                    if (answeredByFake([&] { scanner = ScreenshotFolderScanning::make({}); }))
+                        return Answer::fake;
+                    return scanner ? Answer::application : Answer::standard;
+                },
+                Answer::standard },
+            { "translation settings", [this](AppServices &s) { s.canvas.translationSettings = fakeSettings; },
+                [this] {
+                    const auto settings = TranslationSettingsProviding::shared();
+                    if (settings == fakeSettings)
+                        return Answer::fake;
+                    if (settings == unconfiguredSettings)
+                        return settings->defaultEngine() == TranslationEngine::apple ? Answer::standard
+                                                                                     : Answer::unexpected;
+                    return settings ? Answer::application : Answer::unexpected;
+                },
+                Answer::standard },
+            { "thumbnail queue", [this](AppServices &s) { s.canvas.thumbnailQueue = fakeQueue; },
+                [this] {
+                    const auto queue = ThumbnailQueuePausing::shared();
+                    if (queue == fakeQueue)
+                        return Answer::fake;
+                    return queue ? Answer::application : Answer::standard;
+                },
+                Answer::standard },
         };
     }
 
@@ -230,6 +229,6 @@ TEST_F(AppServicesTest, TheApplicationInstallsItsOwnImplementations)
 TEST_F(AppServicesTest, InstallingAgainReplacesEveryService)
 {
     AppServices::install(fakes());
-    AppServices::install(AppServices{});
+    AppServices::install(AppServices {});
     expectEveryAnswer(Answer::standard, "after installing the empty set");
 }

@@ -1,7 +1,6 @@
-#include "app/DocumentController.h"
-
 #include "FakeDocumentDialogs.h"
 #include "TestArtboards.h"
+#include "app/DocumentController.h"
 #include "app/DocumentRoot.h"
 #include "canvas/GlimmetDocument.h"
 #include "platform/UserDefaults.h"
@@ -9,10 +8,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace {
@@ -21,7 +18,7 @@ class DocumentControllerTest : public ::testing::Test
 {
 protected:
     QTemporaryDir folder;
-    UserDefaults defaults{QStringLiteral("document-controller-test")};
+    UserDefaults defaults { QStringLiteral("document-controller-test") };
     std::shared_ptr<FakeDocumentDialogs> dialogs = std::make_shared<FakeDocumentDialogs>();
     std::unique_ptr<DocumentController> controller;
     int welcomeOpened = 0;
@@ -32,7 +29,7 @@ protected:
     {
         RecentDocuments(defaults).clear();
         controller = std::make_unique<DocumentController>(dialogs, RecentDocuments(defaults));
-        controller->setWelcomeActions({[this] { ++welcomeDismissed; }, [this] { ++welcomeOpened; }});
+        controller->setWelcomeActions({ [this] { ++welcomeDismissed; }, [this] { ++welcomeOpened; } });
         controller->setRevealInFiles([this](const QString &path) { revealed.append(path); });
     }
 
@@ -77,7 +74,7 @@ TEST_F(DocumentControllerTest, NewDocumentGetsAWindowThatDismissesTheWelcomeWind
 {
     DocumentRoot *window = controller->newDocument();
     ASSERT_TRUE(window);
-    EXPECT_EQ(controller->windows(), QList<DocumentRoot *>{window});
+    EXPECT_EQ(controller->windows(), QList<DocumentRoot *> { window });
     EXPECT_EQ(welcomeDismissed, 1);
     EXPECT_EQ(window->size(), DocumentRoot::defaultSize);
     EXPECT_TRUE(window->isShowingTemplateChooser());
@@ -87,7 +84,7 @@ TEST_F(DocumentControllerTest, SaveAsThenReopenGivesTheSameArtboards)
 {
     const QString package = savedPackage(QStringLiteral("Shots"), 2);
     EXPECT_TRUE(QFile::exists(package + QStringLiteral("/Document.json")));
-    EXPECT_EQ(RecentDocuments(defaults).paths(), QStringList{package});
+    EXPECT_EQ(RecentDocuments(defaults).paths(), QStringList { package });
 
     dialogs->openAnswer = package;
     DocumentRoot *reopened = controller->openDocument();
@@ -128,8 +125,8 @@ TEST_F(DocumentControllerTest, WhatIsNotAPackageGivesAnErrorAndTheWelcomeWindow)
     file.close();
     QDir().mkpath(path(QStringLiteral("Empty.glimmet")));
 
-    for (const QString &bad : {path(QStringLiteral("notes.txt")), path(QStringLiteral("Missing.glimmet")),
-                               path(QStringLiteral("Empty.glimmet"))}) {
+    for (const QString &bad : { path(QStringLiteral("notes.txt")), path(QStringLiteral("Missing.glimmet")),
+             path(QStringLiteral("Empty.glimmet")) }) {
         SCOPED_TRACE(bad.toStdString());
         dialogs->errors.clear();
         const int welcomeBefore = welcomeOpened;
@@ -153,7 +150,7 @@ TEST_F(DocumentControllerTest, AMissingRecentProjectIsPrunedWithAMessage)
     EXPECT_EQ(controller->openRecent(path(QStringLiteral("Gone.glimmet"))), nullptr);
     ASSERT_EQ(dialogs->warnings.size(), 1);
     EXPECT_TRUE(dialogs->warnings[0].second.contains(QStringLiteral("Gone")));
-    EXPECT_EQ(controller->recents().paths(), QStringList{kept});
+    EXPECT_EQ(controller->recents().paths(), QStringList { kept });
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(welcomeOpened, welcomeBefore + 1);
 
@@ -196,7 +193,8 @@ TEST_F(DocumentControllerTest, AFailedSaveShowsAnErrorAndLeavesThePackageIntact)
     addArtboards(*window->viewModel(), 1);
 
     // A file-size limit makes the write fail part-way, as a full disk would.
-    struct rlimit saved {};
+    struct rlimit saved {
+    };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
@@ -228,7 +226,7 @@ TEST_F(DocumentControllerTest, ClosingAModifiedDocumentAsks)
     dialogs->closeAnswer = DocumentDialogs::CloseChoice::save;
     EXPECT_TRUE(controller->closeAll());
     EXPECT_TRUE(controller->windows().isEmpty());
-    EXPECT_EQ(dialogs->closeQuestions, (QStringList{QStringLiteral("Edited"), QStringLiteral("Edited")}));
+    EXPECT_EQ(dialogs->closeQuestions, (QStringList { QStringLiteral("Edited"), QStringLiteral("Edited") }));
     EXPECT_EQ(artboardsOnDisk(package), 2u);
 }
 
@@ -268,5 +266,5 @@ TEST_F(DocumentControllerTest, ShowInFilesRevealsTheSavedPackageOnly)
     EXPECT_TRUE(revealed.isEmpty());
     const QString package = savedPackage(QStringLiteral("Shown"), 0);
     controller->showInFiles(*controller->openDocumentAt(package));
-    EXPECT_EQ(revealed, QStringList{package});
+    EXPECT_EQ(revealed, QStringList { package });
 }

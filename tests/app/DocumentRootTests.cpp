@@ -1,6 +1,5 @@
-#include "app/DocumentRoot.h"
-
 #include "TestArtboards.h"
+#include "app/DocumentRoot.h"
 #include "app/ShellHooks.h"
 #include "canvas/GlimmetDocument.h"
 #include "platform/AppAnalytics.h"
@@ -9,7 +8,6 @@
 
 #include <QApplication>
 #include <QPointer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,12 +16,12 @@ class DocumentRootTest : public ::testing::Test
 {
 protected:
     QStringList events;
-    ScopedServices<PlatformServices> analytics{[this](PlatformServices &services) {
+    ScopedServices<PlatformServices> analytics { [this](PlatformServices &services) {
         services.analyticsRecorder = [this](const QString &event, const AppAnalytics::Properties &properties) {
             if (event == QStringLiteral("template_chosen"))
                 events.append(event + QLatin1Char(' ') + properties.value(QStringLiteral("choice")));
         };
-    }};
+    } };
     ShellHooks savedHooks = ShellHooks::current();
     QStringList shell;
     int openDocuments = 1;
@@ -60,8 +58,8 @@ TEST_F(DocumentRootTest, ANewDocumentOffersTheTemplateChooserOnAppearing)
 {
     auto *window = makeWindow(GlimmetDocument::makeNew());
     window->show();
-    EXPECT_EQ(shell, (QStringList{QStringLiteral("dismiss welcome"), QStringLiteral("register"),
-                                  QStringLiteral("chooser")}));
+    EXPECT_EQ(shell,
+        (QStringList { QStringLiteral("dismiss welcome"), QStringLiteral("register"), QStringLiteral("chooser") }));
     EXPECT_TRUE(window->isShowingTemplateChooser());
     EXPECT_EQ(window->centralWidget()->minimumSize(), DocumentRoot::minimumStudioSize);
 
@@ -69,8 +67,8 @@ TEST_F(DocumentRootTest, ANewDocumentOffersTheTemplateChooserOnAppearing)
     EXPECT_FALSE(window->isShowingTemplateChooser());
     EXPECT_FALSE(window->document()->needsTemplateChooser());
     window->handleTemplateCreated(false);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("template_chosen template_set"),
-                                   QStringLiteral("template_chosen scratch")}));
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("template_chosen template_set"), QStringLiteral("template_chosen scratch") }));
     window->close();
 }
 
@@ -80,14 +78,15 @@ TEST_F(DocumentRootTest, CancellingTheChooserClosesAnUntouchedDocumentAndIdlesTh
     window->show();
     shell.clear();
     window->handleTemplateCancelled();
-    EXPECT_EQ(events, QStringList{QStringLiteral("template_chosen cancelled")});
+    EXPECT_EQ(events, QStringList { QStringLiteral("template_chosen cancelled") });
     ASSERT_TRUE(window) << "closed one turn later";
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     QApplication::processEvents();
-    EXPECT_EQ(shell, (QStringList{QStringLiteral("unregister"), QStringLiteral("idle"),
-                                  QStringLiteral("purge last document window closed"), QStringLiteral("open welcome")}));
+    EXPECT_EQ(shell,
+        (QStringList { QStringLiteral("unregister"), QStringLiteral("idle"),
+            QStringLiteral("purge last document window closed"), QStringLiteral("open welcome") }));
 }
 
 TEST_F(DocumentRootTest, CancellingTheChooserKeepsAnEditedDocument)
@@ -112,5 +111,5 @@ TEST_F(DocumentRootTest, ClosingOneOfTwoWindowsLeavesTheApplicationBusy)
     shell.clear();
     window->close();
     QApplication::processEvents();
-    EXPECT_EQ(shell, QStringList{QStringLiteral("unregister")});
+    EXPECT_EQ(shell, QStringList { QStringLiteral("unregister") });
 }

@@ -39,10 +39,10 @@ public:
     bool confirmRevert(QWidget *, const QString &) override { return revertAnswer; }
     void showError(QWidget *, const QString &title, const QString &message) override
     {
-        errors.append({title, message});
+        errors.append({ title, message });
     }
     void showWarning(QWidget *, const QString &title, const QString &message) override
     {
-        warnings.append({title, message});
+        warnings.append({ title, message });
     }
 };

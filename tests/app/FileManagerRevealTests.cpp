@@ -1,13 +1,11 @@
-#include "app/FileManagerReveal.h"
-
 #include "WaitUntil.h"
+#include "app/FileManagerReveal.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QObject>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +27,6 @@ public Q_SLOTS:
     }
 };
 
-
 } // namespace
 
 // One test, as every test program of the suite shares the session bus and the file
@@ -45,14 +42,15 @@ TEST(FileManagerReveal, AsksTheFileManagerAndOpensTheFolderWhenNoneAnswers)
 
     bool fellBack = false;
     {
-        auto connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-file-manager"));
+        auto connection
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-file-manager"));
         FakeFileManager manager;
-        ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                              QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(connection.registerObject(
+            QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(connection.registerService(service));
         FileManagerReveal::reveal(QStringLiteral("/data/Shots/App.glimmet"), [&](const QUrl &) { fellBack = true; });
         waitUntil([&] { return !manager.shown.isEmpty(); });
-        EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///data/Shots/App.glimmet")});
+        EXPECT_EQ(manager.shown, QStringList { QStringLiteral("file:///data/Shots/App.glimmet") });
         connection.unregisterService(service);
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
     }

@@ -1,6 +1,5 @@
-#include "app/GlimEditCommands.h"
-
 #include "TestArtboards.h"
+#include "app/GlimEditCommands.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -10,7 +9,6 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,13 +18,13 @@ class RecordingCoordinator final : public UndoCoordinating
 public:
     QStringList calls;
 
-    void registerUndoStep(const QString &, std::function<void()>) override {}
-    std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &, const std::optional<QString> &,
-                                            const std::optional<QUuid> &) override
+    void registerUndoStep(const QString &, std::function<void()>) override { }
+    std::shared_ptr<VXArtboard> addArtboard(
+        const std::optional<QString> &, const std::optional<QString> &, const std::optional<QUuid> &) override
     {
         return nullptr;
     }
-    void addDevice(const QString &, const QUuid &) override {}
+    void addDevice(const QString &, const QUuid &) override { }
     void duplicateArtboards(const QList<QUuid> &ids) override
     {
         calls.append(QStringLiteral("duplicate %1").arg(ids.size()));
@@ -35,7 +33,8 @@ public:
     {
         calls.append(QStringLiteral("delete %1 %2").arg(ids.size()).arg(actionName));
     }
-    void linkScreenshots(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &) override {}
+    void linkScreenshots(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &) override {
+    }
 };
 
 // A window's view model with two artboards, one selected, and canvas actions that log.
@@ -52,7 +51,7 @@ protected:
     {
         auto &vm = *document->viewModel();
         addArtboards(vm, 2);
-        vm.assignSelection({VXSelection::artboard(vm.artboards().front()->id())});
+        vm.assignSelection({ VXSelection::artboard(vm.artboards().front()->id()) });
         vm.setUndoCoordinator(coordinator);
 
         auto &actions = GlimEditCommands::canvasActions();
@@ -61,12 +60,10 @@ protected:
                 canvas.append(QStringLiteral("device %1").arg(int(command)));
             return deviceActive;
         };
-        actions.copySelectedArtboards = [this](UndoCoordinating &, VXCanvasViewModel &) {
-            canvas.append(QStringLiteral("copy artboards"));
-        };
-        actions.pasteArtboards = [this](UndoCoordinating &, VXCanvasViewModel &) {
-            canvas.append(QStringLiteral("paste artboards"));
-        };
+        actions.copySelectedArtboards
+            = [this](UndoCoordinating &, VXCanvasViewModel &) { canvas.append(QStringLiteral("copy artboards")); };
+        actions.pasteArtboards
+            = [this](UndoCoordinating &, VXCanvasViewModel &) { canvas.append(QStringLiteral("paste artboards")); };
     }
     void TearDown() override
     {
@@ -102,8 +99,9 @@ TEST_F(EditCommandsTest, ActiveDeviceBeforeSelectedArtboards)
     commands.paste();
     commands.cut();
     commands.duplicate();
-    EXPECT_EQ(canvas, (QStringList{QStringLiteral("device 2"), QStringLiteral("device 3"), QStringLiteral("device 1"),
-                                   QStringLiteral("device 4")}));
+    EXPECT_EQ(canvas,
+        (QStringList { QStringLiteral("device 2"), QStringLiteral("device 3"), QStringLiteral("device 1"),
+            QStringLiteral("device 4") }));
     EXPECT_TRUE(coordinator->calls.isEmpty());
 
     canvas.clear();
@@ -112,10 +110,11 @@ TEST_F(EditCommandsTest, ActiveDeviceBeforeSelectedArtboards)
     commands.paste();
     commands.cut();
     commands.duplicate();
-    EXPECT_EQ(canvas, (QStringList{QStringLiteral("copy artboards"), QStringLiteral("paste artboards"),
-                                   QStringLiteral("copy artboards")}));
+    EXPECT_EQ(canvas,
+        (QStringList {
+            QStringLiteral("copy artboards"), QStringLiteral("paste artboards"), QStringLiteral("copy artboards") }));
     EXPECT_EQ(coordinator->calls,
-              (QStringList{QStringLiteral("delete 1 Delete Screenshot"), QStringLiteral("duplicate 1")}));
+        (QStringList { QStringLiteral("delete 1 Delete Screenshot"), QStringLiteral("duplicate 1") }));
 }
 
 TEST_F(EditCommandsTest, WithoutAFocusedDocumentWindowOnlyTextControlsAct)

@@ -1,9 +1,8 @@
-#include "app/GlimmetApp.h"
-
-#include "TestArtboards.h"
 #include "FakeDocumentDialogs.h"
+#include "TestArtboards.h"
 #include "app/DocumentController.h"
 #include "app/DocumentRoot.h"
+#include "app/GlimmetApp.h"
 #include "app/MainMenuBar.h"
 #include "app/SettingsWindow.h"
 #include "app/ShellHooks.h"
@@ -16,7 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +23,7 @@ class GlimmetAppTest : public ::testing::Test
 {
 protected:
     QTemporaryDir folder;
-    UserDefaults defaults{QStringLiteral("glimmet-app-test")};
+    UserDefaults defaults { QStringLiteral("glimmet-app-test") };
     std::shared_ptr<FakeDocumentDialogs> dialogs = std::make_shared<FakeDocumentDialogs>();
     std::unique_ptr<GlimmetApp> app;
     int quits = 0;
@@ -67,7 +65,7 @@ TEST_F(GlimmetAppTest, EachPathGivenAtLaunchOpensItsOwnWindow)
     const QString first = package(QStringLiteral("First"));
     const QString second = package(QStringLiteral("Second"));
     app->dismissWelcome();
-    app->start({first, second, first});
+    app->start({ first, second, first });
     ASSERT_EQ(app->documents().windows().size(), 2);
     EXPECT_FALSE(app->isWelcomeVisible());
     EXPECT_TRUE(dialogs->errors.isEmpty());
@@ -78,7 +76,7 @@ TEST_F(GlimmetAppTest, APathThatIsNotAPackageGivesAnErrorAndTheWelcomeWindow)
     QFile file(folder.filePath(QStringLiteral("picture.png")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    app->start({file.fileName()});
+    app->start({ file.fileName() });
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].second.contains(QStringLiteral("picture.png")));
     EXPECT_TRUE(app->isWelcomeVisible());
@@ -137,7 +135,7 @@ TEST_F(GlimmetAppTest, MenusOfADocumentWindowRunItsCommands)
 TEST_F(GlimmetAppTest, QuitAsksAboutUnsavedChangesAndCanBeCancelled)
 {
     const QString path = package(QStringLiteral("Unsaved"));
-    app->start({path});
+    app->start({ path });
     DocumentRoot *window = app->documents().windows().first();
     waitUntilLoaded(*window->viewModel());
     addArtboards(*window->viewModel(), 1);
@@ -161,17 +159,17 @@ TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
     const ShellHooks saved = ShellHooks::current();
     QList<QUrl> opened;
     ShellHooks::current().openURL = [&](const QUrl &url) { opened.append(url); };
-    ShellHooks::current().linkAddress = [](ShellLink link) {
+    ShellHooks::current().linkAddress = [](ProductLinks::Link link) {
         switch (link) {
-        case ShellLink::website:
+        case ProductLinks::Link::Website:
             return QStringLiteral("https://glimmet.example/?utm_source=macapp");
-        case ShellLink::forum:
+        case ProductLinks::Link::Forum:
             return QStringLiteral("not an address");
         default:
             return QString();
         }
     };
-    for (MenuCommand command : {MenuCommand::website, MenuCommand::forum, MenuCommand::communityChat})
+    for (MenuCommand command : { MenuCommand::website, MenuCommand::forum, MenuCommand::communityChat })
         app->perform(command, nullptr);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].host(), QStringLiteral("glimmet.example"));

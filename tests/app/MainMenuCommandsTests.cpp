@@ -1,10 +1,8 @@
 #include "app/MainMenuCommands.h"
 
 #include <QSet>
-
-#include <set>
-
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -17,19 +15,19 @@ State noWindow()
 }
 State untitled()
 {
-    return {.isDocumentWindow = true};
+    return { .isDocumentWindow = true };
 }
 State saved()
 {
-    return {.isDocumentWindow = true, .hasFile = true};
+    return { .isDocumentWindow = true, .hasFile = true };
 }
 State edited()
 {
-    return {.isDocumentWindow = true, .hasFile = true, .isModified = true, .selectionIsEmpty = false};
+    return { .isDocumentWindow = true, .hasFile = true, .isModified = true, .selectionIsEmpty = false };
 }
 State withSheet()
 {
-    return {.isDocumentWindow = true, .hasFile = true, .isModified = true, .hasSheet = true};
+    return { .isDocumentWindow = true, .hasFile = true, .isModified = true, .hasSheet = true };
 }
 
 struct EnabledCase {
@@ -60,20 +58,19 @@ TEST_P(MenuEnabledTest, FollowsTheWindowState)
     EXPECT_EQ(MainMenuCommands::isEnabled(C::showInFiles, c.state), c.showInFiles);
     EXPECT_EQ(MainMenuCommands::isEnabled(C::duplicate, c.state), c.duplicate);
     // The rest never depends on the window.
-    for (C always : {C::newDocument, C::openDocument, C::quit, C::cut, C::copy, C::paste, C::selectAll, C::settings,
-                     C::website, C::help, C::reportBug, C::about, C::whatsNew, C::showWelcome})
+    for (C always : { C::newDocument, C::openDocument, C::quit, C::cut, C::copy, C::paste, C::selectAll, C::settings,
+             C::website, C::help, C::reportBug, C::about, C::whatsNew, C::showWelcome })
         EXPECT_TRUE(MainMenuCommands::isEnabled(always, c.state)) << MainMenuCommands::item(always).title.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, MenuEnabledTest,
+INSTANTIATE_TEST_SUITE_P(States, MenuEnabledTest,
     ::testing::Values(
         // name, state, close, save, saveAs, revert, showInFiles, duplicate
-        EnabledCase{"noWindow", noWindow(), false, false, false, false, false, true},
-        EnabledCase{"untitled", untitled(), true, true, true, false, false, false},
-        EnabledCase{"saved", saved(), true, true, true, false, true, false},
-        EnabledCase{"edited", edited(), true, true, true, true, true, true},
-        EnabledCase{"withSheet", withSheet(), true, false, false, false, true, false}),
+        EnabledCase { "noWindow", noWindow(), false, false, false, false, false, true },
+        EnabledCase { "untitled", untitled(), true, true, true, false, false, false },
+        EnabledCase { "saved", saved(), true, true, true, false, true, false },
+        EnabledCase { "edited", edited(), true, true, true, true, true, true },
+        EnabledCase { "withSheet", withSheet(), true, false, false, false, true, false }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MainMenuCommands, EveryShortcutIsUnique)

@@ -1,10 +1,8 @@
+#include "WidgetEvents.h"
 #include "app/RecentProjectsPanel.h"
 
-#include "WidgetEvents.h"
 #include <QApplication>
 #include <QScrollArea>
-
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,11 +18,11 @@ QStringList projects(int count)
 struct PanelFixture {
     QStringList recent;
     QStringList opened;
-    RecentProjectsPanel panel{{
+    RecentProjectsPanel panel { {
         .onOpenRecent = [this](const QString &path) { opened.append(path); },
         .onShowInFiles = {},
         .recentPaths = [this] { return recent; },
-    }};
+    } };
 
     QList<QWidget *> rows() const { return panel.findChildren<QWidget *>(QStringLiteral("recentProjects.row")); }
 };
@@ -33,12 +31,12 @@ struct PanelFixture {
 
 TEST(RecentProjectsPanel, KeepsOnlyProjectsInTheirOrderWhateverTheCase)
 {
-    const QStringList recent{QStringLiteral("/a/One.glimmet"), QStringLiteral("/a/photo.png"),
-                             QStringLiteral("/a/Two.GLIMMET"), QStringLiteral("/a/glimmet"),
-                             QStringLiteral("/a/Three.glimmet.zip"), QStringLiteral("/a/Four.Glimmet")};
+    const QStringList recent { QStringLiteral("/a/One.glimmet"), QStringLiteral("/a/photo.png"),
+        QStringLiteral("/a/Two.GLIMMET"), QStringLiteral("/a/glimmet"), QStringLiteral("/a/Three.glimmet.zip"),
+        QStringLiteral("/a/Four.Glimmet") };
     EXPECT_EQ(RecentProjectsPanel::projectsFrom(recent),
-              (QStringList{QStringLiteral("/a/One.glimmet"), QStringLiteral("/a/Two.GLIMMET"),
-                           QStringLiteral("/a/Four.Glimmet")}));
+        (QStringList {
+            QStringLiteral("/a/One.glimmet"), QStringLiteral("/a/Two.GLIMMET"), QStringLiteral("/a/Four.Glimmet") }));
 }
 
 TEST(RecentProjectsPanel, FolderTextShortensTheHomeFolder)
@@ -48,23 +46,23 @@ TEST(RecentProjectsPanel, FolderTextShortensTheHomeFolder)
         const char *home;
         const char *shown;
     } cases[] = {
-        {"/Users/name/Documents/Shots/App.glimmet", "/Users/name", "~/Documents/Shots"},
-        {"/Users/name/App.glimmet", "/Users/name", "~"},
-        {"/Volumes/External/Shots/App.glimmet", "/Users/name", "/Volumes/External/Shots"},
+        { "/Users/name/Documents/Shots/App.glimmet", "/Users/name", "~/Documents/Shots" },
+        { "/Users/name/App.glimmet", "/Users/name", "~" },
+        { "/Volumes/External/Shots/App.glimmet", "/Users/name", "/Volumes/External/Shots" },
         // A plain text prefix, as the folder is only shown.
-        {"/Users/names/App.glimmet", "/Users/name", "~s"},
-        {"/Users/name/App.glimmet", "", "/Users/name"},
+        { "/Users/names/App.glimmet", "/Users/name", "~s" },
+        { "/Users/name/App.glimmet", "", "/Users/name" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(RecentProjectsPanel::folderDisplayPath(QString::fromUtf8(c.path), QString::fromUtf8(c.home)),
-                  QString::fromUtf8(c.shown))
+            QString::fromUtf8(c.shown))
             << c.path;
 }
 
 TEST(RecentProjectsPanel, WithoutProjectsShowsTheEmptyStateAndNoList)
 {
     PanelFixture f;
-    f.recent = {QStringLiteral("/a/photo.png")};
+    f.recent = { QStringLiteral("/a/photo.png") };
     f.panel.reloadRecents();
     EXPECT_TRUE(f.panel.findChild<QWidget *>(QStringLiteral("recentProjects.empty")));
     EXPECT_FALSE(f.panel.findChild<QScrollArea *>());
@@ -83,7 +81,7 @@ TEST(RecentProjectsPanel, ShowsAtMostTwelveRowsAndOpensTheClickedOne)
     EXPECT_EQ(f.panel.recents().size(), 15);
 
     WidgetEvents::click(rows[1], QPoint(20, 20));
-    EXPECT_EQ(f.opened, QStringList{f.recent[1]});
+    EXPECT_EQ(f.opened, QStringList { f.recent[1] });
 }
 
 TEST(RecentProjectsPanel, ReadsTheListAgainWhenShownOrReloaded)

@@ -12,8 +12,8 @@ inline void addArtboards(VXCanvasViewModel &viewModel, int count)
     for (int i = 0; i < count; ++i) {
         VXArtboard::Init init;
         init.name = QStringLiteral("Screen %1").arg(first + i + 1);
-        init.position = {float(2 * (first + i)), 0, 0};
-        init.size = {1.5075f, 3.2775f};
+        init.position = { float(2 * (first + i)), 0, 0 };
+        init.size = { 1.5075f, 3.2775f };
         artboards.push_back(VXArtboard::make(std::move(init)));
     }
     viewModel.appendArtboards(artboards);

@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <functional>
 
 // Runs the event loop until `done` holds or ten seconds have passed, for what comes from

@@ -1,13 +1,10 @@
-#include "app/WelcomeWindowContent.h"
-
 #include "WidgetEvents.h"
 #include "app/RecentProjectsPanel.h"
 #include "app/WelcomeSplashContent.h"
+#include "app/WelcomeWindowContent.h"
 
 #include <QPushButton>
 #include <QToolButton>
-
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,14 +21,12 @@ QPushButton *button(QWidget &window, const QString &text)
 // Records each action with whether the window was still visible when it ran.
 struct WelcomeFixture {
     QStringList calls;
-    QStringList recent{QStringLiteral("/p/App.glimmet")};
+    QStringList recent { QStringLiteral("/p/App.glimmet") };
     std::unique_ptr<WelcomeWindowContent> window;
 
     WelcomeFixture()
     {
-        const auto record = [this](const char *name) {
-            return [this, name] { note(QString::fromUtf8(name)); };
-        };
+        const auto record = [this](const char *name) { return [this, name] { note(QString::fromUtf8(name)); }; };
         WelcomeWindowContent::Actions actions;
         actions.didDismiss = record("dismiss");
         actions.newDocument = record("new");
@@ -42,7 +37,10 @@ struct WelcomeFixture {
         window = std::make_unique<WelcomeWindowContent>(std::move(actions));
         window->show();
     }
-    void note(const QString &call) { calls.append(call + (window->isVisible() ? QStringLiteral(" shown") : QString())); }
+    void note(const QString &call)
+    {
+        calls.append(call + (window->isVisible() ? QStringLiteral(" shown") : QString()));
+    }
 };
 
 } // namespace
@@ -53,15 +51,15 @@ TEST(WelcomeWindowContent, EveryDocumentActionClosesTheWindowFirst)
         const char *button;
         const char *call;
     } cases[] = {
-        {"Create New Project\u2026", "new"},
-        {"Open Existing Project\u2026", "open"},
+        { "Create New Project\u2026", "new" },
+        { "Open Existing Project\u2026", "open" },
     };
     for (const auto &c : cases) {
         WelcomeFixture f;
         QPushButton *target = button(*f.window, QString::fromUtf8(c.button));
         ASSERT_TRUE(target) << c.button;
         target->click();
-        EXPECT_EQ(f.calls, QStringList{QString::fromUtf8(c.call)});
+        EXPECT_EQ(f.calls, QStringList { QString::fromUtf8(c.call) });
         EXPECT_FALSE(f.window->isVisible());
     }
 
@@ -70,14 +68,14 @@ TEST(WelcomeWindowContent, EveryDocumentActionClosesTheWindowFirst)
     const auto rows = f.window->findChildren<QWidget *>(QStringLiteral("recentProjects.row"));
     ASSERT_EQ(rows.size(), 1);
     WidgetEvents::click(rows[0], QPoint(20, 20));
-    EXPECT_EQ(f.calls, QStringList{QStringLiteral("recent /p/App.glimmet")});
+    EXPECT_EQ(f.calls, QStringList { QStringLiteral("recent /p/App.glimmet") });
 }
 
 TEST(WelcomeWindowContent, TutorialsLeavesTheWindowOpen)
 {
     WelcomeFixture f;
     button(*f.window, QStringLiteral("Tutorials"))->click();
-    EXPECT_EQ(f.calls, QStringList{QStringLiteral("tutorials shown")});
+    EXPECT_EQ(f.calls, QStringList { QStringLiteral("tutorials shown") });
 }
 
 TEST(WelcomeWindowContent, EscapeClosesLikeTheCloseButton)
@@ -85,7 +83,7 @@ TEST(WelcomeWindowContent, EscapeClosesLikeTheCloseButton)
     WelcomeFixture f;
     ASSERT_TRUE(WidgetEvents::showExposed(f.window.get()));
     WidgetEvents::keyClick(f.window.get(), Qt::Key_Escape);
-    EXPECT_EQ(f.calls, QStringList{QStringLiteral("dismiss")});
+    EXPECT_EQ(f.calls, QStringList { QStringLiteral("dismiss") });
     EXPECT_FALSE(f.window->isVisible());
 
     WelcomeFixture clicked;
@@ -93,12 +91,12 @@ TEST(WelcomeWindowContent, EscapeClosesLikeTheCloseButton)
     ASSERT_TRUE(close);
     EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
     close->click();
-    EXPECT_EQ(clicked.calls, QStringList{QStringLiteral("dismiss")});
+    EXPECT_EQ(clicked.calls, QStringList { QStringLiteral("dismiss") });
 
     // Closed by the window manager.
     WelcomeFixture closed;
     closed.window->close();
-    EXPECT_EQ(closed.calls, QStringList{QStringLiteral("dismiss")});
+    EXPECT_EQ(closed.calls, QStringList { QStringLiteral("dismiss") });
 }
 
 TEST(WelcomeWindowContent, CardLayout)

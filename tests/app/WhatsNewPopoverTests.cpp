@@ -1,19 +1,17 @@
-#include "app/WhatsNewPopover.h"
-
 #include "WidgetEvents.h"
 #include "app/ShellHooks.h"
+#include "app/WhatsNewPopover.h"
 
 #include <QLabel>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 WhatsNewPopover::Announcement announcement()
 {
-    return {QStringLiteral("layers-2"), QStringLiteral("Layers"), QStringLiteral("Stack text and images."),
-            std::nullopt, std::nullopt, std::nullopt};
+    return { QStringLiteral("layers-2"), QStringLiteral("Layers"), QStringLiteral("Stack text and images."),
+        std::nullopt, std::nullopt, std::nullopt };
 }
 
 } // namespace
@@ -55,7 +53,7 @@ TEST(WhatsNewPopover, ReturnDismissesAndLearnMoreOnlyOpensThePage)
     EXPECT_EQ(popover.width(), WhatsNewPopover::popoverWidth);
 
     popover.findChild<QPushButton *>(QStringLiteral("whatsNew.learnMore"))->click();
-    EXPECT_EQ(opened, QList<QUrl>{*withLink.learnMoreURL});
+    EXPECT_EQ(opened, QList<QUrl> { *withLink.learnMoreURL });
     EXPECT_EQ(gotIt, 0);
 
     WidgetEvents::keyClick(&popover, Qt::Key_Return);

@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,8 +48,9 @@ TEST(GlimmetSmoke, CreatesSavesQuitsAndReopensADocument)
     QTemporaryDir folder;
     const QString package = folder.filePath(QStringLiteral("Smoke.glimmet"));
 
-    const GlimmetRun created = runGlimmet(QStringLiteral("wait-shown;new;add-artboards:3;wait-shown;save-as:%1;report;quit")
-                                       .arg(folder.filePath(QStringLiteral("Smoke"))));
+    const GlimmetRun created
+        = runGlimmet(QStringLiteral("wait-shown;new;add-artboards:3;wait-shown;save-as:%1;report;quit")
+                         .arg(folder.filePath(QStringLiteral("Smoke"))));
     ASSERT_EQ(created.exitCode, 0) << created.errors.toStdString();
     EXPECT_FALSE(created.errors.contains(QStringLiteral("error:"))) << created.errors.toStdString();
     EXPECT_EQ(created.lines.value(0), QStringLiteral("shown welcome"));
@@ -61,14 +61,15 @@ TEST(GlimmetSmoke, CreatesSavesQuitsAndReopensADocument)
     ASSERT_TRUE(QFileInfo(package).isDir());
     ASSERT_TRUE(QFile::exists(package + QStringLiteral("/Document.json")));
     EXPECT_EQ(GlimmetDocument::open(package)->viewModel()->artboards().size(), 3u);
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) == QStringList{
-                    QStringLiteral("Smoke.glimmet")})
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+        == QStringList { QStringLiteral("Smoke.glimmet") })
         << "no temporary files are left beside the package";
 
-    const GlimmetRun reopened = runGlimmet(QStringLiteral("wait-shown;report;quit"), {package});
+    const GlimmetRun reopened = runGlimmet(QStringLiteral("wait-shown;report;quit"), { package });
     ASSERT_EQ(reopened.exitCode, 0) << reopened.errors.toStdString();
-    EXPECT_EQ(reopened.lines, (QStringList{QStringLiteral("shown document Smoke"), QStringLiteral("welcome 0"),
-                                           QStringLiteral("document Smoke artboards=3 modified=0 path=%1").arg(package)}));
+    EXPECT_EQ(reopened.lines,
+        (QStringList { QStringLiteral("shown document Smoke"), QStringLiteral("welcome 0"),
+            QStringLiteral("document Smoke artboards=3 modified=0 path=%1").arg(package) }));
 }
 
 TEST(GlimmetSmoke, APathThatIsNotAProjectShowsAnErrorAndTheWelcomeWindow)
@@ -78,8 +79,8 @@ TEST(GlimmetSmoke, APathThatIsNotAProjectShowsAnErrorAndTheWelcomeWindow)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    const GlimmetRun run = runGlimmet(QStringLiteral("wait-shown;report;quit"), {file.fileName()});
+    const GlimmetRun run = runGlimmet(QStringLiteral("wait-shown;report;quit"), { file.fileName() });
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("notes.txt"))) << run.errors.toStdString();
-    EXPECT_EQ(run.lines, (QStringList{QStringLiteral("shown welcome"), QStringLiteral("welcome 1")}));
+    EXPECT_EQ(run.lines, (QStringList { QStringLiteral("shown welcome"), QStringLiteral("welcome 1") }));
 }
