@@ -79,9 +79,9 @@ class RenderEngineCore
 {
 public:
     // Runs one board's render pass at the given render-target size. Returns false when
-    // the pass could not be started (no texture, no command buffer).
-    using BoardRenderPass =
-        std::function<bool(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize, double deltaTime)>;
+    // the pass could not be started (no texture, no command buffer). Device moves run on
+    // media time, so a pass needs no time step of its own.
+    using BoardRenderPass = std::function<bool(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize)>;
     // Called after a started pass, off the state lock, with the board's identifier.
     using BoardRenderedHook = std::function<void(const QUuid &artboardID)>;
     using Sleeper = std::function<void(Clock::Duration)>;
@@ -104,8 +104,6 @@ public:
     static constexpr double deepIdleThreshold = 3;
     static constexpr double deepIdleSleep = 1;
     static constexpr Clock::Duration sleepSlice = std::chrono::milliseconds(16);
-    static constexpr double interactiveDeltaCap = 1.0 / 12;
-    static constexpr double idleDeltaCap = 0.5;
     static constexpr int singleJobPendingBuffers = 7;
     static constexpr int maxPendingBuffers = 12;
     static constexpr qint64 framePixelBudget = 4096LL * 4096LL;
@@ -170,7 +168,7 @@ public:
     [[nodiscard]] bool isRenderLoopCancelled();
     // One pass of the loop: a poll while inactive, else a frame and the sleep after it.
     void runOneIteration();
-    bool renderFrame(double deltaTime);
+    bool renderFrame();
     // With the state lock held: manipulated, then animating, then base-language boards
     // first (stable); returns how many registered boards animate at `now`.
     int prioritizeDirtyQueue(RenderEngineState &state, double now);
@@ -277,7 +275,8 @@ public:
 
     // Settled frames for export
     // Main thread: ends with none once every board has drawn, read back and composited a
-    // frame newer than the call, else with the error. Cancelling the result ends the wait
+    // frame newer than the call, else with the error. `timeout` is the time allowed
+    // without any of the boards completing a pass. Cancelling the result ends the wait
     // without calling `completion`.
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
                                                    std::function<void(std::optional<LiveExportError>)> completion);
