@@ -299,7 +299,7 @@ public:
     // spot. A failed render answers with the previous overlay; no blocks, with none.
     std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
     // Main thread: the same through the shared factory, which joins equal requests;
-    // `completion` runs on the main thread.
+    // `completion` runs on the main thread, unless the engine has gone by then.
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
                       std::function<void(std::optional<QImage>)> completion);
 
@@ -309,7 +309,8 @@ public:
     enum class BoardSceneWait { deviceLoad, finishTextures, overlayPlane, foldableScreens, screenTexture };
     using BoardSceneWaitHook = std::function<void(BoardSceneWait, const RegisteredBoard &, const VXModelInstance &)>;
     // Main thread: brings the board's device entities in line with its models. `completion`
-    // runs when the pass has ended, before this returns when nothing had to wait.
+    // runs when the pass has ended, before this returns when nothing had to wait; a pass
+    // still waiting when the engine goes is dropped without it.
     void populateBoardScene(const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion = {});
     void setBoardSceneWaitHook(BoardSceneWaitHook hook);
     // Main thread: moves the device to its target, gliding during a preset animation of

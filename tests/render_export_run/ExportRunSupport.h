@@ -115,6 +115,8 @@ protected:
         pass = OffscreenRenderPass::install(*core);
         OffscreenRenderPass::Gpu gpu;
         gpu.submit = [this](const Scene3DEntity &, const Scene3DEntity &, QSize size) {
+            if (noContext)
+                return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderError::contextUnavailable);
             const Scene3DRenderTicket ticket{++lastTicket};
             sizes[ticket.value] = size;
             return std::variant<Scene3DRenderTicket, Scene3DRenderError>(ticket);
@@ -206,6 +208,8 @@ protected:
     std::uint64_t lastTicket = 0;
     std::map<std::uint64_t, QSize> sizes;
     bool gpuStalled = false;
+    // The renderer can make no OpenGL context.
+    bool noContext = false;
     // Runs before each delayed main-thread step of the engine.
     std::function<void()> onTick;
     QTemporaryDir folder;
