@@ -93,6 +93,8 @@ void renderBoard(benchmark::State &state, int devices)
         for (int i = 0; i < devices; ++i)
             board->renderRoot->addChild(phone({-0.06f + 0.04f * float(i), 0.01f * float(i % 2), -0.01f * float(i)}, 0.5f));
     }
+    // As registration does: the pass only switches the root on.
+    engine.renderVolume()->addChild(board->renderRoot);
     engine.withState([&](RenderEngineState &s) { s.registered.insert(board->artboardID, board); });
 
     const auto drawOnce = [&] {
@@ -100,7 +102,7 @@ void renderBoard(benchmark::State &state, int devices)
             board->settlePassesRemaining = 0;
             board->renderPassInFlight = true;
         });
-        const bool started = pass->run(board, boardPixels, 0);
+        const bool started = pass->run(board, boardPixels);
         engine.withState([&](RenderEngineState &) { board->renderPassInFlight = false; });
         return started && pass->waitForFrames(std::chrono::seconds(60));
     };

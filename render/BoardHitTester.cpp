@@ -38,6 +38,14 @@ std::vector<PickableDevice> pickableDevices(const RegisteredBoard &board)
     return devices;
 }
 
+// The projection reads the board's textureSize, which the render loop writes: under
+// the state lock.
+CanvasDeviceProjection lockedProjection(RenderEngineCore &core, const RegisteredBoard &board, double cropX,
+                                        double cropWidth)
+{
+    return core.withState([&](RenderEngineState &) { return ::projection(board, cropX, cropWidth); });
+}
+
 } // namespace
 
 BoardHitTester::BoardHitTester(RenderEngineCore &core)
@@ -86,11 +94,11 @@ std::vector<CanvasDeviceHit> BoardHitTester::hitTestDevices(QPointF point, const
         const double scale = std::max(p.scaleX, std::numeric_limits<double>::min());
         const double cropWidth = content / scale;
         const double cropX = fromRight ? p.seamSourceX - cropWidth : p.seamSourceX;
-        candidates.push_back({source->source, ::projection(*source->source, cropX, cropWidth)});
+        candidates.push_back({source->source, lockedProjection(m_core, *source->source, cropX, cropWidth)});
     }
     candidates.push_back({board, layout.centerCrop
-                                     ? ::projection(*board, layout.centerCrop->x, layout.centerCrop->width)
-                                     : ::projection(*board, 0, width)});
+                                     ? lockedProjection(m_core, *board, layout.centerCrop->x, layout.centerCrop->width)
+                                     : lockedProjection(m_core, *board, 0, width)});
 
     std::vector<CanvasDeviceHit> hits;
     for (const PickCandidate &candidate : candidates) {
@@ -129,8 +137,8 @@ std::optional<CanvasDeviceGeometry> BoardHitTester::deviceGeometry(const QUuid &
 
     const SpanCompositeLayout layout = m_core.spanCompositeLayout(*board, textureSize.width(), textureSize.height());
     const CanvasDeviceProjection projection =
-        layout.centerCrop ? ::projection(*board, layout.centerCrop->x, layout.centerCrop->width)
-                          : ::projection(*board, 0, textureSize.width());
+        layout.centerCrop ? lockedProjection(m_core, *board, layout.centerCrop->x, layout.centerCrop->width)
+                          : lockedProjection(m_core, *board, 0, textureSize.width());
 
     QSet<std::uint64_t> excluded;
     if (const auto state = board->calloutStateForModel.constFind(modelID);

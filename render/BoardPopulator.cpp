@@ -9,6 +9,7 @@
 #include "render/BoardSceneDeviceCapture.h"
 #include "render/BoardSceneReply.h"
 #include "render/DeviceSceneGeometry.h"
+#include "render/EngineLifeline.h"
 #include "render/DeviceScreenPlanes.h"
 #include "render/GenericDeviceBuilder.h"
 #include "render/LightingAndMaterials.h"
@@ -71,11 +72,26 @@ std::optional<VXDeviceFinishRenderer::Textures> loadFinishTextures(
     return textures ? *textures : std::nullopt;
 }
 
-BoardSceneReply<bool> setFoldableScreenImages(
-    const std::shared_ptr<VXDuoRuntime> &runtime, const std::optional<QUrl> &primary, const std::optional<QUrl> &cover)
+BoardSceneReply<bool> setFoldableScreenImages(const std::shared_ptr<VXDuoRuntime> &runtime,
+                                              const std::optional<QUrl> &primary, const std::optional<QUrl> &cover,
+                                              std::weak_ptr<const void> engineAlive)
 {
     return BoardSceneReply<bool>(
-        [runtime, primary, cover](auto reply) { runtime->setScreenImages(primary, cover, [reply] { reply(true); }); });
+        [runtime, primary, cover](auto reply) { runtime->setScreenImages(primary, cover, [reply] { reply(true); }); },
+        std::move(engineAlive));
+}
+
+// Runs the pass to its end and then `completion`; a pass whose engine went while it
+// waited is dropped with its completion. Holds nothing of the engine.
+QCoro::Task<void> runUnlessAbandoned(QCoro::Task<void> pass, std::function<void()> completion)
+{
+    try {
+        co_await std::move(pass);
+    } catch (const BoardSceneAbandoned &) {
+        co_return;
+    }
+    if (completion)
+        completion();
 }
 
 // The foldable runtime around a freshly loaded model; none when the model lacks what the
@@ -106,9 +122,10 @@ QSet<std::uint64_t> deviceExclusions(const RegisteredBoard &board, const QUuid &
 
 } // namespace
 
-BoardPopulator::BoardPopulator(RenderEngineCore &core, BoardDeviceEntities &entities, DeviceScreenPlanes &screens,
-                               LightingAndMaterials &look)
+BoardPopulator::BoardPopulator(RenderEngineCore &core, const EngineLifeline &lifeline, BoardDeviceEntities &entities,
+                               DeviceScreenPlanes &screens, LightingAndMaterials &look)
     : m_core(core)
+    , m_lifeline(lifeline)
     , m_entities(entities)
     , m_screens(screens)
     , m_look(look)
@@ -119,10 +136,7 @@ void BoardPopulator::populateBoardScene(
     const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion)
 {
     GM_ASSERT_MAIN_THREAD();
-    populateBoard(board).then([completion = std::move(completion)] {
-        if (completion)
-            completion();
-    });
+    runUnlessAbandoned(populateBoard(board), std::move(completion));
 }
 
 QCoro::Task<void> BoardPopulator::populateBoard(std::shared_ptr<RegisteredBoard> board)
@@ -300,7 +314,7 @@ QCoro::Task<bool> BoardPopulator::applyScreenImages(RegisteredBoard &board, std:
     const QUuid id = model->id();
     if (const auto runtime = board.duoForModel.value(id); runtime && captured.configuration) {
         const auto primary = model->screenImageURL();
-        co_await setFoldableScreenImages(runtime, primary, captured.configuration->coverImageURL);
+        co_await setFoldableScreenImages(runtime, primary, captured.configuration->coverImageURL, m_lifeline.token());
         notifyBoardSceneWait(BoardSceneWait::foldableScreens, board, *model);
         if (model->assetName() != captured.assetName || model->screenImageURL() != primary
             || VXDuoConfiguration::forDevice(*model) != captured.configuration

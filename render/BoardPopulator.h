@@ -12,6 +12,7 @@
 
 class BoardDeviceEntities;
 class DeviceScreenPlanes;
+class EngineLifeline;
 class LightingAndMaterials;
 struct BoardSceneDeviceCapture;
 
@@ -24,10 +25,11 @@ public:
     // What the pass does with a device's existing entity.
     enum class DeviceRebuild { keep, rebuild, rebuildWithScreenReset };
 
-    BoardPopulator(RenderEngineCore &core, BoardDeviceEntities &entities, DeviceScreenPlanes &screens,
-                   LightingAndMaterials &look);
+    BoardPopulator(RenderEngineCore &core, const EngineLifeline &lifeline, BoardDeviceEntities &entities,
+                   DeviceScreenPlanes &screens, LightingAndMaterials &look);
 
-    // `completion` runs when the pass has ended, before this returns when nothing had to wait.
+    // `completion` runs when the pass has ended, before this returns when nothing had to
+    // wait; a pass still waiting when the engine goes is dropped without it.
     void populateBoardScene(const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion);
     void setBoardSceneWaitHook(RenderEngineCore::BoardSceneWaitHook hook) { m_boardSceneWaitHook = std::move(hook); }
 
@@ -51,6 +53,7 @@ private:
     void notifyBoardSceneWait(BoardSceneWait wait, const RegisteredBoard &board, const VXModelInstance &model) const;
 
     RenderEngineCore &m_core;
+    const EngineLifeline &m_lifeline;
     BoardDeviceEntities &m_entities;
     DeviceScreenPlanes &m_screens;
     LightingAndMaterials &m_look;

@@ -6,6 +6,11 @@
 #include <optional>
 #include <utility>
 
+// Thrown into a waiting population pass whose engine went before the answer came:
+// the pass unwinds without touching the engine, and its caller drops it.
+struct BoardSceneAbandoned {
+};
+
 // Waits for an operation that answers through a callback, at once or later. The
 // callback must be called once, on the main thread; later calls are ignored.
 template <typename T> class BoardSceneReply
@@ -14,8 +19,10 @@ public:
     using Reply = std::function<void(T)>;
     using Start = std::function<void(Reply)>;
 
-    explicit BoardSceneReply(Start start)
+    // `engineAlive` expires with the engine the waiting pass belongs to.
+    BoardSceneReply(Start start, std::weak_ptr<const void> engineAlive)
         : m_start(std::move(start))
+        , m_engineAlive(std::move(engineAlive))
     {
     }
 
@@ -36,7 +43,12 @@ public:
         m_state->suspended = true;
         return true;
     }
-    T await_resume() { return std::move(*m_state->value); }
+    T await_resume()
+    {
+        if (m_engineAlive.expired())
+            throw BoardSceneAbandoned{};
+        return std::move(*m_state->value);
+    }
 
 private:
     struct State {
@@ -45,5 +57,6 @@ private:
         bool suspended = false;
     };
     Start m_start;
+    std::weak_ptr<const void> m_engineAlive;
     std::shared_ptr<State> m_state;
 };

@@ -9,6 +9,7 @@
 #include "platform/scene3d/UnlitMaterial.h"
 #include "render/BoardSceneReply.h"
 #include "render/DeviceSceneGeometry.h"
+#include "render/EngineLifeline.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 #include "render/ScreenOverlayGeometry.h"
@@ -25,16 +26,18 @@ Q_LOGGING_CATEGORY(lcScreenTextures, "com.oriel.Glimmet.VXRenderCoordinator", Qt
 
 using Texture = std::shared_ptr<const Scene3DTexture>;
 
-BoardSceneReply<Texture> readScreenshot(const QUrl &url)
+BoardSceneReply<Texture> readScreenshot(const QUrl &url, std::weak_ptr<const void> engineAlive)
 {
     return BoardSceneReply<Texture>(
-        [url](BoardSceneReply<Texture>::Reply reply) { ScreenTextureLoader::load(url, std::move(reply)); });
+        [url](BoardSceneReply<Texture>::Reply reply) { ScreenTextureLoader::load(url, std::move(reply)); },
+        std::move(engineAlive));
 }
 
-BoardSceneReply<Texture> readPlaceholder(const QString &name)
+BoardSceneReply<Texture> readPlaceholder(const QString &name, std::weak_ptr<const void> engineAlive)
 {
     return BoardSceneReply<Texture>(
-        [name](BoardSceneReply<Texture>::Reply reply) { ScreenTextureLoader::loadResource(name, std::move(reply)); });
+        [name](BoardSceneReply<Texture>::Reply reply) { ScreenTextureLoader::loadResource(name, std::move(reply)); },
+        std::move(engineAlive));
 }
 
 std::optional<QUrl> cachedTextureURL(const RegisteredBoard &board, const QUuid &modelID)
@@ -70,8 +73,9 @@ void paintScreen(UnlitMaterial &material, const Texture &texture, bool uiOnly)
 
 } // namespace
 
-DeviceScreenPlanes::DeviceScreenPlanes(RenderEngineCore &core)
+DeviceScreenPlanes::DeviceScreenPlanes(RenderEngineCore &core, const EngineLifeline &lifeline)
     : m_core(core)
+    , m_lifeline(lifeline)
 {
 }
 
@@ -90,7 +94,7 @@ QCoro::Task<void> DeviceScreenPlanes::syncOverlayPlane(
 
     Texture texture = co_await loadUserTexture(model, board);
     if (!texture && config.placeholderImageAssetName) {
-        if (Texture placeholder = co_await readPlaceholder(*config.placeholderImageAssetName)) {
+        if (Texture placeholder = co_await readPlaceholder(*config.placeholderImageAssetName, m_lifeline.token())) {
             if (model->screenImageURL() != expectedURL) {
                 m_core.markDirty(board.artboardID);
                 co_return;
@@ -134,7 +138,7 @@ QCoro::Task<std::shared_ptr<const Scene3DTexture>> DeviceScreenPlanes::loadUserT
         co_return Texture();
 
     qCDebug(lcScreenTextures, "LoadUserTexture begin URL: %s", qUtf8Printable(url->fileName()));
-    Texture texture = co_await readScreenshot(*url);
+    Texture texture = co_await readScreenshot(*url, m_lifeline.token());
     qCDebug(lcScreenTextures, "LoadUserTexture end");
     if (!texture)
         co_return Texture();
@@ -168,7 +172,7 @@ QCoro::Task<void> DeviceScreenPlanes::applyScreenTexture(std::shared_ptr<VXModel
     const std::optional<QUrl> urlBefore = model->screenImageURL();
     Texture texture = co_await loadUserTexture(model, board);
     if (!texture && config.placeholderImageAssetName) {
-        texture = co_await readPlaceholder(*config.placeholderImageAssetName);
+        texture = co_await readPlaceholder(*config.placeholderImageAssetName, m_lifeline.token());
         if (texture && !urlBefore && model->screenImageURL() == urlBefore) {
             board.userTextureForModel.insert(modelID, texture);
             board.userTextureURLForModel.remove(modelID);

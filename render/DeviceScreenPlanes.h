@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class EngineLifeline;
 class RenderEngineCore;
 class Scene3DEntity;
 class Scene3DTexture;
@@ -14,11 +15,12 @@ struct RegisteredBoard;
 // The plane that shows a device's screenshot: made under the device's screen entity,
 // given the screenshot (or the device's placeholder) and kept in line with the
 // device's overlay configuration and style. Main thread; see RenderEngineCore for the
-// contract of each step.
+// contract of each step. A wait whose engine has gone ends by throwing
+// BoardSceneAbandoned.
 class DeviceScreenPlanes
 {
 public:
-    explicit DeviceScreenPlanes(RenderEngineCore &core);
+    DeviceScreenPlanes(RenderEngineCore &core, const EngineLifeline &lifeline);
 
     QCoro::Task<void> syncOverlayPlane(std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity,
                                        RegisteredBoard &board);
@@ -30,4 +32,5 @@ public:
 
 private:
     RenderEngineCore &m_core;
+    const EngineLifeline &m_lifeline;
 };

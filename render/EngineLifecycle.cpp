@@ -9,7 +9,9 @@
 #include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
 #include "render/RenderLoop.h"
+#include "render/OverlayTextureFactory.h"
 #include "render/TextureShelf.h"
+#include "render/VXLiveExportPipeline.h"
 
 #include <QLoggingCategory>
 
@@ -40,11 +42,17 @@ void EngineLifecycle::park()
     if (const auto store = m_core.artboardImageStore())
         store->removeAll();
     m_core.withState([](RenderEngineState &state) { state.pendingPreRegistrationDirty.clear(); });
+    // Decoded pictures of the last document are no use to the next one.
+    m_core.liveCompositor().clearCachedBackgrounds();
+    VXLiveExportPipeline::clearCachedSlices();
+    OverlayTextureFactory::shared().clearImageCache();
     m_loop.setWindowActive(false);
     QString stats;
     {
         TextureShelf &shelf = m_core.textureShelf();
         const std::lock_guard shelfGuard(shelf.lock());
+        // Full-size pictures of the last document are no use to the next one.
+        shelf.dropReadbacks();
         stats = shelf.stats();
     }
     qCInfo(lcEngineLifecycle, "🅿️ Engine parked for reuse (%s)", qUtf8Printable(stats));

@@ -35,6 +35,7 @@ void FrameDispatcher::enqueueDirty(RenderEngineState &state, const QUuid &artboa
 void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID)
 {
     board.renderPassInFlight = false;
+    ++board.completedPasses;
     const auto requeue = [&] {
         if (!state.dirtyQueue.contains(boardID))
             state.dirtyQueue.append(boardID);
@@ -48,7 +49,6 @@ void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoa
         board.isPresetAnimating = false;
         board.presetAnimationIssuedModelIDs.clear();
         board.settlePassesRemaining = std::max(board.settlePassesRemaining, 2);
-        board.boundsDirty = true;
         requeue();
     }
 }
@@ -80,15 +80,13 @@ qint64 FrameDispatcher::boardPixels(const RegisteredBoard &board, QSize &renderT
     return qint64(width) * size.height();
 }
 
-bool FrameDispatcher::renderFrame(double deltaTime)
+bool FrameDispatcher::renderFrame()
 {
-    int animatingCount = 0;
     const int limit = m_core.withState([&](RenderEngineState &state) {
-        animatingCount = prioritizeDirtyQueue(state, m_core.mediaTime());
+        (void)prioritizeDirtyQueue(state, m_core.mediaTime());
         return jobLimit(state);
     });
 
-    const double perBoardDelta = animatingCount == 0 ? 0 : deltaTime / std::min(animatingCount, std::max(1, limit));
     int jobs = 0;
     qint64 pixels = 0;
     while (jobs < limit) {
@@ -111,11 +109,8 @@ bool FrameDispatcher::renderFrame(double deltaTime)
             continue;
 
         QSize renderTargetSize;
-        double animatingUntil = 0;
-        const qint64 boardPixelCount = m_core.withState([&](RenderEngineState &) {
-            animatingUntil = board->animatingUntil;
-            return boardPixels(*board, renderTargetSize);
-        });
+        const qint64 boardPixelCount =
+            m_core.withState([&](RenderEngineState &) { return boardPixels(*board, renderTargetSize); });
 
         // The first board always draws, however large; later ones wait for the next frame.
         if (jobs > 0 && pixels + boardPixelCount > RenderEngineCore::framePixelBudget) {
@@ -127,8 +122,7 @@ bool FrameDispatcher::renderFrame(double deltaTime)
             break;
         }
 
-        const double boardDelta = m_core.mediaTime() < animatingUntil ? perBoardDelta : 0;
-        const bool started = m_boardRenderPass && m_boardRenderPass(board, renderTargetSize, boardDelta);
+        const bool started = m_boardRenderPass && m_boardRenderPass(board, renderTargetSize);
         if (!started) {
             // Not requeued: the next edit marks it dirty again.
             m_core.withState([&](RenderEngineState &) { board->renderPassInFlight = false; });

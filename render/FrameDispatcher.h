@@ -23,7 +23,7 @@ public:
     // With the state lock held, after each started pass.
     void completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID);
     // Draws up to the frame's job limit; reports whether any board was drawn.
-    bool renderFrame(double deltaTime);
+    bool renderFrame();
     // With the state lock held; see RenderEngineCore::prioritizeDirtyQueue.
     static int prioritizeDirtyQueue(RenderEngineState &state, double now);
 

@@ -24,7 +24,10 @@ struct SettleWait {
     QList<QUuid> artboardIDs;
     QHash<QUuid, LiveExportBaseline> baselines;
     QHash<QUuid, int> attempts;
+    // The time allowed without progress, and the passes completed when it last restarted.
+    double timeout = 0;
     double deadline = 0;
+    std::uint64_t completedPasses = 0;
     bool ended = false;
     std::function<void(std::optional<LiveExportError>)> completion;
     std::function<void()> step;
@@ -67,6 +70,10 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         completion(LiveExportError::boardNotRegistered(uuidText(*unregistered)));
         return {};
     }
+    if (m_core.withState([](RenderEngineState &state) { return state.renderingUnavailable; })) {
+        completion(LiveExportError::renderingUnavailable());
+        return {};
+    }
 
     auto wait = std::make_shared<SettleWait>();
     wait->artboardIDs = artboardIDs;
@@ -75,7 +82,9 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         m_core.withState([&](RenderEngineState &state) { return liveExportBaselines(state, artboardIDs); });
     for (const QUuid &id : artboardIDs)
         m_core.markDirty(id);
+    wait->timeout = timeout;
     wait->deadline = m_core.mediaTime() + timeout;
+    wait->completedPasses = m_core.withState([&](RenderEngineState &state) { return completedPasses(state, artboardIDs); });
 
     std::weak_ptr<SettleWait> weakWait = wait;
     wait->step = [this, weakWait] {
@@ -85,9 +94,19 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         // The export renders even for a window that is not the active one.
         if (!m_core.isWindowActive())
             m_core.setWindowActive(true);
-        const LiveExportFrameCheck check = m_core.withState([&](RenderEngineState &state) {
-            return liveExportFrameCheck(state, wait->artboardIDs, wait->baselines);
+        const auto [check, passes, unavailable] = m_core.withState([&](RenderEngineState &state) {
+            return std::tuple(liveExportFrameCheck(state, wait->artboardIDs, wait->baselines),
+                              completedPasses(state, wait->artboardIDs), state.renderingUnavailable);
         });
+        if (unavailable) {
+            wait->end(LiveExportError::renderingUnavailable());
+            return;
+        }
+        // A chunk that keeps drawing is slow, not stuck: only time without progress counts.
+        if (passes != wait->completedPasses) {
+            wait->completedPasses = passes;
+            wait->deadline = m_core.mediaTime() + wait->timeout;
+        }
         if (std::holds_alternative<LiveExportFrameCheck::Ready>(check.value)) {
             wait->end(std::nullopt);
             return;
@@ -136,6 +155,15 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         }
         keepAlive->reset();
     });
+}
+
+std::uint64_t FrameSettling::completedPasses(const RenderEngineState &state, const QList<QUuid> &artboardIDs)
+{
+    std::uint64_t passes = 0;
+    for (const QUuid &id : artboardIDs)
+        if (const auto board = state.registered.value(id))
+            passes += board->completedPasses;
+    return passes;
 }
 
 QHash<QUuid, LiveExportBaseline> FrameSettling::liveExportBaselines(const RenderEngineState &state,

@@ -28,6 +28,8 @@ public:
     [[nodiscard]] static LiveExportFrameCheck liveExportFrameCheck(const RenderEngineState &state,
                                                                    const QList<QUuid> &artboardIDs,
                                                                    const QHash<QUuid, LiveExportBaseline> &baselines);
+    // The passes the boards have completed, summed.
+    [[nodiscard]] static std::uint64_t completedPasses(const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     // Takes the boards' present sequence numbers as their new baselines.
     static void rebaseline(const RenderEngineState &state, const QList<QUuid> &artboardIDs,
                            QHash<QUuid, LiveExportBaseline> &baselines);

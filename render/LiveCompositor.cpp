@@ -22,6 +22,16 @@ QImage premultiplied(const QImage &image)
                : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// One text per picture: which kind of reference, then its URL or name.
+QString backgroundCacheKey(const ImageRef &ref)
+{
+    if (const auto url = ref.url())
+        return QStringLiteral("url:") + url->toString();
+    if (const auto name = ref.documentName())
+        return QStringLiteral("document:") + *name;
+    return QStringLiteral("bundle:") + ref.bundleName().value_or(QString());
+}
+
 // An image and where its pixels land in the output (top-left origin, y down).
 struct Placed {
     QImage image;
@@ -212,8 +222,17 @@ void LiveCompositor::removeAllBackgroundOverrides()
 
 int LiveCompositor::cachedBackgroundCount() const
 {
-    const std::lock_guard guard(m_cacheLock);
-    return int(m_backgroundImageCache.size());
+    return m_backgroundImageCache.count();
+}
+
+qint64 LiveCompositor::cachedBackgroundBytes() const
+{
+    return m_backgroundImageCache.totalCost();
+}
+
+void LiveCompositor::clearCachedBackgrounds()
+{
+    m_backgroundImageCache.removeAllObjects();
 }
 
 std::optional<QImage> LiveCompositor::renderBackground(const VXArtboardBackgroundStyle &style, int width,
@@ -274,18 +293,14 @@ QRectF LiveCompositor::fillRect(QSizeF imageSize, const QRectF &bounds, FillMode
 
 std::optional<QImage> LiveCompositor::backgroundImage(const ImageRef &ref) const
 {
-    {
-        const std::lock_guard guard(m_cacheLock);
-        const auto found = m_backgroundImageCache.constFind(ref);
-        if (found != m_backgroundImageCache.constEnd())
-            return *found;
-    }
+    const QString key = backgroundCacheKey(ref);
+    if (auto cached = m_backgroundImageCache.object(key))
+        return cached;
     // Decoded without the lock; two composites may decode at once and the later store wins.
     auto decoded = decodeBackgroundImage(ref);
     if (!decoded)
         return std::nullopt;
-    const std::lock_guard guard(m_cacheLock);
-    m_backgroundImageCache.insert(ref, *decoded);
+    m_backgroundImageCache.setObject(key, *decoded, qMax<qint64>(1, decoded->sizeInBytes()));
     return decoded;
 }
 

@@ -3,6 +3,7 @@
 #include "model/core/ImageRef.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "model/core/VXShadowStyle.h"
+#include "render/OverlayImageCache.h"
 #include "render/SpanSeamEdge.h"
 
 #include <QHash>
@@ -50,6 +51,11 @@ public:
     };
 
     LiveCompositor() = default;
+    // Keeps decoded background pictures up to this many bytes.
+    explicit LiveCompositor(qint64 backgroundCacheBytes)
+        : m_backgroundImageCache(maxCachedBackgrounds, backgroundCacheBytes)
+    {
+    }
     LiveCompositor(const LiveCompositor &) = delete;
     LiveCompositor &operator=(const LiveCompositor &) = delete;
 
@@ -71,8 +77,12 @@ public:
     void setBackgroundOverride(const QUuid &artboardID, const QImage &image);
     void removeBackgroundOverride(const QUuid &artboardID);
     void removeAllBackgroundOverrides();
-    // Number of decoded background images kept.
+    // The decoded background pictures kept for the next composite, within these bounds.
+    static constexpr int maxCachedBackgrounds = 32;
+    static constexpr qint64 maxCachedBackgroundBytes = 128LL * 1024 * 1024;
     [[nodiscard]] int cachedBackgroundCount() const;
+    [[nodiscard]] qint64 cachedBackgroundBytes() const;
+    void clearCachedBackgrounds();
 
     // The background alone at the given size; nothing when it cannot be drawn.
     [[nodiscard]] std::optional<QImage> renderBackground(const VXArtboardBackgroundStyle &style, int width,
@@ -86,6 +96,6 @@ private:
     [[nodiscard]] std::optional<QImage> backgroundImage(const ImageRef &ref) const;
 
     mutable std::mutex m_cacheLock;
-    mutable QHash<ImageRef, QImage> m_backgroundImageCache;
+    mutable OverlayImageCache m_backgroundImageCache{maxCachedBackgrounds, maxCachedBackgroundBytes};
     QHash<QUuid, QImage> m_backgroundOverrides;
 };

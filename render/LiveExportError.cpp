@@ -13,6 +13,9 @@ QString LiveExportError::description() const
         return QStringLiteral("Failed to compose the image for artboard '%1'.").arg(board);
     case Code::coreUnavailable:
         return QStringLiteral("The rendering engine is unavailable.");
+    case Code::renderingUnavailable:
+        return QStringLiteral("Artboards cannot be drawn: no OpenGL 3.3 context could be made on this computer. "
+                              "Check the graphics driver or the display, then restart Glimmet.");
     }
     return {};
 }
@@ -30,6 +33,8 @@ const char *LiveExportError::what() const noexcept
         return "live export: composite failed";
     case Code::coreUnavailable:
         return "live export: render engine unavailable";
+    case Code::renderingUnavailable:
+        return "live export: no OpenGL context";
     }
     return "live export error";
 }

@@ -6,12 +6,19 @@
 #include <utility>
 
 // Why a live export could not take a board's picture; every case but coreUnavailable
-// names the board (its name, or its identifier when only that is known). Handed over as
+// and renderingUnavailable names the board (its name, or its identifier when only that is known). Handed over as
 // a value by the engine's callbacks and thrown by the export's awaitable steps.
 class LiveExportError : public std::exception
 {
 public:
-    enum class Code { boardNotRegistered, settleTimeout, staleFrame, compositeFailed, coreUnavailable };
+    enum class Code {
+        boardNotRegistered,
+        settleTimeout,
+        staleFrame,
+        compositeFailed,
+        coreUnavailable,
+        renderingUnavailable
+    };
 
     explicit LiveExportError(Code errorCode = Code::coreUnavailable, QString boardName = {})
         : code(errorCode), board(std::move(boardName))
@@ -35,6 +42,8 @@ public:
         return LiveExportError(Code::compositeFailed, std::move(board));
     }
     static LiveExportError coreUnavailable() { return LiveExportError(Code::coreUnavailable); }
+    // The renderer could make no OpenGL context: waiting would not help.
+    static LiveExportError renderingUnavailable() { return LiveExportError(Code::renderingUnavailable); }
 
     // The text the user sees.
     [[nodiscard]] QString description() const;

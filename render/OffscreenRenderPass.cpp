@@ -85,9 +85,8 @@ std::shared_ptr<OffscreenRenderPass> OffscreenRenderPass::install(RenderEngineCo
     pass->setPopulator([engine](const std::shared_ptr<RegisteredBoard> &board, std::function<void()> done) {
         engine->populateBoardScene(board, std::move(done));
     });
-    core.setBoardRenderPass([pass](const std::shared_ptr<RegisteredBoard> &board, QSize size, double deltaTime) {
-        return pass->run(board, size, deltaTime);
-    });
+    core.setBoardRenderPass(
+        [pass](const std::shared_ptr<RegisteredBoard> &board, QSize size) { return pass->run(board, size); });
     return pass;
 }
 
@@ -100,7 +99,13 @@ OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
             return renderer->submit(root, camera, size);
         };
         m_gpu.poll = [renderer](Scene3DRenderTicket ticket) { return renderer->poll(ticket); };
-        m_gpu.readback = [renderer](Scene3DRenderTicket ticket) { return renderer->readback(ticket); };
+        m_gpu.readback = [renderer](Scene3DRenderTicket ticket, QImage &into) {
+            // The renderer hands over a picture of its own; it replaces the old pixels.
+            std::optional<QImage> image = renderer->readback(ticket);
+            if (image)
+                into = std::move(*image);
+            return image.has_value();
+        };
         m_gpu.release = [renderer](Scene3DRenderTicket ticket) { renderer->release(ticket); };
     }
     return m_gpu;
@@ -157,8 +162,7 @@ bool OffscreenRenderPass::onMainThread(const std::function<void(const std::share
     }
 }
 
-bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize,
-                              double deltaTime)
+bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize)
 {
     const QUuid artboardID = m_core.withState([&](RenderEngineState &) { return board->artboardID; });
 
@@ -175,7 +179,10 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
     });
     if (needsTarget) {
         const bool setUp = onMainThread([board, this](const std::shared_ptr<Hop> &hop) {
-            setupTexture(*board);
+            // A board that left meanwhile would keep a target off the shelf for nothing.
+            if (m_core.withState(
+                    [&](RenderEngineState &state) { return state.registered.value(board->artboardID) == board; }))
+                setupTexture(*board);
             hop->finish();
         });
         if (!setUp)
@@ -188,8 +195,8 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
 
     Rendered rendered;
     const bool drawn = onMainThread(
-        [board, deltaTime, this](const std::shared_ptr<Hop> &hop) {
-            renderBoard(board, deltaTime, [hop, this](Rendered result) {
+        [board, this](const std::shared_ptr<Hop> &hop) {
+            renderBoard(board, [hop, this](Rendered result) {
                 // Nobody will commit a frame the loop gave up on.
                 if (hop->isAbandoned() && result.ticket)
                     gpu().release(*result.ticket);
@@ -197,7 +204,7 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
             });
         },
         &rendered);
-    if (!drawn)
+    if (!drawn || !rendered.started)
         return false;
 
     Frame frame;
@@ -273,6 +280,8 @@ void OffscreenRenderPass::setupTexture(RegisteredBoard &board)
 
 void OffscreenRenderPass::showOnly(RegisteredBoard &board)
 {
+    // Registration hangs the root under the render volume and unregistration takes it
+    // off; a pass only switches roots on and off, so a board gone meanwhile stays gone.
     const QUuid id = board.artboardID;
     if (m_core.lastVisibleRenderRootID != id) {
         if (m_core.lastVisibleRenderRootID) {
@@ -283,11 +292,8 @@ void OffscreenRenderPass::showOnly(RegisteredBoard &board)
         }
         m_core.lastVisibleRenderRootID = id;
     }
-    if (board.renderRoot) {
-        if (board.renderRoot->parent() != m_core.renderVolume())
-            m_core.renderVolume()->addChild(board.renderRoot);
+    if (board.renderRoot)
         board.renderRoot->setEnabled(true);
-    }
 }
 
 void OffscreenRenderPass::aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera)
@@ -312,9 +318,21 @@ void OffscreenRenderPass::aimCamera(const RegisteredBoard &board, Scene3DEntity 
     }
 }
 
-void OffscreenRenderPass::renderBoard(const std::shared_ptr<RegisteredBoard> &board, double,
+void OffscreenRenderPass::renderBoard(const std::shared_ptr<RegisteredBoard> &board,
                                       std::function<void(Rendered)> finish)
 {
+    // The hop may have waited in the queue while the board was unregistered or the
+    // engine parked: such a pass is not started.
+    const bool registered = m_core.withState(
+        [&](RenderEngineState &state) { return state.registered.value(board->artboardID) == board; });
+    if (!registered) {
+        if (m_core.lastVisibleRenderRootID == board->artboardID)
+            m_core.lastVisibleRenderRootID.reset();
+        Rendered skipped;
+        skipped.started = false;
+        finish(skipped);
+        return;
+    }
     // The render volume's image-based light is installed with the first board drawn.
     (void)m_core.lightingRig();
     showOnly(*board);
@@ -355,7 +373,11 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
         }
         m_renderError = error;
     }
-    m_core.withState([&](RenderEngineState &) { board.lastRenderEncodeFailed = !rendered.ticket; });
+    m_core.withState([&](RenderEngineState &state) {
+        board.lastRenderEncodeFailed = !rendered.ticket;
+        if (m_renderError == Scene3DRenderError::contextUnavailable)
+            state.renderingUnavailable = true;
+    });
     return rendered;
 }
 
@@ -402,7 +424,7 @@ void OffscreenRenderPass::commit(Frame frame)
 {
     if (!frame.ticket) {
         // Nothing reached the GPU: the frame is complete at once.
-        commandBufferCompleted(frame, std::nullopt);
+        commandBufferCompleted(frame, false);
         return;
     }
     m_frames.push_back(std::move(frame));
@@ -435,12 +457,18 @@ void OffscreenRenderPass::pollFrames()
     if (m_frames.empty() && m_pollTimer)
         m_pollTimer->stop();
     for (const Frame &frame : finished) {
-        std::optional<QImage> image;
-        if (frame.readback)
-            image = gpu().readback(*frame.ticket);
-        else
+        // A frame nobody will be shown is not read back at all.
+        const bool wanted = frame.readback
+            && m_core.withState([&](RenderEngineState &state) { return readbackWanted(state, frame); });
+        bool readBack = false;
+        if (wanted) {
+            readBack = gpu().readback(*frame.ticket, *std::static_pointer_cast<QImage>(frame.readback->handle));
+        } else {
             gpu().release(*frame.ticket);
-        commandBufferCompleted(frame, std::move(image));
+            if (frame.readback)
+                keepUnreadReadback(frame);
+        }
+        commandBufferCompleted(frame, readBack);
     }
 }
 
@@ -459,12 +487,31 @@ bool OffscreenRenderPass::waitForFrames(std::chrono::milliseconds timeout)
     }
 }
 
-void OffscreenRenderPass::commandBufferCompleted(const Frame &frame, std::optional<QImage> image)
+bool OffscreenRenderPass::readbackWanted(const RenderEngineState &state, const Frame &frame) const
+{
+    if (!m_core.artboardImageStore())
+        return false;
+    const std::shared_ptr<RegisteredBoard> board = state.registered.value(frame.artboardID);
+    return board && board->textureGeneration == frame.generation;
+}
+
+void OffscreenRenderPass::keepUnreadReadback(const Frame &frame)
+{
+    // Counted as published, as a readback of a replaced target is, and kept as a spare.
+    m_core.withState([&](RenderEngineState &state) {
+        const std::shared_ptr<RegisteredBoard> board = state.registered.value(frame.artboardID);
+        if (!board)
+            return;
+        board->readbackPublishSeq = std::max(board->readbackPublishSeq, frame.encodeSeq);
+        recycleReadback(frame.readback, *board);
+    });
+}
+
+void OffscreenRenderPass::commandBufferCompleted(const Frame &frame, bool readBack)
 {
     m_core.withState([&](RenderEngineState &state) { state.pendingCommandBuffers.erase(frame.identity.get()); });
-    if (!frame.readback || !image || !m_core.artboardImageStore())
+    if (!frame.readback || !readBack || !m_core.artboardImageStore())
         return;
-    *std::static_pointer_cast<QImage>(frame.readback->handle) = std::move(*image);
     publishReadback(frame.artboardID, frame.readback, frame.encodeSeq, frame.generation);
 }
 

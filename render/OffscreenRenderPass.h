@@ -19,6 +19,7 @@ class RenderEngineCore;
 class Scene3DEntity;
 struct ReadbackTexture;
 struct RegisteredBoard;
+struct RenderEngineState;
 
 // The per-board render pass of one engine: gives a board a render target, brings its
 // scene up to date, draws it through the board's camera with the offscreen renderer,
@@ -37,7 +38,9 @@ public:
             const Scene3DEntity &root, const Scene3DEntity &camera, QSize pixelSize)>
             submit;
         std::function<Scene3DFrameState(Scene3DRenderTicket)> poll;
-        std::function<std::optional<QImage>(Scene3DRenderTicket)> readback;
+        // Reads the finished frame into `into`, the readback's own picture, reusing its
+        // pixels where it can; false when there is none.
+        std::function<bool(Scene3DRenderTicket, QImage &into)> readback;
         std::function<void(Scene3DRenderTicket)> release;
     };
     // Brings a board's scene up to date before it is drawn (main thread); calls `done`
@@ -63,7 +66,7 @@ public:
 
     // The whole pass for the loop; false when it could not start. On the main thread the
     // main-thread steps run in line.
-    bool run(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize, double deltaTime);
+    bool run(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize);
 
     // Main thread: looks at every frame in flight without waiting and publishes the
     // finished ones.
@@ -106,6 +109,8 @@ private:
     struct Rendered {
         std::optional<Scene3DRenderTicket> ticket;
         double returnedAt = 0;
+        // False when the board had left the engine before its turn on the main thread.
+        bool started = true;
     };
     struct Hop;
 
@@ -114,13 +119,15 @@ private:
     bool onMainThread(const std::function<void(const std::shared_ptr<Hop> &)> &work, Rendered *result = nullptr);
     // Shows the board, aims its camera, populates it and submits it; `finish` runs with
     // what was submitted.
-    void renderBoard(const std::shared_ptr<RegisteredBoard> &board, double deltaTime,
-                     std::function<void(Rendered)> finish);
+    void renderBoard(const std::shared_ptr<RegisteredBoard> &board, std::function<void(Rendered)> finish);
     Rendered submit(RegisteredBoard &board, Scene3DEntity &activeCamera);
     void showOnly(RegisteredBoard &board);
     void aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera);
     void commit(Frame frame);
-    void commandBufferCompleted(const Frame &frame, std::optional<QImage> image);
+    // With the state lock held: whether a finished frame's readback would be shown.
+    [[nodiscard]] bool readbackWanted(const RenderEngineState &state, const Frame &frame) const;
+    void keepUnreadReadback(const Frame &frame);
+    void commandBufferCompleted(const Frame &frame, bool readBack);
     void refreshSpanDependents(const QUuid &artboardID);
     void postArtboardDidRender(const QUuid &artboardID);
     Gpu &gpu();

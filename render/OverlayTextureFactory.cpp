@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -87,10 +88,18 @@ QColor withAlpha(QColor color, double alpha)
 
 OverlayTextureFactory::OverlayTextureFactory(Sleeper sleeper)
     : m_sleeper(sleeper ? std::move(sleeper) : Sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }))
+    , m_pool(std::make_unique<QThreadPool>())
 {
+    m_pool->setObjectName(QStringLiteral("com.oriel.Glimmet.OverlayTextures"));
+    m_pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
 }
 
 OverlayTextureFactory::~OverlayTextureFactory()
+{
+    waitForIdle();
+}
+
+void OverlayTextureFactory::waitForIdle()
 {
     std::unique_lock guard(m_lock);
     m_idle.wait(guard, [this] { return m_running == 0; });
@@ -125,10 +134,16 @@ std::optional<QImage> OverlayTextureFactory::loadOverlayImage(const QString &pat
 {
     if (pathOrName.isEmpty() || hasParentReference(pathOrName))
         return std::nullopt;
-    // A path names exactly one file: a missing file is never stood in for by another
-    // file of the same name.
-    if (pathOrName.startsWith(QLatin1Char('/')))
-        return decodeFile(pathOrName);
+    if (pathOrName.startsWith(QLatin1Char('/'))) {
+        if (auto image = decodeFile(pathOrName))
+            return image;
+        // A picture moved or deleted since it was placed may live on as the copy kept on
+        // import; the working directory is never searched.
+        const QString fileName = QFileInfo(pathOrName).fileName();
+        if (fileName.isEmpty() || !FileLocations::isPlainFileName(fileName))
+            return std::nullopt;
+        return loadOverlayImage(fileName);
+    }
     if (!FileLocations::isPlainFileName(pathOrName))
         return std::nullopt;
 
@@ -349,7 +364,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
     if (done)
         entry.waiters.push_back(std::move(done));
     ++m_running;
-    QThreadPool::globalInstance()->start([this, key, accent, promise] {
+    m_pool->start([this, key, accent, promise] {
         m_sleeper(key.interactive ? interactiveDelay : settledDelay);
         const TextTextureResult result =
             renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+
+class QThreadPool;
 #include <vector>
 
 // Renders an artboard's text and image layers into one transparent overlay the size of
@@ -71,6 +73,8 @@ public:
     void overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
     // Requests under way.
     [[nodiscard]] int inFlightCount() const;
+    // Returns once no render is running.
+    void waitForIdle();
 
 private:
     struct Request {
@@ -81,6 +85,8 @@ private:
                                                   std::function<void(const TextTextureResult &)> done);
 
     Sleeper m_sleeper;
+    // Renders wait out their delay here, not on the global pool that screenshot reads use.
+    std::unique_ptr<QThreadPool> m_pool;
     mutable std::mutex m_lock;
     std::unordered_map<MultiOverlayKey, Request> m_inFlight;
     // Renders still running; the destructor waits for them.

@@ -63,8 +63,6 @@ struct RegisteredBoard {
     bool isPresetAnimating = false;
     QSet<QUuid> presetAnimationIssuedModelIDs;
     int settlePassesRemaining = 0;
-    // The scene builder must fit the board again.
-    bool boundsDirty = true;
     double renderScaleOverride = 1;
     // Columns rendered beyond the board's left and right edge for spanning devices.
     int spanLeftPx = 0;
@@ -72,6 +70,8 @@ struct RegisteredBoard {
     std::optional<float> spanLeftNeighborAspect;
     std::optional<float> spanRightNeighborAspect;
     bool renderPassInFlight = false;
+    // Raised as each started pass completes: the progress an export's settle wait watches.
+    std::uint64_t completedPasses = 0;
 
     CameraProjectionMode cameraProjection = CameraProjectionMode::perspective;
     float perspectiveFOVDeg = 35;

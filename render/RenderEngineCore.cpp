@@ -68,8 +68,8 @@ struct RenderEngineCore::Private {
         , compositor(core, lifeline, processorCount(environment))
         , settling(core, lifeline)
         , entities(core)
-        , screens(core)
-        , populator(core, entities, screens, look)
+        , screens(core, lifeline)
+        , populator(core, lifeline, entities, screens, look)
         , frames(core)
         , loop(core, std::move(environment))
         , lifecycle(core, loop, registry, look, modelCache, lifeline)
@@ -286,9 +286,9 @@ void RenderEngineCore::runOneIteration()
     d->loop.runOneIteration();
 }
 
-bool RenderEngineCore::renderFrame(double deltaTime)
+bool RenderEngineCore::renderFrame()
 {
-    return d->frames.renderFrame(deltaTime);
+    return d->frames.renderFrame();
 }
 
 int RenderEngineCore::prioritizeDirtyQueue(RenderEngineState &state, double now)
@@ -559,7 +559,8 @@ std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
 void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
                                     std::function<void(std::optional<QImage>)> completion)
 {
-    OverlayRenderer::overlayImage(board, std::move(completion));
+    // The completion comes back later from the shared factory: not after the engine went.
+    OverlayRenderer::overlayImage(board, d->lifeline.guarded(std::move(completion)));
 }
 
 // Board scene population

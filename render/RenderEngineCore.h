@@ -79,9 +79,9 @@ class RenderEngineCore
 {
 public:
     // Runs one board's render pass at the given render-target size. Returns false when
-    // the pass could not be started (no texture, no command buffer).
-    using BoardRenderPass =
-        std::function<bool(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize, double deltaTime)>;
+    // the pass could not be started (no texture, no command buffer). Device moves run on
+    // media time, so a pass needs no time step of its own.
+    using BoardRenderPass = std::function<bool(const std::shared_ptr<RegisteredBoard> &board, QSize renderTargetSize)>;
     // Called after a started pass, off the state lock, with the board's identifier.
     using BoardRenderedHook = std::function<void(const QUuid &artboardID)>;
     using Sleeper = std::function<void(Clock::Duration)>;
@@ -104,8 +104,6 @@ public:
     static constexpr double deepIdleThreshold = 3;
     static constexpr double deepIdleSleep = 1;
     static constexpr Clock::Duration sleepSlice = std::chrono::milliseconds(16);
-    static constexpr double interactiveDeltaCap = 1.0 / 12;
-    static constexpr double idleDeltaCap = 0.5;
     static constexpr int singleJobPendingBuffers = 7;
     static constexpr int maxPendingBuffers = 12;
     static constexpr qint64 framePixelBudget = 4096LL * 4096LL;
@@ -170,7 +168,7 @@ public:
     [[nodiscard]] bool isRenderLoopCancelled();
     // One pass of the loop: a poll while inactive, else a frame and the sleep after it.
     void runOneIteration();
-    bool renderFrame(double deltaTime);
+    bool renderFrame();
     // With the state lock held: manipulated, then animating, then base-language boards
     // first (stable); returns how many registered boards animate at `now`.
     int prioritizeDirtyQueue(RenderEngineState &state, double now);
@@ -277,7 +275,8 @@ public:
 
     // Settled frames for export
     // Main thread: ends with none once every board has drawn, read back and composited a
-    // frame newer than the call, else with the error. Cancelling the result ends the wait
+    // frame newer than the call, else with the error. `timeout` is the time allowed
+    // without any of the boards completing a pass. Cancelling the result ends the wait
     // without calling `completion`.
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
                                                    std::function<void(std::optional<LiveExportError>)> completion);
@@ -300,7 +299,7 @@ public:
     // spot. A failed render answers with the previous overlay; no blocks, with none.
     std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
     // Main thread: the same through the shared factory, which joins equal requests;
-    // `completion` runs on the main thread.
+    // `completion` runs on the main thread, unless the engine has gone by then.
     void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
                       std::function<void(std::optional<QImage>)> completion);
 
@@ -310,7 +309,8 @@ public:
     enum class BoardSceneWait { deviceLoad, finishTextures, overlayPlane, foldableScreens, screenTexture };
     using BoardSceneWaitHook = std::function<void(BoardSceneWait, const RegisteredBoard &, const VXModelInstance &)>;
     // Main thread: brings the board's device entities in line with its models. `completion`
-    // runs when the pass has ended, before this returns when nothing had to wait.
+    // runs when the pass has ended, before this returns when nothing had to wait; a pass
+    // still waiting when the engine goes is dropped without it.
     void populateBoardScene(const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion = {});
     void setBoardSceneWaitHook(BoardSceneWaitHook hook);
     // Main thread: moves the device to its target, gliding during a preset animation of

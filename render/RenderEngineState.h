@@ -21,4 +21,6 @@ struct RenderEngineState {
     // Identities of command buffers committed and not yet completed.
     std::set<const void *> pendingCommandBuffers;
     QSet<QUuid> pendingPreRegistrationDirty;
+    // The renderer could make no context; it never tries again, so nothing will be drawn.
+    bool renderingUnavailable = false;
 };

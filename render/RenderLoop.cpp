@@ -14,7 +14,6 @@ RenderLoop::RenderLoop(RenderEngineCore &core, RenderEngineCore::Environment env
         m_environment.sleep = [this](Clock::Duration d) { sleepFor(d); };
     const double now = mediaTime();
     m_lastActiveTime.store(now);
-    m_lastTickTime = now;
 }
 
 RenderLoop::~RenderLoop()
@@ -128,11 +127,7 @@ void RenderLoop::runOneIteration()
     }
 
     const double frameStart = mediaTime();
-    const double deltaCap =
-        frameStart - lastActiveTime() < Core::interactiveGrace ? Core::interactiveDeltaCap : Core::idleDeltaCap;
-    const double deltaTime = std::min(deltaCap, std::max(0.0, frameStart - m_lastTickTime));
-
-    if (m_core.renderFrame(deltaTime))
+    if (m_core.renderFrame())
         setLastActiveTime(mediaTime());
 
     const double now = mediaTime();
@@ -164,6 +159,4 @@ void RenderLoop::runOneIteration()
         m_environment.sleep(slice);
         left -= slice;
     }
-
-    m_lastTickTime = frameStart;
 }

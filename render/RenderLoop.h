@@ -46,7 +46,6 @@ public:
 
     void runOneIteration();
     [[nodiscard]] std::optional<double> deepIdleStart() const { return m_deepIdleStart; }
-    [[nodiscard]] double lastTickTime() const { return m_lastTickTime; }
 
 private:
     void runRenderLoop();
@@ -59,7 +58,6 @@ private:
     bool m_isWindowActive = true;
 
     std::atomic<double> m_lastActiveTime;
-    double m_lastTickTime = 0;
     std::optional<double> m_deepIdleStart;
 
     mutable std::mutex m_wakeLock;

@@ -71,6 +71,11 @@ void TextureShelf::returnReadbacks(const std::vector<std::shared_ptr<ReadbackTex
     }
 }
 
+void TextureShelf::dropReadbacks()
+{
+    m_readbacks.clear();
+}
+
 QString TextureShelf::stats() const
 {
     return QStringLiteral("shelf rt=%1 rb=%2 hits=%3 minted=%4")

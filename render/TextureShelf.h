@@ -41,6 +41,8 @@ public:
     void returnRenderTarget(RenderTarget target, int width, int height);
     [[nodiscard]] std::shared_ptr<ReadbackTexture> takeReadback(int width, int height, int pixelFormat);
     void returnReadbacks(const std::vector<std::shared_ptr<ReadbackTexture>> &textures);
+    // Forgets every pooled readback with its pixels: a parked engine keeps none.
+    void dropReadbacks();
     [[nodiscard]] QString stats() const;
 
     [[nodiscard]] static QString renderTargetKey(int width, int height);

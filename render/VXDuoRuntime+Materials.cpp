@@ -32,6 +32,7 @@ void VXDuoRuntime::applyStyle(VXDeviceStyle style, const Color &clayColor, bool 
     clay.baseColor = clayColor;
     clay.metallic = 0;
     clay.roughness = 1;
+    clay.specular = 0;
     clay.faceCulling = Scene3DFaceCulling::back;
 
     std::vector<Scene3DMaterial> materials = m_originalMaterials;

@@ -1,34 +1,23 @@
 #include "render/VXDuoRuntime.h"
 
-#include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/DuoScreenLoad.h"
-
-#include <QImage>
+#include "render/ScreenTextureLoader.h"
 
 namespace {
 
 using Texture = VXDuoRuntime::Texture;
 
-VXDuoRuntime::Texture textureFromFile(const QString &path)
-{
-    if (path.isEmpty())
-        return nullptr;
-    QImage image(path);
-    return image.isNull() ? nullptr : Scene3DTexture::make(std::move(image));
-}
-
+// Screens are read on a worker thread and answered on the main thread, as device
+// screenshots are.
 VXDuoRuntime::TextureLoader defaultLoader()
 {
     VXDuoRuntime::TextureLoader loader;
     loader.loadFile = [](const QUrl &file, const VXDuoRuntime::TextureLoader::Completion &done) {
-        done(file.isLocalFile() ? textureFromFile(file.toLocalFile()) : nullptr);
+        ScreenTextureLoader::load(file, done);
     };
     loader.loadResource = [](const QString &name, const VXDuoRuntime::TextureLoader::Completion &done) {
-        QString path = FileLocations::resourcePath(name);
-        if (path.isEmpty())
-            path = FileLocations::resourcePath(name + QStringLiteral(".png"));
-        done(textureFromFile(path));
+        ScreenTextureLoader::loadResource(name, done);
     };
     return loader;
 }

@@ -2,6 +2,7 @@
 #include "model/core/VXArtboard.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "platform/FileLocations.h"
+#include "render/OverlayImageCache.h"
 #include "render/PanoramaMath.h"
 #include "render/VXLiveExportPipeline.h"
 
@@ -16,33 +17,9 @@ namespace {
 
 // Slices cut at export resolution, keyed by the picture's path, date and size, the
 // target size and the slice's place in the row, so unchanged pictures are cut once.
-class SliceCache
+OverlayImageCache &sliceCache()
 {
-public:
-    static constexpr int capacity = 24;
-
-    std::optional<QImage> image(const QString &key) const
-    {
-        const std::lock_guard guard(m_lock);
-        const auto found = m_images.constFind(key);
-        return found == m_images.constEnd() ? std::nullopt : std::optional<QImage>(*found);
-    }
-    void insert(const QString &key, const QImage &image)
-    {
-        const std::lock_guard guard(m_lock);
-        if (m_images.size() >= capacity)
-            m_images.clear();
-        m_images.insert(key, image);
-    }
-
-private:
-    mutable std::mutex m_lock;
-    QHash<QString, QImage> m_images;
-};
-
-SliceCache &sliceCache()
-{
-    static SliceCache cache;
+    static OverlayImageCache cache(VXLiveExportPipeline::maxCachedSlices, VXLiveExportPipeline::maxCachedSliceBytes);
     return cache;
 }
 
@@ -97,10 +74,20 @@ std::optional<QImage> VXLiveExportPipeline::panoramaSlice(const VXArtboardBackgr
                             .arg(canvasSize.width())
                             .arg(canvasSize.height())
                             .arg(slice->plan.cacheKey());
-    if (auto cached = sliceCache().image(key))
+    if (auto cached = sliceCache().object(key))
         return cached;
     std::optional<QImage> cut = PanoramaMath::sliceImage(*url, slice->plan, canvasSize);
     if (cut && !cut->isNull())
-        sliceCache().insert(key, *cut);
+        sliceCache().setObject(key, *cut, qMax<qint64>(1, cut->sizeInBytes()));
     return cut;
+}
+
+qint64 VXLiveExportPipeline::cachedSliceBytes()
+{
+    return sliceCache().totalCost();
+}
+
+void VXLiveExportPipeline::clearCachedSlices()
+{
+    sliceCache().removeAllObjects();
 }

@@ -16,7 +16,6 @@ protected:
     struct Pass {
         QUuid id;
         QSize size;
-        double deltaTime = 0;
     };
 
     void SetUp() override
@@ -32,11 +31,11 @@ protected:
         };
         environment.startLoop = false;
         engine = std::make_unique<RenderEngineCore>(environment);
-        engine->setBoardRenderPass([this](const std::shared_ptr<RegisteredBoard> &board, QSize size, double delta) {
+        engine->setBoardRenderPass([this](const std::shared_ptr<RegisteredBoard> &board, QSize size) {
             EXPECT_TRUE(engine->withState([&](RenderEngineState &) { return board->renderPassInFlight; }));
             if (refusedBoards.contains(board->artboardID))
                 return false;
-            passes.push_back({board->artboardID, size, delta});
+            passes.push_back({board->artboardID, size});
             if (onPass)
                 onPass();
             return true;

@@ -37,7 +37,7 @@ TEST_F(RenderCoreTest, NewEngineIsActiveEmptyAndHasNoImageStore)
     EXPECT_EQ(fresh.compositeQueue().maxThreadCount(), 4);
     EXPECT_EQ(fresh.compositeQueue().objectName(), QStringLiteral("com.oriel.Glimmet.VXLiveComposite"));
     EXPECT_DOUBLE_EQ(fresh.lastActiveTime(), fresh.mediaTime());
-    EXPECT_FALSE(fresh.renderFrame(0));
+    EXPECT_FALSE(fresh.renderFrame());
 }
 
 TEST_F(RenderCoreTest, MarkDirtyQueuesOnceStampsActivityAndWakes)
@@ -94,7 +94,6 @@ TEST_F(RenderCoreTest, CompletedPassRequeuesWhileSettlingAnimatingOrEndingAPrese
             // The second completion already spends one of the two settle passes.
             EXPECT_EQ(b->settlePassesRemaining, 1) << c.name;
             EXPECT_FALSE(b->isPresetAnimating) << c.name;
-            EXPECT_TRUE(b->boundsDirty) << c.name;
             EXPECT_TRUE(b->presetAnimationIssuedModelIDs.isEmpty()) << c.name;
         }
     }
@@ -132,7 +131,7 @@ TEST(RenderEngineCoreThread, RunningLoopDrawsAMarkedBoardAndStopsPromptly)
     auto board = std::make_shared<RegisteredBoard>();
     board->artboardID = id;
     board->sizeMeters = {0.1f, 0.1f};
-    engine->setBoardRenderPass([&](const std::shared_ptr<RegisteredBoard> &b, QSize, double) {
+    engine->setBoardRenderPass([&](const std::shared_ptr<RegisteredBoard> &b, QSize) {
         const std::lock_guard guard(mutex);
         drawnID = b->artboardID;
         drawn.notify_all();

@@ -114,38 +114,6 @@ TEST_F(RenderCoreTest, WakeDuringAFrameEndsTheFollowingSleepAtOnce)
     EXPECT_FALSE(engine->isWakeRequested());
 }
 
-TEST_F(RenderCoreTest, DeltaTimeIsCappedAndSharedByAnimatingBoards)
-{
-    const QUuid a = addBoard(100, 100);
-    const QUuid b = addBoard(100, 100);
-    const QUuid still = addBoard(100, 100);
-    board(a)->animatingUntil = engine->mediaTime() + 1000;
-    board(b)->animatingUntil = engine->mediaTime() + 1000;
-
-    // Long inactive and no recent activity: capped at 0.5 s, split over two animating boards.
-    engine->setLastActiveTime(engine->mediaTime() - 100);
-    engine->setWindowActive(false);
-    for (int i = 0; i < 50; ++i)
-        engine->runOneIteration();
-    engine->setWindowActive(true);
-    queue({a, b, still});
-    engine->runOneIteration();
-    // Animating boards requeue themselves, so the fourth job is the first board again.
-    ASSERT_EQ(drawnIDs(), (QList<QUuid>{a, b, still, a}));
-    EXPECT_DOUBLE_EQ(passes[0].deltaTime, 0.25);
-    EXPECT_DOUBLE_EQ(passes[1].deltaTime, 0.25);
-    EXPECT_DOUBLE_EQ(passes[2].deltaTime, 0.0);
-
-    // Recent activity: capped at 1/12 s.
-    passes.clear();
-    clock->advanceSeconds(5);
-    engine->setLastActiveTime(engine->mediaTime() - 0.1);
-    queue({a});
-    engine->runOneIteration();
-    ASSERT_FALSE(passes.empty());
-    EXPECT_DOUBLE_EQ(passes[0].deltaTime, 1.0 / 12 / 2);
-}
-
 namespace {
 
 struct ChoiceCase {
@@ -180,7 +148,7 @@ TEST_P(BoardChoice, DrawsTheBoardsTheLimitsAllow)
     queue(ids);
     setPendingBuffers(c.pendingBuffers);
 
-    const bool drew = engine->renderFrame(0);
+    const bool drew = engine->renderFrame();
 
     QList<QUuid> expectedDrawn, expectedQueue;
     for (int i : c.expectedDrawn)
@@ -237,7 +205,7 @@ TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
     board(id)->spanLeftPx = 40;
     board(id)->spanRightPx = -7;
     queue({id});
-    engine->renderFrame(0);
+    engine->renderFrame();
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].size, QSize(1540, 3000));
 
@@ -246,7 +214,7 @@ TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
     board(id)->renderScaleOverride = 1;
     board(id)->spanLeftPx = 0;
     queue({id});
-    engine->renderFrame(0);
+    engine->renderFrame();
     RenderEngineCore::setHighRenderQuality(true);
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].size, QSize(500, 1000));
@@ -265,7 +233,7 @@ TEST_F(RenderCoreTest, BoardsThatCannotStartOrAreGoneAreDroppedWithoutCounting)
         state.dirtyQueue.append(drawable);
     });
 
-    EXPECT_TRUE(engine->renderFrame(0));
+    EXPECT_TRUE(engine->renderFrame());
     EXPECT_EQ(drawnIDs(), drawable.mid(0, 4));
     EXPECT_EQ(dirtyQueue(), QList<QUuid>{drawable[4]});
     EXPECT_FALSE(board(refused)->renderPassInFlight);
@@ -277,7 +245,7 @@ TEST_F(RenderCoreTest, SettlingBoardsRequeueBehindTheQueueUntilSettled)
     const QUuid other = addBoard(10, 10);
     board(settling)->settlePassesRemaining = 2;
     queue({settling, other});
-    engine->renderFrame(0);
+    engine->renderFrame();
     // A requeued board goes to the back and may come round again within the frame.
     EXPECT_EQ(drawnIDs(), (QList<QUuid>{settling, other, settling, settling}));
     EXPECT_TRUE(dirtyQueue().isEmpty());

@@ -70,7 +70,6 @@ TEST_F(BoardsTest, NewRecordCopiesTheArtboardAndStartsFromRest)
     EXPECT_EQ(b->modelInstances.front(), model);
     // The camera does not follow the projection.
     EXPECT_EQ(b->cameraDesc, (CameraDescriptor{0.3f, Float3{0, 0, 0}}));
-    EXPECT_TRUE(b->boundsDirty);
     EXPECT_EQ(b->settlePassesRemaining, 0);
     EXPECT_EQ(b->textureGeneration, 0u);
     EXPECT_DOUBLE_EQ(b->renderScaleOverride, 1);

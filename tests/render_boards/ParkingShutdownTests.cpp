@@ -109,8 +109,8 @@ TEST_F(ParkingTest, ParkingEmptiesTheEngineShelvesTexturesAndPausesDrawing)
     EXPECT_FALSE(engine->isWindowActive());
     EXPECT_TRUE(engine->renderVolume()->children().empty());
     ASSERT_EQ(log.count(parkedLine), 1);
-    // Three render targets and readbacks up to the shelf's limit of four a size wait there.
-    EXPECT_TRUE(log.lines().constLast().contains(QStringLiteral("rt=3 rb=4"))) << log.lines().constLast().toStdString();
+    // Three render targets wait on the shelf; the readbacks go with their pixels.
+    EXPECT_TRUE(log.lines().constLast().contains(QStringLiteral("rt=3 rb=0"))) << log.lines().constLast().toStdString();
 
     // Parking an empty engine only logs.
     engine->park();

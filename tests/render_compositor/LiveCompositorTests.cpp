@@ -108,6 +108,26 @@ TEST(LiveCompositor, ImageBackgroundFitLeavesBarsAndIsCachedOnce)
     EXPECT_EQ(compositor.cachedBackgroundCount(), 1);
 }
 
+TEST(LiveCompositor, DecodedBackgroundsStayWithinTheirBytesAndCanBeEmptied)
+{
+    QTemporaryDir dir;
+    // Room for two pictures of 40 × 10 pixels, not three.
+    LiveCompositor compositor(2 * 40 * 10 * 4);
+    for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")}) {
+        const QString path = dir.filePath(name);
+        blank(40, 10, Qt::green).save(path);
+        const auto style =
+            VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(path)), FillMode::fill);
+        ASSERT_TRUE(compositor.renderBackground(style, 20, 40));
+    }
+    EXPECT_EQ(compositor.cachedBackgroundCount(), 2);
+    EXPECT_LE(compositor.cachedBackgroundBytes(), 2 * 40 * 10 * 4);
+
+    compositor.clearCachedBackgrounds();
+    EXPECT_EQ(compositor.cachedBackgroundCount(), 0);
+    EXPECT_EQ(compositor.cachedBackgroundBytes(), 0);
+}
+
 TEST(LiveCompositor, FillRule)
 {
     const QRectF bounds(0, 0, 100, 200);

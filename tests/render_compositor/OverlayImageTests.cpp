@@ -3,6 +3,7 @@
 #include "platform/FileLocations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -62,13 +63,30 @@ TEST(OverlayImageLoader, AbsolutePathsAndImportedNames)
     EXPECT_FALSE(OverlayTextureFactory::loadOverlayImage("never-imported.png"));
 }
 
-// A missing image is never replaced by another file of the same name, and names that
-// could leave their folder are refused.
+// A file gone from its absolute path is found as the copy kept on import.
+TEST(OverlayImageLoader, AGoneAbsolutePathLoadsTheImportedCopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("moved-away.png");
+    filled(5, 1, Qt::red).save(path);
+    filled(3, 3, Qt::green).save(importedPath("moved-away.png"));
+    const auto present = OverlayTextureFactory::loadOverlayImage(path);
+    ASSERT_TRUE(present);
+    EXPECT_EQ(present->size(), QSize(5, 1)) << "the file itself while it is there";
+
+    QFile::remove(path);
+    const auto imported = OverlayTextureFactory::loadOverlayImage(path);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->size(), QSize(3, 3));
+    EXPECT_FALSE(OverlayTextureFactory::loadOverlayImage(dir.filePath("never-imported.png")));
+}
+
+// Only the imported copy stands in for a missing file, and names that could leave their
+// folder are refused.
 TEST(OverlayImageLoader, MissingFilesAreNotStoodInFor)
 {
     QTemporaryDir dir;
     filled(3, 3, Qt::green).save(importedPath("same-name.png"));
-    EXPECT_FALSE(OverlayTextureFactory::loadOverlayImage(dir.filePath("same-name.png")));
 
     // Not from the working directory either.
     QTemporaryDir workingDir;
@@ -91,7 +109,7 @@ TEST(OverlayImageLoader, MissingFilesAreNotStoodInFor)
     }
 
     // The layer shows the placeholder: a red box at 15 %, 0.6 times as tall as wide.
-    const QImage overlay = render({layer(ImageSourceSignature::url(dir.filePath("same-name.png")), 50, 50, 40)});
+    const QImage overlay = render({layer(ImageSourceSignature::url(dir.filePath("nowhere.png")), 50, 50, 40)});
     const QColor centre = overlay.pixelColor(50, 50);
     EXPECT_EQ(centre.red(), 255);
     EXPECT_NEAR(centre.alpha(), 38, 2);

@@ -1,6 +1,8 @@
 #include "render/MultiOverlayKey.h"
 #include "render/OverlayTextureFactory.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -125,6 +127,8 @@ TEST(OverlayRequests, EqualRequestsShareOneRender)
     auto separate = factory.overlayImage(interactive);
     gate.waitForSleepers(2);
     EXPECT_EQ(factory.inFlightCount(), 2);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0)
+        << "renders wait on their own threads, not on the pool that screenshot reads use";
     gate.release();
 
     const auto &a = first.get();

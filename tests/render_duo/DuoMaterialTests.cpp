@@ -19,6 +19,7 @@ Look lookOf(const VXDuoRuntime &runtime, std::size_t slot)
         EXPECT_EQ(pbr->baseColor, clayColour);
         EXPECT_EQ(pbr->metallic, 0);
         EXPECT_EQ(pbr->roughness, 1);
+        EXPECT_EQ(pbr->specular, 0) << "clay has no highlight on any device";
         EXPECT_EQ(pbr->faceCulling, Scene3DFaceCulling::back);
         return Look::clay;
     }

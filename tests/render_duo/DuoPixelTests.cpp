@@ -3,6 +3,8 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 
 namespace {
@@ -35,7 +37,15 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
     VXDuoRuntime::resetTextureLoader();
     QTemporaryDir dir;
     auto runtime = DuoTest::makeRuntime();
-    runtime->setScreenImages(halves(dir, "inner.png", Qt::red, Qt::yellow), halves(dir, "cover.png", Qt::green, Qt::blue));
+    bool loaded = false;
+    runtime->setScreenImages(halves(dir, "inner.png", Qt::red, Qt::yellow), halves(dir, "cover.png", Qt::green, Qt::blue),
+                             [&] { loaded = true; });
+    // The screens are read on a worker thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (!loaded && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(loaded);
     runtime->applyStyle(VXDeviceStyle::realistic, Color::white(), true);
 
     auto scene = Scene3DEntity::make("scene");

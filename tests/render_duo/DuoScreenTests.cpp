@@ -1,5 +1,8 @@
 #include "DuoTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace {
 
 QUrl file(const char *name) { return QUrl::fromLocalFile(QStringLiteral("/shots/") + QLatin1String(name)); }
@@ -157,7 +160,7 @@ TEST(DuoScreens, ARunningLoadKeepsItsRuntime)
     EXPECT_TRUE(watch.expired());
 }
 
-TEST(DuoScreens, TheDefaultLoaderReadsFilesAtOnce)
+TEST(DuoScreens, TheDefaultLoaderReadsFilesOffTheMainThread)
 {
     VXDuoRuntime::resetTextureLoader();
     QTemporaryDir dir;
@@ -168,7 +171,12 @@ TEST(DuoScreens, TheDefaultLoaderReadsFilesAtOnce)
     auto runtime = DuoTest::makeRuntime();
     bool done = false;
     runtime->setScreenImages(QUrl::fromLocalFile(png), QUrl::fromLocalFile(png), [&] { done = true; });
-    EXPECT_TRUE(done);
+    EXPECT_FALSE(done) << "decoded on the main thread";
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(done);
     const auto *inner = runtime->screenCache(VXDuoRuntime::Screen::inner);
     ASSERT_TRUE(inner && inner->texture);
     EXPECT_EQ(inner->texture->image().size(), QSize(4, 3));

@@ -4,6 +4,7 @@
 #include "render/ArtboardImageStore.h"
 #include "render/LiveExportError.h"
 #include "render/OffscreenRenderPass.h"
+#include "render/OverlayTextureFactory.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
@@ -114,6 +115,8 @@ protected:
         pass = OffscreenRenderPass::install(*core);
         OffscreenRenderPass::Gpu gpu;
         gpu.submit = [this](const Scene3DEntity &, const Scene3DEntity &, QSize size) {
+            if (noContext)
+                return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderError::contextUnavailable);
             const Scene3DRenderTicket ticket{++lastTicket};
             sizes[ticket.value] = size;
             return std::variant<Scene3DRenderTicket, Scene3DRenderError>(ticket);
@@ -121,10 +124,10 @@ protected:
         gpu.poll = [this](Scene3DRenderTicket) {
             return gpuStalled ? Scene3DFrameState::pending : Scene3DFrameState::complete;
         };
-        gpu.readback = [this](Scene3DRenderTicket ticket) -> std::optional<QImage> {
-            QImage image(sizes[ticket.value], QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            return image;
+        gpu.readback = [this](Scene3DRenderTicket ticket, QImage &into) {
+            into = QImage(sizes[ticket.value], QImage::Format_ARGB32_Premultiplied);
+            into.fill(Qt::transparent);
+            return true;
         };
         gpu.release = [](Scene3DRenderTicket) {};
         pass->setGpu(gpu);
@@ -166,7 +169,8 @@ protected:
                                                              weak = std::weak_ptr<RenderEngineCore>(core)]() mutable {
             if (weak.expired())
                 return;
-            if (QThreadPool::globalInstance()->activeThreadCount() > 0 || core->compositeQueue().activeThreadCount() > 0) {
+            if (QThreadPool::globalInstance()->activeThreadCount() > 0 || core->compositeQueue().activeThreadCount() > 0
+                || OverlayTextureFactory::shared().inFlightCount() > 0) {
                 QTimer::singleShot(1, QCoreApplication::instance(), [this, seconds, work = std::move(work), weak]() mutable {
                     if (!weak.expired())
                         runOnMain(seconds, std::move(work));
@@ -176,7 +180,7 @@ protected:
             clock->advanceSeconds(seconds);
             if (onTick)
                 onTick();
-            core->renderFrame(0);
+            core->renderFrame();
             pass->pollFrames();
             work();
         });
@@ -204,6 +208,8 @@ protected:
     std::uint64_t lastTicket = 0;
     std::map<std::uint64_t, QSize> sizes;
     bool gpuStalled = false;
+    // The renderer can make no OpenGL context.
+    bool noContext = false;
     // Runs before each delayed main-thread step of the engine.
     std::function<void()> onTick;
     QTemporaryDir folder;

@@ -82,6 +82,20 @@ TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGat
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull());
 }
 
+TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
+{
+    const auto a = artboard(QStringLiteral("Undrawable"), phone);
+    noContext = true;
+    const Clock::TimePoint start = clock->now();
+    const auto outcome = runExport({a}, {});
+
+    const auto error = thrownAs<LiveExportError>(outcome.error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, LiveExportError::renderingUnavailable());
+    EXPECT_LT(Clock::seconds(clock->now() - start), 1) << "not after the settle allowance";
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(ExportRunTest, CancellingDuringTheSettleThrowsAndReleasesTheGateAndTheResume)
 {
     const auto a = artboard(QStringLiteral("Slow"), phone);

@@ -4,6 +4,8 @@
 #include "render/LiveExportBaseline.h"
 #include "render/LiveExportFrameCheck.h"
 
+#include "render/OverlayTextureFactory.h"
+
 namespace {
 
 std::shared_ptr<ReadbackTexture> readback(int width, int height)
@@ -170,6 +172,31 @@ TEST_F(FrontendTest, SettledFrameWaitEndsWithTheErrorOfItsBoards)
     EXPECT_EQ(*outcome, LiveExportError::settleTimeout(QStringLiteral("Idle")));
 }
 
+TEST_F(FrontendTest, TheSettleDeadlineCountsOnlyTimeWithoutACompletedPass)
+{
+    const auto board = addBoard(20, 20, QStringLiteral("Slow"));
+    std::optional<std::optional<LiveExportError>> outcome;
+    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 1, [&](auto error) { outcome = error; });
+    // Three seconds of looks 50 ms apart; the board completes a pass every half second.
+    for (int look = 0; look < 60 && !outcome; ++look) {
+        if (look % 10 == 0)
+            locked([&](auto &state) { engine->completeRenderPass(state, *board, board->artboardID); });
+        runScheduled();
+    }
+    EXPECT_FALSE(outcome) << "a board that keeps drawing is not timed out";
+
+    // Then it stalls: a second after its last pass the wait fails.
+    int looks = 0;
+    while (!outcome && looks < 60) {
+        runScheduled();
+        ++looks;
+    }
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, LiveExportError::settleTimeout(QStringLiteral("Slow")));
+    EXPECT_GE(looks, 8);
+    EXPECT_LE(looks, 14);
+}
+
 TEST_F(FrontendTest, ABoardWhoseTextureIsRebuiltOnEveryLookFailsOnItsFifthRestart)
 {
     const auto board = addBoard(20, 20, QStringLiteral("Resizing"));
@@ -278,4 +305,58 @@ TEST_F(FrontendTest, DrainWaitsForPendingCommandBuffersAtMostTwoSeconds)
     for (int i = 0; i < 3 && !drained; ++i)
         runScheduled();
     EXPECT_TRUE(drained);
+}
+
+// Closing a window drops its engine while boards it drew for an export still wait.
+TEST_F(FrontendTest, AnEngineGoneWhileItsCompositeWaitsForTheOverlayIsLeftAlone)
+{
+    const auto board = addBoard(40, 80);
+    ASSERT_TRUE(drawFrame({board->artboardID}));
+    finishFrame(1);
+    ASSERT_EQ(composites.size(), 1u);
+    composites.clear();
+
+    // The shared factory draws the text's overlay on its threads and answers later.
+    VXTextBlock title = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello"));
+    title.fontFamily = QStringLiteral("DejaVu Sans");
+    board->textBlocks = {title};
+    bool done = false;
+    engine->refreshComposite(board->artboardID, [&] { done = true; });
+    ASSERT_FALSE(done) << "the composite waits for its overlay";
+    pass.reset();
+    engine.reset();
+
+    OverlayTextureFactory::shared().waitForIdle();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(composites.empty());
+}
+
+TEST_F(FrontendTest, WithoutAnOpenGLContextSettleWaitsFailAtOnceSayingSo)
+{
+    OffscreenRenderPass::Gpu noContext;
+    noContext.submit = [](const Scene3DEntity &, const Scene3DEntity &, QSize) {
+        return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderError::contextUnavailable);
+    };
+    noContext.poll = [](Scene3DRenderTicket) { return Scene3DFrameState::unknown; };
+    noContext.readback = [](Scene3DRenderTicket, QImage &) { return false; };
+    noContext.release = [](Scene3DRenderTicket) {};
+    pass->setGpu(noContext);
+    const auto board = addBoard(20, 20);
+
+    std::optional<std::optional<LiveExportError>> outcome;
+    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 30, [&](auto error) { outcome = error; });
+    EXPECT_FALSE(outcome);
+    drawFrame({board->artboardID});
+    runScheduled();
+    ASSERT_TRUE(outcome) << "the first pass that finds no context ends the wait";
+    ASSERT_TRUE(*outcome);
+    EXPECT_EQ(**outcome, LiveExportError::renderingUnavailable());
+    EXPECT_TRUE((*outcome)->description().contains(QStringLiteral("OpenGL")));
+
+    // Every later export or preview is told so before it waits at all.
+    outcome.reset();
+    Cancellable again = engine->waitForSettledFrames({board->artboardID}, 30, [&](auto error) { outcome = error; });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, LiveExportError::renderingUnavailable());
 }

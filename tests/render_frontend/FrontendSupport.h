@@ -55,11 +55,15 @@ protected:
         gpu.poll = [this](Scene3DRenderTicket ticket) {
             return finished.count(ticket.value) ? Scene3DFrameState::complete : Scene3DFrameState::pending;
         };
-        gpu.readback = [this](Scene3DRenderTicket ticket) -> std::optional<QImage> {
-            QImage image(submittedSizes[ticket.value], QImage::Format_ARGB32_Premultiplied);
-            image.fill(qRgba(0, 0, 0, 0));
-            image.setText(QStringLiteral("ticket"), QString::number(ticket.value));
-            return image;
+        // Reads into the readback's own pixels when they fit, as a renderer that can does.
+        gpu.readback = [this](Scene3DRenderTicket ticket, QImage &into) {
+            ++readbacks;
+            const QSize size = submittedSizes[ticket.value];
+            if (into.size() != size || into.format() != QImage::Format_ARGB32_Premultiplied)
+                into = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            into.fill(qRgba(0, 0, 0, 0));
+            into.setText(QStringLiteral("ticket"), QString::number(ticket.value));
+            return true;
         };
         gpu.release = [](Scene3DRenderTicket) {};
         pass->setGpu(gpu);
@@ -83,6 +87,9 @@ protected:
         board->basePixelSize = QSizeF(widthPx, heightPx);
         board->textureSize = QSize(widthPx, heightPx);
         board->renderRoot = Scene3DEntity::make();
+        // As registration does: the root hangs under the render volume, switched off.
+        board->renderRoot->setEnabled(false);
+        engine->renderVolume()->addChild(board->renderRoot);
         engine->withState([&](RenderEngineState &state) { state.registered.insert(board->artboardID, board); });
         return board;
     }
@@ -109,7 +116,7 @@ protected:
                 const QSize pixels = RenderEngineCore::pixelSize(board->sizeMeters);
                 return QSize(pixels.width() + board->spanLeftPx + board->spanRightPx, pixels.height());
             });
-            const bool started = pass->run(board, size, 0);
+            const bool started = pass->run(board, size);
             locked([&](RenderEngineState &state) {
                 if (started)
                     engine->completeRenderPass(state, *board, id);
@@ -159,6 +166,7 @@ protected:
     std::uint64_t lastTicket = 0;
     std::map<std::uint64_t, QSize> submittedSizes;
     std::set<std::uint64_t> finished;
+    int readbacks = 0;
     std::vector<PendingComposite> composites;
     std::vector<Scheduled> scheduled;
 };

@@ -1,6 +1,10 @@
 #include "FrontendSupport.h"
 
 #include "render/ArtboardDidRender.h"
+#include "render/OverlayTextureFactory.h"
+#include "render/VXLiveExportPipeline.h"
+
+#include <QTemporaryDir>
 
 TEST_F(FrontendTest, FirstPassMakesATargetOwesTwoSettlePassesAndPublishesItsReadback)
 {
@@ -194,4 +198,65 @@ TEST_F(FrontendTest, APublishedSourceRecompositesTheBoardsThatShowItsStrip)
     resumeComposite(0);
     ASSERT_EQ(composites.size(), 2u);
     EXPECT_EQ(composites[1].request.artboardID, dependent->artboardID);
+}
+
+TEST_F(FrontendTest, ABoardReadsItsFramesBackIntoThePixelsItAlreadyHas)
+{
+    const auto board = addBoard(40, 80);
+    const auto drawAndShow = [&](std::uint64_t ticket) {
+        // Past the settling board's readback interval, so every pass is read back.
+        clock->advanceSeconds(1);
+        ASSERT_TRUE(drawFrame({board->artboardID}));
+        finishFrame(ticket);
+        for (size_t i = 0; i < composites.size(); ++i)
+            resumeComposite(i);
+        composites.clear();
+    };
+    const auto shownPixels = [&] {
+        return locked([&](auto &) { return OffscreenRenderPass::readbackImage(*board->readbackTexture).constBits(); });
+    };
+    drawAndShow(1);
+    const uchar *first = shownPixels();
+    drawAndShow(2);
+    EXPECT_NE(shownPixels(), first) << "the shown picture is never drawn over";
+    drawAndShow(3);
+    EXPECT_EQ(shownPixels(), first) << "the spare's pixels were read into";
+    EXPECT_EQ(OffscreenRenderPass::readbackImage(*board->readbackTexture).text(QStringLiteral("ticket")),
+              QStringLiteral("3"));
+    EXPECT_EQ(readbacks, 3);
+}
+
+TEST_F(FrontendTest, AParkedEngineHoldsNoPixelsOfItsLastDocument)
+{
+    // Decoded pictures: a board background and an image layer's picture.
+    QImage picture(40, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("background.png"));
+    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(engine->liveCompositor().renderBackground(
+        VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(path)), FillMode::fill), 20, 40));
+    ASSERT_EQ(engine->liveCompositor().cachedBackgroundCount(), 1);
+    OverlayTextureFactory::imageCache().setObject(QStringLiteral("url:") + path, picture, 1600);
+
+    const auto shown = addBoard(40, 80);
+    const auto drawing = addBoard(40, 80);
+    ASSERT_TRUE(drawFrame({shown->artboardID}));
+    finishFrame(1);
+    clock->advanceSeconds(1);
+    ASSERT_TRUE(drawFrame({shown->artboardID, drawing->artboardID}));
+    finishFrame(2);
+    ASSERT_EQ(readbacks, 2);
+    ASSERT_FALSE(shown->readbackSpares.empty());
+
+    engine->park();
+    // A frame that finishes after the park has nobody to be shown to.
+    finishFrame(3);
+    EXPECT_EQ(readbacks, 2) << "read back for nobody";
+    TextureShelf &shelf = engine->textureShelf();
+    const std::lock_guard guard(shelf.lock());
+    EXPECT_FALSE(shelf.takeReadback(40, 80, OffscreenRenderPass::readbackPixelFormat));
+    EXPECT_EQ(engine->liveCompositor().cachedBackgroundCount(), 0);
+    EXPECT_EQ(OverlayTextureFactory::imageCache().count(), 0);
+    EXPECT_EQ(VXLiveExportPipeline::cachedSliceBytes(), 0);
 }

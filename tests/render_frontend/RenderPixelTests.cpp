@@ -8,6 +8,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +60,7 @@ protected:
         pass->setPopulator({});
     }
 
-    std::shared_ptr<RegisteredBoard> addBoard(QSize pixels, QColor background, QColor screen)
+    std::shared_ptr<RegisteredBoard> addBoard(QSize pixels, QColor background, std::optional<QColor> screen)
     {
         auto board = std::make_shared<RegisteredBoard>();
         board->artboardID = QUuid::createUuid();
@@ -67,7 +71,11 @@ protected:
         board->background = VXArtboardBackgroundStyle::color(
             Color::rgba(background.redF(), background.greenF(), background.blueF()));
         board->renderRoot = Scene3DEntity::make();
-        board->renderRoot->addChild(device(screen));
+        if (screen)
+            board->renderRoot->addChild(device(*screen));
+        // As registration does: the root hangs under the render volume, switched off.
+        board->renderRoot->setEnabled(false);
+        engine->renderVolume()->addChild(board->renderRoot);
         engine->withState([&](RenderEngineState &state) { state.registered.insert(board->artboardID, board); });
         return board;
     }
@@ -77,7 +85,7 @@ protected:
     bool renderAndComposite(const RegisteredBoard &board)
     {
         engine->markDirty(board.artboardID);
-        engine->renderFrame(0);
+        engine->renderFrame();
         if (pass->renderError() == Scene3DRenderError::contextUnavailable)
             return false;
         EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
@@ -137,3 +145,82 @@ TEST_F(RenderPixels, AnExportFrameOfAFullSizePhoneBoardHasExactlyThatSize)
     ASSERT_TRUE(std::holds_alternative<QImage>(*result)) << std::get<LiveExportError>(*result).description().toStdString();
     EXPECT_EQ(std::get<QImage>(*result).size(), QSize(1290, 2796));
 }
+
+namespace {
+
+// Runs `work` on the main thread just before the first queued call reaches the
+// application object: the loop thread's hop is then waiting in the queue.
+class BeforeFirstQueuedCall : public QObject
+{
+public:
+    explicit BeforeFirstQueuedCall(std::function<void()> work)
+        : m_work(std::move(work))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~BeforeFirstQueuedCall() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall && m_work)
+            std::exchange(m_work, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+enum class Departure { unregistered, parked };
+
+class GhostDevices : public RenderPixels, public ::testing::WithParamInterface<Departure>
+{
+};
+
+} // namespace
+
+TEST_P(GhostDevices, ABoardThatLeavesWhileItsPassWaitsForTheMainThreadStaysOutOfLaterBoards)
+{
+    const QColor background(30, 60, 220);
+    const auto first = addBoard({120, 240}, Qt::white, QColor(20, 200, 60));
+    SKIP_WITHOUT_OPENGL(renderAndComposite(*first));
+    QCoreApplication::processEvents();
+
+    // The first board's next pass runs on a loop thread of its own and hops to this one.
+    const QSize size = engine->withState([&](RenderEngineState &) { return first->textureSize; });
+    const QUuid firstID = first->artboardID;
+    BeforeFirstQueuedCall depart([&] {
+        if (GetParam() == Departure::unregistered)
+            engine->unregisterBoard(firstID);
+        else
+            engine->park();
+    });
+    std::atomic<bool> passEnded{false};
+    std::thread loopThread([&] {
+        pass->run(first, size);
+        passEnded = true;
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!passEnded && elapsed.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    loopThread.join();
+    ASSERT_TRUE(passEnded);
+    EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
+    QCoreApplication::processEvents();
+
+    // A board without a device: its picture is its background all through.
+    const auto second = addBoard({120, 240}, background, std::nullopt);
+    ASSERT_TRUE(renderAndComposite(*second));
+    const QImage image = store->image(second->artboardID);
+    ASSERT_EQ(image.size(), QSize(120, 240));
+    const QColor centre = image.pixelColor(60, 120);
+    EXPECT_NEAR(centre.red(), background.red(), 3);
+    EXPECT_NEAR(centre.green(), background.green(), 3);
+    EXPECT_NEAR(centre.blue(), background.blue(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderPixels, GhostDevices, ::testing::Values(Departure::unregistered, Departure::parked),
+                         [](const auto &info) {
+                             return std::string(info.param == Departure::unregistered ? "Unregistered" : "Parked");
+                         });

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -640,4 +641,25 @@ TEST_F(BoardScenePopulationTest, TheDisplayCutoutFollowsItsFlagOutsideTheUiOnlyS
         EXPECT_EQ(current->isEnabled(), c.enabled)
             << "shows " << (c.shows ? int(*c.shows) : -1) << ", style " << toString(c.style).toStdString();
     }
+}
+
+// Closing a window drops its engine while boards it populates still wait for files.
+TEST_F(BoardScenePopulationTest, AnEngineGoneWhileThePassWaitsForAScreenshotIsLeftAlone)
+{
+    const auto model = addDevice(QStringLiteral("Generic"));
+    const QTemporaryDir folder;
+    model->setScreenImageURL(writeScreenshot(folder, QStringLiteral("shot.png"), Qt::red));
+    bool ended = false;
+    engine->populateBoardScene(board, [&] { ended = true; });
+    ASSERT_FALSE(ended) << "the pass waits for the screenshot";
+    engine.reset();
+
+    // The read finishes on its thread and answers on this one.
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(board->userTextureForModel.contains(model->id())) << "the abandoned pass took the picture in";
+    EXPECT_FALSE(board->overlayForModel.contains(model->id()));
 }
