@@ -12,9 +12,7 @@
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 
-
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 
@@ -26,12 +24,12 @@ std::shared_ptr<Scene3DEntity> box()
 {
     auto body = Scene3DEntity::make(QStringLiteral("BodyMesh"));
     body->model.emplace();
-    body->model->mesh = Mesh3D::makeBox({0.077f, 0.163f, 0.008f});
+    body->model->mesh = Mesh3D::makeBox({ 0.077f, 0.163f, 0.008f });
     PhysicallyBasedMaterial metal;
     metal.baseColor = Color::rgba(0.2, 0.2, 0.22);
     metal.metallic = 0.8f;
     metal.roughness = 0.35f;
-    body->model->materials = {metal};
+    body->model->materials = { metal };
     return body;
 }
 
@@ -44,8 +42,8 @@ std::shared_ptr<Scene3DEntity> screenshot()
     screen->model->mesh = Mesh3D::makePlane(0.0703f, 0.1523f);
     UnlitMaterial unlit;
     unlit.texture = Scene3DTexture::make(picture);
-    screen->model->materials = {unlit};
-    screen->setPosition({0, 0, 0.0046f});
+    screen->model->materials = { unlit };
+    screen->setPosition({ 0, 0, 0.0046f });
     return screen;
 }
 
@@ -55,7 +53,7 @@ std::shared_ptr<Scene3DEntity> phone(Float3 position, float scale)
 {
     auto root = Scene3DEntity::make(QStringLiteral("Device"));
     root->setPosition(position);
-    root->setScale({scale, scale, scale});
+    root->setScale({ scale, scale, scale });
     const DeviceModelLoadResult loaded = DeviceModelLibrary::load(QStringLiteral("iPhone15ProMax"));
     if (const auto *model = std::get_if<std::shared_ptr<Scene3DEntity>>(&loaded))
         root->addChild(*model);
@@ -74,24 +72,24 @@ void renderBoard(benchmark::State &state, int devices)
     auto store = std::make_shared<ArtboardImageStore>();
     engine.setArtboardImageStore(store);
     // Only the render and its readback are measured.
-    engine.setCompositeRunner([](CompositeRequest, std::function<void(std::optional<QImage>)> resume) {
-        resume(std::nullopt);
-    });
+    engine.setCompositeRunner(
+        [](CompositeRequest, std::function<void(std::optional<QImage>)> resume) { resume(std::nullopt); });
     const auto pass = OffscreenRenderPass::install(engine);
     // The devices are placed by hand on the board's render root.
     pass->setPopulator({});
 
     auto board = std::make_shared<RegisteredBoard>();
     board->artboardID = QUuid::createUuid();
-    board->sizeMeters = {float(boardPixels.width()) / 800, float(boardPixels.height()) / 800};
+    board->sizeMeters = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
     board->basePixelSize = QSizeF(boardPixels);
     board->textureSize = boardPixels;
     board->renderRoot = Scene3DEntity::make();
     if (devices == 1) {
-        board->renderRoot->addChild(phone({0, 0, 0}, 1));
+        board->renderRoot->addChild(phone({ 0, 0, 0 }, 1));
     } else {
         for (int i = 0; i < devices; ++i)
-            board->renderRoot->addChild(phone({-0.06f + 0.04f * float(i), 0.01f * float(i % 2), -0.01f * float(i)}, 0.5f));
+            board->renderRoot->addChild(
+                phone({ -0.06f + 0.04f * float(i), 0.01f * float(i % 2), -0.01f * float(i) }, 0.5f));
     }
     // As registration does: the pass only switches the root on.
     engine.renderVolume()->addChild(board->renderRoot);

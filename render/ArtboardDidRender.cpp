@@ -14,12 +14,12 @@ const QString &ArtboardDidRender::notificationName()
 
 QVariantMap ArtboardDidRender::userInfo() const
 {
-    return {{artboardIDKey, QVariant::fromValue(artboardID)}};
+    return { { artboardIDKey, QVariant::fromValue(artboardID) } };
 }
 
 ArtboardDidRender ArtboardDidRender::fromUserInfo(const QVariantMap &userInfo)
 {
-    return {userInfo.value(artboardIDKey).toUuid()};
+    return { userInfo.value(artboardIDKey).toUuid() };
 }
 
 void ArtboardDidRender::post(const RenderEngineCore &sender) const
@@ -27,10 +27,9 @@ void ArtboardDidRender::post(const RenderEngineCore &sender) const
     NotificationCenter::defaultCenter().post(notificationName(), &sender, userInfo());
 }
 
-Cancellable ArtboardDidRender::observe(const RenderEngineCore *sender,
-                                       std::function<void(const ArtboardDidRender &)> handler)
+Cancellable ArtboardDidRender::observe(
+    const RenderEngineCore *sender, std::function<void(const ArtboardDidRender &)> handler)
 {
-    return NotificationCenter::defaultCenter().addObserver(
-        notificationName(), sender,
+    return NotificationCenter::defaultCenter().addObserver(notificationName(), sender,
         [handler = std::move(handler)](const Notification &note) { handler(fromUserInfo(note.userInfo)); });
 }

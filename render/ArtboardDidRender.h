@@ -5,7 +5,6 @@
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
-
 #include <functional>
 
 class RenderEngineCore;
@@ -23,8 +22,8 @@ struct ArtboardDidRender {
     // On the default notification center.
     void post(const RenderEngineCore &sender) const;
     // Delivers those `sender` posts (null: any engine's) until the answer is cancelled.
-    [[nodiscard]] static Cancellable observe(const RenderEngineCore *sender,
-                                             std::function<void(const ArtboardDidRender &)> handler);
+    [[nodiscard]] static Cancellable observe(
+        const RenderEngineCore *sender, std::function<void(const ArtboardDidRender &)> handler);
 
     friend bool operator==(const ArtboardDidRender &, const ArtboardDidRender &) = default;
 };

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
-
 #include <algorithm>
 #include <cmath>
 
@@ -42,8 +41,8 @@ std::optional<CompositeInputs> compositeInputs(RenderEngineCore &core, const QUu
         const std::shared_ptr<RegisteredBoard> board = state.registered.value(artboardID);
         if (!board)
             return std::nullopt;
-        return CompositeInputs{board,          board->readbackTexture, board->textureGeneration, board->name,
-                               board->background, board->shadow,          board->basePixelSize};
+        return CompositeInputs { board, board->readbackTexture, board->textureGeneration, board->name,
+            board->background, board->shadow, board->basePixelSize };
     });
 }
 
@@ -100,10 +99,9 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
     (void)liveCompositor();
     std::shared_ptr<LiveCompositor> compositor = m_liveCompositor;
     m_compositeQueue->start([compositor, request = std::move(request), guardedResume]() mutable {
-        std::optional<QImage> image =
-            compositor->composite(request.texture, request.artboardID, request.backgroundStyle, request.shadowStyle,
-                                  request.overlayImage, request.inboundStrips, request.centerCrop,
-                                  request.applyBackgroundOverride);
+        std::optional<QImage> image
+            = compositor->composite(request.texture, request.artboardID, request.backgroundStyle, request.shadowStyle,
+                request.overlayImage, request.inboundStrips, request.centerCrop, request.applyBackgroundOverride);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guardedResume, image = std::move(image)]() mutable { guardedResume(std::move(image)); },
@@ -111,8 +109,8 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
     });
 }
 
-void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
-                                       std::function<void()> done)
+void BoardCompositor::refreshComposite(
+    const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store, std::function<void()> done)
 {
     GM_ASSERT_MAIN_THREAD();
     const auto finish = [done = std::move(done)] {
@@ -143,23 +141,22 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         const std::shared_ptr<RegisteredBoard> board = inputs.board;
         const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return board->compositeIssueSeq++; });
         const QUuid artboardID = request->artboardID;
-        runCompositeOffMain(std::move(*request), [this, board, artboardID, ticket, weakStore,
-                                                  finish](std::optional<QImage> image) {
-            // A composite that ends after a newer one was published, or for a board that was
-            // unregistered meanwhile, is dropped.
-            const bool current = image && m_core.withState([&](RenderEngineState &state) {
-                                     if (state.registered.value(artboardID) != board
-                                         || board->compositeAppliedSeq >= ticket + 1)
-                                         return false;
-                                     board->compositeAppliedSeq = ticket + 1;
-                                     return true;
-                                 });
-            if (current) {
-                if (auto target = weakStore.lock())
-                    target->setImage(artboardID, std::move(*image));
-            }
-            finish();
-        });
+        runCompositeOffMain(
+            std::move(*request), [this, board, artboardID, ticket, weakStore, finish](std::optional<QImage> image) {
+                // A composite that ends after a newer one was published, or for a board that was
+                // unregistered meanwhile, is dropped.
+                const bool current = image && m_core.withState([&](RenderEngineState &state) {
+                    if (state.registered.value(artboardID) != board || board->compositeAppliedSeq >= ticket + 1)
+                        return false;
+                    board->compositeAppliedSeq = ticket + 1;
+                    return true;
+                });
+                if (current) {
+                    if (auto target = weakStore.lock())
+                        target->setImage(artboardID, std::move(*image));
+                }
+                finish();
+            });
     };
     m_core.overlayImage(inputs->board, std::move(compose));
 }
@@ -177,17 +174,14 @@ void BoardCompositor::recompositeNow(const QUuid &artboardID)
     request.texture = OffscreenRenderPass::readbackImage(*inputs->texture);
     applySpanLayout(m_core, *inputs->board, request);
     // The composite sequence is left alone: a refresh still running replaces this image.
-    std::optional<QImage> image =
-        liveCompositor().composite(request.texture, artboardID, inputs->background, std::nullopt,
-                                   m_core.makeOverlayImage(*inputs->board), request.inboundStrips, request.centerCrop,
-                                   true);
+    std::optional<QImage> image = liveCompositor().composite(request.texture, artboardID, inputs->background,
+        std::nullopt, m_core.makeOverlayImage(*inputs->board), request.inboundStrips, request.centerCrop, true);
     if (image)
         store->setImage(artboardID, std::move(*image));
 }
 
-void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBackground,
-                                         bool includeTextAndImages, double scale,
-                                         std::function<void(std::variant<QImage, LiveExportError>)> completion)
+void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages,
+    double scale, std::function<void(std::variant<QImage, LiveExportError>)> completion)
 {
     GM_ASSERT_MAIN_THREAD();
     const std::optional<CompositeInputs> inputs = compositeInputs(m_core, artboardID);
@@ -207,27 +201,27 @@ void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBa
     request->applyBackgroundOverride = includeBackground;
     request->shadowStyle = inputs->shadow;
 
-    auto compose = [this, inputs = *inputs, request, scale,
-                    completion = std::move(completion)](std::optional<QImage> overlay) mutable {
+    auto compose = [this, inputs = *inputs, request, scale, completion = std::move(completion)](
+                       std::optional<QImage> overlay) mutable {
         if (!readbackUnchanged(m_core, inputs)) {
             completion(LiveExportError::staleFrame(inputs.name));
             return;
         }
         request->overlayImage = std::move(overlay);
         applySpanLayout(m_core, *inputs.board, *request);
-        runCompositeOffMain(std::move(*request), [this, inputs, scale,
-                                                  completion = std::move(completion)](std::optional<QImage> image) {
-            if (!image) {
-                completion(LiveExportError::compositeFailed(inputs.name));
-                return;
-            }
-            if (!readbackUnchanged(m_core, inputs)) {
-                completion(LiveExportError::staleFrame(inputs.name));
-                return;
-            }
-            completion(fitExportImage(*image, inputs.name, inputs.basePixelSize.width() * scale,
-                                      inputs.basePixelSize.height() * scale));
-        });
+        runCompositeOffMain(std::move(*request),
+            [this, inputs, scale, completion = std::move(completion)](std::optional<QImage> image) {
+                if (!image) {
+                    completion(LiveExportError::compositeFailed(inputs.name));
+                    return;
+                }
+                if (!readbackUnchanged(m_core, inputs)) {
+                    completion(LiveExportError::staleFrame(inputs.name));
+                    return;
+                }
+                completion(fitExportImage(
+                    *image, inputs.name, inputs.basePixelSize.width() * scale, inputs.basePixelSize.height() * scale));
+            });
     };
     if (includeTextAndImages)
         m_core.overlayImage(inputs->board, std::move(compose));
@@ -235,8 +229,8 @@ void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBa
         compose(std::nullopt);
 }
 
-std::variant<QImage, LiveExportError> BoardCompositor::fitExportImage(const QImage &image, const QString &boardName,
-                                                                      double width, double height)
+std::variant<QImage, LiveExportError> BoardCompositor::fitExportImage(
+    const QImage &image, const QString &boardName, double width, double height)
 {
     const int w = std::max(1, int(std::round(width)));
     const int h = std::max(1, int(std::round(height)));
@@ -250,4 +244,3 @@ std::variant<QImage, LiveExportError> BoardCompositor::fitExportImage(const QIma
         return LiveExportError::compositeFailed(boardName);
     return fitted;
 }
-

@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QUuid>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,14 +26,13 @@ public:
     [[nodiscard]] LiveCompositor &liveCompositor();
 
     // Main thread.
-    void refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
-                          std::function<void()> done);
+    void refreshComposite(
+        const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store, std::function<void()> done);
     void recompositeNow(const QUuid &artboardID);
     void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
-                            std::function<void(std::variant<QImage, LiveExportError>)> completion);
-    [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(const QImage &image,
-                                                                              const QString &boardName, double width,
-                                                                              double height);
+        std::function<void(std::variant<QImage, LiveExportError>)> completion);
+    [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(
+        const QImage &image, const QString &boardName, double width, double height);
 
 private:
     // Main thread: the composite runs off the main thread; `resume` gets its image back

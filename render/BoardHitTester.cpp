@@ -33,15 +33,15 @@ std::vector<PickableDevice> pickableDevices(const RegisteredBoard &board)
         if (board.lastAssetNameForModel.value(id) != model->assetName()
             || board.lastStyleForModel.value(id) != model->deviceStyle())
             continue;
-        devices.push_back({id, entity.get(), DeviceSceneGeometry::targetTransform(*model).matrix()});
+        devices.push_back({ id, entity.get(), DeviceSceneGeometry::targetTransform(*model).matrix() });
     }
     return devices;
 }
 
 // The projection reads the board's textureSize, which the render loop writes: under
 // the state lock.
-CanvasDeviceProjection lockedProjection(RenderEngineCore &core, const RegisteredBoard &board, double cropX,
-                                        double cropWidth)
+CanvasDeviceProjection lockedProjection(
+    RenderEngineCore &core, const RegisteredBoard &board, double cropX, double cropWidth)
 {
     return core.withState([&](RenderEngineState &) { return ::projection(board, cropX, cropWidth); });
 }
@@ -79,10 +79,9 @@ std::vector<CanvasDeviceHit> BoardHitTester::hitTestDevices(QPointF point, const
     const double px = content * x;
 
     std::vector<PickCandidate> candidates;
-    for (const bool fromRight : {true, false}) {
-        const auto source =
-            m_core.inboundStripPlacement(fromRight ? board->spanRightSourceID : board->spanLeftSourceID, fromRight,
-                                  layout.contentWidth, height);
+    for (const bool fromRight : { true, false }) {
+        const auto source = m_core.inboundStripPlacement(
+            fromRight ? board->spanRightSourceID : board->spanLeftSourceID, fromRight, layout.contentWidth, height);
         if (!source)
             continue;
         const InboundStripPlacement &p = source->placement;
@@ -94,18 +93,18 @@ std::vector<CanvasDeviceHit> BoardHitTester::hitTestDevices(QPointF point, const
         const double scale = std::max(p.scaleX, std::numeric_limits<double>::min());
         const double cropWidth = content / scale;
         const double cropX = fromRight ? p.seamSourceX - cropWidth : p.seamSourceX;
-        candidates.push_back({source->source, lockedProjection(m_core, *source->source, cropX, cropWidth)});
+        candidates.push_back({ source->source, lockedProjection(m_core, *source->source, cropX, cropWidth) });
     }
-    candidates.push_back({board, layout.centerCrop
-                                     ? lockedProjection(m_core, *board, layout.centerCrop->x, layout.centerCrop->width)
-                                     : lockedProjection(m_core, *board, 0, width)});
+    candidates.push_back({ board,
+        layout.centerCrop ? lockedProjection(m_core, *board, layout.centerCrop->x, layout.centerCrop->width)
+                          : lockedProjection(m_core, *board, 0, width) });
 
     std::vector<CanvasDeviceHit> hits;
     for (const PickCandidate &candidate : candidates) {
         if (m_core.withState([&](RenderEngineState &) { return candidate.board->isPresetAnimating; }))
             continue;
         auto found = hitTestCandidate(deviceMeshPicker(), candidate.board->artboardID, candidate.projection, x, y,
-                                      pickableDevices(*candidate.board));
+            pickableDevices(*candidate.board));
         hits.insert(hits.end(), found.begin(), found.end());
     }
     return hits;
@@ -124,7 +123,7 @@ std::optional<CanvasDeviceGeometry> BoardHitTester::deviceGeometry(const QUuid &
     if (!board)
         return std::nullopt;
     const auto it = std::find_if(board->modelInstances.begin(), board->modelInstances.end(),
-                                 [&](const auto &model) { return model->id() == modelID; });
+        [&](const auto &model) { return model->id() == modelID; });
     if (it == board->modelInstances.end())
         return std::nullopt;
     const VXModelInstance &model = **it;
@@ -136,9 +135,9 @@ std::optional<CanvasDeviceGeometry> BoardHitTester::deviceGeometry(const QUuid &
         return std::nullopt;
 
     const SpanCompositeLayout layout = m_core.spanCompositeLayout(*board, textureSize.width(), textureSize.height());
-    const CanvasDeviceProjection projection =
-        layout.centerCrop ? lockedProjection(m_core, *board, layout.centerCrop->x, layout.centerCrop->width)
-                          : lockedProjection(m_core, *board, 0, textureSize.width());
+    const CanvasDeviceProjection projection = layout.centerCrop
+        ? lockedProjection(m_core, *board, layout.centerCrop->x, layout.centerCrop->width)
+        : lockedProjection(m_core, *board, 0, textureSize.width());
 
     QSet<std::uint64_t> excluded;
     if (const auto state = board->calloutStateForModel.constFind(modelID);
@@ -152,7 +151,7 @@ std::optional<CanvasDeviceGeometry> BoardHitTester::deviceGeometry(const QUuid &
     const auto overlay = board->overlayForModel.value(modelID);
     const Scene3DEntity &measured = model.deviceStyle() == VXDeviceStyle::uiOnly && overlay ? *overlay : *entity;
     return ::deviceGeometry(deviceMeshPicker(), measured, *entity, excluded, projection,
-                            DeviceSceneGeometry::targetTransform(model).matrix(), model.positionOffset());
+        DeviceSceneGeometry::targetTransform(model).matrix(), model.positionOffset());
 }
 
 CanvasDeviceMeshPicker &BoardHitTester::deviceMeshPicker()

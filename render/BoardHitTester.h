@@ -4,7 +4,6 @@
 
 #include <QPointF>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "render/BoardPopulator.h"
 
 #include "model/devices/VXDeviceFinishCatalog.h"
-#include "render/VXDuoRuntime.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"
 #include "platform/scene3d/Scene3DEntity.h"
@@ -9,14 +8,15 @@
 #include "render/BoardSceneDeviceCapture.h"
 #include "render/BoardSceneReply.h"
 #include "render/DeviceSceneGeometry.h"
-#include "render/EngineLifeline.h"
 #include "render/DeviceScreenPlanes.h"
+#include "render/EngineLifeline.h"
 #include "render/GenericDeviceBuilder.h"
 #include "render/LightingAndMaterials.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderLightingRig.h"
 #include "render/VXCalloutRenderer.h"
 #include "render/VXDeviceFinishRenderer.h"
+#include "render/VXDuoRuntime.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -73,8 +73,7 @@ std::optional<VXDeviceFinishRenderer::Textures> loadFinishTextures(
 }
 
 BoardSceneReply<bool> setFoldableScreenImages(const std::shared_ptr<VXDuoRuntime> &runtime,
-                                              const std::optional<QUrl> &primary, const std::optional<QUrl> &cover,
-                                              std::weak_ptr<const void> engineAlive)
+    const std::optional<QUrl> &primary, const std::optional<QUrl> &cover, std::weak_ptr<const void> engineAlive)
 {
     return BoardSceneReply<bool>(
         [runtime, primary, cover](auto reply) { runtime->setScreenImages(primary, cover, [reply] { reply(true); }); },
@@ -123,7 +122,7 @@ QSet<std::uint64_t> deviceExclusions(const RegisteredBoard &board, const QUuid &
 } // namespace
 
 BoardPopulator::BoardPopulator(RenderEngineCore &core, const EngineLifeline &lifeline, BoardDeviceEntities &entities,
-                               DeviceScreenPlanes &screens, LightingAndMaterials &look)
+    DeviceScreenPlanes &screens, LightingAndMaterials &look)
     : m_core(core)
     , m_lifeline(lifeline)
     , m_entities(entities)
@@ -132,8 +131,7 @@ BoardPopulator::BoardPopulator(RenderEngineCore &core, const EngineLifeline &lif
 {
 }
 
-void BoardPopulator::populateBoardScene(
-    const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion)
+void BoardPopulator::populateBoardScene(const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion)
 {
     GM_ASSERT_MAIN_THREAD();
     runUnlessAbandoned(populateBoard(board), std::move(completion));
@@ -362,8 +360,8 @@ void BoardPopulator::updateCallouts(
         board.calloutRenderer->update(
             model, runtime->rig(), VXDuoConfiguration::innerScreenPlane(), anchorForCallout, configForCallout, state);
     } else {
-        board.calloutRenderer->update(model, DeviceSceneGeometry::screenEntity(entity), model.effectiveOverlayConfig(),
-                                      {}, {}, state);
+        board.calloutRenderer->update(
+            model, DeviceSceneGeometry::screenEntity(entity), model.effectiveOverlayConfig(), {}, {}, state);
     }
     board.calloutStateForModel.insert(id, std::move(state));
 }

@@ -4,11 +4,9 @@
 
 #include <QSet>
 #include <QUuid>
-
-#include <qcoro/qcorofwd.h>
-
 #include <functional>
 #include <memory>
+#include <qcoro/qcorofwd.h>
 
 class BoardDeviceEntities;
 class DeviceScreenPlanes;
@@ -26,7 +24,7 @@ public:
     enum class DeviceRebuild { keep, rebuild, rebuildWithScreenReset };
 
     BoardPopulator(RenderEngineCore &core, const EngineLifeline &lifeline, BoardDeviceEntities &entities,
-                   DeviceScreenPlanes &screens, LightingAndMaterials &look);
+        DeviceScreenPlanes &screens, LightingAndMaterials &look);
 
     // `completion` runs when the pass has ended, before this returns when nothing had to
     // wait; a pass still waiting when the engine goes is dropped without it.
@@ -39,17 +37,17 @@ private:
     QCoro::Task<void> populateBoard(std::shared_ptr<RegisteredBoard> board);
     QCoro::Task<void> populateDevice(std::shared_ptr<RegisteredBoard> board, std::shared_ptr<VXModelInstance> model);
     // The steps of one device, in pass order.
-    DeviceRebuild deviceRebuild(RegisteredBoard &board, const VXModelInstance &model,
-                                const BoardSceneDeviceCapture &captured);
-    QCoro::Task<bool> acquireDeviceEntity(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
-                                          BoardSceneDeviceCapture &captured);
+    DeviceRebuild deviceRebuild(
+        RegisteredBoard &board, const VXModelInstance &model, const BoardSceneDeviceCapture &captured);
+    QCoro::Task<bool> acquireDeviceEntity(
+        RegisteredBoard &board, std::shared_ptr<VXModelInstance> model, BoardSceneDeviceCapture &captured);
     // False when the device changed while its finish loaded: the entity is then dropped.
     bool applyDeviceFinish(RegisteredBoard &board, const VXModelInstance &model,
-                           const BoardSceneDeviceCapture &captured, const std::shared_ptr<Scene3DEntity> &entity);
+        const BoardSceneDeviceCapture &captured, const std::shared_ptr<Scene3DEntity> &entity);
     QCoro::Task<bool> applyScreenImages(RegisteredBoard &board, std::shared_ptr<VXModelInstance> model,
-                                        const BoardSceneDeviceCapture &captured, std::shared_ptr<Scene3DEntity> entity);
-    static void updateCallouts(RegisteredBoard &board, const VXModelInstance &model,
-                               const std::shared_ptr<Scene3DEntity> &entity);
+        const BoardSceneDeviceCapture &captured, std::shared_ptr<Scene3DEntity> entity);
+    static void updateCallouts(
+        RegisteredBoard &board, const VXModelInstance &model, const std::shared_ptr<Scene3DEntity> &entity);
     void notifyBoardSceneWait(BoardSceneWait wait, const RegisteredBoard &board, const VXModelInstance &model) const;
 
     RenderEngineCore &m_core;

@@ -1,13 +1,13 @@
 #include "render/BoardRegistry.h"
 
-#include "model/core/VXArtboard.h"
 #include "model/core/SceneUnits.h"
-#include "render/VXDuoRuntime.h"
+#include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/BoardHitTester.h"
 #include "render/RegisteredBoard.h"
 #include "render/TextureShelf.h"
+#include "render/VXDuoRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ QSize BoardRegistry::effectivePixelSize(const RegisteredBoard &board)
     const QSize base = RenderEngineCore::pixelSize(meters);
     if (scale == 1)
         return base;
-    return {scaledSide(base.width(), scale), scaledSide(base.height(), scale)};
+    return { scaledSide(base.width(), scale), scaledSide(base.height(), scale) };
 }
 
 void BoardRegistry::setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs)
@@ -125,8 +125,7 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard)
         board->modelInstances = artboard.models();
         board->textBlocks = artboard.textBlocks();
         board->imageBlocks = artboard.imageBlocks();
-        board->basePixelSize =
-            QSizeF(double(pixelsFromSceneUnits(size.x)), double(pixelsFromSceneUnits(size.y)));
+        board->basePixelSize = QSizeF(double(pixelsFromSceneUnits(size.x)), double(pixelsFromSceneUnits(size.y)));
         if (size.x != board->sizeMeters.x || size.y != board->sizeMeters.y) {
             sizeChanged = true;
             board->sizeMeters = size;
@@ -184,8 +183,8 @@ void BoardRegistry::removeRegisteredBoard(RenderEngineState &state, const QUuid 
     const std::shared_ptr<RegisteredBoard> board = it.value();
     TextureShelf &shelf = m_core.textureShelf();
     if (board->lowLevelTexture && board->textureResource)
-        shelf.returnRenderTarget({board->lowLevelTexture, board->textureResource}, board->textureSize.width(),
-                                 board->textureSize.height());
+        shelf.returnRenderTarget({ board->lowLevelTexture, board->textureResource }, board->textureSize.width(),
+            board->textureSize.height());
     std::vector<std::shared_ptr<ReadbackTexture>> readbacks = board->readbackSpares;
     if (board->readbackTexture)
         readbacks.push_back(board->readbackTexture);
@@ -200,8 +199,7 @@ void BoardRegistry::removeRegisteredBoard(RenderEngineState &state, const QUuid 
 void BoardRegistry::reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
 {
     GM_ASSERT_MAIN_THREAD();
-    const auto board =
-        m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
         return;
     if (role == VXScreenRole::primary) {
@@ -220,15 +218,14 @@ void BoardRegistry::reloadScreenImage(const QUuid &modelID, const QUuid &artboar
 void BoardRegistry::invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
 {
     GM_ASSERT_MAIN_THREAD();
-    const auto board =
-        m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
+    const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
         return;
     if (role == VXScreenRole::primary)
         board->userTextureForModel.remove(modelID);
     if (const auto duo = board->duoForModel.value(modelID))
-        duo->invalidateScreen(role == VXScreenRole::primary ? VXDuoRuntime::Screen::inner
-                                                            : VXDuoRuntime::Screen::cover);
+        duo->invalidateScreen(
+            role == VXScreenRole::primary ? VXDuoRuntime::Screen::inner : VXDuoRuntime::Screen::cover);
     m_core.withState([&](RenderEngineState &) { raiseSettlePasses(*board); });
     m_core.markDirty(artboardID);
 }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QSize>
 #include <QUuid>
-
 #include <optional>
 
 class BoardHitTester;

@@ -16,7 +16,7 @@ const std::shared_ptr<Scene3DEntity> &BoardRenderScene::camera()
     GM_ASSERT_MAIN_THREAD();
     if (!m_camera) {
         m_camera = Scene3DEntity::make(QStringLiteral("BoardCamera"));
-        m_camera->camera = CameraComponent{};
+        m_camera->camera = CameraComponent {};
     }
     return m_camera;
 }
@@ -26,7 +26,7 @@ const std::shared_ptr<Scene3DEntity> &BoardRenderScene::orthoCamera()
     GM_ASSERT_MAIN_THREAD();
     if (!m_orthoCamera) {
         m_orthoCamera = Scene3DEntity::make(QStringLiteral("BoardOrthoCamera"));
-        m_orthoCamera->camera = CameraComponent{CameraProjection::orthographic};
+        m_orthoCamera->camera = CameraComponent { CameraProjection::orthographic };
     }
     return m_orthoCamera;
 }

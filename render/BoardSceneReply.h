@@ -46,7 +46,7 @@ public:
     T await_resume()
     {
         if (m_engineAlive.expired())
-            throw BoardSceneAbandoned{};
+            throw BoardSceneAbandoned {};
         return std::move(*m_state->value);
     }
 

@@ -8,7 +8,6 @@
 #include "render/SpanCoordinator.h"
 
 #include <QSet>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,19 +27,18 @@ BoardSpans::BoardSpans(RenderEngineCore &core, EngineLifeline &lifeline)
 {
 }
 
-void BoardSpans::setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left,
-                                const std::optional<QUuid> &right)
+void BoardSpans::setSpanSources(
+    const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right)
 {
-    const bool changed =
-        m_core.withState([&](RenderEngineState &state) { return applySpanSources(state, artboardID, left, right); });
+    const bool changed
+        = m_core.withState([&](RenderEngineState &state) { return applySpanSources(state, artboardID, left, right); });
     if (!changed || !m_core.artboardImageStore())
         return;
     // Only the picture changes: the board's own render stays as it is.
     m_lifeline.scheduleOnMain(0, [this, artboardID] { m_core.refreshComposite(artboardID); });
 }
 
-void BoardSpans::setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left,
-                                        std::optional<float> right)
+void BoardSpans::setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
 {
     const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
@@ -53,8 +51,8 @@ void BoardSpans::setSpanNeighborAspects(const QUuid &artboardID, std::optional<f
 void BoardSpans::refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID)
 {
     const QSize size = m_core.effectivePixelSize(board);
-    const int band = SpanCoordinator::bandWidthPx(size.width(), size.height(), board.spanLeftNeighborAspect,
-                                                  board.spanRightNeighborAspect);
+    const int band = SpanCoordinator::bandWidthPx(
+        size.width(), size.height(), board.spanLeftNeighborAspect, board.spanRightNeighborAspect);
     const bool changed = m_core.withState([&](RenderEngineState &) {
         if (board.spanLeftPx == band && board.spanRightPx == band)
             return false;
@@ -70,8 +68,8 @@ void BoardSpans::refreshSpanExtents(RegisteredBoard &board, const QUuid &artboar
         m_core.markDirty(artboardID);
 }
 
-bool BoardSpans::applySpanSources(RenderEngineState &state, const QUuid &artboardID,
-                                  const std::optional<QUuid> &left, const std::optional<QUuid> &right)
+bool BoardSpans::applySpanSources(RenderEngineState &state, const QUuid &artboardID, const std::optional<QUuid> &left,
+    const std::optional<QUuid> &right)
 {
     const auto board = state.registered.value(artboardID);
     if (!board)
@@ -83,8 +81,8 @@ bool BoardSpans::applySpanSources(RenderEngineState &state, const QUuid &artboar
     return true;
 }
 
-std::optional<QUuid> BoardSpans::spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
-                                                 const QUuid &source)
+std::optional<QUuid> BoardSpans::spanDependentID(
+    const QUuid &boardID, const RegisteredBoard &board, const QUuid &source)
 {
     if (board.spanLeftSourceID == source || board.spanRightSourceID == source)
         return boardID;
@@ -113,19 +111,18 @@ QList<QUuid> BoardSpans::spanLinkedBoardIDs(const RenderEngineState &state, cons
     return linked;
 }
 
-QHash<QUuid, BoardSpans::SourcePair> BoardSpans::spanSources(const RenderEngineState &state,
-                                                             const QList<QUuid> &artboardIDs)
+QHash<QUuid, BoardSpans::SourcePair> BoardSpans::spanSources(
+    const RenderEngineState &state, const QList<QUuid> &artboardIDs)
 {
     QHash<QUuid, SourcePair> sources;
     for (const QUuid &id : artboardIDs) {
         if (const auto board = state.registered.value(id))
-            sources.insert(id, {board->spanLeftSourceID, board->spanRightSourceID});
+            sources.insert(id, { board->spanLeftSourceID, board->spanRightSourceID });
     }
     return sources;
 }
 
-SpanCompositeLayout BoardSpans::spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
-                                                    int textureHeight)
+SpanCompositeLayout BoardSpans::spanCompositeLayout(const RegisteredBoard &board, int textureWidth, int textureHeight)
 {
     const int width = std::max(textureWidth, 1);
     const int l = extent(board.spanLeftPx);
@@ -138,7 +135,7 @@ SpanCompositeLayout BoardSpans::spanCompositeLayout(const RegisteredBoard &board
         const auto fraction = SpanCoordinator::visibleFraction(width, l, r);
         const auto columns = SpanCoordinator::pixelColumns(width, fraction.start, fraction.width);
         if (columns.cropWidth >= 1 && columns.cropWidth < textureWidth)
-            layout.centerCrop = SpanCenterCrop{columns.cropX, columns.cropWidth, layout.contentWidth};
+            layout.centerCrop = SpanCenterCrop { columns.cropX, columns.cropWidth, layout.contentWidth };
     }
     if (auto strip = inboundSpanStrip(board.spanLeftSourceID, false, layout.contentWidth, textureHeight))
         layout.inboundStrips.push_back(std::move(*strip));
@@ -147,9 +144,8 @@ SpanCompositeLayout BoardSpans::spanCompositeLayout(const RegisteredBoard &board
     return layout;
 }
 
-std::optional<InboundSpanSource> BoardSpans::inboundStripPlacement(const std::optional<QUuid> &sourceID,
-                                                                   bool sampleLeftSide, int receiverWidthPx,
-                                                                   int receiverHeightPx)
+std::optional<InboundSpanSource> BoardSpans::inboundStripPlacement(
+    const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx)
 {
     if (!sourceID)
         return std::nullopt;
@@ -200,15 +196,13 @@ std::optional<InboundSpanSource> BoardSpans::inboundStripPlacement(const std::op
     placement.seamSourceX = sampleLeftSide ? ls - placement.gapPx : seamSide + placement.gapPx;
     placement.seamEdge = sampleLeftSide ? SpanSeamEdge::trailing : SpanSeamEdge::leading;
     placement.receiverWidthPx = receiverWidthPx;
-    return InboundSpanSource{std::move(source), std::move(texture), placement};
+    return InboundSpanSource { std::move(source), std::move(texture), placement };
 }
 
-std::optional<LiveCompositor::SpanStrip> BoardSpans::inboundSpanStrip(const std::optional<QUuid> &sourceID,
-                                                                      bool sampleLeftSide, int receiverWidthPx,
-                                                                      int receiverHeightPx)
+std::optional<LiveCompositor::SpanStrip> BoardSpans::inboundSpanStrip(
+    const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx)
 {
-    const auto found =
-        inboundStripPlacement(sourceID, sampleLeftSide, receiverWidthPx, std::max(receiverHeightPx, 1));
+    const auto found = inboundStripPlacement(sourceID, sampleLeftSide, receiverWidthPx, std::max(receiverHeightPx, 1));
     if (!found)
         return std::nullopt;
     const InboundStripPlacement &p = found->placement;

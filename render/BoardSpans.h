@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QUuid>
-
 #include <optional>
 
 class EngineLifeline;
@@ -28,23 +27,21 @@ public:
 
     // With the state lock held.
     static bool applySpanSources(RenderEngineState &state, const QUuid &artboardID, const std::optional<QUuid> &left,
-                                 const std::optional<QUuid> &right);
-    [[nodiscard]] static std::optional<QUuid> spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
-                                                              const QUuid &source);
-    [[nodiscard]] static QList<QUuid> spanLinkedBoardIDs(const RenderEngineState &state,
-                                                         const QList<QUuid> &artboardIDs);
-    [[nodiscard]] static QHash<QUuid, SourcePair> spanSources(const RenderEngineState &state,
-                                                              const QList<QUuid> &artboardIDs);
+        const std::optional<QUuid> &right);
+    [[nodiscard]] static std::optional<QUuid> spanDependentID(
+        const QUuid &boardID, const RegisteredBoard &board, const QUuid &source);
+    [[nodiscard]] static QList<QUuid> spanLinkedBoardIDs(
+        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
+    [[nodiscard]] static QHash<QUuid, SourcePair> spanSources(
+        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
 
     // Without the state lock.
-    [[nodiscard]] SpanCompositeLayout spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
-                                                          int textureHeight);
-    [[nodiscard]] std::optional<InboundSpanSource> inboundStripPlacement(const std::optional<QUuid> &sourceID,
-                                                                         bool sampleLeftSide, int receiverWidthPx,
-                                                                         int receiverHeightPx);
-    [[nodiscard]] std::optional<LiveCompositor::SpanStrip> inboundSpanStrip(const std::optional<QUuid> &sourceID,
-                                                                            bool sampleLeftSide, int receiverWidthPx,
-                                                                            int receiverHeightPx);
+    [[nodiscard]] SpanCompositeLayout spanCompositeLayout(
+        const RegisteredBoard &board, int textureWidth, int textureHeight);
+    [[nodiscard]] std::optional<InboundSpanSource> inboundStripPlacement(
+        const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx);
+    [[nodiscard]] std::optional<LiveCompositor::SpanStrip> inboundSpanStrip(
+        const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx);
 
 private:
     RenderEngineCore &m_core;

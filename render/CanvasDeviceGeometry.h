@@ -4,7 +4,6 @@
 
 #include <QPointF>
 #include <QRectF>
-
 #include <optional>
 
 // Where a device lies in its board's picture, in normalised board coordinates.

@@ -3,7 +3,6 @@
 #include "render/CanvasDeviceProjection.h"
 
 #include <QUuid>
-
 #include <vector>
 
 // One device of one artboard.

@@ -45,7 +45,7 @@ std::vector<Float3> posedPositions(const Mesh3D &mesh, const ModelComponent &mod
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
         const auto &joints = mesh.skin->jointIndices[i];
         const Float4 &w = mesh.skin->jointWeights[i];
-        const float weights[4] = {w.x, w.y, w.z, w.w};
+        const float weights[4] = { w.x, w.y, w.z, w.w };
         Float3 sum;
         float total = 0;
         for (int j = 0; j < 4; ++j) {
@@ -75,7 +75,7 @@ std::shared_ptr<const Mesh3D> CanvasDeviceMeshPicker::cachedMesh(const Scene3DEn
 }
 
 void CanvasDeviceMeshPicker::pick(const Scene3DEntity &entity, const Float4x4 &transform, Float3 origin,
-                                  Float3 direction, std::optional<float> &nearestT)
+    Float3 direction, std::optional<float> &nearestT)
 {
     if (!entity.isEnabled())
         return;
@@ -87,8 +87,8 @@ void CanvasDeviceMeshPicker::pick(const Scene3DEntity &entity, const Float4x4 &t
                 || indices[i + 2] >= positions.size())
                 continue;
             const auto t = intersect(origin, direction, transform.transformPoint(positions[indices[i]]),
-                                     transform.transformPoint(positions[indices[i + 1]]),
-                                     transform.transformPoint(positions[indices[i + 2]]));
+                transform.transformPoint(positions[indices[i + 1]]),
+                transform.transformPoint(positions[indices[i + 2]]));
             if (t && (!nearestT || *t < *nearestT))
                 nearestT = t;
         }
@@ -97,8 +97,8 @@ void CanvasDeviceMeshPicker::pick(const Scene3DEntity &entity, const Float4x4 &t
         pick(*child, transform * child->localMatrix(), origin, direction, nearestT);
 }
 
-std::optional<float> CanvasDeviceMeshPicker::hitDepth(const Scene3DEntity &entity, Float3 origin, Float3 direction,
-                                                      const Float4x4 &transform)
+std::optional<float> CanvasDeviceMeshPicker::hitDepth(
+    const Scene3DEntity &entity, Float3 origin, Float3 direction, const Float4x4 &transform)
 {
     std::optional<float> nearestT;
     pick(entity, transform, origin, direction, nearestT);
@@ -107,8 +107,8 @@ std::optional<float> CanvasDeviceMeshPicker::hitDepth(const Scene3DEntity &entit
     return *nearestT * std::sqrt(direction.dot(direction));
 }
 
-bool CanvasDeviceMeshPicker::visitMeshPoints(const Scene3DEntity &entity, const Float4x4 &transform,
-                                             const std::function<void(Float3)> &body)
+bool CanvasDeviceMeshPicker::visitMeshPoints(
+    const Scene3DEntity &entity, const Float4x4 &transform, const std::function<void(Float3)> &body)
 {
     const auto mesh = cachedMesh(entity);
     if (!mesh || mesh->positions.empty())

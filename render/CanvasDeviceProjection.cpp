@@ -12,12 +12,12 @@ std::optional<QPointF> CanvasDeviceProjection::normalizedPoint(Float3 p) const
     const double height = textureSize.height();
     if (!(width > 0) || !(height > 0) || !(cropWidth > 0))
         return std::nullopt;
-    const double visibleHeight = isPerspective
-        ? 2.0 * depth * std::tan(fieldOfViewDegrees * std::numbers::pi / 360.0)
-        : double(verticalExtent);
+    const double visibleHeight = isPerspective ? 2.0 * depth * std::tan(fieldOfViewDegrees * std::numbers::pi / 360.0)
+                                               : double(verticalExtent);
     if (!std::isfinite(visibleHeight) || !(visibleHeight > 0))
         return std::nullopt;
-    const double x = (((p.x - cameraPosition.x) / ((width / height) * visibleHeight) + 0.5) * width - cropX) / cropWidth;
+    const double x
+        = (((p.x - cameraPosition.x) / ((width / height) * visibleHeight) + 0.5) * width - cropX) / cropWidth;
     const double y = 0.5 - (p.y - cameraPosition.y) / visibleHeight;
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
@@ -43,6 +43,6 @@ std::optional<CanvasDeviceRay> CanvasDeviceProjection::ray(double x, double y) c
     const float rayX = u * h * float(width / height);
     const float rayY = h * float(0.5 - y);
     if (isPerspective)
-        return CanvasDeviceRay{cameraPosition, {rayX, rayY, -1}};
-    return CanvasDeviceRay{cameraPosition + Float3{rayX, rayY, 0}, {0, 0, -1}};
+        return CanvasDeviceRay { cameraPosition, { rayX, rayY, -1 } };
+    return CanvasDeviceRay { cameraPosition + Float3 { rayX, rayY, 0 }, { 0, 0, -1 } };
 }

@@ -4,7 +4,6 @@
 
 #include <QPointF>
 #include <QSizeF>
-
 #include <optional>
 
 // A ray cast from a board's camera; the direction is not normalised.

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QUuid>
-
 #include <optional>
 #include <vector>
 

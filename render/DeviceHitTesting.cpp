@@ -23,8 +23,7 @@ std::optional<QRectF> ScreenBoundsAccumulator::rect() const
 }
 
 std::vector<CanvasDeviceHit> hitTestCandidate(CanvasDeviceMeshPicker &picker, const QUuid &artboardID,
-                                              const CanvasDeviceProjection &projection, double x, double y,
-                                              const std::vector<PickableDevice> &devices)
+    const CanvasDeviceProjection &projection, double x, double y, const std::vector<PickableDevice> &devices)
 {
     std::vector<CanvasDeviceHit> hits;
     const auto ray = projection.ray(x, y);
@@ -34,16 +33,15 @@ std::vector<CanvasDeviceHit> hitTestCandidate(CanvasDeviceMeshPicker &picker, co
         if (!device.entity)
             continue;
         if (const auto depth = picker.hitDepth(*device.entity, ray->origin, ray->direction, device.worldMatrix))
-            hits.push_back({{artboardID, device.deviceID}, projection, *depth});
+            hits.push_back({ { artboardID, device.deviceID }, projection, *depth });
     }
     sortDeviceHits(hits);
     return hits;
 }
 
 void accumulateScreenBounds(CanvasDeviceMeshPicker &picker, const Scene3DEntity &entity,
-                            const QSet<std::uint64_t> &excluding, const Scene3DEntity &relativeTo,
-                            const CanvasDeviceProjection &projection, const Float4x4 &transform,
-                            ScreenBoundsAccumulator &bounds)
+    const QSet<std::uint64_t> &excluding, const Scene3DEntity &relativeTo, const CanvasDeviceProjection &projection,
+    const Float4x4 &transform, ScreenBoundsAccumulator &bounds)
 {
     if (!entity.isEnabled() || excluding.contains(entity.id()))
         return;
@@ -63,7 +61,7 @@ void accumulateScreenBounds(CanvasDeviceMeshPicker &picker, const Scene3DEntity 
 CanvasDeviceProjection projection(const RegisteredBoard &board, double cropX, double cropWidth)
 {
     CanvasDeviceProjection result;
-    result.cameraPosition = board.cameraDesc.lookAt + Float3{0, 0, board.cameraDesc.distance};
+    result.cameraPosition = board.cameraDesc.lookAt + Float3 { 0, 0, board.cameraDesc.distance };
     result.isPerspective = board.cameraProjection == CameraProjectionMode::perspective;
     result.verticalExtent = board.orthoHeight;
     result.fieldOfViewDegrees = board.perspectiveFOVDeg;
@@ -74,9 +72,8 @@ CanvasDeviceProjection projection(const RegisteredBoard &board, double cropX, do
 }
 
 std::optional<CanvasDeviceGeometry> deviceGeometry(CanvasDeviceMeshPicker &picker, const Scene3DEntity &measured,
-                                                   const Scene3DEntity &device, const QSet<std::uint64_t> &excluding,
-                                                   const CanvasDeviceProjection &projection,
-                                                   const Float4x4 &worldMatrix, Float3 positionOffset)
+    const Scene3DEntity &device, const QSet<std::uint64_t> &excluding, const CanvasDeviceProjection &projection,
+    const Float4x4 &worldMatrix, Float3 positionOffset)
 {
     ScreenBoundsAccumulator accumulator;
     accumulateScreenBounds(picker, measured, excluding, device, projection, worldMatrix, accumulator);
@@ -84,8 +81,8 @@ std::optional<CanvasDeviceGeometry> deviceGeometry(CanvasDeviceMeshPicker &picke
     if (!bounds)
         return std::nullopt;
     // The scene shows the pose mirrored in x.
-    const auto pivot = projection.normalizedPoint({-positionOffset.x, positionOffset.y, positionOffset.z});
+    const auto pivot = projection.normalizedPoint({ -positionOffset.x, positionOffset.y, positionOffset.z });
     if (!pivot)
         return std::nullopt;
-    return CanvasDeviceGeometry{*bounds, projection, pivot};
+    return CanvasDeviceGeometry { *bounds, projection, pivot };
 }

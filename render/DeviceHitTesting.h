@@ -7,7 +7,6 @@
 #include <QPointF>
 #include <QSet>
 #include <QUuid>
-
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -38,16 +37,14 @@ struct ScreenBoundsAccumulator {
 // The hits of one pick candidate: the ray through (x, y) against each device in order,
 // nearest first. Empty for a degenerate camera or texture.
 std::vector<CanvasDeviceHit> hitTestCandidate(CanvasDeviceMeshPicker &picker, const QUuid &artboardID,
-                                              const CanvasDeviceProjection &projection, double x, double y,
-                                              const std::vector<PickableDevice> &devices);
+    const CanvasDeviceProjection &projection, double x, double y, const std::vector<PickableDevice> &devices);
 
 // Widens the accumulator by every projected mesh point of the enabled entities under
 // `entity`, skipping excluded entities with their descendants. Each entity is placed by
 // `transform` times its transform relative to `relativeTo`.
 void accumulateScreenBounds(CanvasDeviceMeshPicker &picker, const Scene3DEntity &entity,
-                            const QSet<std::uint64_t> &excluding, const Scene3DEntity &relativeTo,
-                            const CanvasDeviceProjection &projection, const Float4x4 &transform,
-                            ScreenBoundsAccumulator &bounds);
+    const QSet<std::uint64_t> &excluding, const Scene3DEntity &relativeTo, const CanvasDeviceProjection &projection,
+    const Float4x4 &transform, ScreenBoundsAccumulator &bounds);
 
 struct RegisteredBoard;
 
@@ -58,7 +55,6 @@ struct RegisteredBoard;
 // device entity, or its overlay plane for a UI-only device) placed relative to `device`
 // by the device's world matrix, and the projected pivot at the device's mirrored
 // position offset. None when nothing projects to an area or the pivot does not project.
-[[nodiscard]] std::optional<CanvasDeviceGeometry>
-deviceGeometry(CanvasDeviceMeshPicker &picker, const Scene3DEntity &measured, const Scene3DEntity &device,
-               const QSet<std::uint64_t> &excluding, const CanvasDeviceProjection &projection,
-               const Float4x4 &worldMatrix, Float3 positionOffset);
+[[nodiscard]] std::optional<CanvasDeviceGeometry> deviceGeometry(CanvasDeviceMeshPicker &picker,
+    const Scene3DEntity &measured, const Scene3DEntity &device, const QSet<std::uint64_t> &excluding,
+    const CanvasDeviceProjection &projection, const Float4x4 &worldMatrix, Float3 positionOffset);

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +18,8 @@ class DeviceModelCache
 {
 public:
     // Loads a model by its resolved name, or from the file URL when one is given.
-    using Loader =
-        std::function<DeviceModelLoadResult(const QString &resolvedName, const std::optional<QUrl> &customURL)>;
+    using Loader
+        = std::function<DeviceModelLoadResult(const QString &resolvedName, const std::optional<QUrl> &customURL)>;
 
     // Loads from the application's device model library.
     DeviceModelCache();

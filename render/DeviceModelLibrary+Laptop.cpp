@@ -1,6 +1,5 @@
-#include "render/DeviceModelLibrary.h"
-
 #include "platform/scene3d/Mesh3D.h"
+#include "render/DeviceModelLibrary.h"
 #include "render/DeviceModelLibraryKit.h"
 
 #include <numbers>
@@ -34,30 +33,30 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeMacbookPro16()
         = Kit::material(QStringLiteral("Trackpad_Glass"), Color::rgba(0.2, 0.2, 0.21), 0.6f, 0.3f);
 
     // Extruded along z, turned to lie flat: the extrusion then runs along y, the depth along -z.
-    const Quatf flat = Quatf::axisAngle({1, 0, 0}, -pi / 2);
+    const Quatf flat = Quatf::axisAngle({ 1, 0, 0 }, -pi / 2);
 
     auto base = Scene3DEntity::make(QStringLiteral("Base"));
     base->addChild(Kit::meshNode(QStringLiteral("BaseMesh"), Kit::slab(width, baseDepth, baseThickness, 0.009f),
-                               aluminium, {0, -baseThickness / 2, baseDepth / 2}, flat));
-    base->addChild(Kit::meshNode(QStringLiteral("KeyboardMesh"), Mesh3D::makePlane(0.27f, 0.1f, 0.004f), keys,
-                               {0, 0.0001f, 0.065f}, flat));
+        aluminium, { 0, -baseThickness / 2, baseDepth / 2 }, flat));
+    base->addChild(Kit::meshNode(
+        QStringLiteral("KeyboardMesh"), Mesh3D::makePlane(0.27f, 0.1f, 0.004f), keys, { 0, 0.0001f, 0.065f }, flat));
     base->addChild(Kit::meshNode(QStringLiteral("TrackpadMesh"), Mesh3D::makePlane(0.13f, 0.08f, 0.006f), trackpad,
-                               {0, 0.0001f, 0.1675f}, flat));
+        { 0, 0.0001f, 0.1675f }, flat));
     base->addChild(Kit::meshNode(QStringLiteral("HingeMesh"), Kit::disc(0.008f, width - 0.03f), aluminium,
-                               {0, -0.002f, -0.001f}, Quatf::axisAngle({0, 1, 0}, pi / 2)));
+        { 0, -0.002f, -0.001f }, Quatf::axisAngle({ 0, 1, 0 }, pi / 2)));
 
     // The lid's own space: the hinge at the origin, the screen face at z = 0, facing +z.
     auto lid = Scene3DEntity::make(QStringLiteral("Lid"));
-    lid->setOrientation(Quatf::axisAngle({1, 0, 0}, -lean));
+    lid->setOrientation(Quatf::axisAngle({ 1, 0, 0 }, -lean));
     lid->addChild(Kit::meshNode(QStringLiteral("LidMesh"), Kit::slab(width, lidHeight, lidThickness, lidRadius),
-                              aluminium, {0, lidHeight / 2, -lidThickness / 2}));
+        aluminium, { 0, lidHeight / 2, -lidThickness / 2 }));
     lid->addChild(Kit::meshNode(QStringLiteral("BezelMesh"),
-                              Mesh3D::makePlane(width - 0.001f, lidHeight - 0.001f, lidRadius - 0.0005f), glass,
-                              {0, lidHeight / 2, 0.0001f}));
-    lid->addChild(Kit::meshNode(screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z), screenOff,
-                              {0, screenCentreY, 0.0002f}));
+        Mesh3D::makePlane(width - 0.001f, lidHeight - 0.001f, lidRadius - 0.0005f), glass,
+        { 0, lidHeight / 2, 0.0001f }));
+    lid->addChild(Kit::meshNode(
+        screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z), screenOff, { 0, screenCentreY, 0.0002f }));
     auto screenEntity = Scene3DEntity::make(screenEntityName);
-    Kit::placeScreen(*screenEntity, config, {0, screenCentreY, 0.0004f}, {0, 0, 1}, {0, 1, 0});
+    Kit::placeScreen(*screenEntity, config, { 0, screenCentreY, 0.0004f }, { 0, 0, 1 }, { 0, 1, 0 });
     lid->addChild(screenEntity);
 
     auto root = Scene3DEntity::make(QStringLiteral("MacbookPro16"));

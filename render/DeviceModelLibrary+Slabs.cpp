@@ -1,6 +1,5 @@
-#include "render/DeviceModelLibrary.h"
-
 #include "platform/scene3d/Mesh3D.h"
+#include "render/DeviceModelLibrary.h"
 #include "render/DeviceModelLibraryKit.h"
 
 #include <algorithm>
@@ -54,7 +53,7 @@ PhysicallyBasedMaterial lensGlass()
 
 Quatf facingBack()
 {
-    return Quatf::axisAngle({0, 1, 0}, std::numbers::pi_v<float>);
+    return Quatf::axisAngle({ 0, 1, 0 }, std::numbers::pi_v<float>);
 }
 
 void addCameras(Scene3DEntity &root, const SlabRecipe &r)
@@ -70,9 +69,9 @@ void addCameras(Scene3DEntity &root, const SlabRecipe &r)
         plateauW = plateauH = p;
         plateauRadius = 0.3f * p;
         plateauDepth = 0.0017f;
-        plateauCentre = {W / 2 - margin - p / 2, H / 2 - margin - p / 2};
+        plateauCentre = { W / 2 - margin - p / 2, H / 2 - margin - p / 2 };
         const float d = 0.42f * p, o = 0.24f * p;
-        lenses = {{{o, o}, d}, {{o, -o}, d}, {{-o, 0}, d}};
+        lenses = { { { o, o }, d }, { { o, -o }, d }, { { -o, 0 }, d } };
         break;
     }
     case CameraLayout::pixelBar: {
@@ -81,9 +80,9 @@ void addCameras(Scene3DEntity &root, const SlabRecipe &r)
         plateauRadius = plateauH / 2;
         plateauDepth = 0.0025f;
         lensDepth = 0.0008f;
-        plateauCentre = {0, H / 2 - 0.016f - plateauH / 2};
-        lenses = {{{plateauW / 2 - 0.012f, 0}, 0.015f}, {{plateauW / 2 - 0.029f, 0}, 0.013f},
-                  {{plateauW / 2 - 0.044f, 0}, 0.009f}};
+        plateauCentre = { 0, H / 2 - 0.016f - plateauH / 2 };
+        lenses = { { { plateauW / 2 - 0.012f, 0 }, 0.015f }, { { plateauW / 2 - 0.029f, 0 }, 0.013f },
+            { { plateauW / 2 - 0.044f, 0 }, 0.009f } };
         break;
     }
     case CameraLayout::iPadPro: {
@@ -91,20 +90,19 @@ void addCameras(Scene3DEntity &root, const SlabRecipe &r)
         plateauW = plateauH = p;
         plateauRadius = 0.009f;
         plateauDepth = 0.0015f;
-        plateauCentre = {W / 2 - margin - p / 2, H / 2 - margin - p / 2};
-        lenses = {{{0.0075f, 0.0075f}, 0.011f}, {{-0.0075f, -0.0075f}, 0.011f}};
+        plateauCentre = { W / 2 - margin - p / 2, H / 2 - margin - p / 2 };
+        lenses = { { { 0.0075f, 0.0075f }, 0.011f }, { { -0.0075f, -0.0075f }, 0.011f } };
         break;
     }
     }
-    root.addChild(Kit::meshNode(QStringLiteral("RearCamerasMesh"),
-                              Kit::slab(plateauW, plateauH, plateauDepth, plateauRadius), r.caseMaterial,
-                              {plateauCentre.x, plateauCentre.y, back - plateauDepth / 2 + 0.0001f}));
+    root.addChild(
+        Kit::meshNode(QStringLiteral("RearCamerasMesh"), Kit::slab(plateauW, plateauH, plateauDepth, plateauRadius),
+            r.caseMaterial, { plateauCentre.x, plateauCentre.y, back - plateauDepth / 2 + 0.0001f }));
     std::vector<Kit::Placement> placed;
     for (const auto &[offset, diameter] : lenses)
-        placed.push_back({Kit::disc(diameter, lensDepth),
-                          {plateauCentre.x + offset.x, plateauCentre.y + offset.y,
-                           back - plateauDepth - lensDepth / 2 + 0.0001f},
-                          {}});
+        placed.push_back({ Kit::disc(diameter, lensDepth),
+            { plateauCentre.x + offset.x, plateauCentre.y + offset.y, back - plateauDepth - lensDepth / 2 + 0.0001f },
+            {} });
     root.addChild(Kit::meshNode(QStringLiteral("RearCameraLenses"), Kit::merged(placed), lensGlass()));
 }
 
@@ -113,23 +111,24 @@ void addButtons(Scene3DEntity &root, const SlabRecipe &r)
     const float W = r.body.x, H = r.body.y, D = r.body.z;
     const float out = 0.0006f, sink = 0.0003f, thick = 0.4f * D;
     auto side = [&](float sign, float y, float length) {
-        return Kit::Placement{Mesh3D::makeBox({out + sink, length, thick}), {sign * (W / 2 + (out - sink) / 2), y, 0},
-                                {}};
+        return Kit::Placement { Mesh3D::makeBox({ out + sink, length, thick }),
+            { sign * (W / 2 + (out - sink) / 2), y, 0 }, {} };
     };
     auto top = [&](float x, float length) {
-        return Kit::Placement{Mesh3D::makeBox({length, out + sink, thick}), {x, H / 2 + (out - sink) / 2, 0}, {}};
+        return Kit::Placement { Mesh3D::makeBox({ length, out + sink, thick }), { x, H / 2 + (out - sink) / 2, 0 },
+            {} };
     };
     std::vector<Kit::Placement> buttons;
     switch (r.buttons) {
     case ButtonLayout::iPhone:
-        buttons = {side(1, 0.2f * H, 0.12f * H), side(1, -0.12f * H, 0.09f * H), side(-1, 0.33f * H, 0.05f * H),
-                   side(-1, 0.21f * H, 0.08f * H), side(-1, 0.1f * H, 0.08f * H)};
+        buttons = { side(1, 0.2f * H, 0.12f * H), side(1, -0.12f * H, 0.09f * H), side(-1, 0.33f * H, 0.05f * H),
+            side(-1, 0.21f * H, 0.08f * H), side(-1, 0.1f * H, 0.08f * H) };
         break;
     case ButtonLayout::pixel:
-        buttons = {side(1, 0.22f * H, 0.09f * H), side(1, 0.06f * H, 0.14f * H)};
+        buttons = { side(1, 0.22f * H, 0.09f * H), side(1, 0.06f * H, 0.14f * H) };
         break;
     case ButtonLayout::iPad:
-        buttons = {top(W / 2 - 0.03f, 0.02f), side(1, H / 2 - 0.04f, 0.022f), side(1, H / 2 - 0.065f, 0.022f)};
+        buttons = { top(W / 2 - 0.03f, 0.02f), side(1, H / 2 - 0.04f, 0.022f), side(1, H / 2 - 0.065f, 0.022f) };
         break;
     }
     root.addChild(Kit::meshNode(QStringLiteral("ButtonsMesh"), Kit::merged(buttons), r.caseMaterial));
@@ -151,16 +150,16 @@ std::shared_ptr<Scene3DEntity> buildSlab(const SlabRecipe &r)
     if (r.backMaterial) {
         const float inset = 2 * r.frameRim;
         root->addChild(Kit::meshNode(r.backPanelName, Mesh3D::makePlane(W - inset, H - inset, radius - r.frameRim),
-                                   *r.backMaterial, {0, 0, -front - frontGlassLift}, facingBack()));
+            *r.backMaterial, { 0, 0, -front - frontGlassLift }, facingBack()));
     }
     root->addChild(Kit::meshNode(QStringLiteral("FrontGlass"),
-                               Mesh3D::makePlane(W - 2 * r.frameRim, H - 2 * r.frameRim, radius - r.frameRim),
-                               frontGlass(), {0, 0, front + frontGlassLift}));
+        Mesh3D::makePlane(W - 2 * r.frameRim, H - 2 * r.frameRim, radius - r.frameRim), frontGlass(),
+        { 0, 0, front + frontGlassLift }));
     root->addChild(Kit::meshNode(DeviceModelLibrary::screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z),
-                               screenOff(), {0, 0, front + screenAreaLift}));
+        screenOff(), { 0, 0, front + screenAreaLift }));
 
     auto screenEntity = Scene3DEntity::make(DeviceModelLibrary::screenEntityName);
-    Kit::placeScreen(*screenEntity, config, {0, 0, front + screenPlaneLift}, {0, 0, 1}, {0, 1, 0});
+    Kit::placeScreen(*screenEntity, config, { 0, 0, front + screenPlaneLift }, { 0, 0, 1 }, { 0, 1, 0 });
     root->addChild(screenEntity);
 
     if (r.displayCutout) {
@@ -168,7 +167,7 @@ std::shared_ptr<Scene3DEntity> buildSlab(const SlabRecipe &r)
         const float w = 0.0195f, h = 0.0058f;
         PhysicallyBasedMaterial black = Kit::material(QStringLiteral("Cutout_Black"), Color::black(), 0, 0.3f);
         root->addChild(Kit::meshNode(QStringLiteral("DisplayCutout"), Mesh3D::makePlane(w, h, h / 2), black,
-                                   {0, screen.y / 2 - 0.0085f, front + cutoutLift}));
+            { 0, screen.y / 2 - 0.0085f, front + cutoutLift }));
     }
     return root;
 }
@@ -186,16 +185,16 @@ SlabRecipe phone(const char *assetName, Float3 body, const char *caseName, Color
 
 std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPhone15ProMax()
 {
-    SlabRecipe r = phone("iPhone15ProMax", {0.0767f, 0.1599f, 0.00825f}, "Case_NaturalTitanium",
-                         Color::rgba(0.60, 0.58, 0.54), 0.38f);
+    SlabRecipe r = phone(
+        "iPhone15ProMax", { 0.0767f, 0.1599f, 0.00825f }, "Case_NaturalTitanium", Color::rgba(0.60, 0.58, 0.54), 0.38f);
     r.backMaterial = Kit::material(QStringLiteral("Back_NaturalTitanium"), Color::rgba(0.70, 0.68, 0.64), 0, 0.55f);
     return buildSlab(r);
 }
 
 std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPhone17ProMax()
 {
-    SlabRecipe r = phone("iPhone17ProMax", {0.078f, 0.1634f, 0.00875f}, "Case_Silver", Color::rgba(0.86, 0.87, 0.88),
-                         0.35f);
+    SlabRecipe r
+        = phone("iPhone17ProMax", { 0.078f, 0.1634f, 0.00875f }, "Case_Silver", Color::rgba(0.86, 0.87, 0.88), 0.35f);
     r.backMaterial = Kit::material(QStringLiteral("Back_Silver"), Color::rgba(0.90, 0.90, 0.90), 0, 0.5f);
     return buildSlab(r);
 }
@@ -204,8 +203,8 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPhone18ProMax()
 {
     // Every part a finish repaints carries the material "Case_Black" at index 0,
     // the back panel too, which also goes by that name.
-    SlabRecipe r = phone("iPhone18ProMax", {0.0785f, 0.1639f, 0.00875f}, "Case_Black", Color::rgba(0.13, 0.13, 0.14),
-                         0.4f);
+    SlabRecipe r
+        = phone("iPhone18ProMax", { 0.0785f, 0.1639f, 0.00875f }, "Case_Black", Color::rgba(0.13, 0.13, 0.14), 0.4f);
     r.backMaterial = r.caseMaterial;
     r.backPanelName = QStringLiteral("Case_Black");
     r.displayCutout = true;
@@ -215,7 +214,7 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPhone18ProMax()
 std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makePixel10Pro()
 {
     SlabRecipe r
-        = phone("Pixel10Pro", {0.072f, 0.1528f, 0.0086f}, "Case_Obsidian", Color::rgba(0.11, 0.11, 0.12), 0.25f);
+        = phone("Pixel10Pro", { 0.072f, 0.1528f, 0.0086f }, "Case_Obsidian", Color::rgba(0.11, 0.11, 0.12), 0.25f);
     r.backMaterial = Kit::material(QStringLiteral("Back_Obsidian"), Color::rgba(0.14, 0.14, 0.15), 0, 0.45f);
     r.camera = CameraLayout::pixelBar;
     r.buttons = ButtonLayout::pixel;
@@ -224,8 +223,8 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makePixel10Pro()
 
 std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPadPro129()
 {
-    SlabRecipe r = phone("iPadPro129", {0.2149f, 0.2806f, 0.0064f}, "Case_SpaceGray", Color::rgba(0.22, 0.22, 0.23),
-                         0.45f);
+    SlabRecipe r
+        = phone("iPadPro129", { 0.2149f, 0.2806f, 0.0064f }, "Case_SpaceGray", Color::rgba(0.22, 0.22, 0.23), 0.45f);
     r.frameRim = 0.0012f;
     r.camera = CameraLayout::iPadPro;
     r.buttons = ButtonLayout::iPad;
@@ -234,8 +233,8 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPadPro129()
 
 std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeIPadPro11()
 {
-    SlabRecipe r = phone("iPadPro11-2024", {0.1775f, 0.2497f, 0.0053f}, "Case_SpaceBlack",
-                         Color::rgba(0.16, 0.16, 0.17), 0.45f);
+    SlabRecipe r = phone(
+        "iPadPro11-2024", { 0.1775f, 0.2497f, 0.0053f }, "Case_SpaceBlack", Color::rgba(0.16, 0.16, 0.17), 0.45f);
     r.frameRim = 0.0012f;
     r.camera = CameraLayout::iPadPro;
     r.buttons = ButtonLayout::iPad;

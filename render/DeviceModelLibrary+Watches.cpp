@@ -1,6 +1,5 @@
-#include "render/DeviceModelLibrary.h"
-
 #include "platform/scene3d/Mesh3D.h"
+#include "render/DeviceModelLibrary.h"
 #include "render/DeviceModelLibraryKit.h"
 
 #include <numbers>
@@ -34,28 +33,28 @@ std::shared_ptr<Scene3DEntity> buildWatch(const WatchRecipe &r)
     auto root = Scene3DEntity::make(r.assetName);
     root->addChild(Kit::meshNode(QStringLiteral("CaseMesh"), Kit::slab(W, H, D, r.caseRadius), r.caseMaterial));
 
-    const Quatf alongX = Quatf::axisAngle({0, 1, 0}, pi / 2);
-    const std::vector<Kit::Placement> crown{
-        {Kit::disc(r.crownDiameter, 0.003f), {W / 2 + 0.0012f, 0.006f, 0}, alongX},
-        {Mesh3D::makeBox({0.0016f, 0.011f, 0.004f}), {W / 2 + 0.0004f, -0.009f, 0}, {}},
+    const Quatf alongX = Quatf::axisAngle({ 0, 1, 0 }, pi / 2);
+    const std::vector<Kit::Placement> crown {
+        { Kit::disc(r.crownDiameter, 0.003f), { W / 2 + 0.0012f, 0.006f, 0 }, alongX },
+        { Mesh3D::makeBox({ 0.0016f, 0.011f, 0.004f }), { W / 2 + 0.0004f, -0.009f, 0 }, {} },
     };
     root->addChild(Kit::meshNode(QStringLiteral("CrownMesh"), Kit::merged(crown), r.caseMaterial));
     if (r.actionButton)
-        root->addChild(Kit::meshNode(QStringLiteral("ActionButtonMesh"), Mesh3D::makeBox({0.0016f, 0.012f, 0.005f}),
-                                   *r.actionButton, {-W / 2 - 0.0004f, 0.007f, 0}));
+        root->addChild(Kit::meshNode(QStringLiteral("ActionButtonMesh"), Mesh3D::makeBox({ 0.0016f, 0.012f, 0.005f }),
+            *r.actionButton, { -W / 2 - 0.0004f, 0.007f, 0 }));
 
     const PhysicallyBasedMaterial sensor
         = Kit::material(QStringLiteral("Sensor_Glass"), Color::rgba(0.04, 0.04, 0.045), 0, 0.1f);
-    root->addChild(Kit::meshNode(QStringLiteral("SensorMesh"), Kit::disc(0.6f * W, 0.002f), sensor,
-                               {0, 0, -front - 0.0009f}));
+    root->addChild(
+        Kit::meshNode(QStringLiteral("SensorMesh"), Kit::disc(0.6f * W, 0.002f), sensor, { 0, 0, -front - 0.0009f }));
 
     // Straps leave the case a little behind its middle and run away from it.
     const float strap = 0.055f, strapThickness = 0.0032f, tuck = 0.004f;
     const float strapZ = -front + 0.004f;
     const auto strapMesh = Kit::slab(r.bandWidth, strap, strapThickness, 0.003f);
-    const std::vector<Kit::Placement> band{
-        {strapMesh, {0, H / 2 + strap / 2 - tuck, strapZ}, {}},
-        {strapMesh, {0, -(H / 2 + strap / 2 - tuck), strapZ}, {}},
+    const std::vector<Kit::Placement> band {
+        { strapMesh, { 0, H / 2 + strap / 2 - tuck, strapZ }, {} },
+        { strapMesh, { 0, -(H / 2 + strap / 2 - tuck), strapZ }, {} },
     };
     root->addChild(Kit::meshNode(QStringLiteral("BandMesh"), Kit::merged(band), r.bandMaterial));
 
@@ -63,14 +62,13 @@ std::shared_ptr<Scene3DEntity> buildWatch(const WatchRecipe &r)
     const PhysicallyBasedMaterial glass
         = Kit::material(QStringLiteral("Glass_Black"), Color::rgba(0.015, 0.015, 0.017), 0, 0.06f);
     root->addChild(Kit::meshNode(QStringLiteral("FrontGlass"),
-                               Mesh3D::makePlane(W - 2 * rim, H - 2 * rim, r.caseRadius - rim), glass,
-                               {0, 0, front + 0.0001f}));
+        Mesh3D::makePlane(W - 2 * rim, H - 2 * rim, r.caseRadius - rim), glass, { 0, 0, front + 0.0001f }));
     const PhysicallyBasedMaterial screenOff
         = Kit::material(QStringLiteral("Screen_Off"), Color::rgba(0.005, 0.005, 0.006), 0, 0.04f);
     root->addChild(Kit::meshNode(DeviceModelLibrary::screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z),
-                               screenOff, {0, 0, front + 0.0002f}));
+        screenOff, { 0, 0, front + 0.0002f }));
     auto screenEntity = Scene3DEntity::make(DeviceModelLibrary::screenEntityName);
-    Kit::placeScreen(*screenEntity, config, {0, 0, front + 0.0004f}, {0, 0, 1}, {0, 1, 0});
+    Kit::placeScreen(*screenEntity, config, { 0, 0, front + 0.0004f }, { 0, 0, 1 }, { 0, 1, 0 });
     root->addChild(screenEntity);
     return root;
 }
@@ -81,7 +79,7 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeAppleWatchUltra()
 {
     WatchRecipe r;
     r.assetName = QStringLiteral("AppleWatchUltra");
-    r.caseSize = {0.044f, 0.049f, 0.0145f};
+    r.caseSize = { 0.044f, 0.049f, 0.0145f };
     r.crownDiameter = 0.0085f;
     r.bandWidth = 0.026f;
     r.caseMaterial = Kit::material(QStringLiteral("Case_NaturalTitanium"), Color::rgba(0.62, 0.60, 0.56), 1, 0.4f);
@@ -94,7 +92,7 @@ std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeAppleWatchSeries11()
 {
     WatchRecipe r;
     r.assetName = QStringLiteral("AppleWatchSeries11");
-    r.caseSize = {0.039f, 0.046f, 0.0097f};
+    r.caseSize = { 0.039f, 0.046f, 0.0097f };
     r.crownDiameter = 0.0068f;
     r.bandWidth = 0.022f;
     r.caseMaterial = Kit::material(QStringLiteral("Case_JetBlack"), Color::rgba(0.05, 0.05, 0.055), 1, 0.2f);

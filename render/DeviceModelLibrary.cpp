@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
-
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -40,18 +39,18 @@ void DeviceModelLibrary::registerBuiltInDevices()
     static std::once_flag once;
     std::call_once(once, [] {
         const std::pair<QString, std::shared_ptr<Scene3DEntity> (*)()> builtIn[] = {
-            {QStringLiteral("iPhone15ProMax"), &makeIPhone15ProMax},
-            {QStringLiteral("iPhone17ProMax"), &makeIPhone17ProMax},
-            {QStringLiteral("iPhone18ProMax"), &makeIPhone18ProMax},
-            {QStringLiteral("Pixel10Pro"), &makePixel10Pro},
-            {QStringLiteral("iPadPro129"), &makeIPadPro129},
-            {QStringLiteral("iPadPro11-2024"), &makeIPadPro11},
-            {QStringLiteral("MacbookPro16"), &makeMacbookPro16},
-            {QStringLiteral("AppleWatchUltra"), &makeAppleWatchUltra},
-            {QStringLiteral("AppleWatchSeries11"), &makeAppleWatchSeries11},
-            {QStringLiteral("Generic"), &makeGeneric},
+            { QStringLiteral("iPhone15ProMax"), &makeIPhone15ProMax },
+            { QStringLiteral("iPhone17ProMax"), &makeIPhone17ProMax },
+            { QStringLiteral("iPhone18ProMax"), &makeIPhone18ProMax },
+            { QStringLiteral("Pixel10Pro"), &makePixel10Pro },
+            { QStringLiteral("iPadPro129"), &makeIPadPro129 },
+            { QStringLiteral("iPadPro11-2024"), &makeIPadPro11 },
+            { QStringLiteral("MacbookPro16"), &makeMacbookPro16 },
+            { QStringLiteral("AppleWatchUltra"), &makeAppleWatchUltra },
+            { QStringLiteral("AppleWatchSeries11"), &makeAppleWatchSeries11 },
+            { QStringLiteral("Generic"), &makeGeneric },
             // No model file ships for the foldable either: its rigged model is built in code.
-            {QStringLiteral("iPhoneDuo"), &DuoDeviceModel::make},
+            { QStringLiteral("iPhoneDuo"), &DuoDeviceModel::make },
         };
         const std::lock_guard guard(registryLock);
         for (const auto &[name, make] : builtIn)
@@ -117,5 +116,6 @@ void DeviceModelLibrary::unregisterModel(const QString &resourceName)
 
 std::shared_ptr<Scene3DEntity> DeviceModelLibrary::makeGeneric()
 {
-    return GenericDeviceBuilder::makeGenericDeviceEntity(VXModelTransforms::overlayPlaneConfig(QStringLiteral("Generic")));
+    return GenericDeviceBuilder::makeGenericDeviceEntity(
+        VXModelTransforms::overlayPlaneConfig(QStringLiteral("Generic")));
 }

@@ -21,11 +21,10 @@ struct DeviceModelLibraryKit {
     // Corner arcs are coarse on purpose: boards draw many devices on a software renderer.
     static constexpr int cornerSegments = 5;
 
-    [[nodiscard]] static PhysicallyBasedMaterial material(const QString &name, Color color, float metallic,
-                                                          float roughness);
+    [[nodiscard]] static PhysicallyBasedMaterial material(
+        const QString &name, Color color, float metallic, float roughness);
     [[nodiscard]] static Scene3DEntity::Pointer meshNode(const QString &name, std::shared_ptr<const Mesh3D> mesh,
-                                                     Scene3DMaterial material, Float3 position = {},
-                                                     Quatf rotation = Quatf::identity());
+        Scene3DMaterial material, Float3 position = {}, Quatf rotation = Quatf::identity());
     // Several placed meshes as one (one draw); the result has one submesh.
     [[nodiscard]] static std::shared_ptr<const Mesh3D> merged(const std::vector<Placement> &parts);
     // A rounded slab centred on the origin, extruded along z.
@@ -35,8 +34,7 @@ struct DeviceModelLibraryKit {
     // The ring between two centred rounded rectangles, extruded along z from -depth/2 to depth/2,
     // its four rims bevelled by `chamfer`. Empty when the inner outline does not fit in the outer.
     [[nodiscard]] static std::shared_ptr<const Mesh3D> extrudedRing(Float2 outerSize, float outerRadius,
-                                                                    Float2 innerSize, float innerRadius, float depth,
-                                                                    float chamfer, int cornerSegments);
+        Float2 innerSize, float innerRadius, float depth, float chamfer, int cornerSegments);
 
     // The rotation that turns +z onto `normal`, as the screen plane is turned.
     [[nodiscard]] static Quatf rotationFromZ(Float3 normal);
@@ -45,7 +43,7 @@ struct DeviceModelLibraryKit {
     // Sets the screen entity's transform so that the screen plane `config` describes lands
     // centred on `centre`, facing `front`, its picture upright along `up` and not mirrored.
     static void placeScreen(Scene3DEntity &screen, const VXModelTransforms::OverlayPlaneConfig &config, Float3 centre,
-                            Float3 front, Float3 up);
+        Float3 front, Float3 up);
     // Width and height of the drawn screen and its corner radius.
     [[nodiscard]] static Float3 screenExtent(const VXModelTransforms::OverlayPlaneConfig &config);
 };

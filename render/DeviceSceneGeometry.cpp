@@ -1,6 +1,5 @@
 #include "render/DeviceSceneGeometry.h"
 
-#include "render/VXDuoRuntime.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
@@ -8,6 +7,7 @@
 #include "render/CanvasDeviceProjection.h"
 #include "render/DeviceHitTesting.h"
 #include "render/RegisteredBoard.h"
+#include "render/VXDuoRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +26,12 @@ Scene3DTransform DeviceSceneGeometry::targetTransform(const VXModelInstance &mod
     transform.scale = scale * baseScale;
     // Base rotation on the left: the user's rotation acts on the model first.
     transform.rotation = baseRotation * Quatf::fromEulerRadians(angles.x, -angles.y, -angles.z);
-    transform.translation = {-offset.x, offset.y, offset.z};
+    transform.translation = { -offset.x, offset.y, offset.z };
     return transform;
 }
 
-CanvasDeviceProjection DeviceSceneGeometry::deviceProjection(const RegisteredBoard &board, double cropX,
-                                                             double cropWidth)
+CanvasDeviceProjection DeviceSceneGeometry::deviceProjection(
+    const RegisteredBoard &board, double cropX, double cropWidth)
 {
     return projection(board, cropX, cropWidth);
 }
@@ -49,23 +49,23 @@ void DeviceSceneGeometry::configureEmissiveScreenBase(PhysicallyBasedMaterial &m
 Quatf DeviceSceneGeometry::rotationFromZ(Float3 normal)
 {
     const float d = std::clamp(normal.z, -1.0f, 1.0f);
-    const Float3 axis {-normal.y, normal.x, 0};
+    const Float3 axis { -normal.y, normal.x, 0 };
     const float length = axis.length();
     if (length < 1e-5f) {
         if (d > 0)
             return Quatf::identity();
         // A half turn about +x, as the single-precision angle 3.1415925 gives it.
-        return {1, 0, 0, 7.549790e-08f};
+        return { 1, 0, 0, 7.549790e-08f };
     }
     const float half = std::acos(d) / 2;
     const Float3 unit = axis * (1 / length);
     const float s = std::sin(half);
-    return {unit.x * s, unit.y * s, unit.z * s, std::cos(half)};
+    return { unit.x * s, unit.y * s, unit.z * s, std::cos(half) };
 }
 
 std::shared_ptr<Scene3DEntity> DeviceSceneGeometry::screenEntity(const std::shared_ptr<Scene3DEntity> &device)
 {
-    for (const char *name : {"display", "screen", "Screen", "Display"})
+    for (const char *name : { "display", "screen", "Screen", "Display" })
         if (auto found = device->findEntity(QString::fromLatin1(name)))
             return found;
     return device;

@@ -19,8 +19,8 @@ public:
 
     // See RenderEngineCore::targetTransform.
     [[nodiscard]] static Scene3DTransform targetTransform(const VXModelInstance &model);
-    [[nodiscard]] static CanvasDeviceProjection deviceProjection(const RegisteredBoard &board, double cropX,
-                                                                 double cropWidth);
+    [[nodiscard]] static CanvasDeviceProjection deviceProjection(
+        const RegisteredBoard &board, double cropX, double cropWidth);
     // The common base of the emissive screen materials.
     static void configureEmissiveScreenBase(PhysicallyBasedMaterial &material);
     // The rotation that turns +z onto `normal`.

@@ -17,7 +17,6 @@
 #include "render/ScreenTextureLoader.h"
 
 #include <QLoggingCategory>
-
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -119,7 +118,7 @@ QCoro::Task<void> DeviceScreenPlanes::syncOverlayPlane(
     paintScreen(material, texture, uiOnly);
     auto plane = Scene3DEntity::make(
         QStringLiteral("OverlayPlane_") + modelID.toString(QUuid::WithoutBraces).left(8).toUpper());
-    plane->model = ModelComponent {mesh, {material}, {}};
+    plane->model = ModelComponent { mesh, { material }, {} };
     plane->setTransform(geometry.transform());
     parent->addChild(plane);
     board.overlayForModel.insert(modelID, plane);
@@ -196,10 +195,10 @@ QCoro::Task<void> DeviceScreenPlanes::applyScreenTexture(std::shared_ptr<VXModel
         if (const auto *unlit = std::get_if<UnlitMaterial>(&copy.materials.front()))
             material = *unlit;
     paintScreen(material, texture, uiOnly);
-    copy.materials = {material};
+    copy.materials = { material };
     plane->model = copy;
     board.lastOverlaySignatureForModel.insert(modelID, signature);
-    plane->setScale({config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1.0f});
+    plane->setScale({ config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1.0f });
     if (!texture)
         board.userTextureForModel.remove(modelID);
 }

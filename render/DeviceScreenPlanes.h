@@ -1,8 +1,7 @@
 #pragma once
 
-#include <qcoro/qcorofwd.h>
-
 #include <memory>
+#include <qcoro/qcorofwd.h>
 
 class EngineLifeline;
 class RenderEngineCore;
@@ -22,10 +21,10 @@ class DeviceScreenPlanes
 public:
     DeviceScreenPlanes(RenderEngineCore &core, const EngineLifeline &lifeline);
 
-    QCoro::Task<void> syncOverlayPlane(std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity,
-                                       RegisteredBoard &board);
-    QCoro::Task<std::shared_ptr<const Scene3DTexture>> loadUserTexture(std::shared_ptr<VXModelInstance> model,
-                                                                       RegisteredBoard &board);
+    QCoro::Task<void> syncOverlayPlane(
+        std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity, RegisteredBoard &board);
+    QCoro::Task<std::shared_ptr<const Scene3DTexture>> loadUserTexture(
+        std::shared_ptr<VXModelInstance> model, RegisteredBoard &board);
     QCoro::Task<void> applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board);
     [[nodiscard]] static bool needsUnlitMaterial(const ModelComponent &component);
     [[nodiscard]] static bool isTransparentUnlit(const ModelComponent &component);

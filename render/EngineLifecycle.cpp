@@ -6,10 +6,10 @@
 #include "render/DeviceModelCache.h"
 #include "render/EngineLifeline.h"
 #include "render/LightingAndMaterials.h"
+#include "render/OverlayTextureFactory.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
 #include "render/RenderLoop.h"
-#include "render/OverlayTextureFactory.h"
 #include "render/TextureShelf.h"
 #include "render/VXLiveExportPipeline.h"
 
@@ -25,7 +25,7 @@ constexpr double loopExitPoll = 0.016;
 } // namespace
 
 EngineLifecycle::EngineLifecycle(RenderEngineCore &core, RenderLoop &loop, BoardRegistry &registry,
-                                 LightingAndMaterials &look, DeviceModelCache &models, EngineLifeline &lifeline)
+    LightingAndMaterials &look, DeviceModelCache &models, EngineLifeline &lifeline)
     : m_core(core)
     , m_loop(loop)
     , m_registry(registry)

@@ -16,7 +16,7 @@ class EngineLifecycle
 {
 public:
     EngineLifecycle(RenderEngineCore &core, RenderLoop &loop, BoardRegistry &registry, LightingAndMaterials &look,
-                    DeviceModelCache &models, EngineLifeline &lifeline);
+        DeviceModelCache &models, EngineLifeline &lifeline);
 
     void park();
     void shutdown();

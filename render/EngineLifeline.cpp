@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <chrono>
 
 void EngineLifeline::scheduleOnMain(double seconds, std::function<void()> work)
@@ -12,6 +11,6 @@ void EngineLifeline::scheduleOnMain(double seconds, std::function<void()> work)
         m_mainScheduler(seconds, std::move(guardedWork));
         return;
     }
-    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), QCoreApplication::instance(),
-                       std::move(guardedWork));
+    QTimer::singleShot(
+        std::chrono::milliseconds(qint64(seconds * 1000)), QCoreApplication::instance(), std::move(guardedWork));
 }

@@ -19,8 +19,7 @@ public:
     void scheduleOnMain(double seconds, std::function<void()> work);
 
     // `f` wrapped so that calling it does nothing once the engine has gone.
-    template<typename F>
-    [[nodiscard]] auto guarded(F f) const
+    template <typename F> [[nodiscard]] auto guarded(F f) const
     {
         return [alive = token(), f = std::move(f)](auto &&...args) mutable {
             if (alive.lock())

@@ -3,7 +3,6 @@
 #include "render/RegisteredBoard.h"
 
 #include <QLoggingCategory>
-
 #include <algorithm>
 #include <cmath>
 
@@ -73,7 +72,7 @@ qint64 FrameDispatcher::boardPixels(const RegisteredBoard &board, QSize &renderT
     QSize size = RenderEngineCore::pixelSize(board.sizeMeters);
     if (board.renderScaleOverride != 1) {
         size = QSize(std::max(1, int(std::round(size.width() * board.renderScaleOverride))),
-                     std::max(1, int(std::round(size.height() * board.renderScaleOverride))));
+            std::max(1, int(std::round(size.height() * board.renderScaleOverride))));
     }
     const int width = std::max(1, size.width() + std::max(0, board.spanLeftPx) + std::max(0, board.spanRightPx));
     renderTargetSize = QSize(width, size.height());
@@ -109,8 +108,8 @@ bool FrameDispatcher::renderFrame()
             continue;
 
         QSize renderTargetSize;
-        const qint64 boardPixelCount =
-            m_core.withState([&](RenderEngineState &) { return boardPixels(*board, renderTargetSize); });
+        const qint64 boardPixelCount
+            = m_core.withState([&](RenderEngineState &) { return boardPixels(*board, renderTargetSize); });
 
         // The first board always draws, however large; later ones wait for the next frame.
         if (jobs > 0 && pixels + boardPixelCount > RenderEngineCore::framePixelBudget) {
@@ -156,14 +155,14 @@ int FrameDispatcher::prioritizeDirtyQueue(RenderEngineState &state, double now)
             + (baseLanguage.contains(id) ? 0 : 1);
     };
     std::stable_sort(state.dirtyQueue.begin(), state.dirtyQueue.end(),
-                     [&](const QUuid &a, const QUuid &b) { return rank(a) < rank(b); });
+        [&](const QUuid &a, const QUuid &b) { return rank(a) < rank(b); });
     return int(animating.size());
 }
 
 void FrameDispatcher::proactiveCleanup()
 {
-    const std::size_t pending =
-        m_core.withState([](RenderEngineState &state) { return state.pendingCommandBuffers.size(); });
+    const std::size_t pending
+        = m_core.withState([](RenderEngineState &state) { return state.pendingCommandBuffers.size(); });
     if (pending > proactiveCleanupPendingLimit)
         return;
     // Idle boards keep their textures: releasing them would only cost a new allocation

@@ -52,8 +52,8 @@ FrameSettling::FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline)
 {
 }
 
-Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
-                                                std::function<void(std::optional<LiveExportError>)> completion)
+Cancellable FrameSettling::waitForSettledFrames(
+    const QList<QUuid> &artboardIDs, double timeout, std::function<void(std::optional<LiveExportError>)> completion)
 {
     GM_ASSERT_MAIN_THREAD();
     if (artboardIDs.isEmpty()) {
@@ -78,13 +78,14 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
     auto wait = std::make_shared<SettleWait>();
     wait->artboardIDs = artboardIDs;
     wait->completion = std::move(completion);
-    wait->baselines =
-        m_core.withState([&](RenderEngineState &state) { return liveExportBaselines(state, artboardIDs); });
+    wait->baselines
+        = m_core.withState([&](RenderEngineState &state) { return liveExportBaselines(state, artboardIDs); });
     for (const QUuid &id : artboardIDs)
         m_core.markDirty(id);
     wait->timeout = timeout;
     wait->deadline = m_core.mediaTime() + timeout;
-    wait->completedPasses = m_core.withState([&](RenderEngineState &state) { return completedPasses(state, artboardIDs); });
+    wait->completedPasses
+        = m_core.withState([&](RenderEngineState &state) { return completedPasses(state, artboardIDs); });
 
     std::weak_ptr<SettleWait> weakWait = wait;
     wait->step = [this, weakWait] {
@@ -96,7 +97,7 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
             m_core.setWindowActive(true);
         const auto [check, passes, unavailable] = m_core.withState([&](RenderEngineState &state) {
             return std::tuple(liveExportFrameCheck(state, wait->artboardIDs, wait->baselines),
-                              completedPasses(state, wait->artboardIDs), state.renderingUnavailable);
+                completedPasses(state, wait->artboardIDs), state.renderingUnavailable);
         });
         if (unavailable) {
             wait->end(LiveExportError::renderingUnavailable());
@@ -166,33 +167,32 @@ std::uint64_t FrameSettling::completedPasses(const RenderEngineState &state, con
     return passes;
 }
 
-QHash<QUuid, LiveExportBaseline> FrameSettling::liveExportBaselines(const RenderEngineState &state,
-                                                                    const QList<QUuid> &artboardIDs)
+QHash<QUuid, LiveExportBaseline> FrameSettling::liveExportBaselines(
+    const RenderEngineState &state, const QList<QUuid> &artboardIDs)
 {
     QHash<QUuid, LiveExportBaseline> baselines;
     rebaseline(state, artboardIDs, baselines);
     return baselines;
 }
 
-void FrameSettling::rebaseline(const RenderEngineState &state, const QList<QUuid> &artboardIDs,
-                               QHash<QUuid, LiveExportBaseline> &baselines)
+void FrameSettling::rebaseline(
+    const RenderEngineState &state, const QList<QUuid> &artboardIDs, QHash<QUuid, LiveExportBaseline> &baselines)
 {
     for (const QUuid &id : artboardIDs) {
         if (const auto board = state.registered.value(id))
-            baselines.insert(id, {board->compositeAppliedSeq, board->textureGeneration, board->readbackEncodeSeq});
+            baselines.insert(id, { board->compositeAppliedSeq, board->textureGeneration, board->readbackEncodeSeq });
     }
 }
 
-LiveExportFrameCheck FrameSettling::liveExportFrameCheck(const RenderEngineState &state,
-                                                         const QList<QUuid> &artboardIDs,
-                                                         const QHash<QUuid, LiveExportBaseline> &baselines)
+LiveExportFrameCheck FrameSettling::liveExportFrameCheck(
+    const RenderEngineState &state, const QList<QUuid> &artboardIDs, const QHash<QUuid, LiveExportBaseline> &baselines)
 {
     QList<QUuid> stale;
     std::optional<QString> waiting;
     for (const QUuid &id : artboardIDs) {
         const auto board = state.registered.value(id);
         if (!board)
-            return {LiveExportFrameCheck::Missing{uuidText(id)}};
+            return { LiveExportFrameCheck::Missing { uuidText(id) } };
         const auto baseline = baselines.constFind(id);
         if (baseline == baselines.cend())
             continue;
@@ -208,10 +208,10 @@ LiveExportFrameCheck FrameSettling::liveExportFrameCheck(const RenderEngineState
             waiting = board->name;
     }
     if (!stale.isEmpty())
-        return {LiveExportFrameCheck::Stale{stale}};
+        return { LiveExportFrameCheck::Stale { stale } };
     if (waiting)
-        return {LiveExportFrameCheck::Waiting{*waiting}};
-    return {LiveExportFrameCheck::Ready{}};
+        return { LiveExportFrameCheck::Waiting { *waiting } };
+    return { LiveExportFrameCheck::Ready {} };
 }
 
 void FrameSettling::drainPendingCommandBuffers(std::function<void()> done)
@@ -220,8 +220,8 @@ void FrameSettling::drainPendingCommandBuffers(std::function<void()> done)
     const double start = m_core.mediaTime();
     auto step = std::make_shared<std::function<void()>>();
     *step = [this, start, done = std::move(done), weakStep = std::weak_ptr<std::function<void()>>(step)] {
-        const bool empty =
-            m_core.withState([](RenderEngineState &state) { return state.pendingCommandBuffers.empty(); });
+        const bool empty
+            = m_core.withState([](RenderEngineState &state) { return state.pendingCommandBuffers.empty(); });
         if (empty || m_core.mediaTime() - start >= drainLimit) {
             if (done)
                 done();

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QUuid>
-
 #include <functional>
 #include <optional>
 
@@ -19,20 +18,19 @@ public:
     FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline);
 
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
-                                                   std::function<void(std::optional<LiveExportError>)> completion);
+        std::function<void(std::optional<LiveExportError>)> completion);
     void drainPendingCommandBuffers(std::function<void()> done);
 
     // With the state lock held.
-    [[nodiscard]] static QHash<QUuid, LiveExportBaseline> liveExportBaselines(const RenderEngineState &state,
-                                                                              const QList<QUuid> &artboardIDs);
+    [[nodiscard]] static QHash<QUuid, LiveExportBaseline> liveExportBaselines(
+        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     [[nodiscard]] static LiveExportFrameCheck liveExportFrameCheck(const RenderEngineState &state,
-                                                                   const QList<QUuid> &artboardIDs,
-                                                                   const QHash<QUuid, LiveExportBaseline> &baselines);
+        const QList<QUuid> &artboardIDs, const QHash<QUuid, LiveExportBaseline> &baselines);
     // The passes the boards have completed, summed.
     [[nodiscard]] static std::uint64_t completedPasses(const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     // Takes the boards' present sequence numbers as their new baselines.
-    static void rebaseline(const RenderEngineState &state, const QList<QUuid> &artboardIDs,
-                           QHash<QUuid, LiveExportBaseline> &baselines);
+    static void rebaseline(
+        const RenderEngineState &state, const QList<QUuid> &artboardIDs, QHash<QUuid, LiveExportBaseline> &baselines);
 
 private:
     RenderEngineCore &m_core;

@@ -4,8 +4,8 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/DeviceModelLibraryKit.h"
 
-std::shared_ptr<Scene3DEntity>
-GenericDeviceBuilder::makeGenericDeviceEntity(const VXModelTransforms::OverlayPlaneConfig &config)
+std::shared_ptr<Scene3DEntity> GenericDeviceBuilder::makeGenericDeviceEntity(
+    const VXModelTransforms::OverlayPlaneConfig &config)
 {
     using Kit = DeviceModelLibraryKit;
     const VXModelTransforms::GenericDeviceRecipe recipe = VXModelTransforms::genericDeviceRecipe(config);
@@ -17,12 +17,11 @@ GenericDeviceBuilder::makeGenericDeviceEntity(const VXModelTransforms::OverlayPl
     material.faceCulling = Scene3DFaceCulling::none;
 
     if (auto ring = Kit::extrudedRing(recipe.bodySize, recipe.bodyCornerRadius, recipe.screenSize,
-                                        recipe.screenCornerRadius, recipe.extrusionDepth, recipe.chamferRadius,
-                                        recipe.boundarySegmentsPerSpan)) {
+            recipe.screenCornerRadius, recipe.extrusionDepth, recipe.chamferRadius, recipe.boundarySegmentsPerSpan)) {
         device->addChild(Kit::meshNode(recipe.bezelName, std::move(ring), material, recipe.bezelPosition));
     } else {
         auto box = Mesh3D::makeExtrudedRoundedRectangle(recipe.bodySize.x, recipe.bodySize.y, recipe.extrusionDepth,
-                                                        recipe.fallbackBoxCornerRadius, Kit::cornerSegments);
+            recipe.fallbackBoxCornerRadius, Kit::cornerSegments);
         device->addChild(Kit::meshNode(recipe.fallbackBoxName, std::move(box), material, recipe.bezelPosition));
     }
 

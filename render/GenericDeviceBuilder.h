@@ -13,6 +13,6 @@ class GenericDeviceBuilder
 public:
     // Never fails: when the bezel ring cannot be extruded (no bezel, or sizes that are
     // not finite), a rounded box named "GenericDeviceBody_Fallback" takes its place.
-    [[nodiscard]] static std::shared_ptr<Scene3DEntity>
-    makeGenericDeviceEntity(const VXModelTransforms::OverlayPlaneConfig &config);
+    [[nodiscard]] static std::shared_ptr<Scene3DEntity> makeGenericDeviceEntity(
+        const VXModelTransforms::OverlayPlaneConfig &config);
 };

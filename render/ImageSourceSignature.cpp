@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QHashFunctions>
-
 #include <charconv>
 
 namespace {
@@ -43,8 +42,8 @@ std::optional<QString> ImageSourceSignature::cacheKey() const
     const auto &file = std::get<Url>(value);
     if (!file.modDate && !file.fileSize)
         return std::nullopt;
-    const QString date = file.modDate ? shortestFraction(double(file.modDate->toMSecsSinceEpoch()) / 1000.0)
-                                      : QStringLiteral("-1.0");
+    const QString date
+        = file.modDate ? shortestFraction(double(file.modDate->toMSecsSinceEpoch()) / 1000.0) : QStringLiteral("-1.0");
     const QString size = file.fileSize ? QString::number(*file.fileSize) : QStringLiteral("-1");
     return QStringLiteral("url:%1|%2|%3").arg(file.path, date, size);
 }

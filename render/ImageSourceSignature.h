@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 #include <variant>
 
@@ -24,12 +23,12 @@ struct ImageSourceSignature {
 
     std::variant<Url, Bundle> value;
 
-    static ImageSourceSignature url(QString path, std::optional<QDateTime> modDate = std::nullopt,
-                                    std::optional<qint64> fileSize = std::nullopt)
+    static ImageSourceSignature url(
+        QString path, std::optional<QDateTime> modDate = std::nullopt, std::optional<qint64> fileSize = std::nullopt)
     {
-        return {Url{std::move(path), std::move(modDate), fileSize}};
+        return { Url { std::move(path), std::move(modDate), fileSize } };
     }
-    static ImageSourceSignature bundle(QString name) { return {Bundle{std::move(name)}}; }
+    static ImageSourceSignature bundle(QString name) { return { Bundle { std::move(name) } }; }
     // A file's path with its modification date and size (each absent when unreadable);
     // a document image's name without either; a resource's name.
     static ImageSourceSignature fromImageBlock(const VXImageBlock &block);

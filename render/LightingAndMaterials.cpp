@@ -1,12 +1,12 @@
 #include "render/LightingAndMaterials.h"
 
 #include "model/devices/VXDeviceStyle.h"
-#include "render/VXDuoRuntime.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
 #include "render/VXDeviceFinishRenderer.h"
+#include "render/VXDuoRuntime.h"
 
 #include <algorithm>
 #include <array>
@@ -71,7 +71,7 @@ PhysicallyBasedMaterial LightingAndMaterials::uiOnlyMaterial()
 }
 
 void LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                                     const RegisteredBoard &board, const QUuid &modelID)
+    const RegisteredBoard &board, const QUuid &modelID)
 {
     EntityIDSet excluded;
     const std::shared_ptr<Scene3DEntity> overlay = board.overlayForModel.value(modelID);
@@ -90,7 +90,7 @@ void LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3
 }
 
 void LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                                     const EntityIDSet &excluded, bool hasOverlayPlane)
+    const EntityIDSet &excluded, bool hasOverlayPlane)
 {
     entity.setEnabled(true);
     const bool generic = entity.name() == genericBodyName || entity.findEntity(genericBodyName);
@@ -118,8 +118,8 @@ void LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3
     }
 }
 
-void LightingAndMaterials::applyMaterialToHierarchy(const Scene3DMaterial &material, Scene3DEntity &root,
-                                                    const EntityIDSet &excluding)
+void LightingAndMaterials::applyMaterialToHierarchy(
+    const Scene3DMaterial &material, Scene3DEntity &root, const EntityIDSet &excluding)
 {
     if (excluding.contains(root.id()))
         return;
@@ -129,8 +129,8 @@ void LightingAndMaterials::applyMaterialToHierarchy(const Scene3DMaterial &mater
         applyMaterialToHierarchy(material, *child, excluding);
 }
 
-void LightingAndMaterials::applyMaterialToModelsUnder(const Scene3DMaterial &material, Scene3DEntity &root,
-                                                      const EntityIDSet &excluding)
+void LightingAndMaterials::applyMaterialToModelsUnder(
+    const Scene3DMaterial &material, Scene3DEntity &root, const EntityIDSet &excluding)
 {
     std::vector<Scene3DEntity *> entities;
     const std::function<void(Scene3DEntity &)> collect = [&](Scene3DEntity &entity) {
@@ -146,9 +146,8 @@ void LightingAndMaterials::applyMaterialToModelsUnder(const Scene3DMaterial &mat
 
 void LightingAndMaterials::setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root)
 {
-    static const std::array<QString, 3> parts = {QStringLiteral("GenericDeviceBezel"),
-                                                 QStringLiteral("GenericDeviceBackPlate"),
-                                                 QStringLiteral("GenericDeviceBody_Fallback")};
+    static const std::array<QString, 3> parts = { QStringLiteral("GenericDeviceBezel"),
+        QStringLiteral("GenericDeviceBackPlate"), QStringLiteral("GenericDeviceBody_Fallback") };
     for (const QString &name : parts)
         if (const auto part = root.findEntity(name))
             part->setEnabled(enabled);

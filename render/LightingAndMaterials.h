@@ -4,7 +4,6 @@
 
 #include <QSet>
 #include <QUuid>
-
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -36,15 +35,15 @@ public:
     void tearDownLighting();
 
     static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                          const RegisteredBoard &board, const QUuid &modelID);
+        const RegisteredBoard &board, const QUuid &modelID);
     static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                          const EntityIDSet &excluded, bool hasOverlayPlane);
+        const EntityIDSet &excluded, bool hasOverlayPlane);
     // Every model entity from `root` down; an excluded entity's whole subtree is skipped.
-    static void applyMaterialToHierarchy(const Scene3DMaterial &material, Scene3DEntity &root,
-                                         const EntityIDSet &excluding);
+    static void applyMaterialToHierarchy(
+        const Scene3DMaterial &material, Scene3DEntity &root, const EntityIDSet &excluding);
     // Every model entity from `root` down whose own id is not excluded; list lengths are kept.
-    static void applyMaterialToModelsUnder(const Scene3DMaterial &material, Scene3DEntity &root,
-                                           const EntityIDSet &excluding);
+    static void applyMaterialToModelsUnder(
+        const Scene3DMaterial &material, Scene3DEntity &root, const EntityIDSet &excluding);
     static void setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root);
     [[nodiscard]] static PhysicallyBasedMaterial clayMaterial(const Color &clayColor);
     [[nodiscard]] static PhysicallyBasedMaterial uiOnlyMaterial();
@@ -52,8 +51,8 @@ public:
     [[nodiscard]] static QSet<std::uint64_t> deviceExclusionSet(const RegisteredBoard &board, const QUuid &modelID);
     // Depth first; skips excluded entities with their subtrees and the screen, fill and
     // camera slots of the foldable runtime's rig.
-    static void findUnlitMaterial(const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding,
-                                  const VXDuoRuntime *duo);
+    static void findUnlitMaterial(
+        const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo);
 
 private:
     RenderEngineCore &m_core;

@@ -13,5 +13,5 @@ struct LightingConfig {
     Float3 eulerDegrees;
     friend bool operator==(const LightingConfig &, const LightingConfig &) = default;
 
-    static LightingConfig defaultConfig() { return {QStringLiteral("studio"), 0.01f, {180, 180, 0}}; }
+    static LightingConfig defaultConfig() { return { QStringLiteral("studio"), 0.01f, { 180, 180, 0 } }; }
 };

@@ -8,7 +8,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -18,8 +17,8 @@ namespace {
 QImage premultiplied(const QImage &image)
 {
     return image.format() == QImage::Format_ARGB32_Premultiplied
-               ? image
-               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // One text per picture: which kind of reference, then its URL or name.
@@ -77,7 +76,7 @@ Placed makeShadow(const Placed &source, const VXShadowStyle &style, double alpha
         gaussianBlurCoverage(coverage, sigma);
     Color tint = style.color;
     tint.a = 1;
-    return {colorizeCoverage(coverage, tint, alpha), QTransform::fromTranslate(dx - margin, dy - margin)};
+    return { colorizeCoverage(coverage, tint, alpha), QTransform::fromTranslate(dx - margin, dy - margin) };
 }
 
 void drawPlaced(QPainter &painter, const Placed &placed)
@@ -89,8 +88,8 @@ void drawPlaced(QPainter &painter, const Placed &placed)
 }
 
 // The strip's region as an image placed so that its seam lands on the board's edge.
-std::optional<Placed> makeStripImage(const LiveCompositor::SpanStrip &strip, int outWidth, int outHeight,
-                                     bool forShadow)
+std::optional<Placed> makeStripImage(
+    const LiveCompositor::SpanStrip &strip, int outWidth, int outHeight, bool forShadow)
 {
     if (strip.texture.isNull() || strip.texture.width() <= 0 || strip.texture.height() <= 0)
         return std::nullopt;
@@ -112,17 +111,15 @@ std::optional<Placed> makeStripImage(const LiveCompositor::SpanStrip &strip, int
     const double destination = strip.seamEdge == SpanSeamEdge::leading ? 0.0 : double(outWidth);
     // Scaling keeps the strip's bottom edge on the board's bottom edge.
     const QTransform toOutput(sx, 0, 0, sy, (cropX - seam) * sx + destination, outHeight - hs * sy);
-    return Placed{premultiplied(strip.texture).copy(cropX, 0, cropWidth, hs), toOutput};
+    return Placed { premultiplied(strip.texture).copy(cropX, 0, cropWidth, hs), toOutput };
 }
 
 } // namespace
 
 std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUuid &artboardID,
-                                                const std::optional<VXArtboardBackgroundStyle> &backgroundStyle,
-                                                const std::optional<VXShadowStyle> &shadowStyle,
-                                                const std::optional<QImage> &overlayImage,
-                                                const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop,
-                                                bool applyBackgroundOverride) const
+    const std::optional<VXArtboardBackgroundStyle> &backgroundStyle, const std::optional<VXShadowStyle> &shadowStyle,
+    const std::optional<QImage> &overlayImage, const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop,
+    bool applyBackgroundOverride) const
 {
     const int w = texture.width();
     const int h = texture.height();
@@ -132,13 +129,13 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     const int outWidth = cropped && centerCrop.sourceWidth < w ? std::max(centerCrop.outputWidth, 1) : w;
     const QImage source = premultiplied(texture);
 
-    Placed board{source, {}};
-    Placed shadowSource{source, {}};
+    Placed board { source, {} };
+    Placed shadowSource { source, {} };
     if (cropped) {
         const int x0 = std::clamp(centerCrop.originX, 0, w - centerCrop.sourceWidth);
         const double k = double(outWidth) / centerCrop.sourceWidth;
-        board = {source.copy(x0, 0, centerCrop.sourceWidth, h), QTransform::fromScale(k, 1)};
-        shadowSource = {source, QTransform::fromTranslate(-x0, 0) * QTransform::fromScale(k, 1)};
+        board = { source.copy(x0, 0, centerCrop.sourceWidth, h), QTransform::fromScale(k, 1) };
+        shadowSource = { source, QTransform::fromTranslate(-x0, 0) * QTransform::fromScale(k, 1) };
     }
 
     std::vector<Placed> strips;
@@ -174,12 +171,12 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
             const double ih = std::max(override.height(), 1);
             // The installed slices are cut mirrored; mirror them back.
             const QTransform mirror(-1, 0, 0, 1, override.width(), 0);
-            background = Placed{premultiplied(override), mirror * QTransform::fromScale(outWidth / iw, h / ih)};
+            background = Placed { premultiplied(override), mirror * QTransform::fromScale(outWidth / iw, h / ih) };
         }
     }
     if (!background && backgroundStyle) {
         if (auto image = renderBackground(*backgroundStyle, outWidth, h))
-            background = Placed{std::move(*image), {}};
+            background = Placed { std::move(*image), {} };
     }
 
     QImage output(outWidth, h, QImage::Format_ARGB32_Premultiplied);
@@ -196,7 +193,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     if (overlayImage && !overlayImage->isNull()) {
         const double iw = std::max(overlayImage->width(), 1);
         const double ih = std::max(overlayImage->height(), 1);
-        drawPlaced(painter, {*overlayImage, QTransform::fromScale(outWidth / iw, h / ih)});
+        drawPlaced(painter, { *overlayImage, QTransform::fromScale(outWidth / iw, h / ih) });
     }
     painter.end();
     return output;
@@ -235,8 +232,8 @@ void LiveCompositor::clearCachedBackgrounds()
     m_backgroundImageCache.removeAllObjects();
 }
 
-std::optional<QImage> LiveCompositor::renderBackground(const VXArtboardBackgroundStyle &style, int width,
-                                                       int height) const
+std::optional<QImage> LiveCompositor::renderBackground(
+    const VXArtboardBackgroundStyle &style, int width, int height) const
 {
     if (width <= 0 || height <= 0)
         return std::nullopt;
@@ -314,8 +311,8 @@ std::optional<QImage> LiveCompositor::decodeBackgroundImage(const ImageRef &ref)
     } else {
         // Document and bundle names are both looked for among the application's resources.
         const QString name = ref.documentName().value_or(ref.bundleName().value_or(QString()));
-        for (const QString &candidate : {name, name + QStringLiteral(".png"), name + QStringLiteral(".jpg"),
-                                         name + QStringLiteral(".jpeg")}) {
+        for (const QString &candidate :
+            { name, name + QStringLiteral(".png"), name + QStringLiteral(".jpg"), name + QStringLiteral(".jpeg") }) {
             path = FileLocations::resourcePath(candidate);
             if (!path.isEmpty())
                 break;

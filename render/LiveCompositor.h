@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QImage>
 #include <QUuid>
-
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -62,11 +61,9 @@ public:
     // `texture` is the board's render (devices on transparency, top row first). Nothing
     // when it has no area; the caller then keeps its previous image.
     [[nodiscard]] std::optional<QImage> composite(const QImage &texture, const QUuid &artboardID,
-                                                  const std::optional<VXArtboardBackgroundStyle> &backgroundStyle,
-                                                  const std::optional<VXShadowStyle> &shadowStyle,
-                                                  const std::optional<QImage> &overlayImage,
-                                                  const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop,
-                                                  bool applyBackgroundOverride) const;
+        const std::optional<VXArtboardBackgroundStyle> &backgroundStyle,
+        const std::optional<VXShadowStyle> &shadowStyle, const std::optional<QImage> &overlayImage,
+        const std::vector<SpanStrip> &inboundStrips, CenterCrop centerCrop, bool applyBackgroundOverride) const;
 
     // The lock of the background image cache and the background overrides. The export
     // pipeline installs overrides while holding it.
@@ -85,8 +82,8 @@ public:
     void clearCachedBackgrounds();
 
     // The background alone at the given size; nothing when it cannot be drawn.
-    [[nodiscard]] std::optional<QImage> renderBackground(const VXArtboardBackgroundStyle &style, int width,
-                                                         int height) const;
+    [[nodiscard]] std::optional<QImage> renderBackground(
+        const VXArtboardBackgroundStyle &style, int width, int height) const;
     // The rectangle an image of `imageSize` takes inside `bounds` under a fill mode.
     [[nodiscard]] static QRectF fillRect(QSizeF imageSize, const QRectF &bounds, FillMode fill);
     // A background picture: a local file, or an application resource by name.
@@ -96,6 +93,6 @@ private:
     [[nodiscard]] std::optional<QImage> backgroundImage(const ImageRef &ref) const;
 
     mutable std::mutex m_cacheLock;
-    mutable OverlayImageCache m_backgroundImageCache{maxCachedBackgrounds, maxCachedBackgroundBytes};
+    mutable OverlayImageCache m_backgroundImageCache { maxCachedBackgrounds, maxCachedBackgroundBytes };
     QHash<QUuid, QImage> m_backgroundOverrides;
 };

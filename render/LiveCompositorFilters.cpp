@@ -5,7 +5,6 @@
 #include <QColorSpace>
 #include <QPainter>
 #include <QThread>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,9 +20,9 @@ std::array<int, 3> boxWidths(double sigma)
     if (lower % 2 == 0)
         --lower;
     const int upper = lower + 2;
-    const double m = std::round((12 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3 * 3)
-                                / (-4.0 * lower - 4));
-    std::array<int, 3> widths{};
+    const double m
+        = std::round((12 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3 * 3) / (-4.0 * lower - 4));
+    std::array<int, 3> widths {};
     for (int i = 0; i < 3; ++i)
         widths[i] = i < m ? lower : upper;
     return widths;
@@ -79,11 +78,11 @@ void boxColumns(const uchar *source, uchar *bits, qsizetype bytesPerLine, int w,
 
 // Runs work(begin, end) over [0, count) in ranges on several threads when `pixels` is
 // large enough to pay for them; each range gives the same bytes it would alone.
-template<typename Work>
-void splitAcrossThreads(int count, qint64 pixels, const Work &work)
+template <typename Work> void splitAcrossThreads(int count, qint64 pixels, const Work &work)
 {
     const qint64 byWork = pixels / (512 * 1024);
-    const int parts = int(std::clamp<qint64>(std::min<qint64>(byWork, QThread::idealThreadCount()), 1, std::max(1, count)));
+    const int parts
+        = int(std::clamp<qint64>(std::min<qint64>(byWork, QThread::idealThreadCount()), 1, std::max(1, count)));
     const auto bound = [&](int i) { return int(qint64(count) * i / parts); };
     runParts(parts, [&](int i) { work(bound(i), bound(i + 1)); });
 }
@@ -121,8 +120,8 @@ void gaussianBlurCoverage(QImage &coverage, double sigma)
         });
         for (int y = 0; y < h; ++y)
             std::copy_n(bits + qsizetype(y) * bytesPerLine, w, source.begin() + qsizetype(y) * w);
-        splitAcrossThreads(w, pixels,
-                           [&](int x0, int x1) { boxColumns(source.data(), bits, bytesPerLine, w, h, x0, x1, r); });
+        splitAcrossThreads(
+            w, pixels, [&](int x0, int x1) { boxColumns(source.data(), bits, bytesPerLine, w, h, x0, x1, r); });
     }
 }
 
@@ -133,11 +132,11 @@ QImage colorizeCoverage(const QImage &coverage, const Color &color, double opaci
     const double k = std::clamp(opacity, 0.0, 1.0);
     const auto channel = [](double v) { return std::clamp(v, 0.0, 1.0); };
     const double r = channel(color.r), g = channel(color.g), b = channel(color.b);
-    std::array<QRgb, 256> tinted{};
+    std::array<QRgb, 256> tinted {};
     for (int level = 0; level < 256; ++level) {
         const double a = level / 255.0 * k;
         tinted[size_t(level)] = qRgba(int(std::lround(r * a * 255)), int(std::lround(g * a * 255)),
-                                      int(std::lround(b * a * 255)), int(std::lround(a * 255)));
+            int(std::lround(b * a * 255)), int(std::lround(a * 255)));
     }
     for (int y = 0; y < alpha.height(); ++y) {
         const uchar *src = alpha.constScanLine(y);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 #include <utility>
 
@@ -21,7 +20,8 @@ public:
     };
 
     explicit LiveExportError(Code errorCode = Code::coreUnavailable, QString boardName = {})
-        : code(errorCode), board(std::move(boardName))
+        : code(errorCode)
+        , board(std::move(boardName))
     {
     }
 
@@ -33,10 +33,7 @@ public:
     {
         return LiveExportError(Code::settleTimeout, std::move(board));
     }
-    static LiveExportError staleFrame(QString board)
-    {
-        return LiveExportError(Code::staleFrame, std::move(board));
-    }
+    static LiveExportError staleFrame(QString board) { return LiveExportError(Code::staleFrame, std::move(board)); }
     static LiveExportError compositeFailed(QString board)
     {
         return LiveExportError(Code::compositeFailed, std::move(board));

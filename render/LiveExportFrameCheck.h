@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
-
 #include <variant>
 
 // What a look at the boards of an export found.

@@ -1,13 +1,11 @@
 #include "render/MultiOverlayKey.h"
 
 #include <QHashFunctions>
-
 #include <algorithm>
 
 namespace {
 
-template<typename T>
-std::vector<const T *> byIndex(const std::vector<T> &items)
+template <typename T> std::vector<const T *> byIndex(const std::vector<T> &items)
 {
     std::vector<const T *> sorted;
     sorted.reserve(items.size());
@@ -22,8 +20,8 @@ std::vector<const T *> byIndex(const std::vector<T> &items)
 bool operator==(const MultiOverlayKey &a, const MultiOverlayKey &b)
 {
     return a.canvasSizePx.width() == b.canvasSizePx.width() && a.canvasSizePx.height() == b.canvasSizePx.height()
-           && a.cgScale == b.cgScale && a.interactive == b.interactive && a.textDescriptors == b.textDescriptors
-           && a.imageDescriptors == b.imageDescriptors;
+        && a.cgScale == b.cgScale && a.interactive == b.interactive && a.textDescriptors == b.textDescriptors
+        && a.imageDescriptors == b.imageDescriptors;
 }
 
 size_t qHash(const MultiOverlayKey &key, size_t seed)

@@ -4,7 +4,6 @@
 #include "render/TextMeshDescriptor.h"
 
 #include <QSizeF>
-
 #include <vector>
 
 // One overlay request: equal keys render the same picture. Order matters for equality;
@@ -23,7 +22,6 @@ struct MultiOverlayKey {
 
 size_t qHash(const MultiOverlayKey &key, size_t seed = 0);
 
-template<>
-struct std::hash<MultiOverlayKey> {
+template <> struct std::hash<MultiOverlayKey> {
     size_t operator()(const MultiOverlayKey &key) const { return qHash(key); }
 };

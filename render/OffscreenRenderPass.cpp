@@ -12,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -111,8 +110,7 @@ OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
     return m_gpu;
 }
 
-bool OffscreenRenderPass::onMainThread(const std::function<void(const std::shared_ptr<Hop> &)> &work,
-                                       Rendered *result)
+bool OffscreenRenderPass::onMainThread(const std::function<void(const std::shared_ptr<Hop> &)> &work, Rendered *result)
 {
     auto hop = std::make_shared<Hop>();
     if (isMainThread()) {
@@ -268,7 +266,7 @@ void OffscreenRenderPass::setupTexture(RegisteredBoard &board)
     std::optional<RenderTarget> target = m_core.textureShelf().takeRenderTarget(size.width(), size.height());
     if (!target) {
         // The renderer keeps the framebuffers; a target here is the board's claim on one size.
-        target = RenderTarget{std::make_shared<QSize>(size), std::make_shared<QSize>(size)};
+        target = RenderTarget { std::make_shared<QSize>(size), std::make_shared<QSize>(size) };
     }
     m_core.withState([&](RenderEngineState &) {
         board.lowLevelTexture = target->lowLevel;
@@ -301,16 +299,16 @@ void OffscreenRenderPass::aimCamera(const RegisteredBoard &board, Scene3DEntity 
     const auto [projection, fov, orthoHeight, desc] = m_core.withState([&](RenderEngineState &) {
         return std::tuple(board.cameraProjection, board.perspectiveFOVDeg, board.orthoHeight, board.cameraDesc);
     });
-    const Float3 position = desc.lookAt + Float3{0, 0, desc.distance};
+    const Float3 position = desc.lookAt + Float3 { 0, 0, desc.distance };
     if (projection == CameraProjectionMode::perspective) {
         Scene3DEntity &camera = *m_core.camera();
-        camera.look(desc.lookAt, position, {0, 1, 0});
+        camera.look(desc.lookAt, position, { 0, 1, 0 });
         camera.camera->projection = CameraProjection::perspective;
         camera.camera->fieldOfViewDegrees = fov;
         activeCamera = &camera;
     } else {
         Scene3DEntity &camera = *m_core.orthoCamera();
-        camera.look(desc.lookAt, position, {0, 1, 0});
+        camera.look(desc.lookAt, position, { 0, 1, 0 });
         camera.camera->projection = CameraProjection::orthographic;
         // The board's scale is half the visible height; the renderer takes the whole.
         camera.camera->viewHeight = 2 * std::max(orthoHeight * 0.5f, 0.00001f);
@@ -318,8 +316,8 @@ void OffscreenRenderPass::aimCamera(const RegisteredBoard &board, Scene3DEntity 
     }
 }
 
-void OffscreenRenderPass::renderBoard(const std::shared_ptr<RegisteredBoard> &board,
-                                      std::function<void(Rendered)> finish)
+void OffscreenRenderPass::renderBoard(
+    const std::shared_ptr<RegisteredBoard> &board, std::function<void(Rendered)> finish)
 {
     // The hop may have waited in the queue while the board was unregistered or the
     // engine parked: such a pass is not started.
@@ -390,8 +388,8 @@ bool OffscreenRenderPass::skipsReadback(const RegisteredBoard &board, bool manip
     return now - board.lastCompositeTime < interval;
 }
 
-std::shared_ptr<ReadbackTexture> OffscreenRenderPass::takeSpareReadback(RegisteredBoard &board, int width,
-                                                                        int height, int pixelFormat)
+std::shared_ptr<ReadbackTexture> OffscreenRenderPass::takeSpareReadback(
+    RegisteredBoard &board, int width, int height, int pixelFormat)
 {
     if (board.spanLeftPx > 0 || board.spanRightPx > 0 || board.compositeIssueSeq != board.compositeAppliedSeq)
         return nullptr;
@@ -516,7 +514,7 @@ void OffscreenRenderPass::commandBufferCompleted(const Frame &frame, bool readBa
 }
 
 void OffscreenRenderPass::publishReadback(const QUuid &artboardID, const std::shared_ptr<ReadbackTexture> &readback,
-                                          std::uint64_t encodeSeq, std::uint64_t generation)
+    std::uint64_t encodeSeq, std::uint64_t generation)
 {
     const bool published = m_core.withState([&](RenderEngineState &state) {
         const std::shared_ptr<RegisteredBoard> board = state.registered.value(artboardID);
@@ -570,5 +568,5 @@ void OffscreenRenderPass::refreshSpanDependents(const QUuid &artboardID)
 
 void OffscreenRenderPass::postArtboardDidRender(const QUuid &artboardID)
 {
-    ArtboardDidRender{artboardID}.post(m_core);
+    ArtboardDidRender { artboardID }.post(m_core);
 }

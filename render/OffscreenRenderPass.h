@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QSize>
 #include <QUuid>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -84,14 +83,14 @@ public:
     [[nodiscard]] static bool skipsReadback(const RegisteredBoard &board, bool manipulated, double now);
     // With the state lock held: a spare of the rendered size, only for a board without
     // span extents and without an outstanding composite.
-    [[nodiscard]] static std::shared_ptr<ReadbackTexture> takeSpareReadback(RegisteredBoard &board, int width,
-                                                                            int height, int pixelFormat);
+    [[nodiscard]] static std::shared_ptr<ReadbackTexture> takeSpareReadback(
+        RegisteredBoard &board, int width, int height, int pixelFormat);
     // With the state lock held: boards with span extents keep no spares; others keep 3.
     static void recycleReadback(std::shared_ptr<ReadbackTexture> texture, RegisteredBoard &board);
     // Main thread: a finished readback becomes the board's unless its render target was
     // replaced since it was encoded.
     void publishReadback(const QUuid &artboardID, const std::shared_ptr<ReadbackTexture> &readback,
-                         std::uint64_t encodeSeq, std::uint64_t generation);
+        std::uint64_t encodeSeq, std::uint64_t generation);
 
     // The picture a readback texture holds.
     [[nodiscard]] static QImage readbackImage(const ReadbackTexture &texture);

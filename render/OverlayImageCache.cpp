@@ -24,7 +24,7 @@ void OverlayImageCache::setObject(const QString &key, const QImage &image, qint6
         m_entries.erase(*found);
         m_index.remove(key);
     }
-    m_entries.push_front({key, image, cost});
+    m_entries.push_front({ key, image, cost });
     m_index.insert(key, m_entries.begin());
     m_totalCost += cost;
     evictLocked();

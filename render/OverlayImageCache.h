@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
-
 #include <list>
 #include <mutex>
 #include <optional>

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <algorithm>
 
 namespace {
@@ -20,7 +19,7 @@ bool hasBlocks(const RegisteredBoard &board)
 std::optional<QImage> adopt(RegisteredBoard &board, const MultiOverlayKey &key, const TextTextureResult &result)
 {
     if (const auto *success = result.asSuccess()) {
-        board.cachedOverlay = std::pair{key, success->image};
+        board.cachedOverlay = std::pair { key, success->image };
         return success->image;
     }
     if (board.cachedOverlay)
@@ -38,8 +37,7 @@ std::optional<QImage> cachedFor(const RegisteredBoard &board, const MultiOverlay
 } // namespace
 
 MultiOverlayKey OverlayRenderer::overlayKey(const std::vector<VXTextBlock> &textBlocks,
-                                            const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
-                                            int spanLeftPx, int spanRightPx, Float2 sizeMeters)
+    const std::vector<VXImageBlock> &imageBlocks, QSize textureSize, int spanLeftPx, int spanRightPx, Float2 sizeMeters)
 {
     const int spans = (spanLeftPx < 1 ? 0 : spanLeftPx) + (spanRightPx < 1 ? 0 : spanRightPx);
     const double width = std::max(textureSize.width() - spans, 1);
@@ -67,14 +65,14 @@ MultiOverlayKey OverlayRenderer::overlayKey(const std::vector<VXTextBlock> &text
         d.index = block.index;
         if (block.textBackground) {
             const VXTextBackground &background = *block.textBackground;
-            d.backgroundStyle = TextBackgroundStyle::roundedRect(background.color, background.hPadding,
-                                                                 background.vPadding, background.cornerRadius);
+            d.backgroundStyle = TextBackgroundStyle::roundedRect(
+                background.color, background.hPadding, background.vPadding, background.cornerRadius);
         }
         d.groupOpacity = 1.0;
         for (const VXTextStroke &stroke : block.textStrokes)
-            d.textStrokes.push_back({stroke.color, stroke.width});
+            d.textStrokes.push_back({ stroke.color, stroke.width });
         for (const VXTextShadow &shadow : block.textShadows)
-            d.textShadows.push_back({shadow.color, shadow.radius, shadow.x, shadow.y});
+            d.textShadows.push_back({ shadow.color, shadow.radius, shadow.x, shadow.y });
         d.lineSpacingMultiple = block.lineSpacingMultiple;
         d.usesTopAnchoredLineHeight = block.usesTopAnchoredLineHeight;
         d.scaleToSingleLine = block.scaleToSingleLine;
@@ -101,8 +99,8 @@ MultiOverlayKey OverlayRenderer::overlayKey(const std::vector<VXTextBlock> &text
 
 MultiOverlayKey OverlayRenderer::overlayKey(const RegisteredBoard &board)
 {
-    return overlayKey(board.textBlocks, board.imageBlocks, board.textureSize, board.spanLeftPx, board.spanRightPx,
-                      board.sizeMeters);
+    return overlayKey(
+        board.textBlocks, board.imageBlocks, board.textureSize, board.spanLeftPx, board.spanRightPx, board.sizeMeters);
 }
 
 std::optional<QImage> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
@@ -114,14 +112,13 @@ std::optional<QImage> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
     const MultiOverlayKey key = overlayKey(board);
     if (auto cached = cachedFor(board, key))
         return cached;
-    const TextTextureResult result =
-        OverlayTextureFactory::renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx,
-                                                      key.cgScale, OverlayTextureFactory::systemAccentColor());
+    const TextTextureResult result = OverlayTextureFactory::renderCompositeOverlay(key.textDescriptors,
+        key.imageDescriptors, key.canvasSizePx, key.cgScale, OverlayTextureFactory::systemAccentColor());
     return adopt(board, key, result);
 }
 
-void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-                                   std::function<void(std::optional<QImage>)> completion)
+void OverlayRenderer::overlayImage(
+    const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion)
 {
     if (!hasBlocks(*board)) {
         board->cachedOverlay.reset();

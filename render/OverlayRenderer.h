@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QSize>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,12 +24,12 @@ public:
     // The board's blocks as one overlay request at its content size.
     [[nodiscard]] static MultiOverlayKey overlayKey(const RegisteredBoard &board);
     [[nodiscard]] static MultiOverlayKey overlayKey(const std::vector<VXTextBlock> &textBlocks,
-                                                    const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
-                                                    int spanLeftPx, int spanRightPx, Float2 sizeMeters);
+        const std::vector<VXImageBlock> &imageBlocks, QSize textureSize, int spanLeftPx, int spanRightPx,
+        Float2 sizeMeters);
     // Synchronous: the cached overlay while its key holds, else drawn on the spot.
     static std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
     // Through the shared factory, which joins equal requests; `completion` runs on the
     // main thread.
-    static void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-                             std::function<void(std::optional<QImage>)> completion);
+    static void overlayImage(
+        const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion);
 };

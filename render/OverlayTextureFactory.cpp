@@ -13,16 +13,14 @@
 #include <QPalette>
 #include <QThread>
 #include <QThreadPool>
-
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
 namespace {
 
-const QStringList resourceExtensions{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                     QStringLiteral("pdf"),  QStringLiteral("heic"), QStringLiteral("heif"),
-                                     QStringLiteral("webp")};
+const QStringList resourceExtensions { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+    QStringLiteral("pdf"), QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp") };
 
 std::optional<QImage> decodeFile(const QString &path)
 {
@@ -45,11 +43,10 @@ std::optional<QImage> decodeFile(const QString &path)
 bool hasParentReference(const QString &text)
 {
     return text.split(QLatin1Char('/')).contains(QStringLiteral(".."))
-           || text.split(QLatin1Char('\\')).contains(QStringLiteral(".."));
+        || text.split(QLatin1Char('\\')).contains(QStringLiteral(".."));
 }
 
-template<typename T>
-std::vector<const T *> sortedByIndex(const std::vector<T> &items)
+template <typename T> std::vector<const T *> sortedByIndex(const std::vector<T> &items)
 {
     std::vector<const T *> sorted;
     for (const T &item : items)
@@ -87,7 +84,8 @@ QColor withAlpha(QColor color, double alpha)
 } // namespace
 
 OverlayTextureFactory::OverlayTextureFactory(Sleeper sleeper)
-    : m_sleeper(sleeper ? std::move(sleeper) : Sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }))
+    : m_sleeper(
+        sleeper ? std::move(sleeper) : Sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }))
     , m_pool(std::make_unique<QThreadPool>())
 {
     m_pool->setObjectName(QStringLiteral("com.oriel.Glimmet.OverlayTextures"));
@@ -183,9 +181,8 @@ QColor OverlayTextureFactory::systemAccentColor()
 }
 
 TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
-                                                                const std::vector<ImageOverlayDescriptor> &imageDescriptors,
-                                                                QSizeF canvasSizePx, double cgScale,
-                                                                std::optional<QColor> accentColor)
+    const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+    std::optional<QColor> accentColor)
 {
     const QColor accent = accentColor.value_or(systemAccentColor());
     const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
@@ -212,7 +209,7 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
     const auto layerGeometry = [&](const ImageOverlayDescriptor &d) {
         const QPointF centre(d.xPct * W / 100, d.yPct * H / 100);
         const double width = std::max(d.scalePct * givenW / 100, 1.0);
-        return std::pair{centre, width};
+        return std::pair { centre, width };
     };
     for (const ImageOverlayDescriptor *d : images) {
         const auto [centre, w] = layerGeometry(*d);
@@ -251,15 +248,15 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
         const double right = std::clamp(W - rightInset, 0.0, W);
         if (right < left)
             continue;
-        guides.push_back({left, right, drawn.isNull() ? QRectF() : drawn.intersected(QRectF(0, 0, W, H))});
+        guides.push_back({ left, right, drawn.isNull() ? QRectF() : drawn.intersected(QRectF(0, 0, W, H)) });
     }
 
     const QColor stroke = withAlpha(accent, 0.92);
     for (const Guide &guide : guides) {
         const double bottom = std::max(H - 6, 6.0);
-        for (const double gx : {guide.left, guide.right}) {
+        for (const double gx : { guide.left, guide.right }) {
             QPen dashed(stroke, 2);
-            dashed.setDashPattern({8.0 / 2, 6.0 / 2});
+            dashed.setDashPattern({ 8.0 / 2, 6.0 / 2 });
             dashed.setDashOffset(0);
             dashed.setCapStyle(Qt::FlatCap);
             painter.setPen(dashed);
@@ -279,20 +276,18 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
         painter.setPen(QPen(stroke, 2));
         painter.drawPath(highlight);
 
-        QFont labelFont = TextTextureFactory::resolveFont(TextTextureFactory::systemFamily(), FontWeight::semibold,
-                                                          false, 11);
-        const QString label = QCoreApplication::translate(
-            "OverlayTextureFactory", "Drag to reposition",
+        QFont labelFont
+            = TextTextureFactory::resolveFont(TextTextureFactory::systemFamily(), FontWeight::semibold, false, 11);
+        const QString label = QCoreApplication::translate("OverlayTextureFactory", "Drag to reposition",
             "Canvas text selection hint indicating the user can drag the text block up or down");
         const QFontMetricsF metrics(labelFont, &canvas);
         const QSizeF labelSize(metrics.horizontalAdvance(label), metrics.height());
         const QSizeF pill(labelSize.width() + 16, labelSize.height() + 8);
-        const double pillX = std::min(std::max(text.center().x() - pill.width() / 2, 4.0),
-                                      std::max(W - pill.width() - 4, 4.0));
+        const double pillX
+            = std::min(std::max(text.center().x() - pill.width() / 2, 4.0), std::max(W - pill.width() - 4, 4.0));
         const double above = text.top() - pill.height() - 8;
-        const double pillY = above >= 4 ? above
-                                        : std::min(std::max(text.bottom() + 8, 4.0),
-                                                   std::max(H - pill.height() - 4, 4.0));
+        const double pillY
+            = above >= 4 ? above : std::min(std::max(text.bottom() + 8, 4.0), std::max(H - pill.height() - 4, 4.0));
         QPainterPath pillPath;
         pillPath.addRoundedRect(QRectF(QPointF(pillX, pillY), pill), pill.height() / 2, pill.height() / 2);
         painter.fillPath(pillPath, withAlpha(accent, 0.96));
@@ -319,13 +314,12 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
     return TextTextureResult::success(canvas, QRectF(0, 0, pixelWidth, pixelHeight));
 }
 
-std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(std::vector<TextMeshDescriptor> textDescriptors,
-                                                                          std::vector<ImageOverlayDescriptor> imageDescriptors,
-                                                                          QSizeF canvasSizePx, double cgScale,
-                                                                          bool interactive)
+std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(
+    std::vector<TextMeshDescriptor> textDescriptors, std::vector<ImageOverlayDescriptor> imageDescriptors,
+    QSizeF canvasSizePx, double cgScale, bool interactive)
 {
-    return overlayImage(MultiOverlayKey{canvasSizePx, cgScale, interactive, std::move(textDescriptors),
-                                        std::move(imageDescriptors)});
+    return overlayImage(MultiOverlayKey {
+        canvasSizePx, cgScale, interactive, std::move(textDescriptors), std::move(imageDescriptors) });
 }
 
 std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(const MultiOverlayKey &key)
@@ -333,13 +327,14 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::overlayImage(const 
     return request(key, {});
 }
 
-void OverlayTextureFactory::overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
+void OverlayTextureFactory::overlayImage(
+    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
 {
     (void)request(key, std::move(done));
 }
 
-std::shared_future<TextTextureResult> OverlayTextureFactory::request(const MultiOverlayKey &key,
-                                                                     std::function<void(const TextTextureResult &)> done)
+std::shared_future<TextTextureResult> OverlayTextureFactory::request(
+    const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done)
 {
     if (key.textDescriptors.empty() && key.imageDescriptors.empty()) {
         const TextTextureResult failed = TextTextureResult::failure(OverlayTextureError::noDescriptors);
@@ -366,8 +361,8 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(const Multi
     ++m_running;
     m_pool->start([this, key, accent, promise] {
         m_sleeper(key.interactive ? interactiveDelay : settledDelay);
-        const TextTextureResult result =
-            renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
+        const TextTextureResult result
+            = renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
         std::vector<std::function<void(const TextTextureResult &)>> waiters;
         {
             // Gone from the table before anyone sees the result: a later equal request renders again.

@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QSizeF>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -31,8 +30,8 @@ public:
     // Waits the short delay in front of a render; tests pass their own.
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
-    static constexpr std::chrono::milliseconds interactiveDelay{8};
-    static constexpr std::chrono::milliseconds settledDelay{50};
+    static constexpr std::chrono::milliseconds interactiveDelay { 8 };
+    static constexpr std::chrono::milliseconds settledDelay { 50 };
 
     explicit OverlayTextureFactory(Sleeper sleeper = {});
     ~OverlayTextureFactory();
@@ -55,19 +54,17 @@ public:
 
     // Draws the layers into one transparent image of the canvas size: images beneath
     // texts, each kind by ascending index, selection marks on top.
-    [[nodiscard]] static TextTextureResult renderCompositeOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
-                                                                  const std::vector<ImageOverlayDescriptor> &imageDescriptors,
-                                                                  QSizeF canvasSizePx, double cgScale,
-                                                                  std::optional<QColor> accentColor = std::nullopt);
+    [[nodiscard]] static TextTextureResult renderCompositeOverlay(
+        const std::vector<TextMeshDescriptor> &textDescriptors,
+        const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
+        std::optional<QColor> accentColor = std::nullopt);
     // The colour of selection marks: the palette's highlight colour.
     [[nodiscard]] static QColor systemAccentColor();
 
     // The de-duplicating request: joins an equal request under way, else waits the short
     // delay and renders on the thread pool. Two empty lists fail at once.
     [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(std::vector<TextMeshDescriptor> textDescriptors,
-                                                                     std::vector<ImageOverlayDescriptor> imageDescriptors,
-                                                                     QSizeF canvasSizePx, double cgScale,
-                                                                     bool interactive);
+        std::vector<ImageOverlayDescriptor> imageDescriptors, QSizeF canvasSizePx, double cgScale, bool interactive);
     [[nodiscard]] std::shared_future<TextTextureResult> overlayImage(const MultiOverlayKey &key);
     // The same, answering through `done` on the rendering thread (at once for two empty lists).
     void overlayImage(const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
@@ -81,8 +78,8 @@ private:
         std::shared_future<TextTextureResult> future;
         std::vector<std::function<void(const TextTextureResult &)>> waiters;
     };
-    std::shared_future<TextTextureResult> request(const MultiOverlayKey &key,
-                                                  std::function<void(const TextTextureResult &)> done);
+    std::shared_future<TextTextureResult> request(
+        const MultiOverlayKey &key, std::function<void(const TextTextureResult &)> done);
 
     Sleeper m_sleeper;
     // Renders wait out their delay here, not on the global pool that screenshot reads use.

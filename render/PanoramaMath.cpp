@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,8 +50,8 @@ QUuid PanoramaMath::baseID(const VXArtboard &artboard)
     return artboard.id();
 }
 
-std::optional<PanoramaMath::Row> PanoramaMath::panoramaRow(const VXArtboard &artboard,
-                                                           const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+std::optional<PanoramaMath::Row> PanoramaMath::panoramaRow(
+    const VXArtboard &artboard, const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
     if (!isAppStoreScreenshot(artboard))
         return std::nullopt;
@@ -79,7 +78,7 @@ std::optional<PanoramaMath::Row> PanoramaMath::panoramaRow(const VXArtboard &art
         QString name = representative->name().trimmed();
         if (name.isEmpty())
             name = QStringLiteral("Artboard");
-        items.push_back({base, name, representative->sequenceIndex(), representative});
+        items.push_back({ base, name, representative->sequenceIndex(), representative });
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -101,9 +100,8 @@ std::optional<PanoramaMath::Row> PanoramaMath::panoramaRow(const VXArtboard &art
     return row;
 }
 
-std::optional<PanoramaMath::Slice> PanoramaMath::slice(const VXArtboard &artboard,
-                                                       const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                       QSizeF canvasSize)
+std::optional<PanoramaMath::Slice> PanoramaMath::slice(
+    const VXArtboard &artboard, const std::vector<std::shared_ptr<VXArtboard>> &artboards, QSizeF canvasSize)
 {
     const double W = canvasSize.width();
     const double H = canvasSize.height();
@@ -131,7 +129,7 @@ std::optional<PanoramaMath::Slice> PanoramaMath::slice(const VXArtboard &artboar
         plan.gapPx = double(std::llround(P * double(gapUnits)));
         plan.offsetPx = (W + plan.gapPx) * (plan.index - 1);
         plan.giantSizePx = QSizeF(W * n + plan.gapPx * (n - 1), H);
-        return Slice{plan, plan.giantSizePx.width() / std::max(H, 1.0)};
+        return Slice { plan, plan.giantSizePx.width() / std::max(H, 1.0) };
     }
     if (std::any_of(sizes.begin(), sizes.end(), [](Float2 s) { return !(s.x > 0) || !(s.y > 0); }))
         return std::nullopt;
@@ -151,7 +149,7 @@ std::optional<PanoramaMath::Slice> PanoramaMath::slice(const VXArtboard &artboar
     if (!(std::abs(tallest - b) <= b * 0.00001))
         giantHeight = H <= P * tallest ? P * tallest : H;
     plan.giantSizePx = QSizeF(rowWidthUnits * P, giantHeight);
-    return Slice{plan, rowWidthUnits / tallest};
+    return Slice { plan, rowWidthUnits / tallest };
 }
 
 std::optional<QImage> PanoramaMath::sliceImage(const QUrl &url, const SlicePlan &plan, QSizeF pixelSize)

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,11 +51,10 @@ public:
     // The identity an artboard shares with its language and tone variants.
     [[nodiscard]] static QUuid baseID(const VXArtboard &artboard);
     // One representative per base design of the artboard's screenshot group, in order.
-    [[nodiscard]] static std::optional<Row> panoramaRow(const VXArtboard &artboard,
-                                                        const std::vector<std::shared_ptr<VXArtboard>> &artboards);
-    [[nodiscard]] static std::optional<Slice> slice(const VXArtboard &artboard,
-                                                    const std::vector<std::shared_ptr<VXArtboard>> &artboards,
-                                                    QSizeF canvasSize);
+    [[nodiscard]] static std::optional<Row> panoramaRow(
+        const VXArtboard &artboard, const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+    [[nodiscard]] static std::optional<Slice> slice(
+        const VXArtboard &artboard, const std::vector<std::shared_ptr<VXArtboard>> &artboards, QSizeF canvasSize);
     // The slice of the picture at `url`, mirrored left to right as the compositor expects
     // of installed backgrounds; reads only the plan's offset and giant size.
     [[nodiscard]] static std::optional<QImage> sliceImage(const QUrl &url, const SlicePlan &plan, QSizeF pixelSize);

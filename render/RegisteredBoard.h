@@ -2,11 +2,11 @@
 
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "model/core/VXCameraProjection.h"
-#include "model/devices/VXDeviceStyle.h"
 #include "model/core/VXImageBlock.h"
-#include "model/devices/VXModelTransforms.h"
 #include "model/core/VXShadowStyle.h"
 #include "model/core/VXTextBlock.h"
+#include "model/devices/VXDeviceStyle.h"
+#include "model/devices/VXModelTransforms.h"
 #include "platform/SimdTypes.h"
 #include "platform/scene3d/Scene3DTransform.h"
 #include "render/MultiOverlayKey.h"
@@ -21,7 +21,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-
 #include <cstdint>
 #include <limits>
 #include <memory>

@@ -122,7 +122,7 @@ void RenderEngine::markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, 
     // A later change of the same artboard replaces the earlier; animation stays off once asked.
     m_registrar.withMutation("pendingPresetDirty", [&] {
         auto &entry = m_pendingPresetDirty[artboard->id()];
-        entry = {artboard, entry.second || disableAnimation};
+        entry = { artboard, entry.second || disableAnimation };
     });
 }
 

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QUuid>
-
 #include <functional>
 #include <memory>
 #include <utility>

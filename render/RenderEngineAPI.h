@@ -4,7 +4,6 @@
 #include "model/devices/VXScreenRole.h"
 
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 
@@ -24,8 +23,7 @@ public:
     [[nodiscard]] virtual ArtboardImageStore &artboardImageStore() = 0;
 
     // Board registration: a board is drawn only while its artboard is registered.
-    virtual void registerBoard(const std::shared_ptr<VXArtboard> &artboard,
-                               const std::optional<QUuid> &documentID) = 0;
+    virtual void registerBoard(const std::shared_ptr<VXArtboard> &artboard, const std::optional<QUuid> &documentID) = 0;
     // Ignored for an artboard that is not registered.
     virtual void unregisterBoard(const QUuid &artboardID) = 0;
     // Copies the artboard into its board; ignored when it is not registered.

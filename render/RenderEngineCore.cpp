@@ -1,5 +1,6 @@
 #include "render/RenderEngineCore.h"
 
+#include "model/core/SceneUnits.h"
 #include "platform/Cancellable.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DTransform.h"
@@ -26,24 +27,21 @@
 #include "render/LiveExportFrameCheck.h"
 #include "render/MultiOverlayKey.h"
 #include "render/OverlayRenderer.h"
+#include "render/RegisteredBoard.h"
 #include "render/RenderLoop.h"
 #include "render/SpanCompositeLayout.h"
 #include "render/TextureShelf.h"
-#include "model/core/SceneUnits.h"
-#include "render/RegisteredBoard.h"
 
 #include <QThread>
-
-#include <qcoro/qcorotask.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <qcoro/qcorotask.h>
 
 namespace {
 
 // The preview quality is read by every engine without locking.
-std::atomic<bool> g_highRenderQuality{true};
+std::atomic<bool> g_highRenderQuality { true };
 
 int roundedSide(double value)
 {
@@ -104,7 +102,7 @@ struct RenderEngineCore::Private {
 };
 
 RenderEngineCore::RenderEngineCore()
-    : RenderEngineCore(Environment{})
+    : RenderEngineCore(Environment {})
 {
 }
 
@@ -140,7 +138,7 @@ QSize RenderEngineCore::pixelSize(Float2 meters)
 {
     const double perMeter = isHighRenderQuality() ? kPixelsPerSceneUnit : kLowQualityPixelsPerSceneUnit;
     // std::round rounds halves away from zero.
-    return {roundedSide(double(meters.x) * perMeter), roundedSide(double(meters.y) * perMeter)};
+    return { roundedSide(double(meters.x) * perMeter), roundedSide(double(meters.y) * perMeter) };
 }
 
 void RenderEngineCore::setHighRenderQuality(bool high)
@@ -343,14 +341,14 @@ void RenderEngineCore::invalidateScreenImage(const QUuid &modelID, const QUuid &
     d->registry.invalidateScreenImage(modelID, artboardID, role);
 }
 
-void RenderEngineCore::setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left,
-                                      const std::optional<QUuid> &right)
+void RenderEngineCore::setSpanSources(
+    const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right)
 {
     d->spans.setSpanSources(artboardID, left, right);
 }
 
-void RenderEngineCore::setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left,
-                                              std::optional<float> right)
+void RenderEngineCore::setSpanNeighborAspects(
+    const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
 {
     d->spans.setSpanNeighborAspects(artboardID, left, right);
 }
@@ -361,13 +359,13 @@ void RenderEngineCore::refreshSpanExtents(RegisteredBoard &board, const QUuid &a
 }
 
 bool RenderEngineCore::applySpanSources(RenderEngineState &state, const QUuid &artboardID,
-                                        const std::optional<QUuid> &left, const std::optional<QUuid> &right)
+    const std::optional<QUuid> &left, const std::optional<QUuid> &right)
 {
     return BoardSpans::applySpanSources(state, artboardID, left, right);
 }
 
-std::optional<QUuid> RenderEngineCore::spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
-                                                       const QUuid &source)
+std::optional<QUuid> RenderEngineCore::spanDependentID(
+    const QUuid &boardID, const RegisteredBoard &board, const QUuid &source)
 {
     return BoardSpans::spanDependentID(boardID, board, source);
 }
@@ -377,28 +375,26 @@ QList<QUuid> RenderEngineCore::spanLinkedBoardIDs(const RenderEngineState &state
     return BoardSpans::spanLinkedBoardIDs(state, artboardIDs);
 }
 
-QHash<QUuid, RenderEngineCore::SpanSourcePair> RenderEngineCore::spanSources(const RenderEngineState &state,
-                                                                             const QList<QUuid> &artboardIDs)
+QHash<QUuid, RenderEngineCore::SpanSourcePair> RenderEngineCore::spanSources(
+    const RenderEngineState &state, const QList<QUuid> &artboardIDs)
 {
     return BoardSpans::spanSources(state, artboardIDs);
 }
 
-SpanCompositeLayout RenderEngineCore::spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
-                                                          int textureHeight)
+SpanCompositeLayout RenderEngineCore::spanCompositeLayout(
+    const RegisteredBoard &board, int textureWidth, int textureHeight)
 {
     return d->spans.spanCompositeLayout(board, textureWidth, textureHeight);
 }
 
-std::optional<InboundSpanSource> RenderEngineCore::inboundStripPlacement(const std::optional<QUuid> &sourceID,
-                                                                         bool sampleLeftSide, int receiverWidthPx,
-                                                                         int receiverHeightPx)
+std::optional<InboundSpanSource> RenderEngineCore::inboundStripPlacement(
+    const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx)
 {
     return d->spans.inboundStripPlacement(sourceID, sampleLeftSide, receiverWidthPx, receiverHeightPx);
 }
 
-std::optional<LiveCompositor::SpanStrip> RenderEngineCore::inboundSpanStrip(const std::optional<QUuid> &sourceID,
-                                                                            bool sampleLeftSide, int receiverWidthPx,
-                                                                            int receiverHeightPx)
+std::optional<LiveCompositor::SpanStrip> RenderEngineCore::inboundSpanStrip(
+    const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx)
 {
     return d->spans.inboundSpanStrip(sourceID, sampleLeftSide, receiverWidthPx, receiverHeightPx);
 }
@@ -481,8 +477,8 @@ LiveCompositor &RenderEngineCore::liveCompositor()
     return d->compositor.liveCompositor();
 }
 
-void RenderEngineCore::refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
-                                        std::function<void()> done)
+void RenderEngineCore::refreshComposite(
+    const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store, std::function<void()> done)
 {
     d->compositor.refreshComposite(artboardID, store, std::move(done));
 }
@@ -498,36 +494,33 @@ void RenderEngineCore::recompositeNow(const QUuid &artboardID)
 }
 
 void RenderEngineCore::composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages,
-                                          double scale,
-                                          std::function<void(std::variant<QImage, LiveExportError>)> completion)
+    double scale, std::function<void(std::variant<QImage, LiveExportError>)> completion)
 {
-    d->compositor.composeExportImage(artboardID, includeBackground, includeTextAndImages, scale,
-                                     std::move(completion));
+    d->compositor.composeExportImage(artboardID, includeBackground, includeTextAndImages, scale, std::move(completion));
 }
 
-std::variant<QImage, LiveExportError> RenderEngineCore::fitExportImage(const QImage &image, const QString &boardName,
-                                                                       double width, double height)
+std::variant<QImage, LiveExportError> RenderEngineCore::fitExportImage(
+    const QImage &image, const QString &boardName, double width, double height)
 {
     return BoardCompositor::fitExportImage(image, boardName, width, height);
 }
 
 // Settled frames for export
 
-Cancellable RenderEngineCore::waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
-                                                   std::function<void(std::optional<LiveExportError>)> completion)
+Cancellable RenderEngineCore::waitForSettledFrames(
+    const QList<QUuid> &artboardIDs, double timeout, std::function<void(std::optional<LiveExportError>)> completion)
 {
     return d->settling.waitForSettledFrames(artboardIDs, timeout, std::move(completion));
 }
 
-QHash<QUuid, LiveExportBaseline> RenderEngineCore::liveExportBaselines(const RenderEngineState &state,
-                                                                       const QList<QUuid> &artboardIDs)
+QHash<QUuid, LiveExportBaseline> RenderEngineCore::liveExportBaselines(
+    const RenderEngineState &state, const QList<QUuid> &artboardIDs)
 {
     return FrameSettling::liveExportBaselines(state, artboardIDs);
 }
 
-LiveExportFrameCheck RenderEngineCore::liveExportFrameCheck(const RenderEngineState &state,
-                                                            const QList<QUuid> &artboardIDs,
-                                                            const QHash<QUuid, LiveExportBaseline> &baselines)
+LiveExportFrameCheck RenderEngineCore::liveExportFrameCheck(
+    const RenderEngineState &state, const QList<QUuid> &artboardIDs, const QHash<QUuid, LiveExportBaseline> &baselines)
 {
     return FrameSettling::liveExportFrameCheck(state, artboardIDs, baselines);
 }
@@ -545,8 +538,7 @@ MultiOverlayKey RenderEngineCore::overlayKey(const RegisteredBoard &board)
 }
 
 MultiOverlayKey RenderEngineCore::overlayKey(const std::vector<VXTextBlock> &textBlocks,
-                                             const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
-                                             int spanLeftPx, int spanRightPx, Float2 sizeMeters)
+    const std::vector<VXImageBlock> &imageBlocks, QSize textureSize, int spanLeftPx, int spanRightPx, Float2 sizeMeters)
 {
     return OverlayRenderer::overlayKey(textBlocks, imageBlocks, textureSize, spanLeftPx, spanRightPx, sizeMeters);
 }
@@ -556,8 +548,8 @@ std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
     return OverlayRenderer::makeOverlayImage(board);
 }
 
-void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-                                    std::function<void(std::optional<QImage>)> completion)
+void RenderEngineCore::overlayImage(
+    const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion)
 {
     // The completion comes back later from the shared factory: not after the engine went.
     OverlayRenderer::overlayImage(board, d->lifeline.guarded(std::move(completion)));
@@ -565,8 +557,8 @@ void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &boar
 
 // Board scene population
 
-void RenderEngineCore::populateBoardScene(const std::shared_ptr<RegisteredBoard> &board,
-                                          std::function<void()> completion)
+void RenderEngineCore::populateBoardScene(
+    const std::shared_ptr<RegisteredBoard> &board, std::function<void()> completion)
 {
     d->populator.populateBoardScene(board, std::move(completion));
 }
@@ -576,8 +568,8 @@ void RenderEngineCore::setBoardSceneWaitHook(BoardSceneWaitHook hook)
     d->populator.setBoardSceneWaitHook(std::move(hook));
 }
 
-void RenderEngineCore::placeDevice(RegisteredBoard &board, const QUuid &modelID, Scene3DEntity &entity,
-                                   const Scene3DTransform &target)
+void RenderEngineCore::placeDevice(
+    RegisteredBoard &board, const QUuid &modelID, Scene3DEntity &entity, const Scene3DTransform &target)
 {
     d->entities.placeDevice(board, modelID, entity, target);
 }
@@ -621,8 +613,8 @@ std::shared_ptr<Scene3DEntity> RenderEngineCore::screenEntity(const std::shared_
     return DeviceSceneGeometry::screenEntity(device);
 }
 
-QCoro::Task<void> RenderEngineCore::syncOverlayPlane(std::shared_ptr<VXModelInstance> model,
-                                                     std::shared_ptr<Scene3DEntity> entity, RegisteredBoard &board)
+QCoro::Task<void> RenderEngineCore::syncOverlayPlane(
+    std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity, RegisteredBoard &board)
 {
     return d->screens.syncOverlayPlane(std::move(model), std::move(entity), board);
 }
@@ -661,13 +653,13 @@ const std::shared_ptr<RenderLightingRig> &RenderEngineCore::lightingRig()
 }
 
 void RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                                 const RegisteredBoard &board, const QUuid &modelID)
+    const RegisteredBoard &board, const QUuid &modelID)
 {
     LightingAndMaterials::applyDeviceStyleMaterials(style, entity, clayColor, board, modelID);
 }
 
 void RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                                 const EntityIDSet &excluded, bool hasOverlayPlane)
+    const EntityIDSet &excluded, bool hasOverlayPlane)
 {
     LightingAndMaterials::applyDeviceStyleMaterials(style, entity, clayColor, excluded, hasOverlayPlane);
 }
@@ -692,8 +684,8 @@ QSet<std::uint64_t> RenderEngineCore::deviceExclusionSet(const RegisteredBoard &
     return LightingAndMaterials::deviceExclusionSet(board, modelID);
 }
 
-void RenderEngineCore::findUnlitMaterial(const Scene3DEntity &entity, bool &found,
-                                         const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo)
+void RenderEngineCore::findUnlitMaterial(
+    const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo)
 {
     LightingAndMaterials::findUnlitMaterial(entity, found, excluding, duo);
 }

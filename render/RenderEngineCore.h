@@ -17,14 +17,12 @@
 #include <QSize>
 #include <QUrl>
 #include <QUuid>
-
-#include <qcoro/qcorofwd.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <qcoro/qcorofwd.h>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -120,8 +118,7 @@ public:
     static void setHighRenderQuality(bool high);
     [[nodiscard]] static bool isHighRenderQuality();
 
-    template<typename F>
-    decltype(auto) withState(F &&f)
+    template <typename F> decltype(auto) withState(F &&f)
     {
         const std::lock_guard guard(stateLock());
         return std::forward<F>(f)(stateUnderLock());
@@ -198,28 +195,26 @@ public:
     void refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID);
     // With the state lock held; reports whether either source changed.
     static bool applySpanSources(RenderEngineState &state, const QUuid &artboardID, const std::optional<QUuid> &left,
-                                 const std::optional<QUuid> &right);
+        const std::optional<QUuid> &right);
     // The board's identifier when its picture shows a strip of `source`.
-    [[nodiscard]] static std::optional<QUuid> spanDependentID(const QUuid &boardID, const RegisteredBoard &board,
-                                                              const QUuid &source);
+    [[nodiscard]] static std::optional<QUuid> spanDependentID(
+        const QUuid &boardID, const RegisteredBoard &board, const QUuid &source);
     // With the state lock held: the boards and, after each, its direct span sources, once each.
-    [[nodiscard]] static QList<QUuid> spanLinkedBoardIDs(const RenderEngineState &state,
-                                                         const QList<QUuid> &artboardIDs);
+    [[nodiscard]] static QList<QUuid> spanLinkedBoardIDs(
+        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     using SpanSourcePair = std::pair<std::optional<QUuid>, std::optional<QUuid>>;
     // With the state lock held: (left, right) sources of each registered board asked for.
-    [[nodiscard]] static QHash<QUuid, SpanSourcePair> spanSources(const RenderEngineState &state,
-                                                                  const QList<QUuid> &artboardIDs);
+    [[nodiscard]] static QHash<QUuid, SpanSourcePair> spanSources(
+        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     // Without the state lock: the centre crop of the board's texture and its neighbours' strips.
-    [[nodiscard]] SpanCompositeLayout spanCompositeLayout(const RegisteredBoard &board, int textureWidth,
-                                                          int textureHeight);
+    [[nodiscard]] SpanCompositeLayout spanCompositeLayout(
+        const RegisteredBoard &board, int textureWidth, int textureHeight);
     // Without the state lock. `sampleLeftSide`: the source is the right neighbour and
     // lends the columns beyond its left edge.
-    [[nodiscard]] std::optional<InboundSpanSource> inboundStripPlacement(const std::optional<QUuid> &sourceID,
-                                                                         bool sampleLeftSide, int receiverWidthPx,
-                                                                         int receiverHeightPx);
-    [[nodiscard]] std::optional<LiveCompositor::SpanStrip> inboundSpanStrip(const std::optional<QUuid> &sourceID,
-                                                                            bool sampleLeftSide, int receiverWidthPx,
-                                                                            int receiverHeightPx);
+    [[nodiscard]] std::optional<InboundSpanSource> inboundStripPlacement(
+        const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx);
+    [[nodiscard]] std::optional<LiveCompositor::SpanStrip> inboundSpanStrip(
+        const std::optional<QUuid> &sourceID, bool sampleLeftSide, int receiverWidthPx, int receiverHeightPx);
 
     // Device hit testing
     // Main thread: the devices under a normalised point of the board's picture: the right
@@ -250,8 +245,8 @@ public:
 
     // Compositing and export images
     // Runs a composite and hands its image, or none, back on the main thread.
-    using CompositeRunner =
-        std::function<void(CompositeRequest request, std::function<void(std::optional<QImage>)> resume)>;
+    using CompositeRunner
+        = std::function<void(CompositeRequest request, std::function<void(std::optional<QImage>)> resume)>;
     // Runs work on the main thread after a delay in seconds.
     using MainScheduler = std::function<void(double seconds, std::function<void()> work)>;
     // Set before boards are registered; the defaults use the composite queue and Qt timers.
@@ -260,18 +255,17 @@ public:
     [[nodiscard]] LiveCompositor &liveCompositor();
     // Main thread: composites the board's latest readback off the main thread and publishes
     // it unless a newer composite got there first; `done` runs when it has ended.
-    void refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
-                          std::function<void()> done = {});
+    void refreshComposite(
+        const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store, std::function<void()> done = {});
     void refreshComposite(const QUuid &artboardID, std::function<void()> done = {});
     // Main thread, synchronous: for drags and title edits.
     void recompositeNow(const QUuid &artboardID);
     // Main thread: the board composited for export at its nominal pixel size times `scale`.
     void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
-                            std::function<void(std::variant<QImage, LiveExportError>)> completion);
+        std::function<void(std::variant<QImage, LiveExportError>)> completion);
     // An image within 4 pixels of the target in each side is redrawn to it; others fail.
-    [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(const QImage &image,
-                                                                              const QString &boardName, double width,
-                                                                              double height);
+    [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(
+        const QImage &image, const QString &boardName, double width, double height);
 
     // Settled frames for export
     // Main thread: ends with none once every board has drawn, read back and composited a
@@ -279,13 +273,12 @@ public:
     // without any of the boards completing a pass. Cancelling the result ends the wait
     // without calling `completion`.
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
-                                                   std::function<void(std::optional<LiveExportError>)> completion);
+        std::function<void(std::optional<LiveExportError>)> completion);
     // With the state lock held.
-    [[nodiscard]] static QHash<QUuid, LiveExportBaseline> liveExportBaselines(const RenderEngineState &state,
-                                                                              const QList<QUuid> &artboardIDs);
+    [[nodiscard]] static QHash<QUuid, LiveExportBaseline> liveExportBaselines(
+        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     [[nodiscard]] static LiveExportFrameCheck liveExportFrameCheck(const RenderEngineState &state,
-                                                                   const QList<QUuid> &artboardIDs,
-                                                                   const QHash<QUuid, LiveExportBaseline> &baselines);
+        const QList<QUuid> &artboardIDs, const QHash<QUuid, LiveExportBaseline> &baselines);
     // Main thread: `done` runs once no command buffer is pending, or after 2 s.
     void drainPendingCommandBuffers(std::function<void()> done);
 
@@ -293,15 +286,15 @@ public:
     // The board's text and image blocks as one overlay request at its content size.
     [[nodiscard]] static MultiOverlayKey overlayKey(const RegisteredBoard &board);
     [[nodiscard]] static MultiOverlayKey overlayKey(const std::vector<VXTextBlock> &textBlocks,
-                                                    const std::vector<VXImageBlock> &imageBlocks, QSize textureSize,
-                                                    int spanLeftPx, int spanRightPx, Float2 sizeMeters);
+        const std::vector<VXImageBlock> &imageBlocks, QSize textureSize, int spanLeftPx, int spanRightPx,
+        Float2 sizeMeters);
     // Main thread, synchronous: the cached overlay while its key holds, else drawn on the
     // spot. A failed render answers with the previous overlay; no blocks, with none.
     std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
     // Main thread: the same through the shared factory, which joins equal requests;
     // `completion` runs on the main thread, unless the engine has gone by then.
-    void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
-                      std::function<void(std::optional<QImage>)> completion);
+    void overlayImage(
+        const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion);
 
     // Board scene population
     // Where the population pass waits; the hook hears of each wait as it ends, before
@@ -315,14 +308,14 @@ public:
     void setBoardSceneWaitHook(BoardSceneWaitHook hook);
     // Main thread: moves the device to its target, gliding during a preset animation of
     // the visible board.
-    void placeDevice(RegisteredBoard &board, const QUuid &modelID, Scene3DEntity &entity,
-                     const Scene3DTransform &target);
+    void placeDevice(
+        RegisteredBoard &board, const QUuid &modelID, Scene3DEntity &entity, const Scene3DTransform &target);
 
     // Device models
     // Main thread: the device's entity tree by asset name, or from `customURL` when given;
     // the caller owns it. Answers at once, so nothing the caller captured can change meanwhile.
-    [[nodiscard]] DeviceModelLoadResult loadDeviceModel(const QString &assetName,
-                                                        const std::optional<QUrl> &customURL = std::nullopt);
+    [[nodiscard]] DeviceModelLoadResult loadDeviceModel(
+        const QString &assetName, const std::optional<QUrl> &customURL = std::nullopt);
     [[nodiscard]] DeviceModelCache &modelCache();
 
     // Device transforms and screen planes
@@ -330,8 +323,8 @@ public:
     // negated, y and z angles negated), after the asset's base scale and rotation. A
     // foldable device with its runtime has neither. Main thread: reads observed values.
     [[nodiscard]] static Scene3DTransform targetTransform(const VXModelInstance &model);
-    [[nodiscard]] static CanvasDeviceProjection deviceProjection(const RegisteredBoard &board, double cropX,
-                                                                 double cropWidth);
+    [[nodiscard]] static CanvasDeviceProjection deviceProjection(
+        const RegisteredBoard &board, double cropX, double cropWidth);
     // The common base of the emissive screen materials; their emissive source and
     // blending are left to the caller.
     static void configureEmissiveScreenBase(PhysicallyBasedMaterial &material);
@@ -343,13 +336,13 @@ public:
     // Main thread. Gives the device a screen overlay plane under its screen entity unless
     // it has one. When the screen image changes during the wait no plane is made and the
     // board is marked dirty; calling again then makes it. `board` must outlive the wait.
-    QCoro::Task<void> syncOverlayPlane(std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity,
-                                       RegisteredBoard &board);
+    QCoro::Task<void> syncOverlayPlane(
+        std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity, RegisteredBoard &board);
     // Main thread. The device's screenshot, from the board's cache or read from its file
     // and cached; none without an image, for an unreadable file, or when the device's image
     // changed during the read.
-    QCoro::Task<std::shared_ptr<const Scene3DTexture>> loadUserTexture(std::shared_ptr<VXModelInstance> model,
-                                                                       RegisteredBoard &board);
+    QCoro::Task<std::shared_ptr<const Scene3DTexture>> loadUserTexture(
+        std::shared_ptr<VXModelInstance> model, RegisteredBoard &board);
     // Main thread. Brings an existing overlay plane in line with the device's overlay
     // configuration, style and screenshot (or placeholder); an unchanged plane is left alone.
     QCoro::Task<void> applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board);
@@ -366,9 +359,9 @@ public:
     // Main thread: gives a device's entity the look of its style. The device's screen
     // overlay plane and its callouts keep their own materials. Realistic writes nothing.
     static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                          const RegisteredBoard &board, const QUuid &modelID);
+        const RegisteredBoard &board, const QUuid &modelID);
     static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-                                          const EntityIDSet &excluded, bool hasOverlayPlane);
+        const EntityIDSet &excluded, bool hasOverlayPlane);
     static void setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root);
     [[nodiscard]] static PhysicallyBasedMaterial clayMaterial(const Color &clayColor);
     [[nodiscard]] static PhysicallyBasedMaterial uiOnlyMaterial();
@@ -377,8 +370,8 @@ public:
     [[nodiscard]] static QSet<std::uint64_t> deviceExclusionSet(const RegisteredBoard &board, const QUuid &modelID);
     // Depth first; skips excluded entities with their subtrees and the screen, fill and
     // camera slots of the foldable runtime's rig.
-    static void findUnlitMaterial(const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding,
-                                  const VXDuoRuntime *duo);
+    static void findUnlitMaterial(
+        const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo);
 
 private:
     [[nodiscard]] std::mutex &stateLock() const;

@@ -116,8 +116,9 @@ void RenderEngineService::reclaim(const std::shared_ptr<RenderEngineCore> &core,
     if (core->hasShutDown() || hasBoards || parkedSlot()) {
         core->releaseOwner(owner);
         core->shutdown();
-        qCInfo(lcEngineLifecycle, "\U0001F5D1\uFE0F Discarded a speculative document's engine (pool already holds the "
-                                  "warm one)");
+        qCInfo(lcEngineLifecycle,
+            "\U0001F5D1\uFE0F Discarded a speculative document's engine (pool already holds the "
+            "warm one)");
         return;
     }
     core->park();

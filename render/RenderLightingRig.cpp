@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMetaObject>
-
 #include <deque>
 
 namespace {
@@ -22,10 +21,9 @@ QString describe(Float3 v)
         .arg(double(v.z), 0, 'f', 1);
 }
 
-template<typename F>
-void breadthFirst(Scene3DEntity &root, F &&visit)
+template <typename F> void breadthFirst(Scene3DEntity &root, F &&visit)
 {
-    std::deque<Scene3DEntity *> queue{&root};
+    std::deque<Scene3DEntity *> queue { &root };
     while (!queue.empty()) {
         Scene3DEntity *entity = queue.front();
         queue.pop_front();
@@ -38,7 +36,8 @@ void breadthFirst(Scene3DEntity &root, F &&visit)
 } // namespace
 
 RenderLightingRig::RenderLightingRig(LightingConfig config, QString resourceFolder)
-    : m_config(std::move(config)), m_resourceFolder(std::move(resourceFolder))
+    : m_config(std::move(config))
+    , m_resourceFolder(std::move(resourceFolder))
 {
 }
 
@@ -61,7 +60,7 @@ void RenderLightingRig::install(const Scene3DRenderer *renderer, const std::shar
     else
         task();
     qCDebug(lcRenderLighting, "InstallIBL hdr=%s (%lld ms)", qUtf8Printable(m_config.hdrName),
-            static_cast<long long>(interval.elapsed()));
+        static_cast<long long>(interval.elapsed()));
 }
 
 void RenderLightingRig::performInstall()
@@ -72,31 +71,32 @@ void RenderLightingRig::performInstall()
     const auto loaded = Scene3DEnvironmentResource::load(m_config.hdrName, m_resourceFolder);
     const auto *environment = std::get_if<Scene3DEnvironment>(&loaded);
     if (!environment) {
-        root->environmentLightingConfiguration = EnvironmentLightingConfigurationComponent{fallbackEnvironmentWeight};
+        root->environmentLightingConfiguration
+            = EnvironmentLightingConfigurationComponent { fallbackEnvironmentWeight };
         qCWarning(lcRenderLighting,
-                  "⚠️ IBL install failed: Ensure a folder reference \"%s.skybox\" with one EXR exists in the app "
-                  "target. Enabled ambient fallback at 0.01.",
-                  qUtf8Printable(m_config.hdrName));
+            "⚠️ IBL install failed: Ensure a folder reference \"%s.skybox\" with one EXR exists in the app "
+            "target. Enabled ambient fallback at 0.01.",
+            qUtf8Printable(m_config.hdrName));
         return;
     }
     m_loadMethod = QStringLiteral("skybox(named:%1)").arg(m_config.hdrName);
     m_resourceName = m_config.hdrName;
     auto light = Scene3DEntity::make(lightingRootName);
-    light->imageBasedLight = ImageBasedLightComponent{*environment, m_config.intensityExponent};
+    light->imageBasedLight = ImageBasedLightComponent { *environment, m_config.intensityExponent };
     light->setOrientation(quaternion(m_config.eulerDegrees));
     root->addChild(light);
     m_lightingRoot = light;
     m_installSucceeded = true;
 
-    root->environmentLightingConfiguration = EnvironmentLightingConfigurationComponent{0};
+    root->environmentLightingConfiguration = EnvironmentLightingConfigurationComponent { 0 };
     qCDebug(lcRenderLighting, "🌑 Disabled default environment lighting (weight=0)");
     const PunctualLightCounts counts = removePunctualLights(*root);
     if (counts.total > 0)
         qCDebug(lcRenderLighting, "🧽 Removed punctual lights → dir:%d point:%d spot:%d", counts.directional,
-                counts.point, counts.spot);
+            counts.point, counts.spot);
     qCInfo(lcRenderLighting, "✅ IBL installed via %s, intensityExponent=%f, eulerDegrees=%s",
-           qUtf8Printable(m_loadMethod.value_or(QStringLiteral("unknown"))), double(m_config.intensityExponent),
-           qUtf8Printable(describe(m_config.eulerDegrees)));
+        qUtf8Printable(m_loadMethod.value_or(QStringLiteral("unknown"))), double(m_config.intensityExponent),
+        qUtf8Printable(describe(m_config.eulerDegrees)));
 }
 
 void RenderLightingRig::addIBLReceivers(Scene3DEntity &root)
@@ -106,7 +106,7 @@ void RenderLightingRig::addIBLReceivers(Scene3DEntity &root)
     int added = 0;
     breadthFirst(root, [&](Scene3DEntity &entity) {
         if (entity.model && !entity.imageBasedLightReceiver) {
-            entity.imageBasedLightReceiver = ImageBasedLightReceiverComponent{m_lightingRoot};
+            entity.imageBasedLightReceiver = ImageBasedLightReceiverComponent { m_lightingRoot };
             ++added;
         }
     });
@@ -134,7 +134,7 @@ void RenderLightingRig::update(const LightingConfig &config)
         m_lightingRoot->imageBasedLight->intensityExponent = m_config.intensityExponent;
         m_lightingRoot->setOrientation(quaternion(m_config.eulerDegrees));
         qCInfo(lcRenderLighting, "🔧 IBL updated (intensityExponent=%f, eulerDegrees=%s)",
-               double(m_config.intensityExponent), qUtf8Printable(describe(m_config.eulerDegrees)));
+            double(m_config.intensityExponent), qUtf8Printable(describe(m_config.eulerDegrees)));
     } else {
         qCWarning(lcRenderLighting, "⚠️ update(config:) called before successful IBL install");
     }
@@ -160,16 +160,16 @@ void RenderLightingRig::nudgeIBLRotation(Float3 deltaDegrees)
     m_config.eulerDegrees = m_config.eulerDegrees + deltaDegrees;
     m_lightingRoot->setOrientation(quaternion(m_config.eulerDegrees));
     qCInfo(lcRenderLighting, "🔧 IBL rotation nudged by %s → now %s degrees", qUtf8Printable(describe(deltaDegrees)),
-           qUtf8Printable(describe(m_config.eulerDegrees)));
+        qUtf8Printable(describe(m_config.eulerDegrees)));
 }
 
 void RenderLightingRig::enforceExclusiveIBL(Scene3DEntity &root)
 {
-    root.environmentLightingConfiguration = EnvironmentLightingConfigurationComponent{0};
+    root.environmentLightingConfiguration = EnvironmentLightingConfigurationComponent { 0 };
     const PunctualLightCounts counts = removePunctualLights(root);
     if (counts.total > 0)
         qCDebug(lcRenderLighting, "🧽 enforceExclusiveIBL: removed punctual lights → dir:%d point:%d spot:%d",
-                counts.directional, counts.point, counts.spot);
+            counts.directional, counts.point, counts.spot);
     if (m_lightingRoot)
         addIBLReceivers(root);
     qCInfo(lcRenderLighting, "🔒 Exclusive IBL enforced (env weight=0, receivers ensured)");
@@ -189,7 +189,7 @@ LightingDiagnostics RenderLightingRig::diagnostics() const
     if (m_installSucceeded)
         result.intensityExponent = m_config.intensityExponent;
     else
-        result.warnings = {fallbackWarning};
+        result.warnings = { fallbackWarning };
     return result;
 }
 

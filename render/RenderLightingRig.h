@@ -5,7 +5,6 @@
 #include "render/LightingDiagnostics.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 

@@ -4,7 +4,6 @@
 #include "render/RenderEngineCore.h"
 
 #include <QUuid>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -67,5 +66,5 @@ private:
     std::condition_variable m_cancelled;
     bool m_isCancelled = false;
     std::thread m_loopThread;
-    std::atomic<bool> m_renderLoopExited{false};
+    std::atomic<bool> m_renderLoopExited { false };
 };

@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
 #include <coroutine>
 
 struct RenderSessionGate::WaitAwaiter {
@@ -25,7 +24,7 @@ struct RenderSessionGate::WaitAwaiter {
             cancelled = true;
             return false;
         }
-        gate->m_waiters.push_back({id, [this, handle, context](bool wasCancelled) {
+        gate->m_waiters.push_back({ id, [this, handle, context](bool wasCancelled) {
                                        QMetaObject::invokeMethod(
                                            context,
                                            [this, handle, context, wasCancelled] {
@@ -34,7 +33,7 @@ struct RenderSessionGate::WaitAwaiter {
                                                handle.resume();
                                            },
                                            Qt::QueuedConnection);
-                                   }});
+                                   } });
         return true;
     }
 
@@ -58,7 +57,7 @@ QCoro::Task<void> RenderSessionGate::acquire(CancellationToken token)
         id = m_nextWaiterID++;
     }
     const auto handlerID = token.onCancel([this, id] { cancelWaiter(id); });
-    WaitAwaiter awaiter{this, id, token};
+    WaitAwaiter awaiter { this, id, token };
     try {
         co_await awaiter;
     } catch (...) {

@@ -3,14 +3,12 @@
 #include "platform/CancellationToken.h"
 
 #include <QtGlobal>
-
 #include <deque>
 #include <functional>
 #include <mutex>
 
 namespace QCoro {
-template<typename T>
-class Task;
+template <typename T> class Task;
 }
 
 // One process-wide first-in, first-out gate for render sessions: export runs hold it for

@@ -14,7 +14,7 @@ ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::Overl
     g.cornerRadius = std::min(g.width, g.height) * config.cornerRadiusFactor;
     g.rotation = RenderEngineCore::rotationFromZ(config.normalAxis);
     g.translation = config.positionOffset + config.normalAxis * config.zOffset;
-    g.scale = {config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1.0f};
+    g.scale = { config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1.0f };
     return g;
 }
 
@@ -25,5 +25,5 @@ std::shared_ptr<const Mesh3D> ScreenOverlayGeometry::makeMesh() const
 
 Scene3DTransform ScreenOverlayGeometry::transform() const
 {
-    return {translation, rotation, scale};
+    return { translation, rotation, scale };
 }

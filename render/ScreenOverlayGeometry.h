@@ -18,7 +18,7 @@ struct ScreenOverlayGeometry {
     Float3 translation;
     // Without flipHorizontal the plane is mirrored along x, so the picture reads the
     // right way round on a screen that faces the camera.
-    Float3 scale {1, 1, 1};
+    Float3 scale { 1, 1, 1 };
 
     [[nodiscard]] static ScreenOverlayGeometry from(const VXModelTransforms::OverlayPlaneConfig &config);
     // A plane in x-y facing +z.

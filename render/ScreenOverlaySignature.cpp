@@ -36,8 +36,8 @@ quint64 hashed(const QByteArray &bytes)
 quint64 ScreenOverlaySignature::geometryHash(const VXModelTransforms::OverlayPlaneConfig &config)
 {
     QByteArray bytes;
-    for (const float value : {config.size.x, config.size.y, config.overscanFactor, config.cornerRadiusFactor,
-             config.positionOffset.x, config.positionOffset.y, config.positionOffset.z, config.zOffset})
+    for (const float value : { config.size.x, config.size.y, config.overscanFactor, config.cornerRadiusFactor,
+             config.positionOffset.x, config.positionOffset.y, config.positionOffset.z, config.zOffset })
         feedFloat(bytes, value);
     return hashed(bytes);
 }

@@ -25,7 +25,7 @@ struct SpanCompositeLayout {
     [[nodiscard]] LiveCompositor::CenterCrop compositorCrop(int textureWidth) const
     {
         if (!centerCrop)
-            return {0, textureWidth, contentWidth, true};
-        return {centerCrop->x, centerCrop->width, centerCrop->contentWidth, false};
+            return { 0, textureWidth, contentWidth, true };
+        return { centerCrop->x, centerCrop->width, centerCrop->contentWidth, false };
     }
 };

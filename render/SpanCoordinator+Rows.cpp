@@ -30,8 +30,8 @@ struct BaseRowItem {
 
 // The member that stands for a base: its variant in the language, else the base itself,
 // else whichever member came first.
-std::optional<QUuid> representativeID(const SpanCoordinator::Artboards &members,
-                                      const std::optional<QString> &languageCode)
+std::optional<QUuid> representativeID(
+    const SpanCoordinator::Artboards &members, const std::optional<QString> &languageCode)
 {
     if (members.isEmpty())
         return std::nullopt;
@@ -92,7 +92,7 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
             met.insert(base);
             const auto &list = members.value(base);
             const auto &shown = list.isEmpty() ? artboard : list.first();
-            row << BaseRowItem{base, shown->displayName(), shown->sequenceIndex()};
+            row << BaseRowItem { base, shown->displayName(), shown->sequenceIndex() };
         }
         std::stable_sort(row.begin(), row.end(), [](const BaseRowItem &a, const BaseRowItem &b) {
             if (a.sequenceIndex && b.sequenceIndex)
@@ -108,8 +108,8 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
     for (const auto &artboard : kept) {
         const QList<BaseRowItem> row = rows.value(sizeGroup(*artboard));
         const QUuid base = baseID(*artboard);
-        const auto at =
-            std::find_if(row.cbegin(), row.cend(), [&](const BaseRowItem &item) { return item.baseID == base; });
+        const auto at
+            = std::find_if(row.cbegin(), row.cend(), [&](const BaseRowItem &item) { return item.baseID == base; });
         SpanNeighbors neighbors;
         if (at != row.cend()) {
             const std::optional<QString> language = artboard->languageCode();
@@ -123,8 +123,8 @@ QHash<QUuid, SpanNeighbors> SpanCoordinator::buildRowPlan(const Artboards &artbo
     return plan;
 }
 
-QHash<QUuid, SpanNeighborAspects> SpanCoordinator::neighborsByArtboard(const Artboards &artboards,
-                                                                      const QHash<QUuid, SpanNeighbors> &plan)
+QHash<QUuid, SpanNeighborAspects> SpanCoordinator::neighborsByArtboard(
+    const Artboards &artboards, const QHash<QUuid, SpanNeighbors> &plan)
 {
     const auto byID = indexByID(artboards);
     const auto aspectOf = [&](const std::optional<QUuid> &id) -> std::optional<float> {
@@ -138,16 +138,15 @@ QHash<QUuid, SpanNeighborAspects> SpanCoordinator::neighborsByArtboard(const Art
         SpanNeighborAspects entry;
         if (artboard->spanDevicesEnabled()) {
             const SpanNeighbors neighbors = plan.value(artboard->id());
-            entry = {aspectOf(neighbors.left), aspectOf(neighbors.right)};
+            entry = { aspectOf(neighbors.left), aspectOf(neighbors.right) };
         }
         aspects.insert(artboard->id(), entry);
     }
     return aspects;
 }
 
-QHash<QUuid, SpanInboundPlan> SpanCoordinator::inboundPlans(const Artboards &artboards,
-                                                           const QHash<QUuid, SpanNeighbors> &plan,
-                                                           double stripFraction)
+QHash<QUuid, SpanInboundPlan> SpanCoordinator::inboundPlans(
+    const Artboards &artboards, const QHash<QUuid, SpanNeighbors> &plan, double stripFraction)
 {
     const auto byID = indexByID(artboards);
     QHash<QUuid, SpanInboundPlan> plans;
@@ -155,14 +154,14 @@ QHash<QUuid, SpanInboundPlan> SpanCoordinator::inboundPlans(const Artboards &art
         const qint64 width = pixelsFromSceneUnits(artboard->size().x);
         const qint64 band = std::max<qint64>(0, std::llround(double(width) * stripFraction));
         const SpanNeighbors neighbors = plan.value(artboard->id());
-        const auto requirement = [&](const std::optional<QUuid> &id,
-                                     bool sampleLeftSide) -> std::optional<SpanInboundRequirement> {
+        const auto requirement
+            = [&](const std::optional<QUuid> &id, bool sampleLeftSide) -> std::optional<SpanInboundRequirement> {
             const auto neighbor = id ? byID.value(*id) : nullptr;
             if (!neighbor || !neighbor->spanDevicesEnabled())
                 return std::nullopt;
-            return SpanInboundRequirement{*id, sampleLeftSide, band};
+            return SpanInboundRequirement { *id, sampleLeftSide, band };
         };
-        plans.insert(artboard->id(), {requirement(neighbors.left, false), requirement(neighbors.right, true)});
+        plans.insert(artboard->id(), { requirement(neighbors.left, false), requirement(neighbors.right, true) });
     }
     return plans;
 }

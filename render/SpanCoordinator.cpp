@@ -17,7 +17,7 @@ int SpanCoordinator::bandWidthPx(int w, int h, std::optional<float> leftAspect, 
     if (w <= 0 || h <= 0)
         return 0;
     std::optional<float> aspect;
-    for (const auto &candidate : {leftAspect, rightAspect}) {
+    for (const auto &candidate : { leftAspect, rightAspect }) {
         if (isUsableAspect(candidate) && (!aspect || *candidate > *aspect))
             aspect = candidate;
     }
@@ -38,7 +38,7 @@ SpanCoordinator::Fraction SpanCoordinator::visibleFraction(int W, int l, int r)
     const float band = float(centre >= 500 ? 20 : usable / 25) / total;
     const float width = std::clamp(content - (l > 0 ? band : 0.0f) - (r > 0 ? band : 0.0f), 0.0f, 1.0f);
     const float start = std::max(0.0f, std::min(left + (l > 0 ? band : 0.0f), 1.0f - width));
-    return {start, width};
+    return { start, width };
 }
 
 SpanCoordinator::Columns SpanCoordinator::pixelColumns(int W, float start, float width)
@@ -49,8 +49,8 @@ SpanCoordinator::Columns SpanCoordinator::pixelColumns(int W, float start, float
     const float w = std::clamp(width, 0.0f, 1.0f);
     const int x0 = std::max(int(std::floor(s * total)) - 3, 0);
     const int cropX = std::min(x0, widthPx);
-    const int cropWidth = std::max(0, std::min({int(std::ceil(w * total)) + 6, widthPx - x0, widthPx - cropX}));
-    return {cropX, cropWidth};
+    const int cropWidth = std::max(0, std::min({ int(std::ceil(w * total)) + 6, widthPx - x0, widthPx - cropX }));
+    return { cropX, cropWidth };
 }
 
 double SpanCoordinator::stripRange(int W, int l, int r)

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QUuid>
-
 #include <memory>
 #include <optional>
 
@@ -64,20 +63,19 @@ public:
     // neighbours' variants in its language where they exist. No entry for other boards.
     [[nodiscard]] static QHash<QUuid, SpanNeighbors> buildRowPlan(const Artboards &artboards);
     // One entry per board; both sides none unless the board itself spans.
-    [[nodiscard]] static QHash<QUuid, SpanNeighborAspects> neighborsByArtboard(const Artboards &artboards,
-                                                                             const QHash<QUuid, SpanNeighbors> &plan);
+    [[nodiscard]] static QHash<QUuid, SpanNeighborAspects> neighborsByArtboard(
+        const Artboards &artboards, const QHash<QUuid, SpanNeighbors> &plan);
     // One entry per board: the strips it takes from neighbours that span, each
     // `stripFraction` of its own pixel width wide.
-    [[nodiscard]] static QHash<QUuid, SpanInboundPlan> inboundPlans(const Artboards &artboards,
-                                                                    const QHash<QUuid, SpanNeighbors> &plan,
-                                                                    double stripFraction);
+    [[nodiscard]] static QHash<QUuid, SpanInboundPlan> inboundPlans(
+        const Artboards &artboards, const QHash<QUuid, SpanNeighbors> &plan, double stripFraction);
     // Boards that stand together for a base board and all its variants share it.
     [[nodiscard]] static QUuid baseID(const VXArtboard &artboard);
 
     // The extent a board of w × h pixels renders on each side for neighbours of the
     // given aspects; 0 without a positive finite aspect. Never more than w.
-    [[nodiscard]] static int bandWidthPx(int w, int h, std::optional<float> leftAspect,
-                                         std::optional<float> rightAspect);
+    [[nodiscard]] static int bandWidthPx(
+        int w, int h, std::optional<float> leftAspect, std::optional<float> rightAspect);
     // The board's own content inside a widened texture, less one blend band on each
     // side that has an extent.
     [[nodiscard]] static Fraction visibleFraction(int W, int l, int r);

@@ -3,7 +3,6 @@
 #include "platform/Color.h"
 
 #include <QtGlobal>
-
 #include <variant>
 
 // sRGB components 0 to 1; compared memberwise, 0 and −0 hashing alike.
@@ -39,11 +38,11 @@ struct TextBackgroundStyle {
 
     static TextBackgroundStyle pill(RGBA color, double hPad, double vPad, bool shadow)
     {
-        return {Pill{color, hPad, vPad, shadow}};
+        return { Pill { color, hPad, vPad, shadow } };
     }
     static TextBackgroundStyle roundedRect(RGBA color, double hPad, double vPad, double cornerRadius)
     {
-        return {RoundedRect{color, hPad, vPad, cornerRadius}};
+        return { RoundedRect { color, hPad, vPad, cornerRadius } };
     }
     // From a colour of the model (already sRGB, alpha kept).
     static TextBackgroundStyle roundedRect(const Color &color, double hPad, double vPad, double cornerRadius);

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -139,7 +138,7 @@ struct Fonts {
 };
 
 Layout layOut(const std::vector<TextTextureFactory::Run> &runs, const Fonts &fonts, const TextMeshDescriptor &d,
-              double width, double lineHeight, double baselineOffset, bool singleLine)
+    double width, double lineHeight, double baselineOffset, bool singleLine)
 {
     Layout layout;
     QString text;
@@ -203,8 +202,8 @@ Layout layOut(const std::vector<TextTextureFactory::Run> &runs, const Fonts &fon
 }
 
 // The width of the text on one line, in points.
-double singleLineWidth(const std::vector<TextTextureFactory::Run> &runs, const Fonts &fonts,
-                       const TextMeshDescriptor &d)
+double singleLineWidth(
+    const std::vector<TextTextureFactory::Run> &runs, const Fonts &fonts, const TextMeshDescriptor &d)
 {
     TextMeshDescriptor leading = d;
     leading.horizontalAlignment = VXHorizontalAlignment::leading;
@@ -213,8 +212,8 @@ double singleLineWidth(const std::vector<TextTextureFactory::Run> &runs, const F
 }
 
 // Cuts the runs at the tail with an ellipsis until they fit on one line.
-std::vector<TextTextureFactory::Run> truncatedAtTail(const std::vector<TextTextureFactory::Run> &runs,
-                                                     const Fonts &fonts, const TextMeshDescriptor &d, double width)
+std::vector<TextTextureFactory::Run> truncatedAtTail(
+    const std::vector<TextTextureFactory::Run> &runs, const Fonts &fonts, const TextMeshDescriptor &d, double width)
 {
     if (singleLineWidth(runs, fonts, d) <= width)
         return runs;
@@ -225,11 +224,11 @@ std::vector<TextTextureFactory::Run> truncatedAtTail(const std::vector<TextTextu
         for (const auto &run : runs) {
             if (left <= 0)
                 break;
-            cut.push_back({run.text.left(left), run.strong});
+            cut.push_back({ run.text.left(left), run.strong });
             left -= int(run.text.size());
         }
         if (cut.empty())
-            cut.push_back({QString(), false});
+            cut.push_back({ QString(), false });
         cut.back().text += QChar(0x2026);
         return cut;
     };
@@ -283,17 +282,17 @@ LineMetrics lineMetrics(const Fonts &fonts, const TextMeshDescriptor &d)
 {
     const QFontMetricsF metrics(fonts.base(), const_cast<QPaintDevice *>(layoutDevice()));
     const QFontMetricsF unscaledMetrics(TextTextureFactory::resolveFont(fonts.family, d.weight, d.isItalic, d.sizePt),
-                                        const_cast<QPaintDevice *>(layoutDevice()));
+        const_cast<QPaintDevice *>(layoutDevice()));
     const double natural = metrics.leading() + metrics.ascent() + metrics.descent();
     LineMetrics line;
     line.height = std::max(natural * d.lineSpacingMultiple, 1.0);
-    double unscaledLine = (unscaledMetrics.leading() + unscaledMetrics.ascent() + unscaledMetrics.descent())
-                          * d.lineSpacingMultiple;
+    double unscaledLine
+        = (unscaledMetrics.leading() + unscaledMetrics.ascent() + unscaledMetrics.descent()) * d.lineSpacingMultiple;
     if (unscaledLine < 1)
         unscaledLine = 1;
     line.topAdjustment = d.usesTopAnchoredLineHeight ? line.height - natural : 0;
-    line.centring = d.scaleToSingleLine && fonts.size < d.sizePt ? std::max((unscaledLine - line.height) * 0.5, 0.0)
-                                                                  : 0;
+    line.centring
+        = d.scaleToSingleLine && fonts.size < d.sizePt ? std::max((unscaledLine - line.height) * 0.5, 0.0) : 0;
     // Extra line height goes above the glyphs; the font's leading stays below them
     // when it is used.
     const bool usesLeading = d.lineSpacingMultiple >= 1;
@@ -314,7 +313,7 @@ double decorationReach(const TextMeshDescriptor &d)
 
 // The background plate behind the text, with its soft shadow for the pill style.
 void drawPlate(QPainter &out, const TextBackgroundStyle &style, const QRectF &plate, QSize layerSize,
-               const QTransform &layerTransform)
+    const QTransform &layerTransform)
 {
     QImage shape(layerSize, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
@@ -445,7 +444,7 @@ QFont TextTextureFactory::resolveFont(const QString &family, FontWeight weight, 
 std::vector<TextTextureFactory::Run> TextTextureFactory::makeAttributedText(const QString &string)
 {
     if (!string.contains(QLatin1Char('*')) && !string.contains(QLatin1Char('_')))
-        return {{string, false}};
+        return { { string, false } };
 
     struct Token {
         QString text;
@@ -529,10 +528,10 @@ std::vector<TextTextureFactory::Run> TextTextureFactory::makeAttributedText(cons
         if (!runs.empty() && runs.back().strong == token.strong)
             runs.back().text += token.text;
         else
-            runs.push_back({token.text, token.strong});
+            runs.push_back({ token.text, token.strong });
     }
     if (runs.empty())
-        runs.push_back({QString(), false});
+        runs.push_back({ QString(), false });
     return runs;
 }
 
@@ -561,7 +560,7 @@ std::vector<TextTextureFactory::StrokeRing> TextTextureFactory::strokeRings(doub
         return {};
     const double twoPi = 2 * std::numbers::pi;
     if (c <= 1.25)
-        return {{c, std::max(int(std::ceil(twoPi * c / 0.8)), 32)}};
+        return { { c, std::max(int(std::ceil(twoPi * c / 0.8)), 32) } };
     double e = std::max(0.125 * c, 0.8);
     int h = std::clamp(int(std::ceil(twoPi * c / 0.9)), 36, 256);
     int m = int(std::ceil(c / e));
@@ -576,7 +575,7 @@ std::vector<TextTextureFactory::StrokeRing> TextTextureFactory::strokeRings(doub
         const double r = k * e;
         if (r > c + 0.0001)
             break;
-        rings.push_back({r, std::max(int(std::round(std::max(r / c, 0.5) * h)), 36)});
+        rings.push_back({ r, std::max(int(std::round(std::max(r / c, 0.5) * h)), 36) });
     }
     return rings;
 }
@@ -585,7 +584,7 @@ QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &paint
 {
     std::vector<Run> runs = makeAttributedText(d.string);
     const QString family = effectiveFamily(d.fontFamily);
-    Fonts fonts{family, d.weight, d.isItalic, d.sizePt};
+    Fonts fonts { family, d.weight, d.isItalic, d.sizePt };
     if (d.scaleToSingleLine)
         fitOnOneLine(runs, fonts, d, width);
     const LineMetrics line = lineMetrics(fonts, d);

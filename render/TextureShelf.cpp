@@ -2,8 +2,7 @@
 
 namespace {
 
-template<typename Pool>
-int pooledCount(const Pool &pool)
+template <typename Pool> int pooledCount(const Pool &pool)
 {
     int count = 0;
     for (const auto &entry : pool)

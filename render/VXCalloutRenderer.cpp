@@ -6,7 +6,6 @@
 
 #include <QHashFunctions>
 #include <QImageReader>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -28,7 +27,7 @@ void detach(const Scene3DEntity::Pointer &entity)
 
 Color brightenedGlow(const Color &c)
 {
-    const double k = 1 + 0.5 * (1 - std::max({c.r, c.g, c.b}));
+    const double k = 1 + 0.5 * (1 - std::max({ c.r, c.g, c.b }));
     return Color::rgba(std::min(1.0, c.r * k), std::min(1.0, c.g * k), std::min(1.0, c.b * k), 1);
 }
 
@@ -45,7 +44,7 @@ UnlitMaterial unlit(Color color, Scene3DBlending blending = Scene3DBlending::opa
 size_t hashPlane(const VXModelTransforms::OverlayPlaneConfig &p, size_t seed)
 {
     return qHashMulti(seed, p.size.x, p.size.y, p.positionOffset.x, p.positionOffset.y, p.positionOffset.z,
-                      p.normalAxis.x, p.normalAxis.y, p.normalAxis.z, p.zOffset, p.flipHorizontal, p.flipVertical);
+        p.normalAxis.x, p.normalAxis.y, p.normalAxis.z, p.zOffset, p.flipHorizontal, p.flipVertical);
 }
 
 struct Outline {
@@ -56,7 +55,7 @@ struct Outline {
 
 void setTransform(Scene3DEntity &entity, Float3 position, Quatf rotation, Float3 scale)
 {
-    entity.setTransform(Scene3DTransform{position, rotation, scale});
+    entity.setTransform(Scene3DTransform { position, rotation, scale });
 }
 
 // Where each callout goes: its plane and its parent, from the providers when given.
@@ -117,23 +116,23 @@ qint64 buildSignature(const std::vector<VXCallout> &visible, const CalloutTarget
         seed = qHashMulti(seed, c.id, toString(c.screenRole));
         seed = hashPlane(targets.planeOf(c), seed);
         seed = qHashMulti(seed, c.sourceRect.x(), c.sourceRect.y(), c.sourceRect.width(), c.sourceRect.height(),
-                          c.magnification, c.cornerRadius, toString(c.borderStyle), c.borderWidth,
-                          c.borderColor.hexKey(), c.positionOffset.x, c.positionOffset.y, c.scale);
+            c.magnification, c.cornerRadius, toString(c.borderStyle), c.borderWidth, c.borderColor.hexKey(),
+            c.positionOffset.x, c.positionOffset.y, c.scale);
         seed = c.imageURL ? qHashMulti(seed, 1, c.imageURL->toString()) : qHashMulti(seed, 0);
     }
     const VXModelTransforms::OverlayPlaneConfig &boardPlane = targets.boardPlane;
     seed = qHashMulti(seed, boardPlane.size.x, boardPlane.size.y, boardPlane.zOffset, boardPlane.normalAxis.x,
-                      boardPlane.normalAxis.y, boardPlane.normalAxis.z);
+        boardPlane.normalAxis.y, boardPlane.normalAxis.z);
     return qint64(seed) == 0 ? 1 : qint64(seed);
 }
 
 // Moves the cards and borders already built under their callouts' present parents.
-void reparentExisting(const std::vector<VXCallout> &visible, const CalloutTargets &targets,
-                      VXCalloutRenderer::CalloutState &state)
+void reparentExisting(
+    const std::vector<VXCallout> &visible, const CalloutTargets &targets, VXCalloutRenderer::CalloutState &state)
 {
     for (const VXCallout &c : visible) {
         const Scene3DEntity::Pointer target = targets.parentOf(c);
-        for (const auto *map : {&state.entities, &state.borderEntities}) {
+        for (const auto *map : { &state.entities, &state.borderEntities }) {
             const auto existing = map->value(c.id);
             if (existing && existing->parent() != target && target)
                 target->addChild(existing);
@@ -158,8 +157,8 @@ void removeHidden(const std::vector<VXCallout> &visible, VXCalloutRenderer::Call
 }
 
 // None for a card too small to show.
-std::optional<CardPose> cardPose(const VXCallout &c, const VXModelTransforms::OverlayPlaneConfig &plane,
-                                 const QString &assetName)
+std::optional<CardPose> cardPose(
+    const VXCallout &c, const VXModelTransforms::OverlayPlaneConfig &plane, const QString &assetName)
 {
     const float rw = float(c.sourceRect.width());
     const float rh = float(c.sourceRect.height());
@@ -175,9 +174,9 @@ std::optional<CardPose> cardPose(const VXCallout &c, const VXModelTransforms::Ov
     const float y = c.positionOffset.y - (my - 0.5f) * plane.size.y;
     const Float3 n = plane.normalAxis;
     const Quatf rotation = VXCalloutRenderer::rotationFromZ(n);
-    Float3 inPlane{x, y, 0};
-    if (assetName == macbook && !(n == Float3{0, 0, 1}))
-        inPlane = rotation.act(Float3{x, plane.flipVertical ? -y : y, 0});
+    Float3 inPlane { x, y, 0 };
+    if (assetName == macbook && !(n == Float3 { 0, 0, 1 }))
+        inPlane = rotation.act(Float3 { x, plane.flipVertical ? -y : y, 0 });
     const float depth = c.magnification * sd + plane.zOffset;
     CardPose pose;
     pose.width = w;
@@ -185,7 +184,7 @@ std::optional<CardPose> cardPose(const VXCallout &c, const VXModelTransforms::Ov
     pose.position = plane.positionOffset + n * depth + inPlane;
     pose.borderPosition = pose.position - n * (0.0005f * sd);
     pose.rotation = rotation;
-    pose.scale = {fh, plane.flipVertical ? -1.0f : 1.0f, 1};
+    pose.scale = { fh, plane.flipVertical ? -1.0f : 1.0f, 1 };
     return pose;
 }
 
@@ -205,8 +204,8 @@ std::shared_ptr<const Scene3DTexture> calloutTexture(const VXCallout &c, VXCallo
 }
 
 // Returns the entity, made under `target` when the state has none for the callout.
-Scene3DEntity::Pointer entityFor(QHash<QUuid, Scene3DEntity::Pointer> &entities, const QUuid &id,
-                                 const QString &prefix, const Scene3DEntity::Pointer &target)
+Scene3DEntity::Pointer entityFor(QHash<QUuid, Scene3DEntity::Pointer> &entities, const QUuid &id, const QString &prefix,
+    const Scene3DEntity::Pointer &target)
 {
     Scene3DEntity::Pointer entity = entities.value(id);
     if (!entity) {
@@ -225,16 +224,16 @@ BorderLook borderLook(const VXCallout &c, float w, float h, float baseRadius)
     BorderLook look;
     if (c.borderStyle == VXCalloutBorderStyle::solid) {
         const float t = c.borderWidth;
-        look.outer = {w + 2 * t, h + 2 * t, baseRadius + t};
+        look.outer = { w + 2 * t, h + 2 * t, baseRadius + t };
         look.mesh = Mesh3D::makePlane(look.outer.width, look.outer.height, look.outer.radius);
         look.material = unlit(Color::rgba(bc.r, bc.g, bc.b, bc.a));
         return look;
     }
     const float t = 0.65f * c.borderWidth;
     const float d = 0.001f;
-    look.outer = {w + 2 * d + 2 * t, h + 2 * d + 2 * t, baseRadius + d + t};
-    look.mesh = VXCalloutRenderer::makeRingMesh(look.outer.width, look.outer.height, look.outer.radius, w + 2 * d,
-                                                h + 2 * d, baseRadius + d);
+    look.outer = { w + 2 * d + 2 * t, h + 2 * d + 2 * t, baseRadius + d + t };
+    look.mesh = VXCalloutRenderer::makeRingMesh(
+        look.outer.width, look.outer.height, look.outer.radius, w + 2 * d, h + 2 * d, baseRadius + d);
     if (c.borderStyle == VXCalloutBorderStyle::glow) {
         look.material = unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.85 * bc.a));
         return look;
@@ -262,25 +261,23 @@ void rebuildHalos(Scene3DEntity &border, const VXCallout &c, const Outline &oute
     }
     if (c.borderStyle != VXCalloutBorderStyle::glow)
         return;
-    static constexpr float falloff[5] = {1, 0.9375f, 0.75f, 0.4375f, 0};
+    static constexpr float falloff[5] = { 1, 0.9375f, 0.75f, 0.4375f, 0 };
     const Color bc = c.borderColor;
     Outline inner = outer;
     for (int i = 0; i < 5; ++i) {
-        const Outline wider{inner.width + 0.00048f, inner.height + 0.00048f, inner.radius + 0.00024f};
+        const Outline wider { inner.width + 0.00048f, inner.height + 0.00048f, inner.radius + 0.00024f };
         auto halo = Scene3DEntity::make(QStringLiteral("Halo_") + QString::number(i));
-        halo->model = ModelComponent{
-            VXCalloutRenderer::makeRingMesh(wider.width, wider.height, wider.radius, inner.width, inner.height,
-                                            inner.radius),
-            {unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.35 * bc.a * falloff[i]))},
-            {}};
+        halo->model = ModelComponent { VXCalloutRenderer::makeRingMesh(wider.width, wider.height, wider.radius,
+                                           inner.width, inner.height, inner.radius),
+            { unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.35 * bc.a * falloff[i])) }, {} };
         border.addChild(halo);
         inner = wider;
     }
 }
 
 // The card of one shown callout and its border.
-void buildCallout(const VXCallout &c, const CalloutTargets &targets, const QString &assetName,
-                  VXCalloutRenderer::CalloutState &state)
+void buildCallout(
+    const VXCallout &c, const CalloutTargets &targets, const QString &assetName, VXCalloutRenderer::CalloutState &state)
 {
     const VXModelTransforms::OverlayPlaneConfig plane = targets.planeOf(c);
     const Scene3DEntity::Pointer target = targets.parentOf(c);
@@ -293,7 +290,7 @@ void buildCallout(const VXCallout &c, const CalloutTargets &targets, const QStri
     UnlitMaterial cardMaterial = unlit(Color::white());
     cardMaterial.texture = texture;
     const Scene3DEntity::Pointer content = entityFor(state.entities, c.id, QStringLiteral("Callout_"), target);
-    content->model = ModelComponent{Mesh3D::makePlane(pose->width, pose->height, baseRadius), {cardMaterial}, {}};
+    content->model = ModelComponent { Mesh3D::makePlane(pose->width, pose->height, baseRadius), { cardMaterial }, {} };
     setTransform(*content, pose->position, pose->rotation, pose->scale);
 
     if (c.borderStyle == VXCalloutBorderStyle::none) {
@@ -301,9 +298,9 @@ void buildCallout(const VXCallout &c, const CalloutTargets &targets, const QStri
         return;
     }
     const BorderLook look = borderLook(c, pose->width, pose->height, baseRadius);
-    const Scene3DEntity::Pointer border =
-        entityFor(state.borderEntities, c.id, QStringLiteral("CalloutBorder_"), target);
-    border->model = ModelComponent{look.mesh, {look.material}, {}};
+    const Scene3DEntity::Pointer border
+        = entityFor(state.borderEntities, c.id, QStringLiteral("CalloutBorder_"), target);
+    border->model = ModelComponent { look.mesh, { look.material }, {} };
     setTransform(*border, pose->borderPosition, pose->rotation, pose->scale);
     rebuildHalos(*border, c, look.outer);
 }
@@ -325,52 +322,52 @@ void VXCalloutRenderer::CalloutState::removeAllEntities()
 
 Quatf VXCalloutRenderer::rotationFromZ(Float3 n)
 {
-    const Float3 axis{-n.y, n.x, 0};
+    const Float3 axis { -n.y, n.x, 0 };
     const float z = std::clamp(n.z, -1.0f, 1.0f);
     if (axis.length() < 0.00001f)
-        return z > 0 ? Quatf::identity() : Quatf{1, 0, 0, 7.549790e-08f};
+        return z > 0 ? Quatf::identity() : Quatf { 1, 0, 0, 7.549790e-08f };
     const float theta = std::acos(z);
     const Float3 unit = axis * (1 / axis.length());
     const float s = std::sin(theta / 2);
-    return Quatf{unit.x * s, unit.y * s, unit.z * s, std::cos(theta / 2)};
+    return Quatf { unit.x * s, unit.y * s, unit.z * s, std::cos(theta / 2) };
 }
 
-std::shared_ptr<const Mesh3D> VXCalloutRenderer::makeRingMesh(float outerWidth, float outerHeight, float outerRadius,
-                                                              float innerWidth, float innerHeight, float innerRadius)
+std::shared_ptr<const Mesh3D> VXCalloutRenderer::makeRingMesh(
+    float outerWidth, float outerHeight, float outerRadius, float innerWidth, float innerHeight, float innerRadius)
 {
     const auto points = [](Outline o) {
         const float a = o.width / 2;
         const float b = o.height / 2;
-        const float r = std::min({a, b, o.radius});
-        const Float2 centres[4] = {{a - r, b - r}, {r - a, b - r}, {r - a, r - b}, {a - r, r - b}};
+        const float r = std::min({ a, b, o.radius });
+        const Float2 centres[4] = { { a - r, b - r }, { r - a, b - r }, { r - a, r - b }, { a - r, r - b } };
         std::vector<Float3> result;
         for (int corner = 0; corner < 4; ++corner) {
             const double start = corner * std::numbers::pi / 2;
             for (int k = 0; k < 10; ++k) {
                 const double angle = start + k * (std::numbers::pi / 2) / 10;
-                result.push_back({centres[corner].x + r * float(std::cos(angle)),
-                                  centres[corner].y + r * float(std::sin(angle)), 0});
+                result.push_back({ centres[corner].x + r * float(std::cos(angle)),
+                    centres[corner].y + r * float(std::sin(angle)), 0 });
             }
         }
         return result;
     };
-    const auto outer = points({outerWidth, outerHeight, outerRadius});
-    const auto inner = points({innerWidth, innerHeight, innerRadius});
+    const auto outer = points({ outerWidth, outerHeight, outerRadius });
+    const auto inner = points({ innerWidth, innerHeight, innerRadius });
     auto mesh = std::make_shared<Mesh3D>();
     for (size_t i = 0; i < outer.size(); ++i) {
         mesh->positions.push_back(outer[i]);
         mesh->positions.push_back(inner[i]);
     }
-    mesh->normals.assign(mesh->positions.size(), Float3{0, 0, 1});
+    mesh->normals.assign(mesh->positions.size(), Float3 { 0, 0, 1 });
     // Texture coordinates across the outer outline, so a texture would map like a plane.
     for (const Float3 &p : mesh->positions)
-        mesh->uvs.push_back({p.x / std::max(outerWidth, 1e-6f) + 0.5f, p.y / std::max(outerHeight, 1e-6f) + 0.5f});
+        mesh->uvs.push_back({ p.x / std::max(outerWidth, 1e-6f) + 0.5f, p.y / std::max(outerHeight, 1e-6f) + 0.5f });
     const std::uint32_t count = 40;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t j = (i + 1) % count;
-        mesh->indices.insert(mesh->indices.end(), {2 * i, 2 * i + 1, 2 * j, 2 * i + 1, 2 * j + 1, 2 * j});
+        mesh->indices.insert(mesh->indices.end(), { 2 * i, 2 * i + 1, 2 * j, 2 * i + 1, 2 * j + 1, 2 * j });
     }
-    mesh->submeshes.push_back({0, std::uint32_t(mesh->indices.size()), 0});
+    mesh->submeshes.push_back({ 0, std::uint32_t(mesh->indices.size()), 0 });
     return mesh;
 }
 
@@ -387,15 +384,15 @@ std::shared_ptr<const Scene3DTexture> VXCalloutRenderer::loadTexture(const QUrl 
 }
 
 void VXCalloutRenderer::update(const VXModelInstance &model, const Scene3DEntity::Pointer &entity,
-                               const OverlayPlaneConfig &boardPlane, const ParentProvider &parentFor,
-                               const PlaneProvider &planeFor, CalloutState &state) const
+    const OverlayPlaneConfig &boardPlane, const ParentProvider &parentFor, const PlaneProvider &planeFor,
+    CalloutState &state) const
 {
     const std::vector<VXCallout> visible = visibleCallouts(model, bool(planeFor));
     if (visible.empty()) {
         state.removeAllEntities();
         return;
     }
-    const CalloutTargets targets{boardPlane, entity, parentFor, planeFor};
+    const CalloutTargets targets { boardPlane, entity, parentFor, planeFor };
     const qint64 signature = buildSignature(visible, targets);
     reparentExisting(visible, targets, state);
     if (signature == state.lastSignature)

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QUrl>
 #include <QUuid>
-
 #include <functional>
 #include <memory>
 
@@ -42,16 +41,16 @@ public:
     // Brings the device's callout entities in line with its callouts. A callout shows
     // only while its screen shows an image; a cover callout also needs `planeFor`.
     // `parentFor` and `planeFor` may be empty: then `entity` and `boardPlane` serve.
-    void update(const VXModelInstance &model, const Scene3DEntity::Pointer &entity, const OverlayPlaneConfig &boardPlane,
-                const ParentProvider &parentFor, const PlaneProvider &planeFor, CalloutState &state) const;
+    void update(const VXModelInstance &model, const Scene3DEntity::Pointer &entity,
+        const OverlayPlaneConfig &boardPlane, const ParentProvider &parentFor, const PlaneProvider &planeFor,
+        CalloutState &state) const;
 
     // The picture of a file as a texture; null when it cannot be read.
     [[nodiscard]] static std::shared_ptr<const Scene3DTexture> loadTexture(const QUrl &url);
 
     // A flat ring between two rounded-rectangle outlines, facing +z.
-    [[nodiscard]] static std::shared_ptr<const Mesh3D> makeRingMesh(float outerWidth, float outerHeight,
-                                                                     float outerRadius, float innerWidth,
-                                                                     float innerHeight, float innerRadius);
+    [[nodiscard]] static std::shared_ptr<const Mesh3D> makeRingMesh(
+        float outerWidth, float outerHeight, float outerRadius, float innerWidth, float innerHeight, float innerRadius);
     // The rotation that turns +z onto `normal`.
     [[nodiscard]] static Quatf rotationFromZ(Float3 normal);
 };

@@ -35,8 +35,8 @@ std::variant<QString, VXDeviceFinishError> VXDeviceFinishRenderer::resourceURL(c
     return path;
 }
 
-std::variant<std::shared_ptr<const Scene3DTexture>, VXDeviceFinishError>
-VXDeviceFinishRenderer::loadTexture(const QString &name) const
+std::variant<std::shared_ptr<const Scene3DTexture>, VXDeviceFinishError> VXDeviceFinishRenderer::loadTexture(
+    const QString &name) const
 {
     const auto url = resourceURL(name);
     if (const auto *error = std::get_if<VXDeviceFinishError>(&url))
@@ -49,8 +49,8 @@ VXDeviceFinishRenderer::loadTexture(const QString &name) const
     return Scene3DTexture::make(std::move(image));
 }
 
-VXDeviceFinishRenderer::TexturesResult VXDeviceFinishRenderer::textures(const VXDeviceFinishCatalog::Finish &finish,
-                                                                        const QString &roughnessTextureName)
+VXDeviceFinishRenderer::TexturesResult VXDeviceFinishRenderer::textures(
+    const VXDeviceFinishCatalog::Finish &finish, const QString &roughnessTextureName)
 {
     if (!finish.resourcePrefix)
         return std::optional<Textures>();
@@ -70,13 +70,13 @@ VXDeviceFinishRenderer::TexturesResult VXDeviceFinishRenderer::textures(const VX
         m_roughnessCache.insert(roughnessTextureName, roughness);
     }
 
-    const Textures textures{std::get<std::shared_ptr<const Scene3DTexture>>(std::move(baseColor)), roughness};
+    const Textures textures { std::get<std::shared_ptr<const Scene3DTexture>>(std::move(baseColor)), roughness };
     m_cache.insert(finish.id, textures);
     return std::optional<Textures>(textures);
 }
 
-bool VXDeviceFinishRenderer::apply(const Textures &textures, Scene3DEntity &modelEntity,
-                                   const std::vector<Slot> &targets)
+bool VXDeviceFinishRenderer::apply(
+    const Textures &textures, Scene3DEntity &modelEntity, const std::vector<Slot> &targets)
 {
     if (targets.empty())
         return false;
@@ -116,8 +116,8 @@ std::vector<VXDeviceFinishRenderer::Slot> VXDeviceFinishRenderer::finishSlots(co
         return {};
     const QString caseMaterial = QStringLiteral("Case_Black");
     return {
-        {QStringLiteral("BodyMesh"), 0, caseMaterial},
-        {QStringLiteral("ButtonsMesh"), 0, caseMaterial},
-        {QStringLiteral("RearCamerasMesh"), 0, caseMaterial},
+        { QStringLiteral("BodyMesh"), 0, caseMaterial },
+        { QStringLiteral("ButtonsMesh"), 0, caseMaterial },
+        { QStringLiteral("RearCamerasMesh"), 0, caseMaterial },
     };
 }

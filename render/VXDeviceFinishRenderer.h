@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <variant>
@@ -51,8 +50,8 @@ public:
 
     // Loaded once per finish and kept; the roughness texture once per name for every finish
     // that shares it. A failure caches nothing new, so a later call tries again.
-    [[nodiscard]] TexturesResult textures(const VXDeviceFinishCatalog::Finish &finish,
-                                          const QString &roughnessTextureName);
+    [[nodiscard]] TexturesResult textures(
+        const VXDeviceFinishCatalog::Finish &finish, const QString &roughnessTextureName);
     // All slots or none: true when every slot was updated; on false no entity has changed.
     static bool apply(const Textures &textures, Scene3DEntity &modelEntity, const std::vector<Slot> &targets);
     // The path of the PNG resource of that name (without extension).
@@ -62,8 +61,8 @@ public:
     [[nodiscard]] static std::vector<Slot> finishSlots(const QString &assetName);
 
 private:
-    [[nodiscard]] std::variant<std::shared_ptr<const Scene3DTexture>, VXDeviceFinishError>
-    loadTexture(const QString &name) const;
+    [[nodiscard]] std::variant<std::shared_ptr<const Scene3DTexture>, VXDeviceFinishError> loadTexture(
+        const QString &name) const;
 
     QString m_resourceFolder;
     QHash<QString, Textures> m_cache;

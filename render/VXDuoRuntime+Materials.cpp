@@ -1,6 +1,5 @@
-#include "render/VXDuoRuntime.h"
-
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/VXDuoRuntime.h"
 
 Scene3DMaterial VXDuoRuntime::screenMaterial(Screen screen) const
 {

@@ -1,33 +1,41 @@
-#include "render/VXDuoRuntime.h"
-
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DSkinning.h"
+#include "render/VXDuoRuntime.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-float sinc(float x) { return x == 0 ? 1.0f : std::sin(x) / x; }
+float sinc(float x)
+{
+    return x == 0 ? 1.0f : std::sin(x) / x;
+}
 
-Quatf scaled(const Quatf &q, float s) { return {q.x * s, q.y * s, q.z * s, q.w * s}; }
-Quatf sum(const Quatf &a, const Quatf &b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+Quatf scaled(const Quatf &q, float s)
+{
+    return { q.x * s, q.y * s, q.z * s, q.w * s };
+}
+Quatf sum(const Quatf &a, const Quatf &b)
+{
+    return { a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w };
+}
 
 // Splits a matrix built from translation, rotation and scale back into them.
 Scene3DTransform decomposed(const Float4x4 &m)
 {
     Scene3DTransform t;
-    t.translation = {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    t.translation = { m.at(0, 3), m.at(1, 3), m.at(2, 3) };
     Float3 columns[3];
     for (int c = 0; c < 3; ++c)
-        columns[c] = {m.at(0, c), m.at(1, c), m.at(2, c)};
-    t.scale = {columns[0].length(), columns[1].length(), columns[2].length()};
+        columns[c] = { m.at(0, c), m.at(1, c), m.at(2, c) };
+    t.scale = { columns[0].length(), columns[1].length(), columns[2].length() };
     if (columns[0].cross(columns[1]).dot(columns[2]) < 0)
         t.scale.x = -t.scale.x;
-    const float s[3] = {t.scale.x, t.scale.y, t.scale.z};
+    const float s[3] = { t.scale.x, t.scale.y, t.scale.z };
     float r[3][3];
     for (int c = 0; c < 3; ++c) {
-        const Float3 column = s[c] != 0 ? columns[c] * (1 / s[c]) : Float3{};
+        const Float3 column = s[c] != 0 ? columns[c] * (1 / s[c]) : Float3 {};
         r[0][c] = column.x;
         r[1][c] = column.y;
         r[2][c] = column.z;
@@ -36,16 +44,16 @@ Scene3DTransform decomposed(const Float4x4 &m)
     Quatf q;
     if (trace > 0) {
         const float k = std::sqrt(trace + 1) * 2;
-        q = {(r[2][1] - r[1][2]) / k, (r[0][2] - r[2][0]) / k, (r[1][0] - r[0][1]) / k, k / 4};
+        q = { (r[2][1] - r[1][2]) / k, (r[0][2] - r[2][0]) / k, (r[1][0] - r[0][1]) / k, k / 4 };
     } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
         const float k = std::sqrt(1 + r[0][0] - r[1][1] - r[2][2]) * 2;
-        q = {k / 4, (r[0][1] + r[1][0]) / k, (r[0][2] + r[2][0]) / k, (r[2][1] - r[1][2]) / k};
+        q = { k / 4, (r[0][1] + r[1][0]) / k, (r[0][2] + r[2][0]) / k, (r[2][1] - r[1][2]) / k };
     } else if (r[1][1] > r[2][2]) {
         const float k = std::sqrt(1 + r[1][1] - r[0][0] - r[2][2]) * 2;
-        q = {(r[0][1] + r[1][0]) / k, k / 4, (r[1][2] + r[2][1]) / k, (r[0][2] - r[2][0]) / k};
+        q = { (r[0][1] + r[1][0]) / k, k / 4, (r[1][2] + r[2][1]) / k, (r[0][2] - r[2][0]) / k };
     } else {
         const float k = std::sqrt(1 + r[2][2] - r[0][0] - r[1][1]) * 2;
-        q = {(r[0][2] + r[2][0]) / k, (r[1][2] + r[2][1]) / k, k / 4, (r[1][0] - r[0][1]) / k};
+        q = { (r[0][2] + r[2][0]) / k, (r[1][2] + r[2][1]) / k, k / 4, (r[1][0] - r[0][1]) / k };
     }
     t.rotation = q.normalized();
     return t;
@@ -63,8 +71,8 @@ Float4x4 VXDuoRuntime::matrix(const Scene3DTransform &transform)
     return Float4x4::fromTranslationRotationScale(transform.translation, transform.rotation, transform.scale);
 }
 
-std::vector<Float4x4> VXDuoRuntime::modelMatrices(const std::vector<QString> &jointNames,
-                                                  const std::vector<Scene3DTransform> &pose)
+std::vector<Float4x4> VXDuoRuntime::modelMatrices(
+    const std::vector<QString> &jointNames, const std::vector<Scene3DTransform> &pose)
 {
     return scene3DJointModelMatrices(jointNames, pose);
 }

@@ -1,8 +1,7 @@
-#include "render/VXDuoRuntime.h"
-
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/DuoScreenLoad.h"
 #include "render/ScreenTextureLoader.h"
+#include "render/VXDuoRuntime.h"
 
 namespace {
 
@@ -87,10 +86,10 @@ const VXDuoRuntime::ScreenCache *VXDuoRuntime::screenCache(Screen screen) const
     return found == m_screenCaches.end() ? nullptr : &found->second;
 }
 
-void VXDuoRuntime::setScreenImages(const std::optional<QUrl> &primary, const std::optional<QUrl> &cover,
-                                   std::function<void()> done)
+void VXDuoRuntime::setScreenImages(
+    const std::optional<QUrl> &primary, const std::optional<QUrl> &cover, std::function<void()> done)
 {
-    const std::vector<std::optional<QUrl>> requested{primary, cover};
+    const std::vector<std::optional<QUrl>> requested { primary, cover };
     if (requested != m_requestedImages) {
         m_requestedImages = requested;
         m_screenRequest = QUuid::createUuid();

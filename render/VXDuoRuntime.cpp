@@ -6,11 +6,9 @@
 
 #include <QFile>
 #include <QSet>
-
-#include <nlohmann/json.hpp>
-
 #include <cfloat>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <variant>
 
 namespace {
@@ -38,8 +36,8 @@ VXDuoRuntime::JointPose jointPose(const nlohmann::json &object)
 {
     if (!object.is_object())
         throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "", "expected a joint pose object");
-    return {JsonRead::string(object, "name"), floats(object, "translation"), floats(object, "rotation"),
-            floats(object, "scale")};
+    return { JsonRead::string(object, "name"), floats(object, "translation"), floats(object, "rotation"),
+        floats(object, "scale") };
 }
 
 // Every key is decoded, also those that are not read afterwards.
@@ -47,7 +45,8 @@ std::map<QString, std::vector<VXDuoRuntime::JointPose>> readCalibration(const QU
 {
     QFile file(url.toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + file.fileName().toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error(
+            "cannot read " + file.fileName().toStdString() + ": " + file.errorString().toStdString());
     const nlohmann::json json = nlohmann::json::parse(file.readAll().toStdString());
     if (!json.is_object())
         throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, "", "expected an object of joint poses");
@@ -67,7 +66,7 @@ Scene3DTransform transform(const VXDuoRuntime::JointPose &pose)
     using Error = VXDuoRuntime::ContractError;
     if (pose.translation.size() != 3 || pose.rotation.size() != 4 || pose.scale.size() != 3)
         throw Error(Error::Kind::invalidCalibration);
-    for (const auto *values : {&pose.translation, &pose.rotation, &pose.scale}) {
+    for (const auto *values : { &pose.translation, &pose.rotation, &pose.scale }) {
         for (float v : *values) {
             if (!std::isfinite(v))
                 throw Error(Error::Kind::invalidCalibration);
@@ -79,9 +78,9 @@ Scene3DTransform transform(const VXDuoRuntime::JointPose &pose)
         throw Error(Error::Kind::invalidCalibration);
     const float length = std::sqrt(squared);
     Scene3DTransform t;
-    t.scale = {pose.scale[0], pose.scale[1], pose.scale[2]};
-    t.rotation = {r[0] / length, r[1] / length, r[2] / length, r[3] / length};
-    t.translation = {pose.translation[0], pose.translation[1], pose.translation[2]};
+    t.scale = { pose.scale[0], pose.scale[1], pose.scale[2] };
+    t.rotation = { r[0] / length, r[1] / length, r[2] / length, r[3] / length };
+    t.translation = { pose.translation[0], pose.translation[1], pose.translation[2] };
     return t;
 }
 
@@ -100,8 +99,7 @@ Table table(const std::map<QString, std::vector<VXDuoRuntime::JointPose>> &poses
     return result;
 }
 
-template <typename Names>
-bool isRequiredSet(const Names &names)
+template <typename Names> bool isRequiredSet(const Names &names)
 {
     QSet<QString> set;
     for (const QString &name : names)
@@ -136,19 +134,20 @@ int slotOf(const std::vector<QString> &names, const QString &wanted)
 
 VXDuoRuntime::ContractError::ContractError(Kind kind, QString materialName)
     : std::runtime_error(kind == Kind::missingMaterial ? "foldable device: missing material"
-                         : kind == Kind::invalidCalibration ? "foldable device: invalid joint poses"
-                         : kind == Kind::missingRig         ? "foldable device: missing rig"
-                                                            : "foldable device: unexpected joints"),
-      m_kind(kind), m_materialName(std::move(materialName))
+            : kind == Kind::invalidCalibration         ? "foldable device: invalid joint poses"
+            : kind == Kind::missingRig                 ? "foldable device: missing rig"
+                                                       : "foldable device: unexpected joints")
+    , m_kind(kind)
+    , m_materialName(std::move(materialName))
 {
 }
 
 Scene3DTransform VXDuoRuntime::coverAnchorOffset()
 {
     Scene3DTransform t;
-    t.scale = {1, 1, 1};
-    t.rotation = {0, 1, 0, 7.54979e-08f};
-    t.translation = {-0.041232225f, 0, 0.0054670088f};
+    t.scale = { 1, 1, 1 };
+    t.rotation = { 0, 1, 0, 7.54979e-08f };
+    t.translation = { -0.041232225f, 0, 0.0054670088f };
     return t;
 }
 
@@ -159,16 +158,19 @@ Scene3DTextureTransform VXDuoRuntime::innerScreenTextureTransform()
     const float vMin = 0.011277437f, vMax = 0.99812067f;
     const float du = uMax - uMin, dv = vMax - vMin;
     Scene3DTextureTransform t;
-    t.offset = {-uMin / du, (vMax - 1) / dv};
-    t.scale = {1 / du, 1 / dv};
+    t.offset = { -uMin / du, (vMax - 1) / dv };
+    t.scale = { 1 / du, 1 / dv };
     t.rotation = 0;
     return t;
 }
 
 VXDuoRuntime::VXDuoRuntime(std::shared_ptr<Scene3DEntity> model, Source source)
-    : m_source(std::move(source)), m_root(Scene3DEntity::make()), m_leftAnchor(Scene3DEntity::make()),
-      m_rightAnchor(Scene3DEntity::make()), m_coverAnchor(Scene3DEntity::make()),
-      m_screenRequest(QUuid::createUuid())
+    : m_source(std::move(source))
+    , m_root(Scene3DEntity::make())
+    , m_leftAnchor(Scene3DEntity::make())
+    , m_rightAnchor(Scene3DEntity::make())
+    , m_coverAnchor(Scene3DEntity::make())
+    , m_screenRequest(QUuid::createUuid())
 {
     // The calibration is checked before the model, so a bad file fails alike for any model.
     const auto poses = readCalibration(m_source.calibrationURL);
@@ -188,7 +190,8 @@ VXDuoRuntime::VXDuoRuntime(std::shared_ptr<Scene3DEntity> model, Source source)
             names.push_back(entry.first);
         return names;
     };
-    const bool repeated = QSet<QString>(m_jointNames.begin(), m_jointNames.end()).size() != qsizetype(m_jointNames.size());
+    const bool repeated
+        = QSet<QString>(m_jointNames.begin(), m_jointNames.end()).size() != qsizetype(m_jointNames.size());
     if (repeated || !isRequiredSet(m_jointNames) || !isRequiredSet(mapNames(closed)) || !isRequiredSet(mapNames(flat)))
         throw ContractError(ContractError::Kind::unexpectedJoints);
 
@@ -210,7 +213,7 @@ VXDuoRuntime::VXDuoRuntime(std::shared_ptr<Scene3DEntity> model, Source source)
     model->stopAllAnimations();
 
     auto correction = Scene3DEntity::make(QStringLiteral("DuoOrientationCorrection"));
-    correction->setOrientation({0.70710677f, 0, 0, 0.70710683f});
+    correction->setOrientation({ 0.70710677f, 0, 0, 0.70710683f });
     correction->addChild(model);
     m_root->setName(QStringLiteral("DuoDevice"));
     m_root->addChild(correction);
@@ -218,7 +221,7 @@ VXDuoRuntime::VXDuoRuntime(std::shared_ptr<Scene3DEntity> model, Source source)
     m_leftAnchor->setName(QStringLiteral("DuoCallouts_Left"));
     m_rightAnchor->setName(QStringLiteral("DuoCallouts_Right"));
     m_coverAnchor->setName(QStringLiteral("DuoCallouts_Cover"));
-    for (const auto &anchor : {m_leftAnchor, m_rightAnchor, m_coverAnchor})
+    for (const auto &anchor : { m_leftAnchor, m_rightAnchor, m_coverAnchor })
         m_rig->addChild(anchor);
 
     applyHingeAngle(180);

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,16 +75,13 @@ public:
         std::function<void(const QString &resourceName, Completion)> loadResource;
     };
 
-    static inline const QStringList requiredJointNames{QStringLiteral("Root"), QStringLiteral("Root/Hinge_Left"),
-                                                       QStringLiteral("Root/Hinge_Right"),
-                                                       QStringLiteral("Root/Screen_Left"),
-                                                       QStringLiteral("Root/Screen_Right")};
+    static inline const QStringList requiredJointNames { QStringLiteral("Root"), QStringLiteral("Root/Hinge_Left"),
+        QStringLiteral("Root/Hinge_Right"), QStringLiteral("Root/Screen_Left"), QStringLiteral("Root/Screen_Right") };
     static inline const QString innerMaterialName = QStringLiteral("Display_Inner");
     static inline const QString coverMaterialName = QStringLiteral("Display_Cover");
     static inline const QString fillMaterialName = QStringLiteral("Display_Cover_Fill");
-    static inline const QStringList cameraMaterialNames{QStringLiteral("Camera_Cover_Trim"),
-                                                        QStringLiteral("Camera_Cover_Black"),
-                                                        QStringLiteral("Camera_Cover_Lens")};
+    static inline const QStringList cameraMaterialNames { QStringLiteral("Camera_Cover_Trim"),
+        QStringLiteral("Camera_Cover_Black"), QStringLiteral("Camera_Cover_Lens") };
 
     // Where the cover anchor sits in the flat pose: behind the left half, turned to face out.
     [[nodiscard]] static Scene3DTransform coverAnchorOffset();
@@ -105,8 +101,8 @@ public:
     void applyStyle(VXDeviceStyle style, const Color &clayColor, bool showsCutout);
     // Loads the inner display, then, unless a newer request or an invalidation took
     // over meanwhile, the cover display; `done` runs once both waits are over.
-    void setScreenImages(const std::optional<QUrl> &primary, const std::optional<QUrl> &cover,
-                         std::function<void()> done = {});
+    void setScreenImages(
+        const std::optional<QUrl> &primary, const std::optional<QUrl> &cover, std::function<void()> done = {});
     // Drops the display's cache so that the next request reads its file again.
     void invalidateScreen(Screen screen);
 
@@ -114,8 +110,8 @@ public:
     // Shorter-arc spherical blend of the rotation, linear blend of scale and translation.
     [[nodiscard]] static Scene3DTransform interpolate(const Scene3DTransform &a, const Scene3DTransform &b, float t);
     // Each joint's model-space matrix, its parent found by dropping the last path component.
-    [[nodiscard]] static std::vector<Float4x4> modelMatrices(const std::vector<QString> &jointNames,
-                                                             const std::vector<Scene3DTransform> &pose);
+    [[nodiscard]] static std::vector<Float4x4> modelMatrices(
+        const std::vector<QString> &jointNames, const std::vector<Scene3DTransform> &pose);
 
     [[nodiscard]] const Source &source() const { return m_source; }
     [[nodiscard]] const std::shared_ptr<Scene3DEntity> &root() const { return m_root; }

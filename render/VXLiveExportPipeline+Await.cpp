@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
 #include <QMetaObject>
-
 #include <coroutine>
 #include <variant>
 
@@ -19,14 +18,16 @@ namespace {
 
 // Suspends until a callback delivers a value; the callback may come before the
 // suspension, and one arriving after the awaiting frame is gone is dropped.
-template<typename T>
-class CallbackAwaiter
+template <typename T> class CallbackAwaiter
 {
 public:
     using Deliver = std::function<void(T)>;
     using Starter = std::function<void(Deliver)>;
 
-    explicit CallbackAwaiter(Starter start) : m_start(std::move(start)) {}
+    explicit CallbackAwaiter(Starter start)
+        : m_start(std::move(start))
+    {
+    }
     CallbackAwaiter(CallbackAwaiter &&) noexcept = default;
     CallbackAwaiter &operator=(CallbackAwaiter &&) = delete;
     ~CallbackAwaiter()
@@ -71,8 +72,8 @@ struct SettleOutcome {
 };
 
 // Throws LiveExportError.
-QCoro::Task<QImage> compose(RenderEngineCore &core, QUuid artboardID, bool includeBackground,
-                            bool includeTextAndImages, double scale)
+QCoro::Task<QImage> compose(
+    RenderEngineCore &core, QUuid artboardID, bool includeBackground, bool includeTextAndImages, double scale)
 {
     using Result = std::variant<QImage, LiveExportError>;
     Result result = co_await CallbackAwaiter<Result>([&](CallbackAwaiter<Result>::Deliver deliver) {
@@ -85,28 +86,28 @@ QCoro::Task<QImage> compose(RenderEngineCore &core, QUuid artboardID, bool inclu
 
 } // namespace
 
-QCoro::Task<void> settleFrames(RenderEngineCore &core, QList<QUuid> artboardIDs, double timeout,
-                               CancellationToken token)
+QCoro::Task<void> settleFrames(
+    RenderEngineCore &core, QList<QUuid> artboardIDs, double timeout, CancellationToken token)
 {
     token.throwIfCancelled();
     auto wait = std::make_shared<Cancellable>();
     CancellationToken::HandlerID handlerID = 0;
-    const SettleOutcome outcome =
-        co_await CallbackAwaiter<SettleOutcome>([&](CallbackAwaiter<SettleOutcome>::Deliver deliver) {
-            *wait = core.waitForSettledFrames(artboardIDs, timeout, [deliver](std::optional<LiveExportError> error) {
-                deliver({std::move(error), false});
-            });
-            // Cancellation may come from any thread; the wait is ended on the main thread.
-            handlerID = token.onCancel([deliver, wait] {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [deliver, wait] {
-                        wait->cancel();
-                        deliver({std::nullopt, true});
-                    },
-                    Qt::QueuedConnection);
-            });
-        });
+    const SettleOutcome outcome
+        = co_await CallbackAwaiter<SettleOutcome>([&](CallbackAwaiter<SettleOutcome>::Deliver deliver) {
+              *wait = core.waitForSettledFrames(artboardIDs, timeout, [deliver](std::optional<LiveExportError> error) {
+                  deliver({ std::move(error), false });
+              });
+              // Cancellation may come from any thread; the wait is ended on the main thread.
+              handlerID = token.onCancel([deliver, wait] {
+                  QMetaObject::invokeMethod(
+                      QCoreApplication::instance(),
+                      [deliver, wait] {
+                          wait->cancel();
+                          deliver({ std::nullopt, true });
+                      },
+                      Qt::QueuedConnection);
+              });
+          });
     token.removeHandler(handlerID);
     wait->cancel();
     if (outcome.cancelled)
@@ -115,9 +116,8 @@ QCoro::Task<void> settleFrames(RenderEngineCore &core, QList<QUuid> artboardIDs,
         throw *outcome.error;
 }
 
-QCoro::Task<QImage> composeResettlingOnce(RenderEngineCore &core, const VXArtboard &artboard,
-                                          bool includeBackground, bool includeTextAndImages, double scale,
-                                          CancellationToken token, QString runLabel)
+QCoro::Task<QImage> composeResettlingOnce(RenderEngineCore &core, const VXArtboard &artboard, bool includeBackground,
+    bool includeTextAndImages, double scale, CancellationToken token, QString runLabel)
 {
     const QUuid id = artboard.id();
     try {
@@ -128,8 +128,8 @@ QCoro::Task<QImage> composeResettlingOnce(RenderEngineCore &core, const VXArtboa
     }
     qCInfo(lcLiveExport).noquote()
         << QStringLiteral("%1: re-settling '%2' after a stale frame").arg(runLabel, artboard.name());
-    const QList<QUuid> linked = core.withState(
-        [&](RenderEngineState &state) { return RenderEngineCore::spanLinkedBoardIDs(state, {id}); });
+    const QList<QUuid> linked
+        = core.withState([&](RenderEngineState &state) { return RenderEngineCore::spanLinkedBoardIDs(state, { id }); });
     co_await settleFrames(core, linked, VXLiveExportPipeline::resettleTimeout, token);
     co_return co_await compose(core, id, includeBackground, includeTextAndImages, scale);
 }

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +36,7 @@ struct ChunkKey {
 
 ChunkKey chunkKey(const VXArtboard &artboard)
 {
-    return {chunkLanguage(artboard), exportPixels(artboard.size().x), exportPixels(artboard.size().y)};
+    return { chunkLanguage(artboard), exportPixels(artboard.size().x), exportPixels(artboard.size().y) };
 }
 
 QString groupKey(const VXArtboard &artboard)
@@ -61,8 +60,8 @@ void refreshCompositeLater(const std::shared_ptr<RenderEngineCore> &core, const 
 
 } // namespace
 
-QList<VXLiveExportPipeline::PlannedChunk> VXLiveExportPipeline::planChunks(const Artboards &artboards,
-                                                                           const Artboards &context)
+QList<VXLiveExportPipeline::PlannedChunk> VXLiveExportPipeline::planChunks(
+    const Artboards &artboards, const Artboards &context)
 {
     QList<ChunkKey> keys;
     QList<Artboards> boardsOfKey;
@@ -71,7 +70,7 @@ QList<VXLiveExportPipeline::PlannedChunk> VXLiveExportPipeline::planChunks(const
         const auto found = std::find(keys.cbegin(), keys.cend(), key);
         if (found == keys.cend()) {
             keys << key;
-            boardsOfKey << Artboards{artboard};
+            boardsOfKey << Artboards { artboard };
         } else {
             boardsOfKey[found - keys.cbegin()] << artboard;
         }
@@ -95,7 +94,7 @@ QList<VXLiveExportPipeline::PlannedChunk> VXLiveExportPipeline::planChunks(const
         if (keys.at(k).language != baseLanguage) {
             for (const auto &candidate : contextByLanguage.value(baseLanguage)) {
                 const bool listed = std::any_of(chunk.contextBoards.cbegin(), chunk.contextBoards.cend(),
-                                                [&](const auto &b) { return b->id() == candidate->id(); });
+                    [&](const auto &b) { return b->id() == candidate->id(); });
                 if (!listed && groups.contains(groupKey(*candidate)))
                     chunk.contextBoards << candidate;
             }
@@ -116,9 +115,7 @@ VXLiveExportPipeline::SpanPlans VXLiveExportPipeline::spanPlans(const Artboards 
 }
 
 VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Artboards &boards,
-                                                                       const Artboards &contextBoards,
-                                                                       const std::shared_ptr<RenderEngineCore> &core,
-                                                                       double scale)
+    const Artboards &contextBoards, const std::shared_ptr<RenderEngineCore> &core, double scale)
 {
     PreparedChunk prepared;
     const SpanPlans plans = spanPlans(contextBoards, scale);
@@ -129,7 +126,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         const auto plan = plans.inbound.constFind(board->id());
         if (plan == plans.inbound.constEnd())
             continue;
-        for (const auto &requirement : {plan->leftInbound, plan->rightInbound})
+        for (const auto &requirement : { plan->leftInbound, plan->rightInbound })
             if (requirement && !prepared.exportIDs.contains(requirement->neighborID))
                 prepared.exportIDs << requirement->neighborID;
     }
@@ -153,7 +150,8 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         core->syncBoard(*board);
 
     // Exports render at 800 pixels a unit times the scale, whatever the preview quality.
-    const double pixelsPerUnit = RenderEngineCore::isHighRenderQuality() ? kPixelsPerSceneUnit : kLowQualityPixelsPerSceneUnit;
+    const double pixelsPerUnit
+        = RenderEngineCore::isHighRenderQuality() ? kPixelsPerSceneUnit : kLowQualityPixelsPerSceneUnit;
     prepared.renderScaleOverride = scale * kPixelsPerSceneUnit / pixelsPerUnit;
     if (prepared.renderScaleOverride != 1)
         core->withState([&](RenderEngineState &state) {
@@ -167,9 +165,9 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
     core->withState([&](RenderEngineState &state) {
         for (const QUuid &id : alreadyRegistered) {
             const auto board = state.registered.value(id);
-            prepared.savedNeighborAspects.insert(
-                id, board ? SpanNeighborAspects{board->spanLeftNeighborAspect, board->spanRightNeighborAspect}
-                      : SpanNeighborAspects{});
+            prepared.savedNeighborAspects.insert(id,
+                board ? SpanNeighborAspects { board->spanLeftNeighborAspect, board->spanRightNeighborAspect }
+                      : SpanNeighborAspects {});
         }
         prepared.savedSpanSources = RenderEngineCore::spanSources(state, alreadyRegistered);
     });
@@ -180,10 +178,10 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
 
     for (const QUuid &id : prepared.exportIDs) {
         const SpanInboundPlan plan = plans.inbound.value(id);
-        const std::optional<QUuid> left =
-            plan.leftInbound ? std::optional<QUuid>(plan.leftInbound->neighborID) : std::nullopt;
-        const std::optional<QUuid> right =
-            plan.rightInbound ? std::optional<QUuid>(plan.rightInbound->neighborID) : std::nullopt;
+        const std::optional<QUuid> left
+            = plan.leftInbound ? std::optional<QUuid>(plan.leftInbound->neighborID) : std::nullopt;
+        const std::optional<QUuid> right
+            = plan.rightInbound ? std::optional<QUuid>(plan.rightInbound->neighborID) : std::nullopt;
         const bool changed = core->withState(
             [&](RenderEngineState &state) { return RenderEngineCore::applySpanSources(state, id, left, right); });
         if (changed)
@@ -206,13 +204,12 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
     return prepared;
 }
 
-void VXLiveExportPipeline::restoreChunk(const PreparedChunk &chunk, const std::shared_ptr<RenderEngineCore> &core,
-                                        bool paused, double)
+void VXLiveExportPipeline::restoreChunk(
+    const PreparedChunk &chunk, const std::shared_ptr<RenderEngineCore> &core, bool paused, double)
 {
     if (chunk.renderScaleOverride != 1) {
-        core->withState([&](RenderEngineState &state) {
-            RenderEngineCore::setRenderScaleOverride(state, 1, chunk.exportIDs);
-        });
+        core->withState(
+            [&](RenderEngineState &state) { RenderEngineCore::setRenderScaleOverride(state, 1, chunk.exportIDs); });
         if (!paused)
             for (const QUuid &id : chunk.exportIDs)
                 core->markDirty(id);
@@ -240,8 +237,7 @@ void VXLiveExportPipeline::restoreChunk(const PreparedChunk &chunk, const std::s
         core->setSpanNeighborAspects(it.key(), it->left, it->right);
     if (chunk.renderScaleOverride != 1 && !paused) {
         for (const QUuid &id : chunk.registeredIDs) {
-            const auto board =
-                core->withState([&](RenderEngineState &state) { return state.registered.value(id); });
+            const auto board = core->withState([&](RenderEngineState &state) { return state.registered.value(id); });
             if (board)
                 core->refreshSpanExtents(*board, id);
         }

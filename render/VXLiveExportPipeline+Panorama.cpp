@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
-
 #include <mutex>
 #include <vector>
 
@@ -32,7 +31,7 @@ std::optional<QUrl> VXLiveExportPipeline::resolvedURL(const ImageRef &ref)
     const std::optional<QString> name = ref.documentName() ? ref.documentName() : ref.bundleName();
     if (!name)
         return std::nullopt;
-    for (const QString &suffix : {QString(), QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg")})
+    for (const QString &suffix : { QString(), QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg") })
         if (const QString path = FileLocations::resourcePath(*name + suffix); !path.isEmpty())
             return QUrl::fromLocalFile(path);
     return std::nullopt;
@@ -45,9 +44,8 @@ bool VXLiveExportPipeline::isPanoramaPicture(QSize picture, double rowAspect)
     return double(picture.width()) / std::max(picture.height(), 1) >= 0.85 * rowAspect;
 }
 
-std::optional<QImage> VXLiveExportPipeline::panoramaSlice(const VXArtboardBackgroundStyle &background,
-                                                          const VXArtboard &artboard, const Artboards &row,
-                                                          QSizeF canvasSize)
+std::optional<QImage> VXLiveExportPipeline::panoramaSlice(
+    const VXArtboardBackgroundStyle &background, const VXArtboard &artboard, const Artboards &row, QSizeF canvasSize)
 {
     const auto *image = background.asImage();
     if (!image || image->fill != FillMode::fill)

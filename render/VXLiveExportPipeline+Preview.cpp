@@ -8,11 +8,10 @@
 #include "render/VXLiveExportPipelineAwait.h"
 #include "render/VXRenderExporter.h"
 
+#include <QColorSpace>
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
-#include <QColorSpace>
 #include <QPainter>
-
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLiveExport)
@@ -80,17 +79,21 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
     for (int i = 1; i <= n; ++i) {
         const PlannedChunk &chunk = chunks.at(i - 1);
         if (token.isCancelled()) {
-            qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: cancelled before chunk %1/%2").arg(i).arg(n);
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: cancelled before chunk %1/%2").arg(i).arg(n);
             co_return;
         }
         try {
             co_await VXRenderExporter::sessionGate().acquire(token);
         } catch (const CancellationError &) {
             qCInfo(lcLiveExport).noquote()
-                << QStringLiteral("Live preview: cancelled while queued for the session gate (chunk %1/%2)").arg(i).arg(n);
+                << QStringLiteral("Live preview: cancelled while queued for the session gate (chunk %1/%2)")
+                       .arg(i)
+                       .arg(n);
             co_return;
         }
-        qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: session gate acquired for chunk %1/%2 (%3 board(s))")
+        qCInfo(lcLiveExport).noquote() << QStringLiteral(
+            "Live preview: session gate acquired for chunk %1/%2 (%3 board(s))")
                                               .arg(i)
                                               .arg(n)
                                               .arg(chunk.boards.size());
@@ -110,8 +113,7 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                 std::exception_ptr boardFailure;
                 try {
                     image = co_await composeResettlingOnce(*engine, *board, options.includeBackground,
-                                                           options.includeTextAndImages, scale, token,
-                                                           QStringLiteral("Live preview"));
+                        options.includeTextAndImages, scale, token, QStringLiteral("Live preview"));
                 } catch (...) {
                     boardFailure = std::current_exception();
                 }
@@ -130,11 +132,12 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
             restoreChunk(*prepared, engine, options.paused, scale);
         endRenderSession(self);
         if (failure && isCancellation(failure)) {
-            qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: cancelled mid-chunk %1/%2 after %3/%4 delivery(ies)")
-                                                  .arg(i)
-                                                  .arg(n)
-                                                  .arg(deliveredIDs.size())
-                                                  .arg(chunk.boards.size());
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: cancelled mid-chunk %1/%2 after %3/%4 delivery(ies)")
+                       .arg(i)
+                       .arg(n)
+                       .arg(deliveredIDs.size())
+                       .arg(chunk.boards.size());
             co_return;
         }
         if (failure) {

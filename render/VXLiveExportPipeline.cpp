@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMetaObject>
-
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcLiveExport, "com.oriel.Glimmet.VXLiveExportPipeline", QtInfoMsg)
@@ -40,8 +39,8 @@ bool flattensAlpha(const VXArtboard &artboard, bool includeBackground, bool forc
         return true;
     const auto purpose = AssetPurpose::effective(artboard.sizePresetID(), artboard.assetPurpose());
     return purpose
-           && (*purpose == AssetPurpose::header || *purpose == AssetPurpose::searchResults
-               || *purpose == AssetPurpose::universal);
+        && (*purpose == AssetPurpose::header || *purpose == AssetPurpose::searchResults
+            || *purpose == AssetPurpose::universal);
 }
 
 } // namespace
@@ -65,8 +64,8 @@ void VXLiveExportPipeline::endRenderSession(std::weak_ptr<VXLiveExportPipeline> 
         Qt::QueuedConnection);
 }
 
-QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(Artboards artboards, QString destination,
-                                                               ExportOptions options)
+QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
+    Artboards artboards, QString destination, ExportOptions options)
 {
     // The run outlives neither the pipeline nor the engine it started with.
     const auto self = shared_from_this();
@@ -103,16 +102,15 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(Artboards artboar
                 const std::shared_ptr<VXArtboard> &board = chunk.boards.at(p);
                 token.throwIfCancelled();
                 if (options.progress)
-                    options.progress({completed + p, total, board->name()});
+                    options.progress({ completed + p, total, board->name() });
                 const QImage image = co_await composeResettlingOnce(*engine, *board, options.includeBackground,
-                                                                   options.includeTextAndImages, scale, token,
-                                                                   QStringLiteral("Live export"));
+                    options.includeTextAndImages, scale, token, QStringLiteral("Live export"));
                 const QString name = exporter->fileName(*board, options.prefix, options.languageCode);
                 const std::optional<QString> subfolder = exporter->presetSubfolder(*board);
                 const QString folder = subfolder ? QDir(destination).filePath(*subfolder) : destination;
                 const QString path = QDir(folder).filePath(exporter->uniqueFileName(name, folder));
-                exporter->writeImage(image, path,
-                                     flattensAlpha(*board, options.includeBackground, options.forceOpaque));
+                exporter->writeImage(
+                    image, path, flattensAlpha(*board, options.includeBackground, options.forceOpaque));
                 chunkFiles.insert(board->id(), path);
             }
             restoreChunk(*prepared, engine, false, scale);
@@ -134,16 +132,16 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(Artboards artboar
     }
 
     if (options.progress)
-        options.progress({total, total, QStringLiteral("Done")});
+        options.progress({ total, total, QStringLiteral("Done") });
     qCInfo(lcLiveExport).noquote() << QStringLiteral("Live export complete: %1/%2 file(s) in %3 chunk(s)")
                                           .arg(urls.size())
                                           .arg(total)
                                           .arg(chunkCount);
     AppAnalytics::capture(QStringLiteral("Export.completed"),
-                          {{QStringLiteral("artboard_count"), QString::number(urls.size())},
-                           {QStringLiteral("includeBackground"), boolText(options.includeBackground)},
-                           {QStringLiteral("includeTextAndImages"), boolText(options.includeTextAndImages)},
-                           {QStringLiteral("destination"), QStringLiteral("local")}});
+        { { QStringLiteral("artboard_count"), QString::number(urls.size()) },
+            { QStringLiteral("includeBackground"), boolText(options.includeBackground) },
+            { QStringLiteral("includeTextAndImages"), boolText(options.includeTextAndImages) },
+            { QStringLiteral("destination"), QStringLiteral("local") } });
     const QString firstExportKey = QStringLiteral("analytics.firstExportCompleted");
     if (!UserDefaults::standard().boolValue(firstExportKey, false)) {
         UserDefaults::standard().setValue(firstExportKey, true);

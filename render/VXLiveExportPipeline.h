@@ -13,12 +13,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
-
-#include <qcoro/qcorofwd.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorofwd.h>
 #include <utility>
 
 class RenderEngineAPI;
@@ -109,17 +107,16 @@ public:
     [[nodiscard]] static double clampedScale(double scale);
     [[nodiscard]] static QList<PlannedChunk> planChunks(const Artboards &artboards, const Artboards &context);
     [[nodiscard]] static PreparedChunk prepareChunk(const Artboards &boards, const Artboards &contextBoards,
-                                                    const std::shared_ptr<RenderEngineCore> &core, double scale);
-    static void restoreChunk(const PreparedChunk &chunk, const std::shared_ptr<RenderEngineCore> &core, bool paused,
-                             double scale);
+        const std::shared_ptr<RenderEngineCore> &core, double scale);
+    static void restoreChunk(
+        const PreparedChunk &chunk, const std::shared_ptr<RenderEngineCore> &core, bool paused, double scale);
     [[nodiscard]] static SpanPlans spanPlans(const Artboards &contextBoards, double scale);
     // Never larger than `maxPixelSize` on the longer side, never enlarged.
     [[nodiscard]] static QImage downscaled(const QImage &image, double maxPixelSize);
 
     // The board's slice of its row's auto-panorama at `canvasSize`, or none.
     [[nodiscard]] static std::optional<QImage> panoramaSlice(const VXArtboardBackgroundStyle &background,
-                                                             const VXArtboard &artboard, const Artboards &row,
-                                                             QSizeF canvasSize);
+        const VXArtboard &artboard, const Artboards &row, QSizeF canvasSize);
     // Cut slices are kept for later exports within these bounds, process-wide.
     static constexpr int maxCachedSlices = 24;
     static constexpr qint64 maxCachedSliceBytes = 96LL * 1024 * 1024;

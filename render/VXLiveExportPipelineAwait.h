@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
-
 #include <qcoro/qcorofwd.h>
 
 class RenderEngineCore;
@@ -17,11 +16,10 @@ class VXArtboard;
 
 // Every board draws, reads back and composites a frame newer than the call. A
 // cancellation ends the wait at once. Throws LiveExportError or CancellationError.
-QCoro::Task<void> settleFrames(RenderEngineCore &core, QList<QUuid> artboardIDs, double timeout,
-                               CancellationToken token);
+QCoro::Task<void> settleFrames(
+    RenderEngineCore &core, QList<QUuid> artboardIDs, double timeout, CancellationToken token);
 // The board's export image; a stale frame is re-settled once, with the boards it spans
 // with, and composed again. `runLabel` starts the log line ("Live export"). Throws
 // LiveExportError or CancellationError.
-QCoro::Task<QImage> composeResettlingOnce(RenderEngineCore &core, const VXArtboard &artboard,
-                                          bool includeBackground, bool includeTextAndImages, double scale,
-                                          CancellationToken token, QString runLabel);
+QCoro::Task<QImage> composeResettlingOnce(RenderEngineCore &core, const VXArtboard &artboard, bool includeBackground,
+    bool includeTextAndImages, double scale, CancellationToken token, QString runLabel);

@@ -1,10 +1,10 @@
 #include "render/VXRenderExporter.h"
 
-#include "platform/gui/ASCOpaquePNG.h"
 #include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
 #include "render/RenderSessionGate.h"
 
@@ -67,17 +67,18 @@ std::optional<QString> VXRenderExporter::presetSubfolder(const VXArtboard &artbo
         if (preset.id == *presetID)
             return replacingReservedCharacters(ascScreenshotDisplayTypeName(preset));
     }
-    qCCritical(lcRenderExporter).noquote() << QStringLiteral(" Size preset '%1' not found, placing in root folder")
-                                                  .arg(*presetID);
+    qCCritical(lcRenderExporter).noquote()
+        << QStringLiteral(" Size preset '%1' not found, placing in root folder").arg(*presetID);
     return std::nullopt;
 }
 
-void VXRenderExporter::createPresetSubfolders(const QString &destination,
-                                              const QList<std::shared_ptr<VXArtboard>> &artboards) const
+void VXRenderExporter::createPresetSubfolders(
+    const QString &destination, const QList<std::shared_ptr<VXArtboard>> &artboards) const
 {
     QDir root(destination);
     if (!QFileInfo::exists(destination) && !QDir().mkpath(destination))
-        throw ExportFileError(folderDomain, 1, QStringLiteral("Could not create the folder \u201c%1\u201d.").arg(destination));
+        throw ExportFileError(
+            folderDomain, 1, QStringLiteral("Could not create the folder \u201c%1\u201d.").arg(destination));
 
     QSet<QString> subfolders;
     for (const auto &artboard : artboards)
@@ -90,13 +91,14 @@ void VXRenderExporter::createPresetSubfolders(const QString &destination,
         if (QFileInfo::exists(path))
             continue;
         if (!QDir().mkpath(path))
-            throw ExportFileError(folderDomain, 1, QStringLiteral("Could not create the folder \u201c%1\u201d.").arg(path));
+            throw ExportFileError(
+                folderDomain, 1, QStringLiteral("Could not create the folder \u201c%1\u201d.").arg(path));
         qCInfo(lcRenderExporter).noquote() << QStringLiteral(" Created preset subfolder: %1").arg(folder);
     }
 }
 
-QString VXRenderExporter::fileName(const VXArtboard &artboard, const QString &prefix,
-                                   const std::optional<QString> &languageCode) const
+QString VXRenderExporter::fileName(
+    const VXArtboard &artboard, const QString &prefix, const std::optional<QString> &languageCode) const
 {
     // Every part that can come from a document or a caller goes through the same
     // replacement, so no part can name another folder.

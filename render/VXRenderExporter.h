@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -41,8 +40,8 @@ public:
     [[nodiscard]] std::optional<QString> presetSubfolder(const VXArtboard &artboard) const;
     // Throws ExportFileError when a folder cannot be made.
     void createPresetSubfolders(const QString &destination, const QList<std::shared_ptr<VXArtboard>> &artboards) const;
-    [[nodiscard]] QString fileName(const VXArtboard &artboard, const QString &prefix,
-                                   const std::optional<QString> &languageCode) const;
+    [[nodiscard]] QString fileName(
+        const VXArtboard &artboard, const QString &prefix, const std::optional<QString> &languageCode) const;
     [[nodiscard]] static QString truncatedPNGName(const QString &baseName);
     [[nodiscard]] QString uniqueFileName(const QString &fileName, const QString &folder) const;
     // Throws ExportFileError when the file cannot be written, ASCOpaquePNG::Failure when a

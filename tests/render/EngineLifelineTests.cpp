@@ -1,5 +1,4 @@
 #include "RenderCoreSupport.h"
-
 #include "render/EngineLifeline.h"
 
 #include <functional>

@@ -4,9 +4,8 @@
 #include "render/DeviceHitTesting.h"
 #include "render/RegisteredBoard.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -25,7 +24,7 @@ CanvasDeviceProjection makeProjection(bool perspective, double cropX = 0, double
 Scene3DEntity::Pointer box(Float3 at, float edge = 0.1f)
 {
     auto entity = Scene3DEntity::make();
-    entity->model = ModelComponent{Mesh3D::makeBox({edge, edge, edge}), {}, {}};
+    entity->model = ModelComponent { Mesh3D::makeBox({ edge, edge, edge }), {}, {} };
     entity->setPosition(at);
     return entity;
 }
@@ -35,7 +34,7 @@ Scene3DEntity::Pointer box(Float3 at, float edge = 0.1f)
 TEST(HitGeometry, ProjectionCopiesTheBoardCamera)
 {
     const auto p = makeProjection(true, 10, 380);
-    EXPECT_EQ(p.cameraPosition, (Float3{0, 0, 1}));
+    EXPECT_EQ(p.cameraPosition, (Float3 { 0, 0, 1 }));
     EXPECT_TRUE(p.isPerspective);
     EXPECT_FLOAT_EQ(p.fieldOfViewDegrees, 30);
     EXPECT_FLOAT_EQ(p.verticalExtent, 0.4f);
@@ -52,8 +51,11 @@ TEST(HitGeometry, RayAndProjectionAgree)
         double cropX, cropWidth, x, y;
     };
     const Case cases[] = {
-        {true, 0, 400, 0.5, 0.5}, {true, 0, 400, 0.0, 1.0},  {true, 40, 320, 1.0, 0.0},
-        {false, 0, 400, 0.25, 0.75}, {false, 40, 320, 0.9, 0.1},
+        { true, 0, 400, 0.5, 0.5 },
+        { true, 0, 400, 0.0, 1.0 },
+        { true, 40, 320, 1.0, 0.0 },
+        { false, 0, 400, 0.25, 0.75 },
+        { false, 40, 320, 0.9, 0.1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.perspective << " " << c.cropX << " " << c.x << "," << c.y);
@@ -80,13 +82,13 @@ TEST(HitGeometry, DegenerateCameraOrTextureGivesNoRayAndNoPoint)
     auto noCrop = makeProjection(true, 0, 0);
     auto farAway = makeProjection(true);
     farAway.cameraPosition.z = std::numeric_limits<float>::infinity();
-    for (const auto &p : {fovZero, orthoZero, noWidth, noCrop, farAway}) {
+    for (const auto &p : { fovZero, orthoZero, noWidth, noCrop, farAway }) {
         EXPECT_FALSE(p.ray(0.5, 0.5));
-        EXPECT_FALSE(p.normalizedPoint({0, 0, 0}));
+        EXPECT_FALSE(p.normalizedPoint({ 0, 0, 0 }));
     }
     const auto p = makeProjection(true);
-    EXPECT_FALSE(p.normalizedPoint({0, 0, 1.5f})) << "behind the camera";
-    EXPECT_FALSE(p.normalizedPoint({0, 0, 0.995f})) << "closer than 0.01";
+    EXPECT_FALSE(p.normalizedPoint({ 0, 0, 1.5f })) << "behind the camera";
+    EXPECT_FALSE(p.normalizedPoint({ 0, 0, 0.995f })) << "closer than 0.01";
 }
 
 TEST(HitGeometry, OverlappingDevicesAreReturnedNearestFirst)
@@ -96,16 +98,16 @@ TEST(HitGeometry, OverlappingDevicesAreReturnedNearestFirst)
     auto farBox = box({});
     auto nearBox = box({});
     auto asideBox = box({});
-    const std::vector<PickableDevice> devices{
-        {far, farBox.get(), Float4x4::fromTranslationRotationScale({0, 0, -0.2f}, {}, {1, 1, 1})},
-        {near, nearBox.get(), Float4x4::fromTranslationRotationScale({0, 0, 0.2f}, {}, {1, 1, 1})},
-        {aside, asideBox.get(), Float4x4::fromTranslationRotationScale({0.3f, 0, 0}, {}, {1, 1, 1})},
+    const std::vector<PickableDevice> devices {
+        { far, farBox.get(), Float4x4::fromTranslationRotationScale({ 0, 0, -0.2f }, {}, { 1, 1, 1 }) },
+        { near, nearBox.get(), Float4x4::fromTranslationRotationScale({ 0, 0, 0.2f }, {}, { 1, 1, 1 }) },
+        { aside, asideBox.get(), Float4x4::fromTranslationRotationScale({ 0.3f, 0, 0 }, {}, { 1, 1, 1 }) },
     };
     CanvasDeviceMeshPicker picker;
-    for (bool perspective : {true, false}) {
+    for (bool perspective : { true, false }) {
         const auto hits = hitTestCandidate(picker, board, makeProjection(perspective), 0.5, 0.5, devices);
         ASSERT_EQ(hits.size(), 2u);
-        EXPECT_EQ(hits[0].selection, (DeviceSelection{board, near}));
+        EXPECT_EQ(hits[0].selection, (DeviceSelection { board, near }));
         EXPECT_EQ(hits[1].selection.deviceID, far);
         EXPECT_NEAR(hits[0].depth, 1 - 0.25, 1e-5);
         EXPECT_NEAR(hits[1].depth, 1 + 0.15, 1e-5);
@@ -126,15 +128,15 @@ TEST(HitGeometry, HitOrderingIsStableAndDropsNonFiniteDepths)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float depths[] = {0.5f, nan, 0.2f, 0.5f, inf, 0.2f, nan, -inf, 0.5f};
+    const float depths[] = { 0.5f, nan, 0.2f, 0.5f, inf, 0.2f, nan, -inf, 0.5f };
     std::vector<CanvasDeviceHit> hits;
     for (int i = 0; i < int(std::size(depths)); ++i)
-        hits.push_back({{QUuid(), QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)}, {}, depths[i]});
+        hits.push_back({ { QUuid(), QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0) }, {}, depths[i] });
     sortDeviceHits(hits);
     std::vector<uint> order;
     for (const auto &hit : hits)
         order.push_back(hit.selection.deviceID.data1);
-    EXPECT_EQ(order, (std::vector<uint>{2, 5, 0, 3, 8}));
+    EXPECT_EQ(order, (std::vector<uint> { 2, 5, 0, 3, 8 }));
 }
 
 TEST(HitGeometry, ScreenBoundsSkipDisabledAndExcludedEntities)
@@ -142,14 +144,14 @@ TEST(HitGeometry, ScreenBoundsSkipDisabledAndExcludedEntities)
     const auto p = makeProjection(false);
     CanvasDeviceMeshPicker picker;
     auto device = box({}, 0.2f);
-    auto callout = box({0.15f, 0, 0});
-    callout->addChild(box({0.1f, 0, 0}));
+    auto callout = box({ 0.15f, 0, 0 });
+    callout->addChild(box({ 0.1f, 0, 0 }));
     device->addChild(callout);
 
     ScreenBoundsAccumulator all;
     accumulateScreenBounds(picker, *device, {}, *device, p, Float4x4::identity(), all);
     ScreenBoundsAccumulator body;
-    accumulateScreenBounds(picker, *device, {callout->id()}, *device, p, Float4x4::identity(), body);
+    accumulateScreenBounds(picker, *device, { callout->id() }, *device, p, Float4x4::identity(), body);
     // Orthographic 0.4 high over a 1:2 texture: 0.2 wide, so the body's 0.2 spans the picture.
     ASSERT_TRUE(body.rect());
     EXPECT_NEAR(body.rect()->left(), 0, 1e-5);
@@ -160,8 +162,8 @@ TEST(HitGeometry, ScreenBoundsSkipDisabledAndExcludedEntities)
     EXPECT_NEAR(all.rect()->right(), 0.5 + 0.3 / 0.2, 1e-5) << "children move with their parent";
 
     ScreenBoundsAccumulator moved;
-    accumulateScreenBounds(picker, *device, {callout->id()}, *device, p,
-                           Float4x4::fromTranslationRotationScale({0.1f, 0, 0}, {}, {1, 1, 1}), moved);
+    accumulateScreenBounds(picker, *device, { callout->id() }, *device, p,
+        Float4x4::fromTranslationRotationScale({ 0.1f, 0, 0 }, {}, { 1, 1, 1 }), moved);
     ASSERT_TRUE(moved.rect());
     EXPECT_NEAR(moved.rect()->left(), 0.5, 1e-5);
 
@@ -175,16 +177,16 @@ TEST(HitGeometry, ScreenBoundsSkipDisabledAndExcludedEntities)
 // A skinned mesh is picked and measured in its current joint pose, not its bind pose.
 TEST(HitGeometry, SkinnedMeshFollowsItsJointPose)
 {
-    auto mesh = std::make_shared<Mesh3D>(*Mesh3D::makeBox({0.1f, 0.1f, 0.1f}));
-    mesh->skin = Mesh3DSkin{{"Root"}, {Float4x4::identity()},
-                            std::vector<std::array<std::uint8_t, 4>>(mesh->positions.size(), {0, 0, 0, 0}),
-                            std::vector<Float4>(mesh->positions.size(), Float4{1, 0, 0, 0})};
+    auto mesh = std::make_shared<Mesh3D>(*Mesh3D::makeBox({ 0.1f, 0.1f, 0.1f }));
+    mesh->skin = Mesh3DSkin { { "Root" }, { Float4x4::identity() },
+        std::vector<std::array<std::uint8_t, 4>>(mesh->positions.size(), { 0, 0, 0, 0 }),
+        std::vector<Float4>(mesh->positions.size(), Float4 { 1, 0, 0, 0 }) };
     auto device = Scene3DEntity::make();
-    device->model = ModelComponent{mesh, {}, {Scene3DTransform{{0.05f, 0, 0}, {}, {1, 1, 1}}}};
+    device->model = ModelComponent { mesh, {}, { Scene3DTransform { { 0.05f, 0, 0 }, {}, { 1, 1, 1 } } } };
 
     const auto p = makeProjection(false);
     CanvasDeviceMeshPicker picker;
-    const std::vector<PickableDevice> devices{{QUuid::createUuid(), device.get(), Float4x4::identity()}};
+    const std::vector<PickableDevice> devices { { QUuid::createUuid(), device.get(), Float4x4::identity() } };
     EXPECT_TRUE(hitTestCandidate(picker, {}, p, 0.3, 0.5, devices).empty()) << "the bind pose is not hit";
     EXPECT_EQ(hitTestCandidate(picker, {}, p, 0.9, 0.5, devices).size(), 1u);
 
@@ -200,11 +202,11 @@ TEST(HitGeometry, DeviceGeometryMeasuresTheChosenEntityAndProjectsTheMirroredPiv
     const auto p = makeProjection(false);
     CanvasDeviceMeshPicker picker;
     auto device = box({}, 0.2f);
-    auto overlay = box({0, 0, 0.01f}, 0.1f);
+    auto overlay = box({ 0, 0, 0.01f }, 0.1f);
     device->addChild(overlay);
-    const auto at = Float4x4::fromTranslationRotationScale({-0.05f, 0, 0}, {}, {1, 1, 1});
+    const auto at = Float4x4::fromTranslationRotationScale({ -0.05f, 0, 0 }, {}, { 1, 1, 1 });
 
-    const auto whole = deviceGeometry(picker, *device, *device, {}, p, at, {0.05f, 0, 0});
+    const auto whole = deviceGeometry(picker, *device, *device, {}, p, at, { 0.05f, 0, 0 });
     ASSERT_TRUE(whole);
     EXPECT_NEAR(whole->bounds.left(), -0.25, 1e-5);
     EXPECT_NEAR(whole->bounds.width(), 1, 1e-5);
@@ -213,11 +215,11 @@ TEST(HitGeometry, DeviceGeometryMeasuresTheChosenEntityAndProjectsTheMirroredPiv
     EXPECT_NEAR(whole->pivot->y(), 0.5, 1e-5);
     EXPECT_EQ(whole->projection, p);
 
-    const auto plane = deviceGeometry(picker, *overlay, *device, {}, p, at, {0.05f, 0, 0});
+    const auto plane = deviceGeometry(picker, *overlay, *device, {}, p, at, { 0.05f, 0, 0 });
     ASSERT_TRUE(plane);
     EXPECT_NEAR(plane->bounds.left(), 0, 1e-5);
     EXPECT_NEAR(plane->bounds.width(), 0.5, 1e-5);
 
-    EXPECT_FALSE(deviceGeometry(picker, *device, *device, {}, p, at, {0.05f, 0, 2})) << "pivot behind the camera";
-    EXPECT_FALSE(deviceGeometry(picker, *device, *device, {device->id()}, p, at, {}));
+    EXPECT_FALSE(deviceGeometry(picker, *device, *device, {}, p, at, { 0.05f, 0, 2 })) << "pivot behind the camera";
+    EXPECT_FALSE(deviceGeometry(picker, *device, *device, { device->id() }, p, at, {}));
 }

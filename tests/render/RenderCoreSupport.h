@@ -4,7 +4,6 @@
 #include "render/RenderEngineCore.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -35,7 +34,7 @@ protected:
             EXPECT_TRUE(engine->withState([&](RenderEngineState &) { return board->renderPassInFlight; }));
             if (refusedBoards.contains(board->artboardID))
                 return false;
-            passes.push_back({board->artboardID, size});
+            passes.push_back({ board->artboardID, size });
             if (onPass)
                 onPass();
             return true;
@@ -47,7 +46,7 @@ protected:
     {
         auto board = std::make_shared<RegisteredBoard>();
         board->artboardID = QUuid::createUuid();
-        board->sizeMeters = {float(widthPx) / 800.0f, float(heightPx) / 800.0f};
+        board->sizeMeters = { float(widthPx) / 800.0f, float(heightPx) / 800.0f };
         engine->withState([&](RenderEngineState &state) { state.registered.insert(board->artboardID, board); });
         return board->artboardID;
     }
@@ -89,7 +88,7 @@ protected:
 
     double sleptSeconds() const
     {
-        Clock::Duration total{0};
+        Clock::Duration total { 0 };
         for (const auto d : sleeps)
             total += d;
         return Clock::seconds(total);

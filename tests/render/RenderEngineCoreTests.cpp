@@ -1,14 +1,13 @@
 #include "RenderCoreSupport.h"
 
 #include <QThreadPool>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 TEST(RenderEngineCoreStatic, CompositeQueueWidthFollowsProcessorCount)
 {
-    const std::vector<std::pair<int, int>> cases{{1, 2}, {2, 2}, {4, 2}, {5, 3}, {6, 4}, {12, 4}};
+    const std::vector<std::pair<int, int>> cases { { 1, 2 }, { 2, 2 }, { 4, 2 }, { 5, 3 }, { 6, 4 }, { 12, 4 } };
     for (const auto &[processors, width] : cases)
         EXPECT_EQ(RenderEngineCore::compositeQueueWidth(processors), width) << processors;
 }
@@ -16,11 +15,11 @@ TEST(RenderEngineCoreStatic, CompositeQueueWidthFollowsProcessorCount)
 TEST(RenderEngineCoreStatic, PixelSizeRoundsHalvesAwayAndIsAtLeastOne)
 {
     RenderEngineCore::setHighRenderQuality(true);
-    EXPECT_EQ(RenderEngineCore::pixelSize({1.6125f, 3.495f}), QSize(1290, 2796));
-    EXPECT_EQ(RenderEngineCore::pixelSize({0.0f, 0.0001f}), QSize(1, 1));
-    EXPECT_EQ(RenderEngineCore::pixelSize({0.000625f, 1.0f}), QSize(1, 800));
+    EXPECT_EQ(RenderEngineCore::pixelSize({ 1.6125f, 3.495f }), QSize(1290, 2796));
+    EXPECT_EQ(RenderEngineCore::pixelSize({ 0.0f, 0.0001f }), QSize(1, 1));
+    EXPECT_EQ(RenderEngineCore::pixelSize({ 0.000625f, 1.0f }), QSize(1, 800));
     RenderEngineCore::setHighRenderQuality(false);
-    EXPECT_EQ(RenderEngineCore::pixelSize({1.6125f, 3.495f}), QSize(645, 1398));
+    EXPECT_EQ(RenderEngineCore::pixelSize({ 1.6125f, 3.495f }), QSize(645, 1398));
     RenderEngineCore::setHighRenderQuality(true);
 }
 
@@ -47,14 +46,14 @@ TEST_F(RenderCoreTest, MarkDirtyQueuesOnceStampsActivityAndWakes)
     clock->advanceSeconds(2);
     engine->markDirty(id);
     engine->markDirty(id);
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
     EXPECT_DOUBLE_EQ(engine->lastActiveTime(), engine->mediaTime());
     EXPECT_TRUE(engine->isWakeRequested());
 
     // Not yet registered: remembered for its registration, not queued.
     const QUuid early = QUuid::createUuid();
     engine->markDirty(early);
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
     EXPECT_TRUE(engine->withState([&](RenderEngineState &s) { return s.pendingPreRegistrationDirty.contains(early); }));
 }
 
@@ -68,11 +67,11 @@ TEST_F(RenderCoreTest, CompletedPassRequeuesWhileSettlingAnimatingOrEndingAPrese
         bool requeued;
         int settleAfter;
     };
-    const std::vector<Case> cases{
-        {"settling", 2, 0, true, true, 1},
-        {"animating", 0, 1, true, true, 0},
-        {"presetAnimationEnds", 0, 0, true, true, 2},
-        {"done", 0, 0, false, false, 0},
+    const std::vector<Case> cases {
+        { "settling", 2, 0, true, true, 1 },
+        { "animating", 0, 1, true, true, 0 },
+        { "presetAnimationEnds", 0, 0, true, true, 2 },
+        { "done", 0, 0, false, false, 0 },
     };
     for (const Case &c : cases) {
         const QUuid id = addBoard(10, 10);
@@ -89,7 +88,7 @@ TEST_F(RenderCoreTest, CompletedPassRequeuesWhileSettlingAnimatingOrEndingAPrese
         });
         const bool endsPreset = c.settle == 0 && c.animatingFor == 0 && c.presetAnimating;
         EXPECT_FALSE(b->renderPassInFlight) << c.name;
-        EXPECT_EQ(dirtyQueue(), c.requeued ? QList<QUuid>{id} : QList<QUuid>{}) << c.name;
+        EXPECT_EQ(dirtyQueue(), c.requeued ? QList<QUuid> { id } : QList<QUuid> {}) << c.name;
         if (endsPreset) {
             // The second completion already spends one of the two settle passes.
             EXPECT_EQ(b->settlePassesRemaining, 1) << c.name;
@@ -107,14 +106,14 @@ TEST_F(RenderCoreTest, RemovingABoardShelvesItsTexturesAndUnqueuesIt)
     b->textureSize = QSize(30, 20);
     b->lowLevelTexture = std::make_shared<int>(1);
     b->textureResource = std::make_shared<int>(2);
-    b->readbackTexture = std::make_shared<ReadbackTexture>(ReadbackTexture{30, 20, 80, nullptr});
-    b->readbackSpares = {std::make_shared<ReadbackTexture>(ReadbackTexture{30, 20, 80, nullptr})};
-    queue({id, other});
+    b->readbackTexture = std::make_shared<ReadbackTexture>(ReadbackTexture { 30, 20, 80, nullptr });
+    b->readbackSpares = { std::make_shared<ReadbackTexture>(ReadbackTexture { 30, 20, 80, nullptr }) };
+    queue({ id, other });
 
     engine->withState([&](RenderEngineState &state) { engine->removeRegisteredBoard(state, id); });
 
     EXPECT_FALSE(board(id));
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{other});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { other });
     const std::lock_guard guard(engine->textureShelf().lock());
     EXPECT_EQ(engine->textureShelf().stats(), QStringLiteral("shelf rt=1 rb=2 hits=0 minted=0"));
     EXPECT_EQ(engine->textureShelf().takeRenderTarget(30, 20)->lowLevel, b->lowLevelTexture);
@@ -130,7 +129,7 @@ TEST(RenderEngineCoreThread, RunningLoopDrawsAMarkedBoardAndStopsPromptly)
     const QUuid id = QUuid::createUuid();
     auto board = std::make_shared<RegisteredBoard>();
     board->artboardID = id;
-    board->sizeMeters = {0.1f, 0.1f};
+    board->sizeMeters = { 0.1f, 0.1f };
     engine->setBoardRenderPass([&](const std::shared_ptr<RegisteredBoard> &b, QSize) {
         const std::lock_guard guard(mutex);
         drawnID = b->artboardID;

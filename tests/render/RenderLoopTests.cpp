@@ -23,7 +23,7 @@ TEST_P(FrameBudget, SleepsTheBudgetInSlicesOfAtMostSixteenMilliseconds)
 {
     const BudgetCase c = GetParam();
     if (c.queuedBoard)
-        queue({addBoard(100, 100)});
+        queue({ addBoard(100, 100) });
     if (c.manipulating) {
         const QUuid id = addBoard(10, 10);
         engine->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.insert(id); });
@@ -38,19 +38,18 @@ TEST_P(FrameBudget, SleepsTheBudgetInSlicesOfAtMostSixteenMilliseconds)
         EXPECT_LE(slice, RenderEngineCore::sleepSlice);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loop, FrameBudget,
-    ::testing::Values(BudgetCase{"idle", 5, false, false, 0.25},
-                      BudgetCase{"justOutsideGrace", 0.31, false, false, 0.25},
-                      BudgetCase{"withinGrace", 0.29, false, false, 1.0 / 24},
-                      BudgetCase{"aFrameThatDrawsIsActivity", 5, false, true, 1.0 / 24},
-                      BudgetCase{"manipulatingWhileIdle", 5, true, false, 1.0 / 60},
-                      BudgetCase{"manipulatingWhileDrawing", 5, true, true, 1.0 / 60}),
+INSTANTIATE_TEST_SUITE_P(Loop, FrameBudget,
+    ::testing::Values(BudgetCase { "idle", 5, false, false, 0.25 },
+        BudgetCase { "justOutsideGrace", 0.31, false, false, 0.25 },
+        BudgetCase { "withinGrace", 0.29, false, false, 1.0 / 24 },
+        BudgetCase { "aFrameThatDrawsIsActivity", 5, false, true, 1.0 / 24 },
+        BudgetCase { "manipulatingWhileIdle", 5, true, false, 1.0 / 60 },
+        BudgetCase { "manipulatingWhileDrawing", 5, true, true, 1.0 / 60 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RenderCoreTest, InactiveWindowPollsEveryHundredMillisecondsAndDrawsNothing)
 {
-    queue({addBoard(100, 100)});
+    queue({ addBoard(100, 100) });
     engine->setWindowActive(false);
     engine->runOneIteration();
     engine->runOneIteration();
@@ -102,12 +101,12 @@ TEST_F(RenderCoreTest, MarkDirtyCutsTheSleepShortAtTheNextSlice)
     onSleep = nullptr;
     sleeps.clear();
     engine->runOneIteration();
-    EXPECT_EQ(drawnIDs(), QList<QUuid>{id});
+    EXPECT_EQ(drawnIDs(), QList<QUuid> { id });
 }
 
 TEST_F(RenderCoreTest, WakeDuringAFrameEndsTheFollowingSleepAtOnce)
 {
-    queue({addBoard(100, 100)});
+    queue({ addBoard(100, 100) });
     onPass = [&] { engine->requestWake(); };
     engine->runOneIteration();
     EXPECT_TRUE(sleeps.empty());
@@ -128,7 +127,7 @@ struct ChoiceCase {
 
 QSize px(int w, int h)
 {
-    return {w, h};
+    return { w, h };
 }
 
 } // namespace
@@ -162,20 +161,19 @@ TEST_P(BoardChoice, DrawsTheBoardsTheLimitsAllow)
         EXPECT_FALSE(board(id)->renderPassInFlight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loop, BoardChoice,
+INSTANTIATE_TEST_SUITE_P(Loop, BoardChoice,
     ::testing::Values(
-        ChoiceCase{"sixSmallBoardsDrawFour", std::vector<QSize>(6, px(1000, 1000)), 0, 1, {0, 1, 2, 3}, {4, 5}},
-        ChoiceCase{"sixPendingStillFour", std::vector<QSize>(6, px(1000, 1000)), 6, 1, {0, 1, 2, 3}, {4, 5}},
-        ChoiceCase{"sevenPendingDrawOne", std::vector<QSize>(3, px(100, 100)), 7, 1, {0}, {1, 2}},
-        ChoiceCase{"twelvePendingDrawOne", std::vector<QSize>(3, px(100, 100)), 12, 1, {0}, {1, 2}},
-        ChoiceCase{"thirteenPendingDrawNone", std::vector<QSize>(3, px(100, 100)), 13, 1, {}, {0, 1, 2}},
-        ChoiceCase{"scaledExportDrawsOne", std::vector<QSize>(3, px(100, 100)), 0, 2, {0}, {1, 2}},
-        ChoiceCase{"scaleBelowOneKeepsFour", std::vector<QSize>(5, px(100, 100)), 0, 0.5, {0, 1, 2, 3}, {4}},
-        ChoiceCase{"secondBigBoardWaits", {px(3000, 3000), px(3000, 3000)}, 0, 1, {0}, {1}},
-        ChoiceCase{"budgetStopsTheFrame", {px(4000, 4000), px(1000, 1000), px(10, 10)}, 0, 1, {0}, {1, 2}},
-        ChoiceCase{"exactlyTheBudgetFits", {px(4000, 4000), px(96, 8096)}, 0, 1, {0, 1}, {}},
-        ChoiceCase{"oversizedFirstBoardDraws", {px(5000, 5000)}, 0, 1, {0}, {}}),
+        ChoiceCase { "sixSmallBoardsDrawFour", std::vector<QSize>(6, px(1000, 1000)), 0, 1, { 0, 1, 2, 3 }, { 4, 5 } },
+        ChoiceCase { "sixPendingStillFour", std::vector<QSize>(6, px(1000, 1000)), 6, 1, { 0, 1, 2, 3 }, { 4, 5 } },
+        ChoiceCase { "sevenPendingDrawOne", std::vector<QSize>(3, px(100, 100)), 7, 1, { 0 }, { 1, 2 } },
+        ChoiceCase { "twelvePendingDrawOne", std::vector<QSize>(3, px(100, 100)), 12, 1, { 0 }, { 1, 2 } },
+        ChoiceCase { "thirteenPendingDrawNone", std::vector<QSize>(3, px(100, 100)), 13, 1, {}, { 0, 1, 2 } },
+        ChoiceCase { "scaledExportDrawsOne", std::vector<QSize>(3, px(100, 100)), 0, 2, { 0 }, { 1, 2 } },
+        ChoiceCase { "scaleBelowOneKeepsFour", std::vector<QSize>(5, px(100, 100)), 0, 0.5, { 0, 1, 2, 3 }, { 4 } },
+        ChoiceCase { "secondBigBoardWaits", { px(3000, 3000), px(3000, 3000) }, 0, 1, { 0 }, { 1 } },
+        ChoiceCase { "budgetStopsTheFrame", { px(4000, 4000), px(1000, 1000), px(10, 10) }, 0, 1, { 0 }, { 1, 2 } },
+        ChoiceCase { "exactlyTheBudgetFits", { px(4000, 4000), px(96, 8096) }, 0, 1, { 0, 1 }, {} },
+        ChoiceCase { "oversizedFirstBoardDraws", { px(5000, 5000) }, 0, 1, { 0 }, {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RenderCoreTest, PriorityIsManipulatedThenAnimatingThenBaseLanguageThenQueueOrder)
@@ -190,12 +188,12 @@ TEST_F(RenderCoreTest, PriorityIsManipulatedThenAnimatingThenBaseLanguageThenQue
     // An animation that has ended gives no priority.
     board(otherB)->animatingUntil = engine->mediaTime();
     engine->withState([&](RenderEngineState &state) { state.deviceManipulationBoards.insert(manipulated); });
-    queue({otherA, base, otherB, animating, manipulated});
+    queue({ otherA, base, otherB, animating, manipulated });
 
-    const int animatingCount =
-        engine->withState([&](RenderEngineState &state) { return engine->prioritizeDirtyQueue(state, engine->mediaTime()); });
+    const int animatingCount = engine->withState(
+        [&](RenderEngineState &state) { return engine->prioritizeDirtyQueue(state, engine->mediaTime()); });
     EXPECT_EQ(animatingCount, 1);
-    EXPECT_EQ(dirtyQueue(), (QList<QUuid>{manipulated, animating, base, otherA, otherB}));
+    EXPECT_EQ(dirtyQueue(), (QList<QUuid> { manipulated, animating, base, otherA, otherB }));
 }
 
 TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
@@ -204,7 +202,7 @@ TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
     board(id)->renderScaleOverride = 1.5;
     board(id)->spanLeftPx = 40;
     board(id)->spanRightPx = -7;
-    queue({id});
+    queue({ id });
     engine->renderFrame();
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].size, QSize(1540, 3000));
@@ -213,7 +211,7 @@ TEST_F(RenderCoreTest, RenderTargetSizeAppliesScaleOverrideAndSpans)
     passes.clear();
     board(id)->renderScaleOverride = 1;
     board(id)->spanLeftPx = 0;
-    queue({id});
+    queue({ id });
     engine->renderFrame();
     RenderEngineCore::setHighRenderQuality(true);
     ASSERT_EQ(passes.size(), 1u);
@@ -229,13 +227,13 @@ TEST_F(RenderCoreTest, BoardsThatCannotStartOrAreGoneAreDroppedWithoutCounting)
         drawable.append(addBoard(10, 10));
     refusedBoards.insert(refused);
     engine->withState([&](RenderEngineState &state) {
-        state.dirtyQueue = {refused, gone};
+        state.dirtyQueue = { refused, gone };
         state.dirtyQueue.append(drawable);
     });
 
     EXPECT_TRUE(engine->renderFrame());
     EXPECT_EQ(drawnIDs(), drawable.mid(0, 4));
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{drawable[4]});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { drawable[4] });
     EXPECT_FALSE(board(refused)->renderPassInFlight);
 }
 
@@ -244,10 +242,10 @@ TEST_F(RenderCoreTest, SettlingBoardsRequeueBehindTheQueueUntilSettled)
     const QUuid settling = addBoard(10, 10);
     const QUuid other = addBoard(10, 10);
     board(settling)->settlePassesRemaining = 2;
-    queue({settling, other});
+    queue({ settling, other });
     engine->renderFrame();
     // A requeued board goes to the back and may come round again within the frame.
-    EXPECT_EQ(drawnIDs(), (QList<QUuid>{settling, other, settling, settling}));
+    EXPECT_EQ(drawnIDs(), (QList<QUuid> { settling, other, settling, settling }));
     EXPECT_TRUE(dirtyQueue().isEmpty());
     EXPECT_EQ(board(settling)->settlePassesRemaining, 0);
 }

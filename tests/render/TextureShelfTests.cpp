@@ -6,12 +6,12 @@ namespace {
 
 RenderTarget makeTarget()
 {
-    return {std::make_shared<int>(0), std::make_shared<int>(0)};
+    return { std::make_shared<int>(0), std::make_shared<int>(0) };
 }
 
 std::shared_ptr<ReadbackTexture> makeReadback(int width, int height, int format = 80)
 {
-    return std::make_shared<ReadbackTexture>(ReadbackTexture{width, height, format, std::make_shared<int>(0)});
+    return std::make_shared<ReadbackTexture>(ReadbackTexture { width, height, format, std::make_shared<int>(0) });
 }
 
 } // namespace
@@ -64,7 +64,7 @@ TEST(TextureShelf, ReadbacksAreKeyedByFormatAndMissesAreNotMinted)
     TextureShelf shelf;
     const std::lock_guard guard(shelf.lock());
     const auto bgra = makeReadback(64, 32, 80);
-    shelf.returnReadbacks({bgra});
+    shelf.returnReadbacks({ bgra });
 
     EXPECT_EQ(shelf.takeReadback(64, 32, 70), nullptr);
     EXPECT_EQ(shelf.takeReadback(64, 32, 80), bgra);

@@ -1,5 +1,4 @@
 #include "BoardsTestSupport.h"
-
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/ModelComponent.h"
 #include "platform/scene3d/Scene3DEntity.h"
@@ -11,7 +10,7 @@ TEST_F(BoardsTest, MarkBeforeRegistrationIsKeptUntilRegistrationQueuesTheBoardOn
     auto artboard = makeArtboard(1290, 2796);
     const QUuid id = artboard->id();
     engine->markDirty(id);
-    EXPECT_EQ(pendingPreRegistration(), QSet<QUuid>{id});
+    EXPECT_EQ(pendingPreRegistration(), QSet<QUuid> { id });
     EXPECT_TRUE(dirtyQueue().isEmpty());
 
     const QUuid documentID = QUuid::createUuid();
@@ -19,7 +18,7 @@ TEST_F(BoardsTest, MarkBeforeRegistrationIsKeptUntilRegistrationQueuesTheBoardOn
     engine->registerBoard(*artboard, documentID);
 
     EXPECT_TRUE(pendingPreRegistration().isEmpty());
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
     EXPECT_TRUE(engine->isWakeRequested());
     const auto b = board(id);
     ASSERT_TRUE(b);
@@ -36,7 +35,7 @@ TEST_F(BoardsTest, MarkBeforeRegistrationIsKeptUntilRegistrationQueuesTheBoardOn
     EXPECT_EQ(board(id), b);
     EXPECT_EQ(b->documentID, documentID);
     EXPECT_EQ(engine->renderVolume()->children().size(), 1u);
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
 }
 
 TEST_F(BoardsTest, NewRecordCopiesTheArtboardAndStartsFromRest)
@@ -44,10 +43,10 @@ TEST_F(BoardsTest, NewRecordCopiesTheArtboardAndStartsFromRest)
     auto model = std::make_shared<VXModelInstance>(QStringLiteral("iPhone15ProMax"));
     VXArtboard::Init init;
     init.name = QStringLiteral("Deutsch");
-    init.size = {0.5f, 1.25f};
-    init.variation = VXVariation{VXVariationKind::language, QStringLiteral("de-DE")};
+    init.size = { 0.5f, 1.25f };
+    init.variation = VXVariation { VXVariationKind::language, QStringLiteral("de-DE") };
     init.sequenceIndex = 3;
-    init.models = {model};
+    init.models = { model };
     auto artboard = VXArtboard::make(std::move(init));
     artboard->setCameraProjection(VXCameraProjection::orthographic);
     artboard->setOrthoHeight(0.5f);
@@ -69,7 +68,7 @@ TEST_F(BoardsTest, NewRecordCopiesTheArtboardAndStartsFromRest)
     ASSERT_EQ(b->modelInstances.size(), 1u);
     EXPECT_EQ(b->modelInstances.front(), model);
     // The camera does not follow the projection.
-    EXPECT_EQ(b->cameraDesc, (CameraDescriptor{0.3f, Float3{0, 0, 0}}));
+    EXPECT_EQ(b->cameraDesc, (CameraDescriptor { 0.3f, Float3 { 0, 0, 0 } }));
     EXPECT_EQ(b->settlePassesRemaining, 0);
     EXPECT_EQ(b->textureGeneration, 0u);
     EXPECT_DOUBLE_EQ(b->renderScaleOverride, 1);
@@ -85,7 +84,7 @@ TEST_F(BoardsTest, SyncCopiesTheArtboardAndOwesAtLeastTwoPasses)
     auto artboard = registerArtboard(1290, 2796);
     const QUuid id = artboard->id();
     const auto b = board(id);
-    for (const auto &[before, after] : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}, {5, 5}}) {
+    for (const auto &[before, after] : std::vector<std::pair<int, int>> { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 5, 5 } }) {
         b->settlePassesRemaining = before;
         engine->syncBoard(*artboard);
         EXPECT_EQ(b->settlePassesRemaining, after) << before;
@@ -99,7 +98,7 @@ TEST_F(BoardsTest, SyncCopiesTheArtboardAndOwesAtLeastTwoPasses)
     EXPECT_EQ(b->name, QStringLiteral("Renamed"));
     EXPECT_EQ(b->cameraProjection, CameraProjectionMode::orthographic);
     EXPECT_EQ(b->sequenceIndex, 7);
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
     // The render root keeps its registration name.
     EXPECT_EQ(b->renderRoot->name(), QStringLiteral("OffscreenRoot-Board"));
 
@@ -118,7 +117,7 @@ TEST_F(BoardsTest, SyncKeepsTheRenderTargetUnlessTheSizeChanged)
     b->lowLevelTexture = target;
     b->textureResource = std::make_shared<int>(2);
     b->readbackTexture = readback(1290, 2796);
-    b->cachedOverlay = std::make_pair(MultiOverlayKey{}, QImage(4, 4, QImage::Format_ARGB32));
+    b->cachedOverlay = std::make_pair(MultiOverlayKey {}, QImage(4, 4, QImage::Format_ARGB32));
 
     engine->syncBoard(*artboard);
     EXPECT_EQ(b->textureGeneration, 0u);
@@ -126,12 +125,12 @@ TEST_F(BoardsTest, SyncKeepsTheRenderTargetUnlessTheSizeChanged)
     EXPECT_TRUE(b->cachedOverlay.has_value());
 
     // Either side alone counts as a change.
-    for (const Float2 size : {Float2{1.0f, 2796.0f / 800}, Float2{1.0f, 2.0f}}) {
+    for (const Float2 size : { Float2 { 1.0f, 2796.0f / 800 }, Float2 { 1.0f, 2.0f } }) {
         const auto generation = b->textureGeneration;
         b->lowLevelTexture = target;
         b->textureResource = std::make_shared<int>(2);
         b->readbackTexture = readback(10, 10);
-        b->cachedOverlay = std::make_pair(MultiOverlayKey{}, QImage(4, 4, QImage::Format_ARGB32));
+        b->cachedOverlay = std::make_pair(MultiOverlayKey {}, QImage(4, 4, QImage::Format_ARGB32));
         artboard->setSize(size);
         engine->syncBoard(*artboard);
         EXPECT_EQ(b->textureGeneration, generation + 1);
@@ -156,7 +155,7 @@ TEST_F(BoardsTest, ASizeChangeThatMovesTheSpanExtentsStepsTheGenerationAgain)
     EXPECT_EQ(b->spanLeftPx, 520);
     const auto generation = b->textureGeneration;
 
-    artboard->setSize({0.5f, 0.5f});
+    artboard->setSize({ 0.5f, 0.5f });
     engine->syncBoard(*artboard);
     EXPECT_EQ(b->spanLeftPx, 216);
     EXPECT_EQ(b->spanRightPx, 216);
@@ -172,7 +171,7 @@ TEST_F(BoardsTest, UnregisteringShelvesTexturesDetachesTheRootAndKeepsOtherBoard
     b->textureSize = QSize(140, 100);
     b->lowLevelTexture = std::make_shared<int>(1);
     b->textureResource = std::make_shared<int>(2);
-    b->readbackSpares = {readback(140, 100), readback(140, 100)};
+    b->readbackSpares = { readback(140, 100), readback(140, 100) };
     b->readbackTexture = readback(140, 100);
     engine->lastVisibleRenderRootID = second->id();
     engine->markDirty(QUuid::createUuid());
@@ -181,7 +180,7 @@ TEST_F(BoardsTest, UnregisteringShelvesTexturesDetachesTheRootAndKeepsOtherBoard
     engine->unregisterBoard(second->id());
 
     EXPECT_FALSE(board(second->id()));
-    EXPECT_EQ(dirtyQueue(), (QList<QUuid>{first->id(), third->id()}));
+    EXPECT_EQ(dirtyQueue(), (QList<QUuid> { first->id(), third->id() }));
     EXPECT_FALSE(b->renderRoot->parent());
     EXPECT_EQ(engine->renderVolume()->children().size(), 2u);
     EXPECT_FALSE(engine->lastVisibleRenderRootID.has_value());
@@ -196,7 +195,7 @@ TEST_F(BoardsTest, UnregisteringShelvesTexturesDetachesTheRootAndKeepsOtherBoard
     // Unknown and already removed identifiers are ignored.
     engine->unregisterBoard(second->id());
     engine->unregisterBoard(QUuid::createUuid());
-    EXPECT_EQ(dirtyQueue(), (QList<QUuid>{first->id(), third->id()}));
+    EXPECT_EQ(dirtyQueue(), (QList<QUuid> { first->id(), third->id() }));
 }
 
 TEST_F(BoardsTest, ScreenImageChangesDropTheCachedTextureAndQueueSettlePasses)
@@ -208,10 +207,10 @@ TEST_F(BoardsTest, ScreenImageChangesDropTheCachedTextureAndQueueSettlePasses)
     const auto freshState = [&] {
         b->userTextureForModel.insert(device, nullptr);
         auto plane = Scene3DEntity::make(QStringLiteral("Overlay"));
-        plane->model = ModelComponent{};
+        plane->model = ModelComponent {};
         UnlitMaterial shown;
         shown.color = Color::black();
-        plane->model->materials = {shown, shown};
+        plane->model->materials = { shown, shown };
         b->overlayForModel.insert(device, plane);
         b->settlePassesRemaining = 0;
         engine->withState([](RenderEngineState &state) { state.dirtyQueue.clear(); });
@@ -228,7 +227,7 @@ TEST_F(BoardsTest, ScreenImageChangesDropTheCachedTextureAndQueueSettlePasses)
     EXPECT_FALSE(reset->texture);
     EXPECT_EQ(reset->faceCulling, Scene3DFaceCulling::none);
     EXPECT_EQ(b->settlePassesRemaining, 2);
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
 
     // The cover screen leaves the primary texture alone.
     plane = freshState();
@@ -242,7 +241,7 @@ TEST_F(BoardsTest, ScreenImageChangesDropTheCachedTextureAndQueueSettlePasses)
     engine->invalidateScreenImage(device, id, VXScreenRole::primary);
     EXPECT_FALSE(b->userTextureForModel.contains(device));
     EXPECT_EQ(std::get<UnlitMaterial>(plane->model->materials.front()).color, Color::black());
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
 
     // A board that is not registered is not remembered.
     const QUuid stranger = QUuid::createUuid();
@@ -258,14 +257,14 @@ TEST_F(BoardsTest, PixelSizesRoundHalfAwayFromZeroAndNeverFallBelowOne)
         QSize regular;
     };
     const Case cases[] = {
-        {{0, 0}, {1, 1}, {1, 1}},
-        {{0.0012f, 0.0012f}, {1, 1}, {1, 1}},
-        {{0.5f, 0.5f}, {400, 400}, {200, 200}},
-        {{1.6125f, 3.495f}, {1290, 2796}, {645, 1398}},
+        { { 0, 0 }, { 1, 1 }, { 1, 1 } },
+        { { 0.0012f, 0.0012f }, { 1, 1 }, { 1, 1 } },
+        { { 0.5f, 0.5f }, { 400, 400 }, { 200, 200 } },
+        { { 1.6125f, 3.495f }, { 1290, 2796 }, { 645, 1398 } },
         // Exact halves: 12.5 and 37.5 px at 800 a metre.
-        {{0.015625f, 0.046875f}, {13, 38}, {6, 19}},
-        {{-1, -0.015625f}, {1, 1}, {1, 1}},
-        {{0.01f, 0.01f}, {8, 8}, {4, 4}},
+        { { 0.015625f, 0.046875f }, { 13, 38 }, { 6, 19 } },
+        { { -1, -0.015625f }, { 1, 1 }, { 1, 1 } },
+        { { 0.01f, 0.01f }, { 8, 8 }, { 4, 4 } },
     };
     for (const Case &c : cases) {
         RenderEngineCore::setHighRenderQuality(true);
@@ -286,10 +285,10 @@ TEST_F(BoardsTest, EffectivePixelSizeAppliesTheRenderScaleOverride)
         double scale;
         QSize expected;
     };
-    for (const Case &c : {Case{1, {1290, 2796}}, Case{2, {2580, 5592}}, Case{0.5, {645, 1398}},
-                          Case{1.0 / 2796, {1, 1}}, Case{0.0005, {1, 1}}}) {
+    for (const Case &c : { Case { 1, { 1290, 2796 } }, Case { 2, { 2580, 5592 } }, Case { 0.5, { 645, 1398 } },
+             Case { 1.0 / 2796, { 1, 1 } }, Case { 0.0005, { 1, 1 } } }) {
         engine->withState([&](RenderEngineState &state) {
-            RenderEngineCore::setRenderScaleOverride(state, c.scale, {QUuid::createUuid(), artboard->id()});
+            RenderEngineCore::setRenderScaleOverride(state, c.scale, { QUuid::createUuid(), artboard->id() });
         });
         EXPECT_EQ(engine->effectivePixelSize(*b), c.expected) << c.scale;
     }
@@ -302,17 +301,17 @@ TEST_F(BoardsTest, PresetSyncRestartsThePresetAnimationAndQueuesOnce)
     auto artboard = registerArtboard(100, 100);
     const QUuid id = artboard->id();
     const auto b = board(id);
-    for (const auto &[before, after] : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {5, 5}}) {
+    for (const auto &[before, after] : std::vector<std::pair<int, int>> { { 0, 2 }, { 1, 2 }, { 5, 5 } }) {
         b->settlePassesRemaining = before;
-        b->presetAnimationIssuedModelIDs = {QUuid::createUuid()};
+        b->presetAnimationIssuedModelIDs = { QUuid::createUuid() };
         engine->withState([&](RenderEngineState &state) { RenderEngineCore::syncPreset(state, *artboard, false); });
         EXPECT_EQ(b->settlePassesRemaining, after);
         EXPECT_TRUE(b->isPresetAnimating);
         EXPECT_TRUE(b->presetAnimationIssuedModelIDs.isEmpty());
     }
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
 
-    artboard->setSize({1, 1});
+    artboard->setSize({ 1, 1 });
     artboard->setCameraProjection(VXCameraProjection::orthographic);
     engine->withState([&](RenderEngineState &state) { RenderEngineCore::syncPreset(state, *artboard, true); });
     EXPECT_FALSE(b->isPresetAnimating);
@@ -322,7 +321,7 @@ TEST_F(BoardsTest, PresetSyncRestartsThePresetAnimationAndQueuesOnce)
 
     auto stranger = makeArtboard(10, 10);
     engine->withState([&](RenderEngineState &state) { RenderEngineCore::syncPreset(state, *stranger, false); });
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
     EXPECT_FALSE(pendingPreRegistration().contains(stranger->id()));
 }
 

@@ -5,7 +5,6 @@
 #include "tests/render/RenderCoreSupport.h"
 
 #include <QImage>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,15 +36,17 @@ protected:
     }
 
     // An artboard of the given pixels at 800 a scene unit.
-    static std::shared_ptr<VXArtboard> makeArtboard(int widthPx, int heightPx, const QString &name = QStringLiteral("Board"))
+    static std::shared_ptr<VXArtboard> makeArtboard(
+        int widthPx, int heightPx, const QString &name = QStringLiteral("Board"))
     {
         VXArtboard::Init init;
         init.name = name;
-        init.size = {float(widthPx) / 800.0f, float(heightPx) / 800.0f};
+        init.size = { float(widthPx) / 800.0f, float(heightPx) / 800.0f };
         return VXArtboard::make(std::move(init));
     }
 
-    std::shared_ptr<VXArtboard> registerArtboard(int widthPx, int heightPx, const QString &name = QStringLiteral("Board"))
+    std::shared_ptr<VXArtboard> registerArtboard(
+        int widthPx, int heightPx, const QString &name = QStringLiteral("Board"))
     {
         auto artboard = makeArtboard(widthPx, heightPx, name);
         engine->registerBoard(*artboard, std::nullopt);

@@ -1,11 +1,9 @@
 #include "BoardsTestSupport.h"
-
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/DeviceModelCache.h"
 #include "render/RenderLightingRig.h"
 
 #include <QLoggingCategory>
-
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -44,7 +42,8 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (s_current && type == QtInfoMsg && QLatin1String(context.category) == "com.oriel.Glimmet.VXRenderCoordinator") {
+        if (s_current && type == QtInfoMsg
+            && QLatin1String(context.category) == "com.oriel.Glimmet.VXRenderCoordinator") {
             const std::lock_guard guard(s_current->m_lock);
             s_current->m_lines.append(message);
         }
@@ -57,8 +56,8 @@ private:
 };
 
 const QString parkedLine = QStringLiteral("🅿️ Engine parked for reuse (");
-const QString shutDownLine =
-    QStringLiteral("🛑 Engine shut down — render loop exited, boards unregistered, stores cleared");
+const QString shutDownLine
+    = QStringLiteral("🛑 Engine shut down — render loop exited, boards unregistered, stores cleared");
 
 class ParkingTest : public BoardsTest
 {
@@ -78,7 +77,7 @@ protected:
         b->textureSize = QSize(100, 100);
         b->lowLevelTexture = std::make_shared<int>(1);
         b->textureResource = std::make_shared<int>(2);
-        b->readbackSpares = {readback(100, 100), readback(100, 100)};
+        b->readbackSpares = { readback(100, 100), readback(100, 100) };
         b->readbackTexture = readback(100, 100);
         store->setImage(id, QImage(2, 2, QImage::Format_ARGB32));
         return id;
@@ -95,7 +94,7 @@ protected:
 
 TEST_F(ParkingTest, ParkingEmptiesTheEngineShelvesTexturesAndPausesDrawing)
 {
-    for (const char *name : {"A", "B", "C"})
+    for (const char *name : { "A", "B", "C" })
         renderedBoard(QString::fromLatin1(name));
     engine->markDirty(QUuid::createUuid());
 
@@ -206,14 +205,13 @@ protected:
         engine->setMainScheduler([this](double, std::function<void()> work) { scheduled.push_back(std::move(work)); });
         VXArtboard::Init init;
         init.name = QStringLiteral("Board");
-        init.size = {0.1f, 0.1f};
+        init.size = { 0.1f, 0.1f };
         artboard = VXArtboard::make(std::move(init));
         engine->registerBoard(*artboard, std::nullopt);
     }
 
     // Runs main-thread work until `done` holds; the loop thread exits on its own.
-    template<typename Done>
-    void runUntil(Done done)
+    template <typename Done> void runUntil(Done done)
     {
         for (int turn = 0; turn < 1000000 && !done(); ++turn) {
             if (scheduled.empty()) {
@@ -242,8 +240,8 @@ protected:
 
     void TearDown() override { holdLoop = false; }
 
-    std::atomic<bool> holdLoop{false};
-    std::atomic<bool> loopHeld{false};
+    std::atomic<bool> holdLoop { false };
+    std::atomic<bool> loopHeld { false };
     std::unique_ptr<RenderEngineCore> engine;
     std::shared_ptr<VXArtboard> artboard;
     std::vector<std::function<void()>> scheduled;

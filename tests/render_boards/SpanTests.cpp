@@ -1,5 +1,4 @@
 #include "BoardsTestSupport.h"
-
 #include "render/InboundSpanSource.h"
 #include "render/SpanCompositeLayout.h"
 
@@ -21,7 +20,8 @@ protected:
 
     void setSources(const QUuid &id, std::optional<QUuid> left, std::optional<QUuid> right)
     {
-        engine->withState([&](RenderEngineState &state) { RenderEngineCore::applySpanSources(state, id, left, right); });
+        engine->withState(
+            [&](RenderEngineState &state) { RenderEngineCore::applySpanSources(state, id, left, right); });
     }
 
     SpanCompositeLayout layout(const QUuid &id, int width = 1440, int height = 1000)
@@ -30,8 +30,8 @@ protected:
     }
 };
 
-void expectStrip(const LiveCompositor::SpanStrip &strip, int cropX, int cropWidth, double seam, SpanSeamEdge edge,
-                 const char *name)
+void expectStrip(
+    const LiveCompositor::SpanStrip &strip, int cropX, int cropWidth, double seam, SpanSeamEdge edge, const char *name)
 {
     EXPECT_EQ(strip.cropX, cropX) << name;
     EXPECT_EQ(strip.cropWidth, cropWidth) << name;
@@ -62,7 +62,7 @@ TEST_F(SpanTest, ExtentsFollowTheNeighbourAspectsAndOnlyAChangeDropsTheTarget)
     EXPECT_EQ(b->spanRightPx, 719);
     EXPECT_EQ(b->textureGeneration, 1u);
     EXPECT_FALSE(b->lowLevelTexture);
-    EXPECT_EQ(dirtyQueue(), QList<QUuid>{id});
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
 
     // The same extent from other aspects changes nothing.
     engine->withState([](RenderEngineState &state) { state.dirtyQueue.clear(); });
@@ -72,7 +72,7 @@ TEST_F(SpanTest, ExtentsFollowTheNeighbourAspectsAndOnlyAChangeDropsTheTarget)
     EXPECT_TRUE(b->spanRightNeighborAspect.has_value());
 
     // The render scale of an export widens the extents with the board.
-    engine->withState([&](RenderEngineState &state) { RenderEngineCore::setRenderScaleOverride(state, 2, {id}); });
+    engine->withState([&](RenderEngineState &state) { RenderEngineCore::setRenderScaleOverride(state, 2, { id }); });
     engine->refreshSpanExtents(*b, id);
     EXPECT_EQ(b->spanLeftPx, 1418);
     EXPECT_EQ(b->textureGeneration, 2u);
@@ -121,19 +121,19 @@ TEST_F(SpanTest, LinkedBoardsAreTheBoardsAndTheirDirectSources)
     setSources(c, d, std::nullopt);
 
     engine->withState([&](RenderEngineState &state) {
-        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, {a, b}), (QList<QUuid>{a, b, c}));
-        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, {a, a, b, a}), (QList<QUuid>{a, b, c}));
-        const auto sources = RenderEngineCore::spanSources(state, {a, b, QUuid::createUuid()});
+        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, { a, b }), (QList<QUuid> { a, b, c }));
+        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, { a, a, b, a }), (QList<QUuid> { a, b, c }));
+        const auto sources = RenderEngineCore::spanSources(state, { a, b, QUuid::createUuid() });
         EXPECT_EQ(sources.size(), 2);
-        EXPECT_EQ(sources.value(a), (RenderEngineCore::SpanSourcePair{b, std::nullopt}));
-        EXPECT_EQ(sources.value(b), (RenderEngineCore::SpanSourcePair{std::nullopt, c}));
+        EXPECT_EQ(sources.value(a), (RenderEngineCore::SpanSourcePair { b, std::nullopt }));
+        EXPECT_EQ(sources.value(b), (RenderEngineCore::SpanSourcePair { std::nullopt, c }));
         EXPECT_EQ(RenderEngineCore::spanDependentID(a, *state.registered.value(a), b), a);
         EXPECT_EQ(RenderEngineCore::spanDependentID(b, *state.registered.value(b), c), b);
         EXPECT_FALSE(RenderEngineCore::spanDependentID(b, *state.registered.value(b), a).has_value());
     });
     engine->unregisterBoard(a);
     engine->withState([&](RenderEngineState &state) {
-        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, {a, b}), (QList<QUuid>{a, b, c}));
+        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, { a, b }), (QList<QUuid> { a, b, c }));
     });
 }
 
@@ -147,7 +147,7 @@ TEST_F(SpanTest, TwoNeighboursLendEachOtherOneStrip)
     const auto ofRight = layout(right);
     EXPECT_EQ(ofRight.contentWidth, 1000);
     ASSERT_TRUE(ofRight.centerCrop);
-    EXPECT_EQ(*ofRight.centerCrop, (SpanCenterCrop{237, 966, 1000}));
+    EXPECT_EQ(*ofRight.centerCrop, (SpanCenterCrop { 237, 966, 1000 }));
     ASSERT_EQ(ofRight.inboundStrips.size(), 1u);
     // The left neighbour lends the columns beyond its right edge, past the blend gap of 8.
     expectStrip(ofRight.inboundStrips[0], 1225, 215, 1228, SpanSeamEdge::leading, "leading");
@@ -155,7 +155,7 @@ TEST_F(SpanTest, TwoNeighboursLendEachOtherOneStrip)
     const auto ofLeft = layout(left);
     ASSERT_EQ(ofLeft.inboundStrips.size(), 1u);
     expectStrip(ofLeft.inboundStrips[0], 0, 218, 212, SpanSeamEdge::trailing, "trailing");
-    EXPECT_EQ(ofLeft.compositorCrop(1440), (LiveCompositor::CenterCrop{237, 966, 1000, false}));
+    EXPECT_EQ(ofLeft.compositorCrop(1440), (LiveCompositor::CenterCrop { 237, 966, 1000, false }));
 }
 
 TEST_F(SpanTest, AMiddleBoardTakesBothStripsLeadingFirst)
@@ -190,7 +190,7 @@ TEST_F(SpanTest, ABoardWithoutExtentsShowsItsWholeTextureButStillTakesStrips)
     EXPECT_EQ(result.contentWidth, 1000);
     ASSERT_EQ(result.inboundStrips.size(), 1u);
     EXPECT_EQ(result.inboundStrips[0].seamEdge, SpanSeamEdge::leading);
-    EXPECT_EQ(result.compositorCrop(1000), (LiveCompositor::CenterCrop{0, 1000, 1000, true}));
+    EXPECT_EQ(result.compositorCrop(1000), (LiveCompositor::CenterCrop { 0, 1000, 1000, true }));
 
     // Extents that leave no content: no crop, and no strip from such a source.
     board(plain)->spanLeftPx = 600;
@@ -209,7 +209,7 @@ TEST_F(SpanTest, BlendGapIsATwentyFifthOfTheExtentUpToTwenty)
         int extent;
         int gap;
     };
-    for (const Case &c : {Case{600, 20}, Case{300, 12}, Case{20, 0}, Case{24, 0}, Case{25, 1}}) {
+    for (const Case &c : { Case { 600, 20 }, Case { 300, 12 }, Case { 20, 0 }, Case { 24, 0 }, Case { 25, 1 } }) {
         const QUuid id = registerArtboard(1000, 1000)->id();
         const auto b = board(id);
         b->spanLeftPx = c.extent;

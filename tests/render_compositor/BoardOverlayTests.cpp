@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <thread>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -31,7 +29,7 @@ VXTextBlock textBlock(QString string)
 RegisteredBoard board(std::vector<VXTextBlock> texts, std::vector<VXImageBlock> images = {})
 {
     RegisteredBoard record;
-    record.sizeMeters = {0.2f, 0.4f};
+    record.sizeMeters = { 0.2f, 0.4f };
     record.textureSize = QSize(200, 320);
     record.textBlocks = std::move(texts);
     record.imageBlocks = std::move(images);
@@ -47,7 +45,7 @@ TEST(BoardOverlay, KeyFromBlocks)
     title.sidePaddingMode = VXSidePaddingMode::uniform;
     title.paddingSides = 7;
     title.paddingLeft = 1;
-    title.textBackground = VXTextBackground{Color::rgba(0.5, 0.25, 1, 0.5), 4, 3, 2};
+    title.textBackground = VXTextBackground { Color::rgba(0.5, 0.25, 1, 0.5), 4, 3, 2 };
     VXTextBlock individual = textBlock("Second");
     individual.paddingLeft = 2;
     individual.paddingRight = 9;
@@ -57,7 +55,7 @@ TEST(BoardOverlay, KeyFromBlocks)
     image.opacity = -5;
     image.rotationDeg = -30;
 
-    RegisteredBoard record = board({title, individual}, {image});
+    RegisteredBoard record = board({ title, individual }, { image });
     record.spanLeftPx = 40;
     record.spanRightPx = 0;
     record.textureSize = QSize(240, 320);
@@ -71,7 +69,7 @@ TEST(BoardOverlay, KeyFromBlocks)
     EXPECT_EQ(first.string, QStringLiteral("Übersetzt"));
     EXPECT_EQ(first.paddingLeft, 7);
     EXPECT_EQ(first.paddingRight, 7);
-    EXPECT_EQ(first.backgroundStyle, TextBackgroundStyle::roundedRect(RGBA{0.5, 0.25, 1, 0.5}, 4, 3, 2));
+    EXPECT_EQ(first.backgroundStyle, TextBackgroundStyle::roundedRect(RGBA { 0.5, 0.25, 1, 0.5 }, 4, 3, 2));
     EXPECT_EQ(first.groupOpacity, 1.0);
     EXPECT_FALSE(first.isSelected);
     EXPECT_EQ(key.textDescriptors[1].paddingLeft, 2);
@@ -83,7 +81,7 @@ TEST(BoardOverlay, KeyFromBlocks)
     EXPECT_EQ(key.imageDescriptors[0].source, ImageSourceSignature::bundle("Logo"));
 
     // Without a width in metres the scale is 1; a span below one pixel counts as none.
-    record.sizeMeters = {0, 0.4f};
+    record.sizeMeters = { 0, 0.4f };
     record.spanLeftPx = 0;
     EXPECT_EQ(RenderEngineCore::overlayKey(record).cgScale, 1);
     EXPECT_EQ(RenderEngineCore::overlayKey(record).canvasSizePx.width(), 240);
@@ -112,7 +110,7 @@ TEST(BoardOverlay, ImageSignaturesFollowTheFile)
 TEST(BoardOverlay, CachedWhileTheKeyHolds)
 {
     RenderEngineCore engine(quietEnvironment());
-    RegisteredBoard record = board({textBlock("Hello")});
+    RegisteredBoard record = board({ textBlock("Hello") });
     const auto first = engine.makeOverlayImage(record);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSize(200, 320));
@@ -133,7 +131,7 @@ TEST(BoardOverlay, CachedWhileTheKeyHolds)
 TEST(BoardOverlay, AsynchronousOverlayAnswersOnTheMainThread)
 {
     RenderEngineCore engine(quietEnvironment());
-    auto record = std::make_shared<RegisteredBoard>(board({textBlock("Hello")}));
+    auto record = std::make_shared<RegisteredBoard>(board({ textBlock("Hello") }));
     std::optional<QImage> answer;
     bool answered = false;
     engine.overlayImage(record, [&](std::optional<QImage> image) {
@@ -154,8 +152,7 @@ TEST(BoardOverlay, AsynchronousOverlayAnswersOnTheMainThread)
 
     // The same key again answers at once from the cache.
     bool immediate = false;
-    engine.overlayImage(record, [&](std::optional<QImage> image) {
-        immediate = image && image->constBits() == answer->constBits();
-    });
+    engine.overlayImage(
+        record, [&](std::optional<QImage> image) { immediate = image && image->constBits() == answer->constBits(); });
     EXPECT_TRUE(immediate);
 }

@@ -1,11 +1,9 @@
-#include "render/VXCalloutRenderer.h"
-
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "render/VXCalloutRenderer.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,9 +13,9 @@ using Plane = VXCalloutRenderer::OverlayPlaneConfig;
 Plane plane()
 {
     Plane p;
-    p.size = {0.1f, 0.2f};
-    p.normalAxis = {0, 0, 1};
-    p.positionOffset = {0, 0, 0.01f};
+    p.size = { 0.1f, 0.2f };
+    p.normalAxis = { 0, 0, 1 };
+    p.positionOffset = { 0, 0, 0.01f };
     return p;
 }
 
@@ -31,8 +29,8 @@ VXCallout callout(VXCalloutBorderStyle style = VXCalloutBorderStyle::solid)
     return c;
 }
 
-std::shared_ptr<VXModelInstance> device(std::vector<VXCallout> callouts, bool withScreen = true,
-                                        QString asset = QStringLiteral("iPhone15ProMax"))
+std::shared_ptr<VXModelInstance> device(
+    std::vector<VXCallout> callouts, bool withScreen = true, QString asset = QStringLiteral("iPhone15ProMax"))
 {
     VXModelInstance::Properties properties;
     properties.assetName = std::move(asset);
@@ -45,7 +43,7 @@ std::shared_ptr<VXModelInstance> device(std::vector<VXCallout> callouts, bool wi
 int children(const Scene3DEntity &entity, const QString &prefix)
 {
     return int(std::count_if(entity.children().begin(), entity.children().end(),
-                             [&](const auto &child) { return child->name().startsWith(prefix); }));
+        [&](const auto &child) { return child->name().startsWith(prefix); }));
 }
 
 } // namespace
@@ -58,12 +56,11 @@ TEST(CalloutRenderer, BuildsCardAndBorderForEachStyle)
         bool border;
         int halos;
     };
-    for (const auto [style, hasBorder, halos] : {Case{VXCalloutBorderStyle::none, false, 0},
-                                                 Case{VXCalloutBorderStyle::solid, true, 0},
-                                                 Case{VXCalloutBorderStyle::glow, true, 5},
-                                                 Case{VXCalloutBorderStyle::liquidGlass, true, 0}}) {
+    for (const auto [style, hasBorder, halos] :
+        { Case { VXCalloutBorderStyle::none, false, 0 }, Case { VXCalloutBorderStyle::solid, true, 0 },
+            Case { VXCalloutBorderStyle::glow, true, 5 }, Case { VXCalloutBorderStyle::liquidGlass, true, 0 } }) {
         const VXCallout c = callout(style);
-        auto model = device({c});
+        auto model = device({ c });
         auto parent = Scene3DEntity::make("screen");
         VXCalloutRenderer::CalloutState state;
         renderer.update(*model, parent, plane(), {}, {}, state);
@@ -102,8 +99,8 @@ TEST(CalloutRenderer, PlacementOnThePlane)
 {
     const VXCalloutRenderer renderer;
     VXCallout c = callout();
-    c.positionOffset = {0.01f, 0.02f};
-    auto model = device({c});
+    c.positionOffset = { 0.01f, 0.02f };
+    auto model = device({ c });
     auto parent = Scene3DEntity::make();
     VXCalloutRenderer::CalloutState state;
     Plane p = plane();
@@ -114,21 +111,21 @@ TEST(CalloutRenderer, PlacementOnThePlane)
     EXPECT_NEAR(t.translation.y, 0.045, 1e-6);
     EXPECT_NEAR(t.translation.z, 0.02, 1e-6);
     // Without a horizontal flip the card is mirrored in x.
-    EXPECT_EQ(t.scale, (Float3{-1, 1, 1}));
+    EXPECT_EQ(t.scale, (Float3 { -1, 1, 1 }));
 
     // On the laptop with a tilted screen, the depth runs the other way and the offset turns with the plane.
     VXCallout laptop = callout();
-    laptop.positionOffset = {0, 0.02f};
+    laptop.positionOffset = { 0, 0.02f };
     laptop.sourceRect = QRectF(0.25, 0.25, 0.5, 0.5);
-    auto macbook = device({laptop}, true, "MacbookPro16");
+    auto macbook = device({ laptop }, true, "MacbookPro16");
     Plane tilted = plane();
-    tilted.normalAxis = {0, std::sin(0.5f), std::cos(0.5f)};
-    tilted.positionOffset = {0, 0, 0};
+    tilted.normalAxis = { 0, std::sin(0.5f), std::cos(0.5f) };
+    tilted.positionOffset = { 0, 0, 0 };
     tilted.zOffset = 0;
     VXCalloutRenderer::CalloutState laptopState;
     renderer.update(*macbook, parent, tilted, {}, {}, laptopState);
     const auto &lt = laptopState.entities.value(laptop.id)->transform();
-    const Float3 rotated = VXCalloutRenderer::rotationFromZ(tilted.normalAxis).act(Float3{0, 0.02f, 0});
+    const Float3 rotated = VXCalloutRenderer::rotationFromZ(tilted.normalAxis).act(Float3 { 0, 0.02f, 0 });
     EXPECT_NEAR(lt.translation.y, rotated.y - 0.01f * tilted.normalAxis.y, 1e-5);
     EXPECT_NEAR(lt.translation.z, rotated.z - 0.01f * tilted.normalAxis.z, 1e-5);
 }
@@ -138,30 +135,31 @@ TEST(CalloutRenderer, RebuildsOnlyWhenInputsChange)
     const VXCalloutRenderer renderer;
     VXCallout a = callout();
     VXCallout b = callout(VXCalloutBorderStyle::glow);
-    auto model = device({a, b});
+    auto model = device({ a, b });
     auto parent = Scene3DEntity::make();
     VXCalloutRenderer::CalloutState state;
     renderer.update(*model, parent, plane(), {}, {}, state);
     const qint64 signature = state.lastSignature;
     const auto card = state.entities.value(a.id);
-    card->setPosition({9, 9, 9});
+    card->setPosition({ 9, 9, 9 });
     // Same inputs: only re-parenting, nothing rebuilt.
     auto other = Scene3DEntity::make();
-    renderer.update(*model, parent, plane(), [&](const VXCallout &) { return other; }, {}, state);
+    renderer.update(
+        *model, parent, plane(), [&](const VXCallout &) { return other; }, {}, state);
     EXPECT_EQ(state.lastSignature, signature);
-    EXPECT_EQ(card->transform().translation, (Float3{9, 9, 9}));
+    EXPECT_EQ(card->transform().translation, (Float3 { 9, 9, 9 }));
     EXPECT_EQ(card->parent(), other);
 
     // Moving a callout rebuilds it in place.
-    a.positionOffset = {0.03f, 0};
-    model->setCallouts({a, b});
+    a.positionOffset = { 0.03f, 0 };
+    model->setCallouts({ a, b });
     renderer.update(*model, parent, plane(), {}, {}, state);
     EXPECT_EQ(state.entities.value(a.id), card);
     EXPECT_NEAR(card->transform().translation.x, 0.03, 1e-6);
 
     // Glow to solid drops the halos; deleting one callout keeps the other.
     b.borderStyle = VXCalloutBorderStyle::solid;
-    model->setCallouts({b});
+    model->setCallouts({ b });
     renderer.update(*model, parent, plane(), {}, {}, state);
     EXPECT_FALSE(state.entities.contains(a.id));
     EXPECT_EQ(card->parent(), nullptr);
@@ -171,7 +169,7 @@ TEST(CalloutRenderer, RebuildsOnlyWhenInputsChange)
     // A zero-width source makes nothing.
     VXCallout flat = callout();
     flat.sourceRect = QRectF(0.5, 0.5, 0, 0.2);
-    model->setCallouts({flat});
+    model->setCallouts({ flat });
     renderer.update(*model, parent, plane(), {}, {}, state);
     EXPECT_TRUE(state.entities.isEmpty());
 }
@@ -181,7 +179,7 @@ TEST(CalloutRenderer, DrawnOnlyWhileTheScreenHasAnImage)
 {
     const VXCalloutRenderer renderer;
     const VXCallout c = callout();
-    auto model = device({c}, false);
+    auto model = device({ c }, false);
     auto parent = Scene3DEntity::make();
     VXCalloutRenderer::CalloutState state;
     renderer.update(*model, parent, plane(), {}, {}, state);
@@ -200,17 +198,20 @@ TEST(CalloutRenderer, DrawnOnlyWhileTheScreenHasAnImage)
     // Cover callouts: only on the foldable, with its cover image, and with a plane for them.
     VXCallout cover = callout();
     cover.screenRole = VXScreenRole::cover;
-    auto phone = device({cover});
+    auto phone = device({ cover });
     phone->setCoverScreenImageURL(QUrl::fromLocalFile("/tmp/cover.png"));
-    renderer.update(*phone, parent, plane(), {}, [](const VXCallout &) { return plane(); }, state);
+    renderer.update(
+        *phone, parent, plane(), {}, [](const VXCallout &) { return plane(); }, state);
     EXPECT_TRUE(state.entities.isEmpty());
-    auto duo = device({cover}, true, "iPhoneDuo");
+    auto duo = device({ cover }, true, "iPhoneDuo");
     renderer.update(*duo, parent, plane(), {}, {}, state);
     EXPECT_TRUE(state.entities.isEmpty());
-    renderer.update(*duo, parent, plane(), {}, [](const VXCallout &) { return plane(); }, state);
+    renderer.update(
+        *duo, parent, plane(), {}, [](const VXCallout &) { return plane(); }, state);
     EXPECT_TRUE(state.entities.isEmpty());
     duo->setCoverScreenImageURL(QUrl::fromLocalFile("/tmp/cover.png"));
-    renderer.update(*duo, parent, plane(), {}, [](const VXCallout &) { return plane(); }, state);
+    renderer.update(
+        *duo, parent, plane(), {}, [](const VXCallout &) { return plane(); }, state);
     EXPECT_EQ(state.entities.size(), 1);
 }
 
@@ -227,7 +228,7 @@ TEST(CalloutRenderer, TexturesLoadOncePerURL)
     const VXCalloutRenderer renderer;
     VXCallout c = callout();
     c.imageURL = QUrl::fromLocalFile(first);
-    auto model = device({c});
+    auto model = device({ c });
     auto parent = Scene3DEntity::make();
     VXCalloutRenderer::CalloutState state;
     renderer.update(*model, parent, plane(), {}, {}, state);
@@ -236,19 +237,19 @@ TEST(CalloutRenderer, TexturesLoadOncePerURL)
     EXPECT_EQ(std::get<UnlitMaterial>(state.entities.value(c.id)->model->materials.front()).texture, texture);
 
     c.magnification = 0.02f;
-    model->setCallouts({c});
+    model->setCallouts({ c });
     renderer.update(*model, parent, plane(), {}, {}, state);
     EXPECT_EQ(state.textures.value(c.id), texture);
 
     c.imageURL = QUrl::fromLocalFile(second);
-    model->setCallouts({c});
+    model->setCallouts({ c });
     renderer.update(*model, parent, plane(), {}, {}, state);
     EXPECT_NE(state.textures.value(c.id), texture);
     EXPECT_EQ(state.lastURLForTexture.value(c.id), QUrl::fromLocalFile(second));
 
     // An unreadable file leaves a plain white card.
     c.imageURL = QUrl::fromLocalFile(dir.filePath("missing.png"));
-    model->setCallouts({c});
+    model->setCallouts({ c });
     renderer.update(*model, parent, plane(), {}, {}, state);
     EXPECT_FALSE(std::get<UnlitMaterial>(state.entities.value(c.id)->model->materials.front()).texture);
     EXPECT_FALSE(VXCalloutRenderer::loadTexture(QUrl::fromLocalFile(dir.filePath("missing.png"))));
@@ -262,9 +263,9 @@ TEST(CalloutRenderer, RingMeshAndRotation)
     EXPECT_NEAR(ring->bounds().max.x, 1, 1e-5);
     EXPECT_NEAR(ring->bounds().max.y, 0.5, 1e-5);
 
-    EXPECT_EQ(VXCalloutRenderer::rotationFromZ({0, 0, 1}), Quatf::identity());
-    EXPECT_EQ(VXCalloutRenderer::rotationFromZ({0, 0, -1}), (Quatf{1, 0, 0, 7.549790e-08f}));
-    const Float3 turned = VXCalloutRenderer::rotationFromZ({1, 0, 0}).act({0, 0, 1});
+    EXPECT_EQ(VXCalloutRenderer::rotationFromZ({ 0, 0, 1 }), Quatf::identity());
+    EXPECT_EQ(VXCalloutRenderer::rotationFromZ({ 0, 0, -1 }), (Quatf { 1, 0, 0, 7.549790e-08f }));
+    const Float3 turned = VXCalloutRenderer::rotationFromZ({ 1, 0, 0 }).act({ 0, 0, 1 });
     EXPECT_NEAR(turned.x, 1, 1e-6);
     EXPECT_NEAR(turned.z, 0, 1e-6);
 }

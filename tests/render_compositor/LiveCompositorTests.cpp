@@ -1,11 +1,9 @@
-#include "render/LiveCompositor.h"
-
 #include "render/ArtboardImageStore.h"
+#include "render/LiveCompositor.h"
 #include "tests/support/TestSupport.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,8 +50,8 @@ TEST(LiveCompositor, EmptyTextureGivesNothing)
 {
     const LiveCompositor compositor;
     EXPECT_FALSE(compositor.composite(QImage(), {}, {}, {}, {}, {}, fullFrame(), false));
-    EXPECT_FALSE(compositor.composite(QImage(0, 0, QImage::Format_ARGB32_Premultiplied), {}, {}, {}, {}, {},
-                                      fullFrame(), false));
+    EXPECT_FALSE(compositor.composite(
+        QImage(0, 0, QImage::Format_ARGB32_Premultiplied), {}, {}, {}, {}, {}, fullFrame(), false));
 }
 
 TEST(LiveCompositor, BackgroundKinds)
@@ -61,14 +59,14 @@ TEST(LiveCompositor, BackgroundKinds)
     const LiveCompositor compositor;
     const QImage texture = blank(40, 80);
 
-    const auto solid = compositor.composite(texture, {}, VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0)), {},
-                                            {}, {}, fullFrame(), false);
+    const auto solid = compositor.composite(
+        texture, {}, VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0)), {}, {}, {}, fullFrame(), false);
     ASSERT_TRUE(solid);
     EXPECT_EQ(at(*solid, 20, 40), QColor(255, 0, 0));
 
-    const auto gradient = compositor.composite(
-        texture, {}, VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0, 0), Color::rgba(0, 0, 1)), {}, {}, {},
-        fullFrame(), false);
+    const auto gradient = compositor.composite(texture, {},
+        VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0, 0), Color::rgba(0, 0, 1)), {}, {}, {}, fullFrame(),
+        false);
     ASSERT_TRUE(gradient);
     EXPECT_GT(at(*gradient, 20, 0).red(), 245);
     EXPECT_GT(at(*gradient, 20, 79).blue(), 245);
@@ -80,9 +78,9 @@ TEST(LiveCompositor, BackgroundKinds)
     EXPECT_EQ(at(*none, 5, 5).alpha(), 0);
 
     // A picture that cannot be found: white.
-    const auto missing = compositor.composite(
-        texture, {}, VXArtboardBackgroundStyle::image(ImageRef::bundle("no-such-background"), FillMode::fill), {}, {},
-        {}, fullFrame(), false);
+    const auto missing = compositor.composite(texture, {},
+        VXArtboardBackgroundStyle::image(ImageRef::bundle("no-such-background"), FillMode::fill), {}, {}, {},
+        fullFrame(), false);
     ASSERT_TRUE(missing);
     EXPECT_EQ(at(*missing, 20, 40), QColor(Qt::white));
 }
@@ -113,11 +111,11 @@ TEST(LiveCompositor, DecodedBackgroundsStayWithinTheirBytesAndCanBeEmptied)
     QTemporaryDir dir;
     // Room for two pictures of 40 × 10 pixels, not three.
     LiveCompositor compositor(2 * 40 * 10 * 4);
-    for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")}) {
+    for (const QString &name : { QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png") }) {
         const QString path = dir.filePath(name);
         blank(40, 10, Qt::green).save(path);
-        const auto style =
-            VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(path)), FillMode::fill);
+        const auto style
+            = VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(path)), FillMode::fill);
         ASSERT_TRUE(compositor.renderBackground(style, 20, 40));
     }
     EXPECT_EQ(compositor.cachedBackgroundCount(), 2);
@@ -131,9 +129,9 @@ TEST(LiveCompositor, DecodedBackgroundsStayWithinTheirBytesAndCanBeEmptied)
 TEST(LiveCompositor, FillRule)
 {
     const QRectF bounds(0, 0, 100, 200);
-    EXPECT_EQ(LiveCompositor::fillRect({50, 50}, bounds, FillMode::stretch), bounds);
-    EXPECT_EQ(LiveCompositor::fillRect({50, 50}, bounds, FillMode::fit), QRectF(0, 50, 100, 100));
-    EXPECT_EQ(LiveCompositor::fillRect({50, 50}, bounds, FillMode::fill), QRectF(-50, 0, 200, 200));
+    EXPECT_EQ(LiveCompositor::fillRect({ 50, 50 }, bounds, FillMode::stretch), bounds);
+    EXPECT_EQ(LiveCompositor::fillRect({ 50, 50 }, bounds, FillMode::fit), QRectF(0, 50, 100, 100));
+    EXPECT_EQ(LiveCompositor::fillRect({ 50, 50 }, bounds, FillMode::fill), QRectF(-50, 0, 200, 200));
 }
 
 TEST(LiveCompositor, LayerOrderDevicesOverBackgroundOverlayOnTop)
@@ -142,8 +140,8 @@ TEST(LiveCompositor, LayerOrderDevicesOverBackgroundOverlayOnTop)
     const QImage texture = boardWithBox(40, 40, QRect(10, 10, 20, 20));
     QImage overlay = blank(20, 20);
     QPainter(&overlay).fillRect(QRect(0, 0, 10, 10), Qt::red);
-    const auto result = compositor.composite(texture, {}, VXArtboardBackgroundStyle::color(Color::white()), {},
-                                             overlay, {}, fullFrame(), false);
+    const auto result = compositor.composite(
+        texture, {}, VXArtboardBackgroundStyle::color(Color::white()), {}, overlay, {}, fullFrame(), false);
     ASSERT_TRUE(result);
     // The overlay is stretched to the board: its 10×10 corner covers 20×20 pixels.
     EXPECT_EQ(at(*result, 15, 15), QColor(Qt::red));
@@ -164,11 +162,11 @@ TEST(LiveCompositor, CenterCropScalesTheBoardsColumns)
         bool boardOnly;
     };
     const Case cases[] = {
-        {{20, 20, 40, false}, 40, true},  // scaled ×2
-        {{20, 20, 40, true}, 60, false},  // full frame keeps the width
-        {{20, 60, 40, false}, 60, false}, // source as wide as the texture: no crop
-        {{20, 0, 40, false}, 60, false},  // no source width: no crop
-        {{55, 20, 20, false}, 20, false}, // origin clamped to W − sourceWidth
+        { { 20, 20, 40, false }, 40, true }, // scaled ×2
+        { { 20, 20, 40, true }, 60, false }, // full frame keeps the width
+        { { 20, 60, 40, false }, 60, false }, // source as wide as the texture: no crop
+        { { 20, 0, 40, false }, 60, false }, // no source width: no crop
+        { { 55, 20, 20, false }, 20, false }, // origin clamped to W − sourceWidth
     };
     for (const Case &c : cases) {
         const auto result = compositor.composite(texture, {}, {}, {}, {}, {}, c.crop, false);
@@ -181,7 +179,7 @@ TEST(LiveCompositor, CenterCropScalesTheBoardsColumns)
         }
     }
     // Clamped origin 40: the last 20 columns, which are blue.
-    const auto clamped = compositor.composite(texture, {}, {}, {}, {}, {}, {55, 20, 20, false}, false);
+    const auto clamped = compositor.composite(texture, {}, {}, {}, {}, {}, { 55, 20, 20, false }, false);
     EXPECT_EQ(at(*clamped, 1, 5), QColor(Qt::blue));
 }
 
@@ -194,15 +192,14 @@ TEST(LiveCompositor, DeviceShadowDirectionStrengthAndLimits)
     const auto darkness = [](const QImage &image, int x, int y) { return 255 - image.pixelColor(x, y).red(); };
 
     // 0°: straight down by distance × H = 10 px, no blur at this softness.
-    auto down = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0.0004f, 1), {}, {}, fullFrame(),
-                                     false);
+    auto down
+        = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0.0004f, 1), {}, {}, fullFrame(), false);
     EXPECT_EQ(darkness(*down, 50, 65), 255);
     EXPECT_EQ(darkness(*down, 50, 35), 0);
     EXPECT_EQ(darkness(*down, 65, 50), 0);
 
     // 90°: to the right.
-    auto right = compositor.composite(texture, {}, background, shadowStyle(90, 0.1f, 0, 1), {}, {}, fullFrame(),
-                                      false);
+    auto right = compositor.composite(texture, {}, background, shadowStyle(90, 0.1f, 0, 1), {}, {}, fullFrame(), false);
     EXPECT_EQ(darkness(*right, 65, 50), 255);
     EXPECT_EQ(darkness(*right, 50, 65), 0);
 
@@ -210,16 +207,15 @@ TEST(LiveCompositor, DeviceShadowDirectionStrengthAndLimits)
     auto far = compositor.composite(texture, {}, background, shadowStyle(0, 0.4f, 0, 1), {}, {}, fullFrame(), false);
     EXPECT_EQ(darkness(*far, 50, 72), 255);
     EXPECT_EQ(darkness(*far, 50, 78), 0);
-    auto negative = compositor.composite(texture, {}, background, shadowStyle(0, -0.2f, 0, 1), {}, {}, fullFrame(),
-                                         false);
+    auto negative
+        = compositor.composite(texture, {}, background, shadowStyle(0, -0.2f, 0, 1), {}, {}, fullFrame(), false);
     EXPECT_EQ(darkness(*negative, 50, 61), 0);
 
     // Opacity: 0.0005 none, 3 full, disabled none; the colour's own alpha plays no part.
-    auto faint = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0, 0.0005f), {}, {}, fullFrame(),
-                                      false);
+    auto faint
+        = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0, 0.0005f), {}, {}, fullFrame(), false);
     EXPECT_EQ(darkness(*faint, 50, 65), 0);
-    auto strong = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0, 3), {}, {}, fullFrame(),
-                                       false);
+    auto strong = compositor.composite(texture, {}, background, shadowStyle(0, 0.1f, 0, 3), {}, {}, fullFrame(), false);
     EXPECT_EQ(darkness(*strong, 50, 65), 255);
     VXShadowStyle off = shadowStyle(0, 0.1f, 0, 1);
     off.enabled = false;
@@ -246,8 +242,8 @@ TEST(LiveCompositor, SoftShadowIsBlurredAndComesFromBeyondTheCrop)
     // A device just right of the cropped region casts its shadow leftwards into the board.
     QImage wide = blank(60, 40);
     QPainter(&wide).fillRect(QRect(42, 10, 10, 20), Qt::white);
-    const auto cropped = compositor.composite(wide, {}, background, shadowStyle(270, 0.15f, 0, 1), {}, {},
-                                              {0, 40, 40, false}, false);
+    const auto cropped = compositor.composite(
+        wide, {}, background, shadowStyle(270, 0.15f, 0, 1), {}, {}, { 0, 40, 40, false }, false);
     ASSERT_EQ(cropped->width(), 40);
     EXPECT_LT(cropped->pixelColor(38, 20).red(), 10);
 }
@@ -269,7 +265,7 @@ TEST(LiveCompositor, StripsMeetTheSeamAndStackInOrder)
     trailing.cropX = 0;
     trailing.seamEdge = SpanSeamEdge::trailing;
 
-    const auto result = compositor.composite(texture, {}, {}, {}, {}, {leading, trailing}, fullFrame(), false);
+    const auto result = compositor.composite(texture, {}, {}, {}, {}, { leading, trailing }, fullFrame(), false);
     ASSERT_TRUE(result);
     // The leading strip's region starts at x = 0; the trailing one ends at x = OW.
     EXPECT_EQ(at(*result, 0, 10), QColor(Qt::green));
@@ -283,7 +279,7 @@ TEST(LiveCompositor, StripsMeetTheSeamAndStackInOrder)
     LiveCompositor::SpanStrip over = leading;
     over.cropX = 0;
     over.seamSourceX = 0;
-    const auto stacked = compositor.composite(texture, {}, {}, {}, {}, {leading, over}, fullFrame(), false);
+    const auto stacked = compositor.composite(texture, {}, {}, {}, {}, { leading, over }, fullFrame(), false);
     EXPECT_EQ(at(*stacked, 5, 10), QColor(Qt::red));
 
     // A half-height neighbour is scaled to the board height and keeps its proportions.
@@ -291,14 +287,14 @@ TEST(LiveCompositor, StripsMeetTheSeamAndStackInOrder)
     small.texture = neighbour.scaled(10, 10);
     small.cropX = 5;
     small.cropWidth = 5;
-    const auto scaled = compositor.composite(texture, {}, {}, {}, {}, {small}, fullFrame(), false);
+    const auto scaled = compositor.composite(texture, {}, {}, {}, {}, { small }, fullFrame(), false);
     EXPECT_EQ(at(*scaled, 9, 19), QColor(Qt::green));
     EXPECT_EQ(at(*scaled, 11, 10).alpha(), 0);
 
     // A bad scale leaves the strip out.
     LiveCompositor::SpanStrip bad = leading;
     bad.scaleX = 0;
-    const auto skipped = compositor.composite(texture, {}, {}, {}, {}, {bad}, fullFrame(), false);
+    const auto skipped = compositor.composite(texture, {}, {}, {}, {}, { bad }, fullFrame(), false);
     EXPECT_EQ(at(*skipped, 5, 10).alpha(), 0);
 }
 
@@ -312,8 +308,8 @@ TEST(LiveCompositor, StripShadowsLieBeneathEveryDevice)
     strip.cropWidth = 10;
     strip.shadow = shadowStyle(0, 0.15f, 0, 1);
     // Shadow 6 px down from the strip lands on the board's device: the device stays on top.
-    const auto result = compositor.composite(texture, {}, VXArtboardBackgroundStyle::color(Color::white()), {}, {},
-                                             {strip}, fullFrame(), false);
+    const auto result = compositor.composite(
+        texture, {}, VXArtboardBackgroundStyle::color(Color::white()), {}, {}, { strip }, fullFrame(), false);
     EXPECT_EQ(at(*result, 4, 14), QColor(Qt::blue));
     EXPECT_EQ(at(*result, 9, 14), QColor(Qt::black));
     EXPECT_EQ(at(*result, 5, 5), QColor(Qt::green));
@@ -333,8 +329,8 @@ TEST(LiveCompositor, BackgroundOverrideIsMirroredAndOnlyWhenAsked)
     EXPECT_EQ(at(*used, 37, 10), QColor(Qt::red));
     const auto ignored = compositor.composite(blank(40, 20), board, style, {}, {}, {}, fullFrame(), false);
     EXPECT_EQ(at(*ignored, 2, 10), QColor(Qt::white));
-    const auto otherBoard = compositor.composite(blank(40, 20), QUuid::createUuid(), style, {}, {}, {}, fullFrame(),
-                                                 true);
+    const auto otherBoard
+        = compositor.composite(blank(40, 20), QUuid::createUuid(), style, {}, {}, {}, fullFrame(), true);
     EXPECT_EQ(at(*otherBoard, 2, 10), QColor(Qt::white));
 }
 
@@ -342,15 +338,16 @@ TEST(ArtboardImageStore, EqualTableStoresSilently)
 {
     ArtboardImageStore store;
     int changes = 0;
-    const Cancellable watch = store.registrar().observe({"images"}, [&](ObservationKey, ObservationRegistrar::Phase phase) {
-        if (phase == ObservationRegistrar::Phase::DidSet)
-            ++changes;
-    });
+    const Cancellable watch
+        = store.registrar().observe({ "images" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet)
+                  ++changes;
+          });
     const QUuid id = QUuid::createUuid();
-    QHash<QUuid, QImage> table{{id, blank(2, 2, Qt::red)}};
+    QHash<QUuid, QImage> table { { id, blank(2, 2, Qt::red) } };
     store.setImages(table);
     EXPECT_EQ(changes, 1);
-    store.setImages(QHash<QUuid, QImage>{{id, blank(2, 2, Qt::red)}});
+    store.setImages(QHash<QUuid, QImage> { { id, blank(2, 2, Qt::red) } });
     EXPECT_EQ(changes, 1);
     store.setImage(id, blank(2, 2, Qt::blue));
     store.removeImage(id);

@@ -1,12 +1,10 @@
-#include "render/OverlayTextureFactory.h"
-
 #include "platform/FileLocations.h"
+#include "render/OverlayTextureFactory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +36,7 @@ ImageOverlayDescriptor layer(ImageSourceSignature source, double x, double y, do
 }
 
 QImage render(const std::vector<ImageOverlayDescriptor> &images, QSizeF size = QSizeF(100, 100), double scale = 0.5,
-              const std::vector<TextMeshDescriptor> &texts = {})
+    const std::vector<TextMeshDescriptor> &texts = {})
 {
     const auto result = OverlayTextureFactory::renderCompositeOverlay(texts, images, size, scale, QColor(Qt::blue));
     EXPECT_TRUE(result.asSuccess());
@@ -102,14 +100,14 @@ TEST(OverlayImageLoader, MissingFilesAreNotStoodInFor)
     QDir().mkpath(importedPath("nested"));
     filled(2, 2, Qt::blue).save(importedPath("nested/inner.png"));
     const QString escaping = QStringLiteral("../ImportedImages/same-name.png");
-    for (const QString &name : {QStringLiteral("nested/inner.png"), escaping, QStringLiteral(".."),
-                                QStringLiteral("nested\\inner.png"),
-                                OverlayTextureFactory::importedImagesFolder() + "/nested/../same-name.png"}) {
+    for (const QString &name :
+        { QStringLiteral("nested/inner.png"), escaping, QStringLiteral(".."), QStringLiteral("nested\\inner.png"),
+            OverlayTextureFactory::importedImagesFolder() + "/nested/../same-name.png" }) {
         EXPECT_FALSE(OverlayTextureFactory::loadOverlayImage(name)) << name.toStdString();
     }
 
     // The layer shows the placeholder: a red box at 15 %, 0.6 times as tall as wide.
-    const QImage overlay = render({layer(ImageSourceSignature::url(dir.filePath("nowhere.png")), 50, 50, 40)});
+    const QImage overlay = render({ layer(ImageSourceSignature::url(dir.filePath("nowhere.png")), 50, 50, 40) });
     const QColor centre = overlay.pixelColor(50, 50);
     EXPECT_EQ(centre.red(), 255);
     EXPECT_NEAR(centre.alpha(), 38, 2);
@@ -127,17 +125,17 @@ TEST(OverlayImageCache, KeyedSignaturesAreDecodedOnceUntilEmptied)
     const auto unkeyed = ImageSourceSignature::url(path);
     OverlayTextureFactory::shared().clearImageCache();
 
-    EXPECT_EQ(render({layer(signature, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::green));
+    EXPECT_EQ(render({ layer(signature, 50, 50, 50) }).pixelColor(50, 50), QColor(Qt::green));
     EXPECT_EQ(OverlayTextureFactory::imageCache().count(), 1);
     // The file changes behind the same signature: the cached picture is still drawn.
     filled(10, 10, Qt::blue).save(path);
-    EXPECT_EQ(render({layer(signature, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::green));
+    EXPECT_EQ(render({ layer(signature, 50, 50, 50) }).pixelColor(50, 50), QColor(Qt::green));
     // A signature without date and size is decoded every time and never stored.
-    EXPECT_EQ(render({layer(unkeyed, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::blue));
+    EXPECT_EQ(render({ layer(unkeyed, 50, 50, 50) }).pixelColor(50, 50), QColor(Qt::blue));
     EXPECT_EQ(OverlayTextureFactory::imageCache().count(), 1);
     // After emptying, the next composite decodes again.
     OverlayTextureFactory::shared().clearImageCache();
-    EXPECT_EQ(render({layer(signature, 50, 50, 50)}).pixelColor(50, 50), QColor(Qt::blue));
+    EXPECT_EQ(render({ layer(signature, 50, 50, 50) }).pixelColor(50, 50), QColor(Qt::blue));
 }
 
 TEST(OverlayImageCache, LimitsEvictTheOldest)
@@ -167,7 +165,7 @@ TEST(CompositeOverlay, ImageLayersPlacementOpacityRotationAndOrder)
     const auto green = ImageSourceSignature::url(greenPath);
 
     // 100 px canvas at scale 0.5: 100 points; a 40 % layer is 40 px wide, 20 tall.
-    const QImage plain = render({layer(source, 50, 50, 40)});
+    const QImage plain = render({ layer(source, 50, 50, 40) });
     EXPECT_EQ(plain.pixelColor(35, 50), QColor(Qt::red));
     EXPECT_EQ(plain.pixelColor(65, 50), QColor(Qt::blue));
     EXPECT_EQ(plain.pixelColor(50, 38).alpha(), 0);
@@ -176,7 +174,7 @@ TEST(CompositeOverlay, ImageLayersPlacementOpacityRotationAndOrder)
     // 90° turns it clockwise: the right half (blue) goes to the bottom.
     ImageOverlayDescriptor turned = layer(source, 50, 50, 40);
     turned.rotationDeg = 90;
-    const QImage rotated = render({turned});
+    const QImage rotated = render({ turned });
     EXPECT_EQ(rotated.pixelColor(50, 62), QColor(Qt::blue));
     EXPECT_EQ(rotated.pixelColor(50, 38), QColor(Qt::red));
 
@@ -184,20 +182,20 @@ TEST(CompositeOverlay, ImageLayersPlacementOpacityRotationAndOrder)
         double opacity;
         int alpha;
     };
-    for (const auto [opacity, alpha] : {OpacityCase{150, 255}, OpacityCase{50, 128}, OpacityCase{-20, 0}}) {
+    for (const auto [opacity, alpha] : { OpacityCase { 150, 255 }, OpacityCase { 50, 128 }, OpacityCase { -20, 0 } }) {
         ImageOverlayDescriptor faded = layer(source, 50, 50, 40);
         faded.opacity = opacity;
-        EXPECT_NEAR(render({faded}).pixelColor(35, 50).alpha(), alpha, 2) << opacity;
+        EXPECT_NEAR(render({ faded }).pixelColor(35, 50).alpha(), alpha, 2) << opacity;
     }
 
     // Equal indices draw in the given order; a lower index draws first whatever the order.
-    EXPECT_EQ(render({layer(source, 50, 50, 40, 1), layer(green, 50, 50, 10, 1)}).pixelColor(50, 50),
-              QColor(Qt::green));
-    EXPECT_EQ(render({layer(green, 50, 50, 10, 2), layer(source, 50, 50, 40, 1)}).pixelColor(50, 50),
-              QColor(Qt::green));
+    EXPECT_EQ(
+        render({ layer(source, 50, 50, 40, 1), layer(green, 50, 50, 10, 1) }).pixelColor(50, 50), QColor(Qt::green));
+    EXPECT_EQ(
+        render({ layer(green, 50, 50, 10, 2), layer(source, 50, 50, 40, 1) }).pixelColor(50, 50), QColor(Qt::green));
 
     // Scale 0 still draws one point.
-    const QImage tiny = render({layer(green, 50, 50, 0)}, QSizeF(100, 100), 1);
+    const QImage tiny = render({ layer(green, 50, 50, 0) }, QSizeF(100, 100), 1);
     EXPECT_GT(tiny.pixelColor(50, 50).alpha(), 0);
 }
 
@@ -211,7 +209,7 @@ TEST(CompositeOverlay, CanvasSizesAndSelectionOutline)
     // A selected layer whose picture is missing: a square outline as wide as the layer.
     ImageOverlayDescriptor selected = layer(ImageSourceSignature::bundle("nothing-here"), 50, 50, 40);
     selected.isSelected = true;
-    const QImage outlined = render({selected}, QSizeF(200, 200), 1);
+    const QImage outlined = render({ selected }, QSizeF(200, 200), 1);
     // Drawing space 100 points at 2 px each; square 40 points centred: edges at 30 and 70 points.
     EXPECT_EQ(outlined.pixelColor(100, 60), QColor(Qt::blue));
     EXPECT_EQ(outlined.pixelColor(100, 140), QColor(Qt::blue));
@@ -235,7 +233,7 @@ TEST(CompositeOverlay, TextsLieAboveImagesAndSelectionMarksAboveAll)
     text.index = 0;
     // An image with a higher index still lies beneath every text.
     const auto image = layer(ImageSourceSignature::url(greenPath), 50, 50, 100, 9);
-    const QImage both = render({image}, QSizeF(200, 200), 1, {text});
+    const QImage both = render({ image }, QSizeF(200, 200), 1, { text });
     const QRect red = [&] {
         QRect box;
         for (int y = 0; y < both.height(); ++y)
@@ -250,14 +248,14 @@ TEST(CompositeOverlay, TextsLieAboveImagesAndSelectionMarksAboveAll)
     // Half opacity for the whole layer.
     TextMeshDescriptor faded = text;
     faded.groupOpacity = 0.5;
-    EXPECT_NEAR(render({}, QSizeF(200, 200), 1, {faded}).pixelColor(red.center()).alpha(), 128, 3);
+    EXPECT_NEAR(render({}, QSizeF(200, 200), 1, { faded }).pixelColor(red.center()).alpha(), 128, 3);
     faded.groupOpacity = 7;
-    EXPECT_EQ(render({}, QSizeF(200, 200), 1, {faded}).pixelColor(red.center()).alpha(), 255);
+    EXPECT_EQ(render({}, QSizeF(200, 200), 1, { faded }).pixelColor(red.center()).alpha(), 255);
 
     // Selected: dashed guides at the insets (10 % of 100 points = 20 px) and a highlight.
     TextMeshDescriptor selected = text;
     selected.isSelected = true;
-    const QImage marked = render({}, QSizeF(200, 200), 1, {selected});
+    const QImage marked = render({}, QSizeF(200, 200), 1, { selected });
     const auto isAccent = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.alpha() > 200; };
     EXPECT_TRUE(isAccent(marked.pixelColor(20, 12)));
     EXPECT_TRUE(isAccent(marked.pixelColor(180, 12)));
@@ -270,7 +268,7 @@ TEST(CompositeOverlay, TextsLieAboveImagesAndSelectionMarksAboveAll)
     TextMeshDescriptor crossed = selected;
     crossed.paddingLeft = 70;
     crossed.paddingRight = 70;
-    const QImage none = render({}, QSizeF(200, 200), 1, {crossed});
+    const QImage none = render({}, QSizeF(200, 200), 1, { crossed });
     EXPECT_FALSE(isAccent(none.pixelColor(140, 12)));
     EXPECT_FALSE(isAccent(none.pixelColor(60, 12)));
 }

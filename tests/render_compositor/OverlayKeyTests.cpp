@@ -2,10 +2,8 @@
 #include "render/OverlayTextureFactory.h"
 
 #include <QThreadPool>
-
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace {
@@ -31,7 +29,7 @@ ImageOverlayDescriptor image(qint64 index)
 
 MultiOverlayKey key(std::vector<TextMeshDescriptor> texts, bool interactive = false)
 {
-    return MultiOverlayKey{QSizeF(80, 80), 1, interactive, std::move(texts), {}};
+    return MultiOverlayKey { QSizeF(80, 80), 1, interactive, std::move(texts), {} };
 }
 
 // Holds every delayed render until released.
@@ -67,13 +65,13 @@ struct Gate {
 
 TEST(MultiOverlayKey, EqualityFollowsOrderHashingFollowsIndex)
 {
-    const MultiOverlayKey ab = key({text(0, "a"), text(1, "b")});
-    const MultiOverlayKey ba = key({text(1, "b"), text(0, "a")});
-    EXPECT_EQ(ab, key({text(0, "a"), text(1, "b")}));
-    EXPECT_EQ(qHash(ab), qHash(key({text(0, "a"), text(1, "b")})));
+    const MultiOverlayKey ab = key({ text(0, "a"), text(1, "b") });
+    const MultiOverlayKey ba = key({ text(1, "b"), text(0, "a") });
+    EXPECT_EQ(ab, key({ text(0, "a"), text(1, "b") }));
+    EXPECT_EQ(qHash(ab), qHash(key({ text(0, "a"), text(1, "b") })));
     EXPECT_NE(ab, ba);
     EXPECT_EQ(qHash(ab), qHash(ba));
-    EXPECT_NE(ab, key({text(0, "a"), text(1, "b")}, true));
+    EXPECT_NE(ab, key({ text(0, "a"), text(1, "b") }, true));
 
     // Colours compare by their text form; a NaN size makes descriptors unequal.
     TextMeshDescriptor red = text(0);
@@ -102,13 +100,12 @@ TEST(ImageSourceSignature, CacheKeys)
     EXPECT_EQ(ImageSourceSignature::bundle("Logo").cacheKey(), QStringLiteral("bundle:Logo"));
     EXPECT_FALSE(ImageSourceSignature::url("/tmp/a.png").cacheKey());
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(1700000000500, Qt::UTC);
-    EXPECT_EQ(ImageSourceSignature::url("/tmp/a.png", date, 42).cacheKey(),
-              QStringLiteral("url:/tmp/a.png|1700000000.5|42"));
-    EXPECT_EQ(ImageSourceSignature::url("/tmp/a.png", QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC))
-                  .cacheKey(),
-              QStringLiteral("url:/tmp/a.png|1700000000.0|-1"));
-    EXPECT_EQ(ImageSourceSignature::url("/tmp/a.png", std::nullopt, 7).cacheKey(),
-              QStringLiteral("url:/tmp/a.png|-1.0|7"));
+    EXPECT_EQ(
+        ImageSourceSignature::url("/tmp/a.png", date, 42).cacheKey(), QStringLiteral("url:/tmp/a.png|1700000000.5|42"));
+    EXPECT_EQ(ImageSourceSignature::url("/tmp/a.png", QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)).cacheKey(),
+        QStringLiteral("url:/tmp/a.png|1700000000.0|-1"));
+    EXPECT_EQ(
+        ImageSourceSignature::url("/tmp/a.png", std::nullopt, 7).cacheKey(), QStringLiteral("url:/tmp/a.png|-1.0|7"));
     EXPECT_EQ(OverlayTextureFactory::imageCost(QImage(1000, 500, QImage::Format_ARGB32)), 2'000'000);
     EXPECT_EQ(OverlayTextureFactory::imageCost(QImage()), 1);
 }
@@ -117,7 +114,7 @@ TEST(OverlayRequests, EqualRequestsShareOneRender)
 {
     Gate gate;
     OverlayTextureFactory factory(gate.sleeper());
-    const MultiOverlayKey request = key({text(0)});
+    const MultiOverlayKey request = key({ text(0) });
     auto first = factory.overlayImage(request);
     gate.waitForSleepers(1);
     auto joined = factory.overlayImage(request);
@@ -164,7 +161,7 @@ TEST(OverlayRequests, NoLayersFailAtOnceAndCallbacksHearTheSameResult)
         const std::lock_guard guard(lock);
         ++answers;
     });
-    MultiOverlayKey withImage{QSizeF(20, 20), 1, false, {}, {image(0)}};
+    MultiOverlayKey withImage { QSizeF(20, 20), 1, false, {}, { image(0) } };
     factory.overlayImage(withImage, [&](const TextTextureResult &result) {
         EXPECT_TRUE(result.asSuccess());
         const std::lock_guard guard(lock);

@@ -1,12 +1,10 @@
-#include "render/PanoramaMath.h"
-
 #include "model/core/VXArtboard.h"
 #include "render/LiveCompositor.h"
+#include "render/PanoramaMath.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,7 +12,7 @@ namespace {
 const QString preset = QStringLiteral("app_store_iphone_6_7");
 
 std::shared_ptr<VXArtboard> board(QString name, std::optional<qint64> sequence = std::nullopt,
-                                  QString presetID = preset, Float2 size = {1290.0f / 800, 2796.0f / 800})
+    QString presetID = preset, Float2 size = { 1290.0f / 800, 2796.0f / 800 })
 {
     VXArtboard::Init init;
     init.name = std::move(name);
@@ -29,7 +27,7 @@ std::shared_ptr<VXArtboard> variant(const VXArtboard &base, QString code)
     VXArtboard::Init init;
     init.name = base.name();
     init.parentID = base.id();
-    init.variation = VXVariation{VXVariationKind::language, std::move(code)};
+    init.variation = VXVariation { VXVariationKind::language, std::move(code) };
     init.sizePresetID = base.sizePresetID();
     init.size = base.size();
     return VXArtboard::make(std::move(init));
@@ -64,14 +62,14 @@ TEST(PanoramaMath, RowsOrderAndRepresentatives)
     auto german = variant(*one, "de-DE");
     german->setSequenceIndex(1);
     auto blank = board("   ");
-    auto other = board("other size", std::nullopt, "app_store_ipad", {2064.0f / 800, 2752.0f / 800});
-    auto header = board("header", std::nullopt, "app_store_header", {4320.0f / 800, 1080.0f / 800});
-    const std::vector<std::shared_ptr<VXArtboard>> all{german, three, one, beta, alpha, blank, other, header};
+    auto other = board("other size", std::nullopt, "app_store_ipad", { 2064.0f / 800, 2752.0f / 800 });
+    auto header = board("header", std::nullopt, "app_store_header", { 4320.0f / 800, 1080.0f / 800 });
+    const std::vector<std::shared_ptr<VXArtboard>> all { german, three, one, beta, alpha, blank, other, header };
 
     const auto row = PanoramaMath::panoramaRow(*beta, all);
     ASSERT_TRUE(row);
     // "   " is listed as "Artboard".
-    EXPECT_EQ(names(*row), (QStringList{"one", "three", "Alpha", "   ", "beta"}));
+    EXPECT_EQ(names(*row), (QStringList { "one", "three", "Alpha", "   ", "beta" }));
     EXPECT_EQ(row->position, 4);
     // The variant comes first in the list, so it stands for its base.
     EXPECT_EQ(row->members.front(), german);
@@ -86,7 +84,7 @@ TEST(PanoramaMath, UniformAndMixedPlans)
     auto a = board("a", 1);
     auto b = board("b", 2);
     auto c = board("c", 3);
-    const std::vector<std::shared_ptr<VXArtboard>> row{a, b, c};
+    const std::vector<std::shared_ptr<VXArtboard>> row { a, b, c };
     const auto slice = PanoramaMath::slice(*b, row, QSizeF(1290, 2796));
     ASSERT_TRUE(slice);
     EXPECT_EQ(slice->plan.index, 2);
@@ -100,12 +98,12 @@ TEST(PanoramaMath, UniformAndMixedPlans)
     EXPECT_EQ(first->plan.offsetPx, 0);
     EXPECT_TRUE(first->plan.cacheKey().contains("@0|"));
 
-    EXPECT_FALSE(PanoramaMath::slice(*a, {a}, QSizeF(1290, 2796)));
+    EXPECT_FALSE(PanoramaMath::slice(*a, { a }, QSizeF(1290, 2796)));
     EXPECT_FALSE(PanoramaMath::slice(*a, row, QSizeF(0, 2796)));
 
     // Mixed widths at exactly 800 pixels a unit: the gap is not rounded.
-    auto narrow = board("narrow", 4, preset, {1.0f, 2796.0f / 800});
-    const auto mixed = PanoramaMath::slice(*narrow, {a, b, narrow}, QSizeF(800, 2796));
+    auto narrow = board("narrow", 4, preset, { 1.0f, 2796.0f / 800 });
+    const auto mixed = PanoramaMath::slice(*narrow, { a, b, narrow }, QSizeF(800, 2796));
     ASSERT_TRUE(mixed);
     EXPECT_DOUBLE_EQ(mixed->plan.gapPx, 63.999998569488525);
     EXPECT_NEAR(mixed->plan.offsetPx, 2 * (1290 + 63.999998569488525), 1e-3);
@@ -120,7 +118,7 @@ TEST(PanoramaMath, SlicesJoinWithoutASeam)
     auto a = board("a", 1);
     auto b = board("b", 2);
     auto c = board("c", 3);
-    const std::vector<std::shared_ptr<VXArtboard>> row{a, b, c};
+    const std::vector<std::shared_ptr<VXArtboard>> row { a, b, c };
     const auto plan = PanoramaMath::slice(*a, row, QSizeF(W, H))->plan;
     // The source fills the giant image exactly, so giant pixel x is source pixel x.
     const int giantWidth = int(plan.giantSizePx.width());
@@ -137,15 +135,15 @@ TEST(PanoramaMath, SlicesJoinWithoutASeam)
         compositor.setBackgroundOverride(member->id(), *sliced);
         QImage texture(W, H, QImage::Format_ARGB32_Premultiplied);
         texture.fill(Qt::transparent);
-        boards.push_back(*compositor.composite(texture, member->id(), std::nullopt, std::nullopt, std::nullopt, {},
-                                               {}, true));
+        boards.push_back(
+            *compositor.composite(texture, member->id(), std::nullopt, std::nullopt, std::nullopt, {}, {}, true));
     }
     const QImage source = ramp(giantWidth, H);
     const int gap = int(plan.gapPx);
     for (int i = 0; i < 3; ++i) {
         const int offset = i * (W + gap);
-        for (const int x : {0, 1, W / 2, W - 2, W - 1}) {
-            for (const int y : {0, H / 2, H - 1}) {
+        for (const int x : { 0, 1, W / 2, W - 2, W - 1 }) {
+            for (const int y : { 0, H / 2, H - 1 }) {
                 const QColor expected = source.pixelColor(offset + x, y);
                 const QColor shown = boards[size_t(i)].pixelColor(x, y);
                 EXPECT_NEAR(shown.red(), expected.red(), 2) << i << " " << x << " " << y;
@@ -163,12 +161,13 @@ TEST(PanoramaMath, SliceImageFailures)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("plain text");
     file.close();
-    PanoramaMath::SlicePlan plan{1, 2, 10, 0, QSizeF(100, 50)};
+    PanoramaMath::SlicePlan plan { 1, 2, 10, 0, QSizeF(100, 50) };
     testing::internal::CaptureStdout();
     EXPECT_FALSE(PanoramaMath::sliceImage(QUrl::fromLocalFile(notAnImage), plan, QSizeF(40, 50)));
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "PanoramaMath: Failed to load image for panorama from URL: "
-                           + QUrl::fromLocalFile(notAnImage).toString().toStdString() + "\n");
+    EXPECT_EQ(printed,
+        "PanoramaMath: Failed to load image for panorama from URL: "
+            + QUrl::fromLocalFile(notAnImage).toString().toStdString() + "\n");
 
     const QString picture = dir.filePath("wide.png");
     // Twice the giant image's aspect: drawn twice as wide, left edges aligned.
@@ -176,7 +175,7 @@ TEST(PanoramaMath, SliceImageFailures)
     wide.fill(Qt::red);
     QPainter(&wide).fillRect(QRect(200, 0, 200, 50), Qt::blue);
     wide.save(picture);
-    PanoramaMath::SlicePlan second{2, 2, 0, 100, QSizeF(200, 50)};
+    PanoramaMath::SlicePlan second { 2, 2, 0, 100, QSizeF(200, 50) };
     const auto slice = PanoramaMath::sliceImage(QUrl::fromLocalFile(picture), second, QSizeF(100, 50));
     ASSERT_TRUE(slice);
     EXPECT_EQ(slice->pixelColor(50, 25), QColor(Qt::red));

@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,10 +24,10 @@ struct Drawn {
 };
 
 // Draws at (x, y) with the given width on a transparent canvas; one point is `scale` pixels.
-Drawn draw(const TextMeshDescriptor &d, double x, double y, double width, QSize canvas = QSize(300, 200),
-           double scale = 1)
+Drawn draw(
+    const TextMeshDescriptor &d, double x, double y, double width, QSize canvas = QSize(300, 200), double scale = 1)
 {
-    Drawn drawn{QImage(canvas, QImage::Format_ARGB32_Premultiplied), {}};
+    Drawn drawn { QImage(canvas, QImage::Format_ARGB32_Premultiplied), {} };
     drawn.image.fill(Qt::transparent);
     QPainter painter(&drawn.image);
     painter.scale(scale, scale);
@@ -41,13 +40,14 @@ double naturalLine(double size)
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(int(std::lround(72 / 0.0254)));
     device.setDotsPerMeterY(int(std::lround(72 / 0.0254)));
-    const QFontMetricsF metrics(TextTextureFactory::resolveFont("DejaVu Sans", FontWeight::regular, false, size),
-                                &device);
+    const QFontMetricsF metrics(
+        TextTextureFactory::resolveFont("DejaVu Sans", FontWeight::regular, false, size), &device);
     return metrics.leading() + metrics.ascent() + metrics.descent();
 }
 
 // The bounding box of pixels with any coverage.
-QRect inked(const QImage &image, std::function<bool(QColor)> match = [](QColor c) { return c.alpha() > 0; })
+QRect inked(
+    const QImage &image, std::function<bool(QColor)> match = [](QColor c) { return c.alpha() > 0; })
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
@@ -69,9 +69,9 @@ TEST(TextTexture, AlignmentPlacesTheLineBetweenTheInsets)
     const double width = 200;
     TextMeshDescriptor d = descriptor("Hi");
     const double lineWidth = draw(d, x, 10, width).rect.width() - 4;
-    for (const auto [alignment, centre] : {Case{VXHorizontalAlignment::leading, x + lineWidth / 2},
-                                           Case{VXHorizontalAlignment::center, x + width / 2},
-                                           Case{VXHorizontalAlignment::trailing, x + width - lineWidth / 2}}) {
+    for (const auto [alignment, centre] : { Case { VXHorizontalAlignment::leading, x + lineWidth / 2 },
+             Case { VXHorizontalAlignment::center, x + width / 2 },
+             Case { VXHorizontalAlignment::trailing, x + width - lineWidth / 2 } }) {
         d.horizontalAlignment = alignment;
         const Drawn drawn = draw(d, x, 10, width);
         EXPECT_NEAR(drawn.rect.center().x(), centre, 1.0) << toString(alignment).toStdString();
@@ -88,7 +88,7 @@ TEST(TextTexture, ReturnedRectIsTheUsedRectOutsetForStrokes)
     EXPECT_NEAR(plain.top(), 20 - 2, 0.01);
     EXPECT_NEAR(plain.height(), naturalLine(20) + 4, 0.01);
 
-    d.textStrokes = {{Color::rgba(1, 0, 0), 3}, {Color::rgba(0, 0, 1), 1}};
+    d.textStrokes = { { Color::rgba(1, 0, 0), 3 }, { Color::rgba(0, 0, 1), 1 } };
     const QRectF stroked = draw(d, 10, 20, 250).rect;
     EXPECT_NEAR(stroked.top(), 20 - 5, 0.01);
     EXPECT_NEAR(stroked.width(), plain.width() + 6, 0.01);
@@ -103,7 +103,7 @@ TEST(TextTexture, LineHeights)
         double multiple;
         double expectedLine;
     };
-    for (const auto [multiple, line] : {Case{1, natural}, Case{1.5, natural * 1.5}, Case{0.01, 1}}) {
+    for (const auto [multiple, line] : { Case { 1, natural }, Case { 1.5, natural * 1.5 }, Case { 0.01, 1 } }) {
         TextMeshDescriptor d = descriptor("A\nB\nC");
         d.lineSpacingMultiple = multiple;
         EXPECT_NEAR(draw(d, 0, 0, 250).rect.height() - 4, 3 * line, 0.01) << multiple;
@@ -151,7 +151,7 @@ TEST(TextTexture, BackgroundPlatesStartAtTheGivenTop)
     TextMeshDescriptor d = descriptor("Pill");
     d.color = Color::rgba(1, 1, 1);
     d.horizontalAlignment = VXHorizontalAlignment::leading;
-    d.backgroundStyle = TextBackgroundStyle::pill({0, 0, 1, 1}, 10, 6, false);
+    d.backgroundStyle = TextBackgroundStyle::pill({ 0, 0, 1, 1 }, 10, 6, false);
     const Drawn pill = draw(d, 40, 30, 250);
     const QRect plate = inked(pill.image, [](QColor c) { return c.blue() > 200 && c.red() < 50; });
     EXPECT_NEAR(plate.top(), 30, 1);
@@ -162,13 +162,13 @@ TEST(TextTexture, BackgroundPlatesStartAtTheGivenTop)
     // The text starts vPad below the plate.
     EXPECT_NEAR(pill.rect.top() + 2, 36, 0.01);
 
-    d.backgroundStyle = TextBackgroundStyle::roundedRect(RGBA{0, 0, 1, 1}, 10, 6, 0);
+    d.backgroundStyle = TextBackgroundStyle::roundedRect(RGBA { 0, 0, 1, 1 }, 10, 6, 0);
     const Drawn square = draw(d, 40, 30, 250);
     const QRect squarePlate = inked(square.image, [](QColor c) { return c.blue() > 200 && c.red() < 50; });
     EXPECT_EQ(square.image.pixelColor(squarePlate.left(), squarePlate.top()).blue(), 255);
 
     // The pill's own shadow darkens below the plate.
-    d.backgroundStyle = TextBackgroundStyle::pill({0, 0, 1, 1}, 10, 6, true);
+    d.backgroundStyle = TextBackgroundStyle::pill({ 0, 0, 1, 1 }, 10, 6, true);
     const Drawn shadowed = draw(d, 40, 30, 250);
     EXPECT_GT(shadowed.image.pixelColor(plate.center().x(), plate.bottom() + 2).alpha(), 0);
     EXPECT_EQ(pill.image.pixelColor(plate.center().x(), plate.bottom() + 2).alpha(), 0);
@@ -181,7 +181,7 @@ TEST(TextTexture, StrokesAndShadowsSurroundTheGlyphs)
     d.color = Color::rgba(0, 0, 0);
     const QRect glyph = inked(draw(d, 50, 20, 200).image);
 
-    d.textStrokes = {{Color::rgba(1, 0, 0), 4}};
+    d.textStrokes = { { Color::rgba(1, 0, 0), 4 } };
     const Drawn stroked = draw(d, 50, 20, 200);
     const QRect red = inked(stroked.image, [](QColor c) { return c.red() > 200 && c.alpha() > 200; });
     EXPECT_NEAR(red.left(), glyph.left() - 4, 1.5);
@@ -190,7 +190,7 @@ TEST(TextTexture, StrokesAndShadowsSurroundTheGlyphs)
     EXPECT_EQ(stroked.image.pixelColor(glyph.center()), QColor(Qt::black));
 
     d.textStrokes.clear();
-    d.textShadows = {{Color::rgba(0, 0, 1), 0, 10, 15}};
+    d.textShadows = { { Color::rgba(0, 0, 1), 0, 10, 15 } };
     const Drawn shadowed = draw(d, 50, 20, 200);
     const QRect blue = inked(shadowed.image, [](QColor c) { return c.blue() > 200; });
     EXPECT_NEAR(blue.left(), glyph.left() + 10, 1.5);
@@ -207,7 +207,7 @@ TEST(TextTexture, StrokeSampling)
 {
     using Ring = TextTextureFactory::StrokeRing;
     EXPECT_TRUE(TextTextureFactory::strokeRings(0).empty());
-    EXPECT_EQ(TextTextureFactory::strokeRings(1), (std::vector<Ring>{Ring{1, 32}}));
+    EXPECT_EQ(TextTextureFactory::strokeRings(1), (std::vector<Ring> { Ring { 1, 32 } }));
     const auto two = TextTextureFactory::strokeRings(2);
     ASSERT_EQ(two.size(), 3u);
     EXPECT_DOUBLE_EQ(two[1].radius, 0.8);
@@ -222,16 +222,16 @@ TEST(TextTexture, InlineEmphasis)
 {
     using Run = TextTextureFactory::Run;
     // A backslash keeps a marker as text.
-    EXPECT_EQ(TextTextureFactory::makeAttributedText("plain \\*text"), (std::vector<Run>{{"plain *text", false}}));
+    EXPECT_EQ(TextTextureFactory::makeAttributedText("plain \\*text"), (std::vector<Run> { { "plain *text", false } }));
     EXPECT_EQ(TextTextureFactory::makeAttributedText("no markers \\ here"),
-              (std::vector<Run>{{"no markers \\ here", false}}));
+        (std::vector<Run> { { "no markers \\ here", false } }));
     EXPECT_EQ(TextTextureFactory::makeAttributedText("a **bold** word"),
-              (std::vector<Run>{{"a ", false}, {"bold", true}, {" word", false}}));
+        (std::vector<Run> { { "a ", false }, { "bold", true }, { " word", false } }));
     EXPECT_EQ(TextTextureFactory::makeAttributedText("__also__ *single* _one_"),
-              (std::vector<Run>{{"also", true}, {" single one", false}}));
+        (std::vector<Run> { { "also", true }, { " single one", false } }));
     EXPECT_EQ(TextTextureFactory::makeAttributedText("snake_case_name and 2 * 3"),
-              (std::vector<Run>{{"snake_case_name and 2 * 3", false}}));
-    EXPECT_EQ(TextTextureFactory::makeAttributedText("**unclosed"), (std::vector<Run>{{"**unclosed", false}}));
+        (std::vector<Run> { { "snake_case_name and 2 * 3", false } }));
+    EXPECT_EQ(TextTextureFactory::makeAttributedText("**unclosed"), (std::vector<Run> { { "**unclosed", false } }));
 }
 
 TEST(TextTexture, LigaturesOffKeepTheLayout)
@@ -242,8 +242,8 @@ TEST(TextTexture, LigaturesOffKeepTheLayout)
     const QString arabic = QStringLiteral("\u0644\u0627");
     EXPECT_EQ(TextTextureFactory::applyLigatureSetting(arabic, false), arabic);
     // No non-joiner before a combining mark.
-    EXPECT_EQ(TextTextureFactory::applyLigatureSetting(QStringLiteral("e\u0301t"), false),
-              QStringLiteral("e\u0301\u200Ct"));
+    EXPECT_EQ(
+        TextTextureFactory::applyLigatureSetting(QStringLiteral("e\u0301t"), false), QStringLiteral("e\u0301\u200Ct"));
 
     const auto glyphs = [](const QString &text) {
         QTextLayout layout(text, TextTextureFactory::resolveFont("DejaVu Sans", FontWeight::regular, false, 40));
@@ -259,12 +259,12 @@ TEST(TextTexture, LigaturesOffKeepTheLayout)
                      return boxes;
                  }())
                 visible += box.width() > 0 ? 1 : 0;
-        return std::pair{visible, line.naturalTextWidth()};
+        return std::pair { visible, line.naturalTextWidth() };
     };
     EXPECT_EQ(glyphs(TextTextureFactory::applyLigatureSetting("fi", false)).first, 2);
     // Kerning still applies across the non-joiner.
-    EXPECT_NEAR(glyphs(TextTextureFactory::applyLigatureSetting("AVAVAV", false)).second, glyphs("AVAVAV").second,
-                0.01);
+    EXPECT_NEAR(
+        glyphs(TextTextureFactory::applyLigatureSetting("AVAVAV", false)).second, glyphs("AVAVAV").second, 0.01);
 }
 
 TEST(TextTexture, FontResolution)
@@ -275,7 +275,7 @@ TEST(TextTexture, FontResolution)
     EXPECT_EQ(TextTextureFactory::effectiveFamily("DejaVu Serif"), QStringLiteral("DejaVu Serif"));
     const QFont missing = TextTextureFactory::resolveFont("No Such Family 123", FontWeight::bold, false, 12);
     EXPECT_EQ(QFontInfo(missing).family(),
-              QFontInfo(TextTextureFactory::resolveFont(system, FontWeight::bold, false, 12)).family());
+        QFontInfo(TextTextureFactory::resolveFont(system, FontWeight::bold, false, 12)).family());
     EXPECT_EQ(missing.weight(), QFont::Bold);
     const QFont serif = TextTextureFactory::resolveFont("DejaVu Serif", FontWeight::regular, true, 12);
     EXPECT_EQ(QFontInfo(serif).family(), QStringLiteral("DejaVu Serif"));

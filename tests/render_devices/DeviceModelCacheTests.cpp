@@ -1,14 +1,10 @@
+#include "DeviceTreeSupport.h"
+#include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "render/DeviceModelCache.h"
 #include "render/RenderEngineCore.h"
 
-#include "DeviceTreeSupport.h"
-
-#include "platform/scene3d/PhysicallyBasedMaterial.h"
-
 #include <QUrl>
-
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace DeviceTreeSupport;
@@ -30,14 +26,14 @@ struct CountingLoader {
     DeviceModelCache::Loader loader()
     {
         return [this](const QString &name, const std::optional<QUrl> &url) -> DeviceModelLoadResult {
-            calls.push_back({name, url});
+            calls.push_back({ name, url });
             if (missing.count(name))
                 return DeviceModelLoadError::resourceNotFound;
             auto root = Scene3DEntity::make(name);
             auto body = Scene3DEntity::make(QStringLiteral("BodyMesh"));
             body->model.emplace();
-            body->model->mesh = Mesh3D::makeBox({1, 1, 1});
-            body->model->materials = {PhysicallyBasedMaterial{}};
+            body->model->mesh = Mesh3D::makeBox({ 1, 1, 1 });
+            body->model->materials = { PhysicallyBasedMaterial {} };
             root->addChild(body);
             return root;
         };
@@ -61,7 +57,8 @@ std::vector<std::uint64_t> ids(const EntityPointer &root)
 
 TEST(DeviceModelCache, AliasesShareTheEntryOfTheModelTheyStandFor)
 {
-    for (const auto &[first, second] : {std::pair{"iPhone16", "iPhone15ProMax"}, std::pair{"iPhone15ProMax", "iPhone16"}}) {
+    for (const auto &[first, second] :
+        { std::pair { "iPhone16", "iPhone15ProMax" }, std::pair { "iPhone15ProMax", "iPhone16" } }) {
         CountingLoader counting;
         DeviceModelCache cache(counting.loader());
         ASSERT_TRUE(entityOf(cache.load(QString::fromLatin1(first), std::nullopt)));
@@ -87,7 +84,8 @@ TEST(DeviceModelCache, GenericIsBuiltAfreshEveryTimeAndNeverCached)
     CountingLoader counting;
     DeviceModelCache cache(counting.loader());
     const auto a = entityOf(cache.load(QStringLiteral("Generic"), std::nullopt));
-    const auto b = entityOf(cache.load(QStringLiteral("Generic"), QUrl::fromLocalFile(QStringLiteral("/x/Generic.usdz"))));
+    const auto b
+        = entityOf(cache.load(QStringLiteral("Generic"), QUrl::fromLocalFile(QStringLiteral("/x/Generic.usdz"))));
     ASSERT_TRUE(a && b);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->name(), QStringLiteral("GenericDeviceBody"));
@@ -130,16 +128,16 @@ TEST(DeviceModelCache, EveryCallerGetsItsOwnCopyThatSharesNoMutableState)
         EXPECT_EQ(std::count(secondIds.begin(), secondIds.end(), id), 0);
 
     // Change everything a scene step may change on the first copy.
-    first->setTransform({{1, 2, 3}, Quatf::fromEulerRadians(0.5f, 0, 0), {2, 2, 2}});
+    first->setTransform({ { 1, 2, 3 }, Quatf::fromEulerRadians(0.5f, 0, 0), { 2, 2, 2 } });
     const auto body = first->findEntity(QStringLiteral("BodyMesh"));
     std::get<PhysicallyBasedMaterial>(body->model->materials[0]).baseColor = Color::rgba(1, 0, 0);
-    body->model->materials.push_back(UnlitMaterial{});
+    body->model->materials.push_back(UnlitMaterial {});
     first->findEntity(QStringLiteral("DisplayCutout"))->setEnabled(false);
     first->findEntity(QStringLiteral("Screen"))->addChild(Scene3DEntity::make(QStringLiteral("OverlayPlane_1")));
 
     const auto third = entityOf(cache.load(QStringLiteral("iPhone18ProMax"), std::nullopt));
-    for (const auto &copy : {second, third}) {
-        EXPECT_EQ(copy->transform(), Scene3DTransform{});
+    for (const auto &copy : { second, third }) {
+        EXPECT_EQ(copy->transform(), Scene3DTransform {});
         const auto otherBody = copy->findEntity(QStringLiteral("BodyMesh"));
         ASSERT_EQ(otherBody->model->materials.size(), 1u);
         EXPECT_EQ(std::get<PhysicallyBasedMaterial>(otherBody->model->materials[0]).name, QStringLiteral("Case_Black"));
@@ -152,7 +150,7 @@ TEST(DeviceModelCache, EveryCallerGetsItsOwnCopyThatSharesNoMutableState)
 TEST(DeviceModelCache, AFailedLoadLeavesNoEntryAndIsTriedAgain)
 {
     CountingLoader counting;
-    counting.missing = {QStringLiteral("NoSuchPhone")};
+    counting.missing = { QStringLiteral("NoSuchPhone") };
     DeviceModelCache cache(counting.loader());
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto result = cache.load(QStringLiteral("NoSuchPhone"), std::nullopt);
@@ -163,10 +161,10 @@ TEST(DeviceModelCache, AFailedLoadLeavesNoEntryAndIsTriedAgain)
     EXPECT_EQ(cache.count(), 0);
 
     // A loader that answers with nothing is a failure too, not a cached empty template.
-    DeviceModelCache empty([](const QString &, const std::optional<QUrl> &) -> DeviceModelLoadResult {
-        return EntityPointer{};
-    });
-    EXPECT_TRUE(std::holds_alternative<DeviceModelLoadError>(empty.load(QStringLiteral("iPhone15ProMax"), std::nullopt)));
+    DeviceModelCache empty(
+        [](const QString &, const std::optional<QUrl> &) -> DeviceModelLoadResult { return EntityPointer {}; });
+    EXPECT_TRUE(
+        std::holds_alternative<DeviceModelLoadError>(empty.load(QStringLiteral("iPhone15ProMax"), std::nullopt)));
     EXPECT_EQ(empty.count(), 0);
 }
 
@@ -209,6 +207,6 @@ TEST(DeviceModelCache, TheEngineLoadsThroughItsOwnCache)
     EXPECT_TRUE(engine.modelCache().contains(QStringLiteral("iPhone15ProMax")));
     // The legacy watch has no model: the caller is told, and nothing is kept.
     EXPECT_EQ(std::get<DeviceModelLoadError>(engine.loadDeviceModel(QStringLiteral("AppleWatchSeries7"))),
-              DeviceModelLoadError::resourceNotFound);
+        DeviceModelLoadError::resourceNotFound);
     EXPECT_EQ(engine.modelCache().count(), 1);
 }

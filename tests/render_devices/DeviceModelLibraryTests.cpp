@@ -1,15 +1,11 @@
+#include "DeviceTreeSupport.h"
+#include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/GenericDeviceBuilder.h"
 
-#include "DeviceTreeSupport.h"
-
-#include "platform/scene3d/PhysicallyBasedMaterial.h"
-
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace DeviceTreeSupport;
 
@@ -40,7 +36,9 @@ void PrintTo(const DeviceCase &c, std::ostream *os)
     *os << c.asset;
 }
 
-class DeviceModelTable : public ::testing::TestWithParam<DeviceCase> {};
+class DeviceModelTable : public ::testing::TestWithParam<DeviceCase>
+{
+};
 
 } // namespace
 
@@ -50,7 +48,7 @@ TEST_P(DeviceModelTable, ScreenPlaneLiesOnTheScreenReadingUprightAndUnmirrored)
     auto device = loadOrFail(asset);
     ASSERT_TRUE(device);
     // Devices are placed by the target transform; a leaning or turned pose must not matter.
-    device->setTransform({{0.1f, -0.2f, 0.05f}, Quatf::fromEulerRadians(0.3f, -0.5f, 0.2f), {0.6f, 0.6f, 0.6f}});
+    device->setTransform({ { 0.1f, -0.2f, 0.05f }, Quatf::fromEulerRadians(0.3f, -0.5f, 0.2f), { 0.6f, 0.6f, 0.6f } });
 
     const auto screen = screenEntity(device);
     ASSERT_NE(screen, device) << "no screen entity";
@@ -73,13 +71,13 @@ TEST_P(DeviceModelTable, ScreenPlaneLiesOnTheScreenReadingUprightAndUnmirrored)
     EXPECT_LT(covered.max.z, 0.0005f);
 
     // The picture's right and top (u and v growing) point to the surface's right and top.
-    const Float3 right = toArea.transformVector({1, 0, 0});
-    const Float3 up = toArea.transformVector({0, 1, 0});
+    const Float3 right = toArea.transformVector({ 1, 0, 0 });
+    const Float3 up = toArea.transformVector({ 0, 1, 0 });
     EXPECT_GT(right.x / right.length(), 0.999f);
     EXPECT_GT(up.y / up.length(), 0.999f);
 
     // Unposed, the device shows its screen to a camera looking down -z.
-    const Float3 front = between(*area, *device).transformVector({0, 0, 1});
+    const Float3 front = between(*area, *device).transformVector({ 0, 0, 1 });
     EXPECT_GT(front.z / front.length(), 0.95f);
 }
 
@@ -112,24 +110,23 @@ TEST_P(DeviceModelTable, CarriesTheNamedEntitiesAndStaysLowPoly)
     // so the engine's search cannot land on another.
     int screens = 0;
     forEachEntity(device, [&](const Scene3DEntity &e) {
-        for (const char *name : {"display", "screen", "Screen", "Display"})
+        for (const char *name : { "display", "screen", "Screen", "Display" })
             screens += e.name() == QLatin1String(name);
     });
     EXPECT_EQ(screens, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, DeviceModelTable,
-    ::testing::Values(DeviceCase{"iPhone15ProMax", {"BodyMesh", "ButtonsMesh", "RearCamerasMesh", "FrontGlass"}},
-                      DeviceCase{"iPhone17ProMax", {"BodyMesh", "ButtonsMesh", "RearCamerasMesh", "FrontGlass"}},
-                      DeviceCase{"iPhone18ProMax",
-                                 {"BodyMesh", "ButtonsMesh", "RearCamerasMesh", "Case_Black", "DisplayCutout"}},
-                      DeviceCase{"Pixel10Pro", {"BodyMesh", "ButtonsMesh", "RearCamerasMesh"}},
-                      DeviceCase{"iPadPro129", {"BodyMesh", "ButtonsMesh", "RearCamerasMesh"}},
-                      DeviceCase{"iPadPro11-2024", {"BodyMesh", "ButtonsMesh", "RearCamerasMesh"}},
-                      DeviceCase{"MacbookPro16", {"Base", "BaseMesh", "KeyboardMesh", "Lid", "LidMesh"}},
-                      DeviceCase{"AppleWatchUltra", {"CaseMesh", "BandMesh", "CrownMesh", "ActionButtonMesh"}},
-                      DeviceCase{"AppleWatchSeries11", {"CaseMesh", "BandMesh", "CrownMesh"}}),
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceModelTable,
+    ::testing::Values(DeviceCase { "iPhone15ProMax", { "BodyMesh", "ButtonsMesh", "RearCamerasMesh", "FrontGlass" } },
+        DeviceCase { "iPhone17ProMax", { "BodyMesh", "ButtonsMesh", "RearCamerasMesh", "FrontGlass" } },
+        DeviceCase {
+            "iPhone18ProMax", { "BodyMesh", "ButtonsMesh", "RearCamerasMesh", "Case_Black", "DisplayCutout" } },
+        DeviceCase { "Pixel10Pro", { "BodyMesh", "ButtonsMesh", "RearCamerasMesh" } },
+        DeviceCase { "iPadPro129", { "BodyMesh", "ButtonsMesh", "RearCamerasMesh" } },
+        DeviceCase { "iPadPro11-2024", { "BodyMesh", "ButtonsMesh", "RearCamerasMesh" } },
+        DeviceCase { "MacbookPro16", { "Base", "BaseMesh", "KeyboardMesh", "Lid", "LidMesh" } },
+        DeviceCase { "AppleWatchUltra", { "CaseMesh", "BandMesh", "CrownMesh", "ActionButtonMesh" } },
+        DeviceCase { "AppleWatchSeries11", { "CaseMesh", "BandMesh", "CrownMesh" } }),
     [](const auto &info) {
         QString name = QString::fromLatin1(info.param.asset);
         return name.remove(QLatin1Char('-')).toStdString();
@@ -151,7 +148,7 @@ TEST(DeviceModelLibrary, FinishTargetsBearTheFinishMaterial)
 {
     auto device = loadOrFail(QStringLiteral("iPhone18ProMax"));
     ASSERT_TRUE(device);
-    for (const char *name : {"BodyMesh", "ButtonsMesh", "RearCamerasMesh", "Case_Black"}) {
+    for (const char *name : { "BodyMesh", "ButtonsMesh", "RearCamerasMesh", "Case_Black" }) {
         const auto part = device->findEntity(QString::fromLatin1(name));
         ASSERT_TRUE(part) << name;
         const PhysicallyBasedMaterial *m = firstPbr(*part);
@@ -169,8 +166,8 @@ TEST(DeviceModelLibrary, DisplayCutoutSitsOverTheTopOfTheScreenPlane)
     const auto cutout = device->findEntity(QStringLiteral("DisplayCutout"));
     const auto area = device->findEntity(DeviceModelLibrary::screenAreaName);
     ASSERT_TRUE(cutout && area);
-    const auto plane = attachScreenPlane(screenEntity(device),
-                                         VXModelTransforms::overlayPlaneConfig(QStringLiteral("iPhone18ProMax")));
+    const auto plane = attachScreenPlane(
+        screenEntity(device), VXModelTransforms::overlayPlaneConfig(QStringLiteral("iPhone18ProMax")));
     const Scene3DBounds cut = cutout->model->mesh->bounds().transformed(between(*cutout, *area));
     const Scene3DBounds pic = plane->model->mesh->bounds().transformed(between(*plane, *area));
     EXPECT_GT(cut.min.z, pic.max.z);
@@ -187,17 +184,17 @@ TEST(DeviceModelLibrary, UnknownNamesAndFilesFailWithTheirError)
         DeviceModelLoadError expected;
     };
     const Row rows[] = {
-        {DeviceModelLibrary::load(QStringLiteral("NoSuchPhone")), DeviceModelLoadError::resourceNotFound},
+        { DeviceModelLibrary::load(QStringLiteral("NoSuchPhone")), DeviceModelLoadError::resourceNotFound },
         // The legacy watch name resolves to a model that was never shipped.
-        {DeviceModelLibrary::load(QStringLiteral("AppleWatch7")), DeviceModelLoadError::resourceNotFound},
-        {DeviceModelLibrary::load(QString()), DeviceModelLoadError::resourceNotFound},
+        { DeviceModelLibrary::load(QStringLiteral("AppleWatch7")), DeviceModelLoadError::resourceNotFound },
+        { DeviceModelLibrary::load(QString()), DeviceModelLoadError::resourceNotFound },
         // Names are exact.
-        {DeviceModelLibrary::load(QStringLiteral("iphone15promax")), DeviceModelLoadError::resourceNotFound},
-        {DeviceModelLibrary::load(QUrl::fromLocalFile(QStringLiteral("/tmp/NoSuchPhone.usdz"))),
-         DeviceModelLoadError::fileUnreadable},
-        {DeviceModelLibrary::load(QUrl(QStringLiteral("https://example.com/iPhone15ProMax.usdz"))),
-         DeviceModelLoadError::fileUnreadable},
-        {DeviceModelLibrary::load(QUrl()), DeviceModelLoadError::fileUnreadable},
+        { DeviceModelLibrary::load(QStringLiteral("iphone15promax")), DeviceModelLoadError::resourceNotFound },
+        { DeviceModelLibrary::load(QUrl::fromLocalFile(QStringLiteral("/tmp/NoSuchPhone.usdz"))),
+            DeviceModelLoadError::fileUnreadable },
+        { DeviceModelLibrary::load(QUrl(QStringLiteral("https://example.com/iPhone15ProMax.usdz"))),
+            DeviceModelLoadError::fileUnreadable },
+        { DeviceModelLibrary::load(QUrl()), DeviceModelLoadError::fileUnreadable },
     };
     for (const Row &row : rows) {
         const auto *error = std::get_if<DeviceModelLoadError>(&row.result);
@@ -230,7 +227,7 @@ TEST(GenericDeviceBuilder, BuildsTheNamedEntitiesAroundAnOpeningTheSizeOfTheScre
     const auto device = GenericDeviceBuilder::makeGenericDeviceEntity(config);
     EXPECT_EQ(device->name(), QStringLiteral("GenericDeviceBody"));
     EXPECT_FALSE(device->model);
-    EXPECT_EQ(device->transform().translation, (Float3{0, 0, 0.0075f}));
+    EXPECT_EQ(device->transform().translation, (Float3 { 0, 0, 0.0075f }));
     ASSERT_EQ(device->children().size(), 1u);
     EXPECT_EQ(device->children().front()->name(), QStringLiteral("GenericDevice"));
 
@@ -238,8 +235,8 @@ TEST(GenericDeviceBuilder, BuildsTheNamedEntitiesAroundAnOpeningTheSizeOfTheScre
     const auto back = device->findEntity(QStringLiteral("GenericDeviceBackPlate"));
     ASSERT_TRUE(bezel && back);
     EXPECT_FALSE(device->findEntity(QStringLiteral("GenericDeviceBody_Fallback")));
-    EXPECT_EQ(bezel->transform().translation, (Float3{0, 0, 0.0075f}));
-    EXPECT_EQ(back->transform().translation, (Float3{0, 0, 0}));
+    EXPECT_EQ(bezel->transform().translation, (Float3 { 0, 0, 0.0075f }));
+    EXPECT_EQ(back->transform().translation, (Float3 { 0, 0, 0 }));
 
     const Scene3DBounds outer = bezel->model->mesh->bounds();
     EXPECT_NEAR(outer.extents().x, 0.3146f, 1e-4f);
@@ -277,14 +274,14 @@ TEST(GenericDeviceBuilder, FallsBackToABoxWhenTheRingCannotBeExtruded)
     auto noBezel = VXModelTransforms::overlayPlaneConfig(QStringLiteral("Generic"));
     noBezel.bezelSize = 0;
     auto broken = noBezel;
-    broken.size = {std::nanf(""), 0.1f};
+    broken.size = { std::nanf(""), 0.1f };
     broken.bezelSize = 0.007f;
-    for (const auto &config : {noBezel, broken}) {
+    for (const auto &config : { noBezel, broken }) {
         const auto device = GenericDeviceBuilder::makeGenericDeviceEntity(config);
         EXPECT_FALSE(device->findEntity(QStringLiteral("GenericDeviceBezel")));
         const auto box = device->findEntity(QStringLiteral("GenericDeviceBody_Fallback"));
         ASSERT_TRUE(box && box->model);
-        EXPECT_EQ(box->transform().translation, (Float3{0, 0, 0.0075f}));
+        EXPECT_EQ(box->transform().translation, (Float3 { 0, 0, 0.0075f }));
         EXPECT_TRUE(device->findEntity(QStringLiteral("GenericDeviceBackPlate")));
     }
     const auto box = GenericDeviceBuilder::makeGenericDeviceEntity(noBezel)->findEntity(

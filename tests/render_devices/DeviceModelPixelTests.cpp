@@ -1,13 +1,10 @@
-#include "render/DeviceModelLibrary.h"
-
 #include "DeviceTreeSupport.h"
-
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/UnlitMaterial.h"
-
-#include <gtest/gtest.h>
+#include "render/DeviceModelLibrary.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace DeviceTreeSupport;
@@ -19,20 +16,20 @@ TEST(DeviceModelPixels, ScreenshotFillsThePhoneScreenUnderItsCutout)
     auto result = DeviceModelLibrary::load(QStringLiteral("iPhone18ProMax"));
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<Scene3DEntity>>(result));
     auto device = std::get<std::shared_ptr<Scene3DEntity>>(result);
-    const auto plane = attachScreenPlane(screenEntity(device),
-                                         VXModelTransforms::overlayPlaneConfig(QStringLiteral("iPhone18ProMax")));
+    const auto plane = attachScreenPlane(
+        screenEntity(device), VXModelTransforms::overlayPlaneConfig(QStringLiteral("iPhone18ProMax")));
     UnlitMaterial red;
     red.color = Color::rgba(1, 0, 0);
     red.faceCulling = Scene3DFaceCulling::none;
-    plane->model->materials = {red};
+    plane->model->materials = { red };
 
     auto root = Scene3DEntity::make(QStringLiteral("root"));
     root->addChild(device);
     auto camera = Scene3DEntity::make(QStringLiteral("camera"));
-    camera->camera = CameraComponent{};
+    camera->camera = CameraComponent {};
     camera->camera->fieldOfViewDegrees = 35;
     const float distance = 0.3f;
-    camera->look({0, 0, 0}, {0, 0, distance});
+    camera->look({ 0, 0, 0 }, { 0, 0, distance });
     root->addChild(camera);
 
     const QSize size(120, 140);
@@ -44,8 +41,7 @@ TEST(DeviceModelPixels, ScreenshotFillsThePhoneScreenUnderItsCutout)
         FAIL() << scene3DRenderErrorDescription(*error).toStdString();
     }
     const auto ticket = std::get<Scene3DRenderTicket>(submitted);
-    for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) {
-    }
+    for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
     const std::optional<QImage> image = renderer.readback(ticket);
     ASSERT_TRUE(image);
 
@@ -53,8 +49,8 @@ TEST(DeviceModelPixels, ScreenshotFillsThePhoneScreenUnderItsCutout)
     const float perMetre
         = size.height() / (2 * (distance - 0.0045f) * std::tan(17.5f * std::numbers::pi_v<float> / 180));
     auto pixel = [&](float x, float y) {
-        return image->pixelColor(int(std::lround(size.width() / 2.0 + x * perMetre)),
-                                 int(std::lround(size.height() / 2.0 - y * perMetre)));
+        return image->pixelColor(
+            int(std::lround(size.width() / 2.0 + x * perMetre)), int(std::lround(size.height() / 2.0 - y * perMetre)));
     };
     auto isRed = [](const QColor &c) { return c.red() > 200 && c.green() < 40 && c.blue() < 40; };
 

@@ -1,5 +1,4 @@
 #include "DuoTestSupport.h"
-
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 
@@ -7,8 +6,8 @@ namespace {
 
 using Kind = VXDuoRuntime::ContractError::Kind;
 
-std::optional<Kind> failure(const std::shared_ptr<Scene3DEntity> &model, const VXDuoRuntime::Source &source,
-                            QString *material = nullptr)
+std::optional<Kind> failure(
+    const std::shared_ptr<Scene3DEntity> &model, const VXDuoRuntime::Source &source, QString *material = nullptr)
 {
     try {
         VXDuoRuntime runtime(model, source);
@@ -46,13 +45,22 @@ TEST(DuoContract, BadCalibrationsFailBeforeTheModelIsLookedAt)
         std::function<void(nlohmann::json &)> edit;
     };
     const Row rows[] = {
-        {"no flat pose", [](nlohmann::json &j) { j.erase("180"); }},
-        {"four poses", [](nlohmann::json &j) { j["0"].erase(4); }},
-        {"six poses", [](nlohmann::json &j) { j["0"].push_back(j["0"][0]); }},
-        {"Root twice", [](nlohmann::json &j) { j["0"][1]["name"] = "Root"; }},
-        {"zero rotation", [](nlohmann::json &j) { j["180"][2]["rotation"] = {0, 0, 0, 0}; }},
-        {"three rotation numbers", [](nlohmann::json &j) { j["180"][2]["rotation"] = {0, 0, 1}; }},
-        {"two scale numbers", [](nlohmann::json &j) { j["0"][3]["scale"] = {1, 1}; }},
+        { "no flat pose", [](nlohmann::json &j) { j.erase("180"); } },
+        { "four poses", [](nlohmann::json &j) { j["0"].erase(4); } },
+        { "six poses", [](nlohmann::json &j) { j["0"].push_back(j["0"][0]); } },
+        { "Root twice", [](nlohmann::json &j) { j["0"][1]["name"] = "Root"; } },
+        { "zero rotation",
+            [](nlohmann::json &j) {
+                j["180"][2]["rotation"] = { 0, 0, 0, 0 };
+            } },
+        { "three rotation numbers",
+            [](nlohmann::json &j) {
+                j["180"][2]["rotation"] = { 0, 0, 1 };
+            } },
+        { "two scale numbers",
+            [](nlohmann::json &j) {
+                j["0"][3]["scale"] = { 1, 1 };
+            } },
     };
     // A model without a rig, to show the calibration is judged first.
     const auto bare = Scene3DEntity::make("iPhoneDuo");
@@ -68,8 +76,10 @@ TEST(DuoContract, BadCalibrationsFailBeforeTheModelIsLookedAt)
 TEST(DuoContract, UnreadableOrMalformedCalibrationsThrowTheirOwnErrors)
 {
     const auto base = DuoTest::shippedCalibration();
-    for (const std::string &text : {std::string("not json"), std::string(R"({"0": "none"})"),
-                                    std::string(R"({"0": [{"name": "Root"}]})"), std::string(R"({"0": [{"name": "Root", "translation": [1e39, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]}]})")}) {
+    for (const std::string &text :
+        { std::string("not json"), std::string(R"({"0": "none"})"), std::string(R"({"0": [{"name": "Root"}]})"),
+            std::string(
+                R"({"0": [{"name": "Root", "translation": [1e39, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]}]})") }) {
         SCOPED_TRACE(text);
         DuoTest::Calibration calibration(text);
         // Not a contract error: the reading or decoding error itself.
@@ -87,8 +97,8 @@ TEST(DuoContract, UnreadableOrMalformedCalibrationsThrowTheirOwnErrors)
     DuoTest::Calibration withExtra(extra);
     EXPECT_NO_THROW(VXDuoRuntime(DuoDeviceModel::make(), withExtra.source()));
 
-    VXDuoRuntime::Source missing{QUrl::fromLocalFile("/nonexistent/iPhoneDuo.usdz"),
-                                 QUrl::fromLocalFile("/nonexistent/iPhoneDuo-joint-poses.json")};
+    VXDuoRuntime::Source missing { QUrl::fromLocalFile("/nonexistent/iPhoneDuo.usdz"),
+        QUrl::fromLocalFile("/nonexistent/iPhoneDuo-joint-poses.json") };
     EXPECT_THROW(VXDuoRuntime(DuoDeviceModel::make(), missing), std::exception);
 }
 
@@ -125,19 +135,29 @@ TEST(DuoContract, RigJointsAndMaterialsAreCheckedInOrder)
     };
     const auto rename = [](std::vector<Scene3DMaterial> &list, const QString &from, const QString &to) {
         for (auto &m : list)
-            std::visit([&](auto &x) { if (x.name == from) x.name = to; }, m);
+            std::visit(
+                [&](auto &x) {
+                    if (x.name == from)
+                        x.name = to;
+                },
+                m);
     };
     const Row rows[] = {
-        {"two covers", [&](auto &l) { rename(l, "Display_Cover_Fill", "Display_Cover"); }, "Display_Cover"},
-        {"no lens", [&](auto &l) { rename(l, "Camera_Cover_Lens", ""); }, "Camera_Cover_Lens"},
+        { "two covers", [&](auto &l) { rename(l, "Display_Cover_Fill", "Display_Cover"); }, "Display_Cover" },
+        { "no lens", [&](auto &l) { rename(l, "Camera_Cover_Lens", ""); }, "Camera_Cover_Lens" },
         // The inner display is looked up first.
-        {"neither display", [&](auto &l) { rename(l, "Display_Cover", ""); rename(l, "Display_Inner", ""); }, "Display_Inner"},
+        { "neither display",
+            [&](auto &l) {
+                rename(l, "Display_Cover", "");
+                rename(l, "Display_Inner", "");
+            },
+            "Display_Inner" },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         QString material;
         EXPECT_EQ(failure(editedModel([&](ModelComponent &c) { row.edit(c.materials); }), source, &material),
-                  Kind::missingMaterial);
+            Kind::missingMaterial);
         EXPECT_EQ(material, row.material);
     }
 }
@@ -147,8 +167,8 @@ TEST(DuoContract, ConstructionStopsTheModelsRunningMoves)
     auto model = DuoDeviceModel::make();
     auto rig = model->findEntity(QStringLiteral("Rig"));
     ASSERT_TRUE(rig);
-    model->animateTransform({{1, 0, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0.6);
-    rig->animateTransform({{0, 1, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0.6);
+    model->animateTransform({ { 1, 0, 0 }, Quatf::identity(), { 1, 1, 1 } }, nullptr, 0.6);
+    rig->animateTransform({ { 0, 1, 0 }, Quatf::identity(), { 1, 1, 1 } }, nullptr, 0.6);
     const VXDuoRuntime runtime(model, DuoTest::shippedSource());
     EXPECT_FALSE(model->isAnimatingTransform());
     EXPECT_FALSE(rig->isAnimatingTransform());

@@ -1,5 +1,4 @@
 #include "DuoTestSupport.h"
-
 #include "platform/scene3d/Scene3DEntity.h"
 
 #include <variant>
@@ -40,13 +39,13 @@ TEST(DuoStyle, EachStyleAndCutoutFlagGivesItsMaterialList)
         Look body, fill, camera;
     };
     const Row rows[] = {
-        {VXDeviceStyle::realistic, true, Look::original, Look::hidden, Look::original},
-        {VXDeviceStyle::realistic, false, Look::original, Look::screen, Look::hidden},
-        {VXDeviceStyle::clay, true, Look::clay, Look::hidden, Look::clay},
-        {VXDeviceStyle::clay, false, Look::clay, Look::screen, Look::hidden},
+        { VXDeviceStyle::realistic, true, Look::original, Look::hidden, Look::original },
+        { VXDeviceStyle::realistic, false, Look::original, Look::screen, Look::hidden },
+        { VXDeviceStyle::clay, true, Look::clay, Look::hidden, Look::clay },
+        { VXDeviceStyle::clay, false, Look::clay, Look::screen, Look::hidden },
         // Nothing of the device shows in UI only, so neither does its camera.
-        {VXDeviceStyle::uiOnly, true, Look::hidden, Look::screen, Look::hidden},
-        {VXDeviceStyle::uiOnly, false, Look::hidden, Look::screen, Look::hidden},
+        { VXDeviceStyle::uiOnly, true, Look::hidden, Look::screen, Look::hidden },
+        { VXDeviceStyle::uiOnly, false, Look::hidden, Look::screen, Look::hidden },
     };
     auto runtime = DuoTest::makeRuntime();
     const std::size_t slotCount = runtime->originalMaterials().size();
@@ -87,10 +86,10 @@ TEST(DuoStyle, ScreensShowTheirTexturesOrLightGrey)
     EXPECT_EQ(innerMaterial.texture, inner);
     EXPECT_EQ(innerMaterial.color, Color::white());
     EXPECT_EQ(innerMaterial.textureTransform, VXDuoRuntime::innerScreenTextureTransform());
-    for (int slot : {runtime->coverIndex(), runtime->fillIndex()}) {
+    for (int slot : { runtime->coverIndex(), runtime->fillIndex() }) {
         const auto &coverMaterial = std::get<UnlitMaterial>(materials[std::size_t(slot)]);
         EXPECT_EQ(coverMaterial.texture, cover);
-        EXPECT_EQ(coverMaterial.textureTransform, Scene3DTextureTransform{});
+        EXPECT_EQ(coverMaterial.textureTransform, Scene3DTextureTransform {});
     }
 }
 

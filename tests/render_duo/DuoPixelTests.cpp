@@ -1,5 +1,4 @@
 #include "DuoTestSupport.h"
-
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 
@@ -25,7 +24,7 @@ QUrl halves(const QTemporaryDir &dir, const char *name, QColor left, QColor righ
 bool near(QRgb pixel, QColor colour)
 {
     return std::abs(qRed(pixel) - colour.red()) < 8 && std::abs(qGreen(pixel) - colour.green()) < 8
-           && std::abs(qBlue(pixel) - colour.blue()) < 8 && qAlpha(pixel) == 255;
+        && std::abs(qBlue(pixel) - colour.blue()) < 8 && qAlpha(pixel) == 255;
 }
 
 } // namespace
@@ -38,8 +37,8 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
     QTemporaryDir dir;
     auto runtime = DuoTest::makeRuntime();
     bool loaded = false;
-    runtime->setScreenImages(halves(dir, "inner.png", Qt::red, Qt::yellow), halves(dir, "cover.png", Qt::green, Qt::blue),
-                             [&] { loaded = true; });
+    runtime->setScreenImages(halves(dir, "inner.png", Qt::red, Qt::yellow),
+        halves(dir, "cover.png", Qt::green, Qt::blue), [&] { loaded = true; });
     // The screens are read on a worker thread.
     QElapsedTimer waited;
     waited.start();
@@ -51,7 +50,7 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
     auto scene = Scene3DEntity::make("scene");
     scene->addChild(runtime->root());
     auto camera = Scene3DEntity::make("camera");
-    camera->camera = CameraComponent{};
+    camera->camera = CameraComponent {};
     scene->addChild(camera);
     Scene3DRenderer renderer;
     const auto render = [&]() -> QImage {
@@ -59,13 +58,12 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
         if (std::holds_alternative<Scene3DRenderError>(result))
             return {};
         const auto ticket = std::get<Scene3DRenderTicket>(result);
-        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) {
-        }
+        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
         return renderer.readback(ticket).value_or(QImage());
     };
 
     // Flat, from the front: the inner image across both halves.
-    camera->look({0, 0, 0}, {0, 0, 0.4f});
+    camera->look({ 0, 0, 0 }, { 0, 0, 0.4f });
     const QImage flat = render();
     if (renderer.contextError())
         GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
@@ -76,8 +74,8 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
 
     // Closed, from the cover's side: the cover image, upright and not mirrored.
     runtime->applyHingeAngle(0);
-    const Float3 coverCentre{-0.3f, 0, 0.0526f};
-    camera->look({0, 0, coverCentre.z}, coverCentre);
+    const Float3 coverCentre { -0.3f, 0, 0.0526f };
+    camera->look({ 0, 0, coverCentre.z }, coverCentre);
     const QImage closed = render();
     ASSERT_FALSE(closed.isNull());
     EXPECT_TRUE(near(closed.pixel(55, 40), Qt::green));

@@ -1,5 +1,4 @@
 #include "DuoTestSupport.h"
-
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DSkinning.h"
@@ -75,8 +74,8 @@ TEST(DuoHinge, AnglesAreClampedAndNonFiniteAnglesChangeNothing)
         bool accepted;
         float stored;
     };
-    const Row rows[] = {{-5, true, 0},    {0, true, 0},      {37.5f, true, 37.5f}, {180, true, 180},
-                        {250, true, 180}, {nan, false, 90},  {inf, false, 90},     {-inf, false, 90}};
+    const Row rows[] = { { -5, true, 0 }, { 0, true, 0 }, { 37.5f, true, 37.5f }, { 180, true, 180 },
+        { 250, true, 180 }, { nan, false, 90 }, { inf, false, 90 }, { -inf, false, 90 } };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.angle);
         auto runtime = DuoTest::makeRuntime();
@@ -107,30 +106,31 @@ TEST(DuoHinge, JointsBlendTheStoredPosesByAngleOver180)
     runtime->applyHingeAngle(60);
     const auto &pose = runtime->rig()->model->jointTransforms;
     const float turned = float(std::numbers::pi / 2 * (1 - 60.0 / 180));
-    expectSameRotation(pose[jointIndex("Root/Hinge_Left")].rotation, Quatf::axisAngle({0, 1, 0}, turned));
-    expectSameRotation(pose[jointIndex("Root/Screen_Right")].rotation, Quatf::axisAngle({0, 1, 0}, -turned));
+    expectSameRotation(pose[jointIndex("Root/Hinge_Left")].rotation, Quatf::axisAngle({ 0, 1, 0 }, turned));
+    expectSameRotation(pose[jointIndex("Root/Screen_Right")].rotation, Quatf::axisAngle({ 0, 1, 0 }, -turned));
     for (std::size_t i = 0; i < pose.size(); ++i) {
         SCOPED_TRACE(i);
-        expectSameTransform(pose[i], VXDuoRuntime::interpolate(runtime->closedPose()[i], runtime->flatPose()[i], 60.0f / 180));
+        expectSameTransform(
+            pose[i], VXDuoRuntime::interpolate(runtime->closedPose()[i], runtime->flatPose()[i], 60.0f / 180));
     }
 }
 
 TEST(DuoHinge, InterpolationTakesTheShorterArcAndBlendsLinearly)
 {
     Scene3DTransform a, b;
-    a.translation = {1, 2, 3};
-    a.scale = {1, 1, 1};
-    b.translation = {3, 2, -1};
-    b.scale = {2, 4, 1};
-    b.rotation = Quatf::axisAngle({0, 0, 1}, float(std::numbers::pi / 2));
+    a.translation = { 1, 2, 3 };
+    a.scale = { 1, 1, 1 };
+    b.translation = { 3, 2, -1 };
+    b.scale = { 2, 4, 1 };
+    b.rotation = Quatf::axisAngle({ 0, 0, 1 }, float(std::numbers::pi / 2));
     const Scene3DTransform quarter = VXDuoRuntime::interpolate(a, b, 0.25f);
-    expectSameRotation(quarter.rotation, Quatf::axisAngle({0, 0, 1}, float(std::numbers::pi / 8)));
-    expectNear(quarter.translation, {1.5f, 2, 2});
-    expectNear(quarter.scale, {1.25f, 1.75f, 1});
+    expectSameRotation(quarter.rotation, Quatf::axisAngle({ 0, 0, 1 }, float(std::numbers::pi / 8)));
+    expectNear(quarter.translation, { 1.5f, 2, 2 });
+    expectNear(quarter.scale, { 1.25f, 1.75f, 1 });
 
     // The same end rotation written with the opposite sign takes the same path.
     Scene3DTransform negated = b;
-    negated.rotation = {-b.rotation.x, -b.rotation.y, -b.rotation.z, -b.rotation.w};
+    negated.rotation = { -b.rotation.x, -b.rotation.y, -b.rotation.z, -b.rotation.w };
     expectSameRotation(VXDuoRuntime::interpolate(a, negated, 0.25f).rotation, quarter.rotation);
 
     // Equal rotations stay put rather than dividing by a zero angle.
@@ -146,15 +146,15 @@ TEST(DuoHinge, AnchorsFollowTheirDisplayHalves)
     const Mesh3D &mesh = *rig.model->mesh;
 
     // Flat: the screen anchors sit at the rig's origin, the cover anchor at its offset.
-    expectSameTransform(runtime->leftAnchor()->transform(), Scene3DTransform{});
-    expectSameTransform(runtime->rightAnchor()->transform(), Scene3DTransform{});
+    expectSameTransform(runtime->leftAnchor()->transform(), Scene3DTransform {});
+    expectSameTransform(runtime->rightAnchor()->transform(), Scene3DTransform {});
     expectSameTransform(runtime->coverAnchor()->transform(), VXDuoRuntime::coverAnchorOffset());
 
     const auto inner = verticesOfSlot(mesh, std::uint32_t(runtime->innerIndex()));
     const auto cover = verticesOfSlot(mesh, std::uint32_t(runtime->coverIndex()));
     ASSERT_FALSE(inner.empty());
     ASSERT_FALSE(cover.empty());
-    for (float angle : {0.0f, 45.0f, 120.0f}) {
+    for (float angle : { 0.0f, 45.0f, 120.0f }) {
         SCOPED_TRACE(angle);
         runtime->applyHingeAngle(angle);
         // A display vertex seen from its anchor does not move while the hinge turns.
@@ -165,14 +165,14 @@ TEST(DuoHinge, AnchorsFollowTheirDisplayHalves)
             expectNear(anchor->localMatrix().transformPoint(mesh.positions[v]), posedVertex(rig, v));
         }
         const Float4x4 coverFromFlat = runtime->coverAnchor()->localMatrix()
-                                       * VXDuoRuntime::matrix(VXDuoRuntime::coverAnchorOffset()).inverted();
+            * VXDuoRuntime::matrix(VXDuoRuntime::coverAnchorOffset()).inverted();
         for (std::size_t v : cover)
             expectNear(coverFromFlat.transformPoint(mesh.positions[v]), posedVertex(rig, v));
     }
     // Closed, the halves fold onto each other: the left screen anchor has turned a quarter.
     runtime->applyHingeAngle(0);
-    expectSameRotation(runtime->leftAnchor()->transform().rotation,
-                       Quatf::axisAngle({0, 1, 0}, float(std::numbers::pi / 2)));
+    expectSameRotation(
+        runtime->leftAnchor()->transform().rotation, Quatf::axisAngle({ 0, 1, 0 }, float(std::numbers::pi / 2)));
 }
 
 TEST(DuoModel, FixedScreenPlanesLieOnTheDisplays)
@@ -186,8 +186,10 @@ TEST(DuoModel, FixedScreenPlanesLieOnTheDisplays)
     for (std::size_t v : verticesOfSlot(mesh, std::uint32_t(runtime->innerIndex())))
         innerBounds.include(mesh.positions[v]);
     const Float3 innerCentre = inner.positionOffset + inner.normalAxis * inner.zOffset;
-    expectNear(innerBounds.min, {innerCentre.x - inner.size.x / 2, innerCentre.y - inner.size.y / 2, innerCentre.z - 0.0001f});
-    expectNear(innerBounds.max, {innerCentre.x + inner.size.x / 2, innerCentre.y + inner.size.y / 2, innerCentre.z - 0.0001f});
+    expectNear(innerBounds.min,
+        { innerCentre.x - inner.size.x / 2, innerCentre.y - inner.size.y / 2, innerCentre.z - 0.0001f });
+    expectNear(innerBounds.max,
+        { innerCentre.x + inner.size.x / 2, innerCentre.y + inner.size.y / 2, innerCentre.z - 0.0001f });
 
     // Cover: in the cover anchor's space the display is the plane's rectangle at z 0, facing the plane.
     const auto &cover = VXDuoConfiguration::coverScreenPlane();
@@ -197,8 +199,8 @@ TEST(DuoModel, FixedScreenPlanesLieOnTheDisplays)
         coverBounds.include(toAnchor.transformPoint(mesh.positions[v]));
         expectNear(toAnchor.transformVector(mesh.normals[v]), cover.normalAxis);
     }
-    expectNear(coverBounds.min, {-cover.size.x / 2, -cover.size.y / 2, 0});
-    expectNear(coverBounds.max, {cover.size.x / 2, cover.size.y / 2, 0});
+    expectNear(coverBounds.min, { -cover.size.x / 2, -cover.size.y / 2, 0 });
+    expectNear(coverBounds.max, { cover.size.x / 2, cover.size.y / 2, 0 });
 }
 
 TEST(DuoModel, RootHoldsTheCorrectedModelAndTheRigFacesTheCamera)
@@ -210,16 +212,16 @@ TEST(DuoModel, RootHoldsTheCorrectedModelAndTheRigFacesTheCamera)
     ASSERT_EQ(root->children().size(), 1u);
     const auto &correction = root->children().front();
     EXPECT_EQ(correction->name(), "DuoOrientationCorrection");
-    EXPECT_EQ(correction->transform().rotation, (Quatf{0.70710677f, 0, 0, 0.70710683f}));
+    EXPECT_EQ(correction->transform().rotation, (Quatf { 0.70710677f, 0, 0, 0.70710683f }));
     ASSERT_EQ(correction->children().size(), 1u);
     EXPECT_EQ(correction->children().front(), model);
 
     std::vector<QString> anchors;
     for (const auto &child : runtime->rig()->children())
         anchors.push_back(child->name());
-    EXPECT_EQ(anchors, (std::vector<QString>{"DuoCallouts_Left", "DuoCallouts_Right", "DuoCallouts_Cover"}));
+    EXPECT_EQ(anchors, (std::vector<QString> { "DuoCallouts_Left", "DuoCallouts_Right", "DuoCallouts_Cover" }));
 
     // The displays face +z of the device, as every other device's screen does.
     const Float4x4 rigInRoot = root->worldMatrix().inverted() * runtime->rig()->worldMatrix();
-    expectNear(rigInRoot.transformVector({0, 0, 1}), {0, 0, 1});
+    expectNear(rigInRoot.transformVector({ 0, 0, 1 }), { 0, 0, 1 });
 }

@@ -5,8 +5,14 @@
 
 namespace {
 
-QUrl file(const char *name) { return QUrl::fromLocalFile(QStringLiteral("/shots/") + QLatin1String(name)); }
-QString path(const char *name) { return QStringLiteral("/shots/") + QLatin1String(name); }
+QUrl file(const char *name)
+{
+    return QUrl::fromLocalFile(QStringLiteral("/shots/") + QLatin1String(name));
+}
+QString path(const char *name)
+{
+    return QStringLiteral("/shots/") + QLatin1String(name);
+}
 
 } // namespace
 
@@ -21,7 +27,7 @@ TEST(DuoScreens, EqualRequestsReuseTheLoadedTextures)
     loader.answer(path("a.png"), DuoTest::texture());
     loader.answer(path("c.png"), DuoTest::texture());
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(runtime->requestedImages(), (std::vector<std::optional<QUrl>>{file("a.png"), file("c.png")}));
+    EXPECT_EQ(runtime->requestedImages(), (std::vector<std::optional<QUrl>> { file("a.png"), file("c.png") }));
 
     runtime->setScreenImages(file("a.png"), file("c.png"), [&] { ++done; });
     EXPECT_EQ(done, 2);
@@ -126,7 +132,7 @@ TEST(DuoScreens, MissingAndUnreadableImagesShowSharedPlaceholders)
     loader.answer(path("broken.png"), nullptr);
     EXPECT_EQ(loader.count("Placeholder-Generic"), 1);
     EXPECT_EQ(loader.count("Placeholder-iPad"), 1);
-    for (const auto &runtime : {first, second}) {
+    for (const auto &runtime : { first, second }) {
         EXPECT_EQ(runtime->screenCache(VXDuoRuntime::Screen::inner)->texture, generic);
         EXPECT_EQ(runtime->screenCache(VXDuoRuntime::Screen::cover)->texture, ipad);
     }

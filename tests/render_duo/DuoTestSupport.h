@@ -9,12 +9,10 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace DuoTest {
@@ -41,7 +39,10 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(text));
     }
-    explicit Calibration(const nlohmann::json &json) : Calibration(json.dump()) {}
+    explicit Calibration(const nlohmann::json &json)
+        : Calibration(json.dump())
+    {
+    }
 
     [[nodiscard]] VXDuoRuntime::Source source() const
     {
@@ -84,10 +85,10 @@ public:
         VXDuoRuntime::resetPlaceholdersForTesting();
         VXDuoRuntime::TextureLoader loader;
         loader.loadFile = [this](const QUrl &url, VXDuoRuntime::TextureLoader::Completion done) {
-            m_reads.push_back({url.toLocalFile(), std::move(done)});
+            m_reads.push_back({ url.toLocalFile(), std::move(done) });
         };
         loader.loadResource = [this](const QString &name, VXDuoRuntime::TextureLoader::Completion done) {
-            m_reads.push_back({name, std::move(done)});
+            m_reads.push_back({ name, std::move(done) });
         };
         VXDuoRuntime::setTextureLoader(loader);
     }

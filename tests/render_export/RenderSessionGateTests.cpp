@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QStringList>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -44,12 +42,12 @@ TEST_F(GateTest, SessionsRunInArrivalOrder)
     start(QStringLiteral("B"));
     start(QStringLiteral("C"));
     settle();
-    EXPECT_EQ(log, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(log, QStringList { QStringLiteral("A") });
     EXPECT_EQ(gate.waiterCount(), 2);
 
     gate.release();
     settle();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(log, (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_TRUE(gate.isHeld());
 
     gate.release();
@@ -67,7 +65,7 @@ TEST_F(GateTest, CancelledWaiterLeavesAtOnceAndTheQueueKeepsItsOrder)
     start(QStringLiteral("C"));
     tokenB.cancel();
     settle();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("A"), QStringLiteral("B cancelled")}));
+    EXPECT_EQ(log, (QStringList { QStringLiteral("A"), QStringLiteral("B cancelled") }));
     EXPECT_EQ(gate.waiterCount(), 1);
 
     gate.release();
@@ -81,7 +79,7 @@ TEST_F(GateTest, CancelledBeforeAskingNeverTouchesTheGate)
     token.cancel();
     start(QStringLiteral("A"), token);
     settle();
-    EXPECT_EQ(log, QStringList{QStringLiteral("A cancelled")});
+    EXPECT_EQ(log, QStringList { QStringLiteral("A cancelled") });
     EXPECT_FALSE(gate.isHeld());
 }
 
@@ -93,7 +91,7 @@ TEST_F(GateTest, CancellingAfterTheHandOverKeepsTheGate)
     gate.release();
     tokenB.cancel();
     settle();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(log, (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_TRUE(gate.isHeld());
     gate.release();
     EXPECT_FALSE(gate.isHeld());
@@ -104,5 +102,5 @@ TEST_F(GateTest, ReleasingAFreeGateLeavesItFree)
     gate.release();
     EXPECT_FALSE(gate.isHeld());
     start(QStringLiteral("A"));
-    EXPECT_EQ(log, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(log, QStringList { QStringLiteral("A") });
 }

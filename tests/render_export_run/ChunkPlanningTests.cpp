@@ -2,10 +2,8 @@
 #include "render/VXLiveExportPipeline.h"
 
 #include <QStringList>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -13,12 +11,12 @@ namespace {
 using Artboards = VXLiveExportPipeline::Artboards;
 
 std::shared_ptr<VXArtboard> board(const QString &name, int widthPx, int heightPx,
-                                  std::optional<VXVariation> variation = std::nullopt,
-                                  std::optional<QString> preset = QStringLiteral("app_store_iphone"))
+    std::optional<VXVariation> variation = std::nullopt,
+    std::optional<QString> preset = QStringLiteral("app_store_iphone"))
 {
     VXArtboard::Init init;
     init.name = name;
-    init.size = {float(widthPx) / 800.0f, float(heightPx) / 800.0f};
+    init.size = { float(widthPx) / 800.0f, float(heightPx) / 800.0f };
     init.variation = std::move(variation);
     init.sizePresetID = std::move(preset);
     return VXArtboard::make(std::move(init));
@@ -32,9 +30,9 @@ QStringList names(const Artboards &boards)
     return out;
 }
 
-const VXVariation de{VXVariationKind::language, QStringLiteral("de")};
-const VXVariation fr{VXVariationKind::language, QStringLiteral("fr")};
-const VXVariation dark{VXVariationKind::tone, QStringLiteral("dark")};
+const VXVariation de { VXVariationKind::language, QStringLiteral("de") };
+const VXVariation fr { VXVariationKind::language, QStringLiteral("fr") };
+const VXVariation dark { VXVariationKind::tone, QStringLiteral("dark") };
 
 } // namespace
 
@@ -52,10 +50,10 @@ TEST(ChunkPlanning, ChunksFollowFirstAppearanceOfLanguageAndPixelSize)
         QList<QStringList> chunks;
     };
     const Case cases[] = {
-        {"base, de, other size", {a, b, c}, {{"A"}, {"B"}, {"C"}}},
-        {"tone variants join the base boards of their size", {a, d, b, e}, {{"A", "D", "E"}, {"B"}}},
-        {"request order inside a chunk, no sorting", {c, e, b, a}, {{"C"}, {"E", "A"}, {"B"}}},
-        {"nothing requested", {}, {}},
+        { "base, de, other size", { a, b, c }, { { "A" }, { "B" }, { "C" } } },
+        { "tone variants join the base boards of their size", { a, d, b, e }, { { "A", "D", "E" }, { "B" } } },
+        { "request order inside a chunk, no sorting", { c, e, b, a }, { { "C" }, { "E", "A" }, { "B" } } },
+        { "nothing requested", {}, {} },
     };
     for (const Case &c : cases) {
         const auto planned = VXLiveExportPipeline::planChunks(c.requested, c.requested);
@@ -71,18 +69,18 @@ TEST(ChunkPlanning, SizesRoundHalfAwayFromZeroToWholePixels)
     // 1290.4 and 1289.6 pixels both round to 1290; 1290.6 to 1291.
     VXArtboard::Init one;
     one.name = QStringLiteral("One");
-    one.size = {1290.4f / 800.0f, 2796.0f / 800.0f};
+    one.size = { 1290.4f / 800.0f, 2796.0f / 800.0f };
     VXArtboard::Init two = one;
     two.name = QStringLiteral("Two");
-    two.size = {1289.6f / 800.0f, 2796.0f / 800.0f};
+    two.size = { 1289.6f / 800.0f, 2796.0f / 800.0f };
     VXArtboard::Init three = one;
     three.name = QStringLiteral("Three");
-    three.size = {1290.6f / 800.0f, 2796.0f / 800.0f};
-    const Artboards boards{VXArtboard::make(one), VXArtboard::make(two), VXArtboard::make(three)};
+    three.size = { 1290.6f / 800.0f, 2796.0f / 800.0f };
+    const Artboards boards { VXArtboard::make(one), VXArtboard::make(two), VXArtboard::make(three) };
     const auto planned = VXLiveExportPipeline::planChunks(boards, boards);
     ASSERT_EQ(planned.size(), 2);
-    EXPECT_EQ(names(planned[0].boards), (QStringList{"One", "Two"}));
-    EXPECT_EQ(names(planned[1].boards), QStringList{"Three"});
+    EXPECT_EQ(names(planned[0].boards), (QStringList { "One", "Two" }));
+    EXPECT_EQ(names(planned[1].boards), QStringList { "Three" });
 }
 
 TEST(ChunkPlanning, ContextBoardsComeFromTheChunksLanguageAndGroups)
@@ -93,7 +91,7 @@ TEST(ChunkPlanning, ContextBoardsComeFromTheChunksLanguageAndGroups)
     const auto homeFr = board(QStringLiteral("Home fr"), 1290, 2796, fr);
     const auto ipad = board(QStringLiteral("iPad"), 2064, 2752, std::nullopt, QStringLiteral("app_store_ipad"));
     const auto custom = board(QStringLiteral("Custom"), 1290, 2796, std::nullopt, std::nullopt);
-    const Artboards context{home, homeDe, list, ipad, homeFr, custom};
+    const Artboards context { home, homeDe, list, ipad, homeFr, custom };
 
     struct Case {
         const char *what;
@@ -101,10 +99,11 @@ TEST(ChunkPlanning, ContextBoardsComeFromTheChunksLanguageAndGroups)
         QStringList contextOfFirstChunk;
     };
     const Case cases[] = {
-        {"base chunk: the base boards of its group, in context order", {list}, {"Home", "List"}},
-        {"language chunk: its language, then the base boards of its groups", {homeDe}, {"Home de", "Home", "List"}},
-        {"other groups stay out", {ipad}, {"iPad"}},
-        {"a board with no preset is in the custom group alone", {custom}, {"Custom"}},
+        { "base chunk: the base boards of its group, in context order", { list }, { "Home", "List" } },
+        { "language chunk: its language, then the base boards of its groups", { homeDe },
+            { "Home de", "Home", "List" } },
+        { "other groups stay out", { ipad }, { "iPad" } },
+        { "a board with no preset is in the custom group alone", { custom }, { "Custom" } },
     };
     for (const Case &c : cases) {
         const auto planned = VXLiveExportPipeline::planChunks(c.requested, context);
@@ -115,16 +114,22 @@ TEST(ChunkPlanning, ContextBoardsComeFromTheChunksLanguageAndGroups)
     // A de chunk whose context holds no de boards of its groups takes its own boards,
     // then the base boards of its groups.
     const auto lonelyDe = board(QStringLiteral("List de"), 1290, 2796, de);
-    const auto planned = VXLiveExportPipeline::planChunks({lonelyDe}, {home, list, homeFr});
+    const auto planned = VXLiveExportPipeline::planChunks({ lonelyDe }, { home, list, homeFr });
     ASSERT_EQ(planned.size(), 1);
-    EXPECT_EQ(names(planned[0].contextBoards), (QStringList{"List de", "Home", "List"}));
+    EXPECT_EQ(names(planned[0].contextBoards), (QStringList { "List de", "Home", "List" }));
 }
 
 TEST(ExportScale, ClampedIntoTheUnitInterval)
 {
     const std::pair<double, double> cases[] = {
-        {0, 1}, {-2, 1}, {std::numeric_limits<double>::quiet_NaN(), 1}, {2, 1}, {1, 1}, {0.5, 0.5},
-        {std::numeric_limits<double>::infinity(), 1}, {-std::numeric_limits<double>::infinity(), 1},
+        { 0, 1 },
+        { -2, 1 },
+        { std::numeric_limits<double>::quiet_NaN(), 1 },
+        { 2, 1 },
+        { 1, 1 },
+        { 0.5, 0.5 },
+        { std::numeric_limits<double>::infinity(), 1 },
+        { -std::numeric_limits<double>::infinity(), 1 },
     };
     for (const auto &[given, expected] : cases)
         EXPECT_EQ(VXLiveExportPipeline::clampedScale(given), expected) << given;

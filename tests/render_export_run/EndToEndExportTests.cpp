@@ -1,3 +1,4 @@
+#include "ExportRunSupport.h"
 #include "model/core/VXArtboard.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
@@ -7,8 +8,6 @@
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
 #include "render/VXRenderExporter.h"
-
-#include "ExportRunSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,19 +29,19 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    static std::shared_ptr<VXArtboard> board(const QString &name, const QString &preset, QSize pixels,
-                                             const std::optional<QUuid> &parent = std::nullopt)
+    static std::shared_ptr<VXArtboard> board(
+        const QString &name, const QString &preset, QSize pixels, const std::optional<QUuid> &parent = std::nullopt)
     {
         VXArtboard::Init init;
         init.name = name;
         init.sizePresetID = preset;
-        init.size = {float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f};
+        init.size = { float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f };
         init.sequenceIndex = 1;
-        init.backgroundStyle = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0.2, 0.4, 0.9),
-                                                                         Color::rgba(0.9, 0.3, 0.2));
+        init.backgroundStyle
+            = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0.2, 0.4, 0.9), Color::rgba(0.9, 0.3, 0.2));
         if (parent) {
             init.parentID = parent;
-            init.variation = VXVariation{VXVariationKind::language, QStringLiteral("de")};
+            init.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
         }
         return VXArtboard::make(std::move(init));
     }
@@ -72,17 +71,17 @@ TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSize
 
     const QString small = QStringLiteral("app_store_apple_watch_series_3");
     const QString large = QStringLiteral("app_store_apple_watch_series_6");
-    const auto home = board(QStringLiteral("Home"), small, {312, 390});
-    const auto homeDe = board(QStringLiteral("Home"), small, {312, 390}, home->id());
-    const auto feed = board(QStringLiteral("Feed"), large, {368, 448});
-    const auto feedDe = board(QStringLiteral("Feed"), large, {368, 448}, feed->id());
+    const auto home = board(QStringLiteral("Home"), small, { 312, 390 });
+    const auto homeDe = board(QStringLiteral("Home"), small, { 312, 390 }, home->id());
+    const auto feed = board(QStringLiteral("Feed"), large, { 368, 448 });
+    const auto feedDe = board(QStringLiteral("Feed"), large, { 368, 448 }, feed->id());
 
     QTemporaryDir folder;
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = QStringLiteral("en");
     RunOutcome<QStringList> outcome;
     auto runner = collect(
-        engine->liveExport()->exportArtboards({home, homeDe, feed, feedDe}, folder.path(), options), outcome);
+        engine->liveExport()->exportArtboards({ home, homeDe, feed, feedDe }, folder.path(), options), outcome);
     ASSERT_TRUE(spinUntil([&] { return outcome.done; }, 60000));
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
 
@@ -93,11 +92,11 @@ TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSize
     while (files.hasNext())
         tree << QDir(folder.path()).relativeFilePath(files.next());
     tree.sort();
-    const QStringList expectedTree{smallFolder + "/de-1-Home.png", smallFolder + "/en-1-Home.png",
-                                   largeFolder + "/de-1-Feed.png", largeFolder + "/en-1-Feed.png"};
+    const QStringList expectedTree { smallFolder + "/de-1-Home.png", smallFolder + "/en-1-Home.png",
+        largeFolder + "/de-1-Feed.png", largeFolder + "/en-1-Feed.png" };
     EXPECT_EQ(tree.join('\n').toStdString(), expectedTree.join('\n').toStdString());
 
-    const QList<QSize> expectedSizes{{312, 390}, {312, 390}, {368, 448}, {368, 448}};
+    const QList<QSize> expectedSizes { { 312, 390 }, { 312, 390 }, { 368, 448 }, { 368, 448 } };
     ASSERT_EQ(outcome.value->size(), 4);
     for (int i = 0; i < 4; ++i) {
         const QImage image = QImageReader(outcome.value->at(i)).read();

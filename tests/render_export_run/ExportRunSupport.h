@@ -19,22 +19,18 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <exception>
+#include <gtest/gtest.h>
 #include <optional>
 
 // How a run ended: its value or what it threw.
-template<typename T>
-struct RunOutcome {
+template <typename T> struct RunOutcome {
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
 };
 
-template<typename T>
-QCoro::Task<void> collect(QCoro::Task<T> task, RunOutcome<T> &outcome)
+template <typename T> QCoro::Task<void> collect(QCoro::Task<T> task, RunOutcome<T> &outcome)
 {
     try {
         outcome.value = co_await std::move(task);
@@ -56,8 +52,7 @@ inline QCoro::Task<void> collect(QCoro::Task<void> task, RunOutcome<bool> &outco
 }
 
 // Runs events until `done` holds or the real-time limit passes.
-template<typename Done>
-bool spinUntil(Done done, int limitMs = 20000)
+template <typename Done> bool spinUntil(Done done, int limitMs = 20000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -66,8 +61,7 @@ bool spinUntil(Done done, int limitMs = 20000)
     return done();
 }
 
-template<typename E>
-std::optional<E> thrownAs(const std::exception_ptr &error)
+template <typename E> std::optional<E> thrownAs(const std::exception_ptr &error)
 {
     try {
         if (error)
@@ -117,7 +111,7 @@ protected:
         gpu.submit = [this](const Scene3DEntity &, const Scene3DEntity &, QSize size) {
             if (noContext)
                 return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderError::contextUnavailable);
-            const Scene3DRenderTicket ticket{++lastTicket};
+            const Scene3DRenderTicket ticket { ++lastTicket };
             sizes[ticket.value] = size;
             return std::variant<Scene3DRenderTicket, Scene3DRenderError>(ticket);
         };
@@ -147,13 +141,12 @@ protected:
     }
 
     static std::shared_ptr<VXArtboard> artboard(const QString &name, QSize pixels,
-                                                std::optional<QString> preset = std::nullopt,
-                                                std::optional<VXVariation> variation = std::nullopt,
-                                                std::optional<QUuid> parentID = std::nullopt)
+        std::optional<QString> preset = std::nullopt, std::optional<VXVariation> variation = std::nullopt,
+        std::optional<QUuid> parentID = std::nullopt)
     {
         VXArtboard::Init init;
         init.name = name;
-        init.size = {float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f};
+        init.size = { float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f };
         init.sizePresetID = std::move(preset);
         init.variation = std::move(variation);
         init.parentID = parentID;
@@ -165,33 +158,35 @@ protected:
     // pool never passes for a board that does not settle.
     void runOnMain(double seconds, std::function<void()> work)
     {
-        QTimer::singleShot(0, QCoreApplication::instance(), [this, seconds, work = std::move(work),
-                                                             weak = std::weak_ptr<RenderEngineCore>(core)]() mutable {
-            if (weak.expired())
-                return;
-            if (QThreadPool::globalInstance()->activeThreadCount() > 0 || core->compositeQueue().activeThreadCount() > 0
-                || OverlayTextureFactory::shared().inFlightCount() > 0) {
-                QTimer::singleShot(1, QCoreApplication::instance(), [this, seconds, work = std::move(work), weak]() mutable {
-                    if (!weak.expired())
-                        runOnMain(seconds, std::move(work));
-                });
-                return;
-            }
-            clock->advanceSeconds(seconds);
-            if (onTick)
-                onTick();
-            core->renderFrame();
-            pass->pollFrames();
-            work();
-        });
+        QTimer::singleShot(0, QCoreApplication::instance(),
+            [this, seconds, work = std::move(work), weak = std::weak_ptr<RenderEngineCore>(core)]() mutable {
+                if (weak.expired())
+                    return;
+                if (QThreadPool::globalInstance()->activeThreadCount() > 0
+                    || core->compositeQueue().activeThreadCount() > 0
+                    || OverlayTextureFactory::shared().inFlightCount() > 0) {
+                    QTimer::singleShot(
+                        1, QCoreApplication::instance(), [this, seconds, work = std::move(work), weak]() mutable {
+                            if (!weak.expired())
+                                runOnMain(seconds, std::move(work));
+                        });
+                    return;
+                }
+                clock->advanceSeconds(seconds);
+                if (onTick)
+                    onTick();
+                core->renderFrame();
+                pass->pollFrames();
+                work();
+            });
     }
 
     RunOutcome<QStringList> runExport(const VXLiveExportPipeline::Artboards &artboards,
-                                      VXLiveExportPipeline::ExportOptions options, int limitMs = 20000)
+        VXLiveExportPipeline::ExportOptions options, int limitMs = 20000)
     {
         RunOutcome<QStringList> outcome;
-        auto runner = collect(engine->liveExport()->exportArtboards(artboards, folder.path(), std::move(options)),
-                              outcome);
+        auto runner
+            = collect(engine->liveExport()->exportArtboards(artboards, folder.path(), std::move(options)), outcome);
         EXPECT_TRUE(spinUntil([&] { return outcome.done; }, limitMs)) << "the run ends";
         return outcome;
     }

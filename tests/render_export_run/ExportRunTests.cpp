@@ -1,5 +1,4 @@
 #include "ExportRunSupport.h"
-
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/CompositeRequest.h"
@@ -27,12 +26,14 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     QList<std::pair<QString, AppAnalytics::Properties>> events;
     const ScopedServices<PlatformServices> analytics([&](PlatformServices &services) {
         services.analyticsRecorder = [&](const QString &event, const AppAnalytics::Properties &properties) {
-            events.append({event, properties});
+            events.append({ event, properties });
         };
     });
     QList<std::pair<int, QString>> completions;
     const ScopedServices<RenderServices> notifications([&](RenderServices &services) {
-        services.postExportComplete = [&](int fileCount, const QString &folder) { completions.append({fileCount, folder}); };
+        services.postExportComplete = [&](int fileCount, const QString &folder) {
+            completions.append({ fileCount, folder });
+        };
     });
     UserDefaults::standard().setValue(QStringLiteral("analytics.firstExportCompleted"), false);
 
@@ -40,16 +41,16 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     options.progress = [&](const ExportProgress &progress) { reports << progress; };
     options.languageCode = QStringLiteral("en");
     options.notifyOnCompletion = true;
-    const auto outcome = runExport({a, b, c}, options);
+    const auto outcome = runExport({ a, b, c }, options);
 
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     // A and C share a chunk and render first; the result still follows the request.
-    const QList<ExportProgress> expected{{0, 3, "A"}, {1, 3, "C"}, {2, 3, "B"}, {3, 3, "Done"}};
+    const QList<ExportProgress> expected { { 0, 3, "A" }, { 1, 3, "C" }, { 2, 3, "B" }, { 3, 3, "Done" } };
     EXPECT_EQ(reports, expected);
     ASSERT_EQ(outcome.value->size(), 3);
-    const QStringList fileNames{QFileInfo(outcome.value->at(0)).fileName(), QFileInfo(outcome.value->at(1)).fileName(),
-                                QFileInfo(outcome.value->at(2)).fileName()};
-    EXPECT_EQ(fileNames, (QStringList{"en-1-A.png", "en-1-B.png", "en-1-C.png"}));
+    const QStringList fileNames { QFileInfo(outcome.value->at(0)).fileName(),
+        QFileInfo(outcome.value->at(1)).fileName(), QFileInfo(outcome.value->at(2)).fileName() };
+    EXPECT_EQ(fileNames, (QStringList { "en-1-A.png", "en-1-B.png", "en-1-C.png" }));
     EXPECT_EQ(QImageReader(outcome.value->at(1)).size(), tablet);
 
     ASSERT_EQ(events.size(), 2);
@@ -58,7 +59,7 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
     EXPECT_EQ(events[0].second.value(QStringLiteral("destination")), QStringLiteral("local"));
     EXPECT_EQ(events[1].first, QStringLiteral("first_export_completed"));
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("analytics.firstExportCompleted")));
-    EXPECT_EQ(completions, (QList<std::pair<int, QString>>{{3, folder.path()}}));
+    EXPECT_EQ(completions, (QList<std::pair<int, QString>> { { 3, folder.path() } }));
 
     EXPECT_TRUE(isRegistered(a->id())) << "off-canvas boards stay registered";
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull()) << "without their export image";
@@ -71,7 +72,7 @@ TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGat
     bool reported = false;
     VXLiveExportPipeline::ExportOptions options;
     options.progress = [&](const ExportProgress &) { reported = true; };
-    const auto outcome = runExport({a}, options);
+    const auto outcome = runExport({ a }, options);
 
     const auto error = thrownAs<LiveExportError>(outcome.error);
     ASSERT_TRUE(error);
@@ -87,7 +88,7 @@ TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
     const auto a = artboard(QStringLiteral("Undrawable"), phone);
     noContext = true;
     const Clock::TimePoint start = clock->now();
-    const auto outcome = runExport({a}, {});
+    const auto outcome = runExport({ a }, {});
 
     const auto error = thrownAs<LiveExportError>(outcome.error);
     ASSERT_TRUE(error);
@@ -107,7 +108,7 @@ TEST_F(ExportRunTest, CancellingDuringTheSettleThrowsAndReleasesTheGateAndTheRes
         if (++ticks == 3)
             token.cancel();
     };
-    const auto outcome = runExport({a}, options);
+    const auto outcome = runExport({ a }, options);
 
     EXPECT_TRUE(thrownAs<CancellationError>(outcome.error));
     EXPECT_LT(ticks, 100) << "the wait ended at the cancellation, not at its time-out";
@@ -126,9 +127,9 @@ TEST_F(ExportRunTest, AnExportCancelledWhileQueuedOwnsNothing)
 
     VXLiveExportPipeline::ExportOptions options;
     RunOutcome<QStringList> outcome;
-    auto runner = collect(engine->liveExport()->exportArtboards({artboard(QStringLiteral("A"), phone)}, folder.path(),
-                                                               options),
-                          outcome);
+    auto runner = collect(
+        engine->liveExport()->exportArtboards({ artboard(QStringLiteral("A"), phone) }, folder.path(), options),
+        outcome);
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome.done) << "queued behind the holder";
     options.cancellation.cancel();
@@ -141,8 +142,8 @@ TEST_F(ExportRunTest, AnExportCancelledWhileQueuedOwnsNothing)
 
 TEST_F(ExportRunTest, AnEngineThatIsGoneFailsAtOnce)
 {
-    auto pipeline = std::make_shared<VXLiveExportPipeline>(std::weak_ptr<RenderEngineCore>(),
-                                                           std::make_shared<VXRenderExporter>());
+    auto pipeline = std::make_shared<VXLiveExportPipeline>(
+        std::weak_ptr<RenderEngineCore>(), std::make_shared<VXRenderExporter>());
     RunOutcome<QStringList> outcome;
     auto runner = collect(pipeline->exportArtboards({}, folder.path(), {}), outcome);
     ASSERT_TRUE(outcome.done);
@@ -152,10 +153,11 @@ TEST_F(ExportRunTest, AnEngineThatIsGoneFailsAtOnce)
     // A caller that takes errors as std::exception, as QCoro's then() does, gets the typed error.
     std::optional<QString> seen;
     auto run = pipeline->exportArtboards({}, folder.path(), {});
-    auto handled = run.then([](const QStringList &) {}, [&](const std::exception &error) {
-        const auto *typed = dynamic_cast<const LiveExportError *>(&error);
-        seen = typed ? typed->description() : QString::fromUtf8(error.what());
-    });
+    auto handled = run.then([](const QStringList &) {},
+        [&](const std::exception &error) {
+            const auto *typed = dynamic_cast<const LiveExportError *>(&error);
+            seen = typed ? typed->description() : QString::fromUtf8(error.what());
+        });
     EXPECT_EQ(seen, LiveExportError::coreUnavailable().description());
 }
 
@@ -170,12 +172,12 @@ TEST_F(ExportRunTest, CancellingAfterTheFirstChunkKeepsItsFilesAndRestoresTheSec
         if (progress.currentArtboardName == QStringLiteral("C"))
             token.cancel();
     };
-    const auto outcome = runExport({a, b, c}, options);
+    const auto outcome = runExport({ a, b, c }, options);
 
     EXPECT_TRUE(thrownAs<CancellationError>(outcome.error));
     QStringList written = QDir(folder.path()).entryList(QDir::Files);
     written.sort();
-    EXPECT_EQ(written, (QStringList{"base-1-A.png", "base-1-C.png"})) << "the first chunk's files stay";
+    EXPECT_EQ(written, (QStringList { "base-1-A.png", "base-1-C.png" })) << "the first chunk's files stay";
     const double override = core->withState(
         [&](RenderEngineState &state) { return state.registered.value(b->id())->renderScaleOverride; });
     EXPECT_EQ(override, 1) << "the second chunk was prepared and restored";
@@ -195,17 +197,16 @@ TEST_F(ExportRunTest, ASecondExportWaitsForTheFirstToEnd)
     second.prefix = QStringLiteral("second");
     RunOutcome<QStringList> one;
     RunOutcome<QStringList> two;
-    auto runOne = collect(engine->liveExport()->exportArtboards({artboard(QStringLiteral("A"), phone),
-                                                                 artboard(QStringLiteral("B"), tablet)},
-                                                                folder.path(), first),
-                          one);
-    auto runTwo = collect(engine->liveExport()->exportArtboards({artboard(QStringLiteral("C"), phone)},
-                                                                folder.path(), second),
-                          two);
+    auto runOne = collect(
+        engine->liveExport()->exportArtboards(
+            { artboard(QStringLiteral("A"), phone), artboard(QStringLiteral("B"), tablet) }, folder.path(), first),
+        one);
+    auto runTwo = collect(
+        engine->liveExport()->exportArtboards({ artboard(QStringLiteral("C"), phone) }, folder.path(), second), two);
     ASSERT_TRUE(spinUntil([&] { return one.done && two.done; }));
     ASSERT_TRUE(one.value);
     ASSERT_TRUE(two.value);
-    EXPECT_EQ(log, (QStringList{"1:A", "1:B", "1:Done", "2:C", "2:Done"}));
+    EXPECT_EQ(log, (QStringList { "1:A", "1:B", "1:Done", "2:C", "2:Done" }));
 }
 
 TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
@@ -238,7 +239,7 @@ TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
             composedAfterStart = 0;
         }
     };
-    const auto outcome = runExport({a}, options);
+    const auto outcome = runExport({ a }, options);
 
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
     EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), phone);

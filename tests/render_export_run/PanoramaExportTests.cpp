@@ -1,5 +1,4 @@
 #include "ExportRunSupport.h"
-
 #include "model/core/VXArtboardBackgroundStyle.h"
 
 namespace {
@@ -36,22 +35,23 @@ TEST_F(PanoramaExport, OnlyAWideFilledPictureBehindARowGetsASlice)
     const auto second = screenshot(QStringLiteral("Two"), 2, FillMode::fill);
     const QSizeF target(100, 200);
 
-    const auto slice = VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, {first, second}, target);
+    const auto slice
+        = VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, { first, second }, target);
     ASSERT_TRUE(slice);
     EXPECT_EQ(slice->size(), QSize(100, 200));
 
-    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, {second}, target))
+    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, { second }, target))
         << "a single board has no row";
-    for (FillMode fill : {FillMode::fit, FillMode::stretch}) {
+    for (FillMode fill : { FillMode::fit, FillMode::stretch }) {
         const auto other = screenshot(QStringLiteral("Two"), 2, fill);
-        EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(other->backgroundStyle(), *other, {first, other}, target))
+        EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(other->backgroundStyle(), *other, { first, other }, target))
             << int(fill);
     }
     const auto plain = artboard(QStringLiteral("Plain"), QSize(100, 200), QStringLiteral("app_store_iphone"));
-    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(plain->backgroundStyle(), *plain, {first, plain}, target));
+    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(plain->backgroundStyle(), *plain, { first, plain }, target));
 
     writePicture(QSize(100, 200));
-    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, {first, second}, target))
+    EXPECT_FALSE(VXLiveExportPipeline::panoramaSlice(second->backgroundStyle(), *second, { first, second }, target))
         << "a picture as narrow as one board is no panorama";
 }
 
@@ -64,7 +64,7 @@ TEST_F(PanoramaExport, PreparingInstallsTheSliceAndRestoringPutsTheOverrideBack)
     previous.fill(Qt::red);
     core->liveCompositor().setBackgroundOverride(first->id(), previous);
 
-    const auto prepared = VXLiveExportPipeline::prepareChunk({first, second}, {first, second}, core, 1);
+    const auto prepared = VXLiveExportPipeline::prepareChunk({ first, second }, { first, second }, core, 1);
     ASSERT_EQ(prepared.savedBackgroundOverrides.size(), 2);
     EXPECT_EQ(prepared.savedBackgroundOverrides.value(first->id())->size(), QSize(5, 5));
     EXPECT_FALSE(prepared.savedBackgroundOverrides.value(second->id()));
@@ -83,16 +83,18 @@ TEST_F(ExportRunTest, ExportsRenderAtFullResolutionWhateverThePreviewQuality)
 {
     const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
     const auto overrideOf = [&] {
-        return core->withState([&](RenderEngineState &state) { return state.registered.value(a->id())->renderScaleOverride; });
+        return core->withState(
+            [&](RenderEngineState &state) { return state.registered.value(a->id())->renderScaleOverride; });
     };
     struct Case {
         bool high;
         double scale;
         double override;
     };
-    for (const Case &c : {Case{true, 1, 1}, Case{false, 1, 2}, Case{false, 0.5, 1}, Case{true, 0.5, 0.5}}) {
+    for (const Case &c :
+        { Case { true, 1, 1 }, Case { false, 1, 2 }, Case { false, 0.5, 1 }, Case { true, 0.5, 0.5 } }) {
         RenderEngineCore::setHighRenderQuality(c.high);
-        const auto prepared = VXLiveExportPipeline::prepareChunk({a}, {a}, core, c.scale);
+        const auto prepared = VXLiveExportPipeline::prepareChunk({ a }, { a }, core, c.scale);
         EXPECT_EQ(prepared.renderScaleOverride, c.override);
         EXPECT_EQ(overrideOf(), c.override);
         VXLiveExportPipeline::restoreChunk(prepared, core, false, c.scale);
@@ -113,7 +115,7 @@ TEST_F(ExportRunTest, ANeighbourThatSpansIntoAnExportedBoardIsRegisteredAndSettl
     const auto right = screenshot(QStringLiteral("Right"), 3, true);
     const auto middle = screenshot(QStringLiteral("Middle"), 2, true);
     const auto left = screenshot(QStringLiteral("Left"), 1, false);
-    const VXLiveExportPipeline::Artboards row{right, middle, left};
+    const VXLiveExportPipeline::Artboards row { right, middle, left };
 
     const auto plans = VXLiveExportPipeline::spanPlans(row, 1);
     const auto &middlePlan = plans.inbound.value(middle->id());
@@ -122,15 +124,15 @@ TEST_F(ExportRunTest, ANeighbourThatSpansIntoAnExportedBoardIsRegisteredAndSettl
     EXPECT_EQ(middlePlan.rightInbound->neighborID, right->id());
     EXPECT_TRUE(middlePlan.rightInbound->sampleLeftSide);
     EXPECT_EQ(middlePlan.rightInbound->bandWidthPx, 100);
-    EXPECT_EQ(plans.aspects.value(middle->id()), (SpanNeighborAspects{0.5f, 0.5f}));
-    EXPECT_EQ(plans.aspects.value(left->id()), SpanNeighborAspects{}) << "spanning off";
+    EXPECT_EQ(plans.aspects.value(middle->id()), (SpanNeighborAspects { 0.5f, 0.5f }));
+    EXPECT_EQ(plans.aspects.value(left->id()), SpanNeighborAspects {}) << "spanning off";
 
-    const auto prepared = VXLiveExportPipeline::prepareChunk({middle}, row, core, 1);
-    EXPECT_EQ(prepared.exportIDs, (QList<QUuid>{middle->id(), right->id()}));
-    EXPECT_EQ(prepared.registeredIDs, (QSet<QUuid>{middle->id(), right->id()}));
+    const auto prepared = VXLiveExportPipeline::prepareChunk({ middle }, row, core, 1);
+    EXPECT_EQ(prepared.exportIDs, (QList<QUuid> { middle->id(), right->id() }));
+    EXPECT_EQ(prepared.registeredIDs, (QSet<QUuid> { middle->id(), right->id() }));
     EXPECT_FALSE(isRegistered(left->id())) << "not needed";
     const auto sources = core->withState(
-        [&](RenderEngineState &state) { return RenderEngineCore::spanSources(state, {middle->id()}); });
+        [&](RenderEngineState &state) { return RenderEngineCore::spanSources(state, { middle->id() }); });
     EXPECT_EQ(sources.value(middle->id()).second, std::optional<QUuid>(right->id()));
 
     VXLiveExportPipeline::restoreChunk(prepared, core, true, 1);

@@ -7,8 +7,8 @@ TEST(PreviewImages, ShrinkToTheLimitAndNeverGrow)
         double limit;
         QSize delivered;
     };
-    for (const Case &c : {Case{{2000, 1000}, 500, {500, 250}}, Case{{2000, 1000}, 4000, {2000, 1000}},
-                          Case{{3, 1}, 1, {1, 1}}, Case{{40, 30}, 0, {1, 1}}, Case{{101, 50}, 50, {50, 25}}}) {
+    for (const Case &c : { Case { { 2000, 1000 }, 500, { 500, 250 } }, Case { { 2000, 1000 }, 4000, { 2000, 1000 } },
+             Case { { 3, 1 }, 1, { 1, 1 } }, Case { { 40, 30 }, 0, { 1, 1 } }, Case { { 101, 50 }, 50, { 50, 25 } } }) {
         QImage image(c.composed, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         const QImage shrunk = VXLiveExportPipeline::downscaled(image, c.limit);
@@ -26,13 +26,13 @@ TEST_F(ExportRunTest, PreviewsArriveBoardByBoardAndThumbnailRunsLeaveNoBoardBehi
     options.paused = true;
     options.maxPixelSize = 100;
     options.onItem = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
-        items.append({board->name(), image ? image->size() : QSize()});
+        items.append({ board->name(), image ? image->size() : QSize() });
     };
     RunOutcome<bool> outcome;
-    auto runner = collect(engine->liveExport()->renderPreviews({a, b}, options), outcome);
+    auto runner = collect(engine->liveExport()->renderPreviews({ a, b }, options), outcome);
     ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
 
-    EXPECT_EQ(items, (QList<std::pair<QString, QSize>>{{"A", QSize(46, 100)}, {"B", QSize(100, 75)}}));
+    EXPECT_EQ(items, (QList<std::pair<QString, QSize>> { { "A", QSize(46, 100) }, { "B", QSize(100, 75) } }));
     EXPECT_FALSE(isRegistered(a->id()));
     EXPECT_FALSE(isRegistered(b->id()));
 }
@@ -49,8 +49,8 @@ TEST_F(ExportRunTest, APreviewChunkThatNeverSettlesDeliversItsBoardsWithoutImage
         delivered << board->name() + (image ? QStringLiteral(" image") : QStringLiteral(" none"));
     };
     RunOutcome<bool> outcome;
-    auto runner = collect(engine->liveExport()->renderPreviews({a, b}, options), outcome);
+    auto runner = collect(engine->liveExport()->renderPreviews({ a, b }, options), outcome);
     ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
-    EXPECT_EQ(delivered, (QStringList{"A none", "B none"}));
+    EXPECT_EQ(delivered, (QStringList { "A none", "B none" }));
     EXPECT_TRUE(isRegistered(a->id())) << "not paused: the run's boards stay registered";
 }

@@ -1,18 +1,15 @@
 #include "FrontendSupport.h"
-
 #include "platform/Cancellable.h"
 #include "render/LiveExportBaseline.h"
 #include "render/LiveExportFrameCheck.h"
-
 #include "render/OverlayTextureFactory.h"
 
 namespace {
 
 std::shared_ptr<ReadbackTexture> readback(int width, int height)
 {
-    return std::make_shared<ReadbackTexture>(
-        ReadbackTexture{width, height, OffscreenRenderPass::readbackPixelFormat,
-                        std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied)});
+    return std::make_shared<ReadbackTexture>(ReadbackTexture { width, height, OffscreenRenderPass::readbackPixelFormat,
+        std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied) });
 }
 
 QString uuidText(const QUuid &id)
@@ -73,7 +70,7 @@ TEST_F(FrontendTest, FrameChecksFollowTheBaselineOfEachBoard)
     const auto a = addBoard(10, 10, QStringLiteral("A"));
     const auto b = addBoard(10, 10, QStringLiteral("B"));
     const auto c = addBoard(10, 10, QStringLiteral("C"));
-    const QList<QUuid> ids{a->artboardID, b->artboardID, c->artboardID};
+    const QList<QUuid> ids { a->artboardID, b->artboardID, c->artboardID };
     const auto baselines = locked([&](auto &state) { return RenderEngineCore::liveExportBaselines(state, ids); });
     const auto check = [&](const QList<QUuid> &which) {
         return locked([&](auto &state) { return RenderEngineCore::liveExportFrameCheck(state, which, baselines); });
@@ -84,30 +81,31 @@ TEST_F(FrontendTest, FrameChecksFollowTheBaselineOfEachBoard)
         board.compositeAppliedSeq = 1;
     };
 
-    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Waiting{QStringLiteral("A")}}));
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck { LiveExportFrameCheck::Waiting { QStringLiteral("A") } }));
 
     settle(*a);
     settle(*b);
     settle(*c);
-    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Ready{}}));
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck { LiveExportFrameCheck::Ready {} }));
 
     locked([&](auto &state) { state.dirtyQueue.append(b->artboardID); });
-    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Waiting{QStringLiteral("B")}}));
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck { LiveExportFrameCheck::Waiting { QStringLiteral("B") } }));
     locked([&](auto &state) { state.dirtyQueue.clear(); });
 
     c->lastRenderEncodeFailed = true;
-    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Waiting{QStringLiteral("C")}}));
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck { LiveExportFrameCheck::Waiting { QStringLiteral("C") } }));
     c->lastRenderEncodeFailed = false;
 
     // Two rebuilt textures are both stale, in order, even after a waiting board.
     a->readbackPublishSeq = 0;
     ++b->textureGeneration;
     ++c->textureGeneration;
-    EXPECT_EQ(check(ids), (LiveExportFrameCheck{LiveExportFrameCheck::Stale{{b->artboardID, c->artboardID}}}));
+    EXPECT_EQ(check(ids), (LiveExportFrameCheck { LiveExportFrameCheck::Stale { { b->artboardID, c->artboardID } } }));
 
     // A board that left, after a stale one, is reported missing.
     const QUuid gone = QUuid::createUuid();
-    EXPECT_EQ(check({b->artboardID, gone}), (LiveExportFrameCheck{LiveExportFrameCheck::Missing{uuidText(gone)}}));
+    EXPECT_EQ(
+        check({ b->artboardID, gone }), (LiveExportFrameCheck { LiveExportFrameCheck::Missing { uuidText(gone) } }));
 }
 
 TEST_F(FrontendTest, SettledFrameWaitReturnsOnceTheBoardHasRenderedAndComposited)
@@ -117,7 +115,7 @@ TEST_F(FrontendTest, SettledFrameWaitReturnsOnceTheBoardHasRenderedAndComposited
     const auto render = [&](int passes) {
         for (int i = 0; i < passes; ++i) {
             clock->advanceSeconds(0.2);
-            ASSERT_TRUE(drawFrame({board->artboardID}));
+            ASSERT_TRUE(drawFrame({ board->artboardID }));
             finishFrame(lastTicket);
         }
         for (size_t i = 0; i < composites.size(); ++i)
@@ -130,7 +128,7 @@ TEST_F(FrontendTest, SettledFrameWaitReturnsOnceTheBoardHasRenderedAndComposited
 
     engine->setWindowActive(false);
     std::optional<std::optional<LiveExportError>> outcome;
-    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 30, [&](auto error) { outcome = error; });
+    Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 30, [&](auto error) { outcome = error; });
     EXPECT_FALSE(outcome) << "the picture it has is older than the call";
     EXPECT_TRUE(engine->isWindowActive()) << "the wait renders even for an inactive window";
     EXPECT_TRUE(locked([&](auto &state) { return state.dirtyQueue.contains(board->artboardID); }));
@@ -155,14 +153,14 @@ TEST_F(FrontendTest, SettledFrameWaitEndsWithTheErrorOfItsBoards)
 
     const QUuid unknown = QUuid::createUuid();
     outcome.reset();
-    Cancellable missing = engine->waitForSettledFrames({unknown}, 30, [&](auto error) { outcome = error; });
+    Cancellable missing = engine->waitForSettledFrames({ unknown }, 30, [&](auto error) { outcome = error; });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, LiveExportError::boardNotRegistered(uuidText(unknown)));
 
     // Nothing ever renders: the deadline passes with the first unsettled board named.
     const auto idle = addBoard(20, 20, QStringLiteral("Idle"));
     outcome.reset();
-    Cancellable timeout = engine->waitForSettledFrames({idle->artboardID}, 1, [&](auto error) { outcome = error; });
+    Cancellable timeout = engine->waitForSettledFrames({ idle->artboardID }, 1, [&](auto error) { outcome = error; });
     for (int i = 0; i < 19 && !outcome; ++i)
         runScheduled();
     EXPECT_FALSE(outcome) << "still within the second";
@@ -176,7 +174,7 @@ TEST_F(FrontendTest, TheSettleDeadlineCountsOnlyTimeWithoutACompletedPass)
 {
     const auto board = addBoard(20, 20, QStringLiteral("Slow"));
     std::optional<std::optional<LiveExportError>> outcome;
-    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 1, [&](auto error) { outcome = error; });
+    Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 1, [&](auto error) { outcome = error; });
     // Three seconds of looks 50 ms apart; the board completes a pass every half second.
     for (int look = 0; look < 60 && !outcome; ++look) {
         if (look % 10 == 0)
@@ -201,7 +199,7 @@ TEST_F(FrontendTest, ABoardWhoseTextureIsRebuiltOnEveryLookFailsOnItsFifthRestar
 {
     const auto board = addBoard(20, 20, QStringLiteral("Resizing"));
     std::optional<std::optional<LiveExportError>> outcome;
-    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 1000, [&](auto error) { outcome = error; });
+    Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 1000, [&](auto error) { outcome = error; });
     int restarts = 0;
     while (!outcome && restarts < 10) {
         locked([&](auto &state) {
@@ -221,7 +219,7 @@ TEST_F(FrontendTest, ACancelledWaitEndsWithoutAnswering)
     const auto board = addBoard(20, 20);
     bool answered = false;
     {
-        Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 1, [&](auto) { answered = true; });
+        Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 1, [&](auto) { answered = true; });
     }
     for (int i = 0; i < 30; ++i)
         runScheduled();
@@ -236,13 +234,13 @@ TEST_F(FrontendTest, ExportImagesAreFittedToTheBoardsNominalSize)
         QSize target;
         bool fits;
     };
-    for (const Case &c : {Case{{1290, 2796}, {1290, 2796}, true}, Case{{1288, 2797}, {1290, 2796}, true},
-                          Case{{1289, 2795}, {1290, 2796}, true}, Case{{1280, 2796}, {1290, 2796}, false},
-                          Case{{1285, 2791}, {1290, 2796}, false}}) {
+    for (const Case &c : { Case { { 1290, 2796 }, { 1290, 2796 }, true }, Case { { 1288, 2797 }, { 1290, 2796 }, true },
+             Case { { 1289, 2795 }, { 1290, 2796 }, true }, Case { { 1280, 2796 }, { 1290, 2796 }, false },
+             Case { { 1285, 2791 }, { 1290, 2796 }, false } }) {
         QImage image(c.composed, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
-        const auto fitted = RenderEngineCore::fitExportImage(image, QStringLiteral("Home"), c.target.width(),
-                                                             c.target.height());
+        const auto fitted
+            = RenderEngineCore::fitExportImage(image, QStringLiteral("Home"), c.target.width(), c.target.height());
         if (c.fits) {
             ASSERT_TRUE(std::holds_alternative<QImage>(fitted)) << c.composed.width() << "x" << c.composed.height();
             EXPECT_EQ(std::get<QImage>(fitted).size(), c.target);
@@ -311,7 +309,7 @@ TEST_F(FrontendTest, DrainWaitsForPendingCommandBuffersAtMostTwoSeconds)
 TEST_F(FrontendTest, AnEngineGoneWhileItsCompositeWaitsForTheOverlayIsLeftAlone)
 {
     const auto board = addBoard(40, 80);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     finishFrame(1);
     ASSERT_EQ(composites.size(), 1u);
     composites.clear();
@@ -319,7 +317,7 @@ TEST_F(FrontendTest, AnEngineGoneWhileItsCompositeWaitsForTheOverlayIsLeftAlone)
     // The shared factory draws the text's overlay on its threads and answers later.
     VXTextBlock title = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hello"));
     title.fontFamily = QStringLiteral("DejaVu Sans");
-    board->textBlocks = {title};
+    board->textBlocks = { title };
     bool done = false;
     engine->refreshComposite(board->artboardID, [&] { done = true; });
     ASSERT_FALSE(done) << "the composite waits for its overlay";
@@ -345,9 +343,9 @@ TEST_F(FrontendTest, WithoutAnOpenGLContextSettleWaitsFailAtOnceSayingSo)
     const auto board = addBoard(20, 20);
 
     std::optional<std::optional<LiveExportError>> outcome;
-    Cancellable wait = engine->waitForSettledFrames({board->artboardID}, 30, [&](auto error) { outcome = error; });
+    Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 30, [&](auto error) { outcome = error; });
     EXPECT_FALSE(outcome);
-    drawFrame({board->artboardID});
+    drawFrame({ board->artboardID });
     runScheduled();
     ASSERT_TRUE(outcome) << "the first pass that finds no context ends the wait";
     ASSERT_TRUE(*outcome);
@@ -356,7 +354,7 @@ TEST_F(FrontendTest, WithoutAnOpenGLContextSettleWaitsFailAtOnceSayingSo)
 
     // Every later export or preview is told so before it waits at all.
     outcome.reset();
-    Cancellable again = engine->waitForSettledFrames({board->artboardID}, 30, [&](auto error) { outcome = error; });
+    Cancellable again = engine->waitForSettledFrames({ board->artboardID }, 30, [&](auto error) { outcome = error; });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, LiveExportError::renderingUnavailable());
 }

@@ -7,7 +7,6 @@
 #include "tests/support/ScopedServices.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +29,7 @@ std::shared_ptr<VXArtboard> artboard(float width)
 {
     VXArtboard::Init init;
     init.name = QStringLiteral("Board");
-    init.size = {width, 0.2f};
+    init.size = { width, 0.2f };
     return VXArtboard::make(std::move(init));
 }
 

@@ -8,9 +8,7 @@
 #include "render/RenderEngineCore.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <vector>
@@ -40,15 +38,15 @@ protected:
         engine = std::make_shared<RenderEngineCore>(environment);
         engine->setArtboardImageStore(store);
         engine->setCompositeRunner([this](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
-            composites.push_back({std::move(request), std::move(resume)});
+            composites.push_back({ std::move(request), std::move(resume) });
         });
         engine->setMainScheduler([this](double seconds, std::function<void()> work) {
-            scheduled.push_back({seconds, std::move(work)});
+            scheduled.push_back({ seconds, std::move(work) });
         });
         pass = OffscreenRenderPass::install(*engine);
         OffscreenRenderPass::Gpu gpu;
         gpu.submit = [this](const Scene3DEntity &, const Scene3DEntity &, QSize size) {
-            const Scene3DRenderTicket ticket{++lastTicket};
+            const Scene3DRenderTicket ticket { ++lastTicket };
             submittedSizes[ticket.value] = size;
             return std::variant<Scene3DRenderTicket, Scene3DRenderError>(ticket);
         };
@@ -83,7 +81,7 @@ protected:
         auto board = std::make_shared<RegisteredBoard>();
         board->artboardID = QUuid::createUuid();
         board->name = name;
-        board->sizeMeters = {float(widthPx) / 800.0f, float(heightPx) / 800.0f};
+        board->sizeMeters = { float(widthPx) / 800.0f, float(heightPx) / 800.0f };
         board->basePixelSize = QSizeF(widthPx, heightPx);
         board->textureSize = QSize(widthPx, heightPx);
         board->renderRoot = Scene3DEntity::make();
@@ -94,8 +92,7 @@ protected:
         return board;
     }
 
-    template<typename F>
-    decltype(auto) locked(F &&f)
+    template <typename F> decltype(auto) locked(F &&f)
     {
         return engine->withState([&](RenderEngineState &state) { return std::forward<F>(f)(state); });
     }

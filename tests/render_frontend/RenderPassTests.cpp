@@ -1,5 +1,4 @@
 #include "FrontendSupport.h"
-
 #include "render/ArtboardDidRender.h"
 #include "render/OverlayTextureFactory.h"
 #include "render/VXLiveExportPipeline.h"
@@ -9,7 +8,7 @@
 TEST_F(FrontendTest, FirstPassMakesATargetOwesTwoSettlePassesAndPublishesItsReadback)
 {
     const auto board = addBoard(40, 80);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
 
     EXPECT_EQ(locked([&](auto &) { return board->textureGeneration; }), 1u);
     EXPECT_TRUE(board->lowLevelTexture);
@@ -31,13 +30,13 @@ TEST_F(FrontendTest, FirstPassMakesATargetOwesTwoSettlePassesAndPublishesItsRead
 TEST_F(FrontendTest, AReadbackOfAReplacedRenderTargetIsNotPublishedAndBecomesASpare)
 {
     const auto board = addBoard(40, 80);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     const auto firstGeneration = board->textureGeneration;
 
     // The board grows before the GPU has finished the first frame.
-    locked([&](auto &) { board->sizeMeters = {60.0f / 800, 80.0f / 800}; });
+    locked([&](auto &) { board->sizeMeters = { 60.0f / 800, 80.0f / 800 }; });
     clock->advanceSeconds(1);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     EXPECT_GT(board->textureGeneration, firstGeneration);
     EXPECT_EQ(board->textureSize, QSize(60, 80));
     EXPECT_EQ(locked([&](auto &) { return board->settlePassesRemaining; }), 1) << "two more owed, one spent";
@@ -57,12 +56,12 @@ TEST_F(FrontendTest, AReadbackOfAReplacedRenderTargetIsNotPublishedAndBecomesASp
 TEST_F(FrontendTest, ASettlingBoardReadsBackAtMostTenTimesASecondAndSixtyWhileDragged)
 {
     const auto board = addBoard(20, 20);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     ASSERT_EQ(board->readbackEncodeSeq, 1u);
     ASSERT_GT(board->settlePassesRemaining, 0);
 
     clock->advanceSeconds(0.05);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     EXPECT_EQ(board->readbackEncodeSeq, 1u) << "younger than 0.1 s";
 
     locked([&](auto &state) {
@@ -70,11 +69,11 @@ TEST_F(FrontendTest, ASettlingBoardReadsBackAtMostTenTimesASecondAndSixtyWhileDr
         board->settlePassesRemaining = 2;
     });
     clock->advanceSeconds(0.02);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     EXPECT_EQ(board->readbackEncodeSeq, 2u) << "1/60 s interval while a device is dragged";
 
     clock->advanceSeconds(0.01);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     EXPECT_EQ(board->readbackEncodeSeq, 2u);
 
     // Settled: every pass reads back.
@@ -83,7 +82,7 @@ TEST_F(FrontendTest, ASettlingBoardReadsBackAtMostTenTimesASecondAndSixtyWhileDr
         board->settlePassesRemaining = 0;
         board->animatingUntil = 0;
     });
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     EXPECT_EQ(board->readbackEncodeSeq, 3u);
     EXPECT_EQ(board->lastCompositeTime, engine->mediaTime());
 }
@@ -93,7 +92,7 @@ TEST_F(FrontendTest, SparesAreKeptOnlyWithoutSpanExtentsAndAtMostThree)
     RegisteredBoard plain;
     std::vector<std::shared_ptr<ReadbackTexture>> textures;
     for (int i = 0; i < 5; ++i) {
-        textures.push_back(std::make_shared<ReadbackTexture>(ReadbackTexture{10, 10, 1, nullptr}));
+        textures.push_back(std::make_shared<ReadbackTexture>(ReadbackTexture { 10, 10, 1, nullptr }));
         OffscreenRenderPass::recycleReadback(textures.back(), plain);
     }
     ASSERT_EQ(plain.readbackSpares.size(), 3u);
@@ -129,22 +128,22 @@ TEST_F(FrontendTest, OnlyTheBoardBeingDrawnHasItsRenderRootEnabledAndEachGetsIts
     std::vector<std::pair<bool, bool>> enabledAtSubmit;
     OffscreenRenderPass::Gpu gpu;
     gpu.submit = [&](const Scene3DEntity &, const Scene3DEntity &camera, QSize) {
-        enabledAtSubmit.push_back({perspective->renderRoot->isEnabledInHierarchy(),
-                                   ortho->renderRoot->isEnabledInHierarchy()});
+        enabledAtSubmit.push_back(
+            { perspective->renderRoot->isEnabledInHierarchy(), ortho->renderRoot->isEnabledInHierarchy() });
         cameras.push_back(*camera.camera);
-        return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderTicket{++lastTicket});
+        return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderTicket { ++lastTicket });
     };
     gpu.poll = [](Scene3DRenderTicket) { return Scene3DFrameState::pending; };
     gpu.release = [](Scene3DRenderTicket) {};
     pass->setGpu(gpu);
 
-    ASSERT_TRUE(drawFrame({perspective->artboardID, ortho->artboardID}));
+    ASSERT_TRUE(drawFrame({ perspective->artboardID, ortho->artboardID }));
     ASSERT_EQ(cameras.size(), 2u);
     EXPECT_EQ(cameras[0].projection, CameraProjection::perspective);
     EXPECT_FLOAT_EQ(cameras[0].fieldOfViewDegrees, 30);
     EXPECT_EQ(cameras[1].projection, CameraProjection::orthographic);
     EXPECT_FLOAT_EQ(cameras[1].viewHeight, 0.00002f) << "the scale is clamped to 0.00001";
-    EXPECT_EQ(enabledAtSubmit, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_EQ(enabledAtSubmit, (std::vector<std::pair<bool, bool>> { { true, false }, { false, true } }));
     EXPECT_EQ(engine->lastVisibleRenderRootID, ortho->artboardID);
 }
 
@@ -160,7 +159,7 @@ TEST_F(FrontendTest, EveryStartedPassAnnouncesTheBoardAndAFailedRenderStillCompl
         return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderError::contextUnavailable);
     };
     pass->setGpu(gpu);
-    ASSERT_TRUE(drawFrame({board->artboardID}));
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     EXPECT_TRUE(announced.isEmpty()) << "posted later, from the main thread's queue";
     QCoreApplication::sendPostedEvents();
 
@@ -174,9 +173,10 @@ TEST_F(FrontendTest, EveryStartedPassAnnouncesTheBoardAndAFailedRenderStillCompl
 
 TEST(ArtboardDidRenderNote, KeepsItsNameAndCarriesTheBoardUnderArtboardID)
 {
-    const ArtboardDidRender note{QUuid::createUuid()};
+    const ArtboardDidRender note { QUuid::createUuid() };
     EXPECT_EQ(ArtboardDidRender::notificationName(), QStringLiteral("ArtboardDidRender"));
-    EXPECT_EQ(note.userInfo(), (QVariantMap{{QStringLiteral("artboardID"), QVariant::fromValue(note.artboardID)}}));
+    EXPECT_EQ(
+        note.userInfo(), (QVariantMap { { QStringLiteral("artboardID"), QVariant::fromValue(note.artboardID) } }));
     EXPECT_EQ(ArtboardDidRender::fromUserInfo(note.userInfo()), note);
 }
 
@@ -187,11 +187,12 @@ TEST_F(FrontendTest, APublishedSourceRecompositesTheBoardsThatShowItsStrip)
     const auto bystander = addBoard(20, 20);
     locked([&](auto &) {
         dependent->spanLeftSourceID = source->artboardID;
-        dependent->readbackTexture = std::make_shared<ReadbackTexture>(
-            ReadbackTexture{20, 20, OffscreenRenderPass::readbackPixelFormat, std::make_shared<QImage>(20, 20, QImage::Format_ARGB32_Premultiplied)});
+        dependent->readbackTexture
+            = std::make_shared<ReadbackTexture>(ReadbackTexture { 20, 20, OffscreenRenderPass::readbackPixelFormat,
+                std::make_shared<QImage>(20, 20, QImage::Format_ARGB32_Premultiplied) });
         bystander->readbackTexture = dependent->readbackTexture;
     });
-    ASSERT_TRUE(drawFrame({source->artboardID}));
+    ASSERT_TRUE(drawFrame({ source->artboardID }));
     finishFrame(1);
     ASSERT_EQ(composites.size(), 1u);
     EXPECT_EQ(composites[0].request.artboardID, source->artboardID);
@@ -206,7 +207,7 @@ TEST_F(FrontendTest, ABoardReadsItsFramesBackIntoThePixelsItAlreadyHas)
     const auto drawAndShow = [&](std::uint64_t ticket) {
         // Past the settling board's readback interval, so every pass is read back.
         clock->advanceSeconds(1);
-        ASSERT_TRUE(drawFrame({board->artboardID}));
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
         finishFrame(ticket);
         for (size_t i = 0; i < composites.size(); ++i)
             resumeComposite(i);
@@ -222,7 +223,7 @@ TEST_F(FrontendTest, ABoardReadsItsFramesBackIntoThePixelsItAlreadyHas)
     drawAndShow(3);
     EXPECT_EQ(shownPixels(), first) << "the spare's pixels were read into";
     EXPECT_EQ(OffscreenRenderPass::readbackImage(*board->readbackTexture).text(QStringLiteral("ticket")),
-              QStringLiteral("3"));
+        QStringLiteral("3"));
     EXPECT_EQ(readbacks, 3);
 }
 
@@ -241,10 +242,10 @@ TEST_F(FrontendTest, AParkedEngineHoldsNoPixelsOfItsLastDocument)
 
     const auto shown = addBoard(40, 80);
     const auto drawing = addBoard(40, 80);
-    ASSERT_TRUE(drawFrame({shown->artboardID}));
+    ASSERT_TRUE(drawFrame({ shown->artboardID }));
     finishFrame(1);
     clock->advanceSeconds(1);
-    ASSERT_TRUE(drawFrame({shown->artboardID, drawing->artboardID}));
+    ASSERT_TRUE(drawFrame({ shown->artboardID, drawing->artboardID }));
     finishFrame(2);
     ASSERT_EQ(readbacks, 2);
     ASSERT_FALSE(shown->readbackSpares.empty());

@@ -9,11 +9,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-
 #include <atomic>
-#include <thread>
-
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -25,10 +23,10 @@ std::shared_ptr<Scene3DEntity> device(QColor screenColor)
     auto root = Scene3DEntity::make(QStringLiteral("Device"));
     auto body = Scene3DEntity::make(QStringLiteral("BodyMesh"));
     body->model.emplace();
-    body->model->mesh = Mesh3D::makeBox({0.07f, 0.14f, 0.008f});
+    body->model->mesh = Mesh3D::makeBox({ 0.07f, 0.14f, 0.008f });
     PhysicallyBasedMaterial dark;
     dark.baseColor = Color::rgba(0.1, 0.1, 0.1);
-    body->model->materials = {dark};
+    body->model->materials = { dark };
     root->addChild(body);
 
     QImage screenshot(8, 16, QImage::Format_ARGB32);
@@ -38,8 +36,8 @@ std::shared_ptr<Scene3DEntity> device(QColor screenColor)
     screen->model->mesh = Mesh3D::makePlane(0.064f, 0.134f);
     UnlitMaterial unlit;
     unlit.texture = Scene3DTexture::make(screenshot);
-    screen->model->materials = {unlit};
-    screen->setPosition({0, 0, 0.0045f});
+    screen->model->materials = { unlit };
+    screen->setPosition({ 0, 0, 0.0045f });
     root->addChild(screen);
     return root;
 }
@@ -65,11 +63,11 @@ protected:
         auto board = std::make_shared<RegisteredBoard>();
         board->artboardID = QUuid::createUuid();
         board->name = QStringLiteral("Pixels");
-        board->sizeMeters = {float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f};
+        board->sizeMeters = { float(pixels.width()) / 800.0f, float(pixels.height()) / 800.0f };
         board->basePixelSize = QSizeF(pixels);
         board->textureSize = pixels;
-        board->background = VXArtboardBackgroundStyle::color(
-            Color::rgba(background.redF(), background.greenF(), background.blueF()));
+        board->background
+            = VXArtboardBackgroundStyle::color(Color::rgba(background.redF(), background.greenF(), background.blueF()));
         board->renderRoot = Scene3DEntity::make();
         if (screen)
             board->renderRoot->addChild(device(*screen));
@@ -111,7 +109,7 @@ TEST_F(RenderPixels, TheScreenColourShowsAtTheScreenCentreAndTheBackgroundAtTheC
 {
     const QColor screen(20, 200, 60);
     const QColor background(30, 60, 220);
-    const auto board = addBoard({120, 240}, background, screen);
+    const auto board = addBoard({ 120, 240 }, background, screen);
     SKIP_WITHOUT_OPENGL(renderAndComposite(*board));
 
     const QImage image = store->image(board->artboardID);
@@ -121,7 +119,7 @@ TEST_F(RenderPixels, TheScreenColourShowsAtTheScreenCentreAndTheBackgroundAtTheC
     EXPECT_NEAR(centre.red(), screen.red(), 3);
     EXPECT_NEAR(centre.green(), screen.green(), 3);
     EXPECT_NEAR(centre.blue(), screen.blue(), 3);
-    for (const QPoint corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 239), QPoint(119, 239)}) {
+    for (const QPoint corner : { QPoint(0, 0), QPoint(119, 0), QPoint(0, 239), QPoint(119, 239) }) {
         const QColor c = image.pixelColor(corner);
         EXPECT_NEAR(c.red(), background.red(), 3) << corner.x() << "," << corner.y();
         EXPECT_NEAR(c.green(), background.green(), 3);
@@ -132,7 +130,7 @@ TEST_F(RenderPixels, TheScreenColourShowsAtTheScreenCentreAndTheBackgroundAtTheC
 
 TEST_F(RenderPixels, AnExportFrameOfAFullSizePhoneBoardHasExactlyThatSize)
 {
-    const auto board = addBoard({1290, 2796}, Qt::white, Qt::black);
+    const auto board = addBoard({ 1290, 2796 }, Qt::white, Qt::black);
     SKIP_WITHOUT_OPENGL(renderAndComposite(*board));
 
     std::optional<std::variant<QImage, LiveExportError>> result;
@@ -142,7 +140,8 @@ TEST_F(RenderPixels, AnExportFrameOfAFullSizePhoneBoardHasExactlyThatSize)
     while (!result && elapsed.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(result);
-    ASSERT_TRUE(std::holds_alternative<QImage>(*result)) << std::get<LiveExportError>(*result).description().toStdString();
+    ASSERT_TRUE(std::holds_alternative<QImage>(*result))
+        << std::get<LiveExportError>(*result).description().toStdString();
     EXPECT_EQ(std::get<QImage>(*result).size(), QSize(1290, 2796));
 }
 
@@ -182,7 +181,7 @@ class GhostDevices : public RenderPixels, public ::testing::WithParamInterface<D
 TEST_P(GhostDevices, ABoardThatLeavesWhileItsPassWaitsForTheMainThreadStaysOutOfLaterBoards)
 {
     const QColor background(30, 60, 220);
-    const auto first = addBoard({120, 240}, Qt::white, QColor(20, 200, 60));
+    const auto first = addBoard({ 120, 240 }, Qt::white, QColor(20, 200, 60));
     SKIP_WITHOUT_OPENGL(renderAndComposite(*first));
     QCoreApplication::processEvents();
 
@@ -195,7 +194,7 @@ TEST_P(GhostDevices, ABoardThatLeavesWhileItsPassWaitsForTheMainThreadStaysOutOf
         else
             engine->park();
     });
-    std::atomic<bool> passEnded{false};
+    std::atomic<bool> passEnded { false };
     std::thread loopThread([&] {
         pass->run(first, size);
         passEnded = true;
@@ -210,7 +209,7 @@ TEST_P(GhostDevices, ABoardThatLeavesWhileItsPassWaitsForTheMainThreadStaysOutOf
     QCoreApplication::processEvents();
 
     // A board without a device: its picture is its background all through.
-    const auto second = addBoard({120, 240}, background, std::nullopt);
+    const auto second = addBoard({ 120, 240 }, background, std::nullopt);
     ASSERT_TRUE(renderAndComposite(*second));
     const QImage image = store->image(second->artboardID);
     ASSERT_EQ(image.size(), QSize(120, 240));
@@ -221,6 +220,4 @@ TEST_P(GhostDevices, ABoardThatLeavesWhileItsPassWaitsForTheMainThreadStaysOutOf
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderPixels, GhostDevices, ::testing::Values(Departure::unregistered, Departure::parked),
-                         [](const auto &info) {
-                             return std::string(info.param == Departure::unregistered ? "Unregistered" : "Parked");
-                         });
+    [](const auto &info) { return std::string(info.param == Departure::unregistered ? "Unregistered" : "Parked"); });

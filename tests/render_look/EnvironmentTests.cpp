@@ -11,7 +11,7 @@ namespace {
 QByteArray header(int width, int height)
 {
     return "#?RADIANCE\n# made by hand\nFORMAT=32-bit_rle_rgbe\n\n-Y " + QByteArray::number(height) + " +X "
-           + QByteArray::number(width) + "\n";
+        + QByteArray::number(width) + "\n";
 }
 
 float luminance(Float3 c)
@@ -29,15 +29,15 @@ TEST(Scene3DEnvironmentImage, ReadsFlatAndRunLengthRadianceScanlines)
     ASSERT_TRUE(small);
     ASSERT_EQ(small->pixels.size(), 2u);
     EXPECT_NEAR(small->pixel(0, 0).x, 1.0f, 0.01f);
-    EXPECT_EQ(small->pixel(1, 0), (Float3{}));
+    EXPECT_EQ(small->pixel(1, 0), (Float3 {}));
 
     // Run-length: 8 pixels a row, each component as runs (count > 128) and literals.
     QByteArray rle = header(8, 1);
     rle += QByteArray("\x02\x02\x00\x08", 4);
-    rle += QByteArray("\x88\x40", 2);                                 // red: 8 × 64
-    rle += QByteArray("\x04\x10\x20\x30\x40\x84\x00", 7);             // green: 4 literals, then 4 × 0
-    rle += QByteArray("\x88\x00", 2);                                 // blue: 8 × 0
-    rle += QByteArray("\x88\x82", 2);                                 // exponent: 8 × 130
+    rle += QByteArray("\x88\x40", 2); // red: 8 × 64
+    rle += QByteArray("\x04\x10\x20\x30\x40\x84\x00", 7); // green: 4 literals, then 4 × 0
+    rle += QByteArray("\x88\x00", 2); // blue: 8 × 0
+    rle += QByteArray("\x88\x82", 2); // exponent: 8 × 130
     const auto image = Scene3DEnvironmentImage::fromRadiance(rle);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, 8);
@@ -48,10 +48,10 @@ TEST(Scene3DEnvironmentImage, ReadsFlatAndRunLengthRadianceScanlines)
 
     const QByteArray broken[] = {
         QByteArray("P6\n2 1\n255\n"),
-        header(2, 2) + QByteArray(8, '\x80'),                                         // one row short
-        "#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 +X 1\n" + QByteArray(4, '\x80'),  // other encoding
-        "#?RADIANCE\n\n+X 1 -Y 1\n" + QByteArray(4, '\x80'),                          // other orientation
-        header(8, 1) + QByteArray("\x02\x02\x00\x08\x89\x40", 6),                     // run past the row
+        header(2, 2) + QByteArray(8, '\x80'), // one row short
+        "#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 +X 1\n" + QByteArray(4, '\x80'), // other encoding
+        "#?RADIANCE\n\n+X 1 -Y 1\n" + QByteArray(4, '\x80'), // other orientation
+        header(8, 1) + QByteArray("\x02\x02\x00\x08\x89\x40", 6), // run past the row
         header(100000, 1),
     };
     for (const QByteArray &data : broken)
@@ -63,10 +63,11 @@ TEST(Scene3DEnvironmentMap, AUniformEnvironmentStaysUniformAtEveryBlur)
     Scene3DEnvironmentImage image;
     image.width = 16;
     image.height = 8;
-    image.pixels.assign(16 * 8, Float3{0.5f, 1.0f, 2.0f});
+    image.pixels.assign(16 * 8, Float3 { 0.5f, 1.0f, 2.0f });
     const auto map = Scene3DEnvironmentMap::make(image);
-    for (float blur : {0.0f, 0.3f, 0.7f, 1.0f})
-        for (Float3 d : {Float3{0, 1, 0}, Float3{0, -1, 0}, Float3{1, 0, 0}, Float3{0.3f, -0.2f, -0.9f}}) {
+    for (float blur : { 0.0f, 0.3f, 0.7f, 1.0f })
+        for (Float3 d :
+            { Float3 { 0, 1, 0 }, Float3 { 0, -1, 0 }, Float3 { 1, 0, 0 }, Float3 { 0.3f, -0.2f, -0.9f } }) {
             const Float3 c = map->sample(d, blur);
             EXPECT_NEAR(c.x, 0.5f, 1e-4f);
             EXPECT_NEAR(c.z, 2.0f, 1e-4f);
@@ -83,11 +84,11 @@ TEST(Scene3DEnvironmentResource, TheStudioSeenThroughTheRigLightsFromAboveAndThe
     const Quatf turn = RenderLightingRig::quaternion(LightingConfig::defaultConfig().eulerDegrees);
     // The renderer looks a world direction up in the light entity's own frame.
     auto diffuse = [&](Float3 world) { return luminance(map->sample(turn.conjugate().act(world), 1)); };
-    EXPECT_GT(diffuse({0, 1, 0}), 3 * diffuse({0, -1, 0}));
-    EXPECT_GT(diffuse({0, 0, 1}), diffuse({0, 0, -1}));
-    EXPECT_GT(diffuse({0.6f, 0.3f, 0.75f}), diffuse({-0.6f, -0.3f, 0.75f}));
-    EXPECT_GT(luminance(map->sample(turn.conjugate().act({0.35f, 0.75f, 0.55f}), 0)), 3.0f) << "the key light";
+    EXPECT_GT(diffuse({ 0, 1, 0 }), 3 * diffuse({ 0, -1, 0 }));
+    EXPECT_GT(diffuse({ 0, 0, 1 }), diffuse({ 0, 0, -1 }));
+    EXPECT_GT(diffuse({ 0.6f, 0.3f, 0.75f }), diffuse({ -0.6f, -0.3f, 0.75f }));
+    EXPECT_GT(luminance(map->sample(turn.conjugate().act({ 0.35f, 0.75f, 0.55f }), 0)), 3.0f) << "the key light";
 
     EXPECT_EQ(std::get<Scene3DEnvironmentError>(Scene3DEnvironmentResource::load(QStringLiteral("../studio"))),
-              Scene3DEnvironmentError::notFound);
+        Scene3DEnvironmentError::notFound);
 }

@@ -6,10 +6,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,7 +18,7 @@ VXDeviceFinishCatalog::Finish finish(const char *id)
 {
     const auto found = VXDeviceFinishCatalog::finish(QString::fromLatin1(id), QStringLiteral("iPhone18ProMax"));
     EXPECT_TRUE(found);
-    return found.value_or(VXDeviceFinishCatalog::Finish{});
+    return found.value_or(VXDeviceFinishCatalog::Finish {});
 }
 
 std::optional<VXDeviceFinishRenderer::Textures> texturesOf(const VXDeviceFinishRenderer::TexturesResult &result)
@@ -43,15 +41,16 @@ public:
     }
     static QStringList names()
     {
-        return {burgundyBase, QStringLiteral("iPhone18ProMax-Glacier-BaseColor"),
-                QStringLiteral("iPhone18ProMax-Silver-BaseColor"), roughnessName};
+        return { burgundyBase, QStringLiteral("iPhone18ProMax-Glacier-BaseColor"),
+            QStringLiteral("iPhone18ProMax-Silver-BaseColor"), roughnessName };
     }
     QString folder() const { return m_dir.path(); }
     QString path(const QString &name) const { return m_dir.filePath(name + QStringLiteral(".png")); }
     void restore(const QString &name)
     {
         QFile::remove(path(name));
-        ASSERT_TRUE(QFile::copy(FileLocations::resources() + QLatin1Char('/') + name + QStringLiteral(".png"), path(name)));
+        ASSERT_TRUE(
+            QFile::copy(FileLocations::resources() + QLatin1Char('/') + name + QStringLiteral(".png"), path(name)));
     }
     void remove(const QString &name) { ASSERT_TRUE(QFile::remove(path(name))); }
     void corrupt(const QString &name)
@@ -122,10 +121,10 @@ TEST(VXDeviceFinishRenderer, AFailedLoadCachesNothingAndALaterRequestTriesAgain)
         VXDeviceFinishError expected;
     };
     const Case cases[] = {
-        {"missing base colour", burgundyBase, false, VXDeviceFinishError::fileNotFound},
-        {"missing roughness", roughnessName, false, VXDeviceFinishError::fileNotFound},
-        {"base colour not a picture", burgundyBase, true, VXDeviceFinishError::unreadableTexture},
-        {"roughness not a picture", roughnessName, true, VXDeviceFinishError::unreadableTexture},
+        { "missing base colour", burgundyBase, false, VXDeviceFinishError::fileNotFound },
+        { "missing roughness", roughnessName, false, VXDeviceFinishError::fileNotFound },
+        { "base colour not a picture", burgundyBase, true, VXDeviceFinishError::unreadableTexture },
+        { "roughness not a picture", roughnessName, true, VXDeviceFinishError::unreadableTexture },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,11 +157,12 @@ PhysicallyBasedMaterial caseMaterial(const char *name = "Case_Black")
     return m;
 }
 
-Scene3DEntity::Pointer part(const Scene3DEntity::Pointer &parent, const char *name, std::vector<Scene3DMaterial> materials)
+Scene3DEntity::Pointer part(
+    const Scene3DEntity::Pointer &parent, const char *name, std::vector<Scene3DMaterial> materials)
 {
     auto e = Scene3DEntity::make(QString::fromLatin1(name));
     e->model.emplace();
-    e->model->mesh = Mesh3D::makeBox({0.01f, 0.01f, 0.01f});
+    e->model->mesh = Mesh3D::makeBox({ 0.01f, 0.01f, 0.01f });
     e->model->materials = std::move(materials);
     parent->addChild(e);
     return e;
@@ -175,15 +175,15 @@ struct Phone {
     {
         auto group = Scene3DEntity::make(QStringLiteral("Model"));
         root->addChild(group);
-        body = part(group, "BodyMesh", {caseMaterial(), caseMaterial("Glass")});
-        buttons = part(group, "ButtonsMesh", {caseMaterial()});
-        cameras = part(group, "RearCamerasMesh", {caseMaterial()});
+        body = part(group, "BodyMesh", { caseMaterial(), caseMaterial("Glass") });
+        buttons = part(group, "ButtonsMesh", { caseMaterial() });
+        cameras = part(group, "RearCamerasMesh", { caseMaterial() });
     }
     std::vector<std::vector<Scene3DMaterial>> materials() const
     {
         std::vector<std::vector<Scene3DMaterial>> all;
-        for (const auto &e : {body, buttons, cameras})
-            all.push_back(e->model ? e->model->materials : std::vector<Scene3DMaterial>{});
+        for (const auto &e : { body, buttons, cameras })
+            all.push_back(e->model ? e->model->materials : std::vector<Scene3DMaterial> {});
         return all;
     }
 };
@@ -192,7 +192,7 @@ VXDeviceFinishRenderer::Textures someTextures()
 {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
-    return {Scene3DTexture::make(image), Scene3DTexture::make(image)};
+    return { Scene3DTexture::make(image), Scene3DTexture::make(image) };
 }
 
 const PhysicallyBasedMaterial &pbr(const Scene3DEntity::Pointer &e, std::size_t index)
@@ -206,8 +206,9 @@ TEST(VXDeviceFinishRenderer, ApplyingChangesOnlyBaseColourAndRoughnessOfEveryNam
 {
     Phone phone;
     const auto textures = someTextures();
-    ASSERT_TRUE(VXDeviceFinishRenderer::apply(textures, *phone.root, VXDeviceFinishRenderer::finishSlots("iPhone18ProMax")));
-    for (const auto &e : {phone.body, phone.buttons, phone.cameras}) {
+    ASSERT_TRUE(
+        VXDeviceFinishRenderer::apply(textures, *phone.root, VXDeviceFinishRenderer::finishSlots("iPhone18ProMax")));
+    for (const auto &e : { phone.body, phone.buttons, phone.cameras }) {
         PhysicallyBasedMaterial expected = caseMaterial();
         expected.baseColor = Color::white();
         expected.baseColorTexture = textures.baseColor;
@@ -219,8 +220,8 @@ TEST(VXDeviceFinishRenderer, ApplyingChangesOnlyBaseColourAndRoughnessOfEveryNam
 
     // Two slots of one entity add up.
     Phone other;
-    ASSERT_TRUE(VXDeviceFinishRenderer::apply(textures, *other.root,
-                                              {{"BodyMesh", 0, "Case_Black"}, {"BodyMesh", 1, "Glass"}}));
+    ASSERT_TRUE(VXDeviceFinishRenderer::apply(
+        textures, *other.root, { { "BodyMesh", 0, "Case_Black" }, { "BodyMesh", 1, "Glass" } }));
     EXPECT_EQ(pbr(other.body, 0).baseColorTexture, textures.baseColor);
     EXPECT_EQ(pbr(other.body, 1).baseColorTexture, textures.baseColor);
 }
@@ -235,18 +236,19 @@ TEST(VXDeviceFinishRenderer, ASlotThatDoesNotMatchTheModelChangesNothing)
         std::function<void(Phone &)> change;
     };
     const Case cases[] = {
-        {"no slots", {}, {}},
-        {"second slot's entity missing", {all[0], {"NoSuchMesh", 0, "Case_Black"}, all[2]}, {}},
-        {"no model component", all, [](Phone &p) { p.cameras->model.reset(); }},
-        {"index past the materials", {all[0], {"ButtonsMesh", 1, "Case_Black"}}, {}},
-        {"negative index", {{"BodyMesh", -1, "Case_Black"}}, {}},
-        {"material not physically based", all, [](Phone &p) {
-             UnlitMaterial unlit;
-             unlit.name = QStringLiteral("Case_Black");
-             p.buttons->model->materials = {unlit};
-         }},
-        {"unnamed material", all, [](Phone &p) { p.cameras->model->materials = {caseMaterial("")}; }},
-        {"material of another name", {all[0], {"BodyMesh", 1, "Case_Black"}}, {}},
+        { "no slots", {}, {} },
+        { "second slot's entity missing", { all[0], { "NoSuchMesh", 0, "Case_Black" }, all[2] }, {} },
+        { "no model component", all, [](Phone &p) { p.cameras->model.reset(); } },
+        { "index past the materials", { all[0], { "ButtonsMesh", 1, "Case_Black" } }, {} },
+        { "negative index", { { "BodyMesh", -1, "Case_Black" } }, {} },
+        { "material not physically based", all,
+            [](Phone &p) {
+                UnlitMaterial unlit;
+                unlit.name = QStringLiteral("Case_Black");
+                p.buttons->model->materials = { unlit };
+            } },
+        { "unnamed material", all, [](Phone &p) { p.cameras->model->materials = { caseMaterial("") }; } },
+        { "material of another name", { all[0], { "BodyMesh", 1, "Case_Black" } }, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

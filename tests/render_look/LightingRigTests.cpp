@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,7 +40,7 @@ Scene3DEntity::Pointer modelEntity(const QString &name)
 {
     auto e = Scene3DEntity::make(name);
     e->model.emplace();
-    e->model->mesh = Mesh3D::makeBox({0.1f, 0.1f, 0.1f});
+    e->model->mesh = Mesh3D::makeBox({ 0.1f, 0.1f, 0.1f });
     return e;
 }
 
@@ -54,8 +53,8 @@ std::vector<Scene3DEntity::Pointer> lightingRoots(const Scene3DEntity &root)
     return found;
 }
 
-std::shared_ptr<RenderLightingRig> installedRig(const Scene3DEntity::Pointer &root,
-                                                LightingConfig config = LightingConfig::defaultConfig())
+std::shared_ptr<RenderLightingRig> installedRig(
+    const Scene3DEntity::Pointer &root, LightingConfig config = LightingConfig::defaultConfig())
 {
     auto rig = std::make_shared<RenderLightingRig>(std::move(config));
     rig->install(nullptr, root);
@@ -70,10 +69,10 @@ TEST(RenderLightingRig, InstallAddsOneLightSwitchesTheStudioOffAndStripsPunctual
     auto root = Scene3DEntity::make(QStringLiteral("RenderVolume"));
     auto device = modelEntity(QStringLiteral("Device"));
     root->addChild(device);
-    device->directionalLight = DirectionalLightComponent{};
-    device->pointLight = PointLightComponent{};
+    device->directionalLight = DirectionalLightComponent {};
+    device->pointLight = PointLightComponent {};
     auto lamp = Scene3DEntity::make(QStringLiteral("Lamp"));
-    lamp->spotLight = SpotLightComponent{};
+    lamp->spotLight = SpotLightComponent {};
     device->addChild(lamp);
 
     auto rig = std::make_shared<RenderLightingRig>(LightingConfig::defaultConfig());
@@ -113,12 +112,12 @@ TEST(RenderLightingRig, AnEnvironmentThatCannotBeLoadedFallsBackToDimStudioLight
     broken.close();
     QDir(resources.path()).mkpath(QStringLiteral("empty.skybox"));
 
-    for (const char *name : {"missing", "broken", "empty"}) {
+    for (const char *name : { "missing", "broken", "empty" }) {
         SCOPED_TRACE(name);
         LightingLog log;
         auto root = Scene3DEntity::make(QStringLiteral("RenderVolume"));
-        auto rig = std::make_shared<RenderLightingRig>(LightingConfig{QString::fromLatin1(name), 0.01f, {180, 180, 0}},
-                                                       resources.path());
+        auto rig = std::make_shared<RenderLightingRig>(
+            LightingConfig { QString::fromLatin1(name), 0.01f, { 180, 180, 0 } }, resources.path());
         rig->install(nullptr, root);
         QCoreApplication::processEvents();
 
@@ -128,7 +127,7 @@ TEST(RenderLightingRig, AnEnvironmentThatCannotBeLoadedFallsBackToDimStudioLight
         const LightingDiagnostics diagnostics = rig->diagnostics();
         EXPECT_FALSE(diagnostics.isInstalled);
         EXPECT_FALSE(diagnostics.intensityExponent);
-        EXPECT_EQ(diagnostics.warnings, QStringList{RenderLightingRig::fallbackWarning});
+        EXPECT_EQ(diagnostics.warnings, QStringList { RenderLightingRig::fallbackWarning });
         EXPECT_TRUE(log.messages().join('\n').contains(QStringLiteral("\"%1.skybox\"").arg(QLatin1String(name))));
     }
 }
@@ -141,7 +140,7 @@ TEST(RenderLightingRig, ReceiversGoOnceOnModelEntitiesAndKeepExistingOnes)
     auto screen = modelEntity(QStringLiteral("Screen"));
     auto claimed = modelEntity(QStringLiteral("Claimed"));
     auto otherLight = Scene3DEntity::make(QStringLiteral("OtherLight"));
-    claimed->imageBasedLightReceiver = ImageBasedLightReceiverComponent{otherLight};
+    claimed->imageBasedLightReceiver = ImageBasedLightReceiverComponent { otherLight };
     device->addChild(group);
     group->addChild(screen);
     device->addChild(claimed);
@@ -156,7 +155,7 @@ TEST(RenderLightingRig, ReceiversGoOnceOnModelEntitiesAndKeepExistingOnes)
     LightingLog log;
     rig->addIBLReceivers(*device);
     EXPECT_EQ(log.messages().size(), 1);
-    for (const auto &e : {device, screen}) {
+    for (const auto &e : { device, screen }) {
         ASSERT_TRUE(e->imageBasedLightReceiver) << e->name().toStdString();
         EXPECT_EQ(e->imageBasedLightReceiver->imageBasedLight.lock(), rig->lightingRoot());
     }
@@ -198,10 +197,10 @@ TEST(RenderLightingRig, UpdatesAndRotationsBeforeAndAfterInstall)
     rig->update(LightingConfig::defaultConfig());
     EXPECT_TRUE(log.messages().isEmpty());
 
-    rig->setIBLRotation({0, 90, 0});
-    rig->nudgeIBLRotation({0, 90, 0});
-    EXPECT_EQ(rig->config().eulerDegrees, (Float3{180, 180, 0}));
-    const LightingConfig brighter{QStringLiteral("studio"), 1.5f, {180, 180, 0}};
+    rig->setIBLRotation({ 0, 90, 0 });
+    rig->nudgeIBLRotation({ 0, 90, 0 });
+    EXPECT_EQ(rig->config().eulerDegrees, (Float3 { 180, 180, 0 }));
+    const LightingConfig brighter { QStringLiteral("studio"), 1.5f, { 180, 180, 0 } };
     rig->update(brighter);
     EXPECT_EQ(log.messages().size(), 3);
     EXPECT_EQ(rig->config(), brighter) << "kept for the next install";
@@ -211,12 +210,12 @@ TEST(RenderLightingRig, UpdatesAndRotationsBeforeAndAfterInstall)
     ASSERT_TRUE(rig->lightingRoot());
     EXPECT_FLOAT_EQ(rig->lightingRoot()->imageBasedLight->intensityExponent, 1.5f);
 
-    rig->nudgeIBLRotation({0, 90, 0});
-    EXPECT_EQ(rig->config().eulerDegrees, (Float3{180, 270, 0}));
-    rig->nudgeIBLRotation({0, 180, 0});
-    EXPECT_EQ(rig->config().eulerDegrees, (Float3{180, 450, 0})) << "angles are not wrapped";
+    rig->nudgeIBLRotation({ 0, 90, 0 });
+    EXPECT_EQ(rig->config().eulerDegrees, (Float3 { 180, 270, 0 }));
+    rig->nudgeIBLRotation({ 0, 180, 0 });
+    EXPECT_EQ(rig->config().eulerDegrees, (Float3 { 180, 450, 0 })) << "angles are not wrapped";
 
-    rig->update({QStringLiteral("studio"), 0.5f, {0, 0, 0}});
+    rig->update({ QStringLiteral("studio"), 0.5f, { 0, 0, 0 } });
     EXPECT_FLOAT_EQ(rig->lightingRoot()->imageBasedLight->intensityExponent, 0.5f);
     EXPECT_EQ(rig->lightingRoot()->transform().rotation, Quatf::identity());
 }
@@ -226,9 +225,9 @@ TEST(RenderLightingRig, ExclusiveLightingClearsPunctualLightsAndEnsuresReceivers
     auto root = Scene3DEntity::make(QStringLiteral("RenderVolume"));
     auto rig = installedRig(root);
     auto board = modelEntity(QStringLiteral("Board"));
-    board->pointLight = PointLightComponent{};
+    board->pointLight = PointLightComponent {};
     root->addChild(board);
-    root->environmentLightingConfiguration = EnvironmentLightingConfigurationComponent{1};
+    root->environmentLightingConfiguration = EnvironmentLightingConfigurationComponent { 1 };
 
     rig->enforceExclusiveIBL(*root);
     EXPECT_EQ(root->environmentLightingConfiguration->environmentLightingWeight, 0);

@@ -6,10 +6,8 @@
 #include "render/RenderLightingRig.h"
 
 #include <QCoreApplication>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,8 +19,8 @@ class LookScene : public ::testing::Test
 protected:
     void SetUp() override
     {
-        camera->camera = CameraComponent{CameraProjection::perspective, 40, 2, 0.01f, 10};
-        camera->look({0, 0, 0}, {0, 0, 0.5f});
+        camera->camera = CameraComponent { CameraProjection::perspective, 40, 2, 0.01f, 10 };
+        camera->look({ 0, 0, 0 }, { 0, 0, 0.5f });
         root->addChild(camera);
         rig->install(nullptr, root);
         QCoreApplication::processEvents();
@@ -30,12 +28,12 @@ protected:
     }
 
     Scene3DEntity::Pointer add(const QString &name, std::shared_ptr<const Mesh3D> mesh, Scene3DMaterial material,
-                               const Scene3DEntity::Pointer &parent = {})
+        const Scene3DEntity::Pointer &parent = {})
     {
         auto e = Scene3DEntity::make(name);
         e->model.emplace();
         e->model->mesh = std::move(mesh);
-        e->model->materials = {std::move(material)};
+        e->model->materials = { std::move(material) };
         (parent ? parent : root)->addChild(e);
         return e;
     }
@@ -43,7 +41,7 @@ protected:
     // Renders, or notes that this machine has no OpenGL 3.3 (then the test skips).
     QImage render()
     {
-        const auto result = renderer.submit(*root, *camera, {side, side});
+        const auto result = renderer.submit(*root, *camera, { side, side });
         if (std::holds_alternative<Scene3DRenderError>(result)) {
             noOpenGL = std::get<Scene3DRenderError>(result) == Scene3DRenderError::contextUnavailable;
             if (!noOpenGL)
@@ -51,8 +49,7 @@ protected:
             return {};
         }
         const auto ticket = std::get<Scene3DRenderTicket>(result);
-        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) {
-        }
+        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
         return renderer.readback(ticket).value_or(QImage());
     }
 
@@ -66,13 +63,13 @@ protected:
 #define RENDER_OR_SKIP(image)                                                                                          \
     const QImage image = render();                                                                                     \
     if (noOpenGL)                                                                                                      \
-        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                     \
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                      \
     ASSERT_FALSE(image.isNull())
 
 int distance(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
-           + std::abs(qAlpha(a) - qAlpha(b));
+        + std::abs(qAlpha(a) - qAlpha(b));
 }
 
 double brightness(QRgb c)
@@ -89,11 +86,11 @@ TEST_F(LookScene, ClayAndUIOnlyLookClearlyUnlikeRealistic)
     caseBlack.baseColor = Color::rgba(0.12, 0.12, 0.14);
     caseBlack.metallic = 0.9f;
     caseBlack.roughness = 0.35f;
-    auto device = add(QStringLiteral("Device"), Mesh3D::makeBox({0.16f, 0.24f, 0.02f}), caseBlack);
+    auto device = add(QStringLiteral("Device"), Mesh3D::makeBox({ 0.16f, 0.24f, 0.02f }), caseBlack);
     UnlitMaterial screenMaterial;
     screenMaterial.color = Color::rgba(0, 0.8, 0);
     auto screen = add(QStringLiteral("Screen"), Mesh3D::makePlane(0.08f, 0.12f), screenMaterial, device);
-    screen->setPosition({0, 0, 0.011f});
+    screen->setPosition({ 0, 0, 0.011f });
     rig->addIBLReceivers(*device);
 
     const QPoint body(side / 2, side / 2 + 30); // on the body below the screen
@@ -102,13 +99,15 @@ TEST_F(LookScene, ClayAndUIOnlyLookClearlyUnlikeRealistic)
     RENDER_OR_SKIP(realistic);
     ASSERT_EQ(qAlpha(realistic.pixel(body)), 255);
 
-    RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle::clay, *device, Color::rgba(0.9, 0.9, 0.9), {screen->id()}, true);
+    RenderEngineCore::applyDeviceStyleMaterials(
+        VXDeviceStyle::clay, *device, Color::rgba(0.9, 0.9, 0.9), { screen->id() }, true);
     RENDER_OR_SKIP(clay);
     EXPECT_GT(distance(clay.pixel(body), realistic.pixel(body)), 120);
     EXPECT_GT(brightness(clay.pixel(body)), brightness(realistic.pixel(body)));
     EXPECT_EQ(clay.pixel(centre), realistic.pixel(centre)) << "the screen keeps its own material";
 
-    RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle::uiOnly, *device, Color::rgba(0.9, 0.9, 0.9), {screen->id()}, true);
+    RenderEngineCore::applyDeviceStyleMaterials(
+        VXDeviceStyle::uiOnly, *device, Color::rgba(0.9, 0.9, 0.9), { screen->id() }, true);
     RENDER_OR_SKIP(uiOnly);
     EXPECT_EQ(qAlpha(uiOnly.pixel(body)), 0) << "the body is invisible";
     EXPECT_EQ(uiOnly.pixel(centre), realistic.pixel(centre)) << "only the screen shows";
@@ -121,15 +120,15 @@ TEST_F(LookScene, TheStudioLightsSurfacesFacingUpAndRightMoreThanThoseFacingDown
     matte.specular = 0;
     auto facing = [&](float x, Float3 normal) {
         auto plane = add(QStringLiteral("Plane"), Mesh3D::makePlane(0.06f, 0.06f), matte);
-        plane->setPosition({x, 0, 0});
-        const Float3 z{0, 0, 1};
+        plane->setPosition({ x, 0, 0 });
+        const Float3 z { 0, 0, 1 };
         const Float3 n = normal * (1 / normal.length());
         const Float3 axis = z.cross(n);
         plane->setOrientation(Quatf::axisAngle(axis * (1 / axis.length()), std::acos(z.dot(n))));
         rig->addIBLReceivers(*plane);
     };
-    facing(-0.08f, {-0.6f, -0.6f, 1});
-    facing(0.08f, {0.6f, 0.6f, 1});
+    facing(-0.08f, { -0.6f, -0.6f, 1 });
+    facing(0.08f, { 0.6f, 0.6f, 1 });
 
     RENDER_OR_SKIP(image);
     const int offset = int(std::lround(0.08 / (0.5 * std::tan(20 * M_PI / 180)) * side / 2));

@@ -5,7 +5,6 @@
 #include "render/RenderEngineCore.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace {
@@ -17,7 +16,7 @@ Scene3DEntity::Pointer node(const Scene3DEntity::Pointer &parent, const QString 
     auto e = Scene3DEntity::make(name);
     if (materials) {
         e->model.emplace();
-        e->model->mesh = Mesh3D::makeBox({0.01f, 0.01f, 0.01f});
+        e->model->mesh = Mesh3D::makeBox({ 0.01f, 0.01f, 0.01f });
         for (int i = 0; i < *materials; ++i) {
             PhysicallyBasedMaterial m;
             m.name = QStringLiteral("%1-%2").arg(name).arg(i);
@@ -80,13 +79,13 @@ TEST(DeviceStyleMaterials, EachStylePaintsTheDeviceAndLeavesItsScreenAndCallouts
         std::map<QString, int> painted; // entities not listed keep their materials
     };
     const Case cases[] = {
-        {"realistic", VXDeviceStyle::realistic, true, {}},
-        {"clay", VXDeviceStyle::clay, true, {{"Body", 3}, {"Bare", 1}}},
-        {"clay without overlay", VXDeviceStyle::clay, false, {{"Body", 3}, {"Bare", 1}}},
-        {"UI only", VXDeviceStyle::uiOnly, true, {{"Body", 3}, {"Bare", 1}}},
+        { "realistic", VXDeviceStyle::realistic, true, {} },
+        { "clay", VXDeviceStyle::clay, true, { { "Body", 3 }, { "Bare", 1 } } },
+        { "clay without overlay", VXDeviceStyle::clay, false, { { "Body", 3 }, { "Bare", 1 } } },
+        { "UI only", VXDeviceStyle::uiOnly, true, { { "Body", 3 }, { "Bare", 1 } } },
         // The flat walk reaches below the callout but keeps each list's length.
-        {"UI only without overlay", VXDeviceStyle::uiOnly, false,
-         {{"Body", 3}, {"Bare", 1}, {"CalloutInner", 2}, {"CalloutInnerBare", 0}}},
+        { "UI only without overlay", VXDeviceStyle::uiOnly, false,
+            { { "Body", 3 }, { "Bare", 1 }, { "CalloutInner", 2 }, { "CalloutInnerBare", 0 } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,9 +93,8 @@ TEST(DeviceStyleMaterials, EachStylePaintsTheDeviceAndLeavesItsScreenAndCallouts
         const auto before = device.materials();
         RenderEngineCore::applyDeviceStyleMaterials(c.style, *device.root, clayColor, device.excluded, c.withOverlay);
         EXPECT_TRUE(device.root->isEnabled());
-        const Scene3DMaterial styleMaterial = c.style == VXDeviceStyle::clay
-                                                  ? RenderEngineCore::clayMaterial(clayColor)
-                                                  : RenderEngineCore::uiOnlyMaterial();
+        const Scene3DMaterial styleMaterial = c.style == VXDeviceStyle::clay ? RenderEngineCore::clayMaterial(clayColor)
+                                                                             : RenderEngineCore::uiOnlyMaterial();
         for (const auto &[name, materials] : device.materials()) {
             SCOPED_TRACE(name.toStdString());
             const auto painted = c.painted.find(name);
@@ -129,7 +127,7 @@ TEST(DeviceStyleMaterials, ClayAndUIOnlyMaterialsAreTheDocumentedOnes)
 
 TEST(DeviceStyleMaterials, TheGenericDeviceHidesItsPartsInUIOnlyAndShowsThemAgain)
 {
-    for (const bool rootIsBody : {true, false}) {
+    for (const bool rootIsBody : { true, false }) {
         SCOPED_TRACE(rootIsBody ? "root named GenericDeviceBody" : "body found below the root");
         auto root = node(nullptr, rootIsBody ? QStringLiteral("GenericDeviceBody") : QStringLiteral("Generic"), 1);
         auto body = rootIsBody ? root : node(root, QStringLiteral("GenericDeviceBody"), 1);

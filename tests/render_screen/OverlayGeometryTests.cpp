@@ -27,44 +27,45 @@ void expectNear(Float3 actual, Float3 expected, float tolerance = 1e-6f)
 
 TEST(RotationFromZ, TurnsPlusZOntoTheNormal)
 {
-    EXPECT_EQ(RenderEngineCore::rotationFromZ({0, 0, 1}), Quatf::identity());
-    EXPECT_EQ(RenderEngineCore::rotationFromZ({0, 0, -1}), (Quatf {1, 0, 0, 7.549790e-08f}));
+    EXPECT_EQ(RenderEngineCore::rotationFromZ({ 0, 0, 1 }), Quatf::identity());
+    EXPECT_EQ(RenderEngineCore::rotationFromZ({ 0, 0, -1 }), (Quatf { 1, 0, 0, 7.549790e-08f }));
 
-    const Quatf quarter = RenderEngineCore::rotationFromZ({1, 0, 0});
+    const Quatf quarter = RenderEngineCore::rotationFromZ({ 1, 0, 0 });
     EXPECT_NEAR(quarter.y, std::sin(pi / 4), 1e-6f);
     EXPECT_NEAR(quarter.w, std::cos(pi / 4), 1e-6f);
     EXPECT_NEAR(quarter.x, 0, 1e-7f);
     EXPECT_NEAR(quarter.z, 0, 1e-7f);
 
-    for (const Float3 normal : {Float3 {0, 1, 0}, Float3 {1, 0, 0}, Float3 {0.6f, 0, -0.8f}, Float3 {0, 0.8f, 0.6f}}) {
+    for (const Float3 normal :
+        { Float3 { 0, 1, 0 }, Float3 { 1, 0, 0 }, Float3 { 0.6f, 0, -0.8f }, Float3 { 0, 0.8f, 0.6f } }) {
         SCOPED_TRACE(normal.x * 10 + normal.y * 100 + normal.z);
-        expectNear(RenderEngineCore::rotationFromZ(normal).act({0, 0, 1}), normal, 1e-5f);
+        expectNear(RenderEngineCore::rotationFromZ(normal).act({ 0, 0, 1 }), normal, 1e-5f);
     }
 }
 
 TEST(OverlayPlaneGeometry, ShapesAndPlacesThePlaneFromTheConfiguration)
 {
     Config config;
-    config.size = {0.07f, 0.15f};
+    config.size = { 0.07f, 0.15f };
     config.overscanFactor = 1.02f;
     config.cornerRadiusFactor = 0.1f;
-    config.positionOffset = {0, 0.01f, 0.002f};
-    config.normalAxis = {0, 0, 1};
+    config.positionOffset = { 0, 0.01f, 0.002f };
+    config.normalAxis = { 0, 0, 1 };
     config.zOffset = 0.001f;
     ScreenOverlayGeometry g = ScreenOverlayGeometry::from(config);
     EXPECT_NEAR(g.width, 0.0714f, 1e-7f);
     EXPECT_NEAR(g.height, 0.153f, 1e-7f);
     EXPECT_NEAR(g.cornerRadius, 0.00714f, 1e-7f); // the shorter side decides
-    expectNear(g.translation, {0, 0.01f, 0.003f});
+    expectNear(g.translation, { 0, 0.01f, 0.003f });
     EXPECT_EQ(g.rotation, Quatf::identity());
-    EXPECT_EQ(g.scale, (Float3 {-1, 1, 1}));
+    EXPECT_EQ(g.scale, (Float3 { -1, 1, 1 }));
 
     config.cornerRadiusFactor = 0;
     config.flipHorizontal = true;
     config.flipVertical = true;
     g = ScreenOverlayGeometry::from(config);
     EXPECT_EQ(g.cornerRadius, 0);
-    EXPECT_EQ(g.scale, (Float3 {1, -1, 1}));
+    EXPECT_EQ(g.scale, (Float3 { 1, -1, 1 }));
     const auto bounds = g.makeMesh()->bounds();
     EXPECT_NEAR(bounds.max.x - bounds.min.x, 0.0714f, 1e-6f);
     EXPECT_NEAR(bounds.max.y - bounds.min.y, 0.153f, 1e-6f);
@@ -80,10 +81,10 @@ TEST(OverlayPlaneGeometry, CatalogScreensSitWhereTheirConfigurationsSay)
     };
     const Case cases[] = {
         // Faces up the model's y axis; mirrored in x (no horizontal flip) and in y.
-        {"iPhone15ProMax", {0, 0.0067f, 0}, {-1, -1, 1}, {0, 1, 0}},
-        {"iPhone16", {0, 0.0067f, 0}, {-1, -1, 1}, {0, 1, 0}},
-        {"iPadPro129", {0, 0, 0.0077f}, {1, 1, 1}, {0, 0, 1}},
-        {"AppleWatchUltra", {0, -0.007f, 0.0322f}, {1, 1, 1}, {0, 0, 1}},
+        { "iPhone15ProMax", { 0, 0.0067f, 0 }, { -1, -1, 1 }, { 0, 1, 0 } },
+        { "iPhone16", { 0, 0.0067f, 0 }, { -1, -1, 1 }, { 0, 1, 0 } },
+        { "iPadPro129", { 0, 0, 0.0077f }, { 1, 1, 1 }, { 0, 0, 1 } },
+        { "AppleWatchUltra", { 0, -0.007f, 0.0322f }, { 1, 1, 1 }, { 0, 0, 1 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.asset);
@@ -91,17 +92,17 @@ TEST(OverlayPlaneGeometry, CatalogScreensSitWhereTheirConfigurationsSay)
         const ScreenOverlayGeometry g = ScreenOverlayGeometry::from(config);
         expectNear(g.translation, c.translation);
         EXPECT_EQ(g.scale, c.scale);
-        expectNear(g.rotation.act({0, 0, 1}), c.facing, 1e-6f);
+        expectNear(g.rotation.act({ 0, 0, 1 }), c.facing, 1e-6f);
         EXPECT_NEAR(g.width, config.size.x * config.overscanFactor, 1e-7f);
     }
     // The laptop's lid normal is not of unit length: the push follows it as it stands.
     const Config mac = VXModelTransforms::overlayPlaneConfig(QStringLiteral("MacbookPro16"));
-    expectNear(ScreenOverlayGeometry::from(mac).translation, {0, 0.67f * 0.233f, 0.184f - 0.33f * 0.233f});
+    expectNear(ScreenOverlayGeometry::from(mac).translation, { 0, 0.67f * 0.233f, 0.184f - 0.33f * 0.233f });
 }
 
 TEST(ScreenEntityLookup, SearchesTheFourNamesInOrderElseTheDeviceItself)
 {
-    const char *names[] = {"display", "screen", "Screen", "Display"};
+    const char *names[] = { "display", "screen", "Screen", "Display" };
     for (int first = 0; first < 4; ++first) {
         SCOPED_TRACE(names[first]);
         auto device = Scene3DEntity::make("device");
@@ -132,7 +133,7 @@ TEST(OverlaySignature, UpperHalfFollowsGeometryLowerHalfTextureAndFlips)
     moved.cornerRadiusFactor += 0.01f;
     EXPECT_NE(ScreenOverlaySignature::geometryHash(moved), geometry);
     Config turned = config;
-    turned.normalAxis = {0, 1, 0};
+    turned.normalAxis = { 0, 1, 0 };
     turned.flipHorizontal = !config.flipHorizontal;
     EXPECT_EQ(ScreenOverlaySignature::geometryHash(turned), geometry); // outside the geometry half
 

@@ -20,7 +20,7 @@ TEST_F(ScreenPixels, SolidScreenshotOnThePlaneShowsItsColour)
     camera->camera = CameraComponent {};
     camera->camera->projection = CameraProjection::orthographic;
     camera->camera->viewHeight = 0.2f;
-    camera->look({0, 0, 0}, {0, 0, 0.3f});
+    camera->look({ 0, 0, 0 }, { 0, 0, 0.3f });
     root->addChild(camera);
 
     Scene3DRenderer renderer;

@@ -62,7 +62,7 @@ protected:
         return model;
     }
 
-    QUrl writeImage(const QString &name, QColor color, QSize size = {8, 16})
+    QUrl writeImage(const QString &name, QColor color, QSize size = { 8, 16 })
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(color);

@@ -85,10 +85,10 @@ TEST_F(ScreenTextures, ScreenshotsThatCannotBeReadGiveNoTextureAndCacheNothing)
         const char *name;
         QUrl url;
     } cases[] = {
-        {"missing file", QUrl::fromLocalFile(folder.filePath("gone.png"))},
-        {"not an image", writeBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\nthis is not a picture", 30))},
-        {"empty file", writeBytes("empty.jpg", {})},
-        {"not a local file", QUrl("https://example.com/shot.png")},
+        { "missing file", QUrl::fromLocalFile(folder.filePath("gone.png")) },
+        { "not an image", writeBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\nthis is not a picture", 30)) },
+        { "empty file", writeBytes("empty.jpg", {}) },
+        { "not a local file", QUrl("https://example.com/shot.png") },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +238,7 @@ TEST_F(ScreenTextures, ApplyWritesOnlyWhatChanged)
     ASSERT_TRUE(board->lastOverlaySignatureForModel.contains(model->id()));
     const auto config = model->effectiveOverlayConfig();
     EXPECT_EQ(plane->transform().scale,
-        (Float3 {config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1}));
+        (Float3 { config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1 }));
 
     // Unchanged: the material is left as it stands (a mark on it survives).
     std::get<UnlitMaterial>(plane->model->materials.front()).name = QStringLiteral("mark");
@@ -276,8 +276,8 @@ TEST_F(ScreenTextures, ApplyFlipsFollowTheConfiguration)
     const struct {
         bool h, v;
         Float3 scale;
-    } cases[]
-        = {{false, false, {-1, 1, 1}}, {true, false, {1, 1, 1}}, {false, true, {-1, -1, 1}}, {true, true, {1, -1, 1}}};
+    } cases[] = { { false, false, { -1, 1, 1 } }, { true, false, { 1, 1, 1 } }, { false, true, { -1, -1, 1 } },
+        { true, true, { 1, -1, 1 } } };
     for (const auto &c : cases) {
         config.flipHorizontal = c.h;
         config.flipVertical = c.v;
@@ -334,13 +334,13 @@ TEST(UnlitMaterialProbes, ReportTheKindAndBlendingOfTheFirstMaterial)
     ModelComponent component;
     EXPECT_TRUE(RenderEngineCore::needsUnlitMaterial(component));
     EXPECT_FALSE(RenderEngineCore::isTransparentUnlit(component));
-    component.materials = {PhysicallyBasedMaterial {}, UnlitMaterial {}};
+    component.materials = { PhysicallyBasedMaterial {}, UnlitMaterial {} };
     EXPECT_TRUE(RenderEngineCore::needsUnlitMaterial(component));
     EXPECT_FALSE(RenderEngineCore::isTransparentUnlit(component));
     UnlitMaterial clear;
     clear.blending = Scene3DBlending::transparent;
     clear.opacity = 0;
-    component.materials = {clear};
+    component.materials = { clear };
     EXPECT_FALSE(RenderEngineCore::needsUnlitMaterial(component));
     EXPECT_TRUE(RenderEngineCore::isTransparentUnlit(component));
 }
@@ -349,24 +349,24 @@ TEST(UnlitMaterialSearch, FindsAnUnlitSlotOutsideTheExcludedSubtrees)
 {
     auto root = Scene3DEntity::make("device");
     auto body = Scene3DEntity::make("body");
-    body->model = ModelComponent {nullptr, {PhysicallyBasedMaterial {}, PhysicallyBasedMaterial {}}, {}};
+    body->model = ModelComponent { nullptr, { PhysicallyBasedMaterial {}, PhysicallyBasedMaterial {} }, {} };
     auto plane = Scene3DEntity::make("OverlayPlane");
-    plane->model = ModelComponent {nullptr, {UnlitMaterial {}}, {}};
+    plane->model = ModelComponent { nullptr, { UnlitMaterial {} }, {} };
     auto planeChild = Scene3DEntity::make("under the plane");
-    planeChild->model = ModelComponent {nullptr, {UnlitMaterial {}}, {}};
+    planeChild->model = ModelComponent { nullptr, { UnlitMaterial {} }, {} };
     plane->addChild(planeChild);
     root->addChild(body);
     body->addChild(plane);
 
     bool found = false;
-    RenderEngineCore::findUnlitMaterial(*root, found, {plane->id()}, nullptr);
+    RenderEngineCore::findUnlitMaterial(*root, found, { plane->id() }, nullptr);
     EXPECT_FALSE(found) << "the excluded plane's subtree is skipped";
     RenderEngineCore::findUnlitMaterial(*root, found, {}, nullptr);
     EXPECT_TRUE(found);
 
     body->model->materials[1] = UnlitMaterial {};
     found = false;
-    RenderEngineCore::findUnlitMaterial(*root, found, {plane->id()}, nullptr);
+    RenderEngineCore::findUnlitMaterial(*root, found, { plane->id() }, nullptr);
     EXPECT_TRUE(found) << "a later slot counts too";
 }
 
@@ -386,5 +386,5 @@ TEST(DeviceExclusionSet, HoldsTheOverlayPlaneAndTheCalloutEntitiesOfThatDeviceOn
     state.borderEntities.insert(QUuid::createUuid(), border);
     board.calloutStateForModel.insert(device, state);
     EXPECT_EQ(RenderEngineCore::deviceExclusionSet(board, device),
-        (QSet<std::uint64_t> {plane->id(), card->id(), border->id()}));
+        (QSet<std::uint64_t> { plane->id(), card->id(), border->id() }));
 }

@@ -43,18 +43,21 @@ struct TransformCase {
 TEST(DeviceTargetTransform, MirrorsThePoseInXAndAppliesTheAssetsBaseValues)
 {
     const TransformCase cases[] = {
-        {"neutral pose of a phone", "iPhone15ProMax", {1, 1, 1}, {}, {}, {1, 1, 1}, Quatf::identity(), {}},
-        {"laptop base scale", "MacbookPro16", {1, 1, 1}, {}, {}, {0.6f, 0.6f, 0.6f}, Quatf::identity(), {}},
-        {"generic base scale times the user's", "Generic", {2, 1, 0.5f}, {}, {}, {1.3f, 0.65f, 0.325f},
-            Quatf::identity(), {}},
-        {"tablet base scale", "iPadPro129", {1, 1, 1}, {}, {}, {0.5f, 0.5f, 0.5f}, Quatf::identity(), {}},
-        {"unknown asset: the user's values alone", "NoSuchDevice", {1.5f, 1.5f, 1.5f}, {}, {}, {1.5f, 1.5f, 1.5f},
-            Quatf::identity(), {}},
-        {"only the x offset changes sign", "iPhone15ProMax", {1, 1, 1}, {}, {0.1f, 0.2f, 0.3f}, {1, 1, 1},
-            Quatf::identity(), {-0.1f, 0.2f, 0.3f}},
-        {"y angle changes sign", "iPhone15ProMax", {1, 1, 1}, {0, pi / 2, 0}, {}, {1, 1, 1}, {0, -s45, 0, s45}, {}},
-        {"x angle keeps its sign", "iPhone15ProMax", {1, 1, 1}, {pi / 2, 0, 0}, {}, {1, 1, 1}, {s45, 0, 0, s45}, {}},
-        {"z angle changes sign", "iPhone15ProMax", {1, 1, 1}, {0, 0, pi / 2}, {}, {1, 1, 1}, {0, 0, -s45, s45}, {}},
+        { "neutral pose of a phone", "iPhone15ProMax", { 1, 1, 1 }, {}, {}, { 1, 1, 1 }, Quatf::identity(), {} },
+        { "laptop base scale", "MacbookPro16", { 1, 1, 1 }, {}, {}, { 0.6f, 0.6f, 0.6f }, Quatf::identity(), {} },
+        { "generic base scale times the user's", "Generic", { 2, 1, 0.5f }, {}, {}, { 1.3f, 0.65f, 0.325f },
+            Quatf::identity(), {} },
+        { "tablet base scale", "iPadPro129", { 1, 1, 1 }, {}, {}, { 0.5f, 0.5f, 0.5f }, Quatf::identity(), {} },
+        { "unknown asset: the user's values alone", "NoSuchDevice", { 1.5f, 1.5f, 1.5f }, {}, {}, { 1.5f, 1.5f, 1.5f },
+            Quatf::identity(), {} },
+        { "only the x offset changes sign", "iPhone15ProMax", { 1, 1, 1 }, {}, { 0.1f, 0.2f, 0.3f }, { 1, 1, 1 },
+            Quatf::identity(), { -0.1f, 0.2f, 0.3f } },
+        { "y angle changes sign", "iPhone15ProMax", { 1, 1, 1 }, { 0, pi / 2, 0 }, {}, { 1, 1, 1 }, { 0, -s45, 0, s45 },
+            {} },
+        { "x angle keeps its sign", "iPhone15ProMax", { 1, 1, 1 }, { pi / 2, 0, 0 }, {}, { 1, 1, 1 },
+            { s45, 0, 0, s45 }, {} },
+        { "z angle changes sign", "iPhone15ProMax", { 1, 1, 1 }, { 0, 0, pi / 2 }, {}, { 1, 1, 1 }, { 0, 0, -s45, s45 },
+            {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,17 +78,18 @@ TEST(DeviceTargetTransform, ComposesZThenYThenXWithTheMirroredAngles)
 {
     const float a = 0.4f, b = -0.7f, c = 1.1f;
     VXModelInstance model(QStringLiteral("iPhone17ProMax"));
-    model.setRotationEuler({a, b, c});
+    model.setRotationEuler({ a, b, c });
     const Quatf rotation = RenderEngineCore::targetTransform(model).rotation;
 
-    const Quatf expected = about({0, 0, 1}, -c) * about({0, 1, 0}, -b) * about({1, 0, 0}, a);
+    const Quatf expected = about({ 0, 0, 1 }, -c) * about({ 0, 1, 0 }, -b) * about({ 1, 0, 0 }, a);
     expectNear(rotation, expected);
     // Any other order gives another rotation.
-    const Quatf xyz = about({1, 0, 0}, a) * about({0, 1, 0}, -b) * about({0, 0, 1}, -c);
+    const Quatf xyz = about({ 1, 0, 0 }, a) * about({ 0, 1, 0 }, -b) * about({ 0, 0, 1 }, -c);
     EXPECT_LT(std::fabs(rotation.dot(xyz)), 0.999f);
     // The x axis turned this way is where the composed rotation sends it.
-    const Float3 turned = rotation.act({1, 0, 0});
-    const Float3 stepwise = about({0, 0, 1}, -c).act(about({0, 1, 0}, -b).act(about({1, 0, 0}, a).act({1, 0, 0})));
+    const Float3 turned = rotation.act({ 1, 0, 0 });
+    const Float3 stepwise
+        = about({ 0, 0, 1 }, -c).act(about({ 0, 1, 0 }, -b).act(about({ 1, 0, 0 }, a).act({ 1, 0, 0 })));
     EXPECT_NEAR(turned.x, stepwise.x, 1e-5f);
     EXPECT_NEAR(turned.y, stepwise.y, 1e-5f);
     EXPECT_NEAR(turned.z, stepwise.z, 1e-5f);
@@ -94,15 +98,15 @@ TEST(DeviceTargetTransform, ComposesZThenYThenXWithTheMirroredAngles)
 TEST(DeviceProjection, CameraSitsAtTheLookAtPointPlusTheDistanceAlongZ)
 {
     RegisteredBoard board;
-    board.textureSize = {1290, 2796};
-    EXPECT_EQ(RenderEngineCore::deviceProjection(board, 10, 1270).cameraPosition, (Float3 {0, 0, 0.3f}));
+    board.textureSize = { 1290, 2796 };
+    EXPECT_EQ(RenderEngineCore::deviceProjection(board, 10, 1270).cameraPosition, (Float3 { 0, 0, 0.3f }));
 
-    board.cameraDesc.lookAt = {0, 0.1f, 0};
+    board.cameraDesc.lookAt = { 0, 0.1f, 0 };
     board.cameraProjection = CameraProjectionMode::orthographic;
     board.perspectiveFOVDeg = 28;
     board.orthoHeight = 0.25f;
     const CanvasDeviceProjection p = RenderEngineCore::deviceProjection(board, 10, 1270);
-    EXPECT_EQ(p.cameraPosition, (Float3 {0, 0.1f, 0.3f}));
+    EXPECT_EQ(p.cameraPosition, (Float3 { 0, 0.1f, 0.3f }));
     EXPECT_FALSE(p.isPerspective);
     EXPECT_EQ(p.fieldOfViewDegrees, 28);
     EXPECT_EQ(p.verticalExtent, 0.25f);

@@ -50,8 +50,8 @@ protected:
 TEST(TimingCurve, FollowsTheCubicThroughItsControlPointsAndOvershoots)
 {
     const Scene3DTimingFunction curve = Scene3DEntity::animateTransformTiming();
-    EXPECT_EQ(curve.control1, (Float2 {0.3f, 1.32f}));
-    EXPECT_EQ(curve.control2, (Float2 {0.5f, 1.0f}));
+    EXPECT_EQ(curve.control1, (Float2 { 0.3f, 1.32f }));
+    EXPECT_EQ(curve.control2, (Float2 { 0.5f, 1.0f }));
     // Points of the curve itself, by its parameter: time and value of the Bézier.
     const auto bezier = [](double a, double b, double s) {
         const double r = 1 - s;
@@ -73,8 +73,8 @@ TEST(TimingCurve, FollowsTheCubicThroughItsControlPointsAndOvershoots)
 
 TEST_F(TransformAnimation, ShowsTheEasedTransformWhileRunningAndLandsOnTheTarget)
 {
-    device->setTransform({{0, 0, 0}, Quatf::identity(), {1, 1, 1}});
-    const Scene3DTransform target {{1, 2, 0}, Quatf::axisAngle({0, 1, 0}, pi / 2), {2, 2, 2}};
+    device->setTransform({ { 0, 0, 0 }, Quatf::identity(), { 1, 1, 1 } });
+    const Scene3DTransform target { { 1, 2, 0 }, Quatf::axisAngle({ 0, 1, 0 }, pi / 2), { 2, 2, 2 } };
     device->animateTransform(target, nullptr, 0.6);
     EXPECT_TRUE(device->isAnimatingTransform());
     // Nothing moves before the scene is drawn; the first draw starts the move.
@@ -84,9 +84,9 @@ TEST_F(TransformAnimation, ShowsTheEasedTransformWhileRunningAndLandsOnTheTarget
 
     advance(0.3);
     const float eased = float(Scene3DEntity::animateTransformTiming().value(0.5));
-    expectNear(device->transform().translation, {eased, 2 * eased, 0});
-    expectNear(device->transform().scale, {1 + eased, 1 + eased, 1 + eased});
-    const Float3 forward = device->transform().rotation.act({0, 0, 1});
+    expectNear(device->transform().translation, { eased, 2 * eased, 0 });
+    expectNear(device->transform().scale, { 1 + eased, 1 + eased, 1 + eased });
+    const Float3 forward = device->transform().rotation.act({ 0, 0, 1 });
     EXPECT_NEAR(std::atan2(forward.x, forward.z), eased * pi / 2, 1e-4f);
 
     advance(0.31);
@@ -98,54 +98,54 @@ TEST_F(TransformAnimation, ShowsTheEasedTransformWhileRunningAndLandsOnTheTarget
 
 TEST_F(TransformAnimation, NewMoveReplacesTheRunningOneFromWhereItStands)
 {
-    device->animateTransform({{1, 0, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0.6);
+    device->animateTransform({ { 1, 0, 0 }, Quatf::identity(), { 1, 1, 1 } }, nullptr, 0.6);
     render();
     advance(0.15);
     const Float3 reached = device->transform().translation;
     ASSERT_GT(reached.x, 0.1f);
 
-    device->animateTransform({{0, 1, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0.6);
+    device->animateTransform({ { 0, 1, 0 }, Quatf::identity(), { 1, 1, 1 } }, nullptr, 0.6);
     render();
     expectNear(device->transform().translation, reached);
     advance(0.3);
     const float eased = float(Scene3DEntity::animateTransformTiming().value(0.5));
-    expectNear(device->transform().translation, reached + (Float3 {0, 1, 0} - reached) * eased);
+    expectNear(device->transform().translation, reached + (Float3 { 0, 1, 0 } - reached) * eased);
     advance(0.31);
-    EXPECT_EQ(device->transform().translation, (Float3 {0, 1, 0}));
+    EXPECT_EQ(device->transform().translation, (Float3 { 0, 1, 0 }));
 }
 
 TEST_F(TransformAnimation, PlacementStopsARunningMove)
 {
-    device->animateTransform({{1, 0, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0.6);
+    device->animateTransform({ { 1, 0, 0 }, Quatf::identity(), { 1, 1, 1 } }, nullptr, 0.6);
     render();
     advance(0.1);
-    device->setTransform({{0, 0, 5}, Quatf::identity(), {1, 1, 1}});
+    device->setTransform({ { 0, 0, 5 }, Quatf::identity(), { 1, 1, 1 } });
     EXPECT_FALSE(device->isAnimatingTransform());
     advance(0.6);
-    EXPECT_EQ(device->transform().translation, (Float3 {0, 0, 5}));
+    EXPECT_EQ(device->transform().translation, (Float3 { 0, 0, 5 }));
 }
 
 TEST_F(TransformAnimation, TargetWithoutReferenceIsInWorldSpace)
 {
-    root->setTransform({{10, 0, 0}, Quatf::identity(), {2, 2, 2}});
-    device->animateTransform({{12, 4, 0}, Quatf::identity(), {2, 2, 2}}, nullptr, 0.6);
+    root->setTransform({ { 10, 0, 0 }, Quatf::identity(), { 2, 2, 2 } });
+    device->animateTransform({ { 12, 4, 0 }, Quatf::identity(), { 2, 2, 2 } }, nullptr, 0.6);
     render();
     advance(0.6);
-    expectNear(device->transform().translation, {1, 2, 0});
-    expectNear(device->transform().scale, {1, 1, 1});
-    expectNear(device->worldMatrix().transformPoint({}), {12, 4, 0});
+    expectNear(device->transform().translation, { 1, 2, 0 });
+    expectNear(device->transform().scale, { 1, 1, 1 });
+    expectNear(device->worldMatrix().transformPoint({}), { 12, 4, 0 });
 
     // Relative to the parent, the target is the local transform as it stands.
-    device->animateTransform({{3, 0, 0}, Quatf::identity(), {1, 1, 1}}, root.get(), 0.6);
+    device->animateTransform({ { 3, 0, 0 }, Quatf::identity(), { 1, 1, 1 } }, root.get(), 0.6);
     render();
     advance(0.6);
-    expectNear(device->transform().translation, {3, 0, 0});
+    expectNear(device->transform().translation, { 3, 0, 0 });
 }
 
 TEST_F(TransformAnimation, MoveOfNoLengthLandsAtTheNextDraw)
 {
-    device->animateTransform({{0, 3, 0}, Quatf::identity(), {1, 1, 1}}, nullptr, 0);
+    device->animateTransform({ { 0, 3, 0 }, Quatf::identity(), { 1, 1, 1 } }, nullptr, 0);
     render();
-    EXPECT_EQ(device->transform().translation, (Float3 {0, 3, 0}));
+    EXPECT_EQ(device->transform().translation, (Float3 { 0, 3, 0 }));
     EXPECT_FALSE(device->isAnimatingTransform());
 }
