@@ -38,8 +38,14 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
-// Artboards of one phone size in a row, standing in for what a person would add.
-void addPlainArtboards(VXCanvasViewModel &viewModel, int count)
+bool isOnScreen(const QWidget &widget)
+{
+    return widget.isVisible() && widget.windowHandle() && widget.windowHandle()->isExposed();
+}
+
+} // namespace
+
+void AutomationScript::addPlainArtboards(VXCanvasViewModel &viewModel, int count)
 {
     VXCanvasViewModel::ArtboardList artboards;
     const auto first = viewModel.artboards().size();
@@ -52,13 +58,6 @@ void addPlainArtboards(VXCanvasViewModel &viewModel, int count)
     }
     viewModel.appendArtboards(artboards);
 }
-
-bool isOnScreen(const QWidget &widget)
-{
-    return widget.isVisible() && widget.windowHandle() && widget.windowHandle()->isExposed();
-}
-
-} // namespace
 
 QStringList AutomationScript::stepsFromEnvironment()
 {

@@ -6,6 +6,7 @@
 
 class DocumentDialogs;
 class GlimmetApp;
+class VXCanvasViewModel;
 
 // Steps that drive the running application without a person, read from the environment
 // variable GLIMMET_AUTOMATION ("new;add-artboards:3;save-as:/tmp/A.glimmet;quit"). The
@@ -24,6 +25,9 @@ public:
     [[nodiscard]] static QStringList stepsFromEnvironment();
     // Dialogs that never wait for a person: errors go to standard error, choices cancel.
     [[nodiscard]] static std::shared_ptr<DocumentDialogs> dialogs();
+    // Artboards of one phone size in a row after the last one, standing in for what a
+    // person would add, as an edit of the document.
+    static void addPlainArtboards(VXCanvasViewModel &viewModel, int count);
 
     AutomationScript(GlimmetApp &app, QStringList steps, QObject *parent = nullptr);
 

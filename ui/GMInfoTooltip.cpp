@@ -82,14 +82,8 @@ void GMInfoTooltip::buildPopover()
         column->addWidget(message);
     }
     if (m_config.learnMoreText && m_config.learnMoreURL) {
-        auto *link = new QLabel(m_popover);
-        link->setObjectName(QStringLiteral("infoTooltip.learnMore"));
-        link->setTextFormat(Qt::RichText);
-        link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                          .arg(m_config.learnMoreURL->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                              m_config.learnMoreText->toHtmlEscaped()));
-        link->setOpenExternalLinks(true);
-        column->addWidget(link);
+        column->addWidget(m_popover->makeLearnMoreLink(
+            QStringLiteral("infoTooltip.learnMore"), *m_config.learnMoreText, *m_config.learnMoreURL));
     }
 }
 

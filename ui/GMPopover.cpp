@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
 #include <algorithm>
 
 GMPopover::GMPopover(QWidget *anchor)
@@ -82,4 +84,15 @@ bool GMPopover::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+QLabel *GMPopover::makeLearnMoreLink(const QString &objectName, const QString &text, const QUrl &url)
+{
+    auto *link = new QLabel(this);
+    link->setObjectName(objectName);
+    link->setTextFormat(Qt::RichText);
+    link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                      .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped()));
+    link->setOpenExternalLinks(true);
+    return link;
 }

@@ -3,6 +3,9 @@
 #include <QFrame>
 #include <QPointer>
 
+class QLabel;
+class QUrl;
+
 // A small floating panel opened at one edge of a widget, which stays while the pointer
 // moves and takes clicks; a click outside it or the Escape key closes it. The content is
 // the caller's layout.
@@ -19,6 +22,8 @@ public:
     // The popover's frame for an anchor rectangle and size, in global coordinates,
     // kept inside `area`.
     [[nodiscard]] static QRect frameFor(const QRect &anchor, QSize size, Qt::Edge edge, const QRect &area);
+    // A "learn more" link for the popover's content, opened in the user's browser.
+    [[nodiscard]] QLabel *makeLearnMoreLink(const QString &objectName, const QString &text, const QUrl &url);
 
 signals:
     // Closed by a click outside or the Escape key, not by the owner.

@@ -82,13 +82,8 @@ void GMTooltip::buildPopover()
     message->setForegroundRole(QPalette::PlaceholderText);
     text->addWidget(message);
     if (m_config.learnMoreText && m_config.learnMoreURL) {
-        auto *link = new QLabel(m_popover);
-        link->setObjectName(QStringLiteral("tooltip.learnMore"));
-        link->setTextFormat(Qt::RichText);
-        link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                          .arg(m_config.learnMoreURL->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                              m_config.learnMoreText->toHtmlEscaped()));
-        link->setOpenExternalLinks(true);
+        QLabel *link = m_popover->makeLearnMoreLink(
+            QStringLiteral("tooltip.learnMore"), *m_config.learnMoreText, *m_config.learnMoreURL);
         link->setContentsMargins(0, 8, 0, 0);
         text->addWidget(link);
     }
