@@ -11,6 +11,7 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/LiveCompositor.h"
 #include "render/MultiOverlayKey.h"
+#include "render/OverlayRenderer.h"
 #include "render/OverlayTextureFactory.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngine.h"
@@ -72,7 +73,7 @@ void BM_CompositeFullSizeBoard(benchmark::State &state)
     board.basePixelSize = QSizeF(boardPixels);
     board.textureSize = boardPixels;
     board.textBlocks = boardTexts(0);
-    const MultiOverlayKey key = RenderEngineCore::overlayKey(board);
+    const MultiOverlayKey key = OverlayRenderer::overlayKey(board);
     const QImage render = deviceRender();
     const LiveCompositor compositor;
     const QUuid id = QUuid::createUuid();

@@ -3,6 +3,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "render/ArtboardImageStore.h"
+#include "render/BoardRegistry.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
@@ -106,8 +107,7 @@ void RenderEngine::invalidateScreenImage(const QUuid &modelID, const QUuid &artb
 
 void RenderEngine::syncPreset(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation)
 {
-    m_core->withState(
-        [&](RenderEngineState &state) { RenderEngineCore::syncPreset(state, *artboard, disableAnimation); });
+    m_core->withState([&](RenderEngineState &state) { BoardRegistry::syncPreset(state, *artboard, disableAnimation); });
     m_core->setLastActiveTime(m_core->mediaTime());
 }
 

@@ -234,11 +234,6 @@ void RenderEngineCore::markDirty(const QUuid &artboardID)
     d->loop.markDirty(artboardID);
 }
 
-void RenderEngineCore::enqueueDirty(RenderEngineState &state, const QUuid &artboardID)
-{
-    FrameDispatcher::enqueueDirty(state, artboardID);
-}
-
 void RenderEngineCore::completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID)
 {
     d->frames.completeRenderPass(state, board, boardID);
@@ -306,16 +301,6 @@ QSize RenderEngineCore::effectivePixelSize(const RegisteredBoard &board)
     return d->registry.effectivePixelSize(board);
 }
 
-void RenderEngineCore::setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs)
-{
-    BoardRegistry::setRenderScaleOverride(state, scale, artboardIDs);
-}
-
-void RenderEngineCore::syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation)
-{
-    BoardRegistry::syncPreset(state, artboard, disableAnimation);
-}
-
 void RenderEngineCore::registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID)
 {
     d->registry.registerBoard(artboard, documentID);
@@ -356,29 +341,6 @@ void RenderEngineCore::setSpanNeighborAspects(
 void RenderEngineCore::refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID)
 {
     d->spans.refreshSpanExtents(board, artboardID);
-}
-
-bool RenderEngineCore::applySpanSources(RenderEngineState &state, const QUuid &artboardID,
-    const std::optional<QUuid> &left, const std::optional<QUuid> &right)
-{
-    return BoardSpans::applySpanSources(state, artboardID, left, right);
-}
-
-std::optional<QUuid> RenderEngineCore::spanDependentID(
-    const QUuid &boardID, const RegisteredBoard &board, const QUuid &source)
-{
-    return BoardSpans::spanDependentID(boardID, board, source);
-}
-
-QList<QUuid> RenderEngineCore::spanLinkedBoardIDs(const RenderEngineState &state, const QList<QUuid> &artboardIDs)
-{
-    return BoardSpans::spanLinkedBoardIDs(state, artboardIDs);
-}
-
-QHash<QUuid, RenderEngineCore::SpanSourcePair> RenderEngineCore::spanSources(
-    const RenderEngineState &state, const QList<QUuid> &artboardIDs)
-{
-    return BoardSpans::spanSources(state, artboardIDs);
 }
 
 SpanCompositeLayout RenderEngineCore::spanCompositeLayout(
@@ -499,12 +461,6 @@ void RenderEngineCore::composeExportImage(const QUuid &artboardID, bool includeB
     d->compositor.composeExportImage(artboardID, includeBackground, includeTextAndImages, scale, std::move(completion));
 }
 
-std::variant<QImage, LiveExportError> RenderEngineCore::fitExportImage(
-    const QImage &image, const QString &boardName, double width, double height)
-{
-    return BoardCompositor::fitExportImage(image, boardName, width, height);
-}
-
 // Settled frames for export
 
 Cancellable RenderEngineCore::waitForSettledFrames(
@@ -513,35 +469,12 @@ Cancellable RenderEngineCore::waitForSettledFrames(
     return d->settling.waitForSettledFrames(artboardIDs, timeout, std::move(completion));
 }
 
-QHash<QUuid, LiveExportBaseline> RenderEngineCore::liveExportBaselines(
-    const RenderEngineState &state, const QList<QUuid> &artboardIDs)
-{
-    return FrameSettling::liveExportBaselines(state, artboardIDs);
-}
-
-LiveExportFrameCheck RenderEngineCore::liveExportFrameCheck(
-    const RenderEngineState &state, const QList<QUuid> &artboardIDs, const QHash<QUuid, LiveExportBaseline> &baselines)
-{
-    return FrameSettling::liveExportFrameCheck(state, artboardIDs, baselines);
-}
-
 void RenderEngineCore::drainPendingCommandBuffers(std::function<void()> done)
 {
     d->settling.drainPendingCommandBuffers(std::move(done));
 }
 
 // Board overlay image
-
-MultiOverlayKey RenderEngineCore::overlayKey(const RegisteredBoard &board)
-{
-    return OverlayRenderer::overlayKey(board);
-}
-
-MultiOverlayKey RenderEngineCore::overlayKey(const std::vector<VXTextBlock> &textBlocks,
-    const std::vector<VXImageBlock> &imageBlocks, QSize textureSize, int spanLeftPx, int spanRightPx, Float2 sizeMeters)
-{
-    return OverlayRenderer::overlayKey(textBlocks, imageBlocks, textureSize, spanLeftPx, spanRightPx, sizeMeters);
-}
 
 std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
 {
@@ -588,31 +521,6 @@ DeviceModelCache &RenderEngineCore::modelCache()
 
 // Device transforms and screen planes
 
-Scene3DTransform RenderEngineCore::targetTransform(const VXModelInstance &model)
-{
-    return DeviceSceneGeometry::targetTransform(model);
-}
-
-CanvasDeviceProjection RenderEngineCore::deviceProjection(const RegisteredBoard &board, double cropX, double cropWidth)
-{
-    return DeviceSceneGeometry::deviceProjection(board, cropX, cropWidth);
-}
-
-void RenderEngineCore::configureEmissiveScreenBase(PhysicallyBasedMaterial &material)
-{
-    DeviceSceneGeometry::configureEmissiveScreenBase(material);
-}
-
-Quatf RenderEngineCore::rotationFromZ(Float3 normal)
-{
-    return DeviceSceneGeometry::rotationFromZ(normal);
-}
-
-std::shared_ptr<Scene3DEntity> RenderEngineCore::screenEntity(const std::shared_ptr<Scene3DEntity> &device)
-{
-    return DeviceSceneGeometry::screenEntity(device);
-}
-
 QCoro::Task<void> RenderEngineCore::syncOverlayPlane(
     std::shared_ptr<VXModelInstance> model, std::shared_ptr<Scene3DEntity> entity, RegisteredBoard &board)
 {
@@ -630,16 +538,6 @@ QCoro::Task<void> RenderEngineCore::applyScreenTexture(std::shared_ptr<VXModelIn
     return d->screens.applyScreenTexture(std::move(model), board);
 }
 
-bool RenderEngineCore::needsUnlitMaterial(const ModelComponent &component)
-{
-    return DeviceScreenPlanes::needsUnlitMaterial(component);
-}
-
-bool RenderEngineCore::isTransparentUnlit(const ModelComponent &component)
-{
-    return DeviceScreenPlanes::isTransparentUnlit(component);
-}
-
 // Device look
 
 VXDeviceFinishRenderer &RenderEngineCore::deviceFinishRenderer()
@@ -650,42 +548,4 @@ VXDeviceFinishRenderer &RenderEngineCore::deviceFinishRenderer()
 const std::shared_ptr<RenderLightingRig> &RenderEngineCore::lightingRig()
 {
     return d->look.lightingRig();
-}
-
-void RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-    const RegisteredBoard &board, const QUuid &modelID)
-{
-    LightingAndMaterials::applyDeviceStyleMaterials(style, entity, clayColor, board, modelID);
-}
-
-void RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-    const EntityIDSet &excluded, bool hasOverlayPlane)
-{
-    LightingAndMaterials::applyDeviceStyleMaterials(style, entity, clayColor, excluded, hasOverlayPlane);
-}
-
-void RenderEngineCore::setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root)
-{
-    LightingAndMaterials::setGenericDevicePartsEnabled(enabled, root);
-}
-
-PhysicallyBasedMaterial RenderEngineCore::clayMaterial(const Color &clayColor)
-{
-    return LightingAndMaterials::clayMaterial(clayColor);
-}
-
-PhysicallyBasedMaterial RenderEngineCore::uiOnlyMaterial()
-{
-    return LightingAndMaterials::uiOnlyMaterial();
-}
-
-QSet<std::uint64_t> RenderEngineCore::deviceExclusionSet(const RegisteredBoard &board, const QUuid &modelID)
-{
-    return LightingAndMaterials::deviceExclusionSet(board, modelID);
-}
-
-void RenderEngineCore::findUnlitMaterial(
-    const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo)
-{
-    LightingAndMaterials::findUnlitMaterial(entity, found, excluding, duo);
 }

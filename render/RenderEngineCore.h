@@ -145,9 +145,6 @@ public:
 
     // The only road of work into the loop: queue once, stamp activity, wake the loop.
     void markDirty(const QUuid &artboardID);
-    // With the state lock held: queue a registered board once, else remember it for
-    // its registration.
-    static void enqueueDirty(RenderEngineState &state, const QUuid &artboardID);
     // With the state lock held, after each started pass: requeue while settling or animating.
     void completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID);
     // With the state lock held: hands the board's textures to the shelf and forgets it.
@@ -175,10 +172,6 @@ public:
     // The board's render pixels now: its scene size at the preview quality, times its
     // render scale override. Takes the state lock.
     [[nodiscard]] QSize effectivePixelSize(const RegisteredBoard &board);
-    // With the state lock held; identifiers without a board are skipped. Marks nothing dirty.
-    static void setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs);
-    // With the state lock held: the artboard's size preset changed; its size follows with syncBoard.
-    static void syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation);
     // Main thread. Registering an artboard twice keeps the first board.
     void registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID);
     // Main thread, after every edit; ignored for an artboard that is not registered.
@@ -193,19 +186,7 @@ public:
     // Without the state lock: both extents follow the neighbour aspects; a change drops
     // the render target and queues the board.
     void refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID);
-    // With the state lock held; reports whether either source changed.
-    static bool applySpanSources(RenderEngineState &state, const QUuid &artboardID, const std::optional<QUuid> &left,
-        const std::optional<QUuid> &right);
-    // The board's identifier when its picture shows a strip of `source`.
-    [[nodiscard]] static std::optional<QUuid> spanDependentID(
-        const QUuid &boardID, const RegisteredBoard &board, const QUuid &source);
-    // With the state lock held: the boards and, after each, its direct span sources, once each.
-    [[nodiscard]] static QList<QUuid> spanLinkedBoardIDs(
-        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     using SpanSourcePair = std::pair<std::optional<QUuid>, std::optional<QUuid>>;
-    // With the state lock held: (left, right) sources of each registered board asked for.
-    [[nodiscard]] static QHash<QUuid, SpanSourcePair> spanSources(
-        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
     // Without the state lock: the centre crop of the board's texture and its neighbours' strips.
     [[nodiscard]] SpanCompositeLayout spanCompositeLayout(
         const RegisteredBoard &board, int textureWidth, int textureHeight);
@@ -263,9 +244,6 @@ public:
     // Main thread: the board composited for export at its nominal pixel size times `scale`.
     void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
         std::function<void(std::variant<QImage, LiveExportError>)> completion);
-    // An image within 4 pixels of the target in each side is redrawn to it; others fail.
-    [[nodiscard]] static std::variant<QImage, LiveExportError> fitExportImage(
-        const QImage &image, const QString &boardName, double width, double height);
 
     // Settled frames for export
     // Main thread: ends with none once every board has drawn, read back and composited a
@@ -274,20 +252,9 @@ public:
     // without calling `completion`.
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
         std::function<void(std::optional<LiveExportError>)> completion);
-    // With the state lock held.
-    [[nodiscard]] static QHash<QUuid, LiveExportBaseline> liveExportBaselines(
-        const RenderEngineState &state, const QList<QUuid> &artboardIDs);
-    [[nodiscard]] static LiveExportFrameCheck liveExportFrameCheck(const RenderEngineState &state,
-        const QList<QUuid> &artboardIDs, const QHash<QUuid, LiveExportBaseline> &baselines);
     // Main thread: `done` runs once no command buffer is pending, or after 2 s.
     void drainPendingCommandBuffers(std::function<void()> done);
 
-    // Board overlay image
-    // The board's text and image blocks as one overlay request at its content size.
-    [[nodiscard]] static MultiOverlayKey overlayKey(const RegisteredBoard &board);
-    [[nodiscard]] static MultiOverlayKey overlayKey(const std::vector<VXTextBlock> &textBlocks,
-        const std::vector<VXImageBlock> &imageBlocks, QSize textureSize, int spanLeftPx, int spanRightPx,
-        Float2 sizeMeters);
     // Main thread, synchronous: the cached overlay while its key holds, else drawn on the
     // spot. A failed render answers with the previous overlay; no blocks, with none.
     std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
@@ -318,21 +285,6 @@ public:
         const QString &assetName, const std::optional<QUrl> &customURL = std::nullopt);
     [[nodiscard]] DeviceModelCache &modelCache();
 
-    // Device transforms and screen planes
-    // The pose the scene shows a device at: the document's pose mirrored in x (x offset
-    // negated, y and z angles negated), after the asset's base scale and rotation. A
-    // foldable device with its runtime has neither. Main thread: reads observed values.
-    [[nodiscard]] static Scene3DTransform targetTransform(const VXModelInstance &model);
-    [[nodiscard]] static CanvasDeviceProjection deviceProjection(
-        const RegisteredBoard &board, double cropX, double cropWidth);
-    // The common base of the emissive screen materials; their emissive source and
-    // blending are left to the caller.
-    static void configureEmissiveScreenBase(PhysicallyBasedMaterial &material);
-    // The rotation that turns +z onto `normal`.
-    [[nodiscard]] static Quatf rotationFromZ(Float3 normal);
-    // The device's descendant named "display", "screen", "Screen" or "Display", searched
-    // in that order; else the device itself.
-    [[nodiscard]] static std::shared_ptr<Scene3DEntity> screenEntity(const std::shared_ptr<Scene3DEntity> &device);
     // Main thread. Gives the device a screen overlay plane under its screen entity unless
     // it has one. When the screen image changes during the wait no plane is made and the
     // board is marked dirty; calling again then makes it. `board` must outlive the wait.
@@ -346,8 +298,6 @@ public:
     // Main thread. Brings an existing overlay plane in line with the device's overlay
     // configuration, style and screenshot (or placeholder); an unchanged plane is left alone.
     QCoro::Task<void> applyScreenTexture(std::shared_ptr<VXModelInstance> model, RegisteredBoard &board);
-    [[nodiscard]] static bool needsUnlitMaterial(const ModelComponent &component);
-    [[nodiscard]] static bool isTransparentUnlit(const ModelComponent &component);
 
     // Device look: finish textures, image-based lighting and style materials
     // Main thread: the engine's one finish renderer; its caches live as long as the engine.
@@ -356,22 +306,6 @@ public:
     // volume (the light arrives from a queued task); touch it once when the engine is made.
     [[nodiscard]] const std::shared_ptr<RenderLightingRig> &lightingRig();
     using EntityIDSet = std::unordered_set<std::uint64_t>;
-    // Main thread: gives a device's entity the look of its style. The device's screen
-    // overlay plane and its callouts keep their own materials. Realistic writes nothing.
-    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-        const RegisteredBoard &board, const QUuid &modelID);
-    static void applyDeviceStyleMaterials(VXDeviceStyle style, Scene3DEntity &entity, const Color &clayColor,
-        const EntityIDSet &excluded, bool hasOverlayPlane);
-    static void setGenericDevicePartsEnabled(bool enabled, Scene3DEntity &root);
-    [[nodiscard]] static PhysicallyBasedMaterial clayMaterial(const Color &clayColor);
-    [[nodiscard]] static PhysicallyBasedMaterial uiOnlyMaterial();
-    // The entities a device's material walks and unlit search leave alone: its overlay
-    // plane and its callout and callout-border entities.
-    [[nodiscard]] static QSet<std::uint64_t> deviceExclusionSet(const RegisteredBoard &board, const QUuid &modelID);
-    // Depth first; skips excluded entities with their subtrees and the screen, fill and
-    // camera slots of the foldable runtime's rig.
-    static void findUnlitMaterial(
-        const Scene3DEntity &entity, bool &found, const QSet<std::uint64_t> &excluding, const VXDuoRuntime *duo);
 
 private:
     [[nodiscard]] std::mutex &stateLock() const;

@@ -2,6 +2,7 @@
 
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "render/DeviceSceneGeometry.h"
 #include "render/RenderEngineCore.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::Overl
     g.width = config.size.x * config.overscanFactor;
     g.height = config.size.y * config.overscanFactor;
     g.cornerRadius = std::min(g.width, g.height) * config.cornerRadiusFactor;
-    g.rotation = RenderEngineCore::rotationFromZ(config.normalAxis);
+    g.rotation = DeviceSceneGeometry::rotationFromZ(config.normalAxis);
     g.translation = config.positionOffset + config.normalAxis * config.zOffset;
     g.scale = { config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1.0f };
     return g;

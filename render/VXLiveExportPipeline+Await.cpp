@@ -1,5 +1,6 @@
 #include "model/core/VXArtboard.h"
 #include "platform/Cancellable.h"
+#include "render/BoardSpans.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineCore.h"
 #include "render/VXLiveExportPipeline.h"
@@ -129,7 +130,7 @@ QCoro::Task<QImage> composeResettlingOnce(RenderEngineCore &core, const VXArtboa
     qCInfo(lcLiveExport).noquote()
         << QStringLiteral("%1: re-settling '%2' after a stale frame").arg(runLabel, artboard.name());
     const QList<QUuid> linked
-        = core.withState([&](RenderEngineState &state) { return RenderEngineCore::spanLinkedBoardIDs(state, { id }); });
+        = core.withState([&](RenderEngineState &state) { return BoardSpans::spanLinkedBoardIDs(state, { id }); });
     co_await settleFrames(core, linked, VXLiveExportPipeline::resettleTimeout, token);
     co_return co_await compose(core, id, includeBackground, includeTextAndImages, scale);
 }

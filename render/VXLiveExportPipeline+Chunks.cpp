@@ -1,6 +1,8 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "render/ArtboardImageStore.h"
+#include "render/BoardRegistry.h"
+#include "render/BoardSpans.h"
 #include "render/LiveCompositor.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
@@ -155,7 +157,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
     prepared.renderScaleOverride = scale * kPixelsPerSceneUnit / pixelsPerUnit;
     if (prepared.renderScaleOverride != 1)
         core->withState([&](RenderEngineState &state) {
-            RenderEngineCore::setRenderScaleOverride(state, prepared.renderScaleOverride, prepared.exportIDs);
+            BoardRegistry::setRenderScaleOverride(state, prepared.renderScaleOverride, prepared.exportIDs);
         });
 
     QList<QUuid> alreadyRegistered;
@@ -169,7 +171,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
                 board ? SpanNeighborAspects { board->spanLeftNeighborAspect, board->spanRightNeighborAspect }
                       : SpanNeighborAspects {});
         }
-        prepared.savedSpanSources = RenderEngineCore::spanSources(state, alreadyRegistered);
+        prepared.savedSpanSources = BoardSpans::spanSources(state, alreadyRegistered);
     });
 
     for (auto it = plans.aspects.constBegin(); it != plans.aspects.constEnd(); ++it)
@@ -183,7 +185,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         const std::optional<QUuid> right
             = plan.rightInbound ? std::optional<QUuid>(plan.rightInbound->neighborID) : std::nullopt;
         const bool changed = core->withState(
-            [&](RenderEngineState &state) { return RenderEngineCore::applySpanSources(state, id, left, right); });
+            [&](RenderEngineState &state) { return BoardSpans::applySpanSources(state, id, left, right); });
         if (changed)
             refreshCompositeLater(core, id);
     }
@@ -209,7 +211,7 @@ void VXLiveExportPipeline::restoreChunk(
 {
     if (chunk.renderScaleOverride != 1) {
         core->withState(
-            [&](RenderEngineState &state) { RenderEngineCore::setRenderScaleOverride(state, 1, chunk.exportIDs); });
+            [&](RenderEngineState &state) { BoardRegistry::setRenderScaleOverride(state, 1, chunk.exportIDs); });
         if (!paused)
             for (const QUuid &id : chunk.exportIDs)
                 core->markDirty(id);
@@ -228,7 +230,7 @@ void VXLiveExportPipeline::restoreChunk(
     }
     for (auto it = chunk.savedSpanSources.constBegin(); it != chunk.savedSpanSources.constEnd(); ++it) {
         const bool changed = core->withState([&](RenderEngineState &state) {
-            return RenderEngineCore::applySpanSources(state, it.key(), it->first, it->second);
+            return BoardSpans::applySpanSources(state, it.key(), it->first, it->second);
         });
         if (changed)
             refreshCompositeLater(core, it.key());

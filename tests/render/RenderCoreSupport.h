@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/FrameDispatcher.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 
@@ -60,7 +61,7 @@ protected:
     {
         engine->withState([&](RenderEngineState &state) {
             for (const QUuid &id : ids)
-                RenderEngineCore::enqueueDirty(state, id);
+                FrameDispatcher::enqueueDirty(state, id);
         });
     }
 

@@ -2,6 +2,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/ModelComponent.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/BoardRegistry.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(BoardsTest, EffectivePixelSizeAppliesTheRenderScaleOverride)
     for (const Case &c : { Case { 1, { 1290, 2796 } }, Case { 2, { 2580, 5592 } }, Case { 0.5, { 645, 1398 } },
              Case { 1.0 / 2796, { 1, 1 } }, Case { 0.0005, { 1, 1 } } }) {
         engine->withState([&](RenderEngineState &state) {
-            RenderEngineCore::setRenderScaleOverride(state, c.scale, { QUuid::createUuid(), artboard->id() });
+            BoardRegistry::setRenderScaleOverride(state, c.scale, { QUuid::createUuid(), artboard->id() });
         });
         EXPECT_EQ(engine->effectivePixelSize(*b), c.expected) << c.scale;
     }
@@ -304,7 +305,7 @@ TEST_F(BoardsTest, PresetSyncRestartsThePresetAnimationAndQueuesOnce)
     for (const auto &[before, after] : std::vector<std::pair<int, int>> { { 0, 2 }, { 1, 2 }, { 5, 5 } }) {
         b->settlePassesRemaining = before;
         b->presetAnimationIssuedModelIDs = { QUuid::createUuid() };
-        engine->withState([&](RenderEngineState &state) { RenderEngineCore::syncPreset(state, *artboard, false); });
+        engine->withState([&](RenderEngineState &state) { BoardRegistry::syncPreset(state, *artboard, false); });
         EXPECT_EQ(b->settlePassesRemaining, after);
         EXPECT_TRUE(b->isPresetAnimating);
         EXPECT_TRUE(b->presetAnimationIssuedModelIDs.isEmpty());
@@ -313,14 +314,14 @@ TEST_F(BoardsTest, PresetSyncRestartsThePresetAnimationAndQueuesOnce)
 
     artboard->setSize({ 1, 1 });
     artboard->setCameraProjection(VXCameraProjection::orthographic);
-    engine->withState([&](RenderEngineState &state) { RenderEngineCore::syncPreset(state, *artboard, true); });
+    engine->withState([&](RenderEngineState &state) { BoardRegistry::syncPreset(state, *artboard, true); });
     EXPECT_FALSE(b->isPresetAnimating);
     EXPECT_EQ(b->cameraProjection, CameraProjectionMode::orthographic);
     // The size follows through the edit sync.
     EXPECT_FLOAT_EQ(b->sizeMeters.x, 100.0f / 800);
 
     auto stranger = makeArtboard(10, 10);
-    engine->withState([&](RenderEngineState &state) { RenderEngineCore::syncPreset(state, *stranger, false); });
+    engine->withState([&](RenderEngineState &state) { BoardRegistry::syncPreset(state, *stranger, false); });
     EXPECT_EQ(dirtyQueue(), QList<QUuid> { id });
     EXPECT_FALSE(pendingPreRegistration().contains(stranger->id()));
 }

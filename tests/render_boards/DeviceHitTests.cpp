@@ -2,9 +2,11 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/BoardSpans.h"
 #include "render/CanvasDeviceGeometry.h"
 #include "render/CanvasDeviceHit.h"
 #include "render/CanvasDeviceMeshPicker.h"
+#include "render/DeviceSceneGeometry.h"
 
 #include <cmath>
 
@@ -97,13 +99,13 @@ TEST_F(DeviceHitTest, APointOnANeighboursStripHitsTheNeighboursDevice)
         board(id)->readbackTexture = readback(1440, 1000);
     }
     engine->withState([&](RenderEngineState &state) {
-        RenderEngineCore::applySpanSources(state, right, left, std::nullopt);
-        RenderEngineCore::applySpanSources(state, left, std::nullopt, right);
+        BoardSpans::applySpanSources(state, right, left, std::nullopt);
+        BoardSpans::applySpanSources(state, left, std::nullopt, right);
     });
 
     // Where the left board's right extent shows at x = 0.1 of the right board: the strip
     // starts at the seam column 1228 and shows 966 source columns across 1000.
-    const auto stripView = RenderEngineCore::deviceProjection(*board(left), 1228, 966);
+    const auto stripView = DeviceSceneGeometry::deviceProjection(*board(left), 1228, 966);
     const auto ray = stripView.ray(0.1, 0.5);
     ASSERT_TRUE(ray);
     const float t = -ray->origin.z / ray->direction.z;

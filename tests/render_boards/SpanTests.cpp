@@ -1,4 +1,6 @@
 #include "BoardsTestSupport.h"
+#include "render/BoardRegistry.h"
+#include "render/BoardSpans.h"
 #include "render/InboundSpanSource.h"
 #include "render/SpanCompositeLayout.h"
 
@@ -20,8 +22,7 @@ protected:
 
     void setSources(const QUuid &id, std::optional<QUuid> left, std::optional<QUuid> right)
     {
-        engine->withState(
-            [&](RenderEngineState &state) { RenderEngineCore::applySpanSources(state, id, left, right); });
+        engine->withState([&](RenderEngineState &state) { BoardSpans::applySpanSources(state, id, left, right); });
     }
 
     SpanCompositeLayout layout(const QUuid &id, int width = 1440, int height = 1000)
@@ -72,7 +73,7 @@ TEST_F(SpanTest, ExtentsFollowTheNeighbourAspectsAndOnlyAChangeDropsTheTarget)
     EXPECT_TRUE(b->spanRightNeighborAspect.has_value());
 
     // The render scale of an export widens the extents with the board.
-    engine->withState([&](RenderEngineState &state) { RenderEngineCore::setRenderScaleOverride(state, 2, { id }); });
+    engine->withState([&](RenderEngineState &state) { BoardRegistry::setRenderScaleOverride(state, 2, { id }); });
     engine->refreshSpanExtents(*b, id);
     EXPECT_EQ(b->spanLeftPx, 1418);
     EXPECT_EQ(b->textureGeneration, 2u);
@@ -85,7 +86,7 @@ TEST_F(SpanTest, SourcesChangeOnlyWhenEitherSideDiffers)
     const QUuid c = QUuid::createUuid();
     const auto apply = [&](std::optional<QUuid> left, std::optional<QUuid> right) {
         return engine->withState(
-            [&](RenderEngineState &state) { return RenderEngineCore::applySpanSources(state, id, left, right); });
+            [&](RenderEngineState &state) { return BoardSpans::applySpanSources(state, id, left, right); });
     };
     EXPECT_FALSE(apply(std::nullopt, std::nullopt));
     EXPECT_TRUE(apply(a, c));
@@ -93,9 +94,8 @@ TEST_F(SpanTest, SourcesChangeOnlyWhenEitherSideDiffers)
     EXPECT_TRUE(apply(a, std::nullopt));
     EXPECT_EQ(board(id)->spanLeftSourceID, a);
     EXPECT_FALSE(board(id)->spanRightSourceID.has_value());
-    EXPECT_FALSE(engine->withState([&](RenderEngineState &state) {
-        return RenderEngineCore::applySpanSources(state, QUuid::createUuid(), a, c);
-    }));
+    EXPECT_FALSE(engine->withState(
+        [&](RenderEngineState &state) { return BoardSpans::applySpanSources(state, QUuid::createUuid(), a, c); }));
 
     // Only a change refreshes the picture, and only with an image store to put it in.
     engine->setSpanSources(id, c, c);
@@ -121,19 +121,19 @@ TEST_F(SpanTest, LinkedBoardsAreTheBoardsAndTheirDirectSources)
     setSources(c, d, std::nullopt);
 
     engine->withState([&](RenderEngineState &state) {
-        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, { a, b }), (QList<QUuid> { a, b, c }));
-        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, { a, a, b, a }), (QList<QUuid> { a, b, c }));
-        const auto sources = RenderEngineCore::spanSources(state, { a, b, QUuid::createUuid() });
+        EXPECT_EQ(BoardSpans::spanLinkedBoardIDs(state, { a, b }), (QList<QUuid> { a, b, c }));
+        EXPECT_EQ(BoardSpans::spanLinkedBoardIDs(state, { a, a, b, a }), (QList<QUuid> { a, b, c }));
+        const auto sources = BoardSpans::spanSources(state, { a, b, QUuid::createUuid() });
         EXPECT_EQ(sources.size(), 2);
         EXPECT_EQ(sources.value(a), (RenderEngineCore::SpanSourcePair { b, std::nullopt }));
         EXPECT_EQ(sources.value(b), (RenderEngineCore::SpanSourcePair { std::nullopt, c }));
-        EXPECT_EQ(RenderEngineCore::spanDependentID(a, *state.registered.value(a), b), a);
-        EXPECT_EQ(RenderEngineCore::spanDependentID(b, *state.registered.value(b), c), b);
-        EXPECT_FALSE(RenderEngineCore::spanDependentID(b, *state.registered.value(b), a).has_value());
+        EXPECT_EQ(BoardSpans::spanDependentID(a, *state.registered.value(a), b), a);
+        EXPECT_EQ(BoardSpans::spanDependentID(b, *state.registered.value(b), c), b);
+        EXPECT_FALSE(BoardSpans::spanDependentID(b, *state.registered.value(b), a).has_value());
     });
     engine->unregisterBoard(a);
     engine->withState([&](RenderEngineState &state) {
-        EXPECT_EQ(RenderEngineCore::spanLinkedBoardIDs(state, { a, b }), (QList<QUuid> { a, b, c }));
+        EXPECT_EQ(BoardSpans::spanLinkedBoardIDs(state, { a, b }), (QList<QUuid> { a, b, c }));
     });
 }
 

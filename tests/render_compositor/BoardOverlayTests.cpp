@@ -1,4 +1,5 @@
 #include "render/MultiOverlayKey.h"
+#include "render/OverlayRenderer.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 
@@ -59,7 +60,7 @@ TEST(BoardOverlay, KeyFromBlocks)
     record.spanLeftPx = 40;
     record.spanRightPx = 0;
     record.textureSize = QSize(240, 320);
-    const MultiOverlayKey key = RenderEngineCore::overlayKey(record);
+    const MultiOverlayKey key = OverlayRenderer::overlayKey(record);
     // The span columns are not part of the board's own canvas.
     EXPECT_EQ(key.canvasSizePx, QSizeF(200, 320));
     EXPECT_DOUBLE_EQ(key.cgScale, 200 / double(0.2f) / 800);
@@ -83,8 +84,8 @@ TEST(BoardOverlay, KeyFromBlocks)
     // Without a width in metres the scale is 1; a span below one pixel counts as none.
     record.sizeMeters = { 0, 0.4f };
     record.spanLeftPx = 0;
-    EXPECT_EQ(RenderEngineCore::overlayKey(record).cgScale, 1);
-    EXPECT_EQ(RenderEngineCore::overlayKey(record).canvasSizePx.width(), 240);
+    EXPECT_EQ(OverlayRenderer::overlayKey(record).cgScale, 1);
+    EXPECT_EQ(OverlayRenderer::overlayKey(record).canvasSizePx.width(), 240);
 }
 
 TEST(BoardOverlay, ImageSignaturesFollowTheFile)
@@ -120,7 +121,7 @@ TEST(BoardOverlay, CachedWhileTheKeyHolds)
     const auto second = engine.makeOverlayImage(record);
     EXPECT_NE(second->constBits(), first->constBits());
     ASSERT_TRUE(record.cachedOverlay);
-    EXPECT_EQ(record.cachedOverlay->first, RenderEngineCore::overlayKey(record));
+    EXPECT_EQ(record.cachedOverlay->first, OverlayRenderer::overlayKey(record));
 
     // No blocks: no overlay, and the cache is emptied.
     record.textBlocks.clear();

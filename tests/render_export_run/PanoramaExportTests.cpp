@@ -1,5 +1,6 @@
 #include "ExportRunSupport.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
+#include "render/BoardSpans.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ TEST_F(ExportRunTest, ANeighbourThatSpansIntoAnExportedBoardIsRegisteredAndSettl
     EXPECT_EQ(prepared.exportIDs, (QList<QUuid> { middle->id(), right->id() }));
     EXPECT_EQ(prepared.registeredIDs, (QSet<QUuid> { middle->id(), right->id() }));
     EXPECT_FALSE(isRegistered(left->id())) << "not needed";
-    const auto sources = core->withState(
-        [&](RenderEngineState &state) { return RenderEngineCore::spanSources(state, { middle->id() }); });
+    const auto sources
+        = core->withState([&](RenderEngineState &state) { return BoardSpans::spanSources(state, { middle->id() }); });
     EXPECT_EQ(sources.value(middle->id()).second, std::optional<QUuid>(right->id()));
 
     VXLiveExportPipeline::restoreChunk(prepared, core, true, 1);

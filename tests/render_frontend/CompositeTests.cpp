@@ -1,5 +1,7 @@
 #include "FrontendSupport.h"
 #include "platform/Cancellable.h"
+#include "render/BoardCompositor.h"
+#include "render/FrameSettling.h"
 #include "render/LiveExportBaseline.h"
 #include "render/LiveExportFrameCheck.h"
 #include "render/OverlayTextureFactory.h"
@@ -71,9 +73,9 @@ TEST_F(FrontendTest, FrameChecksFollowTheBaselineOfEachBoard)
     const auto b = addBoard(10, 10, QStringLiteral("B"));
     const auto c = addBoard(10, 10, QStringLiteral("C"));
     const QList<QUuid> ids { a->artboardID, b->artboardID, c->artboardID };
-    const auto baselines = locked([&](auto &state) { return RenderEngineCore::liveExportBaselines(state, ids); });
+    const auto baselines = locked([&](auto &state) { return FrameSettling::liveExportBaselines(state, ids); });
     const auto check = [&](const QList<QUuid> &which) {
-        return locked([&](auto &state) { return RenderEngineCore::liveExportFrameCheck(state, which, baselines); });
+        return locked([&](auto &state) { return FrameSettling::liveExportFrameCheck(state, which, baselines); });
     };
     const auto settle = [&](RegisteredBoard &board) {
         board.readbackTexture = readback(10, 10);
@@ -240,7 +242,7 @@ TEST_F(FrontendTest, ExportImagesAreFittedToTheBoardsNominalSize)
         QImage image(c.composed, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         const auto fitted
-            = RenderEngineCore::fitExportImage(image, QStringLiteral("Home"), c.target.width(), c.target.height());
+            = BoardCompositor::fitExportImage(image, QStringLiteral("Home"), c.target.width(), c.target.height());
         if (c.fits) {
             ASSERT_TRUE(std::holds_alternative<QImage>(fitted)) << c.composed.width() << "x" << c.composed.height();
             EXPECT_EQ(std::get<QImage>(fitted).size(), c.target);

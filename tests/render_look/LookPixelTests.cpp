@@ -2,6 +2,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
+#include "render/LightingAndMaterials.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
 
@@ -99,14 +100,14 @@ TEST_F(LookScene, ClayAndUIOnlyLookClearlyUnlikeRealistic)
     RENDER_OR_SKIP(realistic);
     ASSERT_EQ(qAlpha(realistic.pixel(body)), 255);
 
-    RenderEngineCore::applyDeviceStyleMaterials(
+    LightingAndMaterials::applyDeviceStyleMaterials(
         VXDeviceStyle::clay, *device, Color::rgba(0.9, 0.9, 0.9), { screen->id() }, true);
     RENDER_OR_SKIP(clay);
     EXPECT_GT(distance(clay.pixel(body), realistic.pixel(body)), 120);
     EXPECT_GT(brightness(clay.pixel(body)), brightness(realistic.pixel(body)));
     EXPECT_EQ(clay.pixel(centre), realistic.pixel(centre)) << "the screen keeps its own material";
 
-    RenderEngineCore::applyDeviceStyleMaterials(
+    LightingAndMaterials::applyDeviceStyleMaterials(
         VXDeviceStyle::uiOnly, *device, Color::rgba(0.9, 0.9, 0.9), { screen->id() }, true);
     RENDER_OR_SKIP(uiOnly);
     EXPECT_EQ(qAlpha(uiOnly.pixel(body)), 0) << "the body is invisible";

@@ -1,6 +1,7 @@
 #include "model/devices/VXDeviceStyle.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/LightingAndMaterials.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 
@@ -91,10 +92,12 @@ TEST(DeviceStyleMaterials, EachStylePaintsTheDeviceAndLeavesItsScreenAndCallouts
         SCOPED_TRACE(c.what);
         Device device(c.withOverlay);
         const auto before = device.materials();
-        RenderEngineCore::applyDeviceStyleMaterials(c.style, *device.root, clayColor, device.excluded, c.withOverlay);
+        LightingAndMaterials::applyDeviceStyleMaterials(
+            c.style, *device.root, clayColor, device.excluded, c.withOverlay);
         EXPECT_TRUE(device.root->isEnabled());
-        const Scene3DMaterial styleMaterial = c.style == VXDeviceStyle::clay ? RenderEngineCore::clayMaterial(clayColor)
-                                                                             : RenderEngineCore::uiOnlyMaterial();
+        const Scene3DMaterial styleMaterial = c.style == VXDeviceStyle::clay
+            ? LightingAndMaterials::clayMaterial(clayColor)
+            : LightingAndMaterials::uiOnlyMaterial();
         for (const auto &[name, materials] : device.materials()) {
             SCOPED_TRACE(name.toStdString());
             const auto painted = c.painted.find(name);
@@ -108,7 +111,7 @@ TEST(DeviceStyleMaterials, EachStylePaintsTheDeviceAndLeavesItsScreenAndCallouts
 
 TEST(DeviceStyleMaterials, ClayAndUIOnlyMaterialsAreTheDocumentedOnes)
 {
-    const PhysicallyBasedMaterial clay = RenderEngineCore::clayMaterial(clayColor);
+    const PhysicallyBasedMaterial clay = LightingAndMaterials::clayMaterial(clayColor);
     EXPECT_EQ(clay.baseColor, clayColor);
     EXPECT_FALSE(clay.baseColorTexture);
     EXPECT_EQ(clay.metallic, 0);
@@ -122,7 +125,7 @@ TEST(DeviceStyleMaterials, ClayAndUIOnlyMaterialsAreTheDocumentedOnes)
     expectedClear.baseColor = Color::clear();
     expectedClear.blending = Scene3DBlending::transparent;
     expectedClear.opacity = 0;
-    EXPECT_EQ(RenderEngineCore::uiOnlyMaterial(), expectedClear);
+    EXPECT_EQ(LightingAndMaterials::uiOnlyMaterial(), expectedClear);
 }
 
 TEST(DeviceStyleMaterials, TheGenericDeviceHidesItsPartsInUIOnlyAndShowsThemAgain)
@@ -136,22 +139,22 @@ TEST(DeviceStyleMaterials, TheGenericDeviceHidesItsPartsInUIOnlyAndShowsThemAgai
         // No "GenericDeviceBody_Fallback": a missing part is skipped.
         const std::vector<Scene3DMaterial> bezelBefore = bezel->model->materials;
 
-        RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle::uiOnly, *root, clayColor, {}, false);
+        LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle::uiOnly, *root, clayColor, {}, false);
         EXPECT_TRUE(body->isEnabled());
         EXPECT_FALSE(bezel->isEnabled());
         EXPECT_FALSE(back->isEnabled());
         EXPECT_EQ(bezel->model->materials, bezelBefore);
 
-        RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle::realistic, *root, clayColor, {}, false);
+        LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle::realistic, *root, clayColor, {}, false);
         EXPECT_TRUE(bezel->isEnabled());
         EXPECT_TRUE(back->isEnabled());
         EXPECT_EQ(bezel->model->materials, bezelBefore);
 
-        RenderEngineCore::setGenericDevicePartsEnabled(false, *root);
-        RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle::clay, *root, clayColor, {}, false);
+        LightingAndMaterials::setGenericDevicePartsEnabled(false, *root);
+        LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle::clay, *root, clayColor, {}, false);
         EXPECT_TRUE(bezel->isEnabled());
         EXPECT_TRUE(back->isEnabled());
-        const Scene3DMaterial clay = RenderEngineCore::clayMaterial(clayColor);
+        const Scene3DMaterial clay = LightingAndMaterials::clayMaterial(clayColor);
         EXPECT_EQ(back->model->materials, std::vector<Scene3DMaterial>(2, clay));
         EXPECT_EQ(body->model->materials, std::vector<Scene3DMaterial>(1, clay));
     }
@@ -173,9 +176,9 @@ TEST(DeviceStyleMaterials, TheBoardsOverlayPlaneAndCalloutsOfTheDeviceAreExclude
     // Another device's entries say nothing about this one.
     board.overlayForModel.insert(QUuid::createUuid(), root);
 
-    RenderEngineCore::applyDeviceStyleMaterials(VXDeviceStyle::clay, *root, clayColor, board, modelID);
+    LightingAndMaterials::applyDeviceStyleMaterials(VXDeviceStyle::clay, *root, clayColor, board, modelID);
     EXPECT_EQ(overlay->model->materials, before);
     EXPECT_EQ(std::get<PhysicallyBasedMaterial>(callout->model->materials[0]).name, QStringLiteral("Callout-0"));
     EXPECT_EQ(std::get<PhysicallyBasedMaterial>(border->model->materials[0]).name, QStringLiteral("CalloutBorder-0"));
-    EXPECT_EQ(root->model->materials, std::vector<Scene3DMaterial>(1, RenderEngineCore::clayMaterial(clayColor)));
+    EXPECT_EQ(root->model->materials, std::vector<Scene3DMaterial>(1, LightingAndMaterials::clayMaterial(clayColor)));
 }

@@ -4,6 +4,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/DeviceSceneGeometry.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 #include "render/VXDuoRuntime.h"
@@ -110,7 +111,7 @@ TEST_F(BoardScenePopulationTest, OnePassBuildsOnePlacedTreePerDeviceAndRecordsIt
         const auto entity = entityOf(model);
         ASSERT_TRUE(entity) << model->assetName().toStdString();
         EXPECT_EQ(entity->parent(), board->renderRoot);
-        EXPECT_EQ(entity->transform(), RenderEngineCore::targetTransform(*model));
+        EXPECT_EQ(entity->transform(), DeviceSceneGeometry::targetTransform(*model));
         EXPECT_EQ(board->lastTargetForModel.value(model->id()), entity->transform());
         EXPECT_EQ(board->lastAssetNameForModel.value(model->id()), model->assetName());
         EXPECT_EQ(board->lastStyleForModel.value(model->id()), VXDeviceStyle::realistic);
@@ -330,7 +331,7 @@ TEST_F(BoardScenePopulationTest, ADeviceThatCannotBeLoadedShowsTheRedBoxUntilItC
     const auto bounds = box->model->mesh->bounds();
     EXPECT_NEAR(bounds.max.x - bounds.min.x, 0.8f, 1e-6);
     EXPECT_NEAR(bounds.max.y - bounds.min.y, 0.8f, 1e-6);
-    EXPECT_EQ(box->transform(), RenderEngineCore::targetTransform(*model));
+    EXPECT_EQ(box->transform(), DeviceSceneGeometry::targetTransform(*model));
     EXPECT_EQ(box->parent(), board->renderRoot);
     EXPECT_TRUE(receivesImageBasedLight(*box));
     EXPECT_TRUE(board->overlayForModel.contains(model->id()));
@@ -485,7 +486,7 @@ TEST_F(BoardScenePopulationTest, APresetChangeGlidesEachDeviceOnceOnTheShownBoar
     populate();
     EXPECT_EQ(board->presetAnimationIssuedModelIDs, (QSet<QUuid> { first->id(), second->id() }));
     EXPECT_DOUBLE_EQ(board->animatingUntil, engine->mediaTime() + 0.6);
-    EXPECT_EQ(board->lastTargetForModel.value(first->id()), RenderEngineCore::targetTransform(*first));
+    EXPECT_EQ(board->lastTargetForModel.value(first->id()), DeviceSceneGeometry::targetTransform(*first));
     EXPECT_EQ(entityOf(first)->transform(), firstBefore) << "the glide starts from where the device stood";
     EXPECT_TRUE(entityOf(first)->isAnimatingTransform());
 
@@ -495,13 +496,13 @@ TEST_F(BoardScenePopulationTest, APresetChangeGlidesEachDeviceOnceOnTheShownBoar
     clock->advance(std::chrono::milliseconds(100));
     populate();
     EXPECT_EQ(board->animatingUntil, until);
-    EXPECT_EQ(board->lastTargetForModel.value(first->id()), RenderEngineCore::targetTransform(*first));
+    EXPECT_EQ(board->lastTargetForModel.value(first->id()), DeviceSceneGeometry::targetTransform(*first));
 
     // Once the animation has ended the device jumps to its newest target.
     board->isPresetAnimating = false;
     board->presetAnimationIssuedModelIDs.clear();
     populate();
-    EXPECT_EQ(entityOf(first)->transform(), RenderEngineCore::targetTransform(*first));
+    EXPECT_EQ(entityOf(first)->transform(), DeviceSceneGeometry::targetTransform(*first));
 }
 
 TEST_F(BoardScenePopulationTest, APresetChangeOnABoardNotShownPlacesDirectly)
@@ -512,7 +513,7 @@ TEST_F(BoardScenePopulationTest, APresetChangeOnABoardNotShownPlacesDirectly)
     engine->lastVisibleRenderRootID = std::nullopt;
     model->setPositionOffset({ 0.05f, 0, 0 });
     populate();
-    EXPECT_EQ(entityOf(model)->transform(), RenderEngineCore::targetTransform(*model));
+    EXPECT_EQ(entityOf(model)->transform(), DeviceSceneGeometry::targetTransform(*model));
     EXPECT_FALSE(entityOf(model)->isAnimatingTransform());
     EXPECT_TRUE(board->presetAnimationIssuedModelIDs.isEmpty());
 }

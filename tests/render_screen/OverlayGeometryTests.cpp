@@ -2,6 +2,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "render/DeviceSceneGeometry.h"
 #include "render/RenderEngineCore.h"
 #include "render/ScreenOverlayGeometry.h"
 #include "render/ScreenOverlaySignature.h"
@@ -27,10 +28,10 @@ void expectNear(Float3 actual, Float3 expected, float tolerance = 1e-6f)
 
 TEST(RotationFromZ, TurnsPlusZOntoTheNormal)
 {
-    EXPECT_EQ(RenderEngineCore::rotationFromZ({ 0, 0, 1 }), Quatf::identity());
-    EXPECT_EQ(RenderEngineCore::rotationFromZ({ 0, 0, -1 }), (Quatf { 1, 0, 0, 7.549790e-08f }));
+    EXPECT_EQ(DeviceSceneGeometry::rotationFromZ({ 0, 0, 1 }), Quatf::identity());
+    EXPECT_EQ(DeviceSceneGeometry::rotationFromZ({ 0, 0, -1 }), (Quatf { 1, 0, 0, 7.549790e-08f }));
 
-    const Quatf quarter = RenderEngineCore::rotationFromZ({ 1, 0, 0 });
+    const Quatf quarter = DeviceSceneGeometry::rotationFromZ({ 1, 0, 0 });
     EXPECT_NEAR(quarter.y, std::sin(pi / 4), 1e-6f);
     EXPECT_NEAR(quarter.w, std::cos(pi / 4), 1e-6f);
     EXPECT_NEAR(quarter.x, 0, 1e-7f);
@@ -39,7 +40,7 @@ TEST(RotationFromZ, TurnsPlusZOntoTheNormal)
     for (const Float3 normal :
         { Float3 { 0, 1, 0 }, Float3 { 1, 0, 0 }, Float3 { 0.6f, 0, -0.8f }, Float3 { 0, 0.8f, 0.6f } }) {
         SCOPED_TRACE(normal.x * 10 + normal.y * 100 + normal.z);
-        expectNear(RenderEngineCore::rotationFromZ(normal).act({ 0, 0, 1 }), normal, 1e-5f);
+        expectNear(DeviceSceneGeometry::rotationFromZ(normal).act({ 0, 0, 1 }), normal, 1e-5f);
     }
 }
 
@@ -111,11 +112,11 @@ TEST(ScreenEntityLookup, SearchesTheFourNamesInOrderElseTheDeviceItself)
         // Later names come earlier in the tree, so only the search order can pick `first`.
         for (int i = 3; i >= first; --i)
             (i % 2 ? device : body)->addChild(Scene3DEntity::make(QString::fromLatin1(names[i])));
-        EXPECT_EQ(RenderEngineCore::screenEntity(device)->name(), QString::fromLatin1(names[first]));
+        EXPECT_EQ(DeviceSceneGeometry::screenEntity(device)->name(), QString::fromLatin1(names[first]));
     }
     auto bare = Scene3DEntity::make("DISPLAY");
     bare->addChild(Scene3DEntity::make("Screen_Glass"));
-    EXPECT_EQ(RenderEngineCore::screenEntity(bare), bare);
+    EXPECT_EQ(DeviceSceneGeometry::screenEntity(bare), bare);
 }
 
 TEST(OverlaySignature, UpperHalfFollowsGeometryLowerHalfTextureAndFlips)

@@ -3,6 +3,8 @@
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/UnlitMaterial.h"
+#include "render/DeviceScreenPlanes.h"
+#include "render/LightingAndMaterials.h"
 #include "render/VXCalloutRenderer.h"
 
 #include <QFile>
@@ -332,17 +334,17 @@ TEST_F(ScreenTextures, ApplyLeavesADeviceWithoutPlaneAlone)
 TEST(UnlitMaterialProbes, ReportTheKindAndBlendingOfTheFirstMaterial)
 {
     ModelComponent component;
-    EXPECT_TRUE(RenderEngineCore::needsUnlitMaterial(component));
-    EXPECT_FALSE(RenderEngineCore::isTransparentUnlit(component));
+    EXPECT_TRUE(DeviceScreenPlanes::needsUnlitMaterial(component));
+    EXPECT_FALSE(DeviceScreenPlanes::isTransparentUnlit(component));
     component.materials = { PhysicallyBasedMaterial {}, UnlitMaterial {} };
-    EXPECT_TRUE(RenderEngineCore::needsUnlitMaterial(component));
-    EXPECT_FALSE(RenderEngineCore::isTransparentUnlit(component));
+    EXPECT_TRUE(DeviceScreenPlanes::needsUnlitMaterial(component));
+    EXPECT_FALSE(DeviceScreenPlanes::isTransparentUnlit(component));
     UnlitMaterial clear;
     clear.blending = Scene3DBlending::transparent;
     clear.opacity = 0;
     component.materials = { clear };
-    EXPECT_FALSE(RenderEngineCore::needsUnlitMaterial(component));
-    EXPECT_TRUE(RenderEngineCore::isTransparentUnlit(component));
+    EXPECT_FALSE(DeviceScreenPlanes::needsUnlitMaterial(component));
+    EXPECT_TRUE(DeviceScreenPlanes::isTransparentUnlit(component));
 }
 
 TEST(UnlitMaterialSearch, FindsAnUnlitSlotOutsideTheExcludedSubtrees)
@@ -359,14 +361,14 @@ TEST(UnlitMaterialSearch, FindsAnUnlitSlotOutsideTheExcludedSubtrees)
     body->addChild(plane);
 
     bool found = false;
-    RenderEngineCore::findUnlitMaterial(*root, found, { plane->id() }, nullptr);
+    LightingAndMaterials::findUnlitMaterial(*root, found, { plane->id() }, nullptr);
     EXPECT_FALSE(found) << "the excluded plane's subtree is skipped";
-    RenderEngineCore::findUnlitMaterial(*root, found, {}, nullptr);
+    LightingAndMaterials::findUnlitMaterial(*root, found, {}, nullptr);
     EXPECT_TRUE(found);
 
     body->model->materials[1] = UnlitMaterial {};
     found = false;
-    RenderEngineCore::findUnlitMaterial(*root, found, { plane->id() }, nullptr);
+    LightingAndMaterials::findUnlitMaterial(*root, found, { plane->id() }, nullptr);
     EXPECT_TRUE(found) << "a later slot counts too";
 }
 
@@ -374,7 +376,7 @@ TEST(DeviceExclusionSet, HoldsTheOverlayPlaneAndTheCalloutEntitiesOfThatDeviceOn
 {
     RegisteredBoard board;
     const QUuid device = QUuid::createUuid(), other = QUuid::createUuid();
-    EXPECT_TRUE(RenderEngineCore::deviceExclusionSet(board, device).isEmpty());
+    EXPECT_TRUE(LightingAndMaterials::deviceExclusionSet(board, device).isEmpty());
 
     const auto plane = Scene3DEntity::make("plane");
     const auto card = Scene3DEntity::make("callout");
@@ -385,6 +387,6 @@ TEST(DeviceExclusionSet, HoldsTheOverlayPlaneAndTheCalloutEntitiesOfThatDeviceOn
     state.entities.insert(QUuid::createUuid(), card);
     state.borderEntities.insert(QUuid::createUuid(), border);
     board.calloutStateForModel.insert(device, state);
-    EXPECT_EQ(RenderEngineCore::deviceExclusionSet(board, device),
+    EXPECT_EQ(LightingAndMaterials::deviceExclusionSet(board, device),
         (QSet<std::uint64_t> { plane->id(), card->id(), border->id() }));
 }

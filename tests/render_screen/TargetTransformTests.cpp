@@ -2,6 +2,7 @@
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
 #include "platform/scene3d/Scene3DTransform.h"
 #include "render/CanvasDeviceProjection.h"
+#include "render/DeviceSceneGeometry.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 
@@ -65,7 +66,7 @@ TEST(DeviceTargetTransform, MirrorsThePoseInXAndAppliesTheAssetsBaseValues)
         model.setScale(c.scale);
         model.setRotationEuler(c.rotationEuler);
         model.setPositionOffset(c.positionOffset);
-        const Scene3DTransform t = RenderEngineCore::targetTransform(model);
+        const Scene3DTransform t = DeviceSceneGeometry::targetTransform(model);
         EXPECT_NEAR(t.scale.x, c.expectedScale.x, 1e-6f);
         EXPECT_NEAR(t.scale.y, c.expectedScale.y, 1e-6f);
         EXPECT_NEAR(t.scale.z, c.expectedScale.z, 1e-6f);
@@ -79,7 +80,7 @@ TEST(DeviceTargetTransform, ComposesZThenYThenXWithTheMirroredAngles)
     const float a = 0.4f, b = -0.7f, c = 1.1f;
     VXModelInstance model(QStringLiteral("iPhone17ProMax"));
     model.setRotationEuler({ a, b, c });
-    const Quatf rotation = RenderEngineCore::targetTransform(model).rotation;
+    const Quatf rotation = DeviceSceneGeometry::targetTransform(model).rotation;
 
     const Quatf expected = about({ 0, 0, 1 }, -c) * about({ 0, 1, 0 }, -b) * about({ 1, 0, 0 }, a);
     expectNear(rotation, expected);
@@ -99,13 +100,13 @@ TEST(DeviceProjection, CameraSitsAtTheLookAtPointPlusTheDistanceAlongZ)
 {
     RegisteredBoard board;
     board.textureSize = { 1290, 2796 };
-    EXPECT_EQ(RenderEngineCore::deviceProjection(board, 10, 1270).cameraPosition, (Float3 { 0, 0, 0.3f }));
+    EXPECT_EQ(DeviceSceneGeometry::deviceProjection(board, 10, 1270).cameraPosition, (Float3 { 0, 0, 0.3f }));
 
     board.cameraDesc.lookAt = { 0, 0.1f, 0 };
     board.cameraProjection = CameraProjectionMode::orthographic;
     board.perspectiveFOVDeg = 28;
     board.orthoHeight = 0.25f;
-    const CanvasDeviceProjection p = RenderEngineCore::deviceProjection(board, 10, 1270);
+    const CanvasDeviceProjection p = DeviceSceneGeometry::deviceProjection(board, 10, 1270);
     EXPECT_EQ(p.cameraPosition, (Float3 { 0, 0.1f, 0.3f }));
     EXPECT_FALSE(p.isPerspective);
     EXPECT_EQ(p.fieldOfViewDegrees, 28);
@@ -122,7 +123,7 @@ TEST(EmissiveScreenBase, SetsTheDarkMatteDoubleSidedBaseAndLeavesEmissionAndBlen
     material.emissiveColor = Color::rgba(0, 1, 0, 1);
     material.blending = Scene3DBlending::transparent;
     material.opacity = 0.5f;
-    RenderEngineCore::configureEmissiveScreenBase(material);
+    DeviceSceneGeometry::configureEmissiveScreenBase(material);
     EXPECT_EQ(material.baseColor, Color::black());
     EXPECT_EQ(material.metallic, 0);
     EXPECT_EQ(material.roughness, 1);
