@@ -41,7 +41,7 @@ QByteArray helpText()
           "MCP server for Glimmet\n"
           "\n"
           "MCP hosts should spawn this binary and communicate via stdin/stdout.\n"
-          "It connects to Glimmet.app on demand and launches it for tool calls\n"
+          "It connects to Glimmet on demand and launches it for tool calls\n"
           "when needed (disable in Glimmet Settings > MCP).\n"
           "\n"
           "Options:\n"
