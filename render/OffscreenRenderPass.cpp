@@ -549,21 +549,18 @@ void OffscreenRenderPass::refreshSpanDependents(const QUuid &artboardID)
         }
         return ids;
     });
-    // One after another: each starts when the previous has ended.
-    auto next = std::make_shared<std::function<void(int)>>();
+    // One after another: each starts when the previous has ended. Only the pending
+    // completion owns the chain, so a completion the engine drops frees it.
+    auto step = std::make_shared<std::function<void(int)>>();
     RenderEngineCore *core = &m_core;
     std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
-    *next = [core, dependents, next, weakSelf](int index) {
-        if (index >= dependents.size() || !weakSelf.lock()) {
-            *next = nullptr;
+    *step = [core, dependents, weakStep = std::weak_ptr(step), weakSelf](int index) {
+        const auto chain = weakStep.lock();
+        if (!chain || index >= dependents.size() || !weakSelf.lock())
             return;
-        }
-        core->refreshComposite(dependents.at(index), [next, index] {
-            if (*next)
-                (*next)(index + 1);
-        });
+        core->refreshComposite(dependents.at(index), [chain, index] { (*chain)(index + 1); });
     };
-    (*next)(0);
+    (*step)(0);
 }
 
 void OffscreenRenderPass::postArtboardDidRender(const QUuid &artboardID)

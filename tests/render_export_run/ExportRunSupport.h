@@ -132,6 +132,8 @@ protected:
 
     void TearDown() override
     {
+        // A test's tick hook may reach its own locals, which are gone by now.
+        onTick = nullptr;
         QCoreApplication::processEvents();
         EXPECT_FALSE(VXRenderExporter::sessionGate().isHeld()) << "every session gives the gate back";
         engine.reset();
