@@ -63,13 +63,7 @@ void GMInfoTooltip::buildPopover()
     title->setFont(headline);
     title->setWordWrap(true);
     header->addWidget(title, 1);
-    auto *close = new QToolButton(m_popover);
-    close->setObjectName(QStringLiteral("infoTooltip.closeButton"));
-    close->setAutoRaise(true);
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
-    if (close->icon().isNull())
-        close->setText(QStringLiteral("\u2715"));
-    close->setAccessibleName(tr("Close help"));
+    QToolButton *close = m_popover->makeCloseButton(QStringLiteral("infoTooltip.closeButton"), tr("Close help"));
     connect(close, &QToolButton::clicked, this, [this] { setPresented(false); });
     header->addWidget(close);
     column->addLayout(header);

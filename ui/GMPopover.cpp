@@ -1,10 +1,13 @@
 #include "ui/GMPopover.h"
 
+#include "ui/SymbolIcon.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 
@@ -95,4 +98,16 @@ QLabel *GMPopover::makeLearnMoreLink(const QString &objectName, const QString &t
                       .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped()));
     link->setOpenExternalLinks(true);
     return link;
+}
+
+QToolButton *GMPopover::makeCloseButton(const QString &objectName, const QString &accessibleName)
+{
+    auto *close = new QToolButton(this);
+    close->setObjectName(objectName);
+    close->setAutoRaise(true);
+    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+    if (close->icon().isNull())
+        close->setText(QStringLiteral("\u2715"));
+    close->setAccessibleName(accessibleName);
+    return close;
 }

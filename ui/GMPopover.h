@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QLabel;
+class QToolButton;
 class QUrl;
 
 // A small floating panel opened at one edge of a widget, which stays while the pointer
@@ -22,6 +23,8 @@ public:
     // The popover's frame for an anchor rectangle and size, in global coordinates,
     // kept inside `area`.
     [[nodiscard]] static QRect frameFor(const QRect &anchor, QSize size, Qt::Edge edge, const QRect &area);
+    // The round close button of the popover's content; the owner connects its click.
+    [[nodiscard]] QToolButton *makeCloseButton(const QString &objectName, const QString &accessibleName);
     // A "learn more" link for the popover's content, opened in the user's browser.
     [[nodiscard]] QLabel *makeLearnMoreLink(const QString &objectName, const QString &text, const QUrl &url);
 

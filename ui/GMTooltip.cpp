@@ -47,13 +47,7 @@ void GMTooltip::buildPopover()
         auto *closeRow = new QHBoxLayout;
         closeRow->setContentsMargins(16, 12, 16, 0);
         closeRow->addStretch(1);
-        auto *close = new QToolButton(m_popover);
-        close->setObjectName(QStringLiteral("tooltip.closeButton"));
-        close->setAutoRaise(true);
-        close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
-        if (close->icon().isNull())
-            close->setText(QStringLiteral("\u2715"));
-        close->setAccessibleName(tr("Close"));
+        QToolButton *close = m_popover->makeCloseButton(QStringLiteral("tooltip.closeButton"), tr("Close"));
         connect(close, &QToolButton::clicked, this, [this] { setPresented(false); });
         closeRow->addWidget(close);
         column->addLayout(closeRow);
