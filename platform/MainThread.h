@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-// True on the thread of the application object (or when there is none yet).
+// True on the thread of the application object; without one, on the thread of main().
 bool isMainThread();
 
 #define GM_ASSERT_MAIN_THREAD() Q_ASSERT_X(isMainThread(), Q_FUNC_INFO, "called off the main thread")

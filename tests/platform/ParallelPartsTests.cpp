@@ -1,0 +1,52 @@
+#include "platform/ParallelParts.h"
+
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+
+namespace {
+
+struct PartsRun {
+    std::vector<int> counts;
+    std::set<std::thread::id> threads;
+};
+
+PartsRun runAndRecord(int parts)
+{
+    PartsRun run;
+    run.counts.assign(size_t(std::max(0, parts)), 0);
+    std::mutex mutex;
+    runParts(parts, [&](int i) {
+        const std::lock_guard lock(mutex);
+        ++run.counts[size_t(i)];
+        run.threads.insert(std::this_thread::get_id());
+    });
+    return run;
+}
+
+} // namespace
+
+TEST(ParallelParts, EveryPartRunsOnceAndTheBudgetComesBack)
+{
+    const int before = ParallelPartsBudget::available();
+    for (const int parts : { 0, 1, 3, 64 }) {
+        const PartsRun run = runAndRecord(parts);
+        EXPECT_EQ(run.counts, std::vector<int>(size_t(parts), 1)) << parts;
+        EXPECT_LE(int(run.threads.size()), std::min(parts, before + 1)) << parts;
+        EXPECT_EQ(ParallelPartsBudget::available(), before) << parts;
+    }
+}
+
+TEST(ParallelParts, AnExhaustedBudgetRunsEverythingOnTheCallingThread)
+{
+    const int held = ParallelPartsBudget::reserve(1 << 20);
+    EXPECT_EQ(ParallelPartsBudget::available(), 0);
+    EXPECT_EQ(ParallelPartsBudget::reserve(1), 0);
+
+    const PartsRun run = runAndRecord(8);
+    EXPECT_EQ(run.counts, std::vector<int>(8, 1));
+    EXPECT_EQ(run.threads, std::set { std::this_thread::get_id() });
+
+    ParallelPartsBudget::release(held);
+    EXPECT_EQ(ParallelPartsBudget::available(), held);
+}
