@@ -1,0 +1,261 @@
+#include "StudioFixture.h"
+#include "app/MainMenuBar.h"
+#include "app/studio/StudioPlaceholder.h"
+#include "app/studio/VXStudioView.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/StudioToastRequest.h"
+#include "model/core/VXArtboard.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "render/ArtboardDidRender.h"
+#include "templates/CanvasViewModelService.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSplitter>
+
+namespace {
+
+class VXStudioViewTest : public StudioFixture
+{
+protected:
+    std::unique_ptr<QMainWindow> window;
+    VXStudioView *studio = nullptr;
+
+    void SetUp() override
+    {
+        UserDefaults::standard().remove(VXStudioView::inspectorVisibleKey);
+        addArtboards(3);
+        window = std::make_unique<QMainWindow>();
+        VXStudioView::Environment environment;
+        environment.scheduler = scheduler;
+        environment.languageManager = std::make_shared<LanguageLayerManager>();
+        environment.framedWorkspace = true;
+        studio = new VXStudioView(viewModel, engine, environment, window.get());
+        studio->setUndoCoordinator(undo);
+        window->setCentralWidget(studio);
+        window->resize(1400, 900);
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        UserDefaults::standard().remove(VXStudioView::inspectorVisibleKey);
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const { return studio->findChild<T *>(name); }
+    bool shown(const QString &name) const
+    {
+        const auto *widget = find(name);
+        return widget && widget->isVisible();
+    }
+};
+
+} // namespace
+
+TEST_F(VXStudioViewTest, ADocumentOpensInItsColumnsAndBecomesTheRenderingOne)
+{
+    EXPECT_TRUE(shown("studio.navigatorColumn"));
+    EXPECT_TRUE(shown("studio.canvasColumn"));
+    EXPECT_TRUE(shown("studio.inspectorColumn"));
+    EXPECT_EQ(find<StudioPlaceholder>("studio.canvas")->detail(), "Screen 1\nScreen 2\nScreen 3");
+    EXPECT_GE(find("studio.navigatorColumn")->width(), 280);
+    EXPECT_LE(find("studio.navigatorColumn")->width(), 400);
+    EXPECT_GE(find("studio.inspectorColumn")->width(), 400);
+    EXPECT_LE(find("studio.inspectorColumn")->width(), 460);
+    // With nothing selected the inspector column shows the project settings.
+    EXPECT_TRUE(shown("studio.projectSettings"));
+    select(1);
+    EXPECT_TRUE(shown("studio.inspectorPane"));
+
+    EXPECT_EQ(CanvasViewModelService::shared().activeViewModel(), viewModel);
+    // Restarted first, every board dirty last of the appearance.
+    const auto restart = engine->calls.indexOf("restartIfShutDown");
+    EXPECT_GE(restart, 0);
+    EXPECT_GT(engine->calls.indexOf("markAllBoardsDirty"), restart);
+    window.reset();
+    EXPECT_FALSE(CanvasViewModelService::shared().isRegistered(*viewModel));
+}
+
+TEST_F(VXStudioViewTest, ColumnsCollapseAndComeBack)
+{
+    const int canvasWidth = find("studio.canvasColumn")->width();
+    studio->setNavigatorVisible(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown("studio.navigatorColumn"));
+    EXPECT_GT(find("studio.canvasColumn")->width(), canvasWidth);
+
+    auto *toggle = find<QAction>("studio.toggleInspectorButton");
+    EXPECT_EQ(toggle->toolTip(), "Hide the inspector");
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(shown("studio.inspectorColumn"));
+    EXPECT_FALSE(UserDefaults::standard().boolValue(VXStudioView::inspectorVisibleKey, true));
+    EXPECT_EQ(toggle->toolTip(), "Show the inspector");
+    EXPECT_EQ(toggle->text(), "Show Inspector");
+
+    studio->setNavigatorVisible(true);
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown("studio.navigatorColumn"));
+    EXPECT_TRUE(shown("studio.inspectorColumn"));
+    EXPECT_EQ(find("studio.canvasColumn")->width(), canvasWidth);
+}
+
+TEST_F(VXStudioViewTest, AToastShowsOverTheCanvasAndGoesAwayOnItsOwn)
+{
+    StudioToastRequest request;
+    request.title = "Deleted 2 Artboards";
+    request.showsUndoHint = true;
+    request.post();
+    // Delivered on the next turn, after the poster's own work.
+    EXPECT_FALSE(studio->activeToast());
+    scheduler->runPending();
+    ASSERT_TRUE(shown("studio.toast"));
+    EXPECT_EQ(find<QLabel>("studio.toast.title")->text(), "Deleted 2 Artboards");
+    EXPECT_EQ(find<QLabel>("studio.toast.secondLine")->text(), "Press Ctrl+Z to undo");
+    scheduler->advance(Clock::fromSeconds(1.8));
+    EXPECT_FALSE(shown("studio.toast"));
+}
+
+TEST_F(VXStudioViewTest, AnAlertIsShownAnsweredAndCleared)
+{
+    QStringList chosen;
+    AnyUserAlert alert = AnyUserAlert::make("Translation failed", "We couldn\u2019t translate German.");
+    alert.actions
+        = VXUserAlertActions { { "Try Again", VXUserAlertActions::Action::Role::none, [&] { chosen << "retry"; } },
+              { "Remove Translation", VXUserAlertActions::Action::Role::destructive, [&] { chosen << "remove"; } },
+              std::nullopt };
+    viewModel->setCriticalAlert(alert);
+    QApplication::processEvents();
+    QMessageBox *box = studio->alertBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), "Translation failed");
+    EXPECT_EQ(box->informativeText(), "We couldn\u2019t translate German.");
+    QAbstractButton *remove = nullptr;
+    for (auto *button : box->buttons()) {
+        if (button->text() == "Remove Translation")
+            remove = button;
+    }
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(box->buttons().size(), 2);
+    remove->click();
+    QApplication::processEvents();
+    EXPECT_EQ(chosen, QStringList { "remove" });
+    EXPECT_FALSE(viewModel->criticalAlert());
+    EXPECT_FALSE(studio->alertBox());
+}
+
+TEST_F(VXStudioViewTest, AFailedPasteShowsItsTitleAndANewerAlertReplacesTheShownOne)
+{
+    viewModel->setCriticalAlert(AnyUserAlert::make("Can\u2019t Paste Device", "The clipboard holds no device."));
+    QApplication::processEvents();
+    ASSERT_TRUE(studio->alertBox());
+    EXPECT_EQ(studio->alertBox()->text(), "Can\u2019t Paste Device");
+    EXPECT_EQ(studio->alertBox()->buttons().size(), 1);
+
+    viewModel->setCriticalAlert(AnyUserAlert::make("Read-only screenshot", "This is a read-only translation."));
+    QApplication::processEvents();
+    ASSERT_TRUE(studio->alertBox());
+    EXPECT_EQ(studio->alertBox()->text(), "Read-only screenshot");
+    const auto boxes = studio->findChildren<QMessageBox *>();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const QMessageBox *box) { return box->isVisible(); }), 1);
+    // Answering the newer one clears the document's alert.
+    studio->alertBox()->buttons().first()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(viewModel->criticalAlert());
+}
+
+TEST_F(VXStudioViewTest, APanelWithholdsTheDocumentFromTheMenusAndClosesWithTheSidebar)
+{
+    studio->openArtboardChooser();
+    EXPECT_TRUE(shown("studio.artboardChooser"));
+    const auto focus = studio->focus();
+    EXPECT_FALSE(focus.viewModel);
+    EXPECT_FALSE(focus.undo);
+    EXPECT_FALSE(focus.presentation.newArtboard || focus.presentation.preview || focus.presentation.saveImages);
+    EXPECT_FALSE(find<QAction>("studio.previewButton")->isEnabled());
+    EXPECT_FALSE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
+    // Only one panel at a time.
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(studio->isShowingLocalizationPanel());
+
+    studio->setNavigatorVisible(false);
+    EXPECT_FALSE(shown("studio.artboardChooser"));
+    studio->setNavigatorVisible(true);
+    studio->toggleLocalizationPanel();
+    EXPECT_TRUE(shown("studio.localizationPanel"));
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(shown("studio.localizationPanel"));
+    EXPECT_TRUE(studio->focus().viewModel);
+}
+
+TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)
+{
+    undo->addArtboardResult = viewModel->artboards().front();
+    studio->showMetadataEditor();
+    EXPECT_TRUE(shown("studio.metadataEditor"));
+    const QUuid group = viewModel->artboards()[0]->id();
+    studio->handleNavigatorAddArtboard(group);
+    EXPECT_FALSE(studio->isShowingMetadata());
+    EXPECT_TRUE(studio->isAddingArtboard());
+    EXPECT_FALSE(studio->focus().presentation.newArtboard);
+    studio->handleNavigatorAddArtboard(group);
+    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    // Any board's render ends the add, of this document or another.
+    NotificationCenter::defaultCenter().post(
+        ArtboardDidRender::notificationName(), nullptr, ArtboardDidRender { QUuid::createUuid() }.userInfo());
+    EXPECT_FALSE(studio->isAddingArtboard());
+
+    // An add that produces nothing ends at once.
+    undo->addArtboardResult = nullptr;
+    studio->handleNavigatorAddArtboard(group);
+    EXPECT_FALSE(studio->isAddingArtboard());
+}
+
+TEST_F(VXStudioViewTest, TheMenuBarActsOnTheStudioInItsWindow)
+{
+    auto *menu = new MainMenuBar({}, window.get());
+    window->setMenuBar(menu);
+    select(0);
+    menu->refreshEnabledStates();
+    for (const auto command : { StudioCommands::Command::zoomIn, StudioCommands::Command::deselect,
+             StudioCommands::Command::preview, StudioCommands::Command::newArtboard })
+        EXPECT_TRUE(menu->action(command)->isEnabled());
+    QList<const void *> senders;
+    Cancellable observation = NotificationCenter::defaultCenter().addObserver(
+        "CanvasZoomInRequested", nullptr, [&](const Notification &note) { senders << note.sender; });
+    menu->action(StudioCommands::Command::zoomIn)->trigger();
+    EXPECT_EQ(senders, QList<const void *> { viewModel.get() });
+
+    studio->toggleLocalizationPanel();
+    menu->refreshEnabledStates();
+    for (const auto &item : StudioCommands::items())
+        EXPECT_FALSE(menu->action(item.command)->isEnabled()) << item.objectName.toStdString();
+    menu->action(StudioCommands::Command::zoomIn)->trigger();
+    EXPECT_EQ(senders.size(), 1);
+}
+
+TEST_F(VXStudioViewTest, AGrabOfTheWholeWindowIsKeptForReview)
+{
+    select(0);
+    StudioToastRequest request;
+    request.title = "Style copied to 3 artboards";
+    request.symbol = "paintbrush";
+    request.completionSymbol = "checkmark.circle.fill";
+    request.post();
+    scheduler->runPending();
+    QApplication::processEvents();
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1400, 900));
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("studio-window.png");
+    EXPECT_TRUE(image.save(path));
+}
