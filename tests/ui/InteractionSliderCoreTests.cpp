@@ -1,6 +1,9 @@
 #include "platform/ManualScheduler.h"
 #include "ui/InteractionSliderCore.h"
+#include "ui/VXArtboardInteractionSlider.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,4 +110,28 @@ TEST_F(InteractionSliderCoreTest, AnOutsideChangeOnlyMovesTheKnob)
     slider.boundValueChanged();
     EXPECT_DOUBLE_EQ(slider.scrubbingValue(), 7);
     EXPECT_TRUE(writes.isEmpty());
+}
+
+TEST_F(InteractionSliderCoreTest, TheWidgetStepsWithArrowKeysAndFollowsOutsideChanges)
+{
+    value = 50;
+    VXArtboardInteractionSlider slider(
+        { 0, 100, std::nullopt, 0, 1, std::nullopt, std::nullopt }, [this] { return value; },
+        [this](double v) {
+            value = v;
+            writes << v;
+        },
+        scheduler);
+    const auto press = [&slider](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&slider, &event);
+    };
+    press(Qt::Key_Up, Qt::NoModifier);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(writes, (QList<double> { 51, 41, 41.1 }));
+    value = 20;
+    slider.boundValueChanged();
+    EXPECT_EQ(slider.value(), 2000);
+    EXPECT_EQ(writes.size(), 3);
 }

@@ -1,14 +1,19 @@
 #include "StudioFixture.h"
 #include "app/MainMenuBar.h"
+#include "app/UserPreferences.h"
+#include "app/WhatsNewPopover.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/VXStudioView.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
 #include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/ArtboardDidRender.h"
 #include "templates/CanvasViewModelService.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 
 namespace {
@@ -258,4 +264,66 @@ TEST_F(VXStudioViewTest, AGrabOfTheWholeWindowIsKeptForReview)
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1400, 900));
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("studio-window.png");
     EXPECT_TRUE(image.save(path));
+}
+
+TEST_F(VXStudioViewTest, ADraggedInspectorWidthIsAdoptedOnceTheReportsSettle)
+{
+    studio->inspectorWidthChanged(430);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    studio->inspectorWidthChanged(440);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    EXPECT_DOUBLE_EQ(studio->inspectorWidth(), 400);
+    scheduler->advance(Clock::fromSeconds(0.1));
+    EXPECT_DOUBLE_EQ(studio->inspectorWidth(), 440);
+    // A report out of range cancels a pending adoption.
+    studio->inspectorWidthChanged(450);
+    studio->inspectorWidthChanged(462);
+    scheduler->advance(Clock::fromSeconds(1));
+    EXPECT_DOUBLE_EQ(studio->inspectorWidth(), 440);
+}
+
+TEST_F(VXStudioViewTest, AChooserPickAddsOnceAfterThePanelHasClosed)
+{
+    undo->addArtboardResult = viewModel->artboards().front();
+    studio->openArtboardChooser();
+    studio->addPresetFromChooser("app_store_iphone");
+    // The second pick arrives after the chooser closed and is dropped.
+    studio->addPresetFromChooser("app_store_ipad");
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+    scheduler->advance(Clock::fromSeconds(0.21));
+    EXPECT_TRUE(undo->calls.isEmpty());
+    scheduler->advance(Clock::fromSeconds(0.01));
+    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    EXPECT_TRUE(studio->isAddingArtboard());
+    // The whole chooser is unavailable while the add is in flight.
+    studio->openArtboardChooser();
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+}
+
+TEST_F(VXStudioViewTest, WhatsNewIsRecordedWhenOpenedAndGoesAwayWhenDismissed)
+{
+    QStringList events;
+    ScopedServices<PlatformServices> analytics { [&events](PlatformServices &services) {
+        services.analyticsRecorder = [&events](const QString &event, const AppAnalytics::Properties &properties) {
+            events << event + ' ' + properties.value("id");
+        };
+    } };
+    UserPreferences::shared().setDismissedAnnouncementID("");
+    auto *button = find<QAction>("studio.whatsNewButton");
+    studio->setNavigatorVisible(false);
+    studio->setNavigatorVisible(true);
+    ASSERT_TRUE(button->isVisible());
+    button->trigger();
+    auto *popover = find<WhatsNewPopover>("studio.whatsNewPopover");
+    ASSERT_TRUE(popover);
+    auto *dismiss = popover->findChild<QPushButton *>();
+    ASSERT_TRUE(dismiss);
+    for (auto *candidate : popover->findChildren<QPushButton *>()) {
+        if (candidate->text() == "Dismiss")
+            dismiss = candidate;
+    }
+    dismiss->click();
+    EXPECT_EQ(events, (QStringList { "announcement_viewed shapes-2026", "announcement_dismissed shapes-2026" }));
+    EXPECT_FALSE(button->isVisible());
+    UserPreferences::shared().setDismissedAnnouncementID("");
 }
