@@ -25,11 +25,7 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
     setAttribute(Qt::WA_DeleteOnClose);
     resize(defaultSize);
 
-    VXStudioView::Environment studioEnvironment;
-    studioEnvironment.languageManager = m_languageManager;
-    m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
-    m_studio->setMinimumSize(minimumStudioSize);
-    setCentralWidget(m_studio);
+    installStudio();
 
     const QPointer<DocumentRoot> self(this);
     m_documentChanges = m_document->objectWillChange().subscribe([self](bool) {
@@ -42,12 +38,27 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
                 return;
             self->m_titleRefreshQueued = false;
             self->refreshTitle();
+            // Reverting replaces the view model: the studio follows the document's current one.
+            if (self->m_studio->viewModel() != self->m_document->viewModel())
+                self->installStudio();
         });
     });
     refreshTitle();
 }
 
 DocumentRoot::~DocumentRoot() = default;
+
+void DocumentRoot::installStudio()
+{
+    if (m_studio)
+        m_studio->handleDisappear();
+    VXStudioView::Environment studioEnvironment;
+    studioEnvironment.languageManager = m_languageManager;
+    m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
+    m_studio->setMinimumSize(minimumStudioSize);
+    // Replacing the central widget deletes the previous studio.
+    setCentralWidget(m_studio);
+}
 
 const std::shared_ptr<VXCanvasViewModel> &DocumentRoot::viewModel() const
 {

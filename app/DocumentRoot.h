@@ -71,6 +71,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A studio over the document's current view model and engine, replacing any before it.
+    void installStudio();
     // Runs after the window is gone, so it holds nothing of the window.
     static void returnToIdleIfLast(const Environment &environment);
 
