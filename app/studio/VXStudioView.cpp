@@ -1,5 +1,6 @@
 #include "app/studio/VXStudioView.h"
 
+#include "app/AppConstants.h"
 #include "app/UserPreferences.h"
 #include "app/WhatsNewPopover.h"
 #include "app/studio/FeatureAnnouncement.h"
@@ -254,8 +255,7 @@ private:
 
 bool VXStudioView::usesFramedWorkspace()
 {
-    static const bool framed = !QCoreApplication::arguments().contains(QStringLiteral("--classic-workspace"));
-    return framed;
+    return AppConstants::framedWorkspaceEnabled();
 }
 
 VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
