@@ -327,3 +327,85 @@ TEST_F(VXStudioViewTest, WhatsNewIsRecordedWhenOpenedAndGoesAwayWhenDismissed)
     EXPECT_FALSE(button->isVisible());
     UserPreferences::shared().setDismissedAnnouncementID("");
 }
+
+TEST_F(VXStudioViewTest, WhileLoadingTheOverlayCoversTheCanvasAndNothingOpens)
+{
+    viewModel->setLoadingStatus("Loading 3 artboards");
+    viewModel->setLoadingProgress(0.999);
+    viewModel->setIsLoading(true);
+    EXPECT_TRUE(shown("studio.loadingOverlay"));
+    EXPECT_EQ(find<QLabel>("studio.loadingOverlay.status")->text(), "Loading 3 artboards");
+    // Truncated, not rounded.
+    EXPECT_EQ(find<QLabel>("studio.loadingOverlay.percent")->text(), "99%");
+    EXPECT_FALSE(find("studio.addArtboardButton")->isEnabled());
+    EXPECT_FALSE(find<QAction>("studio.previewButton")->isEnabled());
+    EXPECT_FALSE(find<QAction>("studio.saveImages")->isEnabled());
+    EXPECT_TRUE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
+    studio->showPreview();
+    studio->openArtboardChooser();
+    EXPECT_FALSE(studio->isShowingPreview());
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+    // The menus keep the document for zooming but lose the presentation actions.
+    const auto focus = studio->focus();
+    EXPECT_TRUE(focus.viewModel);
+    EXPECT_FALSE(focus.presentation.preview);
+
+    viewModel->setIsLoading(false);
+    EXPECT_FALSE(shown("studio.loadingOverlay"));
+    studio->showPreview();
+    EXPECT_TRUE(studio->isShowingPreview());
+    ASSERT_TRUE(studio->sheet());
+    EXPECT_TRUE(studio->hasAttachedSheet());
+    // A sheet on the window blocks the other openers.
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(studio->isShowingLocalizationPanel());
+    studio->sheet()->reject();
+    EXPECT_FALSE(studio->isShowingPreview());
+}
+
+TEST_F(VXStudioViewTest, TheCanvasColumnSwitchesBetweenCanvasMetadataAndCreativeModes)
+{
+    select(0);
+    studio->showMetadataEditor();
+    EXPECT_TRUE(viewModel->selection().isEmpty());
+    EXPECT_TRUE(shown("studio.metadataEditor"));
+    EXPECT_FALSE(shown("studio.canvas"));
+    EXPECT_TRUE(shown("studio.projectSettings"));
+    // Emptying the selection keeps the editor; selecting leaves it.
+    viewModel->assignSelection({});
+    EXPECT_TRUE(studio->isShowingMetadata());
+    select(2);
+    EXPECT_FALSE(studio->isShowingMetadata());
+    EXPECT_TRUE(shown("studio.canvas"));
+    EXPECT_TRUE(shown("studio.inspectorPane"));
+
+    studio->beginCreativeAsset("header");
+    EXPECT_TRUE(shown("studio.creativeEmptyState"));
+    // The project settings show in creative mode even with artboards selected.
+    EXPECT_TRUE(shown("studio.projectSettings"));
+    find<QPushButton>("studio.creativeEmptyState.createBlank")->click();
+    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    EXPECT_FALSE(studio->pendingCreative());
+    studio->beginCreativeAsset("searchResults");
+    find<QPushButton>("studio.creativeEmptyState.cancel")->click();
+    EXPECT_TRUE(shown("studio.canvas"));
+    EXPECT_EQ(undo->calls.size(), 1);
+}
+
+TEST_F(VXStudioViewTest, TranslationSuccessesArriveAsOneSummaryToast)
+{
+    const QUuid base = QUuid::createUuid();
+    for (const char *language : { "de", "fr" }) {
+        NotificationCenter::defaultCenter().post("GMTranslationArtboardJobSucceeded", nullptr,
+            { { "baseArtboardID", base }, { "languageCode", QString(language) },
+                { "translatedBlockIDs", QVariant::fromValue(QList<QUuid> { base }) } });
+    }
+    scheduler->runPending();
+    scheduler->advance(Clock::fromSeconds(0.89));
+    EXPECT_FALSE(studio->activeToast());
+    scheduler->advance(Clock::fromSeconds(0.02));
+    scheduler->runPending();
+    ASSERT_TRUE(studio->activeToast());
+    EXPECT_EQ(studio->activeToast()->title, "Translated 1 block, 2 languages");
+    EXPECT_EQ(studio->activeToast()->symbol, "globe");
+}
