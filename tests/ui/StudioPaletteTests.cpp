@@ -1,7 +1,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/StudioChrome.h"
+#include "ui/TipInline.h"
 #include "ui/TipStore.h"
 
+#include <QLabel>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace StudioChrome;
@@ -64,4 +67,53 @@ TEST(TipStoreTest, AClosedTipStaysClosedUntilAPendingResetAtLaunch)
     TipStore(defaults).applyPendingReset();
     EXPECT_FALSE(tips.isInvalidated("export.formats"));
     EXPECT_FALSE(defaults.contains(TipStore::pendingResetKey));
+}
+
+TEST(TipInlineTest, TheMessageAreaAndPictureSizeFollowWhatTheCardHas)
+{
+    using A = TipInline::MessageArea;
+    using L = TipInline::LinkStyle;
+    struct Case {
+        bool message;
+        bool url;
+        L style;
+        bool plain;
+        A expected;
+    };
+    const Case cases[] = {
+        { false, true, L::text, true, A::none },
+        { true, false, L::arrow, false, A::plain },
+        { true, true, L::arrow, true, A::arrowLink },
+        { true, true, L::text, true, A::inlineLink },
+        { true, true, L::text, false, A::sideBySide },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TipInline::messageArea(c.message, c.url, c.style, c.plain), c.expected);
+    EXPECT_EQ(TipInline::imageSize(true, true), 52);
+    EXPECT_EQ(TipInline::imageSize(true, false), 36);
+    EXPECT_EQ(TipInline::imageSize(false, false), 28);
+}
+
+TEST(TipInlineTest, ClosingACardHidesItForGoodUntilAReset)
+{
+    UserDefaults defaults("tip-inline-tests");
+    TipStore store(defaults);
+    store.reset();
+    TipInline::Content content;
+    content.id = "export.formats";
+    content.title = "Pick a format";
+    content.message = "PNG keeps every pixel.";
+    content.messagePlain = "PNG keeps every pixel.";
+    content.learnMoreURL = QUrl("https://example.com/formats");
+    TipInline card(content, store);
+    card.show();
+    EXPECT_TRUE(card.isVisible());
+    // The link flows inline after the message, labelled "Learn more" by default.
+    EXPECT_EQ(card.findChild<QLabel *>("tip.message")->text(),
+        "PNG keeps every pixel. <a href=\"https://example.com/formats\">Learn more</a>");
+    card.findChild<QToolButton *>("tip.close")->click();
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_TRUE(TipInline(content, store).isHidden());
+    store.reset();
+    EXPECT_FALSE(TipInline(content, store).isHidden());
 }
