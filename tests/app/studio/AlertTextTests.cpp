@@ -1,5 +1,6 @@
 #include "canvas/AnyUserAlert.h"
 #include "canvas/LinkedScreenshotsAlert.h"
+#include "canvas/TranslationConfiguration.h"
 #include "canvas/TranslationServiceErrorAlert.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,13 @@ TEST(AlertTextTest, AWrappedAlertReadsItsTextsAfreshAndCarriesItsActions)
 
     // The same texts from the same producer are still two alerts.
     EXPECT_NE(AnyUserAlert::make("Same", "Text").id, AnyUserAlert::make("Same", "Text").id);
+}
+
+TEST(AlertTextTest, ATranslationIsConfiguredByLanguageFamilies)
+{
+    EXPECT_EQ(TranslationConfiguration::make("en-US", "de-DE"), (TranslationConfiguration { "en", "de" }));
+    EXPECT_EQ(TranslationConfiguration::make(std::nullopt, "fr"), (TranslationConfiguration { std::nullopt, "fr" }));
+    EXPECT_EQ(TranslationConfiguration::familyCode("zh-Hans-CN"), "zh-Hans");
+    EXPECT_EQ(TranslationConfiguration::familyCode("zh-Hant"), "zh-Hant");
+    EXPECT_EQ(TranslationConfiguration::familyCode("pt_BR"), "pt");
 }
