@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 
@@ -408,4 +410,52 @@ TEST_F(VXStudioViewTest, TranslationSuccessesArriveAsOneSummaryToast)
     ASSERT_TRUE(studio->activeToast());
     EXPECT_EQ(studio->activeToast()->title, "Translated 1 block, 2 languages");
     EXPECT_EQ(studio->activeToast()->symbol, "globe");
+}
+
+TEST_F(VXStudioViewTest, APanelTakesFocusAndGivesItBackAndItsBackdropClosesIt)
+{
+    auto *field = new QLineEdit(find("studio.frameNavigator"));
+    field->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(field->hasFocus());
+
+    studio->openArtboardChooser();
+    EXPECT_FALSE(field->hasFocus());
+    auto *panel = find("studio.artboardChooser");
+    ASSERT_TRUE(panel->isVisible());
+    // A click on the dimmed area, away from the card and the control's hole.
+    const QPointF corner(panel->width() - 5, 5);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, corner, panel->mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+    EXPECT_FALSE(panel->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(VXStudioViewTest, EveryOpenStudioShowsEveryToast)
+{
+    auto other = VXCanvasViewModel::make(
+        std::make_shared<FakeRenderEngine>(), { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    VXStudioView::Environment environment;
+    environment.scheduler = scheduler;
+    environment.framedWorkspace = false;
+    VXStudioView second(other, nullptr, environment);
+    second.resize(1200, 800);
+    second.show();
+    StudioToastRequest request;
+    request.title = "Callout added";
+    request.post();
+    scheduler->runPending();
+    ASSERT_TRUE(studio->activeToast());
+    ASSERT_TRUE(second.activeToast());
+    EXPECT_EQ(second.activeToast()->title, "Callout added");
+    EXPECT_FALSE(second.isFramedWorkspace());
+    // Each window has its own panels.
+    second.openArtboardChooser();
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
 }
