@@ -4,11 +4,14 @@
 #include "app/UserPreferences.h"
 #include "app/WhatsNewPopover.h"
 #include "app/studio/FeatureAnnouncement.h"
+#include "app/studio/StudioAlertPresenter.h"
 #include "app/studio/StudioAnchoredPanel.h"
+#include "app/studio/StudioCanvasColumn.h"
 #include "app/studio/StudioColumnLayout.h"
+#include "app/studio/StudioNavigatorColumn.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/StudioToastController.h"
-#include "app/studio/StudioToastView.h"
+#include "app/studio/StudioWorkspaceSurface.h"
 #include "app/studio/TranslationToastSummarizer.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
@@ -35,9 +38,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -53,14 +53,6 @@ bool isDark(const QWidget &widget)
     return widget.palette().color(QPalette::Window).lightness() < 128;
 }
 
-StudioChrome::ColorScheme schemeOf(const QWidget &widget)
-{
-    return isDark(widget) ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light;
-}
-
-// Before the first layout the sidebar's height is not known: the document window's.
-constexpr int sidebarHeightHint = 860;
-
 // Window-level diagnostic lines go to the log (standard error): standard output is the
 // automation script's channel.
 void diagnostic(const char *line)
@@ -69,189 +61,6 @@ void diagnostic(const char *line)
 }
 
 } // namespace
-
-// The middle column: the canvas, the metadata editor, the creative empty state, the
-// loading overlay and the toast, over one another. Only the canvas stays in the tree in
-// every mode, so it keeps its own state while another layer covers it.
-class VXStudioView::CanvasColumn : public QWidget
-{
-public:
-    explicit CanvasColumn(VXStudioView &studio)
-        : QWidget(&studio)
-        , canvas(new StudioPlaceholder(QStringLiteral("studio.canvas"), tr("Canvas"), this))
-        , metadata(new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), this))
-        , creative(new QWidget(this))
-        , loading(new QWidget(this))
-        , toast(new StudioToastView(this))
-    {
-        setObjectName(QStringLiteral("studio.canvasColumn"));
-        creative->setObjectName(QStringLiteral("studio.creativeEmptyState"));
-        creative->setAutoFillBackground(true);
-        metadata->setAutoFillBackground(true);
-        auto *creativeLayout = new QVBoxLayout(creative);
-        creativeTitle = new QLabel(creative);
-        creativeTitle->setAlignment(Qt::AlignCenter);
-        creativeLayout->addStretch();
-        creativeLayout->addWidget(creativeTitle);
-        auto *buttons = new QHBoxLayout;
-        createBlank = new QPushButton(tr("Create Blank"), creative);
-        createBlank->setObjectName(QStringLiteral("studio.creativeEmptyState.createBlank"));
-        cancel = new QPushButton(tr("Cancel"), creative);
-        cancel->setObjectName(QStringLiteral("studio.creativeEmptyState.cancel"));
-        buttons->addStretch();
-        buttons->addWidget(cancel);
-        buttons->addWidget(createBlank);
-        buttons->addStretch();
-        creativeLayout->addLayout(buttons);
-        creativeLayout->addStretch();
-        connect(createBlank, &QPushButton::clicked, &studio, [&studio] {
-            if (studio.m_pendingCreative)
-                studio.createCreativeArtboards(*studio.m_pendingCreative);
-        });
-        connect(cancel, &QPushButton::clicked, &studio, [&studio] { studio.cancelCreativeEmptyState(); });
-
-        loading->setObjectName(QStringLiteral("studio.loadingOverlay"));
-        loading->setAttribute(Qt::WA_StyledBackground);
-        loading->setStyleSheet(QStringLiteral("#studio\\.loadingOverlay { background: rgba(0,0,0,77); }"));
-        auto *card = new QWidget(loading);
-        card->setObjectName(QStringLiteral("studio.loadingOverlay.card"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(
-            QStringLiteral("#studio\\.loadingOverlay\\.card { background: rgba(0,0,0,204); border-radius: "
-                           "12px; } QLabel { color: white; }"));
-        auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(24, 24, 24, 24);
-        cardLayout->setSpacing(16);
-        loadingStatus = new QLabel(card);
-        loadingStatus->setObjectName(QStringLiteral("studio.loadingOverlay.status"));
-        loadingStatus->setAlignment(Qt::AlignCenter);
-        progress = new QProgressBar(card);
-        progress->setRange(0, 1000);
-        progress->setTextVisible(false);
-        progress->setFixedWidth(200);
-        percent = new QLabel(card);
-        percent->setObjectName(QStringLiteral("studio.loadingOverlay.percent"));
-        percent->setAlignment(Qt::AlignCenter);
-        cardLayout->addWidget(loadingStatus);
-        cardLayout->addWidget(progress, 0, Qt::AlignCenter);
-        cardLayout->addWidget(percent);
-        auto *overlayLayout = new QVBoxLayout(loading);
-        overlayLayout->addStretch();
-        overlayLayout->addWidget(card, 0, Qt::AlignCenter);
-        overlayLayout->addStretch();
-        toast->hide();
-    }
-
-    void update(const VXStudioView &studio)
-    {
-        const auto &vm = *studio.m_viewModel;
-        QStringList names;
-        for (const auto &artboard : vm.artboards()) {
-            if (artboard && !artboard->variation())
-                names.append(artboard->name());
-        }
-        canvas->setDetail(names.isEmpty() ? tr("No artboards yet") : names.join(QLatin1Char('\n')));
-        const bool canvasMode = !studio.m_showingMetadata && !studio.m_pendingCreative;
-        // Outside canvas mode the canvas stays, hidden from hits and from accessibility.
-        canvas->setEnabled(canvasMode);
-        canvas->setAttribute(Qt::WA_TransparentForMouseEvents, !canvasMode);
-        canvas->setVisible(canvasMode);
-        metadata->setVisible(studio.m_showingMetadata);
-        creative->setVisible(!studio.m_showingMetadata && studio.m_pendingCreative.has_value());
-        if (studio.m_pendingCreative)
-            creativeTitle->setText(tr("New %1").arg(*studio.m_pendingCreative));
-        const bool showLoading = studio.presentationState().showsLoadingOverlay();
-        loading->setVisible(showLoading);
-        if (showLoading) {
-            loadingStatus->setText(vm.loadingStatus());
-            progress->setValue(int(vm.loadingProgress() * 1000));
-            // Truncated: 0.999 reads 99%.
-            percent->setText(QString::number(int(vm.loadingProgress() * 100)) + QLatin1Char('%'));
-            loading->raise();
-        }
-        const auto &active = studio.activeToast();
-        toast->setVisible(active.has_value());
-        if (active) {
-            toast->setPayload(*active);
-            toast->raise();
-        }
-        layoutLayers();
-    }
-
-    void layoutLayers()
-    {
-        for (QWidget *layer : { static_cast<QWidget *>(canvas), static_cast<QWidget *>(metadata), creative, loading })
-            layer->setGeometry(rect());
-        const QSize size = toast->sizeHint();
-        toast->setGeometry(width() - 12 - size.width(), height() - 56 - size.height(), size.width(), size.height());
-    }
-
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        layoutLayers();
-    }
-
-    StudioPlaceholder *canvas;
-    StudioPlaceholder *metadata;
-    QWidget *creative;
-    QLabel *creativeTitle = nullptr;
-    QPushButton *createBlank = nullptr;
-    QPushButton *cancel = nullptr;
-    QWidget *loading;
-    QLabel *loadingStatus = nullptr;
-    QProgressBar *progress = nullptr;
-    QLabel *percent = nullptr;
-    StudioToastView *toast;
-};
-
-// The framed workspace: the canvas column on a card with rounded top corners, inset into
-// the chrome by 8 points at the top and towards a hidden side column. Classic: the
-// column as it is.
-class VXStudioView::WorkspaceSurface : public QWidget
-{
-public:
-    WorkspaceSurface(bool framed, QWidget *content, QWidget *parent)
-        : QWidget(parent)
-        , m_framed(framed)
-        , m_layout(new QVBoxLayout(this))
-    {
-        setObjectName(QStringLiteral("studio.workspaceSurface"));
-        m_layout->addWidget(content);
-        setColumns(true, true);
-    }
-
-    void setColumns(bool navigatorVisible, bool inspectorVisible)
-    {
-        m_layout->setContentsMargins(
-            StudioColumnLayout::workspaceSurfaceInsets(m_framed, navigatorVisible, inspectorVisible));
-        update();
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_framed)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto scheme = schemeOf(*this);
-        painter.fillRect(rect(), StudioChrome::chromeBackgroundFill(scheme, true).value_or(QColor()));
-        const QRectF card = QRectF(rect()).marginsRemoved(m_layout->contentsMargins());
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        // Rounded at the top only: the card runs to the bottom edge.
-        path.addRoundedRect(card, 20, 20);
-        path.addRect(card.adjusted(0, 20, 0, 0));
-        path = path.simplified();
-        painter.fillPath(path, StudioChrome::surfaceColor(scheme, true));
-        painter.setPen(QPen(StudioChrome::workspaceBorderColor(scheme, false), 1));
-        painter.drawPath(path);
-    }
-
-private:
-    bool m_framed;
-    QVBoxLayout *m_layout;
-};
 
 bool VXStudioView::usesFramedWorkspace()
 {
@@ -277,12 +86,21 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     setWindowFlags(Qt::Widget);
 
     buildToolbar();
-    m_canvasColumn = new CanvasColumn(*this);
-    m_surface = new WorkspaceSurface(m_framed, m_canvasColumn, this);
+    m_canvasColumn = new StudioCanvasColumn(
+        [this] {
+            if (m_pendingCreative)
+                createCreativeArtboards(*m_pendingCreative);
+        },
+        [this] { cancelCreativeEmptyState(); }, this);
+    m_surface = new StudioWorkspaceSurface(m_framed, m_canvasColumn, this);
     m_columns = new QSplitter(Qt::Horizontal, this);
     m_columns->setObjectName(QStringLiteral("studio.columns"));
     m_columns->setChildrenCollapsible(false);
-    m_columns->addWidget(buildNavigatorColumn());
+    m_navigatorColumn = new StudioNavigatorColumn(
+        m_framed, [this] { toggleLocalizationPanel(); }, [this] { toggleArtboardChooser(); }, this);
+    m_addLocalizationButton = m_navigatorColumn->addLocalizationButton();
+    m_addArtboardButton = m_navigatorColumn->addArtboardButton();
+    m_columns->addWidget(m_navigatorColumn);
     m_columns->addWidget(m_surface);
     m_columns->addWidget(buildInspectorColumn());
     m_columns->setStretchFactor(0, 0);
@@ -294,6 +112,7 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
 
     m_inspectorColumn->setVisible(isInspectorVisible());
     m_columns->setSizes({ StudioColumnLayout::navigatorIdealWidth, 1, int(m_inspectorWidth) });
+    m_alerts = new StudioAlertPresenter(m_viewModel, this);
     observeViewModel();
     refresh();
 }
@@ -348,88 +167,6 @@ void VXStudioView::buildToolbar()
     m_inspectorAction->setShortcut(keyboardShortcut(VXShortcutCatalog::toggleInspector));
     m_inspectorAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_inspectorAction, &QAction::triggered, this, &VXStudioView::toggleInspector);
-}
-
-QWidget *VXStudioView::buildNavigatorColumn()
-{
-    m_navigatorColumn = new QWidget(this);
-    m_navigatorColumn->setObjectName(QStringLiteral("studio.navigatorColumn"));
-    m_navigatorColumn->setMinimumWidth(StudioColumnLayout::navigatorMinimumWidth);
-    m_navigatorColumn->setMaximumWidth(StudioColumnLayout::navigatorMaximumWidth);
-    m_navigatorColumn->setAutoFillBackground(true);
-    if (!m_framed && !isDark(*this)) {
-        QPalette palette = m_navigatorColumn->palette();
-        palette.setColor(QPalette::Window, StudioChrome::lightChromeColor());
-        m_navigatorColumn->setPalette(palette);
-    }
-
-    auto *localizations = new QWidget(m_navigatorColumn);
-    localizations->setObjectName(QStringLiteral("studio.localizationsPane"));
-    localizations->setMinimumHeight(StudioColumnLayout::localizationsPaneMinimumHeight);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(tr("Localizations"), localizations);
-    QFont font = title->font();
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    auto *info = new QLabel(QStringLiteral("\u24D8"), localizations);
-    info->setObjectName(QStringLiteral("studio.localizationsInfo"));
-    info->setAccessibleName(tr("What are Localizations?"));
-    info->setToolTip(tr("Localizations are additional languages that adopt your source design. Design once in your "
-                        "source language, then add additional localizations. Glimmet handles the rest for you."));
-    m_addLocalizationButton = new QToolButton(localizations);
-    m_addLocalizationButton->setObjectName(QStringLiteral("studio.addLocalizationButton"));
-    m_addLocalizationButton->setText(QStringLiteral("+"));
-    m_addLocalizationButton->setFixedSize(28, 28);
-    connect(m_addLocalizationButton, &QToolButton::clicked, this, &VXStudioView::toggleLocalizationPanel);
-    header->addWidget(title);
-    header->addWidget(info);
-    header->addStretch();
-    header->addWidget(m_addLocalizationButton);
-    auto *localizationsLayout = new QVBoxLayout(localizations);
-    localizationsLayout->setContentsMargins(8, 8, 8, 0);
-    localizationsLayout->addLayout(header);
-    localizationsLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.languageList"), tr("Languages"), localizations), 1);
-
-    auto *navigator = new QWidget(m_navigatorColumn);
-    navigator->setObjectName(QStringLiteral("studio.navigatorPane"));
-    navigator->setMinimumHeight(StudioColumnLayout::navigatorPaneMinimumHeight);
-    auto *navigatorLayout = new QVBoxLayout(navigator);
-    navigatorLayout->setContentsMargins(0, 0, 0, 16);
-    navigatorLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator), 1);
-    m_addArtboardButton = new QToolButton(navigator);
-    m_addArtboardButton->setObjectName(QStringLiteral("studio.addArtboardButton"));
-    m_addArtboardButton->setText(tr("Add Artboard"));
-    m_addArtboardButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_addArtboardButton->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *resize = new QAction(tr("Update iPhone Screenshots for the App Store\u2026"), m_addArtboardButton);
-    resize->setObjectName(QStringLiteral("studio.resizePromptMenuItem"));
-    // No resize plan is offered until the screenshot resizer exists.
-    resize->setEnabled(false);
-    m_addArtboardButton->addAction(resize);
-    connect(m_addArtboardButton, &QToolButton::clicked, this, &VXStudioView::toggleArtboardChooser);
-    navigatorLayout->addWidget(m_addArtboardButton, 0, Qt::AlignHCenter);
-
-    m_sidebarSplit = new QSplitter(Qt::Vertical, m_navigatorColumn);
-    m_sidebarSplit->setObjectName(QStringLiteral("studio.sidebarSplit"));
-    m_sidebarSplit->setChildrenCollapsible(false);
-    m_sidebarSplit->addWidget(localizations);
-    m_sidebarSplit->addWidget(navigator);
-    m_sidebarSplit->setStretchFactor(1, 1);
-    // One divider position for every studio window, kept across launches.
-    const QByteArray saved = UserDefaults::standard().dataValue(sidebarSplitKey);
-    if (saved.isEmpty() || !m_sidebarSplit->restoreState(saved)) {
-        const int ideal = StudioColumnLayout::localizationsPaneIdealHeight(sidebarHeightHint);
-        m_sidebarSplit->setSizes({ ideal, sidebarHeightHint - ideal });
-    }
-    connect(m_sidebarSplit, &QSplitter::splitterMoved, this,
-        [this] { UserDefaults::standard().setValue(sidebarSplitKey, m_sidebarSplit->saveState()); });
-
-    auto *layout = new QVBoxLayout(m_navigatorColumn);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_sidebarSplit);
-    return m_navigatorColumn;
 }
 
 QWidget *VXStudioView::buildInspectorColumn()
@@ -501,15 +238,6 @@ void VXStudioView::observeViewModel()
             if (!self->m_viewModel->selection().isEmpty())
                 self->m_showingMetadata = false;
             self->refresh();
-        }));
-    m_observations.push_back(
-        registrar.observe({ "criticalAlert" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
-            // After the producer's own work: the alert is shown on the next turn.
-            if (self && phase == ObservationRegistrar::Phase::DidSet)
-                QTimer::singleShot(0, self, [self] {
-                    if (self)
-                        self->presentCriticalAlert();
-                });
         }));
     auto &center = NotificationCenter::defaultCenter();
     m_observations.push_back(center.addQueuedObserver(
@@ -967,69 +695,14 @@ void VXStudioView::dismissAnnouncement()
     refresh();
 }
 
-void VXStudioView::presentCriticalAlert()
+QMessageBox *VXStudioView::alertBox() const
 {
-    const auto &alert = m_viewModel->criticalAlert();
-    if (!alert) {
-        if (m_alertBox)
-            m_alertBox->close();
-        return;
-    }
-    if (m_alertBox && m_alertID == alert->id)
-        return;
-    // A newer alert replaces the one on screen; the older one is simply gone.
-    if (m_alertBox) {
-        m_alertBox->disconnect(this);
-        m_alertBox->close();
-    }
-    auto *box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("studio.alert"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    const QString title = alert->title ? alert->title().value_or(QString()) : QString();
-    const QString message = alert->message ? alert->message().value_or(QString()) : QString();
-    box->setWindowTitle(title);
-    box->setText(title);
-    box->setInformativeText(message);
-    std::vector<std::pair<QAbstractButton *, std::function<void()>>> handlers;
-    if (alert->actions) {
-        const auto add = [box, &handlers](const VXUserAlertActions::Action &action) {
-            using Role = VXUserAlertActions::Action::Role;
-            const auto role = action.role == Role::destructive ? QMessageBox::DestructiveRole
-                : action.role == Role::cancel                  ? QMessageBox::RejectRole
-                                                               : QMessageBox::AcceptRole;
-            handlers.emplace_back(box->addButton(action.title, role), action.handler);
-        };
-        add(alert->actions->primary);
-        add(alert->actions->secondary);
-        if (alert->actions->cancel)
-            add(*alert->actions->cancel);
-    } else {
-        box->addButton(QMessageBox::Ok);
-    }
-    const QUuid id = alert->id;
-    m_alertID = id;
-    m_alertBox = box;
-    const QPointer<VXStudioView> self(this);
-    connect(box, &QMessageBox::finished, this, [self, box, id, handlers] {
-        if (!self)
-            return;
-        for (const auto &[button, handler] : handlers) {
-            if (box->clickedButton() == button && handler)
-                handler();
-        }
-        // Answered: the alert is done, unless a newer one has taken its place meanwhile.
-        const auto &current = self->m_viewModel->criticalAlert();
-        if (current && current->id == id)
-            self->m_viewModel->setCriticalAlert(std::nullopt);
-    });
-    box->open();
+    return m_alerts->alertBox();
 }
 
 void VXStudioView::refreshToast()
 {
-    m_canvasColumn->update(*this);
+    m_canvasColumn->refreshLayers(*this);
     refresh();
 }
 
@@ -1040,7 +713,7 @@ void VXStudioView::refresh()
     m_navigatorColumn->setVisible(m_navigatorVisible);
     m_inspectorColumn->setVisible(inspectorVisible);
     m_surface->setColumns(m_navigatorVisible, inspectorVisible);
-    m_canvasColumn->update(*this);
+    m_canvasColumn->refreshLayers(*this);
     // The project settings show in the metadata and creative modes and without a selection.
     const bool showsInspectorPane = !m_showingMetadata && !m_pendingCreative && !m_viewModel->selection().isEmpty();
     m_inspectorContent->setCurrentIndex(showsInspectorPane ? 1 : 0);

@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
 #include <functional>
@@ -17,14 +16,19 @@
 
 class LanguageLayerManager;
 class QAction;
+class QMessageBox;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
 class RenderEngineAPI;
 class Scheduler;
+class StudioAlertPresenter;
 class StudioAnchoredPanel;
+class StudioCanvasColumn;
+class StudioNavigatorColumn;
 class StudioPlaceholder;
 class StudioToastController;
+class StudioWorkspaceSurface;
 class TranslationToastSummarizer;
 class UndoCoordinating;
 class VXCanvasViewModel;
@@ -119,7 +123,7 @@ public:
     void handleWindowResignedMain();
 
     // The alert on screen, if any.
-    [[nodiscard]] QMessageBox *alertBox() const { return m_alertBox; }
+    [[nodiscard]] QMessageBox *alertBox() const;
     [[nodiscard]] QDialog *sheet() const { return m_sheet; }
 
 protected:
@@ -127,17 +131,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class CanvasColumn;
-    class WorkspaceSurface;
-
     void buildToolbar();
-    QWidget *buildNavigatorColumn();
     QWidget *buildInspectorColumn();
     void buildPanels();
     void observeViewModel();
     void refresh();
     void refreshToast();
-    void presentCriticalAlert();
     void rememberFirstResponder(StudioPanelAnchor &anchor);
     void restoreFirstResponder(StudioPanelAnchor &anchor);
     void presentSheet(const QString &objectName, const QString &title, std::function<void()> onClose);
@@ -174,10 +173,9 @@ private:
     QPointer<QWidget> m_observedWindow;
 
     QSplitter *m_columns = nullptr;
-    QSplitter *m_sidebarSplit = nullptr;
-    QWidget *m_navigatorColumn = nullptr;
-    CanvasColumn *m_canvasColumn = nullptr;
-    WorkspaceSurface *m_surface = nullptr;
+    StudioNavigatorColumn *m_navigatorColumn = nullptr;
+    StudioCanvasColumn *m_canvasColumn = nullptr;
+    StudioWorkspaceSurface *m_surface = nullptr;
     QWidget *m_inspectorColumn = nullptr;
     QStackedWidget *m_inspectorContent = nullptr;
     QToolButton *m_addLocalizationButton = nullptr;
@@ -189,7 +187,6 @@ private:
     QAction *m_saveImagesAction = nullptr;
     QAction *m_uploadAction = nullptr;
     QAction *m_inspectorAction = nullptr;
-    QPointer<QMessageBox> m_alertBox;
-    QUuid m_alertID;
+    StudioAlertPresenter *m_alerts = nullptr;
     QPointer<QDialog> m_sheet;
 };
