@@ -2,6 +2,7 @@
 
 #include "app/ShellHooks.h"
 #include "app/WindowTitleBarHider.h"
+#include "app/studio/VXStudioView.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/LanguageLayerManager.h"
 #include "platform/AppAnalytics.h"
@@ -10,15 +11,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environment environment, QWidget *parent)
     : QMainWindow(parent)
     , m_document(std::move(document))
-    , m_languageManager(std::make_unique<LanguageLayerManager>())
+    , m_languageManager(std::make_shared<LanguageLayerManager>())
     , m_titleBarHider(std::make_unique<WindowTitleBarHider>(Scheduler::mainThread()))
     , m_environment(std::move(environment))
 {
@@ -26,16 +25,7 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
     setAttribute(Qt::WA_DeleteOnClose);
     resize(defaultSize);
 
-    // Holds the studio view's place until the studio window fills it.
-    auto *studio = new QWidget(this);
-    studio->setObjectName(QStringLiteral("studioPlaceholder"));
-    studio->setMinimumSize(minimumStudioSize);
-    auto *layout = new QVBoxLayout(studio);
-    auto *label = new QLabel(m_document->displayName(), studio);
-    label->setObjectName(QStringLiteral("studioPlaceholderTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    setCentralWidget(studio);
+    installStudio();
 
     const QPointer<DocumentRoot> self(this);
     m_documentChanges = m_document->objectWillChange().subscribe([self](bool) {
@@ -48,12 +38,27 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
                 return;
             self->m_titleRefreshQueued = false;
             self->refreshTitle();
+            // Reverting replaces the view model: the studio follows the document's current one.
+            if (self->m_studio->viewModel() != self->m_document->viewModel())
+                self->installStudio();
         });
     });
     refreshTitle();
 }
 
 DocumentRoot::~DocumentRoot() = default;
+
+void DocumentRoot::installStudio()
+{
+    if (m_studio)
+        m_studio->handleDisappear();
+    VXStudioView::Environment studioEnvironment;
+    studioEnvironment.languageManager = m_languageManager;
+    m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
+    m_studio->setMinimumSize(minimumStudioSize);
+    // Replacing the central widget deletes the previous studio.
+    setCentralWidget(m_studio);
+}
 
 const std::shared_ptr<VXCanvasViewModel> &DocumentRoot::viewModel() const
 {
@@ -81,8 +86,6 @@ void DocumentRoot::refreshTitle()
 {
     setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
     setWindowModified(m_document->isModified());
-    if (auto *label = findChild<QLabel *>(QStringLiteral("studioPlaceholderTitle")))
-        label->setText(m_document->displayName());
 }
 
 void DocumentRoot::showEvent(QShowEvent *event)
@@ -137,6 +140,7 @@ void DocumentRoot::handleDisappear()
     if (hooks.unregisterDocument)
         hooks.unregisterDocument(m_document);
     m_documentChanges.cancel();
+    m_studio->handleDisappear();
     // Stops the preview service and tears the view model down; the engine goes back to
     // the pool when the document's last owner lets it go.
     m_document->close();

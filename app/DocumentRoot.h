@@ -12,13 +12,14 @@ class GlimmetDocument;
 class LanguageLayerManager;
 class RenderEngineAPI;
 class VXCanvasViewModel;
+class VXStudioView;
 class WindowTitleBarHider;
 
 // The window of one open document. It holds what lives exactly as long as the window
 // (the language layer manager), shows the document's content in its centre, and ties
 // the window's life to the application's: appearing dismisses the welcome window,
 // closing the last document window returns the application to idle with the welcome
-// window. The studio view takes the centre once it exists.
+// window. The studio view takes the centre.
 class DocumentRoot : public QMainWindow
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
     [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
     [[nodiscard]] const std::shared_ptr<AppStoreMetadataStoring> &metadataStore() const;
     [[nodiscard]] LanguageLayerManager &languageManager() const { return *m_languageManager; }
+    [[nodiscard]] VXStudioView *studio() const { return m_studio; }
     [[nodiscard]] bool isShowingTemplateChooser() const { return m_showingTemplateChooser; }
     // A window-modal dialog is open on the window; saving waits until it closes.
     [[nodiscard]] bool hasAttachedSheet() const;
@@ -69,11 +71,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A studio over the document's current view model and engine, replacing any before it.
+    void installStudio();
     // Runs after the window is gone, so it holds nothing of the window.
     static void returnToIdleIfLast(const Environment &environment);
 
     std::shared_ptr<GlimmetDocument> m_document;
-    std::unique_ptr<LanguageLayerManager> m_languageManager;
+    std::shared_ptr<LanguageLayerManager> m_languageManager;
+    VXStudioView *m_studio = nullptr;
     std::unique_ptr<WindowTitleBarHider> m_titleBarHider;
     Environment m_environment;
     bool m_showingTemplateChooser = false;

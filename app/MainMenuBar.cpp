@@ -1,6 +1,9 @@
 #include "app/MainMenuBar.h"
 
+#include "app/studio/VXStudioView.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -41,8 +44,69 @@ MainMenuBar::MainMenuBar(Handlers handlers, QWidget *parent)
             connect(m_recentMenu, &QMenu::aboutToShow, this, &MainMenuBar::rebuildRecentMenu);
         }
     }
+    const QString file = MainMenuCommands::item(MenuCommand::newDocument).menu;
+    const QString edit = MainMenuCommands::item(MenuCommand::cut).menu;
+    const QString community = MainMenuCommands::item(MenuCommand::website).menu;
+    addStudioCommands(menus.value(file), menus.value(edit), menus.value(community)->menuAction());
     refreshEnabledStates();
     rebuildRecentMenu();
+    // The document commands' shortcuts stay live between menu openings; an item checks
+    // its state again when it runs.
+    for (QMenu *menu : findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToHide, this, [this] { enableStudioShortcuts(); });
+    enableStudioShortcuts();
+}
+
+void MainMenuBar::enableStudioShortcuts()
+{
+    for (const auto &[command, action] : m_studioActions)
+        action->setEnabled(true);
+}
+
+void MainMenuBar::addStudioCommands(QMenu *file, QMenu *edit, QAction *viewBefore)
+{
+    // Each group goes after the standard items it belongs with: the New items, Undo and
+    // Redo (the top of Edit), and in a View menu of its own.
+    auto *view = new QMenu(tr("&View"), this);
+    insertMenu(viewBefore, view);
+    connect(view, &QMenu::aboutToShow, this, &MainMenuBar::refreshEnabledStates);
+    QAction *fileBefore = action(MenuCommand::closeWindow);
+    QAction *editBefore = edit->actions().value(0);
+    for (const auto &item : StudioCommands::items()) {
+        auto *action = new QAction(item.title, this);
+        action->setObjectName(item.objectName);
+        action->setShortcut(keyboardShortcut(item.shortcut));
+        action->setShortcutContext(Qt::WindowShortcut);
+        switch (item.menu) {
+        case StudioCommands::Menu::file:
+            file->insertAction(fileBefore, action);
+            break;
+        case StudioCommands::Menu::edit:
+            edit->insertAction(editBefore, action);
+            break;
+        case StudioCommands::Menu::view:
+            view->addAction(action);
+            break;
+        }
+        const auto command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            // Read again when the item runs: the window may have changed since the menu showed.
+            const auto focus = studioFocus();
+            if (StudioCommands::isEnabled(command, focus))
+                StudioCommands::perform(command, focus, QApplication::focusWidget());
+        });
+        m_studioActions.emplace(command, action);
+    }
+    edit->insertSeparator(editBefore);
+}
+
+StudioCommands::Focus MainMenuBar::studioFocus() const
+{
+    if (m_handlers.studioFocus)
+        return m_handlers.studioFocus();
+    if (auto *studio = window()->findChild<VXStudioView *>())
+        return studio->focus();
+    return {};
 }
 
 void MainMenuBar::refreshEnabledStates()
@@ -50,6 +114,9 @@ void MainMenuBar::refreshEnabledStates()
     const auto state = m_handlers.state ? m_handlers.state() : MainMenuCommands::WindowState {};
     for (const auto &[command, action] : m_actions)
         action->setEnabled(MainMenuCommands::isEnabled(command, state));
+    const auto focus = studioFocus();
+    for (const auto &[command, action] : m_studioActions)
+        action->setEnabled(StudioCommands::isEnabled(command, focus));
 }
 
 void MainMenuBar::rebuildRecentMenu()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainMenuCommands.h"
+#include "app/studio/StudioCommands.h"
 
 #include <QMenuBar>
 #include <QStringList>
@@ -24,6 +25,9 @@ public:
         std::function<QStringList()> recentPaths;
         std::function<void(const QString &)> openRecent;
         std::function<void()> clearRecents;
+        // What the window's studio publishes for the document commands; by default the
+        // studio view found in the menu bar's window, none without one.
+        std::function<StudioCommands::Focus()> studioFocus;
     };
 
     explicit MainMenuBar(Handlers handlers, QWidget *parent = nullptr);
@@ -33,12 +37,22 @@ public:
         const auto found = m_actions.find(command);
         return found == m_actions.end() ? nullptr : found->second;
     }
+    [[nodiscard]] QAction *action(StudioCommands::Command command) const
+    {
+        const auto found = m_studioActions.find(command);
+        return found == m_studioActions.end() ? nullptr : found->second;
+    }
     [[nodiscard]] QMenu *recentMenu() const { return m_recentMenu; }
     void refreshEnabledStates();
     void rebuildRecentMenu();
 
 private:
+    void enableStudioShortcuts();
+    void addStudioCommands(QMenu *file, QMenu *edit, QAction *viewBefore);
+    [[nodiscard]] StudioCommands::Focus studioFocus() const;
+
     Handlers m_handlers;
+    std::map<StudioCommands::Command, QAction *> m_studioActions;
     std::map<MenuCommand, QAction *> m_actions;
     QMenu *m_recentMenu = nullptr;
 };

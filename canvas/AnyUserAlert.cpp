@@ -13,5 +13,6 @@ AnyUserAlert AnyUserAlert::make(QString title, QString message)
         QUuid::createUuid(),
         [title = std::move(title)]() -> std::optional<QString> { return title; },
         [message = std::move(message)]() -> std::optional<QString> { return message; },
+        std::nullopt,
     };
 }

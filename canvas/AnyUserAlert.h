@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/VXUserAlertActions.h"
+
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -13,6 +15,8 @@ struct AnyUserAlert {
     QUuid id;
     std::function<std::optional<QString>()> title;
     std::function<std::optional<QString>()> message;
+    // The alert's own buttons; none for a plain notice.
+    std::optional<VXUserAlertActions> actions;
 
     // A new alert with the error's description as its title and its reason as its message.
     [[nodiscard]] static AnyUserAlert make(const VXUserAlert &error);

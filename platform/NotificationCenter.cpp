@@ -1,5 +1,8 @@
 #include "platform/NotificationCenter.h"
 
+#include "platform/Scheduler.h"
+
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +44,23 @@ Cancellable NotificationCenter::addObserver(const QString &name, const void *sen
             std::lock_guard lock(state->mutex);
             std::erase_if(state->entries, [id](const State::Entry &e) { return e.id == id; });
         }
+    });
+}
+
+Cancellable NotificationCenter::addQueuedObserver(
+    const QString &name, const void *sender, std::shared_ptr<Scheduler> scheduler, Handler handler)
+{
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    auto shared = std::make_shared<Handler>(std::move(handler));
+    Cancellable observation = addObserver(name, sender, [alive, shared, scheduler](const Notification &note) {
+        scheduler->runSoon([alive, shared, note] {
+            if (alive->load())
+                (*shared)(note);
+        });
+    });
+    return Cancellable([alive, observation = std::make_shared<Cancellable>(std::move(observation))] {
+        alive->store(false);
+        observation->cancel();
     });
 }
 

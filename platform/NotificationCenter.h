@@ -14,6 +14,8 @@ struct Notification {
 };
 
 // Named notifications inside the application, delivered synchronously on the posting thread.
+class Scheduler;
+
 class NotificationCenter
 {
 public:
@@ -28,6 +30,11 @@ public:
 
     // An empty name observes every notification; a null sender accepts any sender.
     [[nodiscard]] Cancellable addObserver(const QString &name, const void *sender, Handler handler);
+    // Delivers each post on a later turn of the scheduler's event loop instead of inside
+    // the post, so the handler runs after the poster's current work. A post still queued
+    // when the answer is cancelled is dropped.
+    [[nodiscard]] Cancellable addQueuedObserver(
+        const QString &name, const void *sender, std::shared_ptr<Scheduler> scheduler, Handler handler);
     void post(const QString &name, const void *sender = nullptr, const QVariantMap &userInfo = {});
 
     struct State;

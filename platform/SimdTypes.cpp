@@ -22,7 +22,8 @@ Float3 Quatf::eulerAngles() const
 {
     const Quatf q = normalized();
     const float s = 2 * (q.w * q.y - q.z * q.x);
-    constexpr float halfPi = float(M_PI / 2);
+    // One unit in the last place below the float nearest π/2, as stored rotations expect.
+    constexpr float halfPi = 1.5707963f;
     if (std::fabs(s) > 0.99999f) {
         if (s > 0)
             return { 0, halfPi, -2 * std::atan2(q.x, q.w) };

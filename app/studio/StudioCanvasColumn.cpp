@@ -1,0 +1,126 @@
+#include "app/studio/StudioCanvasColumn.h"
+
+#include "app/studio/StudioPlaceholder.h"
+#include "app/studio/StudioToastView.h"
+#include "app/studio/VXStudioView.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StudioCanvasColumn::StudioCanvasColumn(
+    std::function<void()> onCreateBlank, std::function<void()> onCancel, QWidget *parent)
+    : QWidget(parent)
+    , canvas(new StudioPlaceholder(QStringLiteral("studio.canvas"), tr("Canvas"), this))
+    , metadata(new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), this))
+    , creative(new QWidget(this))
+    , loading(new QWidget(this))
+    , toast(new StudioToastView(this))
+{
+    setObjectName(QStringLiteral("studio.canvasColumn"));
+    creative->setObjectName(QStringLiteral("studio.creativeEmptyState"));
+    creative->setAutoFillBackground(true);
+    metadata->setAutoFillBackground(true);
+    auto *creativeLayout = new QVBoxLayout(creative);
+    creativeTitle = new QLabel(creative);
+    creativeTitle->setAlignment(Qt::AlignCenter);
+    creativeLayout->addStretch();
+    creativeLayout->addWidget(creativeTitle);
+    auto *buttons = new QHBoxLayout;
+    auto *createBlank = new QPushButton(tr("Create Blank"), creative);
+    createBlank->setObjectName(QStringLiteral("studio.creativeEmptyState.createBlank"));
+    auto *cancel = new QPushButton(tr("Cancel"), creative);
+    cancel->setObjectName(QStringLiteral("studio.creativeEmptyState.cancel"));
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(createBlank);
+    buttons->addStretch();
+    creativeLayout->addLayout(buttons);
+    creativeLayout->addStretch();
+    connect(createBlank, &QPushButton::clicked, this, std::move(onCreateBlank));
+    connect(cancel, &QPushButton::clicked, this, std::move(onCancel));
+
+    loading->setObjectName(QStringLiteral("studio.loadingOverlay"));
+    loading->setAttribute(Qt::WA_StyledBackground);
+    loading->setStyleSheet(QStringLiteral("#studio\\.loadingOverlay { background: rgba(0,0,0,77); }"));
+    auto *card = new QWidget(loading);
+    card->setObjectName(QStringLiteral("studio.loadingOverlay.card"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#studio\\.loadingOverlay\\.card { background: rgba(0,0,0,204); border-radius: "
+                                       "12px; } QLabel { color: white; }"));
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(24, 24, 24, 24);
+    cardLayout->setSpacing(16);
+    loadingStatus = new QLabel(card);
+    loadingStatus->setObjectName(QStringLiteral("studio.loadingOverlay.status"));
+    loadingStatus->setAlignment(Qt::AlignCenter);
+    progress = new QProgressBar(card);
+    progress->setRange(0, 1000);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(200);
+    percent = new QLabel(card);
+    percent->setObjectName(QStringLiteral("studio.loadingOverlay.percent"));
+    percent->setAlignment(Qt::AlignCenter);
+    cardLayout->addWidget(loadingStatus);
+    cardLayout->addWidget(progress, 0, Qt::AlignCenter);
+    cardLayout->addWidget(percent);
+    auto *overlayLayout = new QVBoxLayout(loading);
+    overlayLayout->addStretch();
+    overlayLayout->addWidget(card, 0, Qt::AlignCenter);
+    overlayLayout->addStretch();
+    toast->hide();
+}
+
+void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
+{
+    const auto &vm = *studio.viewModel();
+    QStringList names;
+    for (const auto &artboard : vm.artboards()) {
+        if (artboard && !artboard->variation())
+            names.append(artboard->name());
+    }
+    canvas->setDetail(names.isEmpty() ? tr("No artboards yet") : names.join(QLatin1Char('\n')));
+    const bool canvasMode = !studio.isShowingMetadata() && !studio.pendingCreative();
+    // Outside canvas mode the canvas stays, hidden from hits and from accessibility.
+    canvas->setEnabled(canvasMode);
+    canvas->setAttribute(Qt::WA_TransparentForMouseEvents, !canvasMode);
+    canvas->setVisible(canvasMode);
+    metadata->setVisible(studio.isShowingMetadata());
+    creative->setVisible(!studio.isShowingMetadata() && studio.pendingCreative().has_value());
+    if (studio.pendingCreative())
+        creativeTitle->setText(tr("New %1").arg(*studio.pendingCreative()));
+    const bool showLoading = studio.presentationState().showsLoadingOverlay();
+    loading->setVisible(showLoading);
+    if (showLoading) {
+        loadingStatus->setText(vm.loadingStatus());
+        progress->setValue(int(vm.loadingProgress() * 1000));
+        // Truncated: 0.999 reads 99%.
+        percent->setText(QString::number(int(vm.loadingProgress() * 100)) + QLatin1Char('%'));
+        loading->raise();
+    }
+    const auto &active = studio.activeToast();
+    toast->setVisible(active.has_value());
+    if (active) {
+        toast->setPayload(*active);
+        toast->raise();
+    }
+    layoutLayers();
+}
+
+void StudioCanvasColumn::layoutLayers()
+{
+    for (QWidget *layer : { static_cast<QWidget *>(canvas), static_cast<QWidget *>(metadata), creative, loading })
+        layer->setGeometry(rect());
+    const QSize size = toast->sizeHint();
+    toast->setGeometry(width() - 12 - size.width(), height() - 56 - size.height(), size.width(), size.height());
+}
+
+void StudioCanvasColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}

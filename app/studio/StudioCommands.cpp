@@ -1,0 +1,145 @@
+#include "app/studio/StudioCommands.h"
+
+#include "canvas/ArtboardOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/UndoCoordinating.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("StudioCommands", text);
+}
+
+std::vector<StudioCommands::Item> makeItems()
+{
+    using C = StudioCommands::Command;
+    using M = StudioCommands::Menu;
+    using S = VXShortcutCatalog;
+    return {
+        { C::newArtboard, M::file, tr("New Artboard"), QStringLiteral("rectangle.badge.plus"), S::newArtboard,
+            QStringLiteral("menu.newArtboard") },
+        { C::saveImages, M::file, tr("Save Images\u2026"), QStringLiteral("photo.on.rectangle"), S::saveImages,
+            QStringLiteral("menu.saveImages") },
+        { C::deleteSelection, M::edit, tr("Delete"), QStringLiteral("trash"), S::deleteSelection,
+            QStringLiteral("menu.delete") },
+        { C::deselect, M::edit, tr("Deselect Artboard"), QStringLiteral("cursorarrow.slash"), S::deselect,
+            QStringLiteral("menu.deselect") },
+        { C::preview, M::view, tr("Preview"), QStringLiteral("eye"), S::preview, QStringLiteral("menu.preview") },
+        { C::zoomIn, M::view, tr("Zoom In"), QStringLiteral("plus.magnifyingglass"), S::zoomIn,
+            QStringLiteral("menu.zoomIn") },
+        { C::zoomOut, M::view, tr("Zoom Out"), QStringLiteral("minus.magnifyingglass"), S::zoomOut,
+            QStringLiteral("menu.zoomOut") },
+        { C::actualSize, M::view, tr("Actual Size"), QStringLiteral("magnifyingglass"), S::actualSize,
+            QStringLiteral("menu.actualSize") },
+        { C::zoomToFit, M::view, tr("Zoom to Fit"), QStringLiteral("arrow.up.left.and.arrow.down.right"), S::zoomToFit,
+            QStringLiteral("menu.zoomToFit") },
+    };
+}
+
+bool hasSelection(const StudioCommands::Focus &focus)
+{
+    return focus.viewModel && !focus.viewModel->selection().isEmpty();
+}
+
+} // namespace
+
+const std::vector<StudioCommands::Item> &StudioCommands::items()
+{
+    static const std::vector<Item> items = makeItems();
+    return items;
+}
+
+bool StudioCommands::isEnabled(Command command, const Focus &focus)
+{
+    switch (command) {
+    case Command::newArtboard:
+        return bool(focus.presentation.newArtboard);
+    case Command::saveImages:
+        return bool(focus.presentation.saveImages);
+    case Command::preview:
+        return bool(focus.presentation.preview);
+    case Command::deleteSelection:
+    case Command::deselect:
+        return hasSelection(focus);
+    case Command::zoomIn:
+    case Command::zoomOut:
+    case Command::actualSize:
+    case Command::zoomToFit:
+        return bool(focus.viewModel);
+    }
+    return false;
+}
+
+void StudioCommands::perform(Command command, const Focus &focus, QWidget *firstResponder)
+{
+    const auto run = [](const std::function<void()> &action) {
+        if (action)
+            action();
+    };
+    const auto zoom = [&focus](const QString &name) {
+        if (focus.viewModel)
+            postCanvasRequest(name, *focus.viewModel);
+    };
+    switch (command) {
+    case Command::newArtboard:
+        return run(focus.presentation.newArtboard);
+    case Command::saveImages:
+        return run(focus.presentation.saveImages);
+    case Command::preview:
+        return run(focus.presentation.preview);
+    case Command::deleteSelection:
+        return performDelete(focus, firstResponder);
+    case Command::deselect:
+        if (focus.viewModel)
+            SelectionOperations(*focus.viewModel).setSelection({});
+        return;
+    case Command::zoomIn:
+        return zoom(zoomInRequested);
+    case Command::zoomOut:
+        return zoom(zoomOutRequested);
+    case Command::actualSize:
+        return zoom(zoomResetRequested);
+    case Command::zoomToFit:
+        return zoom(zoomFitRequested);
+    }
+}
+
+void StudioCommands::performDelete(const Focus &focus, QWidget *firstResponder)
+{
+    // Delete inside a text field edits the text.
+    if (auto *line = qobject_cast<QLineEdit *>(firstResponder)) {
+        line->backspace();
+        return;
+    }
+    if (auto *text = qobject_cast<QTextEdit *>(firstResponder)) {
+        text->textCursor().deletePreviousChar();
+        return;
+    }
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(firstResponder)) {
+        plain->textCursor().deletePreviousChar();
+        return;
+    }
+    if (!focus.viewModel)
+        return;
+    const QList<QUuid> selected = SelectionOperations(*focus.viewModel).selectedArtboardIDs();
+    if (!focus.undo) {
+        if (!selected.isEmpty())
+            ArtboardOperations(*focus.viewModel).deleteArtboards(selected);
+        return;
+    }
+    if (!selected.isEmpty())
+        focus.undo->deleteArtboards(selected, tr("Delete Screenshot"));
+}
+
+void StudioCommands::postCanvasRequest(const QString &name, const VXCanvasViewModel &viewModel)
+{
+    NotificationCenter::defaultCenter().post(name, &viewModel);
+}

@@ -1,0 +1,101 @@
+#include "app/studio/StudioNavigatorColumn.h"
+
+#include "app/studio/StudioColumnLayout.h"
+#include "app/studio/StudioPlaceholder.h"
+#include "app/studio/VXStudioView.h"
+#include "platform/UserDefaults.h"
+#include "ui/StudioChrome.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Before the first layout the sidebar's height is not known: the document window's.
+constexpr int sidebarHeightHint = 860;
+} // namespace
+
+StudioNavigatorColumn::StudioNavigatorColumn(
+    bool framed, std::function<void()> onAddLocalization, std::function<void()> onAddArtboard, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("studio.navigatorColumn"));
+    setMinimumWidth(StudioColumnLayout::navigatorMinimumWidth);
+    setMaximumWidth(StudioColumnLayout::navigatorMaximumWidth);
+    setAutoFillBackground(true);
+    if (!framed && palette().color(QPalette::Window).lightness() >= 128) {
+        QPalette flat = palette();
+        flat.setColor(QPalette::Window, StudioChrome::lightChromeColor());
+        setPalette(flat);
+    }
+
+    auto *localizations = new QWidget(this);
+    localizations->setObjectName(QStringLiteral("studio.localizationsPane"));
+    localizations->setMinimumHeight(StudioColumnLayout::localizationsPaneMinimumHeight);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(tr("Localizations"), localizations);
+    QFont font = title->font();
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    auto *info = new QLabel(QStringLiteral("\u24D8"), localizations);
+    info->setObjectName(QStringLiteral("studio.localizationsInfo"));
+    info->setAccessibleName(tr("What are Localizations?"));
+    info->setToolTip(tr("Localizations are additional languages that adopt your source design. Design once in your "
+                        "source language, then add additional localizations. Glimmet handles the rest for you."));
+    m_addLocalizationButton = new QToolButton(localizations);
+    m_addLocalizationButton->setObjectName(QStringLiteral("studio.addLocalizationButton"));
+    m_addLocalizationButton->setText(QStringLiteral("+"));
+    m_addLocalizationButton->setFixedSize(28, 28);
+    connect(m_addLocalizationButton, &QToolButton::clicked, this, std::move(onAddLocalization));
+    header->addWidget(title);
+    header->addWidget(info);
+    header->addStretch();
+    header->addWidget(m_addLocalizationButton);
+    auto *localizationsLayout = new QVBoxLayout(localizations);
+    localizationsLayout->setContentsMargins(8, 8, 8, 0);
+    localizationsLayout->addLayout(header);
+    localizationsLayout->addWidget(
+        new StudioPlaceholder(QStringLiteral("studio.languageList"), tr("Languages"), localizations), 1);
+
+    auto *navigator = new QWidget(this);
+    navigator->setObjectName(QStringLiteral("studio.navigatorPane"));
+    navigator->setMinimumHeight(StudioColumnLayout::navigatorPaneMinimumHeight);
+    auto *navigatorLayout = new QVBoxLayout(navigator);
+    navigatorLayout->setContentsMargins(0, 0, 0, 16);
+    navigatorLayout->addWidget(
+        new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator), 1);
+    m_addArtboardButton = new QToolButton(navigator);
+    m_addArtboardButton->setObjectName(QStringLiteral("studio.addArtboardButton"));
+    m_addArtboardButton->setText(tr("Add Artboard"));
+    m_addArtboardButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_addArtboardButton->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *resize = new QAction(tr("Update iPhone Screenshots for the App Store\u2026"), m_addArtboardButton);
+    resize->setObjectName(QStringLiteral("studio.resizePromptMenuItem"));
+    // No resize plan is offered until the screenshot resizer exists.
+    resize->setEnabled(false);
+    m_addArtboardButton->addAction(resize);
+    connect(m_addArtboardButton, &QToolButton::clicked, this, std::move(onAddArtboard));
+    navigatorLayout->addWidget(m_addArtboardButton, 0, Qt::AlignHCenter);
+
+    m_sidebarSplit = new QSplitter(Qt::Vertical, this);
+    m_sidebarSplit->setObjectName(QStringLiteral("studio.sidebarSplit"));
+    m_sidebarSplit->setChildrenCollapsible(false);
+    m_sidebarSplit->addWidget(localizations);
+    m_sidebarSplit->addWidget(navigator);
+    m_sidebarSplit->setStretchFactor(1, 1);
+    // One divider position for every studio window, kept across launches.
+    const QByteArray saved = UserDefaults::standard().dataValue(VXStudioView::sidebarSplitKey);
+    if (saved.isEmpty() || !m_sidebarSplit->restoreState(saved)) {
+        const int ideal = StudioColumnLayout::localizationsPaneIdealHeight(sidebarHeightHint);
+        m_sidebarSplit->setSizes({ ideal, sidebarHeightHint - ideal });
+    }
+    connect(m_sidebarSplit, &QSplitter::splitterMoved, this,
+        [this] { UserDefaults::standard().setValue(VXStudioView::sidebarSplitKey, m_sidebarSplit->saveState()); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_sidebarSplit);
+}

@@ -1,0 +1,749 @@
+#include "app/studio/VXStudioView.h"
+
+#include "app/AppConstants.h"
+#include "app/UserPreferences.h"
+#include "app/WhatsNewPopover.h"
+#include "app/studio/FeatureAnnouncement.h"
+#include "app/studio/StudioAlertPresenter.h"
+#include "app/studio/StudioAnchoredPanel.h"
+#include "app/studio/StudioCanvasColumn.h"
+#include "app/studio/StudioColumnLayout.h"
+#include "app/studio/StudioNavigatorColumn.h"
+#include "app/studio/StudioPlaceholder.h"
+#include "app/studio/StudioToastController.h"
+#include "app/studio/StudioWorkspaceSurface.h"
+#include "app/studio/TranslationToastSummarizer.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/LoadingOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/StudioToastRequest.h"
+#include "canvas/UndoCoordinating.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "render/ArtboardDidRender.h"
+#include "render/RenderEngineAPI.h"
+#include "templates/CanvasViewModelService.h"
+#include "ui/StudioChrome.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isDark(const QWidget &widget)
+{
+    return widget.palette().color(QPalette::Window).lightness() < 128;
+}
+
+// Window-level diagnostic lines go to the log (standard error): standard output is the
+// automation script's channel.
+void diagnostic(const char *line)
+{
+    qInfo().noquote() << QLatin1String(line);
+}
+
+} // namespace
+
+bool VXStudioView::usesFramedWorkspace()
+{
+    return AppConstants::framedWorkspaceEnabled();
+}
+
+VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
+    Environment environment, QWidget *parent)
+    : QMainWindow(parent)
+    , m_viewModel(std::move(viewModel))
+    , m_engine(std::move(engine))
+    , m_environment(std::move(environment))
+{
+    if (!m_environment.scheduler)
+        m_environment.scheduler = Scheduler::mainThread();
+    m_framed = m_environment.framedWorkspace.value_or(usesFramedWorkspace());
+    m_toasts = std::make_unique<StudioToastController>(m_environment.scheduler);
+    m_translationSummary = std::make_unique<TranslationToastSummarizer>(m_environment.scheduler);
+    m_toasts->setOnChange([this] { refreshToast(); });
+
+    setObjectName(QStringLiteral("studio"));
+    // Embedded in the document window, not a window of its own.
+    setWindowFlags(Qt::Widget);
+
+    buildToolbar();
+    m_canvasColumn = new StudioCanvasColumn(
+        [this] {
+            if (m_pendingCreative)
+                createCreativeArtboards(*m_pendingCreative);
+        },
+        [this] { cancelCreativeEmptyState(); }, this);
+    m_surface = new StudioWorkspaceSurface(m_framed, m_canvasColumn, this);
+    m_columns = new QSplitter(Qt::Horizontal, this);
+    m_columns->setObjectName(QStringLiteral("studio.columns"));
+    m_columns->setChildrenCollapsible(false);
+    m_navigatorColumn = new StudioNavigatorColumn(
+        m_framed, [this] { toggleLocalizationPanel(); }, [this] { toggleArtboardChooser(); }, this);
+    m_addLocalizationButton = m_navigatorColumn->addLocalizationButton();
+    m_addArtboardButton = m_navigatorColumn->addArtboardButton();
+    m_columns->addWidget(m_navigatorColumn);
+    m_columns->addWidget(m_surface);
+    m_columns->addWidget(buildInspectorColumn());
+    m_columns->setStretchFactor(0, 0);
+    m_columns->setStretchFactor(1, 1);
+    m_columns->setStretchFactor(2, 0);
+    m_columns->setHandleWidth(m_framed ? 0 : 1);
+    setCentralWidget(m_columns);
+    buildPanels();
+
+    m_inspectorColumn->setVisible(isInspectorVisible());
+    m_columns->setSizes({ StudioColumnLayout::navigatorIdealWidth, 1, int(m_inspectorWidth) });
+    m_alerts = new StudioAlertPresenter(m_viewModel, this);
+    observeViewModel();
+    refresh();
+}
+
+VXStudioView::~VXStudioView()
+{
+    handleDisappear();
+}
+
+void VXStudioView::buildToolbar()
+{
+    auto *toolbar = addToolBar(tr("Studio"));
+    toolbar->setObjectName(QStringLiteral("studio.toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+
+    m_whatsNewAction = toolbar->addAction(tr("What's New"));
+    m_whatsNewAction->setObjectName(QStringLiteral("studio.whatsNewButton"));
+    m_whatsNewAction->setToolTip(tr("See what's new in Glimmet"));
+    connect(m_whatsNewAction, &QAction::triggered, this, &VXStudioView::openWhatsNew);
+
+    m_previewAction = toolbar->addAction(tr("Preview"));
+    m_previewAction->setObjectName(QStringLiteral("studio.previewButton"));
+    m_previewAction->setToolTip(tr("Preview screenshots in virtual devices"));
+    connect(m_previewAction, &QAction::triggered, this, &VXStudioView::showPreview);
+
+    auto *exportMenu = new QMenu(tr("Export"), this);
+    exportMenu->setObjectName(QStringLiteral("studio.exportMenu"));
+    m_saveImagesAction = exportMenu->addAction(tr("Save Images\u2026"));
+    m_saveImagesAction->setObjectName(QStringLiteral("studio.saveImages"));
+    // Shown in the menu; the menu bar's "Save Images…" owns the keys, so they are not claimed twice.
+    m_saveImagesAction->setShortcut(keyboardShortcut(VXShortcutCatalog::saveImages));
+    m_saveImagesAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_saveImagesAction, &QAction::triggered, this, &VXStudioView::saveImages);
+    m_uploadAction = exportMenu->addAction(tr("Upload to App Store Connect\u2026"));
+    m_uploadAction->setObjectName(QStringLiteral("studio.uploadToAppStoreConnect"));
+    connect(m_uploadAction, &QAction::triggered, this, &VXStudioView::uploadToAppStoreConnect);
+    auto *exportButton = new QToolButton(toolbar);
+    exportButton->setObjectName(QStringLiteral("studio.exportButton"));
+    exportButton->setText(tr("Export"));
+    exportButton->setToolTip(tr("Save images or upload to App Store Connect"));
+    exportButton->setMenu(exportMenu);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(exportButton);
+
+    m_inspectorAction = toolbar->addAction(tr("Inspector"));
+    m_inspectorAction->setObjectName(QStringLiteral("studio.toggleInspectorButton"));
+    m_inspectorAction->setShortcut(keyboardShortcut(VXShortcutCatalog::toggleInspector));
+    m_inspectorAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_inspectorAction, &QAction::triggered, this, &VXStudioView::toggleInspector);
+}
+
+QWidget *VXStudioView::buildInspectorColumn()
+{
+    m_inspectorColumn = new QWidget(this);
+    m_inspectorColumn->setObjectName(QStringLiteral("studio.inspectorColumn"));
+    m_inspectorColumn->setMinimumWidth(StudioColumnLayout::inspectorMinimumWidth);
+    m_inspectorColumn->setMaximumWidth(StudioColumnLayout::inspectorMaximumWidth);
+    m_inspectorColumn->setAutoFillBackground(true);
+    if (!m_framed && !isDark(*this)) {
+        QPalette palette = m_inspectorColumn->palette();
+        palette.setColor(QPalette::Window, StudioChrome::lightChromeColor());
+        m_inspectorColumn->setPalette(palette);
+    }
+    m_inspectorContent = new QStackedWidget(m_inspectorColumn);
+    m_inspectorContent->addWidget(
+        new StudioPlaceholder(QStringLiteral("studio.projectSettings"), tr("Project Settings"), m_inspectorContent));
+    m_inspectorContent->addWidget(
+        new StudioPlaceholder(QStringLiteral("studio.inspectorPane"), tr("Inspector"), m_inspectorContent));
+    auto *layout = new QVBoxLayout(m_inspectorColumn);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_inspectorContent);
+    m_inspectorColumn->installEventFilter(this);
+    return m_inspectorColumn;
+}
+
+void VXStudioView::buildPanels()
+{
+    auto *chooser = new QWidget;
+    auto *chooserLayout = new QVBoxLayout(chooser);
+    chooserLayout->addWidget(
+        new StudioPlaceholder(QStringLiteral("studio.artboardChooserContent"), tr("Artboard Chooser"), chooser));
+    auto *closeChooser = new QPushButton(tr("Close"), chooser);
+    closeChooser->setObjectName(QStringLiteral("studio.artboardChooser.close"));
+    connect(closeChooser, &QPushButton::clicked, this, &VXStudioView::closeArtboardChooser);
+    chooserLayout->addWidget(closeChooser);
+    m_artboardChooser = new StudioAnchoredPanel(
+        QStringLiteral("studio.artboardChooser"), m_artboardChooserAnchor, 400, [this] { closeArtboardChooser(); },
+        chooser, this);
+
+    auto *languages = new QWidget;
+    auto *languagesLayout = new QVBoxLayout(languages);
+    languagesLayout->addWidget(
+        new StudioPlaceholder(QStringLiteral("studio.languageAddSheet"), tr("Add Localization"), languages));
+    auto *closeLanguages = new QPushButton(tr("Close"), languages);
+    closeLanguages->setObjectName(QStringLiteral("studio.localizationPanel.close"));
+    connect(closeLanguages, &QPushButton::clicked, this, &VXStudioView::closeLocalizationPanel);
+    languagesLayout->addWidget(closeLanguages);
+    m_localizationPanel = new StudioAnchoredPanel(
+        QStringLiteral("studio.localizationPanel"), m_localizationPanelAnchor, 440,
+        [this] { closeLocalizationPanel(); }, languages, this);
+}
+
+void VXStudioView::observeViewModel()
+{
+    auto &registrar = m_viewModel->registrar();
+    const QPointer<VXStudioView> self(this);
+    m_observations.push_back(
+        registrar.observe({ "isLoading", "showRenderPhaseOverlay", "loadingProgress", "loadingStatus", "artboards" },
+            [self](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (self && phase == ObservationRegistrar::Phase::DidSet)
+                    self->refresh();
+            }));
+    m_observations.push_back(
+        registrar.observe({ "selection" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (!self || phase != ObservationRegistrar::Phase::DidSet)
+                return;
+            // Selecting an artboard leaves the metadata editor; emptying the selection does not.
+            if (!self->m_viewModel->selection().isEmpty())
+                self->m_showingMetadata = false;
+            self->refresh();
+        }));
+    auto &center = NotificationCenter::defaultCenter();
+    m_observations.push_back(center.addQueuedObserver(
+        StudioToastRequest::notificationName(), nullptr, m_environment.scheduler, [self](const Notification &note) {
+            if (self)
+                self->m_toasts->showToast(note);
+        }));
+    m_observations.push_back(center.addQueuedObserver(QStringLiteral("GMTranslationArtboardJobSucceeded"), nullptr,
+        m_environment.scheduler, [self](const Notification &note) {
+            if (self)
+                self->m_translationSummary->gatherTranslationSuccess(note.userInfo);
+        }));
+    m_observations.push_back(ArtboardDidRender::observe(nullptr, [self](const ArtboardDidRender &render) {
+        if (self)
+            self->handleArtboardDidRender(render.artboardID);
+    }));
+}
+
+void VXStudioView::setUndoCoordinator(
+    std::shared_ptr<UndoCoordinating> coordinator, std::function<void(QWidget *window)> bindToWindowUndoManager)
+{
+    m_undoCoordinator = std::move(coordinator);
+    m_bindUndo = std::move(bindToWindowUndoManager);
+    m_viewModel->setUndoCoordinator(m_undoCoordinator);
+    if (m_appeared)
+        bindUndoCoordinatorToWindow();
+}
+
+StudioPresentationState VXStudioView::presentationState() const
+{
+    StudioPresentationState state;
+    state.isLoading = m_viewModel->isLoading();
+    state.showRenderPhaseOverlay = m_viewModel->showRenderPhaseOverlay();
+    state.showingPreview = m_showingPreview;
+    state.hasExportDestination = m_exportDestination.has_value();
+    state.showingArtboardChooser = m_showingArtboardChooser;
+    state.showingLocalizationPanel = m_showingLocalizationPanel;
+    state.isAddingArtboard = m_addingArtboard;
+    return state;
+}
+
+void VXStudioView::setNavigatorVisible(bool visible)
+{
+    if (visible == m_navigatorVisible)
+        return;
+    m_navigatorVisible = visible;
+    // Showing or hiding the sidebar closes both panels.
+    closeArtboardChooser();
+    closeLocalizationPanel();
+    refresh();
+}
+
+bool VXStudioView::isInspectorVisible() const
+{
+    return UserDefaults::standard().boolValue(inspectorVisibleKey, true);
+}
+
+void VXStudioView::toggleInspector()
+{
+    UserDefaults::standard().setValue(inspectorVisibleKey, !isInspectorVisible());
+    refresh();
+}
+
+void VXStudioView::inspectorWidthChanged(double width)
+{
+    const auto adopted = StudioColumnLayout::adoptedInspectorWidth(isInspectorVisible(), width, m_inspectorWidth);
+    m_inspectorWidthSettle.cancel();
+    if (!adopted)
+        return;
+    m_inspectorWidthSettle
+        = m_environment.scheduler->schedule(Clock::fromSeconds(StudioColumnLayout::inspectorWidthSettleSeconds),
+            [this, width = *adopted] { m_inspectorWidth = width; });
+}
+
+const std::optional<StudioToastPayload> &VXStudioView::activeToast() const
+{
+    return m_toasts->activeToast();
+}
+
+bool VXStudioView::hasAttachedSheet() const
+{
+    const QWidget *host = window();
+    const auto dialogs = host->findChildren<QDialog *>();
+    return std::any_of(dialogs.begin(), dialogs.end(),
+        [](const QDialog *dialog) { return dialog->isVisible() && dialog->windowModality() != Qt::NonModal; });
+}
+
+StudioCommands::Focus VXStudioView::focus()
+{
+    StudioCommands::Focus focus;
+    if (presentationState().publishesDocument()) {
+        focus.viewModel = m_viewModel;
+        focus.undo = m_undoCoordinator;
+    }
+    focus.presentation = presentationActions();
+    return focus;
+}
+
+StudioPresentationActions VXStudioView::presentationActions()
+{
+    StudioPresentationActions actions;
+    const auto state = presentationState();
+    if (!state.isReadyForPresentation())
+        return actions;
+    const QPointer<VXStudioView> self(this);
+    if (!state.isAddingArtboard)
+        actions.newArtboard = [self] {
+            if (self)
+                self->openArtboardChooser();
+        };
+    actions.preview = [self] {
+        if (self)
+            self->showPreview();
+    };
+    actions.saveImages = [self] {
+        if (self)
+            self->saveImages();
+    };
+    return actions;
+}
+
+void VXStudioView::showPreview()
+{
+    if (!isReadyForPresentation() || hasAttachedSheet())
+        return;
+    m_showingPreview = true;
+    presentSheet(QStringLiteral("studio.previewSheet"), tr("Preview"), [this] { m_showingPreview = false; });
+}
+
+void VXStudioView::saveImages()
+{
+    if (!isReadyForPresentation() || hasAttachedSheet())
+        return;
+    setExportDestination(ExportDestination::images);
+}
+
+void VXStudioView::uploadToAppStoreConnect()
+{
+    setExportDestination(ExportDestination::appStoreConnect);
+}
+
+void VXStudioView::setExportDestination(std::optional<ExportDestination> destination)
+{
+    if (destination == m_exportDestination)
+        return;
+    m_exportDestination = destination;
+    if (destination) {
+        const QString title
+            = *destination == ExportDestination::images ? tr("Save Images") : tr("Upload to App Store Connect");
+        presentSheet(QStringLiteral("studio.exportSheet"), title, [this] { m_exportDestination.reset(); });
+    }
+    refresh();
+}
+
+void VXStudioView::presentSheet(const QString &objectName, const QString &title, std::function<void()> onClose)
+{
+    // The sheet's own content comes with the export and preview sheets; this holds its place.
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(objectName);
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->addWidget(new StudioPlaceholder(objectName + QStringLiteral(".content"), title, sheet));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    const QPointer<VXStudioView> self(this);
+    connect(sheet, &QDialog::finished, this, [self, onClose = std::move(onClose)] {
+        if (!self)
+            return;
+        onClose();
+        self->refresh();
+    });
+    m_sheet = sheet;
+    refresh();
+    sheet->open();
+}
+
+void VXStudioView::openArtboardChooser()
+{
+    if (!isReadyForPresentation() || m_addingArtboard || hasAttachedSheet())
+        return;
+    m_showingMetadata = false;
+    m_pendingCreative.reset();
+    rememberFirstResponder(m_artboardChooserAnchor);
+    m_showingArtboardChooser = true;
+    refresh();
+}
+
+void VXStudioView::closeArtboardChooser()
+{
+    if (!m_showingArtboardChooser)
+        return;
+    m_showingArtboardChooser = false;
+    refresh();
+    restoreFirstResponder(m_artboardChooserAnchor);
+}
+
+void VXStudioView::toggleArtboardChooser()
+{
+    if (m_showingArtboardChooser)
+        closeArtboardChooser();
+    else
+        openArtboardChooser();
+}
+
+void VXStudioView::toggleLocalizationPanel()
+{
+    if (m_showingLocalizationPanel) {
+        closeLocalizationPanel();
+        return;
+    }
+    if (!isReadyForPresentation() || hasAttachedSheet())
+        return;
+    rememberFirstResponder(m_localizationPanelAnchor);
+    m_showingLocalizationPanel = true;
+    refresh();
+}
+
+void VXStudioView::closeLocalizationPanel()
+{
+    if (!m_showingLocalizationPanel)
+        return;
+    m_showingLocalizationPanel = false;
+    refresh();
+    restoreFirstResponder(m_localizationPanelAnchor);
+}
+
+void VXStudioView::rememberFirstResponder(StudioPanelAnchor &anchor)
+{
+    anchor.previousResponder = window()->focusWidget();
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+}
+
+void VXStudioView::restoreFirstResponder(StudioPanelAnchor &anchor)
+{
+    const QPointer<QWidget> responder = std::exchange(anchor.previousResponder, nullptr);
+    const QPointer<VXStudioView> self(this);
+    QTimer::singleShot(0, this, [self, responder] {
+        // Dropped when it has gone or left the window meanwhile.
+        if (self && responder && responder->window() == self->window())
+            responder->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void VXStudioView::showMetadataEditor()
+{
+    // A focused list (such as the navigator's) keeps focus; anything else lets go.
+    QWidget *focused = window()->focusWidget();
+    if (focused && !qobject_cast<QAbstractItemView *>(focused))
+        focused->clearFocus();
+    SelectionOperations(*m_viewModel).setSelection({});
+    m_pendingCreative.reset();
+    m_showingMetadata = true;
+    refresh();
+}
+
+void VXStudioView::showScreenshots()
+{
+    m_pendingCreative.reset();
+    m_showingMetadata = false;
+    refresh();
+}
+
+void VXStudioView::beginCreativeAsset(const QString &purpose)
+{
+    m_pendingCreative = purpose;
+    m_showingMetadata = false;
+    refresh();
+}
+
+void VXStudioView::createCreativeArtboards(const QString &purpose)
+{
+    if (m_undoCoordinator)
+        m_undoCoordinator->addArtboard(std::nullopt, purpose, std::nullopt);
+    m_pendingCreative.reset();
+    refresh();
+}
+
+void VXStudioView::cancelCreativeEmptyState()
+{
+    m_pendingCreative.reset();
+    refresh();
+}
+
+void VXStudioView::handleNavigatorAddArtboard(const QUuid &artboardID)
+{
+    if (!isReadyForPresentation() || m_addingArtboard || hasAttachedSheet())
+        return;
+    if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+    m_showingMetadata = false;
+    addArtboard(artboardID, true);
+}
+
+void VXStudioView::addArtboard(const QUuid &toGroupOf, bool)
+{
+    const auto reference = m_viewModel->artboard(toGroupOf);
+    if (!reference || m_addingArtboard)
+        return;
+    m_addingArtboard = true;
+    refresh();
+    // The coordinator places the new artboard beside its reference, in the same group,
+    // and flies the camera to it.
+    const auto added = m_undoCoordinator
+        ? m_undoCoordinator->addArtboard(reference->sizePresetID(), reference->assetPurpose(), toGroupOf)
+        : nullptr;
+    if (!added) {
+        m_addingArtboard = false;
+        refresh();
+    }
+}
+
+void VXStudioView::addPresetFromChooser(const QString &presetID)
+{
+    if (!m_showingArtboardChooser)
+        return;
+    closeArtboardChooser();
+    m_delayedAdd = m_environment.scheduler->schedule(Clock::fromSeconds(0.22), [this, presetID] {
+        if (m_addingArtboard)
+            return;
+        m_addingArtboard = true;
+        refresh();
+        const auto added
+            = m_undoCoordinator ? m_undoCoordinator->addArtboard(presetID, std::nullopt, std::nullopt) : nullptr;
+        if (!added) {
+            m_addingArtboard = false;
+            refresh();
+        }
+    });
+}
+
+void VXStudioView::handleArtboardDidRender(const QUuid &artboardID)
+{
+    // Any rendered board ends an add, of this document or another.
+    if (m_addingArtboard) {
+        m_addingArtboard = false;
+        refresh();
+    }
+    if (!artboardID.isNull())
+        LoadingOperations(*m_viewModel).markInitialRenderComplete(artboardID);
+}
+
+void VXStudioView::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_observedWindow != window()) {
+        if (m_observedWindow)
+            m_observedWindow->removeEventFilter(this);
+        m_observedWindow = window();
+        m_observedWindow->installEventFilter(this);
+    }
+    if (!m_appeared)
+        handleAppear();
+}
+
+bool VXStudioView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_inspectorColumn && event->type() == QEvent::Resize)
+        inspectorWidthChanged(m_inspectorColumn->width());
+    if (watched == m_observedWindow) {
+        if (event->type() == QEvent::WindowActivate)
+            handleWindowActivated();
+        else if (event->type() == QEvent::WindowDeactivate)
+            handleWindowResignedMain();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void VXStudioView::handleAppear()
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_disappeared = false;
+    if (m_engine)
+        m_engine->restartIfShutDown();
+    diagnostic("[VXStudioView] Setting up CaptureWidget integration...");
+    auto &service = CanvasViewModelService::shared();
+    service.registerViewModel(m_viewModel);
+    service.activate(m_viewModel);
+    if (m_environment.languageManager)
+        m_viewModel->setLanguageManager(m_environment.languageManager);
+    bindUndoCoordinatorToWindow();
+    if (m_engine)
+        m_engine->markAllBoardsDirty();
+    refresh();
+}
+
+void VXStudioView::handleDisappear()
+{
+    if (!m_appeared || m_disappeared)
+        return;
+    m_disappeared = true;
+    diagnostic("[VXStudioView] Cleaning up CaptureWidget integration...");
+    auto &service = CanvasViewModelService::shared();
+    service.unregisterViewModel(*m_viewModel);
+    if (service.activeViewModel() == m_viewModel)
+        service.clearActive();
+    m_toasts->cancelPendingDismissal();
+    m_translationSummary->cancelPendingFlush();
+    m_delayedAdd.cancel();
+    m_inspectorWidthSettle.cancel();
+}
+
+void VXStudioView::handleWindowActivated()
+{
+    if (m_disappeared)
+        return;
+    CanvasViewModelService::shared().activate(m_viewModel);
+    bindUndoCoordinatorToWindow();
+}
+
+void VXStudioView::handleWindowResignedMain()
+{
+    auto &service = CanvasViewModelService::shared();
+    if (m_disappeared || service.activeViewModel() != m_viewModel)
+        return;
+    service.handleWindowResignedKey(QGuiApplication::applicationState() == Qt::ApplicationActive);
+}
+
+void VXStudioView::bindUndoCoordinatorToWindow()
+{
+    if (m_bindUndo)
+        m_bindUndo(window());
+}
+
+void VXStudioView::openWhatsNew()
+{
+    const auto announcement = FeatureAnnouncement::current();
+    if (!announcement)
+        return;
+    auto *popover = new WhatsNewPopover(
+        *announcement, [this] { dismissAnnouncement(); }, this);
+    popover->setObjectName(QStringLiteral("studio.whatsNewPopover"));
+    popover->setWindowFlags(Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->adjustSize();
+    popover->move(mapToGlobal(QPoint(width() - popover->width() - 12, 40)));
+    popover->show();
+    AppAnalytics::capture(QStringLiteral("announcement_viewed"), { { QStringLiteral("id"), announcement->id } });
+}
+
+void VXStudioView::dismissAnnouncement()
+{
+    const auto announcement = FeatureAnnouncement::current();
+    if (auto *popover = findChild<WhatsNewPopover *>(QStringLiteral("studio.whatsNewPopover")))
+        popover->close();
+    if (!announcement)
+        return;
+    UserPreferences::shared().setDismissedAnnouncementID(announcement->id);
+    AppAnalytics::capture(QStringLiteral("announcement_dismissed"), { { QStringLiteral("id"), announcement->id } });
+    refresh();
+}
+
+QMessageBox *VXStudioView::alertBox() const
+{
+    return m_alerts->alertBox();
+}
+
+void VXStudioView::refreshToast()
+{
+    m_canvasColumn->refreshLayers(*this);
+    refresh();
+}
+
+void VXStudioView::refresh()
+{
+    const auto state = presentationState();
+    const bool inspectorVisible = isInspectorVisible();
+    m_navigatorColumn->setVisible(m_navigatorVisible);
+    m_inspectorColumn->setVisible(inspectorVisible);
+    m_surface->setColumns(m_navigatorVisible, inspectorVisible);
+    m_canvasColumn->refreshLayers(*this);
+    // The project settings show in the metadata and creative modes and without a selection.
+    const bool showsInspectorPane = !m_showingMetadata && !m_pendingCreative && !m_viewModel->selection().isEmpty();
+    m_inspectorContent->setCurrentIndex(showsInspectorPane ? 1 : 0);
+
+    m_previewAction->setEnabled(state.canPreviewOrSave());
+    m_saveImagesAction->setEnabled(state.canPreviewOrSave());
+    m_uploadAction->setEnabled(state.canUpload());
+    m_inspectorAction->setToolTip(StudioPresentationState::inspectorToggleTip(inspectorVisible));
+    m_inspectorAction->setText(StudioPresentationState::inspectorToggleAccessibleName(inspectorVisible));
+    m_whatsNewAction->setVisible(WhatsNewPopover::isOffered(
+        FeatureAnnouncement::current(), UserPreferences::shared().dismissedAnnouncementID()));
+    m_addArtboardButton->setEnabled(!state.showsLoadingOverlay());
+    m_addArtboardButton->setText(m_showingArtboardChooser ? tr("Close") : tr("Add Artboard"));
+    m_addLocalizationButton->setText(m_showingLocalizationPanel ? QStringLiteral("\u00D7") : QStringLiteral("+"));
+    m_addLocalizationButton->setAccessibleName(m_showingLocalizationPanel ? tr("Close") : tr("Add Localization"));
+    m_addLocalizationButton->setToolTip(
+        m_showingLocalizationPanel ? QString() : tr("Add a new translation for all artboards"));
+
+    // The anchors follow their controls.
+    const auto frameOf = [this](const QWidget *control) -> std::optional<QRectF> {
+        if (!control->isVisible())
+            return std::nullopt;
+        return QRectF(QRect(control->mapTo(window(), QPoint(0, 0)), control->size()));
+    };
+    m_artboardChooserAnchor.frame = frameOf(m_addArtboardButton);
+    m_localizationPanelAnchor.frame = frameOf(m_addLocalizationButton);
+    m_artboardChooser->setDark(isDark(*this));
+    m_localizationPanel->setDark(isDark(*this));
+    m_artboardChooser->setVisible(m_showingArtboardChooser);
+    // The chooser is disabled while an add is in flight.
+    m_artboardChooser->setEnabled(!m_addingArtboard);
+    m_localizationPanel->setVisible(m_showingLocalizationPanel);
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "app/studio/StudioCommands.h"
+#include "app/studio/StudioPanelAnchor.h"
+#include "app/studio/StudioPresentationState.h"
+#include "app/studio/StudioToastPayload.h"
+#include "platform/Cancellable.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LanguageLayerManager;
+class QAction;
+class QMessageBox;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class RenderEngineAPI;
+class Scheduler;
+class StudioAlertPresenter;
+class StudioAnchoredPanel;
+class StudioCanvasColumn;
+class StudioNavigatorColumn;
+class StudioPlaceholder;
+class StudioToastController;
+class StudioWorkspaceSurface;
+class TranslationToastSummarizer;
+class UndoCoordinating;
+class VXCanvasViewModel;
+
+// The studio window of one open document: the navigator, canvas and inspector columns
+// in a split, the toolbar, the toasts, the user alerts, the sheets and the two anchored
+// panels. It owns the window-level state; the document window places it in its centre.
+// Views that later parts of the application supply sit in labelled placeholders.
+class VXStudioView : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum class ExportDestination { images, appStoreConnect };
+
+    struct Environment {
+        // Every timer of the window (toasts, summaries, width settling, delayed adds).
+        std::shared_ptr<Scheduler> scheduler;
+        std::shared_ptr<LanguageLayerManager> languageManager;
+        // The framed workspace; the process-wide choice when absent.
+        std::optional<bool> framedWorkspace;
+    };
+
+    VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
+        Environment environment = {}, QWidget *parent = nullptr);
+    ~VXStudioView() override;
+
+    // Framed unless the program was started with "--classic-workspace"; decided once.
+    [[nodiscard]] static bool usesFramedWorkspace();
+    static inline const QString inspectorVisibleKey = QStringLiteral("inspector.isVisible");
+    static inline const QString sidebarSplitKey = QStringLiteral("UserPreferences.localizationsSplitView");
+
+    // The window's undo front end, made by the application for this window, and the step
+    // that binds it to the window's undo manager whenever the window becomes active.
+    void setUndoCoordinator(std::shared_ptr<UndoCoordinating> coordinator,
+        std::function<void(QWidget *window)> bindToWindowUndoManager = {});
+    [[nodiscard]] const std::shared_ptr<UndoCoordinating> &undoCoordinator() const { return m_undoCoordinator; }
+    [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const { return m_viewModel; }
+    [[nodiscard]] bool isFramedWorkspace() const { return m_framed; }
+
+    // --- State ---
+    [[nodiscard]] StudioPresentationState presentationState() const;
+    [[nodiscard]] bool isReadyForPresentation() const { return presentationState().isReadyForPresentation(); }
+    [[nodiscard]] bool isNavigatorVisible() const { return m_navigatorVisible; }
+    void setNavigatorVisible(bool visible);
+    [[nodiscard]] bool isInspectorVisible() const;
+    void toggleInspector();
+    [[nodiscard]] double inspectorWidth() const { return m_inspectorWidth; }
+    // The inspector column was dragged to `width`; adopted once reports settle.
+    void inspectorWidthChanged(double width);
+    [[nodiscard]] bool isShowingMetadata() const { return m_showingMetadata; }
+    [[nodiscard]] const std::optional<QString> &pendingCreative() const { return m_pendingCreative; }
+    [[nodiscard]] bool isAddingArtboard() const { return m_addingArtboard; }
+    [[nodiscard]] std::optional<ExportDestination> exportDestination() const { return m_exportDestination; }
+    [[nodiscard]] bool isShowingPreview() const { return m_showingPreview; }
+    [[nodiscard]] bool isShowingArtboardChooser() const { return m_showingArtboardChooser; }
+    [[nodiscard]] bool isShowingLocalizationPanel() const { return m_showingLocalizationPanel; }
+    [[nodiscard]] const std::optional<StudioToastPayload> &activeToast() const;
+    // A window-modal dialog is open on the hosting window.
+    [[nodiscard]] bool hasAttachedSheet() const;
+
+    // What the menus act on: no view model or undo coordinator while a panel is up.
+    [[nodiscard]] StudioCommands::Focus focus();
+    [[nodiscard]] StudioPresentationActions presentationActions();
+
+    // --- Actions ---
+    void showPreview();
+    void saveImages();
+    void uploadToAppStoreConnect();
+    void setExportDestination(std::optional<ExportDestination> destination);
+    void openArtboardChooser();
+    void closeArtboardChooser();
+    void toggleArtboardChooser();
+    void toggleLocalizationPanel();
+    void closeLocalizationPanel();
+    void showMetadataEditor();
+    void showScreenshots();
+    void beginCreativeAsset(const QString &purpose);
+    void createCreativeArtboards(const QString &purpose);
+    void cancelCreativeEmptyState();
+    // The navigator's add to the group of `artboardID`, with the camera flying to it.
+    void handleNavigatorAddArtboard(const QUuid &artboardID);
+    void addArtboard(const QUuid &toGroupOf, bool focusCamera);
+    // The chooser's pick: the chooser closes and the artboard is added 0.22 s later.
+    void addPresetFromChooser(const QString &presetID);
+    void handleArtboardDidRender(const QUuid &artboardID);
+
+    // --- Lifecycle ---
+    void handleAppear();
+    void handleDisappear();
+    void handleWindowActivated();
+    void handleWindowResignedMain();
+
+    // The alert on screen, if any.
+    [[nodiscard]] QMessageBox *alertBox() const;
+    [[nodiscard]] QDialog *sheet() const { return m_sheet; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolbar();
+    QWidget *buildInspectorColumn();
+    void buildPanels();
+    void observeViewModel();
+    void refresh();
+    void refreshToast();
+    void rememberFirstResponder(StudioPanelAnchor &anchor);
+    void restoreFirstResponder(StudioPanelAnchor &anchor);
+    void presentSheet(const QString &objectName, const QString &title, std::function<void()> onClose);
+    void bindUndoCoordinatorToWindow();
+    void openWhatsNew();
+    void dismissAnnouncement();
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<RenderEngineAPI> m_engine;
+    Environment m_environment;
+    std::shared_ptr<UndoCoordinating> m_undoCoordinator;
+    std::function<void(QWidget *)> m_bindUndo;
+    bool m_framed = true;
+
+    bool m_navigatorVisible = true;
+    bool m_showingMetadata = false;
+    std::optional<QString> m_pendingCreative;
+    double m_inspectorWidth = 400;
+    std::optional<ExportDestination> m_exportDestination;
+    bool m_showingPreview = false;
+    bool m_showingLocalizationPanel = false;
+    bool m_showingArtboardChooser = false;
+    bool m_addingArtboard = false;
+    bool m_appeared = false;
+    bool m_disappeared = false;
+    StudioPanelAnchor m_artboardChooserAnchor;
+    StudioPanelAnchor m_localizationPanelAnchor;
+
+    std::unique_ptr<StudioToastController> m_toasts;
+    std::unique_ptr<TranslationToastSummarizer> m_translationSummary;
+    Cancellable m_inspectorWidthSettle;
+    Cancellable m_delayedAdd;
+    std::vector<Cancellable> m_observations;
+    QPointer<QWidget> m_observedWindow;
+
+    QSplitter *m_columns = nullptr;
+    StudioNavigatorColumn *m_navigatorColumn = nullptr;
+    StudioCanvasColumn *m_canvasColumn = nullptr;
+    StudioWorkspaceSurface *m_surface = nullptr;
+    QWidget *m_inspectorColumn = nullptr;
+    QStackedWidget *m_inspectorContent = nullptr;
+    QToolButton *m_addLocalizationButton = nullptr;
+    QToolButton *m_addArtboardButton = nullptr;
+    StudioAnchoredPanel *m_artboardChooser = nullptr;
+    StudioAnchoredPanel *m_localizationPanel = nullptr;
+    QAction *m_whatsNewAction = nullptr;
+    QAction *m_previewAction = nullptr;
+    QAction *m_saveImagesAction = nullptr;
+    QAction *m_uploadAction = nullptr;
+    QAction *m_inspectorAction = nullptr;
+    StudioAlertPresenter *m_alerts = nullptr;
+    QPointer<QDialog> m_sheet;
+};

@@ -1,0 +1,36 @@
+#include "canvas/TranslationServiceErrorAlert.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+TranslationServiceErrorAlert::TranslationServiceErrorAlert(QString languageName, std::optional<QString> message)
+    : m_languageName(std::move(languageName))
+    , m_message(std::move(message))
+{
+}
+
+TranslationServiceErrorAlert TranslationServiceErrorAlert::apiFailed(
+    QString languageName, std::optional<QString> message)
+{
+    return TranslationServiceErrorAlert(std::move(languageName), std::move(message));
+}
+
+QString TranslationServiceErrorAlert::errorDescription() const
+{
+    return QCoreApplication::translate("TranslationServiceErrorAlert", "Translation failed");
+}
+
+QString TranslationServiceErrorAlert::failureReason() const
+{
+    QString reason = QCoreApplication::translate("TranslationServiceErrorAlert",
+        "We couldn\u2019t translate %1. Check your internet connection, API key/limits, and try again.")
+                         .arg(m_languageName);
+    if (m_message && !m_message->isEmpty())
+        reason += QStringLiteral(" (") + *m_message + QLatin1Char(')');
+    return reason;
+}
+
+QString TranslationServiceErrorAlert::id() const
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}

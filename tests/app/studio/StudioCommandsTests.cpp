@@ -1,0 +1,115 @@
+#include "StudioFixture.h"
+#include "app/studio/StudioCommands.h"
+#include "platform/NotificationCenter.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using C = StudioCommands::Command;
+
+class StudioCommandsTest : public StudioFixture
+{
+protected:
+    StudioCommands::Focus focus(bool withViewModel, bool withActions)
+    {
+        StudioCommands::Focus focus;
+        if (withViewModel) {
+            focus.viewModel = viewModel;
+            focus.undo = undo;
+        }
+        if (withActions) {
+            focus.presentation.newArtboard = [this] { ran << "newArtboard"; };
+            focus.presentation.preview = [this] { ran << "preview"; };
+            focus.presentation.saveImages = [this] { ran << "saveImages"; };
+        }
+        return focus;
+    }
+    QStringList enabled(const StudioCommands::Focus &focus) const
+    {
+        QStringList names;
+        for (const auto &item : StudioCommands::items()) {
+            if (StudioCommands::isEnabled(item.command, focus))
+                names << item.objectName;
+        }
+        return names;
+    }
+
+    QStringList ran;
+};
+
+} // namespace
+
+TEST_F(StudioCommandsTest, ItemsAreEnabledByWhatTheFocusedWindowPublishes)
+{
+    addArtboards(2);
+    const QStringList zooms { "menu.zoomIn", "menu.zoomOut", "menu.actualSize", "menu.zoomToFit" };
+    EXPECT_EQ(enabled({}), QStringList());
+    // Loading: the presentation actions are gone, zooming stays.
+    EXPECT_EQ(enabled(focus(true, false)), zooms);
+    // A panel is up: neither the view model nor the actions.
+    EXPECT_EQ(enabled(focus(false, false)), QStringList());
+    select(0);
+    EXPECT_EQ(enabled(focus(true, true)),
+        (QStringList { "menu.newArtboard", "menu.saveImages", "menu.delete", "menu.deselect", "menu.preview" }
+            + zooms));
+    auto adding = focus(true, true);
+    adding.presentation.newArtboard = nullptr;
+    EXPECT_FALSE(StudioCommands::isEnabled(C::newArtboard, adding));
+    EXPECT_TRUE(StudioCommands::isEnabled(C::preview, adding));
+}
+
+TEST_F(StudioCommandsTest, ItemsCarryTheCatalogShortcuts)
+{
+    for (const auto &item : StudioCommands::items())
+        EXPECT_FALSE(keyboardShortcut(item.shortcut).isEmpty()) << item.objectName.toStdString();
+    const auto &deleteItem = StudioCommands::items()[2];
+    EXPECT_EQ(deleteItem.command, C::deleteSelection);
+    EXPECT_EQ(keyboardShortcut(deleteItem.shortcut), QKeySequence(Qt::Key_Backspace));
+}
+
+TEST_F(StudioCommandsTest, ZoomCommandsPostOneRequestForTheFocusedViewModel)
+{
+    const std::pair<C, QString> cases[] = {
+        { C::zoomIn, "CanvasZoomInRequested" },
+        { C::zoomOut, "CanvasZoomOutRequested" },
+        { C::actualSize, "CanvasZoomResetRequested" },
+        { C::zoomToFit, "CanvasZoomFitRequested" },
+    };
+    for (const auto &[command, name] : cases) {
+        QList<Notification> posted;
+        Cancellable observation = NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [&posted](const Notification &note) { posted << note; });
+        StudioCommands::perform(command, focus(true, true));
+        ASSERT_EQ(posted.size(), 1) << name.toStdString();
+        EXPECT_EQ(posted[0].sender, viewModel.get());
+        EXPECT_TRUE(posted[0].userInfo.isEmpty());
+        StudioCommands::perform(command, {});
+        EXPECT_EQ(posted.size(), 1);
+    }
+}
+
+TEST_F(StudioCommandsTest, PresentationAndSelectionCommandsActOnTheFocusedWindow)
+{
+    addArtboards(2);
+    select(1);
+    StudioCommands::perform(C::preview, focus(true, true));
+    StudioCommands::perform(C::newArtboard, focus(true, true));
+    StudioCommands::perform(C::saveImages, focus(true, false));
+    EXPECT_EQ(ran, (QStringList { "preview", "newArtboard" }));
+    StudioCommands::perform(C::deselect, focus(true, true));
+    EXPECT_TRUE(viewModel->selection().isEmpty());
+}
+
+TEST_F(StudioCommandsTest, DeleteEditsTextInAFieldElseDeletesTheSelectionAsOneStep)
+{
+    addArtboards(2);
+    select(0);
+    QLineEdit field("name");
+    StudioCommands::performDelete(focus(true, true), &field);
+    EXPECT_EQ(field.text(), "nam");
+    EXPECT_TRUE(undo->calls.isEmpty());
+
+    StudioCommands::performDelete(focus(true, true), nullptr);
+    EXPECT_EQ(undo->calls, QStringList { "deleteArtboards 1 Delete Screenshot" });
+}

@@ -1,0 +1,461 @@
+#include "StudioFixture.h"
+#include "app/MainMenuBar.h"
+#include "app/UserPreferences.h"
+#include "app/WhatsNewPopover.h"
+#include "app/studio/StudioPlaceholder.h"
+#include "app/studio/VXStudioView.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/StudioToastRequest.h"
+#include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PlatformServices.h"
+#include "platform/UserDefaults.h"
+#include "render/ArtboardDidRender.h"
+#include "templates/CanvasViewModelService.h"
+#include "tests/support/ScopedServices.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+
+namespace {
+
+class VXStudioViewTest : public StudioFixture
+{
+protected:
+    std::unique_ptr<QMainWindow> window;
+    VXStudioView *studio = nullptr;
+
+    void SetUp() override
+    {
+        UserDefaults::standard().remove(VXStudioView::inspectorVisibleKey);
+        addArtboards(3);
+        window = std::make_unique<QMainWindow>();
+        VXStudioView::Environment environment;
+        environment.scheduler = scheduler;
+        environment.languageManager = std::make_shared<LanguageLayerManager>();
+        environment.framedWorkspace = true;
+        studio = new VXStudioView(viewModel, engine, environment, window.get());
+        studio->setUndoCoordinator(undo);
+        window->setCentralWidget(studio);
+        window->resize(1400, 900);
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        UserDefaults::standard().remove(VXStudioView::inspectorVisibleKey);
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const { return studio->findChild<T *>(name); }
+    bool shown(const QString &name) const
+    {
+        const auto *widget = find(name);
+        return widget && widget->isVisible();
+    }
+};
+
+} // namespace
+
+TEST_F(VXStudioViewTest, ADocumentOpensInItsColumnsAndBecomesTheRenderingOne)
+{
+    EXPECT_TRUE(shown("studio.navigatorColumn"));
+    EXPECT_TRUE(shown("studio.canvasColumn"));
+    EXPECT_TRUE(shown("studio.inspectorColumn"));
+    EXPECT_EQ(find<StudioPlaceholder>("studio.canvas")->detail(), "Screen 1\nScreen 2\nScreen 3");
+    EXPECT_GE(find("studio.navigatorColumn")->width(), 280);
+    EXPECT_LE(find("studio.navigatorColumn")->width(), 400);
+    EXPECT_GE(find("studio.inspectorColumn")->width(), 400);
+    EXPECT_LE(find("studio.inspectorColumn")->width(), 460);
+    // With nothing selected the inspector column shows the project settings.
+    EXPECT_TRUE(shown("studio.projectSettings"));
+    select(1);
+    EXPECT_TRUE(shown("studio.inspectorPane"));
+
+    EXPECT_EQ(CanvasViewModelService::shared().activeViewModel(), viewModel);
+    // Restarted first, every board dirty last of the appearance.
+    const auto restart = engine->calls.indexOf("restartIfShutDown");
+    EXPECT_GE(restart, 0);
+    EXPECT_GT(engine->calls.indexOf("markAllBoardsDirty"), restart);
+    window.reset();
+    EXPECT_FALSE(CanvasViewModelService::shared().isRegistered(*viewModel));
+}
+
+TEST_F(VXStudioViewTest, ColumnsCollapseAndComeBack)
+{
+    const int canvasWidth = find("studio.canvasColumn")->width();
+    studio->setNavigatorVisible(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown("studio.navigatorColumn"));
+    EXPECT_GT(find("studio.canvasColumn")->width(), canvasWidth);
+
+    auto *toggle = find<QAction>("studio.toggleInspectorButton");
+    EXPECT_EQ(toggle->toolTip(), "Hide the inspector");
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(shown("studio.inspectorColumn"));
+    EXPECT_FALSE(UserDefaults::standard().boolValue(VXStudioView::inspectorVisibleKey, true));
+    EXPECT_EQ(toggle->toolTip(), "Show the inspector");
+    EXPECT_EQ(toggle->text(), "Show Inspector");
+
+    studio->setNavigatorVisible(true);
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown("studio.navigatorColumn"));
+    EXPECT_TRUE(shown("studio.inspectorColumn"));
+    EXPECT_EQ(find("studio.canvasColumn")->width(), canvasWidth);
+}
+
+TEST_F(VXStudioViewTest, AToastShowsOverTheCanvasAndGoesAwayOnItsOwn)
+{
+    StudioToastRequest request;
+    request.title = "Deleted 2 Artboards";
+    request.showsUndoHint = true;
+    request.post();
+    // Delivered on the next turn, after the poster's own work.
+    EXPECT_FALSE(studio->activeToast());
+    scheduler->runPending();
+    ASSERT_TRUE(shown("studio.toast"));
+    EXPECT_EQ(find<QLabel>("studio.toast.title")->text(), "Deleted 2 Artboards");
+    EXPECT_EQ(find<QLabel>("studio.toast.secondLine")->text(), "Press Ctrl+Z to undo");
+    scheduler->advance(Clock::fromSeconds(1.8));
+    EXPECT_FALSE(shown("studio.toast"));
+}
+
+TEST_F(VXStudioViewTest, AnAlertIsShownAnsweredAndCleared)
+{
+    QStringList chosen;
+    AnyUserAlert alert = AnyUserAlert::make("Translation failed", "We couldn\u2019t translate German.");
+    alert.actions
+        = VXUserAlertActions { { "Try Again", VXUserAlertActions::Action::Role::none, [&] { chosen << "retry"; } },
+              { "Remove Translation", VXUserAlertActions::Action::Role::destructive, [&] { chosen << "remove"; } },
+              std::nullopt };
+    viewModel->setCriticalAlert(alert);
+    QApplication::processEvents();
+    QMessageBox *box = studio->alertBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), "Translation failed");
+    EXPECT_EQ(box->informativeText(), "We couldn\u2019t translate German.");
+    QAbstractButton *remove = nullptr;
+    for (auto *button : box->buttons()) {
+        if (button->text() == "Remove Translation")
+            remove = button;
+    }
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(box->buttons().size(), 2);
+    remove->click();
+    QApplication::processEvents();
+    EXPECT_EQ(chosen, QStringList { "remove" });
+    EXPECT_FALSE(viewModel->criticalAlert());
+    EXPECT_FALSE(studio->alertBox());
+}
+
+TEST_F(VXStudioViewTest, AFailedPasteShowsItsTitleAndANewerAlertReplacesTheShownOne)
+{
+    viewModel->setCriticalAlert(AnyUserAlert::make("Can\u2019t Paste Device", "The clipboard holds no device."));
+    QApplication::processEvents();
+    ASSERT_TRUE(studio->alertBox());
+    EXPECT_EQ(studio->alertBox()->text(), "Can\u2019t Paste Device");
+    EXPECT_EQ(studio->alertBox()->buttons().size(), 1);
+
+    viewModel->setCriticalAlert(AnyUserAlert::make("Read-only screenshot", "This is a read-only translation."));
+    QApplication::processEvents();
+    ASSERT_TRUE(studio->alertBox());
+    EXPECT_EQ(studio->alertBox()->text(), "Read-only screenshot");
+    const auto boxes = studio->findChildren<QMessageBox *>();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const QMessageBox *box) { return box->isVisible(); }), 1);
+    // Answering the newer one clears the document's alert.
+    studio->alertBox()->buttons().first()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(viewModel->criticalAlert());
+}
+
+TEST_F(VXStudioViewTest, APanelWithholdsTheDocumentFromTheMenusAndClosesWithTheSidebar)
+{
+    studio->openArtboardChooser();
+    EXPECT_TRUE(shown("studio.artboardChooser"));
+    const auto focus = studio->focus();
+    EXPECT_FALSE(focus.viewModel);
+    EXPECT_FALSE(focus.undo);
+    EXPECT_FALSE(focus.presentation.newArtboard || focus.presentation.preview || focus.presentation.saveImages);
+    EXPECT_FALSE(find<QAction>("studio.previewButton")->isEnabled());
+    EXPECT_FALSE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
+    // Only one panel at a time.
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(studio->isShowingLocalizationPanel());
+
+    studio->setNavigatorVisible(false);
+    EXPECT_FALSE(shown("studio.artboardChooser"));
+    studio->setNavigatorVisible(true);
+    studio->toggleLocalizationPanel();
+    EXPECT_TRUE(shown("studio.localizationPanel"));
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(shown("studio.localizationPanel"));
+    EXPECT_TRUE(studio->focus().viewModel);
+}
+
+TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)
+{
+    undo->addArtboardResult = viewModel->artboards().front();
+    studio->showMetadataEditor();
+    EXPECT_TRUE(shown("studio.metadataEditor"));
+    const QUuid group = viewModel->artboards()[0]->id();
+    studio->handleNavigatorAddArtboard(group);
+    EXPECT_FALSE(studio->isShowingMetadata());
+    EXPECT_TRUE(studio->isAddingArtboard());
+    EXPECT_FALSE(studio->focus().presentation.newArtboard);
+    studio->handleNavigatorAddArtboard(group);
+    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    // Any board's render ends the add, of this document or another.
+    NotificationCenter::defaultCenter().post(
+        ArtboardDidRender::notificationName(), nullptr, ArtboardDidRender { QUuid::createUuid() }.userInfo());
+    EXPECT_FALSE(studio->isAddingArtboard());
+
+    // An add that produces nothing ends at once.
+    undo->addArtboardResult = nullptr;
+    studio->handleNavigatorAddArtboard(group);
+    EXPECT_FALSE(studio->isAddingArtboard());
+}
+
+TEST_F(VXStudioViewTest, TheMenuBarActsOnTheStudioInItsWindow)
+{
+    auto *menu = new MainMenuBar({}, window.get());
+    window->setMenuBar(menu);
+    select(0);
+    menu->refreshEnabledStates();
+    for (const auto command : { StudioCommands::Command::zoomIn, StudioCommands::Command::deselect,
+             StudioCommands::Command::preview, StudioCommands::Command::newArtboard })
+        EXPECT_TRUE(menu->action(command)->isEnabled());
+    QList<const void *> senders;
+    Cancellable observation = NotificationCenter::defaultCenter().addObserver(
+        "CanvasZoomInRequested", nullptr, [&](const Notification &note) { senders << note.sender; });
+    menu->action(StudioCommands::Command::zoomIn)->trigger();
+    EXPECT_EQ(senders, QList<const void *> { viewModel.get() });
+
+    studio->toggleLocalizationPanel();
+    menu->refreshEnabledStates();
+    for (const auto &item : StudioCommands::items())
+        EXPECT_FALSE(menu->action(item.command)->isEnabled()) << item.objectName.toStdString();
+    menu->action(StudioCommands::Command::zoomIn)->trigger();
+    EXPECT_EQ(senders.size(), 1);
+}
+
+TEST_F(VXStudioViewTest, AGrabOfTheWholeWindowIsKeptForReview)
+{
+    select(0);
+    StudioToastRequest request;
+    request.title = "Style copied to 3 artboards";
+    request.symbol = "paintbrush";
+    request.completionSymbol = "checkmark.circle.fill";
+    request.post();
+    scheduler->runPending();
+    QApplication::processEvents();
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1400, 900));
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("studio-window.png");
+    EXPECT_TRUE(image.save(path));
+}
+
+TEST_F(VXStudioViewTest, ADraggedInspectorWidthIsAdoptedOnceTheReportsSettle)
+{
+    studio->inspectorWidthChanged(430);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    studio->inspectorWidthChanged(440);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    EXPECT_DOUBLE_EQ(studio->inspectorWidth(), 400);
+    scheduler->advance(Clock::fromSeconds(0.1));
+    EXPECT_DOUBLE_EQ(studio->inspectorWidth(), 440);
+    // A report out of range cancels a pending adoption.
+    studio->inspectorWidthChanged(450);
+    studio->inspectorWidthChanged(462);
+    scheduler->advance(Clock::fromSeconds(1));
+    EXPECT_DOUBLE_EQ(studio->inspectorWidth(), 440);
+}
+
+TEST_F(VXStudioViewTest, AChooserPickAddsOnceAfterThePanelHasClosed)
+{
+    undo->addArtboardResult = viewModel->artboards().front();
+    studio->openArtboardChooser();
+    studio->addPresetFromChooser("app_store_iphone");
+    // The second pick arrives after the chooser closed and is dropped.
+    studio->addPresetFromChooser("app_store_ipad");
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+    scheduler->advance(Clock::fromSeconds(0.21));
+    EXPECT_TRUE(undo->calls.isEmpty());
+    scheduler->advance(Clock::fromSeconds(0.01));
+    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    EXPECT_TRUE(studio->isAddingArtboard());
+    // The whole chooser is unavailable while the add is in flight.
+    studio->openArtboardChooser();
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+}
+
+TEST_F(VXStudioViewTest, WhatsNewIsRecordedWhenOpenedAndGoesAwayWhenDismissed)
+{
+    QStringList events;
+    ScopedServices<PlatformServices> analytics { [&events](PlatformServices &services) {
+        services.analyticsRecorder = [&events](const QString &event, const AppAnalytics::Properties &properties) {
+            events << event + ' ' + properties.value("id");
+        };
+    } };
+    UserPreferences::shared().setDismissedAnnouncementID("");
+    auto *button = find<QAction>("studio.whatsNewButton");
+    studio->setNavigatorVisible(false);
+    studio->setNavigatorVisible(true);
+    ASSERT_TRUE(button->isVisible());
+    button->trigger();
+    auto *popover = find<WhatsNewPopover>("studio.whatsNewPopover");
+    ASSERT_TRUE(popover);
+    auto *dismiss = popover->findChild<QPushButton *>();
+    ASSERT_TRUE(dismiss);
+    for (auto *candidate : popover->findChildren<QPushButton *>()) {
+        if (candidate->text() == "Dismiss")
+            dismiss = candidate;
+    }
+    dismiss->click();
+    EXPECT_EQ(events, (QStringList { "announcement_viewed shapes-2026", "announcement_dismissed shapes-2026" }));
+    EXPECT_FALSE(button->isVisible());
+    UserPreferences::shared().setDismissedAnnouncementID("");
+}
+
+TEST_F(VXStudioViewTest, WhileLoadingTheOverlayCoversTheCanvasAndNothingOpens)
+{
+    viewModel->setLoadingStatus("Loading 3 artboards");
+    viewModel->setLoadingProgress(0.999);
+    viewModel->setIsLoading(true);
+    EXPECT_TRUE(shown("studio.loadingOverlay"));
+    EXPECT_EQ(find<QLabel>("studio.loadingOverlay.status")->text(), "Loading 3 artboards");
+    // Truncated, not rounded.
+    EXPECT_EQ(find<QLabel>("studio.loadingOverlay.percent")->text(), "99%");
+    EXPECT_FALSE(find("studio.addArtboardButton")->isEnabled());
+    EXPECT_FALSE(find<QAction>("studio.previewButton")->isEnabled());
+    EXPECT_FALSE(find<QAction>("studio.saveImages")->isEnabled());
+    EXPECT_TRUE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
+    studio->showPreview();
+    studio->openArtboardChooser();
+    EXPECT_FALSE(studio->isShowingPreview());
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+    // The menus keep the document for zooming but lose the presentation actions.
+    const auto focus = studio->focus();
+    EXPECT_TRUE(focus.viewModel);
+    EXPECT_FALSE(focus.presentation.preview);
+
+    viewModel->setIsLoading(false);
+    EXPECT_FALSE(shown("studio.loadingOverlay"));
+    studio->showPreview();
+    EXPECT_TRUE(studio->isShowingPreview());
+    ASSERT_TRUE(studio->sheet());
+    EXPECT_TRUE(studio->hasAttachedSheet());
+    // A sheet on the window blocks the other openers.
+    studio->toggleLocalizationPanel();
+    EXPECT_FALSE(studio->isShowingLocalizationPanel());
+    studio->sheet()->reject();
+    EXPECT_FALSE(studio->isShowingPreview());
+}
+
+TEST_F(VXStudioViewTest, TheCanvasColumnSwitchesBetweenCanvasMetadataAndCreativeModes)
+{
+    select(0);
+    studio->showMetadataEditor();
+    EXPECT_TRUE(viewModel->selection().isEmpty());
+    EXPECT_TRUE(shown("studio.metadataEditor"));
+    EXPECT_FALSE(shown("studio.canvas"));
+    EXPECT_TRUE(shown("studio.projectSettings"));
+    // Emptying the selection keeps the editor; selecting leaves it.
+    viewModel->assignSelection({});
+    EXPECT_TRUE(studio->isShowingMetadata());
+    select(2);
+    EXPECT_FALSE(studio->isShowingMetadata());
+    EXPECT_TRUE(shown("studio.canvas"));
+    EXPECT_TRUE(shown("studio.inspectorPane"));
+
+    studio->beginCreativeAsset("header");
+    EXPECT_TRUE(shown("studio.creativeEmptyState"));
+    // The project settings show in creative mode even with artboards selected.
+    EXPECT_TRUE(shown("studio.projectSettings"));
+    find<QPushButton>("studio.creativeEmptyState.createBlank")->click();
+    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    EXPECT_FALSE(studio->pendingCreative());
+    studio->beginCreativeAsset("searchResults");
+    find<QPushButton>("studio.creativeEmptyState.cancel")->click();
+    EXPECT_TRUE(shown("studio.canvas"));
+    EXPECT_EQ(undo->calls.size(), 1);
+}
+
+TEST_F(VXStudioViewTest, TranslationSuccessesArriveAsOneSummaryToast)
+{
+    const QUuid base = QUuid::createUuid();
+    for (const char *language : { "de", "fr" }) {
+        NotificationCenter::defaultCenter().post("GMTranslationArtboardJobSucceeded", nullptr,
+            { { "baseArtboardID", base }, { "languageCode", QString(language) },
+                { "translatedBlockIDs", QVariant::fromValue(QList<QUuid> { base }) } });
+    }
+    scheduler->runPending();
+    scheduler->advance(Clock::fromSeconds(0.89));
+    EXPECT_FALSE(studio->activeToast());
+    scheduler->advance(Clock::fromSeconds(0.02));
+    scheduler->runPending();
+    ASSERT_TRUE(studio->activeToast());
+    EXPECT_EQ(studio->activeToast()->title, "Translated 1 block, 2 languages");
+    EXPECT_EQ(studio->activeToast()->symbol, "globe");
+}
+
+TEST_F(VXStudioViewTest, APanelTakesFocusAndGivesItBackAndItsBackdropClosesIt)
+{
+    auto *field = new QLineEdit(find("studio.frameNavigator"));
+    field->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(field->hasFocus());
+
+    studio->openArtboardChooser();
+    EXPECT_FALSE(field->hasFocus());
+    auto *panel = find("studio.artboardChooser");
+    ASSERT_TRUE(panel->isVisible());
+    // A click on the dimmed area, away from the card and the control's hole.
+    const QPointF corner(panel->width() - 5, 5);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, corner, panel->mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+    EXPECT_FALSE(panel->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(VXStudioViewTest, EveryOpenStudioShowsEveryToast)
+{
+    auto other = VXCanvasViewModel::make(
+        std::make_shared<FakeRenderEngine>(), { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    VXStudioView::Environment environment;
+    environment.scheduler = scheduler;
+    environment.framedWorkspace = false;
+    VXStudioView second(other, nullptr, environment);
+    second.resize(1200, 800);
+    second.show();
+    StudioToastRequest request;
+    request.title = "Callout added";
+    request.post();
+    scheduler->runPending();
+    ASSERT_TRUE(studio->activeToast());
+    ASSERT_TRUE(second.activeToast());
+    EXPECT_EQ(second.activeToast()->title, "Callout added");
+    EXPECT_FALSE(second.isFramedWorkspace());
+    // Each window has its own panels.
+    second.openArtboardChooser();
+    EXPECT_FALSE(studio->isShowingArtboardChooser());
+}

@@ -1,0 +1,119 @@
+#include "platform/UserDefaults.h"
+#include "ui/StudioChrome.h"
+#include "ui/TipInline.h"
+#include "ui/TipStore.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace StudioChrome;
+
+TEST(StudioChromeTest, HandleColorsFollowSchemeActiveThenHovered)
+{
+    const auto rgb = [](int r, int g, int b) { return QColor::fromRgb(r, g, b); };
+    struct Case {
+        ColorScheme scheme;
+        bool active;
+        bool hovered;
+        HandleColors expected;
+    };
+    const Case cases[] = {
+        { ColorScheme::dark, true, false, { rgb(227, 229, 232), rgb(37, 39, 43), rgb(245, 246, 247) } },
+        { ColorScheme::dark, true, true, { rgb(227, 229, 232), rgb(37, 39, 43), rgb(245, 246, 247) } },
+        { ColorScheme::light, true, true, { rgb(59, 61, 65), Qt::white, rgb(48, 50, 54) } },
+        // Hovered but not active: the hover fill, not the active one.
+        { ColorScheme::dark, false, true, { rgb(66, 68, 72), rgb(243, 244, 245), rgb(112, 115, 121) } },
+        { ColorScheme::dark, false, false, { rgb(48, 50, 54), rgb(243, 244, 245), rgb(112, 115, 121) } },
+        { ColorScheme::light, false, true, { rgb(236, 237, 239), rgb(52, 54, 58), rgb(183, 186, 191) } },
+        { ColorScheme::light, false, false, { rgb(247, 247, 247), rgb(52, 54, 58), rgb(183, 186, 191) } },
+    };
+    for (const auto &c : cases) {
+        const auto colors = handleColors(c.scheme, c.active, c.hovered);
+        EXPECT_EQ(colors, c.expected) << int(c.scheme) << c.active << c.hovered;
+    }
+}
+
+TEST(StudioChromeTest, FixedColoursAndSurfaces)
+{
+    EXPECT_EQ(warmInkColor(), QColor::fromRgb(46, 42, 33));
+    EXPECT_EQ(lightChromeColor(), QColor::fromRgb(236, 236, 236));
+    EXPECT_EQ(primaryInkColor(ColorScheme::dark), QColor::fromRgb(243, 244, 245));
+    EXPECT_EQ(secondaryInkColor(ColorScheme::light), QColor::fromRgb(129, 133, 140));
+    EXPECT_EQ(surfaceColor(ColorScheme::light, true), QColor(Qt::white));
+    EXPECT_EQ(surfaceColor(ColorScheme::light, false), QColor(Qt::white));
+    EXPECT_EQ(surfaceColor(ColorScheme::dark, true), QColor::fromRgb(36, 36, 36));
+    EXPECT_EQ(chromeBackgroundFill(ColorScheme::dark, false), QColor::fromRgb(28, 28, 28));
+    EXPECT_EQ(chromeBackgroundFill(ColorScheme::light, true), lightChromeColor());
+    EXPECT_FALSE(chromeBackgroundFill(ColorScheme::light, false));
+    EXPECT_NEAR(workspaceBorderColor(ColorScheme::dark, true).alphaF(), 0.5f, 0.002f);
+    EXPECT_EQ(columnEdgeHairlineColor(ColorScheme::light).alpha(), 25);
+}
+
+TEST(TipStoreTest, AClosedTipStaysClosedUntilAPendingResetAtLaunch)
+{
+    UserDefaults defaults("tip-store-tests");
+    TipStore tips(defaults);
+    tips.reset();
+    tips.invalidate("export.formats");
+    EXPECT_TRUE(tips.isInvalidated("export.formats"));
+    EXPECT_FALSE(tips.isInvalidated("device.screens"));
+
+    // Without the flag a launch leaves the store alone.
+    TipStore(defaults).applyPendingReset();
+    EXPECT_TRUE(tips.isInvalidated("export.formats"));
+
+    defaults.setValue(TipStore::pendingResetKey, true);
+    TipStore(defaults).applyPendingReset();
+    EXPECT_FALSE(tips.isInvalidated("export.formats"));
+    EXPECT_FALSE(defaults.contains(TipStore::pendingResetKey));
+}
+
+TEST(TipInlineTest, TheMessageAreaAndPictureSizeFollowWhatTheCardHas)
+{
+    using A = TipInline::MessageArea;
+    using L = TipInline::LinkStyle;
+    struct Case {
+        bool message;
+        bool url;
+        L style;
+        bool plain;
+        A expected;
+    };
+    const Case cases[] = {
+        { false, true, L::text, true, A::none },
+        { true, false, L::arrow, false, A::plain },
+        { true, true, L::arrow, true, A::arrowLink },
+        { true, true, L::text, true, A::inlineLink },
+        { true, true, L::text, false, A::sideBySide },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TipInline::messageArea(c.message, c.url, c.style, c.plain), c.expected);
+    EXPECT_EQ(TipInline::imageSize(true, true), 52);
+    EXPECT_EQ(TipInline::imageSize(true, false), 36);
+    EXPECT_EQ(TipInline::imageSize(false, false), 28);
+}
+
+TEST(TipInlineTest, ClosingACardHidesItForGoodUntilAReset)
+{
+    UserDefaults defaults("tip-inline-tests");
+    TipStore store(defaults);
+    store.reset();
+    TipInline::Content content;
+    content.id = "export.formats";
+    content.title = "Pick a format";
+    content.message = "PNG keeps every pixel.";
+    content.messagePlain = "PNG keeps every pixel.";
+    content.learnMoreURL = QUrl("https://example.com/formats");
+    TipInline card(content, store);
+    card.show();
+    EXPECT_TRUE(card.isVisible());
+    // The link flows inline after the message, labelled "Learn more" by default.
+    EXPECT_EQ(card.findChild<QLabel *>("tip.message")->text(),
+        "PNG keeps every pixel. <a href=\"https://example.com/formats\">Learn more</a>");
+    card.findChild<QToolButton *>("tip.close")->click();
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_TRUE(TipInline(content, store).isHidden());
+    store.reset();
+    EXPECT_FALSE(TipInline(content, store).isHidden());
+}

@@ -1,0 +1,90 @@
+#include "ui/StudioChrome.h"
+
+namespace StudioChrome {
+
+namespace {
+QColor rgb(int r, int g, int b)
+{
+    return QColor::fromRgb(r, g, b);
+}
+} // namespace
+
+// The application's own brand colours; these names resolve to one colour each.
+QColor brandColor()
+{
+    return rgb(255, 105, 72);
+}
+
+QColor brandTextColor()
+{
+    return rgb(222, 76, 44);
+}
+
+QColor warmInkColor()
+{
+    return rgb(46, 42, 33);
+}
+
+QColor lightChromeColor()
+{
+    return rgb(236, 236, 236);
+}
+
+QColor accentBlueColor()
+{
+    return rgb(0, 122, 255);
+}
+
+QColor primaryInkColor(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? rgb(243, 244, 245) : rgb(52, 54, 58);
+}
+
+QColor secondaryInkColor(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? rgb(181, 184, 190) : rgb(129, 133, 140);
+}
+
+QColor surfaceColor(ColorScheme scheme, bool elevated)
+{
+    if (scheme == ColorScheme::light)
+        return Qt::white;
+    // The under-page background of the classic workspace.
+    return elevated ? rgb(36, 36, 36) : rgb(30, 30, 30);
+}
+
+HandleColors handleColors(ColorScheme scheme, bool active, bool hovered)
+{
+    const bool dark = scheme == ColorScheme::dark;
+    if (active)
+        return dark ? HandleColors { rgb(227, 229, 232), rgb(37, 39, 43), rgb(245, 246, 247) }
+                    : HandleColors { rgb(59, 61, 65), Qt::white, rgb(48, 50, 54) };
+    if (dark)
+        return { hovered ? rgb(66, 68, 72) : rgb(48, 50, 54), rgb(243, 244, 245), rgb(112, 115, 121) };
+    return { hovered ? rgb(236, 237, 239) : rgb(247, 247, 247), rgb(52, 54, 58), rgb(183, 186, 191) };
+}
+
+std::optional<QColor> chromeBackgroundFill(ColorScheme scheme, bool reduceTransparency)
+{
+    if (scheme == ColorScheme::dark)
+        return rgb(28, 28, 28);
+    if (reduceTransparency)
+        return lightChromeColor();
+    return std::nullopt;
+}
+
+QColor workspaceBorderColor(ColorScheme scheme, bool increasedContrast)
+{
+    QColor color = scheme == ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
+    color.setAlphaF(increasedContrast ? 0.5f : 0.12f);
+    return color;
+}
+
+QColor columnEdgeHairlineColor(ColorScheme scheme)
+{
+    QColor color = scheme == ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
+    color.setAlpha(25);
+    return color;
+}
+
+} // namespace StudioChrome

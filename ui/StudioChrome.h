@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <optional>
+
+// The studio palette: a few fixed colours and the colours that depend on the colour
+// scheme and a control's state. sRGB; materials are flat colours here.
+namespace StudioChrome {
+
+enum class ColorScheme { light, dark };
+
+struct HandleColors {
+    QColor fill;
+    QColor foreground;
+    QColor border;
+    friend bool operator==(const HandleColors &, const HandleColors &) = default;
+};
+
+[[nodiscard]] QColor brandColor();
+[[nodiscard]] QColor brandTextColor();
+[[nodiscard]] QColor warmInkColor();
+[[nodiscard]] QColor lightChromeColor();
+[[nodiscard]] QColor accentBlueColor();
+
+[[nodiscard]] QColor primaryInkColor(ColorScheme scheme);
+[[nodiscard]] QColor secondaryInkColor(ColorScheme scheme);
+// The canvas surface; `elevated` inside the framed workspace.
+[[nodiscard]] QColor surfaceColor(ColorScheme scheme, bool elevated);
+// A round canvas handle: `active` (its tool is the current one) wins over `hovered`.
+[[nodiscard]] HandleColors handleColors(ColorScheme scheme, bool active, bool hovered);
+// The chrome behind the side columns; none in the light scheme with transparency
+// allowed, where the translucent material shows.
+[[nodiscard]] std::optional<QColor> chromeBackgroundFill(ColorScheme scheme, bool reduceTransparency);
+// The framed workspace card's one-pixel border.
+[[nodiscard]] QColor workspaceBorderColor(ColorScheme scheme, bool increasedContrast);
+// The one-pixel line between columns of the classic workspace.
+[[nodiscard]] QColor columnEdgeHairlineColor(ColorScheme scheme);
+
+} // namespace StudioChrome

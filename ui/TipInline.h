@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFrame>
+#include <QPixmap>
+#include <QUrl>
+#include <optional>
+
+class TipStore;
+
+// A small tip card placed inside a sheet or an inspector section: a picture, a headline,
+// a message with an optional learn-more link, and a close button. Closing it hides it
+// for good (by its identifier) until the tips are reset.
+class TipInline : public QFrame
+{
+    Q_OBJECT
+
+public:
+    enum class LinkStyle { text, arrow };
+    // How the message and its link are drawn.
+    enum class MessageArea { none, plain, arrowLink, inlineLink, sideBySide };
+
+    struct Content {
+        QString id;
+        std::optional<QPixmap> icon;
+        // Takes the icon's place, drawn larger.
+        std::optional<QPixmap> customImage;
+        QString title;
+        std::optional<QString> message;
+        std::optional<QUrl> learnMoreURL;
+        QString learnMoreLabel;
+        std::optional<QString> messagePlain;
+        std::optional<QString> learnMoreLabelPlain;
+        bool tintIcon = false;
+        // Takes the picture's place at 52 points.
+        QWidget *illustration = nullptr;
+        LinkStyle linkPresentation = LinkStyle::text;
+    };
+
+    TipInline(Content content, TipStore &store, QWidget *parent = nullptr);
+
+    [[nodiscard]] static int imageSize(bool hasCustomImage, bool hasIllustration);
+    [[nodiscard]] static MessageArea messageArea(
+        bool hasMessage, bool hasLearnMoreURL, LinkStyle style, bool hasMessagePlain);
+    [[nodiscard]] MessageArea messageArea() const;
+    // The close button: the tip stays hidden across launches.
+    void closeTip();
+
+private:
+    Content m_content;
+    TipStore &m_store;
+};
