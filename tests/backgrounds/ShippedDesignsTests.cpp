@@ -1,3 +1,4 @@
+#include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/DynamicBackgroundBaker.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
@@ -108,4 +109,26 @@ TEST(FeatureAnnouncement, AnnouncesShapesUntilDismissed)
     EXPECT_TRUE(FeatureAnnouncement::isOffered(current, ""));
     EXPECT_FALSE(FeatureAnnouncement::isOffered(current, "shapes-2026"));
     EXPECT_FALSE(FeatureAnnouncement::isOffered(std::nullopt, ""));
+}
+
+TEST(ShippedImages, ListPanoramasThenBackgroundsByNumber)
+{
+    auto scheduler = std::make_shared<ManualScheduler>();
+    auto provider = std::make_shared<BackgroundImageProvider>(FileLocations::resources(), scheduler);
+    auto done = provider->load();
+    while (!done.isFinished())
+        scheduler->runPending();
+    QStringList listed;
+    for (const auto &image : provider->images()) {
+        listed << image.name + "=" + image.displayName;
+        EXPECT_TRUE(image.thumbnail && image.pixelWidth && image.pixelHeight) << image.id.toStdString();
+    }
+    EXPECT_EQ(listed,
+        (QStringList { "background-pano-1=Panorama 1", "background-pano-2=Panorama 2", "background-pano-3=Panorama 3",
+            "preset-bg-1=Background 1", "preset-bg-2=Background 2", "preset-bg-3=Background 3",
+            "preset-bg-4=Background 4", "preset-bg-5=Background 5", "preset-bg-6=Background 6" }));
+    QStringList panoramas;
+    for (const QString &path : BackgroundImageProvider::builtInPanoramaPaths())
+        panoramas << QFileInfo(path).completeBaseName();
+    EXPECT_EQ(panoramas, (QStringList { "background-pano-1", "background-pano-2", "background-pano-3" }));
 }
