@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
@@ -205,4 +206,20 @@ TEST(SVGRasterizer, DrawsNestedViewportsAndBlur)
     const QRgb edge = image.pixel(89, 50);
     EXPECT_GT(qRed(edge), 0);
     EXPECT_LT(qRed(edge), 255);
+}
+
+TEST(SVGRasterizer, ReadsNothingOutsideTheDocument)
+{
+    QTemporaryDir folder;
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = folder.filePath("red.png");
+    ASSERT_TRUE(red.save(path));
+    const QString svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><image width=\"4\" "
+                        "height=\"4\" href=\""
+        + QUrl::fromLocalFile(path).toString() + "\"/></svg>";
+    const auto image = SVGRasterizer::rasterize(svg, 4, 4);
+    // Either nothing is drawn or the document is refused; the file's red never shows.
+    const auto *drawn = std::get_if<QImage>(&image);
+    EXPECT_TRUE(!drawn || qAlpha(drawn->pixel(1, 1)) == 0);
 }

@@ -57,6 +57,9 @@ TEST(DynamicBackgroundDesign, RefusesUnsafeOrMalformedDocumentsWithTheirMessages
             forbidden + "a generator slot nested inside another element." },
         { "<!DOCTYPE svg [<!ENTITY big \"boom\">]><svg xmlns=\"http://www.w3.org/2000/svg\">&big;</svg>",
             forbidden + "an entity declaration." },
+        { "<!DOCTYPE svg [<!ENTITY file SYSTEM \"file:///etc/hostname\">]><svg xmlns=\"http://www.w3.org/2000/svg\">"
+          "<text>&file;</text></svg>",
+            forbidden + "an entity declaration." },
     };
     for (const auto &c : cases)
         EXPECT_EQ(errorOf(c.source), c.message) << c.source.toStdString();
