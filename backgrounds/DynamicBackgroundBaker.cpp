@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cmath>
 
@@ -73,7 +75,14 @@ std::variant<QImage, DynamicBackgroundBakeFailure> DynamicBackgroundBaker::rende
     return raster;
 }
 
-std::optional<DynamicBackgroundBakeFailure> DynamicBackgroundBaker::bake(
+QFuture<std::optional<DynamicBackgroundBakeFailure>> DynamicBackgroundBaker::bake(const DynamicBackgroundRecipe &recipe,
+    const DynamicBackgroundDesign &design, QSizeF rowSize, const QString &path, QThreadPool *pool)
+{
+    return QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(),
+        [recipe, design, rowSize, path] { return bakeNow(recipe, design, rowSize, path); });
+}
+
+std::optional<DynamicBackgroundBakeFailure> DynamicBackgroundBaker::bakeNow(
     const DynamicBackgroundRecipe &recipe, const DynamicBackgroundDesign &design, QSizeF rowSize, const QString &path)
 {
     auto rendered = render(recipe, design, rowSize);

@@ -5,6 +5,7 @@
 #include "model/core/DynamicBackgroundRecipe.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -15,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+class QThreadPool;
 class VXArtboard;
 
 // Turns a recipe and its design into one HEIC image of a whole artboard row: composes
@@ -28,8 +30,12 @@ public:
     // Grain weaker than this is not drawn.
     static constexpr double grainThreshold = 0.001;
 
-    // Bakes into `path`, replacing any file there; nothing is written on failure.
-    static std::optional<DynamicBackgroundBakeFailure> bake(const DynamicBackgroundRecipe &recipe,
+    // Bakes into `path` on the pool (the global one when none is given), replacing any
+    // file there; nothing is written on failure. The future holds the failure, if any.
+    static QFuture<std::optional<DynamicBackgroundBakeFailure>> bake(const DynamicBackgroundRecipe &recipe,
+        const DynamicBackgroundDesign &design, QSizeF rowSize, const QString &path, QThreadPool *pool = nullptr);
+    // The same bake on the calling thread, for work that is already off the main thread.
+    static std::optional<DynamicBackgroundBakeFailure> bakeNow(const DynamicBackgroundRecipe &recipe,
         const DynamicBackgroundDesign &design, QSizeF rowSize, const QString &path);
 
     // "Glimmet/ImportedImages" in Application Support, created when missing.

@@ -179,8 +179,11 @@ std::variant<DynamicBackgroundDesign::Composition, DynamicBackgroundLoadError> D
     auto &parsed = *std::get<std::unique_ptr<DynamicBackgroundParsedDesign>>(result);
     parsed.applyColors(recipe);
 
-    const qint64 W = std::llround(width);
-    const qint64 H = std::llround(height);
+    // Callers pass whole sizes of at least one pixel; anything that is no number at all
+    // becomes one pixel rather than an undefined integer.
+    const auto whole = [](double v) { return std::isfinite(v) ? std::llround(std::clamp(v, -1e9, 1e9)) : 1LL; };
+    const qint64 W = whole(width);
+    const qint64 H = whole(height);
     QString defs;
     for (const XmlElement *element : parsed.root->childElements(u"defs"_s))
         defs += element->serialized();

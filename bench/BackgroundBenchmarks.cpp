@@ -31,7 +31,7 @@ void bakeGeneratedBackgroundPhone(benchmark::State &state)
     const QString path = folder.filePath(QStringLiteral("bake.heic"));
     const auto recipe = defaultRecipe(*design);
     for (auto _ : state) {
-        if (DynamicBackgroundBaker::bake(recipe, *design, { 1290, 2796 }, path)) {
+        if (DynamicBackgroundBaker::bakeNow(recipe, *design, { 1290, 2796 }, path)) {
             state.SkipWithError("the bake failed");
             return;
         }

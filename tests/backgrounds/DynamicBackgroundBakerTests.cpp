@@ -62,20 +62,20 @@ TEST(DynamicBackgroundBaker, BakesAHeicOfTheRowSizeTheSameEveryTime)
     recipe.seed = 1234;
     const QString first = folder.filePath("first.heic");
     const QString second = folder.filePath("second.heic");
-    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 1290, 2796 }, first), std::nullopt);
+    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 1290, 2796 }, first).result(), std::nullopt);
     const auto heif = HeifPrimaryImage::open(first);
     ASSERT_TRUE(heif);
     EXPECT_EQ(heif_image_handle_get_width(heif->handle()), 1290);
     EXPECT_EQ(heif_image_handle_get_height(heif->handle()), 2796);
 
-    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 600, 400 }, first), std::nullopt);
-    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 600, 400 }, second), std::nullopt);
+    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 600, 400 }, first).result(), std::nullopt);
+    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 600, 400 }, second).result(), std::nullopt);
     const QByteArray bytes = readAll(first);
     EXPECT_FALSE(bytes.isEmpty());
     EXPECT_EQ(bytes, readAll(second));
 
     // A bake over an existing file replaces it whole.
-    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 64, 32 }, first), std::nullopt);
+    EXPECT_EQ(DynamicBackgroundBaker::bake(recipe, d, { 64, 32 }, first).result(), std::nullopt);
     const auto small = HeifPrimaryImage::open(first);
     ASSERT_TRUE(small);
     EXPECT_EQ(heif_image_handle_get_width(small->handle()), 64);
@@ -100,13 +100,13 @@ TEST(DynamicBackgroundBaker, ReportsRefusedDesignsAndWritesNothing)
     DynamicBackgroundDesign refused = design();
     refused.sourceText = "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"/etc/passwd\"/></svg>";
     const QString path = folder.filePath("out.heic");
-    const auto failure = DynamicBackgroundBaker::bake(defaultRecipe(refused), refused, { 100, 100 }, path);
+    const auto failure = DynamicBackgroundBaker::bakeNow(defaultRecipe(refused), refused, { 100, 100 }, path);
     ASSERT_TRUE(failure);
     EXPECT_EQ(
         failure->description(), "The design uses something Glimmet does not allow: external reference /etc/passwd.");
     EXPECT_FALSE(QFile::exists(path));
 
-    const auto unwritable = DynamicBackgroundBaker::bake(
+    const auto unwritable = DynamicBackgroundBaker::bakeNow(
         defaultRecipe(design()), design(), { 10, 10 }, folder.filePath("missing/folder/out.heic"));
     ASSERT_TRUE(unwritable);
     EXPECT_TRUE(std::holds_alternative<DynamicBackgroundBakeFailure::FileError>(unwritable->reason));
