@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Color.h"
+
+#include <QStringList>
+#include <QUuid>
+#include <nlohmann/json_fwd.hpp>
+#include <utility>
+#include <vector>
+
+// A named list of colour texts offered as a two-colour background gradient.
+struct GradientPreset {
+    // Identity for lists only: fresh for every preset made or decoded, never coded or compared.
+    QUuid id = QUuid::createUuid();
+    qint64 index = 0;
+    QString name;
+    // Top first, each in a form Color::fromHex reads.
+    QStringList colors;
+
+    // The colours that parse, in order.
+    [[nodiscard]] std::vector<Color> parsedColors() const;
+    // Top and bottom: the first two parsed colours, one colour twice, or blue over purple.
+    [[nodiscard]] std::pair<Color, Color> endColors() const;
+
+    friend bool operator==(const GradientPreset &a, const GradientPreset &b)
+    {
+        return a.index == b.index && a.name == b.name && a.colors == b.colors;
+    }
+};
+
+// {"index", "name", "colors"}; reading requires all three and throws JsonDecodingError.
+void to_json(nlohmann::ordered_json &json, const GradientPreset &preset);
+void from_json(const nlohmann::json &json, GradientPreset &preset);

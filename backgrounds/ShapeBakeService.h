@@ -1,0 +1,67 @@
+#pragma once
+
+#include "backgrounds/SVGRasterizer.h"
+#include "model/core/VXShapeRecipe.h"
+#include "platform/Cancellable.h"
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QThreadPool;
+class Scheduler;
+class VXCanvasViewModel;
+
+// Keeps every shape layer of one document showing a PNG baked from its recipe at its
+// current size: watches the artboards, bakes blocks whose key changed off the main
+// thread and points them at the new files, without an undo step. Main thread only.
+class ShapeBakeService : public std::enable_shared_from_this<ShapeBakeService>
+{
+public:
+    ShapeBakeService(
+        std::weak_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<Scheduler> scheduler, QThreadPool *pool = nullptr);
+
+    // Starts watching and schedules a scan; later calls do nothing.
+    void start();
+    // Starts the bakes that every stale shape block needs, now.
+    void scanAll();
+    // The block being edited live bakes into the staging folder until its edit ends.
+    [[nodiscard]] const std::optional<QUuid> &interactiveBlockID() const { return m_interactiveBlockID; }
+    void setInteractiveBlockID(std::optional<QUuid> blockID) { m_interactiveBlockID = std::move(blockID); }
+    // Ends the live edit of that block: its staged picture is baked again for good.
+    void endInteraction(const QUuid &artboardID, const QUuid &blockID);
+
+    [[nodiscard]] bool isStarted() const { return m_started; }
+    [[nodiscard]] bool isScanScheduled() const { return m_scanScheduled; }
+    [[nodiscard]] const QSet<QUuid> &inFlight() const { return m_inFlight; }
+
+    // "Glimmet/ImportedImages" in Application Support, made when missing.
+    static std::variant<QString, SVGRasterizer::RasterError> importedImagesDirectory();
+    // "Glimmet_Shapes" in the private working folder; empty when it cannot be made.
+    static QString stagingDirectory();
+    // Draws the recipe and writes "shape-<kind>-<UUID>.png" into the folder; the file's
+    // path, or nothing on any failure.
+    static std::optional<QString> renderShapeFile(
+        const VXShapeRecipe &recipe, int pixelWidth, int pixelHeight, double scale, bool interactive);
+
+private:
+    void observeArtboards();
+    void scheduleScan();
+    void startBake(const QUuid &artboardID, const QUuid &blockID);
+    void applyBake(
+        const QUuid &artboardID, const QUuid &blockID, const QString &key, const std::optional<QString> &path);
+    void rerunIfRequested(const QUuid &blockID, const QUuid &artboardID);
+
+    std::weak_ptr<VXCanvasViewModel> m_viewModel;
+    const std::shared_ptr<Scheduler> m_scheduler;
+    QThreadPool *const m_pool;
+    bool m_started = false;
+    bool m_scanScheduled = false;
+    QSet<QUuid> m_inFlight;
+    QSet<QUuid> m_rerun;
+    std::optional<QUuid> m_interactiveBlockID;
+    Cancellable m_watch;
+};
