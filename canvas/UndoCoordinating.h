@@ -23,6 +23,8 @@ class UndoCoordinating
 public:
     virtual ~UndoCoordinating() = default;
 
+    // Ends the open undo group, so that the next step stands on its own.
+    virtual void breakUndoGroup() = 0;
     // One step under the action name; the handler undoes it and registers its own inverse.
     virtual void registerUndoStep(const QString &actionName, std::function<void()> undo) = 0;
     // "Add Screenshot"; the new artboard, or none when nothing was added.

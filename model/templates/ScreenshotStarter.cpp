@@ -20,3 +20,9 @@ std::shared_ptr<VXModelInstance> ScreenshotStarter::placeGenericDevice(
     }
     return device;
 }
+
+std::vector<VXTextBlock> ScreenshotStarter::makeTextBlocks(const VXArtboard &)
+{
+    return { VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Name the feature")),
+        VXTextBlock::makeDefault(QStringLiteral("Subtitle"), 0, QStringLiteral("One line on why it helps")) };
+}

@@ -18,6 +18,7 @@ class RecordingCoordinator final : public UndoCoordinating
 public:
     QStringList calls;
 
+    void breakUndoGroup() override { }
     void registerUndoStep(const QString &, std::function<void()>) override { }
     std::shared_ptr<VXArtboard> addArtboard(
         const std::optional<QString> &, const std::optional<QString> &, const std::optional<QUuid> &) override

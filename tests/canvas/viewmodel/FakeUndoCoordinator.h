@@ -12,6 +12,7 @@
 class FakeUndoCoordinator final : public UndoCoordinating
 {
 public:
+    void breakUndoGroup() override { calls << QStringLiteral("breakUndoGroup"); }
     void registerUndoStep(const QString &actionName, std::function<void()> undo) override
     {
         calls << QStringLiteral("registerUndoStep ") + actionName;
