@@ -55,8 +55,8 @@ Float3 provisionalPosition(const VXCanvasViewModel::ArtboardList &artboards)
 }
 } // namespace
 
-std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &name,
-    const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure)
+std::shared_ptr<VXArtboard> ArtboardOperations::makeNewArtboard(
+    const QString &name, const VXArtboardBackgroundStyle &background, Float3 position)
 {
     VXArtboard::Init init;
     init.name = name;
@@ -67,6 +67,13 @@ std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &na
     init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("Text1"), 0, placeholderText()) };
     auto artboard = VXArtboard::make(std::move(init));
     artboard->setImageBlocks({});
+    return artboard;
+}
+
+std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &name,
+    const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure)
+{
+    auto artboard = makeNewArtboard(name, background, position);
     if (configure)
         configure(*artboard);
 
@@ -83,14 +90,6 @@ std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &na
     }
     m_viewModel.artboardChangeSubject().send(artboard->id());
     return artboard;
-}
-
-// New screenshots for a size preset come with the starter layouts; until then the menus
-// that offer them without an undo coordinator add nothing.
-std::shared_ptr<VXArtboard> ArtboardOperations::createArtboard(
-    const std::optional<QString> &, const std::optional<QString> &, const std::optional<QUuid> &)
-{
-    return nullptr;
 }
 
 void ArtboardOperations::renameArtboard(const QUuid &artboardID, const QString &name)

@@ -25,13 +25,14 @@ public:
     {
     }
 
-    // The one door for new base artboards: builds one with the document's defaults, lets
+    // The door for new base artboards other than new screenshots: builds one with the document's defaults, lets
     // the caller shape it, appends it and announces it. Neither selects, numbers nor lays out.
     std::shared_ptr<VXArtboard> insertArtboard(const QString &name, const VXArtboardBackgroundStyle &background,
         Float3 position, const std::function<void(VXArtboard &)> &configure);
 
-    std::shared_ptr<VXArtboard> createArtboard(const std::optional<QString> &sizePresetID,
-        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID);
+    // A new base artboard with the document's defaults, not yet in the document.
+    [[nodiscard]] static std::shared_ptr<VXArtboard> makeNewArtboard(
+        const QString &name, const VXArtboardBackgroundStyle &background, Float3 position);
 
     // A base artboard and its variants take the trimmed name; a variant is refused.
     void renameArtboard(const QUuid &artboardID, const QString &name);
