@@ -9,6 +9,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/core/SceneUnits.h"
@@ -90,6 +91,28 @@ std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &na
     }
     m_viewModel.artboardChangeSubject().send(artboard->id());
     return artboard;
+}
+
+void ArtboardOperations::configureAgentArtboard(VXArtboard &artboard, const std::optional<QString> &sizePresetID,
+    std::optional<qint64> widthPx, std::optional<qint64> heightPx)
+{
+    artboard.setTextBlocks({}, std::nullopt);
+    artboard.setModels({});
+    if (sizePresetID) {
+        for (const auto &preset : ArtboardSizePreset::all()) {
+            if (preset.id != *sizePresetID)
+                continue;
+            artboard.setSizePresetID(preset.id);
+            artboard.setPixelSize(preset.width, preset.height);
+            const auto purpose = AssetPurpose::inferred(preset.id);
+            artboard.setAssetPurpose(purpose ? std::optional(purpose->rawValue()) : std::nullopt);
+            // The agent tools' default screenshot style comes with the agent tools.
+            return;
+        }
+        return;
+    }
+    if (widthPx && heightPx)
+        artboard.setPixelSize(*widthPx, *heightPx);
 }
 
 void ArtboardOperations::renameArtboard(const QUuid &artboardID, const QString &name)

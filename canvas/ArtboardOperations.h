@@ -30,6 +30,10 @@ public:
     std::shared_ptr<VXArtboard> insertArtboard(const QString &name, const VXArtboardBackgroundStyle &background,
         Float3 position, const std::function<void(VXArtboard &)> &configure);
 
+    // The agent tools' configuration step: no text, no device; a size preset with its
+    // pixels and purpose, else a custom size when both sides are given.
+    static void configureAgentArtboard(VXArtboard &artboard, const std::optional<QString> &sizePresetID,
+        std::optional<qint64> widthPx, std::optional<qint64> heightPx);
     // A new base artboard with the document's defaults, not yet in the document.
     [[nodiscard]] static std::shared_ptr<VXArtboard> makeNewArtboard(
         const QString &name, const VXArtboardBackgroundStyle &background, Float3 position);

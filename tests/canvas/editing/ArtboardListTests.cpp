@@ -72,6 +72,37 @@ TEST_F(ArtboardListTest, AConfiguredVariantIsNotSubscribedAndNothingIsPushedWith
     EXPECT_EQ(published, QList<QUuid> { artboard->id() });
 }
 
+TEST_F(ArtboardListTest, TheAgentConfigurationPrefersAPresetToACustomSize)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> preset;
+        std::optional<qint64> width;
+        std::optional<qint64> height;
+        std::optional<QString> storedPreset;
+        std::optional<QString> purpose;
+        Float2 size;
+    };
+    const std::vector<Case> cases {
+        { "preset and custom size", header, 100, 200, header, "header", { 4320.0f / 800, 1080.0f / 800 } },
+        { "custom size", std::nullopt, 1600, 800, std::nullopt, std::nullopt, { 2, 1 } },
+        { "one side only", std::nullopt, 1600, std::nullopt, std::nullopt, std::nullopt, defaultArtboardSceneSize() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto artboard
+            = ArtboardOperations(*vm).insertArtboard("A", VXArtboardBackgroundStyle::color(Color::black()), {},
+                [&](VXArtboard &a) { ArtboardOperations::configureAgentArtboard(a, c.preset, c.width, c.height); });
+        EXPECT_TRUE(artboard->textBlocks().empty());
+        EXPECT_TRUE(artboard->models().empty());
+        EXPECT_EQ(artboard->sizePresetID(), c.storedPreset);
+        EXPECT_EQ(artboard->assetPurpose(), c.purpose);
+        EXPECT_FLOAT_EQ(artboard->size().x, c.size.x);
+        EXPECT_FLOAT_EQ(artboard->size().y, c.size.y);
+        EXPECT_EQ(artboard->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::black()));
+    }
+}
+
 TEST_F(ArtboardListTest, RenameTrimsAndCarriesVariantsAlong)
 {
     auto a = base({ iphone, 1, { 1, 2 }, "Old" });
