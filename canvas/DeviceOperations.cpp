@@ -121,7 +121,11 @@ void DeviceOperations::setDeviceRotationAxis(
         return;
     Float3 rotation = model->rotationEuler();
     rotation.*axis = value;
-    model->setRotationEuler(rotation);
+    // Observers hear the edit even when the value stays: the inspector re-reads it.
+    if (rotation == model->rotationEuler())
+        model->registrar().withMutation("rotationEuler", [] {});
+    else
+        model->setRotationEuler(rotation);
     syncAndPublish(*artboard);
 }
 
@@ -133,7 +137,10 @@ void DeviceOperations::setDeviceOffsetAxis(
         return;
     Float3 offset = model->positionOffset();
     offset.*axis = value;
-    model->setPositionOffset(offset);
+    if (offset == model->positionOffset())
+        model->registrar().withMutation("positionOffset", [] {});
+    else
+        model->setPositionOffset(offset);
     syncAndPublish(*artboard);
 }
 

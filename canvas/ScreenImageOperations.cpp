@@ -243,6 +243,11 @@ void ScreenImageOperations::importImageFile(
         QFile::remove(destination);
     // A folder, a device or a link to one is no image: only a regular file is copied.
     const QFileInfo sourceInfo(source.toLocalFile());
+    // Refused before the copy, so an oversized drop costs no disk.
+    if (sourceInfo.isFile() && sourceInfo.size() > ImageImportProcessor::maxFileSizeBytes) {
+        done(ImageProcessingError::fileTooLarge(sourceInfo.size(), ImageImportProcessor::maxFileSizeBytes));
+        return;
+    }
     if (!source.isLocalFile() || !sourceInfo.isFile() || !QFile::copy(source.toLocalFile(), destination)) {
         done(ImageProcessingError::processingFailed(QStringLiteral("The file could not be copied.")));
         return;

@@ -4,6 +4,7 @@
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "model/devices/VXModelTransforms.h"
+#include "tests/support/ChangeRecorder.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -123,6 +124,13 @@ TEST_F(DeviceEditTest, PropertyEditsReSyncAndPublishOnlyForAFoundDevice)
     EXPECT_EQ(phone->clayColor(), Color::black());
     EXPECT_EQ(published.size(), 4);
     EXPECT_EQ(engine->callsNamed("syncBoard").size(), 4);
+
+    // An axis edit is heard even when it writes the value already there.
+    ChangeRecorder changes(phone->registrar());
+    ops.setDeviceRotationAxis(0.5f, &Float3::y, phone->id(), board->id());
+    ops.setDeviceOffsetAxis(-0.25f, &Float3::z, phone->id(), board->id());
+    EXPECT_EQ(changes["rotationEuler"], 1);
+    EXPECT_EQ(changes["positionOffset"], 1);
 }
 
 TEST_F(DeviceEditTest, StyleChangesDropTheScreenPlaneExceptOnTheGenericDevice)

@@ -189,6 +189,8 @@ TEST_F(DroppedFileTest, UntrustedDropsAreReportedAndChangeNothing)
     ASSERT_TRUE(ImageFixtures::writeBytes(unreadable, "this is no picture"));
     const QString pdf = dir.filePath("doc.pdf");
     ASSERT_TRUE(ImageFixtures::writeBytes(pdf, "%PDF-1.4"));
+    const QString oversized = dir.filePath("huge.png");
+    ASSERT_TRUE(ImageFixtures::writeSizedFile(oversized, 60 * 1024 * 1024));
     const QString imageFolder = folder.filePath("shots.png");
     ASSERT_TRUE(QDir().mkpath(imageFolder));
     struct Case {
@@ -202,7 +204,9 @@ TEST_F(DroppedFileTest, UntrustedDropsAreReportedAndChangeNothing)
         { "an unreadable PNG", { QUrl::fromLocalFile(unreadable) }, true },
         { "a folder named like an image", { QUrl::fromLocalFile(imageFolder) }, true },
         { "a folder", { QUrl::fromLocalFile(folder.path()) }, true },
+        { "a file beyond 50 MB", { QUrl::fromLocalFile(oversized) }, true },
     };
+    const auto importedBefore = QDir(FileLocations::importedImages()).entryList(QDir::Files).size();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         vm->setCriticalAlert(std::nullopt);
@@ -216,6 +220,7 @@ TEST_F(DroppedFileTest, UntrustedDropsAreReportedAndChangeNothing)
         EXPECT_FALSE(phone->screenImageURL());
         EXPECT_EQ(board->models().size(), 1u);
     }
+    EXPECT_EQ(QDir(FileLocations::importedImages()).entryList(QDir::Files).size(), importedBefore);
 }
 
 TEST_F(DroppedFileTest, AHugeImageIsScaledDownNeverCrashing)
