@@ -204,16 +204,16 @@ void SizePresetOperations::applyDeviceTransforms(const VXTemplate &templ)
         const auto &models = artboard->models();
         const size_t count = std::min(models.size(), templ.models.size());
         for (size_t k = 0; k < count; ++k) {
-            const auto &spec = templ.models[k];
+            const auto &modelEntry = templ.models[k];
             const auto &device = models[k];
-            if (spec.rotationEulerDeg && spec.rotationEulerDeg->size() == 3) {
-                const auto &deg = *spec.rotationEulerDeg;
+            if (modelEntry.rotationEulerDeg && modelEntry.rotationEulerDeg->size() == 3) {
+                const auto &deg = *modelEntry.rotationEulerDeg;
                 device->setRotationEuler({ deg[0] * floatPi / 180, deg[1] * floatPi / 180, deg[2] * floatPi / 180 });
             }
-            if (spec.scale)
-                device->setScale({ *spec.scale, *spec.scale, *spec.scale });
-            if (spec.positionOffset && spec.positionOffset->size() == 3) {
-                const auto &p = *spec.positionOffset;
+            if (modelEntry.scale)
+                device->setScale({ *modelEntry.scale, *modelEntry.scale, *modelEntry.scale });
+            if (modelEntry.positionOffset && modelEntry.positionOffset->size() == 3) {
+                const auto &p = *modelEntry.positionOffset;
                 device->setPositionOffset({ p[0], p[1], p[2] });
             }
         }
