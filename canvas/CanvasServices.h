@@ -27,6 +27,10 @@ struct CanvasServices {
     std::shared_ptr<TranslationSettingsProviding> translationSettings;
     // The template thumbnail queue. None: nothing to pause.
     std::shared_ptr<ThumbnailQueuePausing> thumbnailQueue;
+    // The system alert sound, for a command that could not be carried out. None: silent.
+    std::function<void()> beep;
+    // Counts one more new screenshot in the user's preferences. None: not counted.
+    std::function<void()> countArtboardCreation;
 
     [[nodiscard]] static const CanvasServices &current();
     // Makes `services` current; returns the ones it replaces.

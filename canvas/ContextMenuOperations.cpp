@@ -4,6 +4,7 @@
 #include "canvas/CanvasContextAction.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -125,7 +126,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::canvasContextMenuActions
         if (auto undo = self->undoCoordinator())
             undo->addArtboard(std::nullopt, std::nullopt, std::nullopt);
         else
-            ArtboardOperations(*self).createArtboard(std::nullopt, std::nullopt, std::nullopt);
+            ScreenshotCreationOperations(*self).createArtboard(std::nullopt, std::nullopt, std::nullopt, true, true);
     }) };
 }
 

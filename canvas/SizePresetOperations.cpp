@@ -1,0 +1,228 @@
+#include "canvas/SizePresetOperations.h"
+
+#include "canvas/ArtboardOperations.h"
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/TemplateOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXDevicePoseCatalog.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/devices/VXModelTransforms.h"
+#include "model/templates/VXTemplate.h"
+#include "model/templates/VXTemplateSet.h"
+#include "render/RenderEngineAPI.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace {
+constexpr float templateStep = 0.08f;
+constexpr float floatPi = 3.1415925f;
+constexpr float placementTolerance = 0.0001f;
+const QString duoAssetName = QStringLiteral("iPhoneDuo");
+
+Color lightGrey()
+{
+    return Color::rgba(0.94, 0.94, 0.96, 1);
+}
+
+bool near(Float3 a, Float3 b)
+{
+    return std::abs(a.x - b.x) <= placementTolerance && std::abs(a.y - b.y) <= placementTolerance
+        && std::abs(a.z - b.z) <= placementTolerance;
+}
+
+float normalisedHinge(std::optional<float> hinge)
+{
+    return hinge && std::isfinite(*hinge) ? std::clamp(*hinge, 0.0f, 180.0f) : 180.0f;
+}
+
+std::optional<ArtboardSizePreset> catalogPreset(const std::optional<QString> &id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        if (preset.id == *id)
+            return preset;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
+{
+    // Creative-asset presets are laid out by the creative-asset starter, which comes with
+    // the starter layouts; until then every preset is applied here.
+    const QSet<VXSelection> selection = m_viewModel.selection();
+    const auto engine = m_viewModel.engine();
+    if (engine)
+        engine->beginPresetBatch();
+    QStringList touched;
+    const auto touch = [&](const QString &key) {
+        if (!touched.contains(key))
+            touched << key;
+    };
+    const QStringList known = VXModelTransforms::knownAssetNames();
+    DeviceOperations devices(m_viewModel);
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = m_viewModel.artboard(id);
+        if (!artboard)
+            continue;
+        touch(SelectionOperations::groupKey(*artboard));
+        const auto previous = catalogPreset(artboard->sizePresetID());
+        artboard->setSizePresetID(preset.id);
+        artboard->setPixelSize(preset.width, preset.height);
+        const auto purpose = AssetPurpose::inferred(preset.id);
+        artboard->setAssetPurpose(purpose ? std::optional(purpose->rawValue()) : std::nullopt);
+        touch(SelectionOperations::groupKey(*artboard));
+        if (engine)
+            engine->syncBoard(*artboard);
+        m_viewModel.artboardChangeSubject().send(id);
+
+        const auto effective = AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose());
+        const auto &wanted = preset.preferred3DModel;
+        if (effective != AssetPurpose::screenshot || !wanted || !known.contains(*wanted) || artboard->variation())
+            continue;
+        const auto placement = ArtboardSizePreset::preferredModelPlacement(preset);
+        const auto add = [&] {
+            devices.addDevice(*wanted, id, placement.rotation, placement.offset, placement.scale, placement.hingeAngle);
+        };
+        const auto models = artboard->models();
+        if (models.empty()) {
+            add();
+        } else if (models.size() == 1 && models.front()->assetName() == *wanted) {
+            replacePresetDevicePlacement(*models.front(), *artboard, previous, preset);
+        } else if (models.size() == 1) {
+            devices.removeDevice(models.front()->id(), id);
+            add();
+        }
+    }
+    if (engine)
+        engine->endPresetBatch();
+    SelectionOperations(m_viewModel).setSelection(selection);
+    ArtboardRowOperations rows(m_viewModel);
+    for (const QString &key : std::as_const(touched))
+        rows.renumberGroup(key);
+    rows.layoutArtboardRows();
+}
+
+bool SizePresetOperations::replacePresetDevicePlacement(VXModelInstance &device, VXArtboard &artboard,
+    const std::optional<ArtboardSizePreset> &previous, const ArtboardSizePreset &preset)
+{
+    if (artboard.variation() || artboard.models().size() != 1 || device.assetName() != duoAssetName)
+        return false;
+    if (!previous || previous->id == preset.id)
+        return false;
+    if (previous->preferred3DModel != device.assetName() || preset.preferred3DModel != device.assetName())
+        return false;
+    const auto before = ArtboardSizePreset::preferredModelPlacement(*previous);
+    const auto after = ArtboardSizePreset::preferredModelPlacement(preset);
+    if (ArtboardSizePreset::matchesPreferredPlacementAndHinge(
+            before, after.rotation, after.offset, after.scale, after.hingeAngle))
+        return false;
+    const bool stillPlaced = VXDevicePoseCatalog::rotationsMatch(device.rotationEuler(), before.rotation)
+        && std::abs(normalisedHinge(device.hingeAngleDeg()) - normalisedHinge(before.hingeAngle)) <= 0.1f
+        && near(device.scale(), before.scale) && near(device.positionOffset(), before.offset);
+    if (!stillPlaced)
+        return false;
+    device.setRotationEuler(after.rotation);
+    device.setScale(after.scale);
+    device.setPositionOffset(after.offset);
+    device.setHingeAngleDeg(after.hingeAngle);
+    if (const auto &engine = m_viewModel.engine())
+        engine->syncBoard(artboard);
+    m_viewModel.artboardChangeSubject().send(artboard.id());
+    VariantOperations(m_viewModel).propagateToVariants(artboard.id());
+    return true;
+}
+
+void SizePresetOperations::arrangeTemplateArtboards(const VXTemplateSet &set, const std::vector<VXTemplate> &templates)
+{
+    QHash<QUuid, Float3> positions;
+    std::optional<float> right;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        positions.insert(artboard->id(), artboard->position());
+        if (!artboard->variation())
+            right = std::max(right.value_or(artboard->position().x), artboard->position().x);
+    }
+    QHash<QString, const VXTemplate *> byID;
+    for (const auto &templ : templates)
+        byID.insert(templ.id, &templ);
+    QHash<QString, ArtboardSizePreset> presets;
+    for (const auto &preset : ArtboardSizePreset::all())
+        presets.insert(preset.id, preset);
+
+    ArtboardOperations artboards(m_viewModel);
+    qint64 count = 0;
+    float x = right.value_or(0);
+    for (const auto &item : set.items) {
+        const VXTemplate *templ = byID.value(item.presetRef);
+        if (!templ)
+            continue;
+        x += templateStep;
+        std::optional<QString> presetID;
+        for (const QString &id : templ->sizePresetIDs.value_or(QStringList {})) {
+            if (presets.contains(id)) {
+                presetID = id;
+                break;
+            }
+        }
+        VXArtboardBackgroundStyle background = templ->backgroundStyle.artboardBackgroundStyle();
+        if (std::holds_alternative<VXArtboardBackgroundStyle::Image>(background.value))
+            background = VXArtboardBackgroundStyle::color(lightGrey());
+        const qint64 index = count + 1;
+        const auto artboard = artboards.insertArtboard(templ->label, background, { x, 0, 0 }, [&](VXArtboard &made) {
+            TemplateOperations::configureTemplateArtboard(made, presetID, presets, *templ, index);
+        });
+        templ->apply(artboard, m_viewModel.engine().get(), true, false);
+        m_viewModel.artboardChangeSubject().send(artboard->id());
+        ++count;
+    }
+    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+        if (const auto artboard = m_viewModel.artboard(it.key()))
+            artboard->setPosition(it.value());
+    }
+}
+
+void SizePresetOperations::applyDeviceTransforms(const VXTemplate &templ)
+{
+    const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    if (ids.isEmpty())
+        return;
+    const auto engine = m_viewModel.engine();
+    if (engine)
+        engine->beginPresetBatch();
+    for (const QUuid &id : ids) {
+        const auto artboard = m_viewModel.artboard(id);
+        if (!artboard)
+            continue;
+        const auto &models = artboard->models();
+        const size_t count = std::min(models.size(), templ.models.size());
+        for (size_t k = 0; k < count; ++k) {
+            const auto &modelEntry = templ.models[k];
+            const auto &device = models[k];
+            if (modelEntry.rotationEulerDeg && modelEntry.rotationEulerDeg->size() == 3) {
+                const auto &deg = *modelEntry.rotationEulerDeg;
+                device->setRotationEuler({ deg[0] * floatPi / 180, deg[1] * floatPi / 180, deg[2] * floatPi / 180 });
+            }
+            if (modelEntry.scale)
+                device->setScale({ *modelEntry.scale, *modelEntry.scale, *modelEntry.scale });
+            if (modelEntry.positionOffset && modelEntry.positionOffset->size() == 3) {
+                const auto &p = *modelEntry.positionOffset;
+                device->setPositionOffset({ p[0], p[1], p[2] });
+            }
+        }
+        if (templ.spanDevicesEnabled.value_or(false))
+            artboard->setSpanDevicesEnabled(true);
+        if (engine)
+            engine->syncBoard(*artboard);
+        m_viewModel.artboardChangeSubject().send(id);
+    }
+    if (engine)
+        engine->endPresetBatch();
+}

@@ -1,0 +1,154 @@
+#include "EditingSupport.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/ScreenshotCreationOperations.h"
+#include "model/devices/VXModelTransforms.h"
+#include "model/templates/VXTemplate.h"
+
+namespace {
+
+const QString medium = QStringLiteral("app_store_iphone_medium");
+const QString iphone = QStringLiteral("app_store_iphone");
+
+class ScreenshotCreationTest : public EditingTest
+{
+protected:
+    int counted = 0;
+    CanvasServices saved;
+
+    void SetUp() override
+    {
+        CanvasServices services = CanvasServices::current();
+        services.countArtboardCreation = [this] { ++counted; };
+        saved = CanvasServices::install(services);
+    }
+    void TearDown() override { CanvasServices::install(saved); }
+    QStringList texts(const VXArtboard &artboard) const
+    {
+        QStringList list;
+        for (const auto &block : artboard.textBlocks())
+            list << block.string;
+        return list;
+    }
+};
+
+TEST_F(ScreenshotCreationTest, TheFirstScreenshotOfAnEmptyDocument)
+{
+    QList<QUuid> focused;
+    vm->setFocusCallback([&](const QUuid &id) { focused << id; });
+    const auto artboard
+        = ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, true, true);
+    ASSERT_TRUE(artboard);
+    EXPECT_EQ(artboard->name(), "Screenshot 1");
+    EXPECT_EQ(artboard->sizePresetID(), medium);
+    EXPECT_EQ(artboard->sequenceIndex(), 1);
+    EXPECT_EQ(texts(*artboard), (QStringList { "Name the feature", "One line on why it helps" }));
+    ASSERT_EQ(artboard->models().size(), 1u);
+    EXPECT_EQ(artboard->models()[0]->assetName(), "iPhone17ProMax");
+    EXPECT_EQ(vm->selection(), selecting({ artboard->id() }));
+    EXPECT_EQ(counted, 1);
+    scheduler->advance(std::chrono::milliseconds(350));
+    EXPECT_EQ(focused, QList<QUuid> { artboard->id() });
+
+    ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, false, false);
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(vm->artboards().back()->sequenceIndex(), 2);
+}
+
+TEST_F(ScreenshotCreationTest, NamesCountVariantsAndArtworkIsNotMadeHere)
+{
+    VXCanvasViewModel::ArtboardList list;
+    for (int i = 0; i < 3; ++i) {
+        auto artboard = shot(iphone, i + 1);
+        list.push_back(artboard);
+        list.push_back(variant(artboard, "de"));
+        list.push_back(variant(artboard, "fr"));
+    }
+    install(list);
+    const auto artboard
+        = ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, std::nullopt, false, false);
+    EXPECT_EQ(artboard->name(), "Screenshot 10");
+
+    ArtboardSizePreset header;
+    header.id = QStringLiteral("app_store_header");
+    header.width = 4320;
+    header.height = 1080;
+    EXPECT_FALSE(ScreenshotCreationOperations(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true));
+}
+
+TEST_F(ScreenshotCreationTest, ACustomSizeEndsWithoutDevicesAndAReferenceGivesItsBackground)
+{
+    auto reference = shot(iphone, 1);
+    const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
+    reference->setBackgroundStyle(red);
+    auto translated = variant(reference);
+    install({ reference, translated });
+    const auto artboard = ScreenshotCreationOperations(*vm).createArtboard(
+        std::nullopt, QSize(2000, 1000), translated->id(), false, false);
+    EXPECT_FALSE(artboard->sizePresetID());
+    EXPECT_EQ(pixelsFromSceneUnits(artboard->size().x), 2000);
+    EXPECT_TRUE(artboard->models().empty());
+    EXPECT_EQ(texts(*artboard), (QStringList { "Name the feature", "One line on why it helps" }));
+    EXPECT_EQ(artboard->backgroundStyle(), red);
+}
+
+TEST_F(ScreenshotCreationTest, BackgroundsForNewArtboards)
+{
+    VXTemplate imageBlueprint;
+    imageBlueprint.backgroundStyle.type = VXBackgroundStyleType::image;
+    imageBlueprint.backgroundStyle.ref = BackgroundImageRef { "bundle", "paper" };
+    EXPECT_EQ(ScreenshotCreationOperations::newArtboardBackground(nullptr, nullptr),
+        VXArtboardBackgroundStyle::color(Color::white()));
+    EXPECT_EQ(ScreenshotCreationOperations::newArtboardBackground(nullptr, &imageBlueprint),
+        VXArtboardBackgroundStyle::color(Color::rgba(0.94, 0.94, 0.96, 1)));
+}
+
+TEST_F(ScreenshotCreationTest, ThePreferredDeviceReplacesLegacyDefaultsKeepingTypedLabels)
+{
+    auto artboard = shot(iphone, 1);
+    auto standard = device("iPhone15ProMax");
+    auto typed = device("iPhone16");
+    typed->setInstanceLabel("My phone");
+    standard->setPositionOffset({ 0.3f, 0, 0 });
+    artboard->setModels({ standard, typed });
+    install({ artboard });
+    ScreenshotCreationOperations ops(*vm);
+    ops.applyPreferredDevice(*artboard);
+    EXPECT_EQ(standard->assetName(), "iPhone17ProMax");
+    EXPECT_EQ(standard->instanceLabel(), VXModelTransforms::displayName("iPhone17ProMax"));
+    EXPECT_EQ(typed->assetName(), "iPhone17ProMax");
+    EXPECT_EQ(typed->instanceLabel(), "My phone");
+    EXPECT_EQ(standard->positionOffset(), (Float3 { 0.3f, 0, 0 }));
+
+    published.clear();
+    artboard->setModels({ standard });
+    ops.applyPreferredDevice(*artboard);
+    const auto afterFirst = published.size();
+    ops.applyPreferredDevice(*artboard);
+    EXPECT_EQ(published.size(), afterFirst);
+}
+
+TEST_F(ScreenshotCreationTest, NewVariantsInheritTheReferenceVariantsBackground)
+{
+    auto reference = shot(iphone, 1);
+    auto french = variant(reference, "fr");
+    const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
+    french->setLinkBackground(false);
+    french->setBackgroundStyle(red);
+    auto fresh = variant(shot(iphone, 2), "fr");
+    ScreenshotCreationOperations::inheritVariantBackground(*fresh, { french });
+    EXPECT_FALSE(fresh->langPayload().linkBackground);
+    EXPECT_EQ(fresh->backgroundStyle(), red);
+
+    french->setLinkBackground(true);
+    auto linked = variant(shot(iphone, 3), "fr");
+    ScreenshotCreationOperations::inheritVariantBackground(*linked, { french });
+    EXPECT_TRUE(linked->langPayload().linkBackground);
+    EXPECT_EQ(linked->backgroundStyle(), VXArtboardBackgroundStyle::defaultStyle());
+
+    auto german = variant(shot(iphone, 4), "de");
+    german->setLinkBackground(false);
+    ScreenshotCreationOperations::inheritVariantBackground(*german, { french });
+    EXPECT_FALSE(german->langPayload().linkBackground);
+}
+
+} // namespace
