@@ -9,8 +9,10 @@
 #include "app/QtDocumentDialogs.h"
 #include "app/ShellHooks.h"
 #include "app/UserPreferences.h"
+#include "backgrounds/BackgroundImageCache.h"
 #include "platform/UserDefaults.h"
 #include "ui/ProductLinks.h"
+#include "ui/TipStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -65,6 +67,9 @@ int main(int argc, char *argv[])
                 documents.openDocumentAt(path);
         };
         delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
+        delegate.transientCachePurges.push_back([] { BackgroundImageCache::shared().purge(); });
+        // Before any window shows a tip.
+        TipStore(UserDefaults::standard()).applyPendingReset();
         ShellHooks &hooks = ShellHooks::current();
         hooks.purgeTransientCaches = [&delegate](const QString &reason) { delegate.purgeTransientCaches(reason); };
         hooks.showAboutWindow = [] { AboutWindow::showShared(); };
