@@ -1,16 +1,36 @@
 #include "app/GlimEditCommands.h"
 
+#include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QWidget>
 
 GlimEditCommands::CanvasActions &GlimEditCommands::canvasActions()
 {
     static CanvasActions actions;
     return actions;
+}
+
+bool GlimEditCommands::performOnClipboard(VXCanvasViewModel &viewModel, DeviceCommand command)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto pasteboard = std::make_unique<QMimeData>();
+    if (command == DeviceCommand::paste) {
+        if (const QMimeData *current = clipboard->mimeData()) {
+            for (const QString &format : current->formats())
+                pasteboard->setData(format, current->data(format));
+        }
+    }
+    const bool handled = DeviceOperations(viewModel).performDeviceCommand(command, *pasteboard);
+    if (command != DeviceCommand::paste && !pasteboard->formats().isEmpty())
+        clipboard->setMimeData(pasteboard.release());
+    return handled;
 }
 
 GlimEditCommands::GlimEditCommands(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *focus)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/DeviceCommand.h"
+
 #include <functional>
 #include <memory>
 
@@ -13,19 +15,18 @@ class VXCanvasViewModel;
 class GlimEditCommands
 {
 public:
-    // The kinds of device command the view model performs.
-    enum class DeviceCommand { cut = 1, copy = 2, paste = 3, duplicate = 4 };
-
-    // What the canvas offers the commands. The device commands and the artboard
-    // clipboard belong to the canvas editing work; until it installs them, devices take
-    // no command and nothing is copied or pasted.
+    // What the canvas offers the commands. Device commands go through the view model's
+    // device operations and the system clipboard; the artboard clipboard belongs to the
+    // clipboard work and, until it is installed, nothing is copied or pasted.
     struct CanvasActions {
         // Whether the view model handled the command (a device is active).
-        std::function<bool(VXCanvasViewModel &, DeviceCommand)> performDeviceCommand;
+        std::function<bool(VXCanvasViewModel &, DeviceCommand)> performDeviceCommand = performOnClipboard;
         std::function<void(UndoCoordinating &, VXCanvasViewModel &)> copySelectedArtboards;
         std::function<void(UndoCoordinating &, VXCanvasViewModel &)> pasteArtboards;
     };
     [[nodiscard]] static CanvasActions &canvasActions();
+    // The device command on the view model, reading and writing the system clipboard.
+    static bool performOnClipboard(VXCanvasViewModel &viewModel, DeviceCommand command);
 
     // `viewModel` is the focused document window's, none without one; `focus` is the
     // widget with the keyboard focus.

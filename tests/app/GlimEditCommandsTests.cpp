@@ -67,7 +67,7 @@ protected:
         vm.setUndoCoordinator(coordinator);
 
         auto &actions = GlimEditCommands::canvasActions();
-        actions.performDeviceCommand = [this](VXCanvasViewModel &, GlimEditCommands::DeviceCommand command) {
+        actions.performDeviceCommand = [this](VXCanvasViewModel &, DeviceCommand command) {
             if (deviceActive)
                 canvas.append(QStringLiteral("device %1").arg(int(command)));
             return deviceActive;
@@ -147,4 +147,14 @@ TEST_F(EditCommandsTest, DuplicateIsOffWhileTheFocusedWindowHasNothingSelected)
     EXPECT_TRUE(GlimEditCommands(document->viewModel(), nullptr).isDuplicateEnabled());
     document->viewModel()->assignSelection({});
     EXPECT_FALSE(GlimEditCommands(document->viewModel(), nullptr).isDuplicateEnabled());
+}
+
+TEST_F(EditCommandsTest, TheClipboardDeviceCommandLeavesTheClipboardWhenNoDeviceTakesIt)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
+    auto &vm = *document->viewModel();
+    for (const DeviceCommand command : { DeviceCommand::copy, DeviceCommand::cut, DeviceCommand::paste })
+        EXPECT_FALSE(GlimEditCommands::performOnClipboard(vm, command)) << int(command);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
+    EXPECT_EQ(vm.artboards().size(), 2u);
 }
