@@ -4,7 +4,7 @@
 #include "app/UserPreferences.h"
 #include "platform/FileLocations.h"
 #include "platform/Observation.h"
-#include "ui/ProductLinks.h"
+#include "platform/ProductLinks.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "app/AppConstants.h"
 
-#include "ui/ProductLinks.h"
+#include "platform/ProductLinks.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "app/OnboardingWindow.h"
 
 #include "app/OnboardingController.h"
+#include "platform/ProductLinks.h"
 #include "ui/InkButtonStyle.h"
-#include "ui/ProductLinks.h"
 #include "ui/SymbolIcon.h"
 #include "ui/UiServices.h"
 

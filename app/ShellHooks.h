@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ProductLinks.h"
+#include "platform/ProductLinks.h"
 
 #include <QString>
 #include <QUrl>

@@ -104,11 +104,6 @@ WhatsNewPopover::Picture WhatsNewPopover::pictureFor(const Announcement &announc
     return Picture::none;
 }
 
-bool WhatsNewPopover::isOffered(const std::optional<Announcement> &current, const QString &dismissedID)
-{
-    return current && current->id != dismissedID;
-}
-
 void WhatsNewPopover::keyPressEvent(QKeyEvent *event)
 {
     // Return is the default action, as in a dialog.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backgrounds/FeatureAnnouncement.h"
+
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -16,15 +18,7 @@ class WhatsNewPopover : public QWidget
     Q_OBJECT
 
 public:
-    // What the popover reads of an announcement.
-    struct Announcement {
-        QString id;
-        QString title;
-        QString message;
-        std::optional<QString> assetImage;
-        std::optional<QString> systemImage;
-        std::optional<QUrl> learnMoreURL;
-    };
+    using Announcement = FeatureAnnouncement;
     enum class Picture { asset, symbol, none };
 
     static constexpr int popoverWidth = 360;
@@ -33,8 +27,6 @@ public:
 
     // The asset image wins over the symbol.
     [[nodiscard]] static Picture pictureFor(const Announcement &announcement);
-    // The toolbar offers the popover while the announcement is not the dismissed one.
-    [[nodiscard]] static bool isOffered(const std::optional<Announcement> &current, const QString &dismissedID);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

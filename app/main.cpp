@@ -10,8 +10,8 @@
 #include "app/ShellHooks.h"
 #include "app/UserPreferences.h"
 #include "backgrounds/BackgroundImageCache.h"
+#include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
-#include "ui/ProductLinks.h"
 #include "ui/TipStore.h"
 
 #include <QApplication>

@@ -1,8 +1,27 @@
 #include "backgrounds/FeatureAnnouncement.h"
 
+#include "platform/ProductLinks.h"
+
 #include <QCoreApplication>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The product site's change log, from the shipped links, tagged as reached from the app.
+std::optional<QUrl> changeLogAddress()
+{
+    auto address = ProductLinks::shipped().url(ProductLinks::Link::ChangeLog);
+    if (!address || address->scheme() != u"https"_s)
+        return std::nullopt;
+    QUrlQuery query(*address);
+    query.addQueryItem(u"utm_source"_s, u"macapp"_s);
+    address->setQuery(query);
+    return address;
+}
+
+} // namespace
 
 const std::optional<FeatureAnnouncement> &FeatureAnnouncement::current()
 {
@@ -17,7 +36,7 @@ const std::optional<FeatureAnnouncement> &FeatureAnnouncement::current()
             "them. Fill, border, corner radius and opacity are all yours to set."),
         u"square.on.circle"_s,
         u"WhatsNew"_s,
-        QUrl(u"https://glimmet.app/changelog?utm_source=macapp"_s),
+        changeLogAddress(),
     };
     return announcement;
 }

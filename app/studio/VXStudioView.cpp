@@ -3,7 +3,6 @@
 #include "app/AppConstants.h"
 #include "app/UserPreferences.h"
 #include "app/WhatsNewPopover.h"
-#include "app/studio/FeatureAnnouncement.h"
 #include "app/studio/StudioAlertPresenter.h"
 #include "app/studio/StudioAnchoredPanel.h"
 #include "app/studio/StudioCanvasColumn.h"
@@ -13,6 +12,7 @@
 #include "app/studio/StudioToastController.h"
 #include "app/studio/StudioWorkspaceSurface.h"
 #include "app/studio/TranslationToastSummarizer.h"
+#include "backgrounds/FeatureAnnouncement.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
@@ -723,7 +723,7 @@ void VXStudioView::refresh()
     m_uploadAction->setEnabled(state.canUpload());
     m_inspectorAction->setToolTip(StudioPresentationState::inspectorToggleTip(inspectorVisible));
     m_inspectorAction->setText(StudioPresentationState::inspectorToggleAccessibleName(inspectorVisible));
-    m_whatsNewAction->setVisible(WhatsNewPopover::isOffered(
+    m_whatsNewAction->setVisible(FeatureAnnouncement::isOffered(
         FeatureAnnouncement::current(), UserPreferences::shared().dismissedAnnouncementID()));
     m_addArtboardButton->setEnabled(!state.showsLoadingOverlay());
     m_addArtboardButton->setText(m_showingArtboardChooser ? tr("Close") : tr("Add Artboard"));

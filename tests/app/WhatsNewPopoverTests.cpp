@@ -34,10 +34,10 @@ TEST(WhatsNewPopover, PictureAssetWinsOverSymbol)
 
 TEST(WhatsNewPopover, OfferedUntilThisAnnouncementIsDismissed)
 {
-    EXPECT_TRUE(WhatsNewPopover::isOffered(announcement(), QString()));
-    EXPECT_TRUE(WhatsNewPopover::isOffered(announcement(), QStringLiteral("layers-1")));
-    EXPECT_FALSE(WhatsNewPopover::isOffered(announcement(), QStringLiteral("layers-2")));
-    EXPECT_FALSE(WhatsNewPopover::isOffered(std::nullopt, QString()));
+    EXPECT_TRUE(FeatureAnnouncement::isOffered(announcement(), QString()));
+    EXPECT_TRUE(FeatureAnnouncement::isOffered(announcement(), QStringLiteral("layers-1")));
+    EXPECT_FALSE(FeatureAnnouncement::isOffered(announcement(), QStringLiteral("layers-2")));
+    EXPECT_FALSE(FeatureAnnouncement::isOffered(std::nullopt, QString()));
 }
 
 TEST(WhatsNewPopover, ReturnDismissesAndLearnMoreOnlyOpensThePage)

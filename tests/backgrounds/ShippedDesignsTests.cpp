@@ -5,6 +5,7 @@
 #include "backgrounds/FeatureAnnouncement.h"
 #include "platform/FileLocations.h"
 #include "platform/ManualScheduler.h"
+#include "platform/ProductLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,7 @@ TEST(FeatureAnnouncement, AnnouncesShapesUntilDismissed)
     EXPECT_EQ(current->assetImage, "WhatsNew");
     ASSERT_TRUE(current->learnMoreURL);
     EXPECT_EQ(current->learnMoreURL->scheme(), "https");
+    EXPECT_EQ(current->learnMoreURL->host(), ProductLinks::shipped().url(ProductLinks::Link::ChangeLog)->host());
     EXPECT_EQ(current->learnMoreURL->path(), "/changelog");
     EXPECT_EQ(current->learnMoreURL->query(), "utm_source=macapp");
     EXPECT_TRUE(FeatureAnnouncement::isOffered(current, ""));

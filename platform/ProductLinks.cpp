@@ -1,4 +1,4 @@
-#include "ui/ProductLinks.h"
+#include "platform/ProductLinks.h"
 
 #include "platform/FileLocations.h"
 
