@@ -119,17 +119,24 @@ int CanvasBoardPainter::zoomStepWidth(double pixelWidth)
     return int(std::ceil(std::pow(2.0, std::ceil(std::log2(pixelWidth) * 4 - 1e-9) / 4)));
 }
 
+QColor CanvasBoardPainter::surfaceColor(bool dark)
+{
+    return dark ? QColor(30, 30, 32) : QColor(Qt::white);
+}
+
 void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &scene)
 {
     const CanvasCamera &camera = scene.state.camera;
     const double s = GridPathCache::spacingFor(camera.scale());
     scene.state.gridCache.update(s, size);
     const double dpr = std::max(scene.displayScale, 1.0);
+    const QColor surface = surfaceColor(scene.dark);
     if (m_gridSpacing != s || m_gridSize != size || m_gridDark != scene.dark || m_grid.isNull()) {
+        // Opaque, with the surface under the dots: one copy paints the whole background.
         QPixmap grid(
             QSize(int(std::ceil((size.width() + 4 * s) * dpr)), int(std::ceil((size.height() + 4 * s) * dpr))));
         grid.setDevicePixelRatio(dpr);
-        grid.fill(Qt::transparent);
+        grid.fill(surface);
         QPainter gp(&grid);
         gp.setRenderHint(QPainter::Antialiasing);
         gp.translate(2 * s, 2 * s);
@@ -145,7 +152,6 @@ void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &sc
     p.drawPixmap(QPointF(fx - 2 * s, fy - 2 * s), m_grid);
     // The dots fade out under the top edge.
     QLinearGradient fade(0, 0, 0, 28);
-    const QColor surface = scene.dark ? QColor(30, 30, 32) : QColor(Qt::white);
     fade.setColorAt(0, surface);
     fade.setColorAt(1, withOpacity(surface, 0));
     p.fillRect(QRectF(0, 0, size.width(), 28), fade);
@@ -197,43 +203,72 @@ void CanvasBoardPainter::drawArtboardTiles(
 void CanvasBoardPainter::drawTile(
     QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene)
 {
+    if (image && !image->isNull()) {
+        const BoardSprite &sprite = boardSprite(id, *image, tile, scene);
+        const double pad = sprite.padding;
+        p.drawPixmap(
+            tile.adjusted(-pad, -pad, pad, pad), sprite.pixmap, QRectF(QPointF(0, 0), QSizeF(sprite.pixmap.size())));
+        return;
+    }
     drawTileShadow(p, tile, radius, scene.displayScale);
     const QPainterPath path = roundedPath(tile, radius);
-    if (image && !image->isNull()) {
-        const double dpr = std::max(scene.displayScale, 1.0);
-        const QPixmap &pixmap = scaledBoard(id, *image, tile.size() * dpr);
-        p.save();
-        p.setClipPath(path, Qt::IntersectClip);
-        p.drawPixmap(tile, pixmap, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
-        p.restore();
-    } else {
-        p.fillPath(path, QColor(128, 128, 128, 20));
-        QFont font = p.font();
-        font.setPointSizeF(std::max(12 * scene.state.camera.scale(), 10.0));
-        font.setWeight(QFont::Medium);
-        p.save();
-        p.setFont(font);
-        p.setPen(scene.dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
-        p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
-        p.restore();
-    }
+    p.fillPath(path, Qt::white);
+    p.fillPath(path, QColor(128, 128, 128, 20));
+    QFont font = p.font();
+    font.setPointSizeF(std::max(12 * scene.state.camera.scale(), 10.0));
+    font.setWeight(QFont::Medium);
+    p.save();
+    p.setFont(font);
+    p.setPen(scene.dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
+    p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
+    p.restore();
     drawTileFrame(p, tile, radius, scene);
 }
 
-const QPixmap &CanvasBoardPainter::scaledBoard(const QUuid &id, const QImage &image, QSizeF pixelSize)
+const CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
+    const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene)
 {
-    const int width = std::min(zoomStepWidth(pixelSize.width()), image.width());
-    ScaledBoard &entry = m_boards[id];
-    if (entry.imageKey != image.cacheKey() || entry.width != width || entry.pixmap.isNull()) {
-        const int height = std::max(1, int(std::lround(double(width) * image.height() / std::max(1, image.width()))));
-        entry.pixmap = width >= image.width()
-            ? QPixmap::fromImage(image)
-            : QPixmap::fromImage(image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        entry.imageKey = image.cacheKey();
-        entry.width = width;
-        ++m_scaledImageCount;
-    }
-    return entry.pixmap;
+    const double dpr = std::max(scene.displayScale, 1.0);
+    const int width = std::min(zoomStepWidth(tile.width() * dpr), image.width());
+    BoardSprite &sprite = m_boards[id];
+    if (sprite.imageKey == image.cacheKey() && sprite.width == width && sprite.round == scene.roundCorners
+        && sprite.dark == scene.dark && !sprite.pixmap.isNull())
+        return sprite;
+    // Everything of a tile but its outline, drawn once per zoom step: the shadow, the
+    // white card, the image in its rounded corners and the frame. A frame of the canvas
+    // then draws the tile with one copy.
+    const double k = width / tile.width();
+    const double pad = shadowBlur * 2 + shadowOffsetY + 1;
+    const QRectF card(pad, pad, tile.width(), tile.height());
+    const QSize pixels(int(std::ceil((tile.width() + 2 * pad) * k)), int(std::ceil((tile.height() + 2 * pad) * k)));
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter sp(&canvas);
+    sp.setRenderHint(QPainter::Antialiasing);
+    sp.setRenderHint(QPainter::SmoothPixmapTransform);
+    sp.scale(double(pixels.width()) / (tile.width() + 2 * pad), double(pixels.height()) / (tile.height() + 2 * pad));
+    const double radius = tileCornerRadius(tile, scene.roundCorners);
+    drawTileShadow(sp, card, radius, k);
+    const QPainterPath path = roundedPath(card, radius);
+    sp.fillPath(path, Qt::white);
+    sp.save();
+    sp.setClipPath(path);
+    const int imageHeight = std::max(1, int(std::lround(double(width) * image.height() / std::max(1, image.width()))));
+    if (width >= image.width())
+        sp.drawImage(card, image);
+    else
+        sp.drawImage(card, image.scaled(width, imageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    sp.restore();
+    drawTileFrame(sp, card, radius, scene);
+    sp.end();
+    sprite.pixmap = QPixmap::fromImage(std::move(canvas));
+    sprite.padding = pad;
+    sprite.imageKey = image.cacheKey();
+    sprite.width = width;
+    sprite.round = scene.roundCorners;
+    sprite.dark = scene.dark;
+    ++m_scaledImageCount;
+    return sprite;
 }
 
 void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale)
@@ -276,12 +311,12 @@ void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double 
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QRectF to(QPointF(tx[column], ty[row]), QPointF(tx[column + 1], ty[row + 1]));
-            if (to.width() <= 0 || to.height() <= 0)
+            // The card covers the middle.
+            if ((row == 1 && column == 1) || to.width() <= 0 || to.height() <= 0)
                 continue;
             p.drawPixmap(to, image, QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
         }
     }
-    p.fillPath(roundedPath(rect, radius), Qt::white);
 }
 
 void CanvasBoardPainter::drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene)
@@ -309,6 +344,7 @@ void CanvasBoardPainter::drawEntranceTile(
     p.setOpacity(p.opacity() * alpha);
     drawTileShadow(p, card, r, scene.displayScale);
     const QPainterPath path = roundedPath(card, r);
+    p.fillPath(path, Qt::white);
     const auto &style = artboard.backgroundStyle();
     if (const auto *solid = style.asColor()) {
         p.fillPath(path, qColor(solid->color));

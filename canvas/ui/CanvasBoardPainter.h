@@ -3,6 +3,7 @@
 #include "canvas/CanvasGeometry.h"
 #include "canvas/VXSelection.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -57,6 +58,7 @@ public:
     void drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark);
     void drawMarquee(QPainter &p, CanvasPaintScene &scene);
 
+    [[nodiscard]] static QColor surfaceColor(bool dark);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
     [[nodiscard]] static bool isOnCanvas(const QRectF &tile, QSizeF size);
     // 1 at 22 % and above, 0 at 18 % and below.
@@ -76,14 +78,18 @@ private:
         QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene);
     void drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale);
     void drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene);
-    const QPixmap &scaledBoard(const QUuid &id, const QImage &image, QSizeF pixelSize);
-
-    struct ScaledBoard {
+    struct BoardSprite {
         qint64 imageKey = 0;
         int width = 0;
+        bool round = true;
+        bool dark = false;
+        // View points of shadow around the tile.
+        double padding = 0;
         QPixmap pixmap;
     };
-    QHash<QUuid, ScaledBoard> m_boards;
+    const BoardSprite &boardSprite(const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene);
+
+    QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
     QPixmap m_grid;
     double m_gridSpacing = -1;

@@ -900,7 +900,6 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QSizeF size(width(), height());
     const bool dark = isDark();
-    p.fillRect(rect(), dark ? QColor(30, 30, 32) : QColor(Qt::white));
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     EntranceFrame entrance;

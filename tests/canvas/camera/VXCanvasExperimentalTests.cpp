@@ -133,6 +133,12 @@ TEST_F(CanvasWidgetTest, ShowsEveryArtboardOfTheGroupAsATile)
         EXPECT_LE(std::abs(seen.green() - colours[i].green()), 3) << i;
         EXPECT_LE(std::abs(seen.blue() - colours[i].blue()), 3) << i;
     }
+    // Panning reuses the boards scaled for this zoom step.
+    const int scaled = canvas->painter().scaledImageCount();
+    canvas->camera().setOffset(canvas->camera().offset() + QPointF(5, 3));
+    canvas->grab();
+    EXPECT_EQ(canvas->painter().scaledImageCount(), scaled);
+
     // The second row lies below the first.
     EXPECT_GT(canvas->tileScreenRect(*artboards[3]).top(), canvas->tileScreenRect(*artboards[0]).bottom());
 }
