@@ -11,6 +11,7 @@
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -55,6 +56,12 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     , m_scheduler(scheduler ? std::move(scheduler) : UiServices::currentScheduler())
     , m_state(m_scheduler->clock())
 {
+    // Before anything asks for this widget's interface, which Qt then keeps.
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(CanvasAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("canvas"));
     setAccessibleName(tr("Canvas"));
     setMouseTracking(true);
@@ -91,6 +98,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
 
 VXCanvasExperimental::~VXCanvasExperimental()
 {
+    for (const QAccessible::Id id : std::as_const(m_accessibleIDs))
+        QAccessible::deleteAccessibleInterface(id);
     m_viewModel->setFocusCallback({});
     m_viewModel->setGroupFocusCallback({});
 }
@@ -388,6 +397,88 @@ CanvasCamera::Viewport VXCanvasExperimental::defaultGroupViewport() const
     for (const auto &artboard : shownArtboards())
         rects.push_back(CanvasGeometry::worldRect(*artboard));
     return CanvasCameraCommands::defaultGroupViewport(rects, m_state.viewSize);
+}
+
+// --- Titles and accessibility ---
+
+std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
+{
+    std::vector<CanvasArtboardTitleTarget> targets;
+    if (m_state.camera.scale() < CanvasGeometry::titleZoomThreshold)
+        return targets;
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    for (const auto &group : artboardGroups()) {
+        const int count = int(group.artboards.size());
+        for (int i = 0; i < count; ++i) {
+            const auto &artboard = group.artboards[size_t(i)];
+            if (m_state.entrance.contains(artboard->id()))
+                continue;
+            const QRectF r = geometry.titleLabelRect(*artboard).adjusted(0, -3, 0, 3);
+            targets.push_back(
+                { artboard->id(), artboard->displayName(), QRectF(r.left() - 18, r.top(), r.width() + 18, r.height()),
+                    i, count, count >= 2 && !m_isAddingArtboard, !artboard->variation() });
+        }
+    }
+    return targets;
+}
+
+void VXCanvasExperimental::selectArtboard(const QUuid &id)
+{
+    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(id) });
+    m_viewModel->setActiveTextBlockID(std::nullopt);
+    m_viewModel->setActiveImageBlockID(std::nullopt);
+}
+
+void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
+{
+    if (m_isAddingArtboard)
+        return;
+    for (const auto &group : artboardGroups()) {
+        const auto at = std::find_if(
+            group.artboards.begin(), group.artboards.end(), [&](const auto &artboard) { return artboard->id() == id; });
+        if (at == group.artboards.end())
+            continue;
+        const auto target = (at - group.artboards.begin()) + offset;
+        if (target < 0 || target >= qsizetype(group.artboards.size()))
+            return;
+        m_state.camera.stopAnimations();
+        selectArtboard(id);
+        // The new order is recorded by the undo coordinator's reorder, which the
+        // coordinator seam does not offer yet; without it the order stays.
+        return;
+    }
+}
+
+const std::vector<CanvasAccessibilityElement> &VXCanvasExperimental::accessibilityElements()
+{
+    m_accessibilityElements = CanvasAccessibilityElement::titleElements(
+        titleTargets(), [this](const QUuid &id, int offset) { moveArtboard(id, offset); },
+        [this](const QUuid &id) { selectArtboard(id); });
+    // An element keeps its interface while its artboard stays; a gone one lets it go.
+    for (auto it = m_accessibleIDs.begin(); it != m_accessibleIDs.end();) {
+        const bool kept = std::any_of(m_accessibilityElements.begin(), m_accessibilityElements.end(),
+            [&](const CanvasAccessibilityElement &element) { return element.identifier == it.key(); });
+        if (kept) {
+            ++it;
+        } else {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_accessibleIDs.erase(it);
+        }
+    }
+    return m_accessibilityElements;
+}
+
+QAccessibleInterface *VXCanvasExperimental::accessibleElement(int index)
+{
+    const auto &elements = accessibilityElements();
+    if (index < 0 || index >= int(elements.size()))
+        return nullptr;
+    const QString identifier = elements[size_t(index)].identifier;
+    if (const auto found = m_accessibleIDs.constFind(identifier); found != m_accessibleIDs.cend())
+        return QAccessible::accessibleInterface(found.value());
+    auto *element = new CanvasElementAccessible(this, identifier);
+    m_accessibleIDs.insert(identifier, QAccessible::registerAccessibleInterface(element));
+    return element;
 }
 
 // --- Camera commands ---

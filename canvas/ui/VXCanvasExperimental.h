@@ -1,12 +1,15 @@
 #pragma once
 
 #include "canvas/ArtboardGroup.h"
+#include "canvas/CanvasAccessibilityElement.h"
+#include "canvas/CanvasArtboardTitleTarget.h"
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "platform/Cancellable.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QList>
 #include <QRectF>
@@ -69,6 +72,15 @@ public:
     [[nodiscard]] QRectF contentWorldBounds();
     [[nodiscard]] QList<CanvasGroupAddTarget> allGroupAddTargets();
     [[nodiscard]] QRectF tileScreenRect(const VXArtboard &artboard) const;
+
+    // Titles that can be pointed at, from the title zoom on.
+    [[nodiscard]] std::vector<CanvasArtboardTitleTarget> titleTargets();
+    void selectArtboard(const QUuid &id);
+    // One place earlier or later within its group, through the undo coordinator.
+    void moveArtboard(const QUuid &id, int offset);
+    // The drawn controls as assistive technologies see them, rebuilt on each call.
+    [[nodiscard]] const std::vector<CanvasAccessibilityElement> &accessibilityElements();
+    [[nodiscard]] QAccessibleInterface *accessibleElement(int index);
 
     // Camera commands.
     void zoom(int step);
@@ -178,6 +190,9 @@ private:
     // The space bar turns a drag into a pan.
     bool m_spaceHeld = false;
     bool m_spacePanning = false;
+
+    std::vector<CanvasAccessibilityElement> m_accessibilityElements;
+    QHash<QString, QAccessible::Id> m_accessibleIDs;
 
     CanvasZoomIndicator *m_zoomIndicator = nullptr;
     QHash<QString, CanvasGroupAddButton *> m_addButtons;
