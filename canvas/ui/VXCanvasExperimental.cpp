@@ -20,6 +20,7 @@
 #include "platform/Scheduler.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
+#include "render/RenderQualityChanged.h"
 #include "ui/UiServices.h"
 
 #include <QContextMenuEvent>
@@ -90,6 +91,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             break;
         }
     });
+    m_renderQuality = RenderQualityChanged::observe([this] { handleRenderQualityChanged(); });
     // The view model reaches the canvas through these while the canvas lives.
     m_viewModel->setUndoCoordinator(m_undoCoordinator);
     m_viewModel->setFocusCallback([this](const QUuid &id) { focusArtboard(id); });
@@ -282,6 +284,26 @@ void VXCanvasExperimental::syncVisibleBoards()
         e->markDirty(id);
     }
     m_state.visibleArtboardIDs = target;
+}
+
+void VXCanvasExperimental::handleRenderQualityChanged()
+{
+    if (auto *e = engine()) {
+        for (const auto &artboard : shownArtboards())
+            e->markDirty(artboard->id());
+    }
+}
+
+bool VXCanvasExperimental::cancelInteraction()
+{
+    if (!m_state.marqueeStart)
+        return false;
+    // The selection stays as the marquee left it.
+    m_state.marqueeStart.reset();
+    m_state.marqueeCurrent.reset();
+    m_state.didDragMarquee = false;
+    update();
+    return true;
 }
 
 void VXCanvasExperimental::registerVisibleBoards()
@@ -1140,6 +1162,10 @@ void VXCanvasExperimental::contextMenuEvent(QContextMenuEvent *event)
 
 void VXCanvasExperimental::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape && cancelInteraction()) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         handleArrowKey(event->key() == Qt::Key_Left ? ArrowDirection::left : ArrowDirection::right);
         event->accept();

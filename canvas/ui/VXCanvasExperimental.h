@@ -109,6 +109,10 @@ public:
     // The menu of the artboard or the empty canvas under the point; none without entries.
     [[nodiscard]] std::unique_ptr<QMenu> handleRightClick(QPointF at);
     void handleAddArtboard(const QUuid &artboardID);
+    // Escape: ends a marquee; false when nothing was running.
+    bool cancelInteraction();
+    // The visible boards render again at the new quality.
+    void handleRenderQualityChanged();
 
     // One frame: the camera's bounds and animations, then a repaint.
     void frameTick();
@@ -200,6 +204,7 @@ private:
     Cancellable m_paintWatch;
     Cancellable m_modelWatch;
     Cancellable m_zoomRequests;
+    Cancellable m_renderQuality;
     Cancellable m_scrollEndTask;
     Cancellable m_magnifyEndTask;
     Cancellable m_panToNewestTask;

@@ -6,6 +6,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "platform/ManualScheduler.h"
+#include "render/RenderQualityChanged.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
@@ -459,6 +460,40 @@ TEST_F(CanvasWidgetTest, RightClickOffersTheTargetsActionsAndKeepsAMultipleSelec
     const auto onCanvas = canvas->handleRightClick(QPointF(3, 3));
     const auto canvasActions = ContextMenuOperations(*viewModel).canvasContextMenuActions();
     EXPECT_EQ(bool(onCanvas), !titles(canvasActions).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CanvasWidgetTest, RenderQualityChangeRedrawsTheShownBoardsOnly)
+{
+    auto artboards = twoRows();
+    // Another size: another screenshot group, not shown.
+    artboards.push_back(CanvasTestBoards::board(QStringLiteral("app_store_ipad"), { 20, 0, 0 }, { 2, 2.6f }, 1, "Pad"));
+    auto viewModel = open(artboards);
+    auto canvas = show(viewModel);
+    engine->calls.clear();
+    RenderQualityChanged::post();
+    QStringList dirty = engine->callsNamed("markDirty");
+    EXPECT_EQ(dirty.size(), 6);
+    EXPECT_FALSE(dirty.contains(FakeRenderEngine::key(artboards.back()->id())));
+}
+
+TEST_F(CanvasWidgetTest, EscapeEndsAMarqueeAndKeepsItsSelection)
+{
+    const auto artboards = twoRows();
+    auto viewModel = open(artboards);
+    auto canvas = show(viewModel);
+    canvas->zoomToFit();
+    settle(*canvas);
+    EXPECT_FALSE(canvas->cancelInteraction());
+    const QRectF a = canvas->tileScreenRect(*artboards[0]);
+    canvas->handleMouseDown(a.topLeft() - QPointF(8, 40), {});
+    canvas->handleMouseDragged({ 20, 60 }, a.center(), {});
+    EXPECT_TRUE(canvas->cancelInteraction());
+    EXPECT_FALSE(canvas->state().marqueeStart);
+    EXPECT_EQ(viewModel->selection(), QSet<VXSelection> { VXSelection::artboard(artboards[0]->id()) });
 }
 
 } // namespace
