@@ -1,0 +1,227 @@
+#include "canvas/ArtboardGroups.h"
+
+#include "canvas/CanvasCamera.h"
+#include "canvas/CanvasGeometry.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/catalogs/VXArtboard+Purpose.h"
+#include "model/core/VXArtboard.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// FNV-1a over the bytes fed to it: only a change of the inputs has to show.
+class InputsHasher
+{
+public:
+    void bytes(const void *data, size_t size)
+    {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i) {
+            m_value ^= p[i];
+            m_value *= 1099511628211ULL;
+        }
+    }
+    void string(const QString &s)
+    {
+        const qsizetype n = s.size();
+        bytes(&n, sizeof n);
+        bytes(s.constData(), size_t(n) * sizeof(QChar));
+    }
+    void optionalString(const std::optional<QString> &s)
+    {
+        const unsigned char present = s ? 1 : 0;
+        bytes(&present, 1);
+        if (s)
+            string(*s);
+    }
+    template <typename T> void value(T v) { bytes(&v, sizeof v); }
+    [[nodiscard]] std::uint64_t result() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 14695981039346656037ULL;
+};
+
+QString groupKeyOf(const VXArtboard &artboard)
+{
+    return AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose());
+}
+
+} // namespace
+
+ArtboardGroups::ArtboardGroups(const ArtboardList &shown, GroupCache &groupCache, BoundsCache &boundsCache)
+    : m_shown(shown)
+    , m_groupCache(groupCache)
+    , m_boundsCache(boundsCache)
+{
+}
+
+const std::vector<ArtboardGroup> &ArtboardGroups::artboardGroups()
+{
+    const std::uint64_t h = groupInputsHash(m_shown);
+    if (!m_groupCache.isValid || m_groupCache.inputsHash != h) {
+        m_groupCache.groups = makeArtboardGroups(m_shown);
+        m_groupCache.inputsHash = h;
+        m_groupCache.isValid = true;
+    }
+    return m_groupCache.groups;
+}
+
+QRectF ArtboardGroups::contentWorldBounds()
+{
+    const std::uint64_t h = groupInputsHash(m_shown);
+    if (m_boundsCache.isValid && m_boundsCache.inputsHash == h)
+        return m_boundsCache.bounds;
+    QRectF result;
+    bool first = true;
+    for (const auto &group : artboardGroups()) {
+        QRectF r = group.worldBounds.united(group.addTileWorldRect);
+        r.setTop(r.top() - headerAllowance);
+        result = first ? r : result.united(r);
+        first = false;
+    }
+    m_boundsCache.inputsHash = h;
+    m_boundsCache.bounds = result;
+    m_boundsCache.isValid = true;
+    return result;
+}
+
+QRectF ArtboardGroups::fitRect()
+{
+    QRectF result;
+    bool first = true;
+    for (const auto &group : artboardGroups()) {
+        const QRectF r = group.worldBounds.united(group.addTileWorldRect);
+        result = first ? r : result.united(r);
+        first = false;
+    }
+    return result;
+}
+
+std::uint64_t ArtboardGroups::groupInputsHash(const ArtboardList &shown)
+{
+    InputsHasher hasher;
+    for (const auto &artboard : shown) {
+        const QByteArray id = artboard->id().toRfc4122();
+        hasher.bytes(id.constData(), size_t(id.size()));
+        const Float3 position = artboard->position();
+        const Float2 size = artboard->size();
+        hasher.value(position.x);
+        hasher.value(position.y);
+        hasher.value(size.x);
+        hasher.value(size.y);
+        hasher.string(groupKeyOf(*artboard));
+        hasher.optionalString(artboard->sizePresetID());
+        hasher.optionalString(artboard->assetPurpose());
+        const auto &index = artboard->sequenceIndex();
+        hasher.value<unsigned char>(index ? 1 : 0);
+        if (index)
+            hasher.value(*index);
+        hasher.string(artboard->displayName());
+    }
+    return hasher.result();
+}
+
+std::vector<ArtboardGroup> ArtboardGroups::makeArtboardGroups(const ArtboardList &shown)
+{
+    QStringList keys;
+    QHash<QString, ArtboardList> byKey;
+    for (const auto &artboard : shown) {
+        const QString key = groupKeyOf(*artboard);
+        if (!byKey.contains(key))
+            keys << key;
+        byKey[key].push_back(artboard);
+    }
+    std::vector<ArtboardGroup> groups;
+    const auto &presets = ArtboardSizePreset::all();
+    for (const auto &key : keys)
+        groups.push_back(makeArtboardGroup(key, byKey.value(key), presets));
+    std::stable_sort(groups.begin(), groups.end(),
+        [](const ArtboardGroup &a, const ArtboardGroup &b) { return a.worldBounds.left() < b.worldBounds.left(); });
+    return groups;
+}
+
+ArtboardGroup ArtboardGroups::makeArtboardGroup(
+    const QString &key, const ArtboardList &artboards, const QList<ArtboardSizePreset> &presets)
+{
+    ArtboardGroup group;
+    for (const auto &preset : presets) {
+        if (preset.id == key) {
+            group.presetID = preset.id;
+            break;
+        }
+    }
+    ArtboardList sorted = artboards;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return artboardOrder(*a, *b); });
+    group.artboards = sorted;
+    if (sorted.empty())
+        return group;
+    double minX = std::numeric_limits<double>::max();
+    double minY = minX;
+    double maxX = std::numeric_limits<double>::lowest();
+    double maxY = maxX;
+    for (const auto &artboard : sorted) {
+        const QRectF r = CanvasGeometry::worldRect(*artboard);
+        minX = std::min(minX, r.left());
+        minY = std::min(minY, r.top());
+        maxX = std::max(maxX, r.right());
+        maxY = std::max(maxY, r.bottom());
+    }
+    group.worldBounds = QRectF(minX, minY, maxX - minX, maxY - minY);
+    const QRectF last = CanvasGeometry::worldRect(*sorted.back());
+    // The row layout's gap of 0.08 scene units, taken in single precision as it is stored.
+    const double gap = CanvasGeometry::worldScale * double(0.08f);
+    group.addTileWorldRect = QRectF(maxX + gap, last.top(), last.width(), last.height());
+    group.title = groupTitle(sorted);
+    group.resolutionLabel = resolutionLabel(sorted);
+    return group;
+}
+
+bool ArtboardGroups::artboardOrder(const VXArtboard &a, const VXArtboard &b)
+{
+    constexpr qint64 none = std::numeric_limits<qint64>::max();
+    const qint64 ka = a.sequenceIndex().value_or(none);
+    const qint64 kb = b.sequenceIndex().value_or(none);
+    if (ka != kb)
+        return ka < kb;
+    return a.displayName() < b.displayName();
+}
+
+std::optional<CanvasGroupAddTarget> ArtboardGroups::groupAddTarget(
+    const ArtboardGroup &group, const CanvasCamera &camera)
+{
+    if (group.artboards.empty())
+        return std::nullopt;
+    const auto &last = group.artboards.back();
+    const auto purpose = AssetPurpose::effective(last->sizePresetID(), last->assetPurpose());
+    if (purpose && purpose->value() != AssetPurpose::screenshot)
+        return std::nullopt;
+    const double s = camera.scale();
+    const QRectF &tile = group.addTileWorldRect;
+    return CanvasGroupAddTarget { group.presetID.value_or(QStringLiteral("custom")), last->id(), group.title,
+        QRectF(camera.screenPoint(tile.topLeft()), QSizeF(tile.width() * s, tile.height() * s)) };
+}
+
+QString ArtboardGroups::groupTitle(const ArtboardList &sorted)
+{
+    if (sorted.empty())
+        return {};
+    const auto &first = *sorted.front();
+    if (const auto paired = AssetPurpose::pairedGroupID(first.sizePresetID(), first.assetPurpose()))
+        return AssetPurpose::pairedGroupTitle(*paired);
+    return creativePurposeLabel(first);
+}
+
+QString ArtboardGroups::resolutionLabel(const ArtboardList &sorted)
+{
+    const auto mix = AssetPurpose::groupOrientationMix(sorted);
+    if (!mix)
+        return {};
+    if (const auto *uniform = std::get_if<AssetPurpose::UniformSize>(&*mix))
+        return QStringLiteral("%1 \u00D7 %2").arg(uniform->width).arg(uniform->height);
+    return pairedGroupSubtitle(mix).value_or(QString());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "canvas/ArtboardGroup.h"
+#include "canvas/BoundsCache.h"
+#include "canvas/CanvasGroupAddTarget.h"
+#include "canvas/GroupCache.h"
+
+#include <QRectF>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ArtboardSizePreset;
+class CanvasCamera;
+class VXArtboard;
+
+// The shown artboards arranged in groups by screenshot-group key, the content
+// rectangle that bounds the camera, and the add tiles. The two cached accessors rebuild
+// only when the hash of their inputs changes; nothing else invalidates the caches.
+class ArtboardGroups
+{
+public:
+    using ArtboardList = std::vector<std::shared_ptr<VXArtboard>>;
+    // Space above every group for its header, in world points.
+    static constexpr double headerAllowance = 60;
+
+    // Over the shown artboards, in model order.
+    ArtboardGroups(const ArtboardList &shown, GroupCache &groupCache, BoundsCache &boundsCache);
+
+    [[nodiscard]] const std::vector<ArtboardGroup> &artboardGroups();
+    [[nodiscard]] QRectF contentWorldBounds();
+    // The groups and their add tiles, without the header allowance.
+    [[nodiscard]] QRectF fitRect();
+
+    [[nodiscard]] static std::uint64_t groupInputsHash(const ArtboardList &shown);
+    [[nodiscard]] static std::vector<ArtboardGroup> makeArtboardGroups(const ArtboardList &shown);
+    [[nodiscard]] static ArtboardGroup makeArtboardGroup(
+        const QString &key, const ArtboardList &artboards, const QList<ArtboardSizePreset> &presets);
+    // Sequence index first (none last), then the display name, case-sensitive.
+    [[nodiscard]] static bool artboardOrder(const VXArtboard &a, const VXArtboard &b);
+    // None for an empty group and for header, search-results and universal artwork.
+    [[nodiscard]] static std::optional<CanvasGroupAddTarget> groupAddTarget(
+        const ArtboardGroup &group, const CanvasCamera &camera);
+    [[nodiscard]] static QString groupTitle(const ArtboardList &sorted);
+    [[nodiscard]] static QString resolutionLabel(const ArtboardList &sorted);
+
+private:
+    const ArtboardList &m_shown;
+    GroupCache &m_groupCache;
+    BoundsCache &m_boundsCache;
+};

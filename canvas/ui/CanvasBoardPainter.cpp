@@ -1,0 +1,520 @@
+#include "canvas/ui/CanvasBoardPainter.h"
+
+#include "canvas/ArtboardGroup.h"
+#include "canvas/CanvasViewState.h"
+#include "model/core/VXArtboard.h"
+#include "render/ArtboardImageStore.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double shadowBlur = 2;
+constexpr double shadowOffsetY = 1;
+constexpr double shadowOpacity = 0.10;
+constexpr int maxCachedShadows = 256;
+
+QColor secondaryInk(bool dark)
+{
+    return dark ? QColor(181, 184, 190) : QColor(129, 133, 140);
+}
+
+QColor primaryInk(bool dark)
+{
+    return dark ? QColor(243, 244, 245) : QColor(52, 54, 58);
+}
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0) * color.alphaF()));
+    return color;
+}
+
+QColor qColor(const Color &c)
+{
+    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+QPainterPath roundedPath(const QRectF &rect, double radius)
+{
+    QPainterPath path;
+    if (radius <= 0)
+        path.addRect(rect);
+    else
+        path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// Three box blurs of the alpha channel approach a Gaussian of about the given radius.
+void blurAlpha(QImage &image, int radius)
+{
+    if (radius <= 0)
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line(size_t(std::max(w, h)));
+    const auto pass = [&](bool horizontal) {
+        const int outer = horizontal ? h : w;
+        const int inner = horizontal ? w : h;
+        for (int o = 0; o < outer; ++o) {
+            const auto at = [&](int i) -> uchar & {
+                return horizontal ? image.scanLine(o)[i * 4 + 3] : image.scanLine(i)[o * 4 + 3];
+            };
+            for (int i = 0; i < inner; ++i)
+                line[size_t(i)] = at(i);
+            int sum = 0;
+            const int window = 2 * radius + 1;
+            for (int i = -radius; i <= radius; ++i)
+                sum += line[size_t(std::clamp(i, 0, inner - 1))];
+            for (int i = 0; i < inner; ++i) {
+                at(i) = uchar(sum / window);
+                sum += line[size_t(std::min(i + radius + 1, inner - 1))] - line[size_t(std::max(i - radius, 0))];
+            }
+        }
+    };
+    for (int n = 0; n < 3; ++n) {
+        pass(true);
+        pass(false);
+    }
+}
+
+} // namespace
+
+double CanvasBoardPainter::tileCornerRadius(const QRectF &tile, bool roundCorners)
+{
+    return roundCorners ? std::min(tile.width(), tile.height()) * 0.06 : 0;
+}
+
+bool CanvasBoardPainter::isOnCanvas(const QRectF &tile, QSizeF size)
+{
+    return tile.right() > 0 && tile.bottom() > 0 && tile.left() < size.width() && tile.top() < size.height();
+}
+
+double CanvasBoardPainter::labelFade(double scale)
+{
+    if (scale >= 0.22)
+        return 1;
+    if (scale <= 0.18)
+        return 0;
+    return (scale - 0.18) / 0.04;
+}
+
+double CanvasBoardPainter::entranceScale(double p)
+{
+    if (p < 0.5)
+        return 1.045 * (1 - std::pow(1 - 2 * p, 3));
+    const double c = 2 * (p - 0.5);
+    return 1.045 - 0.045 * c * c * (3 - 2 * c);
+}
+
+int CanvasBoardPainter::zoomStepWidth(double pixelWidth)
+{
+    if (pixelWidth <= 1)
+        return 1;
+    return int(std::ceil(std::pow(2.0, std::ceil(std::log2(pixelWidth) * 4 - 1e-9) / 4)));
+}
+
+QColor CanvasBoardPainter::surfaceColor(bool dark)
+{
+    return dark ? QColor(30, 30, 32) : QColor(Qt::white);
+}
+
+void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+{
+    const CanvasCamera &camera = scene.state.camera;
+    const double s = GridPathCache::spacingFor(camera.scale());
+    scene.state.gridCache.update(s, size);
+    const double dpr = std::max(scene.displayScale, 1.0);
+    const QColor surface = surfaceColor(scene.dark);
+    if (m_gridSpacing != s || m_gridSize != size || m_gridDark != scene.dark || m_grid.isNull()) {
+        // Opaque, with the surface under the dots: one copy paints the whole background.
+        QPixmap grid(
+            QSize(int(std::ceil((size.width() + 4 * s) * dpr)), int(std::ceil((size.height() + 4 * s) * dpr))));
+        grid.setDevicePixelRatio(dpr);
+        grid.fill(surface);
+        QPainter gp(&grid);
+        gp.setRenderHint(QPainter::Antialiasing);
+        gp.translate(2 * s, 2 * s);
+        gp.fillPath(scene.state.gridCache.path, scene.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 26));
+        gp.end();
+        m_grid = grid;
+        m_gridSpacing = s;
+        m_gridSize = size;
+        m_gridDark = scene.dark;
+    }
+    const double fx = std::fmod(camera.offset().x(), s);
+    const double fy = std::fmod(camera.offset().y(), s);
+    p.drawPixmap(QPointF(fx - 2 * s, fy - 2 * s), m_grid);
+    // The dots fade out under the top edge.
+    QLinearGradient fade(0, 0, 0, 28);
+    fade.setColorAt(0, surface);
+    fade.setColorAt(1, withOpacity(surface, 0));
+    p.fillRect(QRectF(0, 0, size.width(), 28), fade);
+}
+
+void CanvasBoardPainter::drawArtboardTiles(
+    QPainter &p, QSizeF size, CanvasPaintScene &scene, double now, EntranceFrame &entrance)
+{
+    if (!scene.images)
+        return;
+    CanvasViewState &state = scene.state;
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const auto &images = scene.images->images();
+    for (const auto &artboard : scene.artboards) {
+        const QUuid &id = artboard->id();
+        if (!state.visibleArtboardIDs.contains(id))
+            continue;
+        const QRectF tile = geometry.tileScreenRect(*artboard);
+        if (!isOnCanvas(tile, size))
+            continue;
+        const auto found = images.constFind(id);
+        const QImage *image = found == images.cend() ? nullptr : &found.value();
+        if (state.entrance.contains(id)) {
+            entrance.drawn.insert(id);
+            if (state.entrance.awaitingFirstBake.contains(id) && image) {
+                entrance.arrived << id;
+            } else {
+                if (state.entrance.pending.contains(id))
+                    entrance.started << id;
+                double progress = 0;
+                if (state.entrance.animating.contains(id))
+                    progress = state.entranceClock.advance(id, now, entranceDuration);
+                else if (state.entrance.awaitingCommit.contains(id) || state.entrance.awaitingFirstBake.contains(id))
+                    progress = 1;
+                drawEntranceTile(p, *artboard, tile, progress, scene);
+                if (state.entrance.animating.contains(id) && progress >= 1)
+                    entrance.finished << id;
+                const auto waiting = state.entrance.awaitingCommit.constFind(id);
+                if (waiting != state.entrance.awaitingCommit.cend()
+                    && (!state.camera.isAnimating() || now - waiting.value() > 1))
+                    entrance.commit << id;
+                continue;
+            }
+        }
+        drawTile(p, id, tile, tileCornerRadius(tile, scene.roundCorners), image, scene);
+    }
+}
+
+void CanvasBoardPainter::drawTile(
+    QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene)
+{
+    if (image && !image->isNull()) {
+        const BoardSprite &sprite = boardSprite(id, *image, tile, scene);
+        const double pad = sprite.padding;
+        p.drawPixmap(
+            tile.adjusted(-pad, -pad, pad, pad), sprite.pixmap, QRectF(QPointF(0, 0), QSizeF(sprite.pixmap.size())));
+        return;
+    }
+    drawTileShadow(p, tile, radius, scene.displayScale);
+    const QPainterPath path = roundedPath(tile, radius);
+    p.fillPath(path, Qt::white);
+    p.fillPath(path, QColor(128, 128, 128, 20));
+    QFont font = p.font();
+    font.setPointSizeF(std::max(12 * scene.state.camera.scale(), 10.0));
+    font.setWeight(QFont::Medium);
+    p.save();
+    p.setFont(font);
+    p.setPen(scene.dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
+    p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
+    p.restore();
+    drawTileFrame(p, tile, radius, scene);
+}
+
+const CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
+    const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene)
+{
+    const double dpr = std::max(scene.displayScale, 1.0);
+    const int width = std::min(zoomStepWidth(tile.width() * dpr), image.width());
+    BoardSprite &sprite = m_boards[id];
+    if (sprite.imageKey == image.cacheKey() && sprite.width == width && sprite.round == scene.roundCorners
+        && sprite.dark == scene.dark && !sprite.pixmap.isNull())
+        return sprite;
+    // Everything of a tile but its outline, drawn once per zoom step: the shadow, the
+    // white card, the image in its rounded corners and the frame. A frame of the canvas
+    // then draws the tile with one copy.
+    const double k = width / tile.width();
+    const double pad = shadowBlur * 2 + shadowOffsetY + 1;
+    const QRectF card(pad, pad, tile.width(), tile.height());
+    const QSize pixels(int(std::ceil((tile.width() + 2 * pad) * k)), int(std::ceil((tile.height() + 2 * pad) * k)));
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter sp(&canvas);
+    sp.setRenderHint(QPainter::Antialiasing);
+    sp.setRenderHint(QPainter::SmoothPixmapTransform);
+    sp.scale(double(pixels.width()) / (tile.width() + 2 * pad), double(pixels.height()) / (tile.height() + 2 * pad));
+    const double radius = tileCornerRadius(tile, scene.roundCorners);
+    drawTileShadow(sp, card, radius, k);
+    const QPainterPath path = roundedPath(card, radius);
+    sp.fillPath(path, Qt::white);
+    sp.save();
+    sp.setClipPath(path);
+    const int imageHeight = std::max(1, int(std::lround(double(width) * image.height() / std::max(1, image.width()))));
+    if (width >= image.width())
+        sp.drawImage(card, image);
+    else
+        sp.drawImage(card, image.scaled(width, imageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    sp.restore();
+    drawTileFrame(sp, card, radius, scene);
+    sp.end();
+    sprite.pixmap = QPixmap::fromImage(std::move(canvas));
+    sprite.padding = pad;
+    sprite.imageKey = image.cacheKey();
+    sprite.width = width;
+    sprite.round = scene.roundCorners;
+    sprite.dark = scene.dark;
+    ++m_scaledImageCount;
+    return sprite;
+}
+
+void CanvasBoardPainter::drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const double k = std::max(displayScale, 1.0);
+    // The blurred shadow of a rounded square whose corners are the tile's: its corners
+    // are drawn as they are and its edges stretched along the tile, so one small image
+    // serves every tile of that corner size and zoom, however large the tile.
+    const int r = int(std::ceil(std::min(radius, std::min(rect.width(), rect.height()) / 2) * k));
+    const int pad = int(std::ceil(shadowBlur * 2 * k)) + 1;
+    const int edge = r + pad + 1;
+    const quint64 key = (quint64(r) << 16) ^ quint64(pad);
+    auto found = m_shadows.find(key);
+    if (found == m_shadows.end()) {
+        if (m_shadows.size() > maxCachedShadows)
+            m_shadows.clear();
+        const int side = 2 * edge + 1;
+        QImage shadow(side, side, QImage::Format_ARGB32);
+        shadow.fill(Qt::transparent);
+        QPainter sp(&shadow);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.fillPath(roundedPath(QRectF(pad, pad, side - 2 * pad, side - 2 * pad), r),
+            QColor(0, 0, 0, int(255 * shadowOpacity)));
+        sp.end();
+        blurAlpha(shadow, std::max(1, int(std::lround(shadowBlur * k / 1.7))));
+        found = m_shadows.insert(key, QPixmap::fromImage(shadow));
+    }
+    const QPixmap &image = found.value();
+    const double side = image.width();
+    const double e = edge / k;
+    const double padView = pad / k;
+    const QRectF target(rect.left() - padView, rect.top() - padView + shadowOffsetY, rect.width() + 2 * padView,
+        rect.height() + 2 * padView);
+    // Columns and rows of the target and of the source: corner, stretched edge, corner.
+    const double tx[] = { target.left(), target.left() + e, target.right() - e, target.right() };
+    const double ty[] = { target.top(), target.top() + e, target.bottom() - e, target.bottom() };
+    const double sx[] = { 0, double(edge), double(edge + 1), side };
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF to(QPointF(tx[column], ty[row]), QPointF(tx[column + 1], ty[row + 1]));
+            // The card covers the middle.
+            if ((row == 1 && column == 1) || to.width() <= 0 || to.height() <= 0)
+                continue;
+            p.drawPixmap(to, image, QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
+        }
+    }
+}
+
+void CanvasBoardPainter::drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene)
+{
+    const double h = 1 / std::max(scene.displayScale, 1.0);
+    const QRectF inner = rect.adjusted(h / 2, h / 2, -h / 2, -h / 2);
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(scene.dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20), h));
+    p.drawPath(roundedPath(inner, std::max(radius - h / 2, 0.0)));
+    p.restore();
+}
+
+void CanvasBoardPainter::drawEntranceTile(
+    QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene)
+{
+    const double s = entranceScale(progress);
+    const double alpha = std::min(2.5 * progress, 1.0);
+    if (s <= 0 || alpha <= 0)
+        return;
+    const double r = tileCornerRadius(tile, scene.roundCorners) * s;
+    const QSizeF cardSize(tile.width() * s, tile.height() * s);
+    const QRectF card(tile.center() - QPointF(cardSize.width() / 2, cardSize.height() / 2), cardSize);
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
+    drawTileShadow(p, card, r, scene.displayScale);
+    const QPainterPath path = roundedPath(card, r);
+    p.fillPath(path, Qt::white);
+    const auto &style = artboard.backgroundStyle();
+    if (const auto *solid = style.asColor()) {
+        p.fillPath(path, qColor(solid->color));
+    } else if (const auto *gradient = style.asLinearGradient()) {
+        QLinearGradient fill(card.center().x(), card.top(), card.center().x(), card.bottom());
+        fill.setColorAt(0, qColor(gradient->topColor));
+        fill.setColorAt(1, qColor(gradient->bottomColor));
+        p.fillPath(path, fill);
+    } else {
+        p.fillPath(path, QColor::fromRgbF(0.94f, 0.94f, 0.96f));
+    }
+    drawTileFrame(p, card, r, scene);
+    p.restore();
+}
+
+void CanvasBoardPainter::drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+{
+    CanvasViewState &state = scene.state;
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const double scale = state.camera.scale();
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    for (const auto &artboard : scene.artboards) {
+        const QUuid &id = artboard->id();
+        if (!state.visibleArtboardIDs.contains(id) || state.entrance.pending.contains(id)
+            || state.entrance.animating.contains(id))
+            continue;
+        const bool selected = scene.selection.contains(VXSelection::artboard(id));
+        const bool hovered = state.hoveredArtboardID == id;
+        if (!selected && !hovered)
+            continue;
+        const QRectF tile = geometry.tileScreenRect(*artboard);
+        if (!isOnCanvas(tile, size))
+            continue;
+        const QPainterPath path
+            = roundedPath(tile.adjusted(-1, -1, 1, 1), tileCornerRadius(tile, scene.roundCorners) + 1);
+        if (selected) {
+            double opacity = 0.8;
+            if (scene.editedArtboardID == id)
+                opacity -= 0.35 * labelFade(scale);
+            p.setPen(QPen(withOpacity(secondaryInk(scene.dark), opacity), 1.25));
+        } else {
+            p.setPen(QPen(withOpacity(secondaryInk(scene.dark), 0.3), 1));
+        }
+        p.drawPath(path);
+    }
+    p.restore();
+}
+
+void CanvasBoardPainter::drawDropTargetHighlight(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+{
+    CanvasViewState &state = scene.state;
+    if (!state.dropTargetArtboardID || !state.visibleArtboardIDs.contains(*state.dropTargetArtboardID))
+        return;
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    for (const auto &artboard : scene.artboards) {
+        if (artboard->id() != *state.dropTargetArtboardID)
+            continue;
+        const QRectF tile = geometry.tileScreenRect(*artboard);
+        if (!isOnCanvas(tile, size))
+            return;
+        const double r = tileCornerRadius(tile, scene.roundCorners);
+        const QColor blue(0, 122, 255);
+        p.save();
+        p.fillPath(roundedPath(tile, r), withOpacity(blue, 0.18));
+        QPen pen(blue, 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({ 10.0 / 3, 6.0 / 3 });
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roundedPath(tile.adjusted(-2, -2, 2, 2), r + 2));
+        p.restore();
+        return;
+    }
+}
+
+void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaintScene &scene)
+{
+    CanvasViewState &state = scene.state;
+    const double scale = state.camera.scale();
+    const double fade = labelFade(scale);
+    if (fade <= 0)
+        return;
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    QFont font = p.font();
+    font.setPointSizeF(std::max(13 * scale, 10.0));
+    font.setWeight(QFont::Medium);
+    const double fontSize = font.pointSizeF();
+    const QFontMetricsF metrics(font);
+    p.save();
+    p.setFont(font);
+    for (const auto &artboard : scene.artboards) {
+        const QUuid &id = artboard->id();
+        if (!state.visibleArtboardIDs.contains(id) || state.entrance.pending.contains(id)
+            || state.entrance.animating.contains(id))
+            continue;
+        const QRectF tile = geometry.tileScreenRect(*artboard);
+        if (!(tile.right() > 0 && tile.left() < size.width()))
+            continue;
+        const double y = tile.top() - 6;
+        if (!(y > -30 && y < size.height()))
+            continue;
+        const bool selected = scene.selection.contains(VXSelection::artboard(id));
+        const bool hovered = state.hoveredArtboardID == id;
+        QColor text;
+        double dots = 0.8;
+        if (selected)
+            text = scene.dark ? QColor(37, 39, 43) : QColor(Qt::white);
+        else if (hovered)
+            text = scene.dark ? QColor(Qt::white) : QColor(Qt::black);
+        else {
+            text = scene.dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
+            dots = 0.45;
+        }
+        const QString label = CanvasGeometry::titleLabelText(*artboard);
+        if (selected) {
+            const double w = metrics.horizontalAdvance(label);
+            const double h = metrics.height();
+            const QRectF capsule(tile.left() - 4, y - h - 3, w + 30, h + 6);
+            QPainterPath path;
+            path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+            p.fillPath(path, withOpacity(primaryInk(scene.dark), fade));
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        const double y0 = y - 5 - fontSize / 2;
+        for (double dx : { 5.0, 9.0 }) {
+            for (double dy : { 0.0, 4.0, 8.0 }) {
+                QPainterPath dot;
+                dot.addEllipse(QRectF(tile.left() + dx, y0 + dy, 2, 2));
+                p.fillPath(dot, withOpacity(text, dots * fade));
+            }
+        }
+        p.setPen(withOpacity(text, fade));
+        p.drawText(QPointF(tile.left() + 18, y - metrics.descent()), label);
+    }
+    p.restore();
+}
+
+void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark)
+{
+    p.save();
+    QFont title = p.font();
+    title.setPointSizeF(13);
+    title.setWeight(QFont::DemiBold);
+    const QFontMetricsF titleMetrics(title);
+    const QPointF baseline(16, 18 + titleMetrics.ascent());
+    p.setFont(title);
+    p.setPen(dark ? QColor(Qt::white) : QColor(Qt::black));
+    p.drawText(baseline, group.title);
+    if (!group.resolutionLabel.isEmpty()) {
+        QFont label = title;
+        label.setPointSizeF(11);
+        label.setWeight(QFont::Medium);
+        p.setFont(label);
+        p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
+        p.drawText(baseline + QPointF(titleMetrics.horizontalAdvance(group.title) + 8, 0), group.resolutionLabel);
+    }
+    p.restore();
+}
+
+void CanvasBoardPainter::drawMarquee(QPainter &p, CanvasPaintScene &scene)
+{
+    const CanvasViewState &state = scene.state;
+    if (!state.didDragMarquee || !state.marqueeStart || !state.marqueeCurrent)
+        return;
+    const QRectF rect = QRectF(*state.marqueeStart, *state.marqueeCurrent).normalized();
+    const QColor blue(0, 122, 255);
+    p.save();
+    p.fillRect(rect, withOpacity(blue, 0.08));
+    p.setPen(QPen(withOpacity(blue, 0.8), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect);
+    p.restore();
+}

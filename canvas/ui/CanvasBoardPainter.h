@@ -1,0 +1,99 @@
+#pragma once
+
+#include "canvas/CanvasGeometry.h"
+#include "canvas/VXSelection.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QSet>
+#include <QSizeF>
+#include <QUuid>
+#include <optional>
+
+class ArtboardImageStore;
+class QPainter;
+struct ArtboardGroup;
+struct CanvasViewState;
+
+// What one frame of the canvas draws from: the view's state, the artboards, the
+// selection and the engine's images (none without an engine).
+struct CanvasPaintScene {
+    CanvasViewState &state;
+    const CanvasGeometry::ArtboardList &artboards;
+    const QSet<VXSelection> &selection;
+    const ArtboardImageStore *images = nullptr;
+    bool dark = false;
+    double displayScale = 1;
+    bool roundCorners = true;
+    // The artboard whose block is being edited: its outline fades out with the zoom.
+    std::optional<QUuid> editedArtboardID;
+};
+
+// The entrance decisions one tile pass takes; the view applies them after the pass.
+struct EntranceFrame {
+    QSet<QUuid> drawn;
+    QList<QUuid> arrived;
+    QList<QUuid> started;
+    QList<QUuid> finished;
+    QList<QUuid> commit;
+};
+
+// The drawing passes of the canvas, with the caches that keep a frame cheap: board
+// images scaled once per zoom step, the blurred tile shadow per tile size, and the dot
+// grid as one pixmap per spacing and canvas size. Drawing keeps no other state.
+class CanvasBoardPainter
+{
+public:
+    static constexpr double entranceDuration = 0.3;
+
+    void drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &scene);
+    // Tiles in model order, and the entrance step of the artboards in their entrance.
+    void drawArtboardTiles(QPainter &p, QSizeF size, CanvasPaintScene &scene, double now, EntranceFrame &entrance);
+    void drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPaintScene &scene);
+    void drawDropTargetHighlight(QPainter &p, QSizeF size, CanvasPaintScene &scene);
+    void drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaintScene &scene);
+    void drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark);
+    void drawMarquee(QPainter &p, CanvasPaintScene &scene);
+
+    [[nodiscard]] static QColor surfaceColor(bool dark);
+    [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
+    [[nodiscard]] static bool isOnCanvas(const QRectF &tile, QSizeF size);
+    // 1 at 22 % and above, 0 at 18 % and below.
+    [[nodiscard]] static double labelFade(double scale);
+    // Grows past full size and settles: 0 at the start, 1.045 halfway, 1 at the end.
+    [[nodiscard]] static double entranceScale(double progress);
+    // The width of the image drawn for a tile: the next quarter-octave step.
+    [[nodiscard]] static int zoomStepWidth(double pixelWidth);
+
+    // How many board images were scaled, for the checks of the caches.
+    [[nodiscard]] int scaledImageCount() const { return m_scaledImageCount; }
+
+private:
+    void drawTile(
+        QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene);
+    void drawEntranceTile(
+        QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene);
+    void drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale);
+    void drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene);
+    struct BoardSprite {
+        qint64 imageKey = 0;
+        int width = 0;
+        bool round = true;
+        bool dark = false;
+        // View points of shadow around the tile.
+        double padding = 0;
+        QPixmap pixmap;
+    };
+    const BoardSprite &boardSprite(const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene);
+
+    QHash<QUuid, BoardSprite> m_boards;
+    QHash<quint64, QPixmap> m_shadows;
+    QPixmap m_grid;
+    double m_gridSpacing = -1;
+    QSizeF m_gridSize;
+    bool m_gridDark = false;
+    int m_scaledImageCount = 0;
+};

@@ -1,0 +1,103 @@
+#include "canvas/ui/CanvasZoomIndicator.h"
+
+#include "canvas/CanvasCamera.h"
+#include "canvas/CanvasCameraCommands.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *makeButton(const QString &text, const QString &name, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setObjectName(name);
+    button->setAccessibleName(tip);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumSize(28, 28);
+    return button;
+}
+
+} // namespace
+
+CanvasZoomIndicator::CanvasZoomIndicator(
+    CanvasCamera &camera, std::function<void(int)> onZoom, std::function<void()> onFit, QWidget *parent)
+    : QWidget(parent)
+    , m_camera(camera)
+{
+    setObjectName(QStringLiteral("canvas.zoomIndicator"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 6, 2);
+    row->setSpacing(0);
+    auto *zoomOut = makeButton(QStringLiteral("\u2212"), QStringLiteral("canvas.zoomOut"), tr("Zoom Out"), this);
+    zoomOut->setToolTip(tr("Zoom Out") + QStringLiteral("  Ctrl+-"));
+    m_percent = new QLabel(this);
+    m_percent->setMinimumWidth(40);
+    m_percent->setAlignment(Qt::AlignCenter);
+    QFont mono = m_percent->font();
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSizeF(11);
+    m_percent->setFont(mono);
+    auto *zoomIn = makeButton(QStringLiteral("+"), QStringLiteral("canvas.zoomIn"), tr("Zoom In"), this);
+    zoomIn->setToolTip(tr("Zoom In") + QStringLiteral("  Ctrl+="));
+    auto *divider = new QFrame(this);
+    divider->setFixedSize(9, 14);
+    divider->setFrameShape(QFrame::NoFrame);
+    auto *fit = makeButton(tr("Fit"), QStringLiteral("canvas.zoomToFit"), tr("Zoom to Fit"), this);
+    fit->setToolTip(tr("Zoom to Fit") + QStringLiteral("  Shift+Ctrl+0"));
+    row->addWidget(zoomOut);
+    row->addWidget(m_percent);
+    row->addWidget(zoomIn);
+    row->addWidget(divider);
+    row->addWidget(fit);
+    connect(zoomOut, &QToolButton::clicked, this, [onZoom] { onZoom(-1); });
+    connect(zoomIn, &QToolButton::clicked, this, [onZoom] { onZoom(1); });
+    connect(fit, &QToolButton::clicked, this, [onFit] { onFit(); });
+    m_scaleWatch = m_camera.registrar().observe({ "scale" }, [this](auto, ObservationRegistrar::Phase phase) {
+        if (phase == ObservationRegistrar::Phase::DidSet)
+            refresh();
+    });
+    refresh();
+}
+
+QString CanvasZoomIndicator::percentText() const
+{
+    return m_percent->text();
+}
+
+void CanvasZoomIndicator::refresh()
+{
+    m_percent->setText(CanvasCameraCommands::zoomPercentText(m_camera.scale()));
+    m_percent->setAccessibleName(m_percent->text());
+}
+
+void CanvasZoomIndicator::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.85f);
+    p.fillPath(capsule, fill);
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.12f);
+    p.setPen(edge);
+    p.drawPath(capsule);
+    // The divider between zoom in and fit.
+    const QWidget *fit = findChild<QWidget *>(QStringLiteral("canvas.zoomToFit"));
+    if (fit) {
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.15f);
+        const double x = fit->geometry().left() - 5;
+        p.fillRect(QRectF(x, (height() - 14) / 2.0, 1, 14), line);
+    }
+}

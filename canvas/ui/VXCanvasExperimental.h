@@ -1,0 +1,211 @@
+#pragma once
+
+#include "canvas/ArtboardGroup.h"
+#include "canvas/CanvasAccessibilityElement.h"
+#include "canvas/CanvasArtboardTitleTarget.h"
+#include "canvas/CanvasCamera.h"
+#include "canvas/CanvasGroupAddTarget.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/ui/CanvasBoardPainter.h"
+#include "platform/Cancellable.h"
+
+#include <QAccessible>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class ArtboardImageStore;
+class CanvasGroupAddButton;
+class CanvasZoomIndicator;
+class LanguageLayerManager;
+class QMenu;
+class RenderEngineAPI;
+class Scheduler;
+class UndoCoordinating;
+class VXArtboard;
+class VXCanvasViewModel;
+
+// The canvas of one document window: every artboard of the current screenshot group
+// and language layer as a tile on an infinite plane that pans and zooms. One widget
+// paints everything with QPainter; the engine's composited board images are drawn
+// from pixmaps scaled once per zoom step. The frame timer runs only while the camera
+// moves or an entrance plays; otherwise the canvas repaints only when something it
+// drew from changes, so an idle canvas costs no CPU. Main thread only.
+class VXCanvasExperimental : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The scheduler's clock drives the camera and the entrances; its timers the
+    // follow-ups (the end of a wheel scroll, of a pinch).
+    VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> viewModel,
+        std::shared_ptr<UndoCoordinating> undoCoordinator, bool isAddingArtboard,
+        std::function<void(const QUuid &)> onAddArtboardToGroup, std::shared_ptr<Scheduler> scheduler = {},
+        QWidget *parent = nullptr);
+    ~VXCanvasExperimental() override;
+
+    // The window's engine; without one the view model's engine serves.
+    void setRenderEngine(std::shared_ptr<RenderEngineAPI> engine);
+    // The window's language layers; without one the view model's serve.
+    void setLanguageManager(std::shared_ptr<LanguageLayerManager> manager);
+    void setAddingArtboard(bool adding);
+    void setRoundArtboardCorners(bool round);
+    // Told once the user has panned far enough to retire the first-use pan hint.
+    void setOnFirstPan(std::function<void()> onFirstPan) { m_onFirstPan = std::move(onFirstPan); }
+
+    [[nodiscard]] CanvasCamera &camera() { return m_state.camera; }
+    [[nodiscard]] const CanvasViewState &state() const { return m_state; }
+    [[nodiscard]] const QSet<QUuid> &visibleArtboardIDs() const { return m_state.visibleArtboardIDs; }
+    [[nodiscard]] bool isFrameTimerActive() const { return m_frameTimer.isActive(); }
+    [[nodiscard]] const CanvasBoardPainter &painter() const { return m_painter; }
+
+    // The groups of the shown artboards and the content rectangle that bounds the camera.
+    [[nodiscard]] const std::vector<ArtboardGroup> &artboardGroups();
+    [[nodiscard]] QRectF contentWorldBounds();
+    [[nodiscard]] QList<CanvasGroupAddTarget> allGroupAddTargets();
+    [[nodiscard]] QRectF tileScreenRect(const VXArtboard &artboard) const;
+
+    // Titles that can be pointed at, from the title zoom on.
+    [[nodiscard]] std::vector<CanvasArtboardTitleTarget> titleTargets();
+    void selectArtboard(const QUuid &id);
+    // One place earlier or later within its group, through the undo coordinator.
+    void moveArtboard(const QUuid &id, int offset);
+    // The drawn controls as assistive technologies see them, rebuilt on each call.
+    [[nodiscard]] const std::vector<CanvasAccessibilityElement> &accessibilityElements();
+    [[nodiscard]] QAccessibleInterface *accessibleElement(int index);
+
+    // Camera commands.
+    void zoom(int step);
+    void zoomToFit();
+    void flyToFit(const QRectF &worldRect);
+    void resetToDefaultViewport();
+    void focusArtboard(const QUuid &id);
+    void focusArtboards(const QList<QUuid> &ids);
+
+    // Navigation handlers.
+    void haltCameraMotion();
+    void handleMagnify(double factor);
+    void handleMagnifyEnd();
+    void handlePan(QSizeF by);
+    void handlePanEnded();
+
+    // Pointer handlers, in view coordinates.
+    void handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers);
+    void handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers);
+    void handleMouseUp();
+    void handleHover(std::optional<QPointF> at);
+
+    // Keyboard, context menu and add tiles.
+    enum class ArrowDirection { left, right };
+    void handleArrowKey(ArrowDirection direction);
+    // The menu of the artboard or the empty canvas under the point; none without entries.
+    [[nodiscard]] std::unique_ptr<QMenu> handleRightClick(QPointF at);
+    void handleAddArtboard(const QUuid &artboardID);
+    // Escape: ends a marquee; false when nothing was running.
+    bool cancelInteraction();
+    // The visible boards render again at the new quality.
+    void handleRenderQualityChanged();
+
+    // One frame: the camera's bounds and animations, then a repaint.
+    void frameTick();
+    // The reactions to the view model, run at once instead of on the next turn.
+    void evaluateNow();
+    // Puts a shown artboard into its entrance animation.
+    void startEntranceAnimation(const QUuid &id);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    // A focus request that waits for the view's first usable size.
+    using PendingFocus = std::variant<QUuid, QList<QUuid>>;
+
+    [[nodiscard]] RenderEngineAPI *engine() const;
+    [[nodiscard]] ArtboardImageStore *imageStore() const;
+    [[nodiscard]] std::optional<QString> activeLanguage() const;
+    [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> shownArtboards() const;
+    [[nodiscard]] bool reduceMotion() const;
+    [[nodiscard]] bool isDark() const;
+
+    void scheduleEvaluation();
+    void evaluate();
+    void reactToModel();
+    void syncVisibleBoards();
+    void registerVisibleBoards();
+    void focusPreferredGroup();
+    void handleArtboardCountChange(qsizetype count);
+    void handleContentBoundsChange();
+    void handleViewSizeChange(QSizeF size);
+    void handleWindowResignKey(bool animated);
+    [[nodiscard]] CanvasCamera::Viewport defaultGroupViewport() const;
+    void focusLastVisibleArtboard();
+    void commitEntrance(const QUuid &id);
+    void forgetEntrance(const QUuid &id);
+    void applyEntranceFrame(const EntranceFrame &frame, double now);
+    void notePanForHint(double dx, double dy);
+    void handleScroll(QWheelEvent *event);
+    void updateMarquee(QPointF current);
+    void updateFrameTimer();
+    void syncChrome();
+    void replayPendingFocus();
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<UndoCoordinating> m_undoCoordinator;
+    bool m_isAddingArtboard = false;
+    std::function<void(const QUuid &)> m_onAddArtboardToGroup;
+    std::shared_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<RenderEngineAPI> m_renderEngine;
+    std::shared_ptr<LanguageLayerManager> m_languageManager;
+    bool m_roundCorners = true;
+    std::function<void()> m_onFirstPan;
+    bool m_reportedFirstPan = false;
+
+    CanvasViewState m_state;
+    CanvasBoardPainter m_painter;
+    QTimer m_frameTimer;
+    bool m_appeared = false;
+    bool m_evaluationScheduled = false;
+    std::optional<QString> m_lastGroupID;
+    QRectF m_lastContentBounds;
+    std::optional<PendingFocus> m_pendingFocus;
+    std::optional<QPointF> m_pressPoint;
+    bool m_pressOnArtboard = false;
+    // The space bar turns a drag into a pan.
+    bool m_spaceHeld = false;
+    bool m_spacePanning = false;
+
+    std::vector<CanvasAccessibilityElement> m_accessibilityElements;
+    QHash<QString, QAccessible::Id> m_accessibleIDs;
+
+    CanvasZoomIndicator *m_zoomIndicator = nullptr;
+    QHash<QString, CanvasGroupAddButton *> m_addButtons;
+
+    Cancellable m_paintWatch;
+    Cancellable m_modelWatch;
+    Cancellable m_zoomRequests;
+    Cancellable m_renderQuality;
+    Cancellable m_scrollEndTask;
+    Cancellable m_magnifyEndTask;
+    Cancellable m_panToNewestTask;
+};

@@ -1,0 +1,111 @@
+#include "CanvasTestBoards.h"
+#include "canvas/ArtboardGroups.h"
+#include "canvas/CanvasCamera.h"
+#include "canvas/CanvasGeometry.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString iphone = QStringLiteral("app_store_iphone");
+const QString ipad = QStringLiteral("app_store_ipad");
+const QString header = QStringLiteral("app_store_header");
+const double gap = 400 * double(0.08f);
+
+class ArtboardGroupsTest : public ::testing::Test
+{
+protected:
+    ArtboardGroups::ArtboardList shown;
+    GroupCache groupCache;
+    BoundsCache boundsCache;
+    ArtboardGroups groups { shown, groupCache, boundsCache };
+};
+
+TEST_F(ArtboardGroupsTest, OneGroupHasItsAddTileOneGapRightOfItsEdge)
+{
+    // The last artboard by sequence is not the rightmost.
+    shown.push_back(CanvasTestBoards::board(iphone, { 2, 0, 0 }, { 1, 2 }, 0, "A"));
+    shown.push_back(CanvasTestBoards::board(iphone, { 0, 0.5f, 0 }, { 1, 1 }, 1, "B"));
+    const auto &list = groups.artboardGroups();
+    ASSERT_EQ(list.size(), 1u);
+    const ArtboardGroup &group = list.front();
+    EXPECT_EQ(group.presetID, iphone);
+    EXPECT_EQ(group.artboards.back(), shown[1]);
+    EXPECT_EQ(group.worldBounds, QRectF(-200, -400, 1200, 800));
+    const QRectF last = CanvasGeometry::worldRect(*shown[1]);
+    EXPECT_EQ(group.addTileWorldRect, QRectF(1000 + gap, last.top(), last.width(), last.height()));
+    EXPECT_FALSE(group.title.isEmpty());
+}
+
+TEST_F(ArtboardGroupsTest, ContentBoundsAddTheHeaderAllowance)
+{
+    EXPECT_EQ(groups.contentWorldBounds(), QRectF());
+    shown.push_back(CanvasTestBoards::board(std::nullopt, { 0, -0.625f, 0 }, { 1, 0.75f }));
+    const QRectF bounds = groups.contentWorldBounds();
+    // Tiles and add tile span y 100 … 400.
+    EXPECT_EQ(bounds.top(), 40);
+    EXPECT_EQ(bounds.height(), 360);
+}
+
+TEST_F(ArtboardGroupsTest, OrderIsSequenceThenNameWithUnindexedLast)
+{
+    const auto b = CanvasTestBoards::board(std::nullopt, {}, { 1, 1 }, 2, "b");
+    const auto a = CanvasTestBoards::board(std::nullopt, {}, { 1, 1 }, 2, "a");
+    const auto first = CanvasTestBoards::board(std::nullopt, {}, { 1, 1 }, 1, "z");
+    const auto unindexed = CanvasTestBoards::board(std::nullopt, {}, { 1, 1 }, std::nullopt, "0");
+    shown = { unindexed, b, a, first };
+    const auto &list = groups.artboardGroups();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front().artboards, (ArtboardGroups::ArtboardList { first, a, b, unindexed }));
+}
+
+TEST_F(ArtboardGroupsTest, GroupsRunLeftToRightAndAddTargetsFollowThePurpose)
+{
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    CanvasCamera camera(clock);
+    camera.setScale(0.5);
+    camera.setOffset({ 10, 0 });
+    shown.push_back(CanvasTestBoards::board(ipad, { 10, 0, 0 }, { 1, 1 }));
+    shown.push_back(CanvasTestBoards::board(std::nullopt, { 0, 0, 0 }, { 1, 1 }));
+    shown.push_back(CanvasTestBoards::board(header, { 20, 0, 0 }, { 2, 0.5f }));
+    const auto &list = groups.artboardGroups();
+    ASSERT_EQ(list.size(), 3u);
+    const struct {
+        std::optional<QString> presetID;
+        std::optional<QString> targetID;
+    } expected[] = { { std::nullopt, "custom" }, { ipad, ipad }, { header, std::nullopt } };
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].presetID, expected[i].presetID) << i;
+        const auto target = ArtboardGroups::groupAddTarget(list[i], camera);
+        EXPECT_EQ(target ? std::optional(target->id) : std::nullopt, expected[i].targetID) << i;
+        if (target) {
+            const QRectF tile = list[i].addTileWorldRect;
+            EXPECT_EQ(target->screenRect.topLeft(), camera.screenPoint(tile.topLeft()));
+            EXPECT_EQ(target->screenRect.size(), tile.size() * 0.5);
+            EXPECT_EQ(target->artboardID, list[i].artboards.back()->id());
+        }
+    }
+}
+
+TEST_F(ArtboardGroupsTest, CachesRebuildOnlyWhenHashedInputsChange)
+{
+    const auto board = CanvasTestBoards::board(std::nullopt, { 0, 0, 0 }, { 1, 1 });
+    shown.push_back(board);
+    const auto hash = ArtboardGroups::groupInputsHash(shown);
+    const auto rebuiltAfter = [&](const std::function<void()> &change) {
+        (void)groups.contentWorldBounds();
+        groupCache.groups.front().title = "marker";
+        change();
+        (void)groups.contentWorldBounds();
+        return groups.artboardGroups().front().title != "marker";
+    };
+    EXPECT_FALSE(rebuiltAfter([] {}));
+    EXPECT_FALSE(rebuiltAfter([&] { board->setBaseTextBlocks({ VXTextBlock {} }); }));
+    EXPECT_EQ(ArtboardGroups::groupInputsHash(shown), hash);
+    EXPECT_TRUE(rebuiltAfter([&] { board->setPosition({ 0.0001f, 0, 0 }); }));
+    EXPECT_TRUE(rebuiltAfter([&] { board->setName("Renamed"); }));
+    EXPECT_TRUE(rebuiltAfter([&] { board->setSequenceIndex(4); }));
+}
+
+} // namespace
