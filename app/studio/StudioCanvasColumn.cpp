@@ -13,15 +13,16 @@
 #include <QVBoxLayout>
 
 StudioCanvasColumn::StudioCanvasColumn(
-    std::function<void()> onCreateBlank, std::function<void()> onCancel, QWidget *parent)
+    QWidget *canvasView, std::function<void()> onCreateBlank, std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent)
-    , canvas(new StudioPlaceholder(QStringLiteral("studio.canvas"), tr("Canvas"), this))
+    , canvas(canvasView)
     , metadata(new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), this))
     , creative(new QWidget(this))
     , loading(new QWidget(this))
     , toast(new StudioToastView(this))
 {
     setObjectName(QStringLiteral("studio.canvasColumn"));
+    canvas->setParent(this);
     creative->setObjectName(QStringLiteral("studio.creativeEmptyState"));
     creative->setAutoFillBackground(true);
     metadata->setAutoFillBackground(true);
@@ -78,12 +79,6 @@ StudioCanvasColumn::StudioCanvasColumn(
 void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
 {
     const auto &vm = *studio.viewModel();
-    QStringList names;
-    for (const auto &artboard : vm.artboards()) {
-        if (artboard && !artboard->variation())
-            names.append(artboard->name());
-    }
-    canvas->setDetail(names.isEmpty() ? tr("No artboards yet") : names.join(QLatin1Char('\n')));
     const bool canvasMode = !studio.isShowingMetadata() && !studio.pendingCreative();
     // Outside canvas mode the canvas stays, hidden from hits and from accessibility.
     canvas->setEnabled(canvasMode);
@@ -113,7 +108,7 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
 
 void StudioCanvasColumn::layoutLayers()
 {
-    for (QWidget *layer : { static_cast<QWidget *>(canvas), static_cast<QWidget *>(metadata), creative, loading })
+    for (QWidget *layer : { canvas, static_cast<QWidget *>(metadata), creative, loading })
         layer->setGeometry(rect());
     const QSize size = toast->sizeHint();
     toast->setGeometry(width() - 12 - size.width(), height() - 56 - size.height(), size.width(), size.height());

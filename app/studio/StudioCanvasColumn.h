@@ -17,8 +17,9 @@ class StudioCanvasColumn : public QWidget
     Q_OBJECT
 
 public:
-    // The creative empty state's "Create Blank" and "Cancel".
-    StudioCanvasColumn(std::function<void()> onCreateBlank, std::function<void()> onCancel, QWidget *parent);
+    // The canvas view is adopted; the creative empty state's "Create Blank" and "Cancel".
+    StudioCanvasColumn(
+        QWidget *canvasView, std::function<void()> onCreateBlank, std::function<void()> onCancel, QWidget *parent);
 
     // Shows the layers the studio's state calls for.
     void refreshLayers(const VXStudioView &studio);
@@ -29,7 +30,7 @@ protected:
 private:
     void layoutLayers();
 
-    StudioPlaceholder *canvas;
+    QWidget *canvas;
     StudioPlaceholder *metadata;
     QWidget *creative;
     QLabel *creativeTitle = nullptr;

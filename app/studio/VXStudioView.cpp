@@ -19,6 +19,7 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/VXCanvasExperimental.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
@@ -86,7 +87,17 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     setWindowFlags(Qt::Widget);
 
     buildToolbar();
+    m_canvas = new VXCanvasExperimental(
+        m_viewModel, nullptr, m_addingArtboard, [this](const QUuid &id) { addArtboard(id, true); },
+        m_environment.scheduler);
+    m_canvas->setObjectName(QStringLiteral("studio.canvas"));
+    m_canvas->setRenderEngine(m_engine);
+    if (m_environment.languageManager)
+        m_canvas->setLanguageManager(m_environment.languageManager);
+    m_canvas->setRoundArtboardCorners(UserPreferences::shared().roundArtboardCorners());
+    m_canvas->setOnFirstPan([] { UserPreferences::shared().setHasPannedCanvas(true); });
     m_canvasColumn = new StudioCanvasColumn(
+        m_canvas,
         [this] {
             if (m_pendingCreative)
                 createCreativeArtboards(*m_pendingCreative);
@@ -714,6 +725,7 @@ void VXStudioView::refresh()
     m_inspectorColumn->setVisible(inspectorVisible);
     m_surface->setColumns(m_navigatorVisible, inspectorVisible);
     m_canvasColumn->refreshLayers(*this);
+    m_canvas->setAddingArtboard(m_addingArtboard);
     // The project settings show in the metadata and creative modes and without a selection.
     const bool showsInspectorPane = !m_showingMetadata && !m_pendingCreative && !m_viewModel->selection().isEmpty();
     m_inspectorContent->setCurrentIndex(showsInspectorPane ? 1 : 0);

@@ -24,6 +24,7 @@ class RenderEngineAPI;
 class Scheduler;
 class StudioAlertPresenter;
 class StudioAnchoredPanel;
+class VXCanvasExperimental;
 class StudioCanvasColumn;
 class StudioNavigatorColumn;
 class StudioPlaceholder;
@@ -175,6 +176,7 @@ private:
     QSplitter *m_columns = nullptr;
     StudioNavigatorColumn *m_navigatorColumn = nullptr;
     StudioCanvasColumn *m_canvasColumn = nullptr;
+    VXCanvasExperimental *m_canvas = nullptr;
     StudioWorkspaceSurface *m_surface = nullptr;
     QWidget *m_inspectorColumn = nullptr;
     QStackedWidget *m_inspectorContent = nullptr;

@@ -92,8 +92,10 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         }
     });
     m_renderQuality = RenderQualityChanged::observe([this] { handleRenderQualityChanged(); });
-    // The view model reaches the canvas through these while the canvas lives.
-    m_viewModel->setUndoCoordinator(m_undoCoordinator);
+    // The view model reaches the canvas through these while the canvas lives; a canvas
+    // made without a coordinator leaves the window's in place.
+    if (m_undoCoordinator)
+        m_viewModel->setUndoCoordinator(m_undoCoordinator);
     m_viewModel->setFocusCallback([this](const QUuid &id) { focusArtboard(id); });
     m_viewModel->setGroupFocusCallback([this](const QList<QUuid> &ids) { focusArtboards(ids); });
 }

@@ -1,9 +1,10 @@
 #include "app/DocumentRoot.h"
 #include "app/ShellHooks.h"
-#include "app/studio/StudioPlaceholder.h"
 #include "app/studio/VXStudioView.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/ui/VXCanvasExperimental.h"
 #include "tests/app/TestArtboards.h"
+#include "tests/app/WaitUntil.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -29,14 +30,17 @@ TEST(DocumentStudioTest, AnOpenedDocumentShowsItsStudioAndARevertKeepsItCurrent)
     ASSERT_TRUE(window->studio());
     EXPECT_EQ(window->centralWidget(), window->studio());
     EXPECT_EQ(window->studio()->viewModel(), window->viewModel());
-    EXPECT_EQ(window->studio()->findChild<StudioPlaceholder *>("studio.canvas")->detail(), "Screen 1\nScreen 2");
+    EXPECT_EQ(window->studio()->findChild<VXCanvasExperimental *>("studio.canvas")->visibleArtboardIDs().size(), 2);
 
     addArtboards(*window->viewModel(), 1);
     window->document()->revert();
     waitUntilLoaded(*window->viewModel());
     QApplication::processEvents();
     EXPECT_EQ(window->studio()->viewModel(), window->viewModel());
-    EXPECT_EQ(window->studio()->findChild<StudioPlaceholder *>("studio.canvas")->detail(), "Screen 1\nScreen 2");
+    // The new studio's canvas shows once the window lays it out.
+    EXPECT_TRUE(waitUntil([&] {
+        return window->studio()->findChild<VXCanvasExperimental *>("studio.canvas")->visibleArtboardIDs().size() == 2;
+    }));
     window->close();
     QApplication::processEvents();
     ShellHooks::current() = savedHooks;

@@ -6,6 +6,7 @@
 #include "app/studio/VXStudioView.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
+#include "canvas/ui/VXCanvasExperimental.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
@@ -71,7 +72,7 @@ TEST_F(VXStudioViewTest, ADocumentOpensInItsColumnsAndBecomesTheRenderingOne)
     EXPECT_TRUE(shown("studio.navigatorColumn"));
     EXPECT_TRUE(shown("studio.canvasColumn"));
     EXPECT_TRUE(shown("studio.inspectorColumn"));
-    EXPECT_EQ(find<StudioPlaceholder>("studio.canvas")->detail(), "Screen 1\nScreen 2\nScreen 3");
+    EXPECT_EQ(find<VXCanvasExperimental>("studio.canvas")->visibleArtboardIDs().size(), 3);
     EXPECT_GE(find("studio.navigatorColumn")->width(), 280);
     EXPECT_LE(find("studio.navigatorColumn")->width(), 400);
     EXPECT_GE(find("studio.inspectorColumn")->width(), 400);
