@@ -10,6 +10,7 @@
 #include "app/ShellHooks.h"
 #include "app/UserPreferences.h"
 #include "backgrounds/BackgroundImageCache.h"
+#include "canvas/CalloutCropTracker.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "ui/TipStore.h"
@@ -77,6 +78,16 @@ int main(int argc, char *argv[])
             hooks.showOnboardingIfNeeded = [](QWidget *window) { OnboardingController::showIfNeeded(window); };
         hooks.linkAddress
             = [](ProductLinks::Link link) { return ProductLinks::shipped().url(link).value_or(QUrl()).toString(); };
+        // Replaced callout crops stay while undo may bring them back; at quit only the
+        // ones an open document still names are kept.
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&documents] {
+            QSet<QString> named;
+            for (DocumentRoot *window : documents.windows()) {
+                if (const auto &viewModel = window->viewModel())
+                    named.unite(CalloutCropTracker::namedCrops(*viewModel));
+            }
+            CalloutCropTracker::removeUnnamedCrops(named);
+        });
         delegate.watchApplicationState();
         delegate.applicationDidFinishLaunching(parser.positionalArguments());
         AutomationScript script(glimmet, automation);
