@@ -3,6 +3,7 @@
 #include "../viewmodel/FakeRenderEngine.h"
 #include "../viewmodel/FakeThumbnailQueue.h"
 #include "../viewmodel/FakeUndoCoordinator.h"
+#include "../viewmodel/VM1Support.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
@@ -60,16 +61,7 @@ protected:
     }
     static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &of, const QString &language = "de")
     {
-        VXArtboard::Init init;
-        init.sizePresetID = of->sizePresetID();
-        init.assetPurpose = of->assetPurpose();
-        init.parentID = of->id();
-        init.variation = VXVariation { VXVariationKind::language, language };
-        init.position = of->position();
-        init.size = of->size();
-        init.sequenceIndex = of->sequenceIndex();
-        init.name = of->name();
-        return VXArtboard::make(std::move(init));
+        return VM1Board::variant(of, language);
     }
     // Installs the artboards as they are: no loading, no layout.
     void install(VXCanvasViewModel::ArtboardList artboards) { vm->setArtboards(std::move(artboards)); }

@@ -35,6 +35,7 @@ struct VM1Board {
         init.position = of->position();
         init.size = of->size();
         init.sequenceIndex = of->sequenceIndex();
+        init.name = of->name();
         return VXArtboard::make(std::move(init));
     }
     static VXCanvasViewModel::ArtboardList many(int count, std::optional<QString> preset = std::nullopt)
