@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/core/VXArtboardBackgroundStyle.h"
+#include "platform/SimdTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VXArtboard;
+class VXCanvasViewModel;
+
+// The view-model verbs the undo steps re-apply, in one place: the list edits (insert,
+// delete, rename, renumber, select) that the canvas editing operations own. Until the
+// view model offers each of them, the least form of it lives here.
+class UndoViewModelBridge
+{
+public:
+    explicit UndoViewModelBridge(VXCanvasViewModel &viewModel)
+        : m_viewModel(viewModel)
+    {
+    }
+
+    // A new base artboard (under `id` when given, else a new identifier), configured
+    // once, appended, registered with the engine and announced.
+    std::shared_ptr<VXArtboard> addArtboard(const QString &name, const VXArtboardBackgroundStyle &background,
+        Float3 position, const std::function<void(VXArtboard &)> &configure, const std::optional<QUuid> &id = {});
+    // Creates the base's variant of the language unless it has one.
+    void ensureLanguageVariant(const QUuid &baseID, const QString &languageCode, const std::optional<QUuid> &id = {});
+    // Removes every variant of the language.
+    void removeVariants(const QString &languageCode);
+    // Removes a base artboard with its variants and renumbers its group; a variant is refused.
+    void deleteArtboard(const QUuid &artboardID);
+    // Trims the name; a variant is refused with the read-only alert.
+    void renameArtboard(const QUuid &artboardID, const QString &name);
+    // Sequence indices 1 to n for the group's bases, in their order; variants follow.
+    void renumberGroup(const QString &groupKey);
+    void selectArtboards(const QList<QUuid> &artboardIDs);
+    void setArtboardPositions(const QHash<QUuid, Float3> &positions);
+
+private:
+    VXCanvasViewModel &m_viewModel;
+};
