@@ -1,8 +1,12 @@
 #include "UndoTestSupport.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/LanguageLayerManager.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/TextEdits.h"
+#include "canvas/undo/TextStyleEdits.h"
 #include "model/core/VXCameraProjection.h"
 
 namespace {
@@ -158,6 +162,32 @@ const EditCase editCases[] = {
             TextEdits(t.c()).recordVariantTextEdit(t.german()->id(), t.title(t.german()), "Startseite");
             TextEdits(t.c()).commitVariantTextEdit(t.german()->id(), t.title(t.german()));
         } },
+    { "ChangeFont", "Change Font",
+        [](EditRoundTrip &t) {
+            TextStyleEdits(t.c()).changeFont("Change Font", { { t.list()->id(), t.title(t.list()) } }, "Avenir");
+        } },
+    { "StyleOfSeveralArtboards", "Edit Text Style",
+        [](EditRoundTrip &t) {
+            TextStyleEdits(t.c()).applyTextStyleChange("Edit Text Style",
+                { { t.home()->id(), t.title(t.home()) }, { t.german()->id(), t.title(t.german()) },
+                    { t.detail()->id(), t.detail()->textBlocks().back().id } },
+                [](VXTextBlock &b) {
+                    b.color = Color::rgba(0, 0.5, 0, 1);
+                    b.textShadows = { VXTextShadow { Color::black(), 2, 1, 1 } };
+                });
+        } },
+    { "StyleSlider", "Change Font Size",
+        [](EditRoundTrip &t) {
+            for (double size : { 50.0, 60.0, 70.0 })
+                TextStyleEdits(t.c()).recordTextStyleEdit(
+                    t.home()->id(), t.title(t.home()), "Change Font Size", [size](VXTextBlock &b) { b.sizePt = size; });
+            t.quiet();
+        } },
+    { "DeleteLocalization", "Delete Localization",
+        [](EditRoundTrip &t) {
+            LanguageDeletion(t.c()).deleteLocalization({ "de", "fr" }, std::make_shared<LanguageLayerManager>(), {},
+                std::make_shared<BasicAppStoreMetadataStore>());
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, EditRoundTrip, testing::ValuesIn(editCases),
@@ -229,6 +259,18 @@ const EditCase noStepCases[] = {
         } },
     { "TypingUnknownBlock", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).recordTextEdit(t.list()->id(), QUuid::createUuid(), "x"); } },
+    { "LocalizationWithoutVariants", "",
+        [](EditRoundTrip &t) {
+            LanguageDeletion(t.c()).deleteLocalization(
+                { "fr" }, std::make_shared<LanguageLayerManager>(), {}, std::make_shared<BasicAppStoreMetadataStore>());
+        } },
+    { "StyleBackToStart", "",
+        [](EditRoundTrip &t) {
+            const double start = t.home()->textBlocks().front().sizePt;
+            for (double size : { 50.0, start })
+                TextStyleEdits(t.c()).recordTextStyleEdit(
+                    t.home()->id(), t.title(t.home()), "Change Font Size", [size](VXTextBlock &b) { b.sizePt = size; });
+        } },
     { "CommitWithoutRecord", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).commitTextEdit(t.list()->id(), t.title(t.list())); } },
 };
