@@ -13,9 +13,12 @@ namespace {
 struct Window {
     explicit Window(int artboards)
         : viewModel(VXCanvasViewModel::make(nullptr, RandomEdits::document(artboards), false, { scheduler, nullptr }))
-        , coordinator(UndoCoordinator::make(viewModel, { scheduler, {} }))
+        , coordinator(UndoCoordinator::make(viewModel, { scheduler, {}, {} }))
     {
         coordinator->bindUndoManager(manager);
+        // Eleven or more artboards load in steps.
+        while (viewModel->isLoading())
+            scheduler->advance(std::chrono::milliseconds(100));
     }
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);

@@ -3,6 +3,8 @@
 #include "canvas/ToastOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/DeviceEdits.h"
+#include "canvas/undo/ScreenImageEdits.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
@@ -10,7 +12,7 @@
 
 UndoCoordinator::Services UndoCoordinator::Services::standard()
 {
-    return { Scheduler::mainThread(), {} };
+    return { Scheduler::mainThread(), {}, {} };
 }
 
 std::shared_ptr<UndoCoordinator> UndoCoordinator::make(
@@ -34,6 +36,7 @@ UndoCoordinator::~UndoCoordinator()
     m_textEdits.clear();
     m_styleEdits.clear();
     m_backgroundEdits.clear();
+    m_calloutOffsetEdits.clear();
 }
 
 void UndoCoordinator::bindUndoManager(const std::shared_ptr<UndoManager> &manager)
@@ -99,6 +102,12 @@ std::shared_ptr<VXCanvasViewModel> UndoCoordinator::viewModel() const
 const std::shared_ptr<Scheduler> &UndoCoordinator::scheduler() const
 {
     return m_services.scheduler;
+}
+
+void UndoCoordinator::beep() const
+{
+    if (m_services.beep)
+        m_services.beep();
 }
 
 std::shared_ptr<UndoManager> UndoCoordinator::resolveManager() const
@@ -189,6 +198,7 @@ void UndoCoordinator::flushPendingEdits()
     TextEdits(*this).commitAll();
     TextStyleEdits(*this).commitAll();
     BackgroundEdits(*this).commitAll();
+    CalloutEdits(*this).commitAll();
     m_isFlushing = false;
 }
 
@@ -237,7 +247,10 @@ std::shared_ptr<VXArtboard> UndoCoordinator::addArtboard(const std::optional<QSt
     return ArtboardListEdits(*this).addArtboard(sizePresetID, assetPurpose, anchorArtboardID);
 }
 
-void UndoCoordinator::addDevice(const QString &, const QUuid &) { }
+void UndoCoordinator::addDevice(const QString &assetName, const QUuid &artboardID)
+{
+    DeviceEdits(*this).addDevice(artboardID, assetName);
+}
 
 void UndoCoordinator::duplicateArtboards(const QList<QUuid> &artboardIDs)
 {

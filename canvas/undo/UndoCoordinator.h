@@ -2,6 +2,7 @@
 
 #include "canvas/UndoCoordinating.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CoalescedEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
@@ -39,6 +40,8 @@ public:
         std::shared_ptr<Scheduler> scheduler;
         // The undo manager of the key window, used while none is bound; may be empty.
         std::function<std::shared_ptr<UndoManager>()> keyWindowUndoManager;
+        // The system beep (the application's QApplication::beep); none stays silent.
+        std::function<void()> beep;
 
         [[nodiscard]] static Services standard();
     };
@@ -62,6 +65,7 @@ public:
     [[nodiscard]] std::shared_ptr<UndoManager> undoManager() const;
     [[nodiscard]] std::shared_ptr<VXCanvasViewModel> viewModel() const;
     [[nodiscard]] const std::shared_ptr<Scheduler> &scheduler() const;
+    void beep() const;
 
     // What the Edit menu shows and does; UndoManager::notifications() announces changes.
     [[nodiscard]] bool canUndo() const;
@@ -97,6 +101,8 @@ public:
         return m_backgroundEdits;
     }
 
+    CoalescedEdits<CalloutEdits::Key, Float2> &calloutOffsetEdits() { return m_calloutOffsetEdits; }
+
     // The first artboard of the document with the identifier.
     [[nodiscard]] std::shared_ptr<VXArtboard> findArtboard(const QUuid &artboardID) const;
     // Pushes the artboard into its render board, when there is an engine.
@@ -128,6 +134,7 @@ private:
     CoalescedEdits<TextEdits::Key, std::optional<QString>> m_textEdits;
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;
+    CoalescedEdits<CalloutEdits::Key, Float2> m_calloutOffsetEdits;
 };
 
 template <typename T>

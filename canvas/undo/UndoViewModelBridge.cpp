@@ -6,7 +6,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "render/RenderEngineAPI.h"
 
 std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name,
@@ -160,4 +162,65 @@ void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &posit
         if (const auto &engine = m_viewModel.engine())
             engine->syncBoard(*artboard);
     }
+}
+
+void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (!artboard)
+        return;
+    QStringList labels;
+    for (const auto &device : artboard->models())
+        labels << device->instanceLabel();
+    auto device = std::make_shared<VXModelInstance>(assetName);
+    device->setInstanceLabel(uniqueInstanceLabel(device->instanceLabel(), labels));
+    auto models = artboard->models();
+    models.push_back(std::move(device));
+    artboard->setModels(std::move(models));
+    if (const auto &engine = m_viewModel.engine())
+        engine->syncBoard(*artboard);
+    m_viewModel.artboardChangeSubject().send(artboardID);
+}
+
+void UndoViewModelBridge::removeDevice(const QUuid &modelID, const QUuid &artboardID)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (!artboard)
+        return;
+    auto models = artboard->models();
+    const auto it = std::ranges::find_if(models, [&](const auto &device) { return device->id() == modelID; });
+    if (it == models.end())
+        return;
+    models.erase(it);
+    artboard->setModels(std::move(models));
+    if (const auto &engine = m_viewModel.engine())
+        engine->syncBoard(*artboard);
+    m_viewModel.artboardChangeSubject().send(artboardID);
+}
+
+bool UndoViewModelBridge::updateDevice(
+    const QUuid &artboardID, const QUuid &modelID, const std::function<void(VXModelInstance &)> &change)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (!artboard)
+        return false;
+    for (const auto &device : artboard->models()) {
+        if (device->id() != modelID)
+            continue;
+        change(*device);
+        if (const auto &engine = m_viewModel.engine())
+            engine->syncBoard(*artboard);
+        m_viewModel.artboardChangeSubject().send(artboardID);
+        return true;
+    }
+    return false;
+}
+
+void UndoViewModelBridge::selectDevice(const QUuid &artboardID, const QUuid &modelID)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (!artboard || std::ranges::none_of(artboard->models(), [&](const auto &d) { return d->id() == modelID; }))
+        return;
+    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
+    m_viewModel.setActiveDeviceSelection(DeviceSelection { artboardID, modelID });
 }

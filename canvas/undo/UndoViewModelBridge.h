@@ -13,6 +13,7 @@
 
 class VXArtboard;
 class VXCanvasViewModel;
+class VXModelInstance;
 
 // The view-model verbs the undo steps re-apply, in one place: the list edits (insert,
 // delete, rename, renumber, select) that the canvas editing operations own. Until the
@@ -41,6 +42,15 @@ public:
     void renumberGroup(const QString &groupKey);
     void selectArtboards(const QList<QUuid> &artboardIDs);
     void setArtboardPositions(const QHash<QUuid, Float3> &positions);
+
+    // Devices: each writes, syncs and announces the artboard; a missing artboard or
+    // device changes nothing.
+    void addDevice(const QString &assetName, const QUuid &artboardID);
+    void removeDevice(const QUuid &modelID, const QUuid &artboardID);
+    // Writes one device through `change`; false when the device is missing.
+    bool updateDevice(
+        const QUuid &artboardID, const QUuid &modelID, const std::function<void(VXModelInstance &)> &change);
+    void selectDevice(const QUuid &artboardID, const QUuid &modelID);
 
 private:
     VXCanvasViewModel &m_viewModel;

@@ -64,7 +64,7 @@ TEST_F(CoordinatorCore, WithoutABoundManagerTheKeyWindowsIsBound)
 {
     auto keyWindowManager = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoManager> keyWindow;
-    auto unbound = UndoCoordinator::make(viewModel, { scheduler, [&] { return keyWindow; } });
+    auto unbound = UndoCoordinator::make(viewModel, { scheduler, [&] { return keyWindow; }, {} });
 
     // No key window: the edit stays applied, without a step.
     ArtboardListEdits(*unbound).renameArtboard(at(2)->id(), QStringLiteral("Kept"));

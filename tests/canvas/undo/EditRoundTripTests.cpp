@@ -4,10 +4,17 @@
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/DeviceEdits.h"
+#include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "model/core/VXCameraProjection.h"
+#include "model/devices/VXDeviceFinishCatalog.h"
+
+#include <QImage>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -36,6 +43,18 @@ public:
         BackgroundEdits(c()).recordBackgroundEdit({ id }, actionName);
     }
     void quiet() { scheduler->advance(UndoCoordinator::typingDebounce); }
+    std::shared_ptr<VXModelInstance> device(const std::shared_ptr<VXArtboard> &a) { return a->models().front(); }
+    DeviceSelection selection(const std::shared_ptr<VXArtboard> &a) { return { a->id(), device(a)->id() }; }
+    // A real image file: the view model refuses screen images whose file is missing.
+    QUrl image(const QString &name)
+    {
+        const QString path = files.filePath(name);
+        QImage picture(40, 80, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        picture.save(path, "PNG");
+        return QUrl::fromLocalFile(path);
+    }
+    QTemporaryDir files;
 };
 
 // Every family's edit: done, undone, redone and undone again, with the document compared
@@ -188,6 +207,116 @@ const EditCase editCases[] = {
             LanguageDeletion(t.c()).deleteLocalization({ "de", "fr" }, std::make_shared<LanguageLayerManager>(), {},
                 std::make_shared<BasicAppStoreMetadataStore>());
         } },
+    { "AddDevice", "Add Device",
+        [](EditRoundTrip &t) { DeviceEdits(t.c()).addDevice(t.list()->id(), "iPhone16Pro"); } },
+    { "DeleteDeviceWithVariants", "Delete Device",
+        [](EditRoundTrip &t) { DeviceEdits(t.c()).deleteDevice(t.device(t.home())->id(), t.home()->id()); } },
+    { "DeleteDeviceOfAVariant", "Delete Device",
+        [](EditRoundTrip &t) { DeviceEdits(t.c()).deleteDevice(t.device(t.german())->id(), t.german()->id()); } },
+    { "DeviceStyle", "Device Style",
+        [](EditRoundTrip &t) {
+            DeviceEdits(t.c()).setDeviceStyle(t.list()->id(), t.device(t.list())->id(), VXDeviceStyle::clay);
+        } },
+    { "ClayColor", "Clay Color",
+        [](EditRoundTrip &t) {
+            DeviceEdits(t.c()).setClayColor(t.list()->id(), t.device(t.list())->id(), Color::rgba(1, 0, 1, 1));
+        } },
+    { "BezelSize", "Bezel Size",
+        [](EditRoundTrip &t) { DeviceEdits(t.c()).setBezelSize(t.list()->id(), t.device(t.list())->id(), 0.02f); } },
+    { "PasteDevice", "Paste Device",
+        [](EditRoundTrip &t) {
+            DeviceEdits(t.c()).insertDevice(std::make_shared<VXModelInstance>("iPhone16Pro", QStringLiteral("Phone")),
+                t.home()->id(), "Paste Device", true);
+        } },
+    { "DuplicateDevice", "Duplicate Device",
+        [](EditRoundTrip &t) { DeviceEdits(t.c()).duplicateDevice(*t.device(t.home()), t.home()->id()); } },
+    { "CopyDevice", "Copy Device",
+        [](EditRoundTrip &t) { DeviceEdits(t.c()).copyDeviceToArtboard(*t.device(t.home()), t.detail()->id()); } },
+    { "DeviceFinish", "Device Finish",
+        [](EditRoundTrip &t) {
+            const auto finishes = VXDeviceFinishCatalog::finishes("iPhone18ProMax");
+            DevicePoseEdits(t.c()).changeDeviceFinish(
+                t.list()->id(), t.device(t.list())->id(), finishes->finishes.back().id);
+        } },
+    { "CameraCutout", "Camera Cutout",
+        [](EditRoundTrip &t) {
+            DevicePoseEdits(t.c()).changeCameraCutout(t.detail()->id(), t.device(t.detail())->id(), true);
+        } },
+    { "HingeAngle", "Hinge Angle",
+        [](EditRoundTrip &t) {
+            const auto d = t.device(t.detail());
+            const auto before = d->hingeAngleDeg();
+            DevicePoseEdits::setHingeAngle(t.c(), 200, d->id(), t.detail()->id());
+            DevicePoseEdits(t.c()).registerHingeAngleChange(d->id(), t.detail()->id(), before, d->hingeAngleDeg());
+        } },
+    { "MoveDevice", "Move Device",
+        [](EditRoundTrip &t) {
+            const auto d = t.device(t.list());
+            const Float3 before = d->positionOffset();
+            d->setPositionOffset({ 0.1f, 0.2f, 0 });
+            DevicePoseEdits(t.c()).moveDevice(t.selection(t.list()), before, d->positionOffset());
+        } },
+    { "TiltDevice", "Tilt Device",
+        [](EditRoundTrip &t) {
+            const auto d = t.device(t.list());
+            const Float3 before = d->rotationEuler();
+            d->setRotationEuler({ 0.3f, 0, 0 });
+            DevicePoseEdits(t.c()).rotateDevice(t.selection(t.list()), before, d->rotationEuler(), true);
+        } },
+    { "RotateDevice", "Rotate Device",
+        [](EditRoundTrip &t) {
+            const auto d = t.device(t.list());
+            const Float3 before = d->rotationEuler();
+            d->setRotationEuler({ 0, 0, 1 });
+            DevicePoseEdits(t.c()).rotateDevice(t.selection(t.list()), before, d->rotationEuler(), false);
+        } },
+    { "PosePreset", "Pose: Open Book",
+        [](EditRoundTrip &t) {
+            const auto d = t.device(t.detail());
+            const DevicePoseEdits::Pose before { d->rotationEuler(), d->hingeAngleDeg() };
+            d->setRotationEuler({ 0, 0.5f, 0 });
+            d->setHingeAngleDeg(120);
+            DevicePoseEdits(t.c()).registerDevicePoseChange(t.selection(t.detail()), "iPhoneDuo", true, before,
+                { d->rotationEuler(), d->hingeAngleDeg() }, "Pose: Open Book");
+        } },
+    { "AgentDeviceEdit", "Edit Device",
+        [](EditRoundTrip &t) {
+            const auto d = t.device(t.home());
+            const auto before = d->duplicate();
+            d->setScale({ 1.5f, 1.5f, 1.5f });
+            d->setInstanceLabel("Hero");
+            DevicePoseEdits(t.c()).editDevice(t.home()->id(), before, d->duplicate());
+        } },
+    { "AddScreenImage", "Add Screen Image",
+        [](EditRoundTrip &t) {
+            ScreenImageEdits(t.c()).setScreenImage(
+                t.list()->id(), t.device(t.list())->id(), t.image("list.png"), VXScreenRole::primary);
+        } },
+    { "CoverScreenImage", "Cover Screen Image",
+        [](EditRoundTrip &t) {
+            ScreenImageEdits(t.c()).setScreenImage(
+                t.detail()->id(), t.device(t.detail())->id(), t.image("cover.png"), VXScreenRole::cover);
+        } },
+    { "ScreenImageOnSelectedArtboards", "Add Screen Image",
+        [](EditRoundTrip &t) {
+            const QUrl url = t.image("both.png");
+            for (const auto &a : { t.home(), t.german() })
+                t.device(a)->setScreenImageURL(url);
+            ScreenImageEdits(t.c()).registerScreenImageChange({ t.home()->id(), t.german()->id() },
+                t.device(t.home())->id(), VXScreenRole::primary, std::nullopt, url);
+        } },
+    { "LinkScreenshots", "Link Screenshots",
+        [](EditRoundTrip &t) {
+            std::vector<ScreenImageSnapshot> before;
+            std::vector<ScreenImageSnapshot> after;
+            for (const auto &a : { t.home(), t.list() }) {
+                const QUrl url = t.image(a->name() + ".png");
+                before.push_back({ a->id(), t.device(a)->id(), std::nullopt, VXScreenRole::primary });
+                after.push_back({ a->id(), t.device(a)->id(), url, VXScreenRole::primary });
+                t.device(a)->setScreenImageURL(url);
+            }
+            ScreenImageEdits(t.c()).linkScreenshots(before, after);
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, EditRoundTrip, testing::ValuesIn(editCases),
@@ -270,6 +399,36 @@ const EditCase noStepCases[] = {
             for (double size : { 50.0, start })
                 TextStyleEdits(t.c()).recordTextStyleEdit(
                     t.home()->id(), t.title(t.home()), "Change Font Size", [size](VXTextBlock &b) { b.sizePt = size; });
+        } },
+    { "DeviceStyleUnchanged", "",
+        [](EditRoundTrip &t) {
+            DeviceEdits(t.c()).setDeviceStyle(t.list()->id(), t.device(t.list())->id(), VXDeviceStyle::realistic);
+        } },
+    { "FinishWithoutCatalog", "",
+        [](EditRoundTrip &t) {
+            DevicePoseEdits(t.c()).changeDeviceFinish(t.home()->id(), t.device(t.home())->id(), "x");
+        } },
+    { "CutoutUnsupported", "",
+        [](EditRoundTrip &t) {
+            DevicePoseEdits(t.c()).changeCameraCutout(t.home()->id(), t.device(t.home())->id(), true);
+        } },
+    { "MoveBackToStart", "",
+        [](EditRoundTrip &t) {
+            DevicePoseEdits(t.c()).moveDevice(t.selection(t.list()), { 1, 1, 0 }, { 1, 1, 0 });
+        } },
+    { "InsertIntoVariant", "",
+        [](EditRoundTrip &t) {
+            DeviceEdits(t.c()).insertDevice(
+                std::make_shared<VXModelInstance>("iPhone16Pro"), t.german()->id(), "Paste Device", true);
+        } },
+    { "InsertPresentIdentifier", "",
+        [](EditRoundTrip &t) {
+            DeviceEdits(t.c()).insertDevice(t.device(t.home())->duplicate(), t.home()->id(), "Paste Device", true);
+        } },
+    { "ScreenImageUnchanged", "",
+        [](EditRoundTrip &t) {
+            ScreenImageEdits(t.c()).setScreenImage(
+                t.list()->id(), t.device(t.list())->id(), std::nullopt, VXScreenRole::primary);
         } },
     { "CommitWithoutRecord", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).commitTextEdit(t.list()->id(), t.title(t.list())); } },

@@ -116,14 +116,15 @@ public:
     }
     void bind()
     {
-        coordinator = UndoCoordinator::make(viewModel, { scheduler, {} });
+        coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, [this] { ++beeps; } });
         coordinator->bindUndoManager(manager);
         viewModel->setUndoCoordinator(coordinator);
     }
     // The event loop turns: the step of this turn's registrations closes.
     void turn() { scheduler->runPending(); }
 
-    static std::shared_ptr<VXArtboard> board(const QString &name, qint64 index, float x = 0)
+    static std::shared_ptr<VXArtboard> board(
+        const QString &name, qint64 index, float x = 0, const QString &asset = QStringLiteral("iPhone16Pro"))
     {
         VXArtboard::Init init;
         init.name = name;
@@ -132,7 +133,7 @@ public:
         init.size = { 1.6f, 3.2f };
         init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, name + QStringLiteral(" title")),
             VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
-        init.models = { std::make_shared<VXModelInstance>(QStringLiteral("iPhone16Pro")) };
+        init.models = { std::make_shared<VXModelInstance>(asset) };
         return VXArtboard::make(std::move(init));
     }
     static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &base, const QString &language)
@@ -145,18 +146,22 @@ public:
         init.position = base->position();
         init.size = base->size();
         init.textBlocks = base->textBlocks();
+        // The variant's devices are copies of its base's, under the same identifiers.
+        for (const auto &device : base->models())
+            init.models.push_back(device->duplicate());
         auto v = VXArtboard::make(std::move(init));
         auto blocks = v->textBlocks();
         blocks.front().translatedString = language + QStringLiteral(" translation");
         v->setTextBlocks(blocks);
         return v;
     }
-    // Three screenshots of one group, the first with a German variant.
+    // Three screenshots of one group, the first with a German variant; the second shows
+    // a device with finishes, the third the foldable.
     void openFixture()
     {
         auto home = board(QStringLiteral("Home"), 1, 0);
-        auto list = board(QStringLiteral("List"), 2, 2);
-        auto detail = board(QStringLiteral("Detail"), 3, 4);
+        auto list = board(QStringLiteral("List"), 2, 2, QStringLiteral("iPhone18ProMax"));
+        auto detail = board(QStringLiteral("Detail"), 3, 4, QStringLiteral("iPhoneDuo"));
         open({ home, variant(home, QStringLiteral("de")), list, detail });
     }
     [[nodiscard]] std::shared_ptr<VXArtboard> at(int index) const { return viewModel->artboards().at(size_t(index)); }
@@ -167,4 +172,5 @@ public:
     std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(engine, { scheduler, queue });
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoCoordinator> coordinator;
+    int beeps = 0;
 };
