@@ -4,6 +4,7 @@
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CoalescedEdits.h"
+#include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
@@ -102,6 +103,8 @@ public:
     }
 
     CoalescedEdits<CalloutEdits::Key, Float2> &calloutOffsetEdits() { return m_calloutOffsetEdits; }
+    // The canvas drags of text and image layers in progress.
+    MoveSessions::State &moveSessions() { return m_moveSessions; }
 
     // The first artboard of the document with the identifier.
     [[nodiscard]] std::shared_ptr<VXArtboard> findArtboard(const QUuid &artboardID) const;
@@ -135,6 +138,7 @@ private:
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;
     CoalescedEdits<CalloutEdits::Key, Float2> m_calloutOffsetEdits;
+    MoveSessions::State m_moveSessions;
 };
 
 template <typename T>

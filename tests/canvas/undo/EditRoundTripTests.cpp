@@ -6,7 +6,9 @@
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
+#include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
@@ -54,6 +56,8 @@ public:
         picture.save(path, "PNG");
         return QUrl::fromLocalFile(path);
     }
+    QUuid photo(const std::shared_ptr<VXArtboard> &a) { return a->imageBlocks().front().id; }
+    QUuid plain(const std::shared_ptr<VXArtboard> &a) { return a->imageBlocks().back().id; }
     QTemporaryDir files;
 };
 
@@ -317,6 +321,75 @@ const EditCase editCases[] = {
             }
             ScreenImageEdits(t.c()).linkScreenshots(before, after);
         } },
+    { "ReplaceImage", "Replace Image",
+        [](EditRoundTrip &t) {
+            ImageBlockEdits(t.c()).replaceImage(
+                t.list()->id(), t.photo(t.list()), ImageRef::fromUrl(QUrl("file:///photo.png")));
+        } },
+    { "RenameImage", "Rename Image",
+        [](EditRoundTrip &t) { ImageBlockEdits(t.c()).renameImageBlock(t.list()->id(), t.photo(t.list()), "Hero"); } },
+    { "InspectorTransform", "Scale Image",
+        [](EditRoundTrip &t) {
+            const QUuid id = t.list()->id();
+            const QUuid block = t.photo(t.list());
+            ImageBlockEdits(t.c()).setImageTransform(id, block, &VXImageBlock::scalePct, 250);
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            t.c().registerUndoStep("Scale Image", [weak, id, block] {
+                if (const auto c = weak.lock())
+                    ImageBlockEdits(*c).revertImageTransform(
+                        id, block, &VXImageBlock::scalePct, "Scale Image", 60, 250);
+            });
+        } },
+    { "ResetImage", "Reset Image",
+        [](EditRoundTrip &t) { ImageBlockEdits(t.c()).resetImage(t.list()->id(), t.photo(t.list())); } },
+    { "DeleteImage", "Delete Image",
+        [](EditRoundTrip &t) {
+            ImageBlockEdits(t.c()).deleteImageBlock(t.home()->id(), t.photo(t.home()), "Delete Image");
+        } },
+    { "DeleteImageOfAVariant", "Delete Shape",
+        [](EditRoundTrip &t) {
+            ImageBlockEdits(t.c()).deleteImageBlock(t.german()->id(), t.plain(t.german()), "Delete Shape");
+        } },
+    { "AddShape", "Add Shape",
+        [](EditRoundTrip &t) {
+            const QUuid id = t.detail()->id();
+            VXImageBlock shape;
+            shape.role = "Rectangle 1";
+            ImageBlockEdits(t.c()).insertImageBlock(id, shape, 2);
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            t.c().registerUndoStep("Add Shape", [weak, id, shape] {
+                if (const auto c = weak.lock())
+                    ImageBlockEdits(*c).revertImageBlockInsertion(id, shape, "Add Shape", 2);
+            });
+        } },
+    { "ReorderImages", "Reorder Images",
+        [](EditRoundTrip &t) {
+            const QUuid id = t.list()->id();
+            const QList<QUuid> before { t.photo(t.list()), t.plain(t.list()) };
+            const QList<QUuid> after { t.plain(t.list()), t.photo(t.list()) };
+            ImageBlockEdits(t.c()).applyImageOrder(id, after);
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            t.c().registerUndoStep("Reorder Images", [weak, id, before, after] {
+                if (const auto c = weak.lock())
+                    ImageBlockEdits(*c).revertImageOrder(id, before, after);
+            });
+        } },
+    { "MoveText", "Move Text",
+        [](EditRoundTrip &t) {
+            const auto a = t.home();
+            MoveSessions(t.c()).beginTextMove(a->id(), { t.title(a), a->textBlocks().back().id });
+            auto blocks = a->textBlocks();
+            blocks.front().paddingTop = 20.0002;
+            a->setTextBlocks(blocks);
+            MoveSessions(t.c()).endTextMove(a->id());
+        } },
+    { "MoveImage", "Move Image",
+        [](EditRoundTrip &t) {
+            const auto a = t.detail();
+            MoveSessions(t.c()).beginImageMove(a->id(), { t.photo(a), t.plain(a) });
+            a->setImageBlockValue(12, &VXImageBlock::yPct, t.plain(a));
+            MoveSessions(t.c()).endImageMove(a->id());
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, EditRoundTrip, testing::ValuesIn(editCases),
@@ -429,6 +502,29 @@ const EditCase noStepCases[] = {
         [](EditRoundTrip &t) {
             ScreenImageEdits(t.c()).setScreenImage(
                 t.list()->id(), t.device(t.list())->id(), std::nullopt, VXScreenRole::primary);
+        } },
+    { "ReplaceWithSameReference", "",
+        [](EditRoundTrip &t) {
+            ImageBlockEdits(t.c()).replaceImage(t.list()->id(), t.photo(t.list()), ImageRef::document("photo.png"));
+        } },
+    { "ResetAtResetPlacement", "",
+        [](EditRoundTrip &t) { ImageBlockEdits(t.c()).resetImage(t.list()->id(), t.plain(t.list())); } },
+    { "DragWithoutMoving", "",
+        [](EditRoundTrip &t) {
+            const auto a = t.home();
+            MoveSessions(t.c()).beginTextMove(a->id(), { t.title(a) });
+            auto blocks = a->textBlocks();
+            const double start = blocks.front().paddingTop;
+            blocks.front().paddingTop += 0.00005;
+            a->setTextBlocks(blocks);
+            MoveSessions(t.c()).endTextMove(a->id());
+            blocks.front().paddingTop = start;
+            a->setTextBlocks(blocks);
+        } },
+    { "DragEndedOnAnotherArtboard", "",
+        [](EditRoundTrip &t) {
+            MoveSessions(t.c()).beginImageMove(t.home()->id(), { t.photo(t.home()) });
+            MoveSessions(t.c()).endImageMove(t.list()->id());
         } },
     { "CommitWithoutRecord", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).commitTextEdit(t.list()->id(), t.title(t.list())); } },

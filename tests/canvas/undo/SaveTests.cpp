@@ -50,6 +50,9 @@ TEST_F(UndoAcrossSave, LeavesTheSavedPackageUnchanged)
     viewModel = document->viewModel();
     auto home = board(QStringLiteral("Home"), 1, 0);
     auto list = board(QStringLiteral("List"), 2, 2);
+    // Layers whose pictures exist nowhere would not survive the save.
+    home->setImageBlocks({});
+    list->setImageBlocks({});
     viewModel->setArtboards({ home, variant(home, "de"), list });
     bind();
     const DocumentState original = DocumentState::of(*viewModel);

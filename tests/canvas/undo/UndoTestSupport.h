@@ -134,6 +134,16 @@ public:
         init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, name + QStringLiteral(" title")),
             VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Fast")) };
         init.models = { std::make_shared<VXModelInstance>(asset) };
+        VXImageBlock photo;
+        photo.role = QStringLiteral("Photo");
+        photo.ref = ImageRef::document(QStringLiteral("photo.png"));
+        photo.xPct = 40;
+        photo.scalePct = 60;
+        VXImageBlock plain; // at the reset placement
+        plain.role = QStringLiteral("Plain");
+        plain.index = 1;
+        plain.ref = ImageRef::document(QStringLiteral("plain.png"));
+        init.imageBlocks = { photo, plain };
         return VXArtboard::make(std::move(init));
     }
     static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &base, const QString &language)
@@ -146,6 +156,7 @@ public:
         init.position = base->position();
         init.size = base->size();
         init.textBlocks = base->textBlocks();
+        init.imageBlocks = base->imageBlocks();
         // The variant's devices are copies of its base's, under the same identifiers.
         for (const auto &device : base->models())
             init.models.push_back(device->duplicate());
