@@ -36,6 +36,7 @@ UndoCoordinator::~UndoCoordinator()
     m_textEdits.clear();
     m_styleEdits.clear();
     m_backgroundEdits.clear();
+    m_shadowEdits.clear();
     m_calloutOffsetEdits.clear();
 }
 
@@ -198,6 +199,7 @@ void UndoCoordinator::flushPendingEdits()
     TextEdits(*this).commitAll();
     TextStyleEdits(*this).commitAll();
     BackgroundEdits(*this).commitAll();
+    ShadowEdits(*this).commitAll();
     CalloutEdits(*this).commitAll();
     m_isFlushing = false;
 }

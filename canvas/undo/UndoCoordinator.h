@@ -5,6 +5,7 @@
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CoalescedEdits.h"
 #include "canvas/undo/MoveSessions.h"
+#include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
@@ -102,6 +103,7 @@ public:
         return m_backgroundEdits;
     }
 
+    CoalescedEdits<ShadowEdits::Key, VXShadowStyle> &shadowEdits() { return m_shadowEdits; }
     CoalescedEdits<CalloutEdits::Key, Float2> &calloutOffsetEdits() { return m_calloutOffsetEdits; }
     // The canvas drags of text and image layers in progress.
     MoveSessions::State &moveSessions() { return m_moveSessions; }
@@ -137,6 +139,7 @@ private:
     CoalescedEdits<TextEdits::Key, std::optional<QString>> m_textEdits;
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;
+    CoalescedEdits<ShadowEdits::Key, VXShadowStyle> m_shadowEdits;
     CoalescedEdits<CalloutEdits::Key, Float2> m_calloutOffsetEdits;
     MoveSessions::State m_moveSessions;
 };

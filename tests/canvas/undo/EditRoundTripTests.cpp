@@ -4,14 +4,18 @@
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
+#include "canvas/undo/DeviceValueSteps.h"
 #include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/ScreenImageEdits.h"
+#include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
+#include "canvas/undo/VariantLinkToggles.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
 
@@ -390,6 +394,93 @@ const EditCase editCases[] = {
             a->setImageBlockValue(12, &VXImageBlock::yPct, t.plain(a));
             MoveSessions(t.c()).endImageMove(a->id());
         } },
+    { "ShadowBurst", "Shadow Angle",
+        [](EditRoundTrip &t) {
+            const QList<QUuid> ids { t.home()->id(), t.list()->id() };
+            for (float angle : { 30.0f, 40.0f }) {
+                ShadowEdits(t.c()).recordShadowEdit(ids, "Shadow Angle");
+                for (const QUuid &id : ids) {
+                    VXShadowStyle style = *t.viewModel->artboard(id)->shadowStyle();
+                    style.angleDeg = angle;
+                    t.viewModel->artboard(id)->setShadowStyle(style);
+                }
+                ShadowEdits(t.c()).recordShadowEdit(ids, "Shadow Angle");
+            }
+            t.quiet();
+        } },
+    { "CastShadow", "Cast Shadow",
+        [](EditRoundTrip &t) {
+            const ShadowEdits::States before { { t.list()->id(), t.list()->shadowStyle() } };
+            t.list()->setShadowStyle(std::nullopt);
+            const ShadowEdits::States after { { t.list()->id(), std::nullopt } };
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            t.c().registerUndoStep("Cast Shadow", [weak, before, after] {
+                if (const auto c = weak.lock())
+                    ShadowEdits(*c).restoreShadowStates(before, "Cast Shadow", after);
+            });
+        } },
+    { "AddCallout", "Add Callout",
+        [](EditRoundTrip &t) {
+            VXCallout callout;
+            callout.sourceRect = QRectF(0, 0, 0.5, 0.5);
+            CalloutInsertion(t.c()).addCallout(
+                t.device(t.list())->id(), t.list()->id(), callout, std::nullopt, "Add Callout");
+        } },
+    { "RemoveCallout", "Remove Callout",
+        [](EditRoundTrip &t) {
+            CalloutInsertion(t.c()).removeCallout(
+                t.device(t.home())->id(), t.home()->id(), t.device(t.home())->callouts().front().id, "Remove Callout");
+        } },
+    { "CopyCalloutStyleToAll", "Copy Callout Style to All",
+        [](EditRoundTrip &t) {
+            VXCallout::Style style;
+            style.cornerRadius = 0.3f;
+            CalloutInsertion(t.c()).copyCalloutStyleToAll(style);
+        } },
+    { "InspectorScale", "Scale Device",
+        [](EditRoundTrip &t) {
+            const QList<QUuid> ids { t.home()->id(), t.german()->id() };
+            const QUuid device = t.device(t.home())->id();
+            for (const auto &a : { t.home(), t.german() })
+                t.device(a)->setScale({ 2, 2, 2 });
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            t.c().registerUndoStep("Scale Device", [weak, ids, device] {
+                if (const auto c = weak.lock())
+                    DeviceValueSteps(*c).revertDeviceScale(ids, device, 1, 2);
+            });
+        } },
+    { "InspectorRotationAxis", "Rotate Device",
+        [](EditRoundTrip &t) {
+            const QUuid device = t.device(t.list())->id();
+            t.device(t.list())->setRotationEuler({ 0, 0.7f, 0 });
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            const QList<QUuid> ids { t.list()->id() };
+            t.c().registerUndoStep("Rotate Device", [weak, ids, device] {
+                if (const auto c = weak.lock())
+                    DeviceValueSteps(*c).revertDeviceComponent(
+                        DeviceValueSteps::Vector::rotation, ids, device, 1, 0, 0.7f);
+            });
+        } },
+    { "InspectorCornerRadius", "Corner Radius",
+        [](EditRoundTrip &t) {
+            const QUuid device = t.device(t.list())->id();
+            const float before = t.device(t.list())->uiOnlyOverlayCornerRadiusFactor();
+            DeviceValueSteps(t.c()).setDeviceCornerRadiusFactor({ t.list()->id() }, device, 0.4f);
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            const QList<QUuid> ids { t.list()->id() };
+            t.c().registerUndoStep("Corner Radius", [weak, ids, device, before] {
+                if (const auto c = weak.lock())
+                    DeviceValueSteps(*c).revertDeviceCornerRadius(ids, device, before, 0.4f);
+            });
+        } },
+    { "LinkTextStyles", "Link Text Styles",
+        [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkTextStyles(t.german()->id(), true); } },
+    { "LinkImages", "Link Images",
+        [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkImages(t.german()->id(), true); } },
+    { "LinkCallouts", "Link Callouts",
+        [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkCallouts(t.german()->id(), true); } },
+    { "LinkBackground", "Link Background",
+        [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkBackground(t.german()->id(), true); } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, EditRoundTrip, testing::ValuesIn(editCases),
@@ -526,6 +617,28 @@ const EditCase noStepCases[] = {
             MoveSessions(t.c()).beginImageMove(t.home()->id(), { t.photo(t.home()) });
             MoveSessions(t.c()).endImageMove(t.list()->id());
         } },
+    { "ShadowBurstBackToStart", "",
+        [](EditRoundTrip &t) {
+            const VXShadowStyle start = *t.home()->shadowStyle();
+            for (float angle : { 30.0f, start.angleDeg }) {
+                ShadowEdits(t.c()).recordShadowEdit({ t.home()->id() }, "Shadow Angle");
+                VXShadowStyle style = start;
+                style.angleDeg = angle;
+                t.home()->setShadowStyle(style);
+                ShadowEdits(t.c()).recordShadowEdit({ t.home()->id() }, "Shadow Angle");
+            }
+        } },
+    { "AddCalloutPresentIdentifier", "",
+        [](EditRoundTrip &t) {
+            CalloutInsertion(t.c()).addCallout(
+                t.device(t.home())->id(), t.home()->id(), t.device(t.home())->callouts().front(), 0, "Add Callout");
+        } },
+    { "CalloutStyleUnchanged", "",
+        [](EditRoundTrip &t) {
+            CalloutInsertion(t.c()).copyCalloutStyleToAll(t.device(t.home())->callouts().front().style());
+        } },
+    { "LinkOfABaseArtboard", "",
+        [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkImages(t.home()->id(), true); } },
     { "CommitWithoutRecord", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).commitTextEdit(t.list()->id(), t.title(t.list())); } },
 };

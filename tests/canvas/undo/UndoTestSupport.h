@@ -144,7 +144,9 @@ public:
         plain.index = 1;
         plain.ref = ImageRef::document(QStringLiteral("plain.png"));
         init.imageBlocks = { photo, plain };
-        return VXArtboard::make(std::move(init));
+        auto artboard = VXArtboard::make(std::move(init));
+        artboard->setShadowStyle(VXShadowStyle {});
+        return artboard;
     }
     static std::shared_ptr<VXArtboard> variant(const std::shared_ptr<VXArtboard> &base, const QString &language)
     {
@@ -163,7 +165,28 @@ public:
         auto v = VXArtboard::make(std::move(init));
         auto blocks = v->textBlocks();
         blocks.front().translatedString = language + QStringLiteral(" translation");
+        // Unlinked, with a look of its own, so that linking changes something.
+        blocks.front().color = Color::rgba(0.2, 0.2, 0.8, 1);
         v->setTextBlocks(blocks);
+        auto images = v->imageBlocks();
+        if (!images.empty()) {
+            images.front().xPct = 10;
+            v->setImageBlocks(images);
+        }
+        v->setBackgroundStyle(VXArtboardBackgroundStyle::linearGradient(Color::black(), Color::white()));
+        for (size_t i = 0; i < base->models().size(); ++i) {
+            const auto &baseDevice = base->models()[i];
+            if (baseDevice->callouts().empty())
+                baseDevice->setCallouts({ VXCallout {} });
+            auto callouts = baseDevice->callouts();
+            for (VXCallout &callout : callouts)
+                callout.scale = 2;
+            v->models()[i]->setCallouts(callouts);
+        }
+        v->setLinkTextStyles(false);
+        v->setLinkImages(false);
+        v->setLinkCallouts(false);
+        v->setLinkBackground(false);
         return v;
     }
     // Three screenshots of one group, the first with a German variant; the second shows
