@@ -1,7 +1,10 @@
 #include "canvas/ArtboardRowOperations.h"
 
 #include "canvas/SelectionOperations.h"
+#include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "render/RenderEngineAPI.h"
@@ -9,6 +12,10 @@
 namespace {
 // Scene units between neighbours of a row: 64 pixels.
 constexpr float rowGap = 0.08f;
+// Scene units between the lowest edge of one row and the highest of the next: 800 pixels.
+constexpr float rowSpacing = 1.0f;
+// How far a paired group may stray from the row layout before it is laid out again.
+constexpr float pairedTolerance = 0.001f;
 
 // Indexed artboards first, by index; ties and unindexed ones by x.
 bool screenshotOrderBefore(const VXArtboard &a, const VXArtboard &b)
@@ -23,6 +30,33 @@ bool screenshotOrderBefore(const VXArtboard &a, const VXArtboard &b)
 float displayedWidth(const VXArtboard &artboard)
 {
     return artboard.size().x * AssetPurpose::pairedGroupScale(artboard.sizePresetID(), artboard.assetPurpose());
+}
+
+float displayedHeight(const VXArtboard &artboard)
+{
+    return artboard.size().y * AssetPurpose::pairedGroupScale(artboard.sizePresetID(), artboard.assetPurpose());
+}
+
+// Numbered before unnumbered; a stable sort leaves the unnumbered in list order.
+bool numberingBefore(const VXArtboard &a, const VXArtboard &b)
+{
+    const auto &ia = a.sequenceIndex();
+    const auto &ib = b.sequenceIndex();
+    if (ia && ib)
+        return *ia < *ib;
+    return ia.has_value() && !ib.has_value();
+}
+
+// Within a row the unnumbered ones go by name.
+bool rowBefore(const VXArtboard &a, const VXArtboard &b)
+{
+    const auto &ia = a.sequenceIndex();
+    const auto &ib = b.sequenceIndex();
+    if (ia && ib)
+        return *ia < *ib;
+    if (ia || ib)
+        return ia.has_value();
+    return a.name() < b.name();
 }
 } // namespace
 
@@ -120,9 +154,238 @@ void ArtboardRowOperations::restoreArtboardOrder(const std::vector<ArtboardOrder
     }
 }
 
-// The row layout comes with the canvas editing operations; until then opening a document
-// leaves the rows as they were saved.
+void ArtboardRowOperations::renumberGroup(const QString &groupKey)
+{
+    VXCanvasViewModel::ArtboardList members;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == groupKey)
+            members.push_back(artboard);
+    }
+    if (members.empty())
+        return;
+    std::stable_sort(
+        members.begin(), members.end(), [](const auto &a, const auto &b) { return numberingBefore(*a, *b); });
+    assignSequenceIndices(members);
+    layoutArtboardRows();
+}
 
-void ArtboardRowOperations::normalizeArtboardLayout() { }
+void ArtboardRowOperations::assignSequenceIndices(const VXCanvasViewModel::ArtboardList &ordered)
+{
+    const auto &engine = m_viewModel.engine();
+    const auto all = m_viewModel.artboards();
+    qint64 place = 0;
+    for (const auto &base : ordered) {
+        ++place;
+        // A base already in its place keeps its variants as they are, even when they differ.
+        if (base->sequenceIndex() == place)
+            continue;
+        base->setSequenceIndex(place);
+        for (const auto &artboard : all) {
+            if (artboard->parentID() != base->id())
+                continue;
+            artboard->setSequenceIndex(place);
+            if (engine)
+                engine->syncBoard(*artboard);
+        }
+        if (engine)
+            engine->syncBoard(*base);
+    }
+}
 
-void ArtboardRowOperations::layoutArtboardRows() { }
+void ArtboardRowOperations::layoutArtboardRows()
+{
+    VXCanvasViewModel::ArtboardList bases;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (!artboard->variation())
+            bases.push_back(artboard);
+    }
+    if (bases.empty())
+        return;
+    QHash<QString, VXCanvasViewModel::ArtboardList> rows;
+    for (const auto &artboard : bases)
+        rows[SelectionOperations::groupKey(*artboard)].push_back(artboard);
+
+    const auto &engine = m_viewModel.engine();
+    bool firstRow = true;
+    float bottom = 0;
+    for (const QString &key : AssetPurpose::groupArtboards(bases)) {
+        auto row = rows.value(key);
+        if (row.empty())
+            continue;
+        std::stable_sort(row.begin(), row.end(), [](const auto &a, const auto &b) { return rowBefore(*a, *b); });
+        float tallest = 0;
+        for (const auto &artboard : row)
+            tallest = std::max(tallest, displayedHeight(*artboard));
+        const float centreY = firstRow ? 0 : (bottom - rowSpacing) - tallest / 2;
+        float cursor = 0;
+        for (const auto &artboard : row) {
+            const float width = displayedWidth(*artboard);
+            const Float3 target { cursor + width / 2, centreY, 0 };
+            cursor += width + rowGap;
+            const Float3 current = artboard->position();
+            // A NaN component never compares equal, so a broken position is always rewritten.
+            if (current.x == target.x && current.y == target.y && current.z == target.z)
+                continue;
+            artboard->setPosition(target);
+            syncLinkedPositions(artboard->id(), target);
+            if (engine)
+                engine->syncBoard(*artboard);
+        }
+        bottom = centreY - tallest / 2;
+        firstRow = false;
+    }
+}
+
+void ArtboardRowOperations::normalizeArtboardLayout()
+{
+    const auto &all = m_viewModel.artboards();
+    QHash<QUuid, qsizetype> listPosition;
+    for (qsizetype i = 0; i < qsizetype(all.size()); ++i)
+        listPosition.insert(all[size_t(i)]->id(), i);
+    QHash<QString, qsizetype> catalogRank;
+    const auto &presets = AssetPurpose::appStorePresets();
+    for (qsizetype i = 0; i < presets.size(); ++i)
+        catalogRank.insert(presets[i].id, i);
+    const auto rankOf = [&](const VXArtboard &artboard) {
+        const auto &preset = artboard.sizePresetID();
+        return preset ? catalogRank.value(*preset, presets.size()) : presets.size();
+    };
+
+    QStringList pairedGroups;
+    for (const auto &[groupID, members] : AssetPurpose::pairedGroupMembers())
+        pairedGroups << groupID;
+    std::sort(pairedGroups.begin(), pairedGroups.end());
+
+    bool needsLayout = false;
+    for (const QString &groupID : pairedGroups) {
+        VXCanvasViewModel::ArtboardList members;
+        for (const auto &artboard : all) {
+            if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == groupID)
+                members.push_back(artboard);
+        }
+        if (members.size() < 2)
+            continue;
+        QSet<qint64> indices;
+        bool wellNumbered = true;
+        for (const auto &member : members) {
+            const auto &index = member->sequenceIndex();
+            if (!index || indices.contains(*index)) {
+                wellNumbered = false;
+                break;
+            }
+            indices.insert(*index);
+        }
+        if (wellNumbered) {
+            std::sort(members.begin(), members.end(),
+                [](const auto &a, const auto &b) { return *a->sequenceIndex() < *b->sequenceIndex(); });
+            const float firstY = members.front()->position().y;
+            for (size_t i = 1; i < members.size(); ++i) {
+                const VXArtboard &previous = *members[i - 1];
+                const VXArtboard &current = *members[i];
+                const float needed
+                    = (displayedWidth(previous) + displayedWidth(current)) / 2 + rowGap - pairedTolerance;
+                if (std::abs(current.position().y - firstY) > pairedTolerance
+                    || current.position().x - previous.position().x < needed) {
+                    needsLayout = true;
+                    break;
+                }
+            }
+            continue;
+        }
+        std::stable_sort(members.begin(), members.end(), [&](const auto &a, const auto &b) {
+            const auto ra = rankOf(*a);
+            const auto rb = rankOf(*b);
+            if (ra != rb)
+                return ra < rb;
+            const auto &ia = a->sequenceIndex();
+            const auto &ib = b->sequenceIndex();
+            if (ia != ib)
+                return ia && (!ib || *ia < *ib);
+            return listPosition.value(a->id()) < listPosition.value(b->id());
+        });
+        assignSequenceIndices(members);
+        needsLayout = true;
+    }
+    if (needsLayout)
+        layoutArtboardRows();
+}
+
+void ArtboardRowOperations::moveArtboards(
+    const QList<QUuid> &ids, const std::set<int> &fromOffsets, int toOffset, const QString &inGroup)
+{
+    const auto count = int(ids.size());
+    if (ids.isEmpty() || toOffset < 0 || toOffset > count)
+        return;
+    if (std::any_of(
+            fromOffsets.begin(), fromOffsets.end(), [count](int offset) { return offset < 0 || offset >= count; }))
+        return;
+    const auto &all = m_viewModel.artboards();
+    const auto first = std::find_if(all.begin(), all.end(),
+        [&](const auto &artboard) { return !artboard->variation() && artboard->id() == ids.front(); });
+    if (first == all.end() || SelectionOperations::groupKey(**first) != inGroup)
+        return;
+
+    // The moved elements, in their order, go before the one that stood at the destination.
+    QList<QUuid> moved;
+    QList<QUuid> before;
+    QList<QUuid> after;
+    for (int i = 0; i < count; ++i) {
+        if (fromOffsets.count(i))
+            moved << ids[i];
+        else if (i < toOffset)
+            before << ids[i];
+        else
+            after << ids[i];
+    }
+    const QList<QUuid> order = before + moved + after;
+    if (const auto coordinator = m_viewModel.undoCoordinator())
+        coordinator->reorderArtboards(order, ids);
+    else
+        applyArtboardOrder(order);
+}
+
+void ArtboardRowOperations::syncLinkedPositions(const QUuid &artboardID, Float3 position)
+{
+    const auto source = m_viewModel.artboard(artboardID);
+    if (!source)
+        return;
+    VariantOperations variants(m_viewModel);
+    VXCanvasViewModel::ArtboardList linked;
+    if (source->variation()) {
+        const auto &parent = source->parentID();
+        if (!parent)
+            return;
+        if (auto base = m_viewModel.artboard(*parent))
+            linked.push_back(std::move(base));
+        for (auto &sibling : variants.variants(*parent)) {
+            if (sibling != source)
+                linked.push_back(std::move(sibling));
+        }
+    } else {
+        linked = variants.variants(artboardID);
+    }
+    if (m_viewModel.isPropagating(artboardID))
+        return;
+
+    QList<QUuid> linkedIDs;
+    for (const auto &artboard : linked) {
+        linkedIDs << artboard->id();
+        m_viewModel.insertPropagating(artboard->id());
+    }
+    const auto &engine = m_viewModel.engine();
+    for (const auto &artboard : linked) {
+        const Float3 current = artboard->position();
+        if (current.x != position.x || current.y != position.y || current.z != position.z)
+            artboard->setPosition(position);
+        if (engine)
+            engine->syncBoard(*artboard);
+        m_viewModel.artboardChangeSubject().send(artboard->id());
+    }
+    clearPropagating(linkedIDs);
+}
+
+void ArtboardRowOperations::clearPropagating(const QList<QUuid> &artboardIDs)
+{
+    for (const QUuid &id : artboardIDs)
+        m_viewModel.removePropagating(id);
+}

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "canvas/ArtboardOrderValue.h"
+#include "platform/SimdTypes.h"
 
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
+class VXArtboard;
 class VXCanvasViewModel;
 
 // The canvas rows of screenshot groups: numbering within a group, the row layout, the
-// order of a group's artboards and its restoration.
+// order of a group's artboards and its restoration, and the positions linked artboards share.
 class ArtboardRowOperations
 {
 public:
@@ -28,10 +32,24 @@ public:
     bool applyArtboardOrder(const QList<QUuid> &orderedIDs);
     void restoreArtboardOrder(const std::vector<ArtboardOrderValue> &values);
 
-    // Repairs the rows of paired size groups after opening.
-    void normalizeArtboardLayout();
+    // Numbers the group's base artboards 1...n (their variants follow), then lays out all rows.
+    void renumberGroup(const QString &groupKey);
+    // One row per screenshot group, top to bottom, each left-aligned at x = 0.
     void layoutArtboardRows();
+    // Repairs the numbering and placement of paired size groups after opening.
+    void normalizeArtboardLayout();
+
+    // The navigator's drag of rows within one group; through the undo coordinator when
+    // there is one. Requests that do not fit the list change nothing.
+    void moveArtboards(const QList<QUuid> &ids, const std::set<int> &fromOffsets, int toOffset, const QString &inGroup);
+    // Gives the artboards linked to this one (its variants, or a variant's base and
+    // siblings) the position.
+    void syncLinkedPositions(const QUuid &artboardID, Float3 position);
+    void clearPropagating(const QList<QUuid> &artboardIDs);
 
 private:
+    // The k-th artboard gets index k; one already there is skipped with its variants.
+    void assignSequenceIndices(const std::vector<std::shared_ptr<VXArtboard>> &ordered);
+
     VXCanvasViewModel &m_viewModel;
 };

@@ -27,6 +27,8 @@ struct CanvasServices {
     std::shared_ptr<TranslationSettingsProviding> translationSettings;
     // The template thumbnail queue. None: nothing to pause.
     std::shared_ptr<ThumbnailQueuePausing> thumbnailQueue;
+    // The system alert sound, for a command that could not be carried out. None: silent.
+    std::function<void()> beep;
 
     [[nodiscard]] static const CanvasServices &current();
     // Makes `services` current; returns the ones it replaces.

@@ -1,14 +1,25 @@
 #include "canvas/ScreenImageOperations.h"
 
+#include "canvas/CalloutCropTracker.h"
+#include "canvas/DeviceOperations.h"
 #include "canvas/LinkedScreenshotsAlert.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/CalloutScreenQuarterTurns.h"
 #include "model/devices/VXModelInstance.h"
+#include "platform/FileLocations.h"
+#include "platform/Scheduler.h"
 #include "platform/SteppedTask.h"
 #include "render/RenderEngineAPI.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent>
 
 namespace {
 const std::vector<VXScreenRole> bothDisplays { VXScreenRole::primary, VXScreenRole::cover };
@@ -34,24 +45,50 @@ bool ScreenImageOperations::completeScreenImport(
 void ScreenImageOperations::setScreenImage(
     const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID, VXScreenRole role)
 {
-    m_viewModel.removeScreenImportRequest(ScreenImportTarget { artboardID, modelID, role });
     const auto board = m_viewModel.artboard(artboardID);
     if (!board)
         return;
     const auto &models = board->models();
-    const auto model = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == modelID; });
-    if (model == models.end())
+    const auto found = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == modelID; });
+    if (found == models.end())
         return;
+    const auto model = *found;
+    m_viewModel.removeScreenImportRequest(ScreenImportTarget { artboardID, modelID, role });
+
+    std::optional<QUrl> image = url;
+    if (image && image->isLocalFile() && !QFileInfo::exists(image->toLocalFile())) {
+        m_viewModel.presentImageProcessingError(ImageProcessingError::invalidFile(
+            QStringLiteral("The selected image could not be loaded because the file is missing. Please re-import "
+                           "the image.")));
+        image.reset();
+    }
+    if (image == model->screenImageURL(role))
+        return;
+    if (role == VXScreenRole::primary && image && model->assetName() == QLatin1String("Generic"))
+        DeviceOperations(m_viewModel).fixDeviceForScreenImage(modelID, artboardID, *image);
     if (role == VXScreenRole::primary)
-        (*model)->setScreenImageURL(url);
+        model->setScreenImageURL(image);
     else
-        (*model)->setCoverScreenImageURL(url);
+        model->setCoverScreenImageURL(image);
+
+    // A replaced crop stays on disk: undo may bring back callouts that name it. The crops
+    // no open document names are removed at quit.
+    auto callouts = model->callouts();
+    if (!callouts.empty() && (image || role == VXScreenRole::cover)) {
+        for (auto &callout : callouts) {
+            if (callout.screenRole != role)
+                continue;
+            callout.imageURL = image ? CalloutCropTracker::writeCalloutImage(*image, callout.sourceRect) : std::nullopt;
+        }
+        model->setCallouts(callouts);
+    }
     if (const auto &engine = m_viewModel.engine()) {
-        if (url)
+        if (image)
             engine->reloadScreenImage(modelID, artboardID, role);
         else
             engine->invalidateScreenImage(modelID, artboardID, role);
     }
+    m_viewModel.artboardChangeSubject().send(artboardID);
 }
 
 std::vector<ScreenImageSnapshot> ScreenImageOperations::captureScreenImageSnapshots(
@@ -138,5 +175,190 @@ void ScreenImageOperations::finishLinkedFolderRefresh(
         QStringLiteral("Link Screenshots"), [weakCoordinator, before = std::move(before), after = std::move(after)] {
             if (auto undo = weakCoordinator.lock())
                 undo->linkScreenshots(before, after);
+        });
+}
+
+namespace {
+// The foldable device's cover display, in metres.
+constexpr double coverPlaneWidth = 0.07948724;
+constexpr double coverPlaneHeight = 0.11525083;
+
+// Delivers the future's value on the scheduler's thread.
+template <typename T>
+void whenReady(QFuture<T> future, const std::shared_ptr<Scheduler> &scheduler, std::function<void(T)> done)
+{
+    future.then([scheduler, done = std::move(done)](T value) mutable {
+        scheduler->runSoon([done = std::move(done), value = std::move(value)]() mutable { done(std::move(value)); });
+    });
+}
+
+// No answer when the first file cannot be read; unequal when only the second cannot.
+std::optional<bool> filesHaveSameContents(const QString &first, const QString &second)
+{
+    QFile a(first);
+    if (!a.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = a.readAll();
+    QFile b(second);
+    if (!b.open(QIODevice::ReadOnly))
+        return false;
+    return bytes == b.readAll();
+}
+
+struct ImportWatch {
+    std::weak_ptr<VXArtboard> artboard;
+    std::weak_ptr<VXModelInstance> device;
+    QString assetName;
+
+    // The same device object, with the same asset, still on the same artboard of the document.
+    [[nodiscard]] bool holds(const VXCanvasViewModel &viewModel) const
+    {
+        const auto board = artboard.lock();
+        const auto model = device.lock();
+        if (!board || !model || model->assetName() != assetName)
+            return false;
+        const auto &all = viewModel.artboards();
+        if (std::find(all.begin(), all.end(), board) == all.end())
+            return false;
+        const auto &models = board->models();
+        return std::find(models.begin(), models.end(), model) != models.end();
+    }
+};
+} // namespace
+
+void ScreenImageOperations::importImageFile(
+    const QUrl &source, qint64 maxPixelDimension, std::function<void(ImageImportProcessor::Result)> done)
+{
+    const QString folder = FileLocations::importedImages();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        done(ImageProcessingError::processingFailed(QStringLiteral("The imported images folder could not be made.")));
+        return;
+    }
+    const QString extension = QFileInfo(source.path()).suffix();
+    QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!extension.isEmpty())
+        name += QLatin1Char('.') + extension;
+    const QString destination = QDir(folder).filePath(name);
+    if (QFileInfo::exists(destination))
+        QFile::remove(destination);
+    // A folder, a device or a link to one is no image: only a regular file is copied.
+    const QFileInfo sourceInfo(source.toLocalFile());
+    if (!source.isLocalFile() || !sourceInfo.isFile() || !QFile::copy(source.toLocalFile(), destination)) {
+        done(ImageProcessingError::processingFailed(QStringLiteral("The file could not be copied.")));
+        return;
+    }
+    whenReady<ImageImportProcessor::Result>(
+        ImageImportProcessor::prepareImport(QUrl::fromLocalFile(destination), maxPixelDimension),
+        m_viewModel.services().scheduler, [destination, done = std::move(done)](ImageImportProcessor::Result result) {
+            if (std::holds_alternative<ImageProcessingError>(result))
+                QFile::remove(destination);
+            done(std::move(result));
+        });
+}
+
+void ScreenImageOperations::finishScreenImportRequest(const ScreenImportTarget &target, const QUuid &token)
+{
+    if (m_viewModel.screenImportRequests().value(target) == token)
+        m_viewModel.removeScreenImportRequest(target);
+}
+
+void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &modelID, const QUuid &artboardID,
+    VXScreenRole role, bool skipIfUnchanged, std::function<void(bool)> done)
+{
+    const auto finish = [done](bool applied) {
+        if (done)
+            done(applied);
+    };
+    const auto board = m_viewModel.artboard(artboardID);
+    std::shared_ptr<VXModelInstance> device;
+    if (board) {
+        for (const auto &model : board->models()) {
+            if (model->id() == modelID) {
+                device = model;
+                break;
+            }
+        }
+    }
+    if (!device || (role == VXScreenRole::cover && device->assetName() != QLatin1String("iPhoneDuo"))) {
+        finish(false);
+        return;
+    }
+    const ImportWatch watch { board, device, device->assetName() };
+    const ScreenImportTarget target { artboardID, modelID, role };
+    const QUuid token = beginScreenImport(target);
+    const auto self = m_viewModel.shared_from_this();
+    const auto current = [self, target, token, watch] {
+        return self->screenImportRequests().value(target) == token && watch.holds(*self);
+    };
+    const auto giveUp = [self, target, token, finish](const std::optional<QString> &dropFile, bool applied) {
+        if (dropFile)
+            QFile::remove(*dropFile);
+        ScreenImageOperations(*self).finishScreenImportRequest(target, token);
+        finish(applied);
+    };
+
+    // The last step: the duplicate check, then the setter.
+    auto apply = [self, target, token, watch, role, skipIfUnchanged, current, giveUp, finish](const QUrl &file) {
+        const auto model = watch.device.lock();
+        const auto shown = model ? model->screenImageURL(role) : std::nullopt;
+        if (!skipIfUnchanged || !shown || !shown->isLocalFile()) {
+            ScreenImageOperations(*self).setScreenImage(file, target.modelID, target.artboardID, role);
+            ScreenImageOperations(*self).finishScreenImportRequest(target, token);
+            finish(true);
+            return;
+        }
+        whenReady<std::optional<bool>>(
+            QtConcurrent::run(filesHaveSameContents, file.toLocalFile(), shown->toLocalFile()),
+            self->services().scheduler,
+            [self, target, token, watch, role, shown, file, current, giveUp, finish](std::optional<bool> same) {
+                const auto model = watch.device.lock();
+                if (!same || !current() || !model || model->screenImageURL(role) != shown) {
+                    giveUp(file.toLocalFile(), false);
+                    return;
+                }
+                if (*same) {
+                    giveUp(file.toLocalFile(), true);
+                    return;
+                }
+                ScreenImageOperations(*self).setScreenImage(file, target.modelID, target.artboardID, role);
+                ScreenImageOperations(*self).finishScreenImportRequest(target, token);
+                finish(true);
+            });
+    };
+
+    importImageFile(
+        source, screenImageMaxPixels, [self, watch, role, current, giveUp, apply](ImageImportProcessor::Result result) {
+            if (const auto *error = std::get_if<ImageProcessingError>(&result)) {
+                self->presentImageProcessingError(*error);
+                giveUp(std::nullopt, false);
+                return;
+            }
+            const QUrl file = std::get<QUrl>(result);
+            // A request overtaken here leaves its copy in the folder.
+            if (!current()) {
+                giveUp(std::nullopt, false);
+                return;
+            }
+            if (watch.assetName == QLatin1String("Generic")) {
+                apply(file);
+                return;
+            }
+            const auto model = watch.device.lock();
+            const Float2 plane = role == VXScreenRole::cover
+                ? Float2 { float(coverPlaneWidth), float(coverPlaneHeight) }
+                : model->effectiveOverlayConfig().size;
+            const bool oneQuarterTurn = calloutScreenQuarterTurns(model->rotationEuler()).quarterTurns == 1;
+            whenReady<ImageImportProcessor::Result>(
+                ImageImportProcessor::matchOrientation(file, plane.x, plane.y, oneQuarterTurn),
+                self->services().scheduler, [file, current, giveUp, apply](ImageImportProcessor::Result turned) {
+                    // A failed turn keeps the image as imported.
+                    const QUrl *turnedURL = std::get_if<QUrl>(&turned);
+                    const QUrl chosen = turnedURL ? *turnedURL : file;
+                    if (!current()) {
+                        giveUp(std::nullopt, false);
+                        return;
+                    }
+                    apply(chosen);
+                });
         });
 }

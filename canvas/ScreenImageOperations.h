@@ -2,11 +2,13 @@
 
 #include "canvas/ScreenImportTarget.h"
 #include "canvas/ScreenshotFolderBinding.h"
+#include "model/catalogs/ImageImportProcessor.h"
 #include "model/devices/VXScreenRole.h"
 
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,12 +27,30 @@ public:
     {
     }
 
+    // The longest side of a prepared screen image, in pixels.
+    static constexpr qint64 screenImageMaxPixels = 4096;
+
+    // Copies the file into the imported-images folder under a new name and prepares it
+    // (type, size, pixel size) off the main thread; `done` runs on the main thread with
+    // the file to use or the reason it was refused.
+    void importImageFile(
+        const QUrl &source, qint64 maxPixelDimension, std::function<void(ImageImportProcessor::Result)> done);
+    // Imports the file as one display's image, turned to the display's orientation;
+    // applied only while no newer request for that display came. `done` (may be empty)
+    // gets true when the display shows the image, set now or found identical.
+    void importScreenImage(const QUrl &source, const QUuid &modelID, const QUuid &artboardID, VXScreenRole role,
+        bool skipIfUnchanged, std::function<void(bool)> done = {});
+    // Releases the display's entry when it still holds this token.
+    void finishScreenImportRequest(const ScreenImportTarget &target, const QUuid &token);
+
     // Starts an import: its new token replaces any earlier one of the display.
     [[nodiscard]] QUuid beginScreenImport(const ScreenImportTarget &target);
     // Ends an import: applies the image only while the token is still the display's own,
     // and releases the token. True when the image was applied.
     bool completeScreenImport(const ScreenImportTarget &target, const QUuid &token, const std::optional<QUrl> &url);
-    // Sets or clears one display's image; drops a pending import of that display.
+    // Sets or clears one display's image; drops a pending import of that display. A
+    // missing file is reported and clears the display; the display's callout crops are
+    // made anew.
     void setScreenImage(
         const std::optional<QUrl> &url, const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);
     // Every display link, artboards in canvas order, devices in order, then the roles in order.

@@ -139,3 +139,42 @@ void SelectionOperations::editSource(const QUuid &variantID)
     if (const auto focus = m_viewModel.focusCallback())
         focus(baseID);
 }
+
+void SelectionOperations::selectArtboards(const QList<QUuid> &ids, bool focusLast)
+{
+    std::optional<QString> language;
+    if (const auto &manager = m_viewModel.languageManager())
+        language = manager->activeLanguage();
+    QList<QUuid> resolved;
+    for (const QUuid &id : ids) {
+        QUuid chosen = id;
+        if (language) {
+            for (const auto &artboard : m_viewModel.artboards()) {
+                const auto &variation = artboard->variation();
+                if (artboard->parentID() == id && variation && variation->kind == VXVariationKind::language
+                    && variation->code == *language) {
+                    chosen = artboard->id();
+                    break;
+                }
+            }
+        }
+        resolved << chosen;
+    }
+    QSet<VXSelection> selection;
+    for (const QUuid &id : std::as_const(resolved))
+        selection.insert(VXSelection::artboard(id));
+    setSelection(selection);
+    if (!focusLast) {
+        m_viewModel.addCameraPreservingArtboardIDs(QSet<QUuid>(ids.begin(), ids.end()));
+        return;
+    }
+    if (resolved.isEmpty())
+        return;
+    const QUuid last = resolved.last();
+    m_viewModel.runLater(selectionFocusDelay, [last](VXCanvasViewModel &viewModel) {
+        if (!SelectionOperations(viewModel).selectedArtboardIDs().contains(last))
+            return;
+        if (const auto &focus = viewModel.focusCallback())
+            focus(last);
+    });
+}

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,11 @@ public:
     // else the current one. Stores the set only when it differs, then drops an active
     // text block that no selected artboard has.
     void setSelection(const QSet<VXSelection> &requested);
+    // Selects the artboards, each shown in the active language layer. With focusLast the
+    // canvas flies to the last one a moment later, if it is still selected; without, the
+    // artboards' arrival must not move the camera.
+    void selectArtboards(const QList<QUuid> &ids, bool focusLast);
+    static constexpr std::chrono::milliseconds selectionFocusDelay { 350 };
     // Clears the active text block when no selected artboard has it.
     void syncActiveTextBlock();
     // The one selected artboard; none for zero or several.

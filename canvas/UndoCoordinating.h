@@ -8,7 +8,12 @@
 #include <optional>
 #include <vector>
 
+class QMimeData;
+struct ImageRef;
+struct VXImageBlock;
+struct DynamicBackgroundState;
 class VXArtboard;
+class VXModelInstance;
 struct ScreenImageSnapshot;
 
 // The window's undo front end, as the canvas view model records its edits through it:
@@ -18,6 +23,8 @@ class UndoCoordinating
 public:
     virtual ~UndoCoordinating() = default;
 
+    // Ends the open undo group, so that the next step stands on its own.
+    virtual void breakUndoGroup() = 0;
     // One step under the action name; the handler undoes it and registers its own inverse.
     virtual void registerUndoStep(const QString &actionName, std::function<void()> undo) = 0;
     // "Add Screenshot"; the new artboard, or none when nothing was added.
@@ -26,10 +33,37 @@ public:
         = 0;
     // "Add Device".
     virtual void addDevice(const QString &assetName, const QUuid &artboardID) = 0;
+    // Inserts a copy of the device into the artboard as one step under the action name;
+    // the removal is its undo. With selectDevice the new device becomes the active one.
+    virtual void insertDevice(
+        const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice)
+        = 0;
     // "Duplicate": the artboards with their language variants.
     virtual void duplicateArtboards(const QList<QUuid> &artboardIDs) = 0;
     // Each base artboard with its variants; a localization variant is refused with a toast.
     virtual void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName) = 0;
+    // "Reorder Screenshots": applies the order; undo restores the previous one.
+    virtual void reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder) = 0;
+    // Device steps of the Edit menu. The pasteboard holds "app.glimmet.device.v1".
+    // copyDevice is no undo step: false when the pasteboard was not written.
+    virtual void pasteDevice(const QMimeData &pasteboard, const QUuid &artboardID) = 0;
+    virtual bool copyDevice(const QUuid &modelID, const QUuid &artboardID, QMimeData &pasteboard) = 0;
+    virtual void deleteDevice(const QUuid &modelID, const QUuid &artboardID) = 0;
+    virtual void duplicateDevice(const QUuid &modelID, const QUuid &artboardID) = 0;
+    // Image and shape blocks. insertImageBlock only inserts; undoImageBlockInsertion
+    // removes the block again and registers its re-insertion under the action name.
+    virtual void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID) = 0;
+    virtual void undoImageBlockInsertion(
+        const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName)
+        = 0;
+    virtual void deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName) = 0;
+    virtual void replaceImage(
+        const QUuid &blockID, const QUuid &artboardID, const ImageRef &ref, const QString &actionName)
+        = 0;
+    // Puts the backgrounds back and registers the inverse under the same action name.
+    virtual void restoreDynamicBackgroundStates(
+        const std::vector<DynamicBackgroundState> &states, const QString &actionName)
+        = 0;
     // Sets every listed screen; "Link Screenshots" is registered only when the lists differ.
     virtual void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore)

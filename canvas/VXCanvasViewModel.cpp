@@ -61,6 +61,7 @@ struct VXCanvasViewModel::Private {
     QHash<QUuid, std::shared_ptr<SteppedTask>> translationEnqueueTasks;
     QHash<ScreenImportTarget, QUuid> screenImportRequests;
     std::map<QUuid, Cancellable> pendingFolderRefreshes;
+    std::map<QUuid, Cancellable> deferredWork;
 
     mutable ObservationRegistrar registrar;
 
@@ -549,6 +550,22 @@ void VXCanvasViewModel::removePendingFolderRefresh(const QUuid &key)
     d->pendingFolderRefreshes.erase(key);
 }
 
+void VXCanvasViewModel::runLater(std::chrono::milliseconds delay, std::function<void(VXCanvasViewModel &)> work)
+{
+    const QUuid key = QUuid::createUuid();
+    const std::weak_ptr<VXCanvasViewModel> weak = weak_from_this();
+    d->deferredWork.insert_or_assign(key, d->services.scheduler->schedule(delay, [weak, key, work = std::move(work)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // The handle owns this closure: copy what is needed before erasing it.
+        const QUuid ownKey = key;
+        const auto run = work;
+        self->d->deferredWork.erase(ownKey);
+        run(*self);
+    }));
+}
+
 QList<QUuid> VXCanvasViewModel::propagationSubscriptionIDs() const
 {
     QList<QUuid> ids;
@@ -726,6 +743,7 @@ void VXCanvasViewModel::tearDown()
         task->reset();
     }
     d->cancelTranslationEnqueueTasks();
+    d->deferredWork.clear();
     d->propagationCancellables.clear();
     releaseThumbnailQueue();
     d->focusCallback = {};

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -216,6 +217,10 @@ public:
     // is still here when the view model goes never runs.
     void addPendingFolderRefresh(const QUuid &key, Cancellable start);
     void removePendingFolderRefresh(const QUuid &key);
+
+    // Runs the work on the main thread after the delay, while this view model lives; it
+    // keeps no strong hold on it meanwhile.
+    void runLater(std::chrono::milliseconds delay, std::function<void(VXCanvasViewModel &)> work);
 
     // Variant-propagation subscriptions per base artboard, and the bases being copied now.
     [[nodiscard]] QList<QUuid> propagationSubscriptionIDs() const;

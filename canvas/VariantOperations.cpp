@@ -1,5 +1,6 @@
 #include "canvas/VariantOperations.h"
 
+#include "canvas/ArtboardRowOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 
@@ -16,8 +17,29 @@ void VariantOperations::startVariantPropagation()
     for (const auto &artboard : artboards) {
         if (artboard->variation() || m_viewModel.hasPropagationSubscriptions(artboard->id()))
             continue;
-        m_viewModel.setPropagationSubscriptions(artboard->id(), subscribeVariantPropagation(artboard));
+        m_viewModel.setPropagationSubscriptions(artboard->id(), makePropagationSubscriptions(artboard));
     }
+}
+
+void VariantOperations::subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base)
+{
+    m_viewModel.setPropagationSubscriptions(base->id(), makePropagationSubscriptions(base));
+}
+
+std::vector<std::shared_ptr<VXArtboard>> VariantOperations::variants(const QUuid &baseID) const
+{
+    std::vector<std::shared_ptr<VXArtboard>> found;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (artboard->parentID() == baseID)
+            found.push_back(artboard);
+    }
+    return found;
+}
+
+void VariantOperations::syncVariantPositions(const QUuid &baseID)
+{
+    if (const auto base = m_viewModel.artboard(baseID))
+        ArtboardRowOperations(m_viewModel).syncLinkedPositions(baseID, base->position());
 }
 
 void VariantOperations::cancelPropagation(const QUuid &artboardID)
@@ -27,8 +49,10 @@ void VariantOperations::cancelPropagation(const QUuid &artboardID)
 }
 
 // The copy of base edits into variants comes with the style copy; until then a base
-// artboard's entry holds no subscription.
-std::vector<Cancellable> VariantOperations::subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &)
+// artboard's entry holds no subscription and an immediate copy does nothing.
+std::vector<Cancellable> VariantOperations::makePropagationSubscriptions(const std::shared_ptr<VXArtboard> &)
 {
     return {};
 }
+
+void VariantOperations::propagateToVariants(const QUuid &) { }

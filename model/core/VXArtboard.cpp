@@ -589,6 +589,24 @@ void VXArtboard::setImageBlockValue(double value, double VXImageBlock::*property
     m_registrar.withMutation("imageBlocks", [&] { (*it).*property = value; });
 }
 
+void VXArtboard::updateImageBlockRef(QUuid blockID, ImageRef ref)
+{
+    m_registrar.access("imageBlocks");
+    const auto it = findBlock(m_imageBlocks, blockID);
+    if (it == m_imageBlocks.end())
+        return;
+    m_registrar.withMutation("imageBlocks", [&] { it->ref = std::move(ref); });
+}
+
+void VXArtboard::updateImageBlockRole(QUuid blockID, QString role)
+{
+    m_registrar.access("imageBlocks");
+    const auto it = findBlock(m_imageBlocks, blockID);
+    if (it == m_imageBlocks.end())
+        return;
+    m_registrar.withMutation("imageBlocks", [&] { it->role = std::move(role); });
+}
+
 QString VXArtboard::nextTextBlockRole() const
 {
     return firstFreeNumberedRole(textBlocks(), QStringLiteral("Text"));

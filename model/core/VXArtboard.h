@@ -135,6 +135,9 @@ public:
     void setTranslationPhrase(std::optional<QString> phrase, QUuid blockID);
     // Writes one number of an image block (&VXImageBlock::xPct, ...), clamped to its range.
     void setImageBlockValue(double value, double VXImageBlock::*property, QUuid blockID);
+    // The block's reference or name; observers of imageBlocks hear it even when equal.
+    void updateImageBlockRef(QUuid blockID, ImageRef ref);
+    void updateImageBlockRole(QUuid blockID, QString role);
 
     [[nodiscard]] QString nextTextBlockRole() const;
     [[nodiscard]] QString nextImageBlockRole() const;

@@ -18,6 +18,7 @@ class RecordingCoordinator final : public UndoCoordinating
 public:
     QStringList calls;
 
+    void breakUndoGroup() override { }
     void registerUndoStep(const QString &, std::function<void()>) override { }
     std::shared_ptr<VXArtboard> addArtboard(
         const std::optional<QString> &, const std::optional<QString> &, const std::optional<QUuid> &) override
@@ -35,6 +36,17 @@ public:
     }
     void linkScreenshots(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &) override {
     }
+    void reorderArtboards(const QList<QUuid> &, const QList<QUuid> &) override { }
+    void insertDevice(const VXModelInstance &, const QUuid &, const QString &, bool) override { }
+    void insertImageBlock(const VXImageBlock &, qint64, const QUuid &) override { }
+    void undoImageBlockInsertion(const VXImageBlock &, qint64, const QUuid &, const QString &) override { }
+    void deleteImageBlock(const QUuid &, const QUuid &, const QString &) override { }
+    void replaceImage(const QUuid &, const QUuid &, const ImageRef &, const QString &) override { }
+    void restoreDynamicBackgroundStates(const std::vector<DynamicBackgroundState> &, const QString &) override { }
+    void pasteDevice(const QMimeData &, const QUuid &) override { }
+    bool copyDevice(const QUuid &, const QUuid &, QMimeData &) override { return false; }
+    void deleteDevice(const QUuid &, const QUuid &) override { }
+    void duplicateDevice(const QUuid &, const QUuid &) override { }
 };
 
 // A window's view model with two artboards, one selected, and canvas actions that log.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "canvas/DynamicBackgroundState.h"
 #include "canvas/UndoCoordinating.h"
+#include "model/core/ImageRef.h"
+#include "model/core/VXImageBlock.h"
+#include "model/devices/VXModelInstance.h"
 
 #include <QStringList>
 
@@ -8,6 +12,7 @@
 class FakeUndoCoordinator final : public UndoCoordinating
 {
 public:
+    void breakUndoGroup() override { calls << QStringLiteral("breakUndoGroup"); }
     void registerUndoStep(const QString &actionName, std::function<void()> undo) override
     {
         calls << QStringLiteral("registerUndoStep ") + actionName;
@@ -23,6 +28,33 @@ public:
     {
         calls << QStringLiteral("addDevice %1 %2").arg(assetName, artboardID.toString(QUuid::WithoutBraces));
     }
+    void insertDevice(const VXModelInstance &device, const QUuid &, const QString &actionName, bool) override
+    {
+        calls << QStringLiteral("insertDevice %1 %2").arg(device.assetName(), actionName);
+    }
+    void restoreDynamicBackgroundStates(
+        const std::vector<DynamicBackgroundState> &states, const QString &actionName) override
+    {
+        calls << QStringLiteral("restoreDynamicBackgroundStates ") + actionName;
+        if (onRestoreBackgrounds)
+            onRestoreBackgrounds(states);
+    }
+    void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &) override
+    {
+        calls << QStringLiteral("insertImageBlock %1 %2").arg(block.role).arg(index);
+    }
+    void undoImageBlockInsertion(const VXImageBlock &block, qint64, const QUuid &, const QString &actionName) override
+    {
+        calls << QStringLiteral("undoImageBlockInsertion %1 %2").arg(block.role, actionName);
+    }
+    void deleteImageBlock(const QUuid &, const QUuid &, const QString &actionName) override
+    {
+        calls << QStringLiteral("deleteImageBlock ") + actionName;
+    }
+    void replaceImage(const QUuid &, const QUuid &, const ImageRef &, const QString &actionName) override
+    {
+        calls << QStringLiteral("replaceImage ") + actionName;
+    }
     void duplicateArtboards(const QList<QUuid> &artboardIDs) override
     {
         calls << QStringLiteral("duplicateArtboards %1").arg(artboardIDs.size());
@@ -30,6 +62,28 @@ public:
     void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName) override
     {
         calls << QStringLiteral("deleteArtboards %1 %2").arg(artboardIDs.size()).arg(actionName);
+    }
+    void reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder) override
+    {
+        calls << QStringLiteral("reorderArtboards");
+        reorders.push_back({ order, previousOrder });
+    }
+    void pasteDevice(const QMimeData &, const QUuid &artboardID) override
+    {
+        calls << QStringLiteral("pasteDevice ") + artboardID.toString(QUuid::WithoutBraces);
+    }
+    bool copyDevice(const QUuid &modelID, const QUuid &, QMimeData &) override
+    {
+        calls << QStringLiteral("copyDevice ") + modelID.toString(QUuid::WithoutBraces);
+        return copySucceeds;
+    }
+    void deleteDevice(const QUuid &modelID, const QUuid &) override
+    {
+        calls << QStringLiteral("deleteDevice ") + modelID.toString(QUuid::WithoutBraces);
+    }
+    void duplicateDevice(const QUuid &modelID, const QUuid &) override
+    {
+        calls << QStringLiteral("duplicateDevice ") + modelID.toString(QUuid::WithoutBraces);
     }
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override
@@ -41,6 +95,9 @@ public:
 
     QStringList calls;
     std::vector<std::function<void()>> undoSteps;
+    std::vector<std::pair<QList<QUuid>, QList<QUuid>>> reorders;
+    bool copySucceeds = true;
+    std::function<void(const std::vector<DynamicBackgroundState> &)> onRestoreBackgrounds;
     std::shared_ptr<VXArtboard> addArtboardResult;
     std::function<void(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &)>
         onLinkScreenshots;

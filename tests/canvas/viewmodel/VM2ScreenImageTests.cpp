@@ -6,10 +6,21 @@
 #include "canvas/ScreenshotFolderScanning.h"
 #include "tests/support/ScopedServices.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 namespace {
+// A real (empty) file: the setter refuses a screen image whose file is missing.
 QUrl file(const char *name)
 {
-    return QUrl::fromLocalFile(QStringLiteral("/shots/") + QLatin1String(name));
+    static QTemporaryDir shots;
+    const QString path = shots.filePath(QLatin1String(name));
+    if (!QFileInfo::exists(path)) {
+        QFile created(path);
+        created.open(QIODevice::WriteOnly);
+    }
+    return QUrl::fromLocalFile(path);
 }
 
 // A folder matcher whose scan a test scripts: what it sets on the view model, what it

@@ -1,0 +1,249 @@
+#include "canvas/ImageBlockOperations.h"
+
+#include "canvas/CanvasContextAction.h"
+#include "canvas/ScreenImageOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/UndoCoordinating.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
+#include "render/OverlayTextureFactory.h"
+#include "render/RenderEngineAPI.h"
+
+#include <QCollator>
+#include <algorithm>
+
+namespace {
+std::optional<VXImageBlock> findBlock(const VXArtboard &artboard, const QUuid &blockID)
+{
+    for (const auto &block : artboard.imageBlocks()) {
+        if (block.id == blockID)
+            return block;
+    }
+    return std::nullopt;
+}
+
+bool isShape(const VXImageBlock &block)
+{
+    return block.isShape();
+}
+
+// A copy in the same place, built with the clamps of a new block.
+VXImageBlock copiedBlock(const VXImageBlock &source, QString role, qint64 index)
+{
+    VXImageBlock block;
+    block.role = std::move(role);
+    block.index = index;
+    block.ref = source.ref;
+    block.xPct = std::clamp(source.xPct, -100.0, 200.0);
+    block.yPct = std::clamp(source.yPct, -100.0, 200.0);
+    block.scalePct = std::clamp(source.scalePct, 0.1, 200.0);
+    block.opacity = std::clamp(source.opacity, 0.0, 100.0);
+    block.rotationDeg = std::clamp(source.rotationDeg, 0.0, 360.0);
+    block.shape = source.shape;
+    return block;
+}
+
+CanvasContextAction entry(CanvasActionType type, QString title, QString symbol, std::function<void()> perform)
+{
+    CanvasContextAction action;
+    action.type = type;
+    action.title = std::move(title);
+    action.systemImage = std::move(symbol);
+    action.perform = std::move(perform);
+    return action;
+}
+
+// Registers an insertion whose undo removes the block and whose redo puts it back.
+void registerInsertion(const std::shared_ptr<UndoCoordinating> &coordinator, const VXImageBlock &block, qint64 index,
+    const QUuid &artboardID, const QString &actionName)
+{
+    coordinator->insertImageBlock(block, index, artboardID);
+    const std::weak_ptr<UndoCoordinating> weak = coordinator;
+    coordinator->registerUndoStep(actionName, [weak, block, index, artboardID, actionName] {
+        if (const auto undo = weak.lock())
+            undo->undoImageBlockInsertion(block, index, artboardID, actionName);
+    });
+}
+} // namespace
+
+void ImageBlockOperations::syncAndAnnounce(const VXArtboard &artboard)
+{
+    if (const auto &engine = m_viewModel.engine())
+        engine->syncBoard(artboard);
+    if (!artboard.variation())
+        m_viewModel.artboardChangeSubject().send(artboard.id());
+}
+
+std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
+    const QUuid &blockID, const QUuid &artboardID) const
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    if (!block)
+        return {};
+    const bool shape = isShape(*block);
+    const QString noun = shape ? QStringLiteral("Shape") : QStringLiteral("Image");
+    const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
+    std::vector<CanvasContextAction> actions;
+    if (!shape) {
+        actions.push_back(entry(CanvasActionType::replaceImage, QStringLiteral("Replace Image…"),
+            QStringLiteral("rectangle.2.swap"), [] {}));
+    }
+    actions.push_back(
+        entry(CanvasActionType::duplicate, QStringLiteral("Duplicate"), QStringLiteral("doc.on.doc"), [=] {
+            if (const auto self = weak.lock())
+                ImageBlockOperations(*self).duplicateImageBlock(blockID, artboardID);
+        }));
+
+    // Rows of copy targets, one per screenshot group, in the order the targets come.
+    QStringList rowKeys;
+    QHash<QString, std::vector<std::shared_ptr<VXArtboard>>> rows;
+    for (const auto &target : imageBlockCopyTargets(artboardID)) {
+        const QString key = SelectionOperations::groupKey(*target);
+        if (!rows.contains(key))
+            rowKeys << key;
+        rows[key].push_back(target);
+    }
+    if (!rowKeys.isEmpty()) {
+        std::vector<CanvasContextAction> targets;
+        for (const QString &key : std::as_const(rowKeys)) {
+            const auto row = rows.value(key);
+            const auto &first = row.front();
+            const QString rowTitle = AssetPurpose::familyTitle(AssetPurpose::familyKey(
+                first->sizePresetID(), AssetPurpose::effective(first->sizePresetID(), first->assetPurpose())));
+            for (const auto &target : row) {
+                const QString title = rowKeys.size() == 1 ? target->displayTitle()
+                                                          : rowTitle + QStringLiteral(": ") + target->displayTitle();
+                const QUuid targetID = target->id();
+                targets.push_back(entry(CanvasActionType::generic, title, QStringLiteral("doc.on.doc"), [=] {
+                    if (const auto self = weak.lock())
+                        ImageBlockOperations(*self).copyImageBlock(blockID, artboardID, targetID);
+                }));
+            }
+        }
+        auto copy = entry(CanvasActionType::generic, QStringLiteral("Copy %1 to").arg(noun),
+            QStringLiteral("rectangle.on.rectangle"), [] {});
+        copy.submenu = std::move(targets);
+        actions.push_back(std::move(copy));
+    }
+
+    auto remove
+        = entry(CanvasActionType::deleteAction, QStringLiteral("Delete %1").arg(noun), QStringLiteral("trash"), [=] {
+              if (const auto self = weak.lock())
+                  ImageBlockOperations(*self).deleteImageBlock(blockID, artboardID);
+          });
+    remove.role = CanvasContextAction::Role::destructive;
+    if (SelectionOperations(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
+        && m_viewModel.activeImageBlockID() == blockID)
+        remove.shortcut = VXShortcutCatalog::deleteSelection;
+    actions.push_back(std::move(remove));
+    return actions;
+}
+
+std::optional<QUuid> ImageBlockOperations::duplicateImageBlock(const QUuid &blockID, const QUuid &artboardID)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    if (!block)
+        return std::nullopt;
+    const auto recipe = block->shapeRecipe();
+    QString role = artboard->nextImageBlockRole();
+    QString noun = QStringLiteral("Image");
+    if (recipe && recipe->kindRaw == QLatin1String("rectangle")) {
+        role = artboard->nextShapeRole(VXShapeKind::rectangle);
+        noun = QStringLiteral("Shape");
+    } else if (recipe && recipe->kindRaw == QLatin1String("ellipse")) {
+        role = artboard->nextShapeRole(VXShapeKind::ellipse);
+        noun = QStringLiteral("Shape");
+    }
+    const auto index = qint64(artboard->imageBlocks().size());
+    const VXImageBlock copy = copiedBlock(*block, role, index);
+    if (const auto coordinator = m_viewModel.undoCoordinator()) {
+        registerInsertion(coordinator, copy, index, artboardID, QStringLiteral("Duplicate %1").arg(noun));
+    } else {
+        artboard->appendImageBlock(copy);
+        syncAndAnnounce(*artboard);
+    }
+    m_viewModel.setActiveImageBlockID(copy.id);
+    return copy.id;
+}
+
+void ImageBlockOperations::copyImageBlock(
+    const QUuid &blockID, const QUuid &sourceArtboardID, const QUuid &targetArtboardID)
+{
+    const auto source = m_viewModel.artboard(sourceArtboardID);
+    const auto block = source ? findBlock(*source, blockID) : std::nullopt;
+    const auto target = m_viewModel.artboard(targetArtboardID);
+    if (!block || !target)
+        return;
+    const auto index = qint64(target->imageBlocks().size());
+    const VXImageBlock copy = copiedBlock(*block, block->role, index);
+    if (const auto coordinator = m_viewModel.undoCoordinator()) {
+        registerInsertion(coordinator, copy, index, targetArtboardID,
+            isShape(*block) ? QStringLiteral("Copy Shape") : QStringLiteral("Copy Image"));
+        return;
+    }
+    target->appendImageBlock(copy);
+    syncAndAnnounce(*target);
+}
+
+void ImageBlockOperations::deleteImageBlock(const QUuid &blockID, const QUuid &artboardID)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const QString noun = block && isShape(*block) ? QStringLiteral("Shape") : QStringLiteral("Image");
+    if (const auto coordinator = m_viewModel.undoCoordinator()) {
+        coordinator->deleteImageBlock(blockID, artboardID, QStringLiteral("Delete %1").arg(noun));
+    } else if (block) {
+        artboard->removeImageBlock(blockID);
+        syncAndAnnounce(*artboard);
+    }
+    if (m_viewModel.activeImageBlockID() == blockID)
+        m_viewModel.setActiveImageBlockID(std::nullopt);
+}
+
+void ImageBlockOperations::replaceImageBlockImage(const QUuid &blockID, const QUuid &artboardID, const QUrl &url)
+{
+    const auto self = m_viewModel.shared_from_this();
+    ScreenImageOperations(m_viewModel)
+        .importImageFile(url, imageMaxPixels, [self, blockID, artboardID](ImageImportProcessor::Result result) {
+            if (const auto *error = std::get_if<ImageProcessingError>(&result)) {
+                self->presentImageProcessingError(*error);
+                return;
+            }
+            OverlayTextureFactory::shared().clearImageCache();
+            const auto artboard = self->artboard(artboardID);
+            if (!artboard || !findBlock(*artboard, blockID))
+                return;
+            const ImageRef ref = ImageRef::fromUrl(std::get<QUrl>(result));
+            if (const auto coordinator = self->undoCoordinator()) {
+                coordinator->replaceImage(blockID, artboardID, ref, QStringLiteral("Replace Image"));
+                return;
+            }
+            artboard->updateImageBlockRef(blockID, ref);
+            ImageBlockOperations(*self).syncAndAnnounce(*artboard);
+        });
+}
+
+std::vector<std::shared_ptr<VXArtboard>> ImageBlockOperations::imageBlockCopyTargets(
+    const std::optional<QUuid> &leaveOut) const
+{
+    std::vector<std::shared_ptr<VXArtboard>> targets;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (!artboard->variation() && artboard->id() != leaveOut)
+            targets.push_back(artboard);
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::stable_sort(targets.begin(), targets.end(), [&](const auto &a, const auto &b) {
+        const auto &ia = a->sequenceIndex();
+        const auto &ib = b->sequenceIndex();
+        if (ia && ib)
+            return *ia < *ib;
+        if (ia || ib)
+            return ia.has_value();
+        return collator.compare(a->displayTitle(), b->displayTitle()) < 0;
+    });
+    return targets;
+}

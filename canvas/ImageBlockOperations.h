@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class VXArtboard;
+class VXCanvasViewModel;
+struct CanvasContextAction;
+
+// One image or shape block of an artboard: its context menu, duplicating it, copying it
+// to another artboard, deleting it and giving it a new picture. Through the undo
+// coordinator when there is one, else straight on the artboard.
+class ImageBlockOperations
+{
+public:
+    explicit ImageBlockOperations(VXCanvasViewModel &viewModel)
+        : m_viewModel(viewModel)
+    {
+    }
+
+    static constexpr qint64 imageMaxPixels = 4096;
+
+    // Empty when the artboard or block is missing.
+    [[nodiscard]] std::vector<CanvasContextAction> contextMenuActions(
+        const QUuid &blockID, const QUuid &artboardID) const;
+    // The copy's id, made the active block; none when the artboard or block is missing.
+    std::optional<QUuid> duplicateImageBlock(const QUuid &blockID, const QUuid &artboardID);
+    void copyImageBlock(const QUuid &blockID, const QUuid &sourceArtboardID, const QUuid &targetArtboardID);
+    void deleteImageBlock(const QUuid &blockID, const QUuid &artboardID);
+    // Imports the file, then points the block at it; a failed import is reported.
+    void replaceImageBlockImage(const QUuid &blockID, const QUuid &artboardID, const QUrl &url);
+    // Base artboards other than the one left out: numbered ones by number, then by title.
+    [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> imageBlockCopyTargets(
+        const std::optional<QUuid> &leaveOut) const;
+
+private:
+    // The epilogue of a direct edit; a variant's change is not announced.
+    void syncAndAnnounce(const VXArtboard &artboard);
+
+    VXCanvasViewModel &m_viewModel;
+};

@@ -1,0 +1,124 @@
+#include "canvas/SelectedArtboardOperations.h"
+
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/SceneUnits.h"
+#include "model/core/VXArtboard.h"
+#include "model/templates/ScreenshotStarter.h"
+#include "render/RenderEngineAPI.h"
+
+#include <QStringList>
+#include <cmath>
+#include <numbers>
+
+namespace {
+std::pair<qint64, qint64> pixelSizeOf(const VXArtboard &artboard)
+{
+    return { pixelsFromSceneUnits(artboard.size().x), pixelsFromSceneUnits(artboard.size().y) };
+}
+} // namespace
+
+void SelectedArtboardOperations::updateSelectedArtboards(const std::function<void(VXArtboard &)> &edit)
+{
+    const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    if (ids.isEmpty())
+        return;
+    QStringList groups;
+    bool sizeChanged = false;
+    for (const QUuid &id : ids) {
+        const auto artboard = m_viewModel.artboard(id);
+        if (!artboard)
+            continue;
+        const QString groupBefore = SelectionOperations::groupKey(*artboard);
+        const auto sizeBefore = pixelSizeOf(*artboard);
+        edit(*artboard);
+        const QString groupAfter = SelectionOperations::groupKey(*artboard);
+        if (groupBefore != groupAfter) {
+            for (const QString &key : { groupBefore, groupAfter }) {
+                if (!groups.contains(key))
+                    groups << key;
+            }
+        }
+        sizeChanged = sizeChanged || pixelSizeOf(*artboard) != sizeBefore;
+        if (const auto &engine = m_viewModel.engine())
+            engine->syncBoard(*artboard);
+        m_viewModel.artboardChangeSubject().send(id);
+    }
+    ArtboardRowOperations rows(m_viewModel);
+    for (const QString &key : std::as_const(groups))
+        rows.renumberGroup(key);
+    if (sizeChanged)
+        rows.layoutArtboardRows();
+}
+
+void SelectedArtboardOperations::regenerateSelectedTextBlocks()
+{
+    updateSelectedArtboards([](VXArtboard &artboard) {
+        if (artboard.textBlocks().empty())
+            artboard.setTextBlocks(ScreenshotStarter::makeTextBlocks(artboard));
+    });
+}
+
+void SelectedArtboardOperations::setSelectedBackgroundGradient(const Color &top, const Color &bottom)
+{
+    updateSelectedArtboards([&](VXArtboard &artboard) {
+        artboard.setBackgroundStyle(VXArtboardBackgroundStyle::linearGradient(top, bottom));
+    });
+}
+
+void SelectedArtboardOperations::setSelectedBackgroundColor(const Color &color)
+{
+    updateSelectedArtboards(
+        [&](VXArtboard &artboard) { artboard.setBackgroundStyle(VXArtboardBackgroundStyle::color(color)); });
+}
+
+void SelectedArtboardOperations::setSelectedBackgroundColor(const QString &hex)
+{
+    setSelectedBackgroundColor(Color::fromHex(hex).value_or(Color::white()));
+}
+
+void SelectedArtboardOperations::setCameraProjection(VXCameraProjection projection)
+{
+    updateSelectedArtboards([&](VXArtboard &artboard) {
+        if (projection == VXCameraProjection::orthographic) {
+            const float halfAngle = artboard.perspectiveFOVDeg() * std::numbers::pi_v<float> / 180 / 2;
+            artboard.setOrthoHeight(0.6f * std::tan(halfAngle));
+        }
+        artboard.setCameraProjection(projection);
+    });
+}
+
+void SelectedArtboardOperations::setPixelSize(std::optional<qint64> width, std::optional<qint64> height)
+{
+    updateSelectedArtboards([&](VXArtboard &artboard) {
+        const auto [currentWidth, currentHeight] = pixelSizeOf(artboard);
+        artboard.setPixelSize(width.value_or(currentWidth), height.value_or(currentHeight));
+    });
+}
+
+void SelectedArtboardOperations::setSpanDevicesEnabled(bool enabled)
+{
+    updateSelectedArtboards([&](VXArtboard &artboard) { artboard.setSpanDevicesEnabled(enabled); });
+}
+
+void SelectedArtboardOperations::setShadowEnabled(bool enabled)
+{
+    updateSelectedArtboards([&](VXArtboard &artboard) {
+        if (auto style = artboard.shadowStyle()) {
+            style->enabled = enabled;
+            artboard.setShadowStyle(style);
+        } else if (enabled) {
+            artboard.setShadowStyle(VXShadowStyle::defaultStyle());
+        }
+    });
+}
+
+void SelectedArtboardOperations::updateShadowStyle(const std::function<void(VXShadowStyle &)> &edit)
+{
+    updateSelectedArtboards([&](VXArtboard &artboard) {
+        VXShadowStyle style = artboard.shadowStyle().value_or(VXShadowStyle::defaultStyle());
+        edit(style);
+        artboard.setShadowStyle(style);
+    });
+}

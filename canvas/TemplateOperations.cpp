@@ -1,0 +1,63 @@
+#include "canvas/TemplateOperations.h"
+
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/TemplateFormatMismatch.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
+#include "model/templates/VXTemplate.h"
+#include "render/RenderEngineAPI.h"
+
+bool TemplateOperations::templateFits(const VXTemplate &templ, const VXArtboard &artboard)
+{
+    const QStringList presetIDs = templ.sizePresetIDs.value_or(QStringList {});
+    const std::optional<QString> firstPreset
+        = presetIDs.isEmpty() ? std::nullopt : std::optional<QString>(presetIDs.front());
+    if (AssetPurpose::effective(firstPreset, templ.assetPurpose)
+        != AssetPurpose::effective(artboard.sizePresetID(), artboard.assetPurpose()))
+        return false;
+    return presetIDs.isEmpty() || (artboard.sizePresetID() && presetIDs.contains(*artboard.sizePresetID()));
+}
+
+void TemplateOperations::applyTemplate(const VXTemplate &templ)
+{
+    const QList<QUuid> ids = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    for (const QUuid &id : ids) {
+        const auto artboard = m_viewModel.artboard(id);
+        if (!artboard || !templateFits(templ, *artboard)) {
+            m_viewModel.presentTemplateFormatMismatch(TemplateFormatMismatch());
+            return;
+        }
+    }
+    const auto engine = m_viewModel.engine();
+    if (engine)
+        engine->beginPresetBatch();
+    const bool several = ids.size() >= 2;
+    for (const QUuid &id : ids) {
+        if (const auto artboard = m_viewModel.artboard(id)) {
+            templ.apply(artboard, engine.get(), several, false);
+            m_viewModel.artboardChangeSubject().send(id);
+        }
+    }
+    if (engine)
+        engine->endPresetBatch();
+    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+}
+
+void TemplateOperations::configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
+    const QHash<QString, ArtboardSizePreset> &presets, const VXTemplate &templ, qint64 sequenceIndex)
+{
+    if (presetID && presets.contains(*presetID)) {
+        const auto &preset = presets[*presetID];
+        artboard.setSizePresetID(preset.id);
+        artboard.setPixelSize(preset.width, preset.height);
+    }
+    if (templ.assetPurpose) {
+        artboard.setAssetPurpose(templ.assetPurpose);
+    } else {
+        const auto inferred = AssetPurpose::inferred(artboard.sizePresetID());
+        artboard.setAssetPurpose(inferred ? std::optional(inferred->rawValue()) : std::nullopt);
+    }
+    artboard.setSequenceIndex(sequenceIndex);
+}

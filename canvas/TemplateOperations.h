@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/catalogs/ArtboardSizePreset.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+class VXArtboard;
+class VXCanvasViewModel;
+struct VXTemplate;
+
+// Catalog templates on artboards: applying one to the selection and shaping the
+// artboards a template arrangement creates.
+class TemplateOperations
+{
+public:
+    explicit TemplateOperations(VXCanvasViewModel &viewModel)
+        : m_viewModel(viewModel)
+    {
+    }
+
+    // Every selected artboard, or none when the template does not fit one of them: then
+    // the mismatch alert is raised.
+    void applyTemplate(const VXTemplate &templ);
+    // Same effective purpose, and the template names the artboard's preset or none.
+    [[nodiscard]] static bool templateFits(const VXTemplate &templ, const VXArtboard &artboard);
+    // The insertion's configuration step for an artboard of a template arrangement.
+    static void configureTemplateArtboard(VXArtboard &artboard, const std::optional<QString> &presetID,
+        const QHash<QString, ArtboardSizePreset> &presets, const VXTemplate &templ, qint64 sequenceIndex);
+
+private:
+    VXCanvasViewModel &m_viewModel;
+};

@@ -1,0 +1,375 @@
+#include "EditingSupport.h"
+#include "canvas/CanvasDeviceEditWillBegin.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "model/devices/VXModelTransforms.h"
+
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString iphone = QStringLiteral("app_store_iphone");
+
+class DeviceEditTest : public EditingTest
+{
+protected:
+    std::shared_ptr<VXArtboard> board = base({ iphone, 1 });
+    std::shared_ptr<VXModelInstance> phone = device();
+    std::shared_ptr<VXArtboard> other = base({ iphone, 2 });
+
+    void SetUp() override
+    {
+        board->setModels({ phone });
+        install({ board, other });
+        clearRecords();
+    }
+    QStringList labels() const
+    {
+        QStringList list;
+        for (const auto &model : board->models())
+            list << model->instanceLabel();
+        return list;
+    }
+};
+
+TEST_F(DeviceEditTest, AddedDevicesGetUniqueLabelsAndSelectTheirArtboardAlone)
+{
+    vm->assignSelection(selecting({ other->id() }));
+    DeviceOperations ops(*vm);
+    ops.addDevice("iPhone15ProMax", board->id());
+    ops.addDevice("iPhone15ProMax", board->id());
+    const QString name = VXModelTransforms::displayName("iPhone15ProMax");
+    EXPECT_EQ(labels(), (QStringList { name, name + " 2", name + " 3" }));
+    EXPECT_EQ(vm->selection(), selecting({ board->id() }));
+    EXPECT_EQ(published, (QList<QUuid> { board->id(), board->id() }));
+    EXPECT_FALSE(vm->activeDeviceSelection());
+}
+
+TEST_F(DeviceEditTest, HingeAndScaleOfAddedDevices)
+{
+    struct Case {
+        QString asset;
+        std::optional<float> hinge;
+        std::optional<Float3> scale;
+        std::optional<float> storedHinge;
+        float storedScale;
+    };
+    const std::vector<Case> cases {
+        { "iPhoneDuo", 200.0f, std::nullopt, 180.0f, 0.5f },
+        { "iPhoneDuo", -10.0f, std::nullopt, 0.0f, 0.5f },
+        { "iPhoneDuo", std::nullopt, Float3 { 1, 1, 1 }, std::nullopt, 1 },
+        { "iPhoneDuo", std::numeric_limits<float>::quiet_NaN(), std::nullopt, std::nullopt, 0.5f },
+        { "iPhone15ProMax", 90.0f, std::nullopt, std::nullopt, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asset.toStdString());
+        DeviceOperations(*vm).addDevice(c.asset, board->id(), { 0.1f, 0, 0 }, { 0, 0.2f, 0 }, c.scale, c.hinge);
+        const auto &added = board->models().back();
+        EXPECT_EQ(added->assetName(), c.asset);
+        EXPECT_EQ(added->hingeAngleDeg(), c.storedHinge);
+        EXPECT_EQ(added->scale().x, c.storedScale);
+        EXPECT_EQ(added->rotationEuler(), (Float3 { 0.1f, 0, 0 }));
+        EXPECT_EQ(added->positionOffset(), (Float3 { 0, 0.2f, 0 }));
+    }
+}
+
+TEST_F(DeviceEditTest, DefaultDeviceListsAreNewEachTime)
+{
+    const auto first = DeviceOperations::defaultDeviceList();
+    const auto second = DeviceOperations::defaultDeviceList();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(first[0]->id(), second[0]->id());
+    EXPECT_EQ(first[0]->sourceModelID(), first[0]->id());
+    EXPECT_EQ(first[0]->instanceLabel(), "iPhone 15 Pro Max");
+}
+
+TEST_F(DeviceEditTest, UniqueLabels)
+{
+    struct Case {
+        QStringList among;
+        QString expected;
+    };
+    const std::vector<Case> cases {
+        { {}, "Phone" },
+        { { "phone" }, "Phone" },
+        { { "Phone", "Phone 2" }, "Phone 3" },
+        { { "Phone", "Phone 3" }, "Phone 2" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DeviceOperations::uniqueInstanceLabel("Phone", c.among), c.expected);
+}
+
+TEST_F(DeviceEditTest, PropertyEditsReSyncAndPublishOnlyForAFoundDevice)
+{
+    DeviceOperations ops(*vm);
+    const QUuid stranger = QUuid::createUuid();
+    ops.setDeviceScale(2, stranger, board->id());
+    ops.setDeviceScale(2, phone->id(), stranger);
+    ops.setClayColor(Color::black(), phone->id(), other->id());
+    EXPECT_TRUE(published.isEmpty());
+    EXPECT_TRUE(engine->calls.isEmpty());
+
+    ops.setDeviceScale(2, phone->id(), board->id());
+    EXPECT_EQ(phone->scale(), (Float3 { 2, 2, 2 }));
+    ops.setDeviceRotationAxis(0.5f, &Float3::y, phone->id(), board->id());
+    EXPECT_EQ(phone->rotationEuler(), (Float3 { 0, 0.5f, 0 }));
+    ops.setDeviceOffsetAxis(-0.25f, &Float3::z, phone->id(), board->id());
+    EXPECT_EQ(phone->positionOffset(), (Float3 { 0, 0, -0.25f }));
+    ops.setClayColor(Color::black(), phone->id(), board->id());
+    EXPECT_EQ(phone->clayColor(), Color::black());
+    EXPECT_EQ(published.size(), 4);
+    EXPECT_EQ(engine->callsNamed("syncBoard").size(), 4);
+}
+
+TEST_F(DeviceEditTest, StyleChangesDropTheScreenPlaneExceptOnTheGenericDevice)
+{
+    auto generic = device("Generic");
+    board->setModels({ phone, generic });
+    DeviceOperations ops(*vm);
+    auto expected = phone->effectiveOverlayConfig();
+    expected.bezelSize = 0.02f;
+    for (const auto &model : { phone, generic })
+        ops.setBezelSize(0.02f, model->id(), board->id());
+    ASSERT_TRUE(phone->dynamicOverlayConfig());
+    EXPECT_EQ(phone->dynamicOverlayConfig()->size, expected.size);
+    EXPECT_EQ(phone->dynamicOverlayConfig()->cornerRadiusFactor, expected.cornerRadiusFactor);
+    EXPECT_EQ(phone->dynamicOverlayConfig()->bezelSize, 0.02f);
+
+    published.clear();
+    ops.setDeviceStyle(phone->deviceStyle(), phone->id(), board->id());
+    EXPECT_TRUE(phone->dynamicOverlayConfig());
+    EXPECT_EQ(published.size(), 1);
+    for (const auto &model : { phone, generic })
+        ops.setDeviceStyle(VXDeviceStyle::clay, model->id(), board->id());
+    EXPECT_FALSE(phone->dynamicOverlayConfig());
+    EXPECT_TRUE(generic->dynamicOverlayConfig());
+    EXPECT_EQ(phone->deviceStyle(), VXDeviceStyle::clay);
+}
+
+TEST_F(DeviceEditTest, AGenericScreenFitsItsImageAndIgnoresWhatIsNoImage)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("shot.png");
+    QImage image(1206, 2622, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(png));
+    const QString text = dir.filePath("notes.png");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+
+    auto generic = device("Generic");
+    board->setModels({ generic });
+    DeviceOperations ops(*vm);
+    ops.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(text));
+    ops.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(dir.filePath("missing.png")));
+    EXPECT_FALSE(generic->dynamicOverlayConfig());
+    ops.fixDeviceForScreenImage(generic->id(), board->id(), QUrl::fromLocalFile(png));
+    ASSERT_TRUE(generic->dynamicOverlayConfig());
+    EXPECT_FLOAT_EQ(generic->dynamicOverlayConfig()->size.x, 0.13798627f);
+    EXPECT_FLOAT_EQ(generic->dynamicOverlayConfig()->size.y, 0.3f);
+}
+
+TEST_F(DeviceEditTest, RemovingADeviceSelectsItsArtboardAlone)
+{
+    vm->assignSelection(selecting({ other->id() }));
+    DeviceOperations(*vm).removeDevice(phone->id(), board->id());
+    EXPECT_TRUE(board->models().empty());
+    EXPECT_EQ(vm->selection(), selecting({ board->id() }));
+    EXPECT_EQ(published, QList<QUuid> { board->id() });
+}
+
+TEST_F(DeviceEditTest, CalloutStylesReachBaseArtboardsWithTheirFloorsAndComeBackExactly)
+{
+    auto mac = device("MacbookPro16");
+    VXCallout callout;
+    callout.sourceRect = QRectF(0.1, 0.2, 0.3, 0.4);
+    callout.positionOffset = { 0.5f, 0.5f };
+    phone->setCallouts({ callout });
+    mac->setCallouts({ callout, callout });
+    auto bare = device();
+    board->setModels({ phone, mac, bare });
+    auto translated = variant(board);
+    auto variantDevice = device();
+    variantDevice->setCallouts({ callout });
+    translated->setModels({ variantDevice });
+    install({ board, other, translated });
+
+    struct Case {
+        float magnification;
+        float phone;
+        float mac;
+    };
+    for (const Case &c : { Case { 0.02f, 0.02f, 0.04f }, Case { 0.0005f, 0.001f, 0.04f } }) {
+        SCOPED_TRACE(c.magnification);
+        published.clear();
+        VXCallout::Style style;
+        style.magnification = c.magnification;
+        style.borderWidth = 0.01f;
+        const auto snapshots = DeviceOperations(*vm).applyCalloutStyleToAll(style);
+        ASSERT_EQ(snapshots.size(), 2u);
+        EXPECT_EQ(phone->callouts()[0].magnification, c.phone);
+        EXPECT_EQ(mac->callouts()[1].magnification, c.mac);
+        EXPECT_EQ(phone->callouts()[0].borderWidth, 0.01f);
+        EXPECT_EQ(variantDevice->callouts()[0], callout);
+        EXPECT_EQ(published, QList<QUuid> { board->id() });
+
+        DeviceOperations(*vm).setCallouts(snapshots);
+        EXPECT_EQ(phone->callouts(), std::vector<VXCallout> { callout });
+        EXPECT_EQ(mac->callouts(), (std::vector<VXCallout> { callout, callout }));
+    }
+    install({ other });
+    EXPECT_TRUE(DeviceOperations(*vm).applyCalloutStyleToAll({}).empty());
+}
+
+class DeviceCommandTest : public DeviceEditTest
+{
+protected:
+    std::shared_ptr<FakeUndoCoordinator> coordinator = std::make_shared<FakeUndoCoordinator>();
+    QMimeData pasteboard;
+    int willBegin = 0;
+    Cancellable willBeginToken = CanvasDeviceEditWillBegin::observe(vm.get(), [this] { ++willBegin; });
+    int beeps = 0;
+    CanvasServices savedServices;
+
+    void SetUp() override
+    {
+        DeviceEditTest::SetUp();
+        vm->setUndoCoordinator(coordinator);
+        vm->assignSelection(selecting({ board->id() }));
+        vm->setInspectorActiveSection(VXDetailSection::transform);
+        CanvasServices services = CanvasServices::current();
+        services.beep = [this] { ++beeps; };
+        savedServices = CanvasServices::install(services);
+    }
+    void TearDown() override { CanvasServices::install(savedServices); }
+    QString key(const QUuid &id) const { return id.toString(QUuid::WithoutBraces); }
+};
+
+TEST_F(DeviceCommandTest, CommandsGoToTheCoordinatorForTheActiveOrFirstDevice)
+{
+    auto second = device();
+    board->setModels({ phone, second });
+    vm->setActiveDeviceSelection(DeviceSelection { other->id(), second->id() });
+    struct Case {
+        DeviceCommand command;
+        QStringList calls;
+    };
+    const std::vector<Case> cases {
+        { DeviceCommand::deleteDevice, { "deleteDevice " + key(phone->id()) } },
+        { DeviceCommand::duplicate, { "duplicateDevice " + key(phone->id()) } },
+        { DeviceCommand::copy, { "copyDevice " + key(phone->id()) } },
+        { DeviceCommand::cut, { "copyDevice " + key(phone->id()), "deleteDevice " + key(phone->id()) } },
+    };
+    for (const auto &c : cases) {
+        coordinator->calls.clear();
+        willBegin = 0;
+        EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(c.command, pasteboard));
+        EXPECT_EQ(coordinator->calls, c.calls);
+        EXPECT_EQ(willBegin, 1);
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(DeviceCommandTest, AFailedCopyBeepsAndCutDeletesNothing)
+{
+    coordinator->copySucceeds = false;
+    for (const auto command : { DeviceCommand::cut, DeviceCommand::copy })
+        EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(coordinator->calls.filter("deleteDevice").size(), 0);
+}
+
+TEST_F(DeviceCommandTest, PasteNeedsADeviceOnThePasteboardButNotTheDevicesTab)
+{
+    vm->setInspectorActiveSection(VXDetailSection::basics);
+    EXPECT_FALSE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::paste, pasteboard));
+    EXPECT_FALSE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::copy, pasteboard));
+    EXPECT_EQ(willBegin, 0);
+    pasteboard.setData(DeviceOperations::devicePasteboardType(), "{}");
+    EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(DeviceCommand::paste, pasteboard));
+    EXPECT_EQ(coordinator->calls, QStringList { "pasteDevice " + key(board->id()) });
+    EXPECT_EQ(willBegin, 1);
+}
+
+TEST_F(DeviceCommandTest, AcceptedCommandsThatDoNothingStillAnswerTrue)
+{
+    const std::vector<std::pair<const char *, std::function<void()>>> states {
+        { "no coordinator", [&] { vm->setUndoCoordinator(nullptr); } },
+        { "no devices", [&] { board->setModels({}); } },
+        { "a variant",
+            [&] {
+                auto translated = variant(board);
+                translated->setModels({ device() });
+                install({ board, translated });
+                vm->assignSelection(selecting({ translated->id() }));
+            } },
+    };
+    for (const auto &[name, arrange] : states) {
+        SCOPED_TRACE(name);
+        SetUp();
+        coordinator->calls.clear();
+        willBegin = 0;
+        arrange();
+        for (const auto command : { DeviceCommand::deleteDevice, DeviceCommand::cut, DeviceCommand::duplicate })
+            EXPECT_TRUE(DeviceOperations(*vm).performDeviceCommand(command, pasteboard));
+        EXPECT_TRUE(coordinator->calls.isEmpty());
+        EXPECT_EQ(willBegin, 3);
+        TearDown();
+    }
+}
+
+TEST_F(DeviceCommandTest, ActivationAndCanvasSelection)
+{
+    DeviceOperations ops(*vm);
+    vm->setActiveTextBlockID(QUuid::createUuid());
+    vm->setCanvasDeviceControlsDismissed(true);
+    ops.activateDevice(std::nullopt, board->id());
+    EXPECT_FALSE(vm->activeDeviceSelection());
+    EXPECT_TRUE(vm->activeTextBlockID());
+
+    ops.selectDevice({ other->id(), phone->id() });
+    EXPECT_FALSE(vm->activeDeviceSelection());
+    vm->setInspectorActiveSection(VXDetailSection::basics);
+    ops.selectDevice({ board->id(), phone->id() });
+    EXPECT_EQ(vm->activeDeviceSelection(), (DeviceSelection { board->id(), phone->id() }));
+    EXPECT_FALSE(vm->activeTextBlockID());
+    EXPECT_FALSE(vm->canvasDeviceControlsDismissed());
+    EXPECT_EQ(vm->inspectorActiveSection(), VXDetailSection::transform);
+    EXPECT_EQ(ops.canvasDeviceSelection(), (DeviceSelection { board->id(), phone->id() }));
+    vm->setCanvasDeviceControlsDismissed(true);
+    EXPECT_FALSE(ops.canvasDeviceSelection());
+}
+
+TEST_F(DeviceCommandTest, GuardedSettersRefuseBadValuesVariantsAndNoChanges)
+{
+    DeviceOperations ops(*vm);
+    const DeviceSelection selection { board->id(), phone->id() };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ops.setDevicePositionOffset({ 0, nan, 0 }, selection);
+    ops.setDeviceRotationEuler({ inf, 0, 0 }, selection);
+    ops.setDevicePositionOffset({}, selection);
+    EXPECT_TRUE(published.isEmpty());
+    EXPECT_TRUE(engine->calls.isEmpty());
+
+    ops.setDevicePositionOffset({ 0.1f, 0, 0 }, selection);
+    ops.setDeviceRotationEuler({ 0, 0.2f, 0 }, selection);
+    EXPECT_EQ(phone->positionOffset(), (Float3 { 0.1f, 0, 0 }));
+    EXPECT_EQ(phone->rotationEuler(), (Float3 { 0, 0.2f, 0 }));
+    EXPECT_EQ(published.size(), 2);
+
+    auto translated = variant(board);
+    auto translatedDevice = device();
+    translated->setModels({ translatedDevice });
+    install({ board, translated });
+    ops.setDevicePositionOffset({ 0.3f, 0, 0 }, { translated->id(), translatedDevice->id() });
+    EXPECT_EQ(translatedDevice->positionOffset(), (Float3 {}));
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "../../model/catalogs/ImageFixtures.h"
+#include "EditingSupport.h"
+#include "canvas/CanvasContextAction.h"
+#include "canvas/ImageBlockOperations.h"
+#include "tests/support/ChangeRecorder.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+const QString iphone = QStringLiteral("app_store_iphone");
+
+VXImageBlock imageBlock(const QString &role, std::optional<QString> shapeKind = std::nullopt)
+{
+    VXImageBlock block;
+    block.role = role;
+    block.ref = ImageRef::fromUrl(QUrl::fromLocalFile("/nowhere/a.png"));
+    block.xPct = 20;
+    if (shapeKind) {
+        VXShapeRecipe recipe;
+        recipe.kindRaw = *shapeKind;
+        // A shape shows the picture baked from its recipe.
+        recipe.bakedAssetName = QStringLiteral("a.png");
+        block.shape = recipe;
+    }
+    return block;
+}
+
+class ImageBlockTest : public EditingTest
+{
+protected:
+    std::shared_ptr<VXArtboard> board = shot(iphone, 1);
+    std::shared_ptr<VXArtboard> other = shot(iphone, 2);
+
+    void SetUp() override
+    {
+        install({ board, other });
+        clearRecords();
+    }
+    QStringList roles(const VXArtboard &artboard) const
+    {
+        QStringList list;
+        for (const auto &block : artboard.imageBlocks())
+            list << block.role;
+        return list;
+    }
+};
+
+TEST_F(ImageBlockTest, UpdatesNotifyOnceEvenForAnEqualValueAndOnlyForAKnownBlock)
+{
+    board->setImageBlocks({ imageBlock("Image1"), imageBlock("Image2") });
+    const auto id = board->imageBlocks()[1].id;
+    ChangeRecorder changes(board->registrar());
+    board->updateImageBlockRole(QUuid::createUuid(), "X");
+    EXPECT_EQ(changes.total(), 0);
+    board->updateImageBlockRole(id, "Image2");
+    EXPECT_EQ(changes["imageBlocks"], 1);
+    board->updateImageBlockRef(id, ImageRef::document("b.png"));
+    EXPECT_EQ(board->imageBlocks()[1].ref, ImageRef::document("b.png"));
+    EXPECT_EQ(board->imageBlocks()[0].ref, imageBlock("x").ref);
+    EXPECT_EQ(roles(*board), (QStringList { "Image1", "Image2" }));
+}
+
+TEST_F(ImageBlockTest, DuplicatesTakeTheNextFreeRole)
+{
+    struct Case {
+        const char *name;
+        std::vector<VXImageBlock> blocks;
+        QString duplicated;
+        QString role;
+    };
+    const std::vector<Case> cases {
+        { "images by exact number", { imageBlock("Image1"), imageBlock("Image3") }, "Image1", "Image2" },
+        { "rectangles ignoring case",
+            { imageBlock("Rectangle 1", "rectangle"), imageBlock("rectangle 2", "rectangle") }, "Rectangle 1",
+            "Rectangle 3" },
+        { "ellipses", { imageBlock("Ellipse 1", "ellipse") }, "Ellipse 1", "Ellipse 2" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        board->setImageBlocks(c.blocks);
+        const auto source = std::find_if(board->imageBlocks().begin(), board->imageBlocks().end(),
+            [&](const auto &b) { return b.role == c.duplicated; });
+        const auto copyID = ImageBlockOperations(*vm).duplicateImageBlock(source->id, board->id());
+        ASSERT_TRUE(copyID);
+        EXPECT_EQ(board->imageBlocks().back().role, c.role);
+        EXPECT_EQ(board->imageBlocks().back().xPct, 20);
+        EXPECT_EQ(vm->activeImageBlockID(), copyID);
+    }
+    EXPECT_FALSE(ImageBlockOperations(*vm).duplicateImageBlock(QUuid::createUuid(), board->id()));
+}
+
+TEST_F(ImageBlockTest, WithACoordinatorEveryChangeIsAStep)
+{
+    const auto coordinator = std::make_shared<FakeUndoCoordinator>();
+    vm->setUndoCoordinator(coordinator);
+    board->setImageBlocks({ imageBlock("Image1"), imageBlock("Rectangle 1", "rectangle") });
+    other->setImageBlocks({ imageBlock("Image1") });
+    ImageBlockOperations ops(*vm);
+    ops.duplicateImageBlock(board->imageBlocks()[0].id, board->id());
+    ops.copyImageBlock(board->imageBlocks()[0].id, board->id(), other->id());
+    ops.deleteImageBlock(board->imageBlocks()[1].id, board->id());
+    EXPECT_EQ(coordinator->calls,
+        (QStringList { "insertImageBlock Image2 2", "registerUndoStep Duplicate Image", "insertImageBlock Image1 1",
+            "registerUndoStep Copy Image", "deleteImageBlock Delete Shape" }));
+    coordinator->calls.clear();
+    coordinator->undoSteps[0]();
+    EXPECT_EQ(coordinator->calls, QStringList { "undoImageBlockInsertion Image2 Duplicate Image" });
+    EXPECT_EQ(roles(*board), (QStringList { "Image1", "Rectangle 1" }));
+}
+
+TEST_F(ImageBlockTest, WithoutOneTheArtboardsChangeAndVariantsAreNotAnnounced)
+{
+    board->setImageBlocks({ imageBlock("Image1") });
+    other->setImageBlocks({ imageBlock("Image1") });
+    auto translated = variant(other);
+    install({ board, other, translated });
+    ImageBlockOperations ops(*vm);
+    ops.copyImageBlock(board->imageBlocks()[0].id, board->id(), other->id());
+    EXPECT_EQ(roles(*other), (QStringList { "Image1", "Image2" }));
+    EXPECT_EQ(published, QList<QUuid> { other->id() });
+
+    published.clear();
+    ops.copyImageBlock(board->imageBlocks()[0].id, board->id(), translated->id());
+    EXPECT_EQ(translated->imageBlocks().size(), 1u);
+    EXPECT_TRUE(published.isEmpty());
+
+    const auto active = other->imageBlocks()[0].id;
+    vm->setActiveImageBlockID(active);
+    ops.deleteImageBlock(other->imageBlocks()[1].id, other->id());
+    EXPECT_EQ(vm->activeImageBlockID(), active);
+    ops.deleteImageBlock(active, other->id());
+    EXPECT_FALSE(vm->activeImageBlockID());
+    EXPECT_TRUE(other->imageBlocks().empty());
+}
+
+TEST_F(ImageBlockTest, ContextMenusNameShapesAndOfferCopiesAndTheShortcut)
+{
+    board->setImageBlocks({ imageBlock("Image1"), imageBlock("Ellipse 1", "ellipse") });
+    const auto image = board->imageBlocks()[0].id;
+    const auto shape = board->imageBlocks()[1].id;
+    const auto titles = [](const std::vector<CanvasContextAction> &actions) {
+        QStringList list;
+        for (const auto &action : actions)
+            list << action.title;
+        return list;
+    };
+    ImageBlockOperations ops(*vm);
+    EXPECT_EQ(titles(ops.contextMenuActions(image, board->id())),
+        (QStringList { "Replace Image…", "Duplicate", "Copy Image to", "Delete Image" }));
+    const auto shapeMenu = ops.contextMenuActions(shape, board->id());
+    EXPECT_EQ(titles(shapeMenu), (QStringList { "Duplicate", "Copy Shape to", "Delete Shape" }));
+    EXPECT_EQ(titles(*shapeMenu[1].submenu), QStringList { other->displayTitle() });
+    EXPECT_FALSE(shapeMenu.back().shortcut);
+
+    vm->assignSelection(selecting({ board->id() }));
+    vm->setActiveImageBlockID(shape);
+    EXPECT_TRUE(ops.contextMenuActions(shape, board->id()).back().shortcut);
+    EXPECT_TRUE(ops.contextMenuActions(QUuid::createUuid(), board->id()).empty());
+
+    install({ board });
+    EXPECT_EQ(titles(ops.contextMenuActions(image, board->id())),
+        (QStringList { "Replace Image…", "Duplicate", "Delete Image" }));
+}
+
+TEST_F(ImageBlockTest, CopyTargetsPutNumberedArtboardsFirst)
+{
+    auto unnumberedB = base({ std::nullopt, {}, { 1, 2 }, "Beta" });
+    auto unnumberedA = base({ std::nullopt, {}, { 1, 2 }, "Alpha" });
+    install({ unnumberedB, other, board, unnumberedA, variant(board) });
+    const auto targets = ImageBlockOperations(*vm).imageBlockCopyTargets(std::nullopt);
+    EXPECT_EQ(targets, (std::vector<std::shared_ptr<VXArtboard>> { board, other, unnumberedA, unnumberedB }));
+}
+
+TEST_F(ImageBlockTest, AReplacedImageIsImportedAndAFailedOneChangesNothing)
+{
+    QTemporaryDir dir;
+    board->setImageBlocks({ imageBlock("Image1") });
+    const auto id = board->imageBlocks()[0].id;
+    const QString broken = dir.filePath("broken.png");
+    ASSERT_TRUE(ImageFixtures::writeBytes(broken, "no"));
+    ImageBlockOperations(*vm).replaceImageBlockImage(id, board->id(), QUrl::fromLocalFile(broken));
+    ASSERT_TRUE(settle([&] { return vm->criticalAlert().has_value(); }));
+    EXPECT_EQ(board->imageBlocks()[0].ref, imageBlock("x").ref);
+
+    const QString good = dir.filePath("good.png");
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(30, 20), good, "png"));
+    ImageBlockOperations(*vm).replaceImageBlockImage(id, board->id(), QUrl::fromLocalFile(good));
+    ASSERT_TRUE(settle([&] { return !(board->imageBlocks()[0].ref == imageBlock("x").ref); }));
+    EXPECT_EQ(published.back(), board->id());
+}
+
+} // namespace
