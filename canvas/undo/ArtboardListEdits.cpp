@@ -115,9 +115,7 @@ void ArtboardListEdits::deleteArtboards(const QList<QUuid> &ids, const QString &
     std::vector<DeletionPackage> packages = DeletionPackages(m_coordinator).makeDeletionPackages(bases);
     if (packages.empty())
         return;
-    UndoViewModelBridge bridge(*viewModel);
-    for (const QUuid &id : bases)
-        bridge.deleteArtboard(id);
+    ArtboardOperations(*viewModel).deleteArtboards(bases);
     m_coordinator.registerStep(
         actionName, [packages = std::move(packages), actionName](UndoCoordinator &c, VXCanvasViewModel &) {
             DeletionPackages(c).restoreDeletionPackages(packages, actionName, true, false);

@@ -127,9 +127,7 @@ void DeletionPackages::restoreDeletionPackages(
     resequenceRestoredArtboards(restored);
     for (const QString &group : touchedGroups)
         bridge.renumberGroup(group);
-    bridge.selectArtboards(restoredIDs);
-    if (focus && !restoredIDs.isEmpty() && viewModel->focusCallback())
-        viewModel->focusCallback()(restoredIDs.last());
+    bridge.selectArtboards(restoredIDs, focus);
     m_coordinator.registerStep(actionName,
         [restoredIDs, actionName, focus, preservePositions](UndoCoordinator &coordinator, VXCanvasViewModel &) {
             DeletionPackages(coordinator).removeArtboardsForUndo(restoredIDs, actionName, focus, preservePositions);

@@ -1,6 +1,8 @@
 #include "canvas/undo/DeviceEdits.h"
 
+#include "canvas/DeviceOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
 #include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
@@ -140,13 +142,8 @@ void DeviceEdits::setClayColor(const QUuid &artboardID, const QUuid &modelID, co
 
 void DeviceEdits::setBezelSize(const QUuid &artboardID, const QUuid &modelID, float size)
 {
-    captureAround(QStringLiteral("Bezel Size"), { artboardID }, [&](VXCanvasViewModel &vm) {
-        UndoViewModelBridge(vm).updateDevice(artboardID, modelID, [size](VXModelInstance &d) {
-            auto config = d.effectiveOverlayConfig();
-            config.bezelSize = size;
-            d.setDynamicOverlayConfig(config);
-        });
-    });
+    captureAround(QStringLiteral("Bezel Size"), { artboardID },
+        [&](VXCanvasViewModel &vm) { DeviceOperations(vm).setBezelSize(size, modelID, artboardID); });
 }
 
 void DeviceEdits::insertDevice(const std::shared_ptr<VXModelInstance> &device, const QUuid &artboardID,
@@ -168,6 +165,7 @@ void DeviceEdits::insertDevice(const std::shared_ptr<VXModelInstance> &device, c
     models.push_back(device);
     artboard->setModels(std::move(models));
     m_coordinator.syncAndPublish(*artboard);
+    VariantOperations(*viewModel).propagateToVariants(artboardID);
     const Capture after = captureDevices(targets);
     if (!(before == after))
         registerCaptureStep(before, after, actionName);

@@ -90,7 +90,8 @@ void registerDeletion(UndoCoordinator &coordinator, const QUuid &artboardID, con
 
 } // namespace
 
-void ImageBlockEdits::replaceImage(const QUuid &artboardID, const QUuid &blockID, const ImageRef &ref)
+void ImageBlockEdits::replaceImage(
+    const QUuid &artboardID, const QUuid &blockID, const ImageRef &ref, const QString &actionName)
 {
     const auto artboard = m_coordinator.viewModel() ? m_coordinator.findArtboard(artboardID) : nullptr;
     const VXImageBlock *block = artboard ? findBlock(*artboard, blockID) : nullptr;
@@ -98,8 +99,8 @@ void ImageBlockEdits::replaceImage(const QUuid &artboardID, const QUuid &blockID
         return;
     const ImageRef old = block->ref;
     updateBlock(m_coordinator, artboardID, blockID, [&](VXImageBlock &b) { b.ref = ref; });
-    m_coordinator.registerSwapStep<ImageRef>(QStringLiteral("Replace Image"), old, ref,
-        [artboardID, blockID](UndoCoordinator &c, VXCanvasViewModel &, const ImageRef &value) {
+    m_coordinator.registerSwapStep<ImageRef>(
+        actionName, old, ref, [artboardID, blockID](UndoCoordinator &c, VXCanvasViewModel &, const ImageRef &value) {
             updateBlock(c, artboardID, blockID, [&](VXImageBlock &b) { b.ref = value; });
             return true;
         });

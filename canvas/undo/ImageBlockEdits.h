@@ -25,7 +25,8 @@ public:
     {
     }
 
-    void replaceImage(const QUuid &artboardID, const QUuid &blockID, const ImageRef &ref);
+    void replaceImage(const QUuid &artboardID, const QUuid &blockID, const ImageRef &ref,
+        const QString &actionName = QStringLiteral("Replace Image"));
     void renameImageBlock(const QUuid &artboardID, const QUuid &blockID, const QString &role);
     // Without undo and unclamped: the inspector writes every live change through it.
     void setImageTransform(const QUuid &artboardID, const QUuid &blockID, Field field, double value);

@@ -1,11 +1,14 @@
 #include "canvas/undo/UndoCoordinator.h"
 
+#include "canvas/DynamicBackgroundState.h"
 #include "canvas/ToastOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/DeviceEdits.h"
+#include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
 #include "render/RenderEngineAPI.h"
@@ -267,4 +270,76 @@ void UndoCoordinator::deleteArtboards(const QList<QUuid> &artboardIDs, const QSt
 void UndoCoordinator::linkScreenshots(
     const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &)
 {
+}
+
+void UndoCoordinator::insertDevice(
+    const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice)
+{
+    DeviceEdits(*this).insertDevice(device.duplicate(), artboardID, actionName, selectDevice);
+}
+
+void UndoCoordinator::reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder)
+{
+    ArtboardListEdits(*this).reorderArtboards(
+        order, previousOrder.isEmpty() ? std::nullopt : std::optional<QList<QUuid>>(previousOrder));
+}
+
+void UndoCoordinator::pasteDevice(const QMimeData &, const QUuid &) { }
+
+bool UndoCoordinator::copyDevice(const QUuid &, const QUuid &, QMimeData &)
+{
+    return false;
+}
+
+void UndoCoordinator::deleteDevice(const QUuid &modelID, const QUuid &artboardID)
+{
+    DeviceEdits(*this).deleteDevice(modelID, artboardID);
+}
+
+void UndoCoordinator::duplicateDevice(const QUuid &modelID, const QUuid &artboardID)
+{
+    const auto artboard = findArtboard(artboardID);
+    if (!artboard)
+        return;
+    for (const auto &device : artboard->models()) {
+        if (device->id() == modelID) {
+            DeviceEdits(*this).duplicateDevice(*device, artboardID);
+            return;
+        }
+    }
+}
+
+void UndoCoordinator::insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID)
+{
+    ImageBlockEdits(*this).insertImageBlock(artboardID, block, index);
+}
+
+void UndoCoordinator::undoImageBlockInsertion(
+    const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName)
+{
+    ImageBlockEdits(*this).revertImageBlockInsertion(artboardID, block, actionName, index);
+}
+
+void UndoCoordinator::deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName)
+{
+    ImageBlockEdits(*this).deleteImageBlock(artboardID, blockID, actionName);
+}
+
+void UndoCoordinator::replaceImage(
+    const QUuid &blockID, const QUuid &artboardID, const ImageRef &ref, const QString &actionName)
+{
+    ImageBlockEdits(*this).replaceImage(artboardID, blockID, ref, actionName);
+}
+
+void UndoCoordinator::restoreDynamicBackgroundStates(
+    const std::vector<DynamicBackgroundState> &states, const QString &actionName)
+{
+    BackgroundEdits::DynamicMap apply;
+    BackgroundEdits::DynamicMap inverse;
+    for (const DynamicBackgroundState &state : states) {
+        apply.insert(state.artboardID, { state.style, state.recipe });
+        if (const auto artboard = findArtboard(state.artboardID))
+            inverse.insert(state.artboardID, { artboard->backgroundStyle(), artboard->dynamicBackground() });
+    }
+    BackgroundEdits(*this).restoreDynamicBackgroundStates(apply, actionName, inverse);
 }

@@ -90,7 +90,7 @@ public:
     void registerSwapStep(const QString &actionName, T apply, T inverse,
         std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write);
     // Makes the next registration a step of its own.
-    void breakUndoGroup();
+    void breakUndoGroup() override;
     // Commits every pending merged edit: text, text style, background, shadow, callout moves.
     void flushPendingEdits();
 
@@ -121,8 +121,25 @@ public:
     std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
         const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID) override;
     void addDevice(const QString &assetName, const QUuid &artboardID) override;
+    void insertDevice(
+        const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice) override;
     void duplicateArtboards(const QList<QUuid> &artboardIDs) override;
     void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName) override;
+    void reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder) override;
+    // The device clipboard is not built yet: nothing is pasted, and a copy reports failure.
+    void pasteDevice(const QMimeData &pasteboard, const QUuid &artboardID) override;
+    bool copyDevice(const QUuid &modelID, const QUuid &artboardID, QMimeData &pasteboard) override;
+    void deleteDevice(const QUuid &modelID, const QUuid &artboardID) override;
+    void duplicateDevice(const QUuid &modelID, const QUuid &artboardID) override;
+    void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID) override;
+    void undoImageBlockInsertion(
+        const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName) override;
+    void deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName) override;
+    void replaceImage(
+        const QUuid &blockID, const QUuid &artboardID, const ImageRef &ref, const QString &actionName) override;
+    // Writes the states and registers the step that writes the ones they replaced.
+    void restoreDynamicBackgroundStates(
+        const std::vector<DynamicBackgroundState> &states, const QString &actionName) override;
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override;
 

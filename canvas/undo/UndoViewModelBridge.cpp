@@ -2,11 +2,11 @@
 
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
-#include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "render/RenderEngineAPI.h"
@@ -15,6 +15,10 @@ std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name
     const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure,
     const std::optional<QUuid> &id)
 {
+    if (!id)
+        return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, configure);
+    // The view model's insertion makes a new identifier; an artboard coming back under its
+    // old one goes through the same steps here.
     VXArtboard::Init init;
     init.id = id;
     init.name = name;
@@ -25,9 +29,13 @@ std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name
         configure(*artboard);
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
-    if (const auto &engine = m_viewModel.engine())
-        engine->registerBoard(artboard, std::nullopt);
-    VariantOperations(m_viewModel).startVariantPropagation();
+    VariantOperations variants(m_viewModel);
+    variants.subscribeVariantPropagation(artboard);
+    variants.syncVariantPositions(artboard->id());
+    if (const auto &engine = m_viewModel.engine()) {
+        engine->syncBoard(*artboard);
+        engine->markDirty(artboard->id());
+    }
     m_viewModel.artboardChangeSubject().send(artboard->id());
     return artboard;
 }
@@ -56,38 +64,15 @@ void UndoViewModelBridge::ensureLanguageVariant(
     init.textBlocks = base->textBlocks();
     auto variant = VXArtboard::make(std::move(init));
     m_viewModel.appendArtboards({ variant });
-    if (const auto &engine = m_viewModel.engine())
-        engine->registerBoard(variant, std::nullopt);
-    VariantOperations(m_viewModel).startVariantPropagation();
+    if (const auto &engine = m_viewModel.engine()) {
+        engine->syncBoard(*variant);
+        engine->markDirty(variant->id());
+    }
 }
 
 void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
 {
-    const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard)
-        return;
-    if (artboard->variation()) {
-        m_viewModel.presentReadOnlyVariantAlert(
-            VariantArtboardError(VariantArtboardError::Reason::cannotDeleteVariant));
-        return;
-    }
-    const QString group = SelectionOperations::groupKey(*artboard);
-    VXCanvasViewModel::ArtboardList kept;
-    QList<QUuid> removed;
-    for (const auto &candidate : m_viewModel.artboards()) {
-        if (candidate->id() == artboardID || candidate->parentID() == artboardID)
-            removed << candidate->id();
-        else
-            kept.push_back(candidate);
-    }
-    QSet<VXSelection> selection = m_viewModel.selection();
-    for (const QUuid &id : removed)
-        selection.remove(VXSelection::artboard(id));
-    m_viewModel.assignSelection(selection);
-    m_viewModel.setArtboards(std::move(kept));
-    for (const QUuid &id : removed)
-        ArtboardOperations(m_viewModel).forgetArtboard(id);
-    renumberGroup(group);
+    ArtboardOperations(m_viewModel).deleteArtboard(artboardID, true);
 }
 
 void UndoViewModelBridge::removeVariants(const QString &languageCode)
@@ -114,40 +99,17 @@ void UndoViewModelBridge::removeVariants(const QString &languageCode)
 
 void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString &name)
 {
-    const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard)
-        return;
-    if (artboard->variation()) {
-        m_viewModel.presentReadOnlyVariantAlert(
-            VariantArtboardError(VariantArtboardError::Reason::cannotRenameVariant));
-        return;
-    }
-    artboard->setName(name.trimmed());
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(*artboard);
-    m_viewModel.artboardChangeSubject().send(artboardID);
+    ArtboardOperations(m_viewModel).renameArtboard(artboardID, name);
 }
 
 void UndoViewModelBridge::renumberGroup(const QString &groupKey)
 {
-    const QList<QUuid> ordered = ArtboardRowOperations(m_viewModel).baseArtboards(groupKey);
-    qint64 n = 0;
-    for (const QUuid &id : ordered) {
-        ++n;
-        for (const auto &artboard : m_viewModel.artboards()) {
-            if (artboard->id() == id || artboard->parentID() == id)
-                artboard->setSequenceIndex(n);
-        }
-    }
-    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    ArtboardRowOperations(m_viewModel).renumberGroup(groupKey);
 }
 
-void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs)
+void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast)
 {
-    QSet<VXSelection> selection;
-    for (const QUuid &id : artboardIDs)
-        selection.insert(VXSelection::artboard(id));
-    SelectionOperations(m_viewModel).setSelection(selection);
+    SelectionOperations(m_viewModel).selectArtboards(artboardIDs, focusLast);
 }
 
 void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &positions)
@@ -166,36 +128,12 @@ void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &posit
 
 void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)
 {
-    const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard)
-        return;
-    QStringList labels;
-    for (const auto &device : artboard->models())
-        labels << device->instanceLabel();
-    auto device = std::make_shared<VXModelInstance>(assetName);
-    device->setInstanceLabel(uniqueInstanceLabel(device->instanceLabel(), labels));
-    auto models = artboard->models();
-    models.push_back(std::move(device));
-    artboard->setModels(std::move(models));
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(*artboard);
-    m_viewModel.artboardChangeSubject().send(artboardID);
+    DeviceOperations(m_viewModel).addDevice(assetName, artboardID);
 }
 
 void UndoViewModelBridge::removeDevice(const QUuid &modelID, const QUuid &artboardID)
 {
-    const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard)
-        return;
-    auto models = artboard->models();
-    const auto it = std::ranges::find_if(models, [&](const auto &device) { return device->id() == modelID; });
-    if (it == models.end())
-        return;
-    models.erase(it);
-    artboard->setModels(std::move(models));
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(*artboard);
-    m_viewModel.artboardChangeSubject().send(artboardID);
+    DeviceOperations(m_viewModel).removeDevice(modelID, artboardID);
 }
 
 bool UndoViewModelBridge::updateDevice(
@@ -218,9 +156,5 @@ bool UndoViewModelBridge::updateDevice(
 
 void UndoViewModelBridge::selectDevice(const QUuid &artboardID, const QUuid &modelID)
 {
-    const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard || std::ranges::none_of(artboard->models(), [&](const auto &d) { return d->id() == modelID; }))
-        return;
-    SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
-    m_viewModel.setActiveDeviceSelection(DeviceSelection { artboardID, modelID });
+    DeviceOperations(m_viewModel).selectDevice(DeviceSelection { artboardID, modelID });
 }

@@ -15,9 +15,10 @@ class VXArtboard;
 class VXCanvasViewModel;
 class VXModelInstance;
 
-// The view-model verbs the undo steps re-apply, in one place: the list edits (insert,
-// delete, rename, renumber, select) that the canvas editing operations own. Until the
-// view model offers each of them, the least form of it lives here.
+// The view-model verbs the undo steps re-apply, in one place. Most forward to the canvas
+// editing operations; what the view model does not offer yet (an artboard or variant
+// coming back under its old identifier, removing a language's variants, placing
+// artboards) lives here in its least form.
 class UndoViewModelBridge
 {
 public:
@@ -34,13 +35,13 @@ public:
     void ensureLanguageVariant(const QUuid &baseID, const QString &languageCode, const std::optional<QUuid> &id = {});
     // Removes every variant of the language.
     void removeVariants(const QString &languageCode);
-    // Removes a base artboard with its variants and renumbers its group; a variant is refused.
+    // Removes a base artboard with its variants, with the one-artboard toast; a variant is refused.
     void deleteArtboard(const QUuid &artboardID);
     // Trims the name; a variant is refused with the read-only alert.
     void renameArtboard(const QUuid &artboardID, const QString &name);
     // Sequence indices 1 to n for the group's bases, in their order; variants follow.
     void renumberGroup(const QString &groupKey);
-    void selectArtboards(const QList<QUuid> &artboardIDs);
+    void selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast);
     void setArtboardPositions(const QHash<QUuid, Float3> &positions);
 
     // Devices: each writes, syncs and announces the artboard; a missing artboard or

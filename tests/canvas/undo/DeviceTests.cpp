@@ -1,4 +1,5 @@
 #include "UndoTestSupport.h"
+#include "canvas/CalloutCropTracker.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/DeviceEdits.h"
@@ -143,9 +144,9 @@ TEST_F(Devices, EveryCropStateShowsAReadableImage)
 
     // At quit, the crops no open document names go, the named ones stay.
     const QString named = calloutOf(key).imageURL->toLocalFile();
-    CalloutImageFiles::removeUnnamed({ named });
+    CalloutCropTracker::removeUnnamedCrops({ named });
     EXPECT_TRUE(QFileInfo::exists(named));
-    EXPECT_EQ(CalloutImageFiles::madeByThisProcess(), QSet<QString>({ named }));
+    EXPECT_EQ(CalloutCropTracker::recordedPaths(), QSet<QString>({ named }));
 }
 
 TEST_F(Devices, CalloutMovesMergeIntoOneStepPerCallout)

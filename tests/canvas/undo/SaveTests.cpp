@@ -54,6 +54,7 @@ TEST_F(UndoAcrossSave, LeavesTheSavedPackageUnchanged)
     home->setImageBlocks({});
     list->setImageBlocks({});
     viewModel->setArtboards({ home, variant(home, "de"), list });
+    ArtboardRowOperations(*viewModel).layoutArtboardRows();
     bind();
     const DocumentState original = DocumentState::of(*viewModel);
 

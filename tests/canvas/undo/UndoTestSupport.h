@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ArtboardRowOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -112,6 +113,8 @@ public:
     void open(VXCanvasViewModel::ArtboardList artboards)
     {
         viewModel = VXCanvasViewModel::make(engine, std::move(artboards), false, { scheduler, queue });
+        // Laid out as the view model lays rows out, so that a relayout moves nothing.
+        ArtboardRowOperations(*viewModel).layoutArtboardRows();
         bind();
     }
     void bind()
