@@ -13,6 +13,7 @@
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/ShadowEdits.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/VariantLinkToggles.h"
@@ -481,6 +482,29 @@ const EditCase editCases[] = {
         [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkCallouts(t.german()->id(), true); } },
     { "LinkBackground", "Link Background",
         [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkBackground(t.german()->id(), true); } },
+    { "AddTextBlockWithTranslation", "Add Text Block",
+        [](EditRoundTrip &t) {
+            const VXTextBlock block = VXTextBlock::makeDefault("caption", 0, "Caption");
+            TextBlockEdits(t.c()).addTextBlock(t.home()->id(), block, 1, { { t.german()->id(), "Bildunterschrift" } });
+        } },
+    { "DeleteTextBlockKeepsTranslations", "Delete Text Block",
+        [](EditRoundTrip &t) { TextBlockEdits(t.c()).deleteTextBlock(t.home()->id(), t.title(t.home())); } },
+    { "RenameTextBlock", "Rename Text Block",
+        [](EditRoundTrip &t) {
+            TextBlockEdits(t.c()).renameTextBlock(t.list()->id(), t.title(t.list()), "headline");
+        } },
+    { "DoNotTranslate", "Do Not Translate",
+        [](EditRoundTrip &t) {
+            TextBlockEdits(t.c()).setDoNotTranslate(
+                { { t.home()->id(), t.title(t.home()) }, { t.list()->id(), t.title(t.list()) } }, true,
+                "Do Not Translate");
+        } },
+    { "ReorderTextBlocks", "Reorder Text Blocks",
+        [](EditRoundTrip &t) {
+            const QUuid first = t.title(t.detail());
+            const QUuid second = t.detail()->textBlocks().back().id;
+            TextBlockEdits(t.c()).reorderTextBlocks(t.detail()->id(), { first, second }, { second, first });
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, EditRoundTrip, testing::ValuesIn(editCases),
@@ -639,6 +663,13 @@ const EditCase noStepCases[] = {
         } },
     { "LinkOfABaseArtboard", "",
         [](EditRoundTrip &t) { VariantLinkToggles(t.c()).setLinkImages(t.home()->id(), true); } },
+    { "RenameTextBlockToItsName", "",
+        [](EditRoundTrip &t) { TextBlockEdits(t.c()).renameTextBlock(t.list()->id(), t.title(t.list()), "title"); } },
+    { "ReorderToTheSameOrder", "",
+        [](EditRoundTrip &t) {
+            const QList<QUuid> order { t.title(t.detail()), t.detail()->textBlocks().back().id };
+            TextBlockEdits(t.c()).reorderTextBlocks(t.detail()->id(), order, order);
+        } },
     { "CommitWithoutRecord", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).commitTextEdit(t.list()->id(), t.title(t.list())); } },
 };
