@@ -1,6 +1,8 @@
 #include "canvas/undo/ArtboardSizeEdits.h"
 
+#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -253,4 +255,18 @@ void ArtboardSizeEdits::registerBasicStateEdit(
             ArtboardSizeEdits(c).restoreBasicStates(states);
             return true;
         });
+}
+
+void ArtboardSizeEdits::applyCustomSize(const QUuid &artboardID)
+{
+    if (!m_coordinator.findArtboard(artboardID))
+        return;
+    registerBasicStateEdit(QStringLiteral("Custom Size"),
+        [&artboardID](VXCanvasViewModel &vm) { ArtboardOperations(vm).clearSizePreset(artboardID); });
+}
+
+void ArtboardSizeEdits::applyTemplate(const VXTemplate &templ)
+{
+    registerBasicStateEdit(QStringLiteral("Apply Template"),
+        [&templ](VXCanvasViewModel &vm) { TemplateOperations(vm).applyTemplate(templ); });
 }

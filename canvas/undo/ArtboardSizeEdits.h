@@ -16,6 +16,7 @@
 #include <vector>
 
 class UndoCoordinator;
+struct VXTemplate;
 class VXCanvasViewModel;
 class VXModelInstance;
 
@@ -59,6 +60,11 @@ public:
     void resizeArtboards(const QList<QUuid> &artboardIDs, std::optional<qint64> width, std::optional<qint64> height);
     void changeCamera(const QList<QUuid> &artboardIDs, VXCameraProjection projection);
     void setDeviceOverflow(const QList<QUuid> &artboardIDs, bool enabled);
+
+    // "Custom Size": the artboard leaves its size preset (its group is renumbered).
+    void applyCustomSize(const QUuid &artboardID);
+    // "Apply Template": the template on the selected artboards.
+    void applyTemplate(const VXTemplate &templ);
 
     [[nodiscard]] BasicStates captureBasicStates() const;
     void restoreBasicStates(const BasicStates &states);

@@ -670,6 +670,8 @@ const EditCase noStepCases[] = {
             const QList<QUuid> order { t.title(t.detail()), t.detail()->textBlocks().back().id };
             TextBlockEdits(t.c()).reorderTextBlocks(t.detail()->id(), order, order);
         } },
+    { "CustomSizeWithoutPreset", "",
+        [](EditRoundTrip &t) { ArtboardSizeEdits(t.c()).applyCustomSize(t.list()->id()); } },
     { "CommitWithoutRecord", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).commitTextEdit(t.list()->id(), t.title(t.list())); } },
 };
