@@ -13,6 +13,7 @@
 #include "canvas/undo/MoveSessions.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/ShadowEdits.h"
+#include "canvas/undo/ShapeBlockEdits.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
@@ -505,6 +506,33 @@ const EditCase editCases[] = {
             const QUuid second = t.detail()->textBlocks().back().id;
             TextBlockEdits(t.c()).reorderTextBlocks(t.detail()->id(), { first, second }, { second, first });
         } },
+    { "EditShape", "Edit Shape",
+        [](EditRoundTrip &t) {
+            ShapeBlockEdits(t.c()).editShapeBlock(t.list()->id(), t.plain(t.list()), "Edit Shape", [](VXImageBlock &b) {
+                VXShapeRecipe recipe;
+                recipe.kindRaw = "ellipse";
+                b.shape = recipe;
+                b.ref = ImageRef::document("shape-baked.png");
+            });
+        } },
+    { "ResizeShape", "Resize Shape",
+        [](EditRoundTrip &t) {
+            ShapeBlockEdits(t.c()).resizeShapeBlock(t.list()->id(), t.photo(t.list()), "Resize Shape", 20, 30, 500, 2);
+        } },
+    { "ResizeImage", "Resize Image",
+        [](EditRoundTrip &t) {
+            const QUuid id = t.detail()->id();
+            const QUuid block = t.photo(t.detail());
+            const auto &b = t.detail()->imageBlocks().front();
+            const ShapeBlockEdits::Geometry before { b.xPct, b.yPct, b.scalePct };
+            const ShapeBlockEdits::Geometry after { 10, 20, 90 };
+            ShapeBlockEdits(t.c()).setImageGeometry(id, block, after);
+            std::weak_ptr<UndoCoordinator> weak = t.coordinator;
+            t.c().registerUndoStep("Resize Image", [weak, id, block, before, after] {
+                if (const auto c = weak.lock())
+                    ShapeBlockEdits(*c).restoreImageGeometry(id, block, "Resize Image", before, after);
+            });
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, EditRoundTrip, testing::ValuesIn(editCases),
@@ -672,6 +700,11 @@ const EditCase noStepCases[] = {
         } },
     { "CustomSizeWithoutPreset", "",
         [](EditRoundTrip &t) { ArtboardSizeEdits(t.c()).applyCustomSize(t.list()->id()); } },
+    { "ShapeRenameOnly", "",
+        [](EditRoundTrip &t) {
+            ShapeBlockEdits(t.c()).editShapeBlock(
+                t.list()->id(), t.plain(t.list()), "Edit Shape", [](VXImageBlock &b) { b.role = "Renamed"; });
+        } },
     { "CommitWithoutRecord", "",
         [](EditRoundTrip &t) { TextEdits(t.c()).commitTextEdit(t.list()->id(), t.title(t.list())); } },
 };

@@ -1,6 +1,9 @@
 #include "UndoTestSupport.h"
 #include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/MoveSessions.h"
+#include "canvas/undo/ShapeBlockEdits.h"
+
+#include <limits>
 
 namespace {
 
@@ -82,6 +85,33 @@ TEST_F(ImageBlocks, ASecondBeginReplacesTheSession)
     manager->undo();
     EXPECT_EQ(a->imageBlocks().front().xPct, 10) << "compared with the second begin";
     EXPECT_FALSE(coordinator->moveSessions().image);
+}
+
+TEST_F(ImageBlocks, AShapeResizeIsClampedToItsRanges)
+{
+    struct Case {
+        double scale;
+        double aspect;
+        double storedScale;
+        double storedAspect;
+    };
+    const Case cases[] = {
+        { 500, 2, 200, 2 },
+        { 0.01, 1000, 0.1, 100 },
+        { 50, std::numeric_limits<double>::infinity(), 50, 1 },
+    };
+    const auto a = at(2);
+    const QUuid block = a->imageBlocks().back().id;
+    ShapeBlockEdits(*coordinator).editShapeBlock(a->id(), block, "Edit Shape", [](VXImageBlock &b) {
+        VXShapeRecipe recipe;
+        recipe.kindRaw = "rectangle";
+        b.shape = recipe;
+    });
+    for (const Case &c : cases) {
+        ShapeBlockEdits(*coordinator).resizeShapeBlock(a->id(), block, "Resize Shape", 50, 50, c.scale, c.aspect);
+        EXPECT_EQ(a->imageBlocks().back().scalePct, c.storedScale);
+        EXPECT_EQ(a->imageBlocks().back().shape->aspect, c.storedAspect);
+    }
 }
 
 } // namespace
