@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class UndoCoordinator;
+class VXArtboard;
+
+// Undo of the document's artboard list as a whole: reorder ("Reorder Screenshots"),
+// duplicate ("Duplicate"), delete (the caller's name: "Delete Screenshot", "Delete Group"),
+// add ("Add Screenshot") and rename ("Rename").
+class ArtboardListEdits
+{
+public:
+    explicit ArtboardListEdits(UndoCoordinator &coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+
+    // The complete new order of one group's bases; with `originalOrder`, the group's order
+    // when the drag began, and nothing happens when the group changed meanwhile.
+    bool reorderArtboards(const QList<QUuid> &newOrder, const std::optional<QList<QUuid>> &originalOrder);
+    void duplicateArtboards(const QList<QUuid> &artboardIDs);
+    // Base artboards with their variants; a variant among them cancels the whole delete.
+    void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName);
+    std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
+        const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID);
+    void renameArtboard(const QUuid &artboardID, const QString &name);
+    // Every artboard to the trimmed name; a blank name does nothing.
+    void renameArtboards(const QList<QUuid> &artboardIDs, const QString &name);
+
+private:
+    void registerRename(const QUuid &artboardID, const QString &apply, const QString &inverse);
+    void registerMultiRename(const QHash<QUuid, QString> &apply, const QHash<QUuid, QString> &inverse);
+
+    UndoCoordinator &m_coordinator;
+};

@@ -1,0 +1,272 @@
+#include "canvas/undo/ArtboardSizeEdits.h"
+
+#include "canvas/ArtboardOperations.h"
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/TemplateOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/templates/IPhoneScreenshotResize.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using PixelSize = std::pair<qint64, qint64>;
+
+struct CameraState {
+    VXCameraProjection projection = VXCameraProjection::perspective;
+    float orthoHeight = 0;
+    friend bool operator==(const CameraState &, const CameraState &) = default;
+};
+
+std::vector<std::shared_ptr<VXModelInstance>> copies(const std::vector<std::shared_ptr<VXModelInstance>> &models)
+{
+    std::vector<std::shared_ptr<VXModelInstance>> result;
+    result.reserve(models.size());
+    for (const auto &model : models)
+        result.push_back(model->duplicate());
+    return result;
+}
+
+// Registers a step that writes one map and swaps to the other on every turn; an undo
+// whose artboards are all gone still registers its counterpart.
+template <typename V>
+void registerMapStep(UndoCoordinator &coordinator, const QString &actionName, QHash<QUuid, V> apply,
+    QHash<QUuid, V> inverse, void (*write)(UndoCoordinator &, VXCanvasViewModel &, const QHash<QUuid, V> &))
+{
+    coordinator.registerSwapStep<QHash<QUuid, V>>(actionName, std::move(apply), std::move(inverse),
+        [write](UndoCoordinator &c, VXCanvasViewModel &vm, const QHash<QUuid, V> &map) {
+            write(c, vm, map);
+            return true;
+        });
+}
+
+void applyPixelSizes(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const QHash<QUuid, PixelSize> &sizes)
+{
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        if (const auto artboard = coordinator.findArtboard(it.key())) {
+            // Keeps the size preset only while it has exactly these pixels.
+            artboard->setPixelSize(it.value().first, it.value().second);
+            coordinator.syncAndPublishAlways(*artboard);
+        }
+    }
+    ArtboardRowOperations(viewModel).layoutArtboardRows();
+}
+
+void applyCameraStates(UndoCoordinator &coordinator, VXCanvasViewModel &, const QHash<QUuid, CameraState> &states)
+{
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (const auto artboard = coordinator.findArtboard(it.key())) {
+            artboard->setOrthoHeight(it.value().orthoHeight);
+            artboard->setCameraProjection(it.value().projection);
+            coordinator.syncAndPublishAlways(*artboard);
+        }
+    }
+}
+
+void applyDeviceOverflow(UndoCoordinator &coordinator, VXCanvasViewModel &, const QHash<QUuid, bool> &flags)
+{
+    for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
+        if (const auto artboard = coordinator.findArtboard(it.key())) {
+            artboard->setSpanDevicesEnabled(it.value());
+            coordinator.syncAndPublishAlways(*artboard);
+        }
+    }
+}
+
+// The orthographic height that matches the perspective view, in single precision as the
+// renderer computes it.
+float matchingOrthoHeight(float fovDeg)
+{
+    constexpr float pi = 3.1415925f;
+    return 0.6f * std::tan(fovDeg * pi / 180.0f * 0.5f);
+}
+
+} // namespace
+
+bool operator==(const ArtboardSizeEdits::BasicState &a, const ArtboardSizeEdits::BasicState &b)
+{
+    const auto sameModels = [&] {
+        if (a.models.size() != b.models.size())
+            return false;
+        for (size_t i = 0; i < a.models.size(); ++i) {
+            if (!(*a.models[i] == *b.models[i]))
+                return false;
+        }
+        return true;
+    };
+    return a.name == b.name && a.sequenceIndex == b.sequenceIndex && a.sizePresetID == b.sizePresetID
+        && a.assetPurpose == b.assetPurpose && a.spanDevicesEnabled == b.spanDevicesEnabled && a.position == b.position
+        && a.size == b.size && a.backgroundStyle == b.backgroundStyle && a.textBlocks == b.textBlocks
+        && a.imageBlocks == b.imageBlocks && a.cameraProjection == b.cameraProjection
+        && a.perspectiveFOVDeg == b.perspectiveFOVDeg && a.orthoHeight == b.orthoHeight && sameModels()
+        && a.linkTextStyles == b.linkTextStyles && a.linkBackground == b.linkBackground && a.linkImages == b.linkImages;
+}
+
+void ArtboardSizeEdits::resizeArtboards(
+    const QList<QUuid> &artboardIDs, std::optional<qint64> width, std::optional<qint64> height)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel || (!width && !height))
+        return;
+    QHash<QUuid, PixelSize> before;
+    QHash<QUuid, PixelSize> after;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = viewModel->artboard(id);
+        if (!artboard)
+            continue;
+        const PixelSize current = IPhoneScreenshotResize::pixelSize(artboard->size());
+        const PixelSize target { width.value_or(current.first), height.value_or(current.second) };
+        if (target == current)
+            continue;
+        before.insert(id, current);
+        after.insert(id, target);
+    }
+    if (after.isEmpty())
+        return;
+    applyPixelSizes(m_coordinator, *viewModel, after);
+    registerMapStep<PixelSize>(m_coordinator, QStringLiteral("Resize Artboard"), before, after, &applyPixelSizes);
+}
+
+void ArtboardSizeEdits::changeCamera(const QList<QUuid> &artboardIDs, VXCameraProjection projection)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    QHash<QUuid, CameraState> before;
+    QHash<QUuid, CameraState> after;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = viewModel->artboard(id);
+        if (!artboard)
+            continue;
+        const CameraState current { artboard->cameraProjection(), artboard->orthoHeight() };
+        const CameraState target { projection,
+            projection == VXCameraProjection::orthographic ? matchingOrthoHeight(artboard->perspectiveFOVDeg())
+                                                           : current.orthoHeight };
+        if (target == current)
+            continue;
+        before.insert(id, current);
+        after.insert(id, target);
+    }
+    if (after.isEmpty())
+        return;
+    applyCameraStates(m_coordinator, *viewModel, after);
+    registerMapStep<CameraState>(m_coordinator, QStringLiteral("Change Camera"), before, after, &applyCameraStates);
+}
+
+void ArtboardSizeEdits::setDeviceOverflow(const QList<QUuid> &artboardIDs, bool enabled)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    QHash<QUuid, bool> before;
+    QHash<QUuid, bool> after;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = viewModel->artboard(id);
+        if (!artboard || artboard->spanDevicesEnabled() == enabled)
+            continue;
+        before.insert(id, artboard->spanDevicesEnabled());
+        after.insert(id, enabled);
+    }
+    if (after.isEmpty())
+        return;
+    applyDeviceOverflow(m_coordinator, *viewModel, after);
+    registerMapStep<bool>(m_coordinator, QStringLiteral("Device Overflow"), before, after, &applyDeviceOverflow);
+}
+
+ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates() const
+{
+    BasicStates states;
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return states;
+    for (const auto &artboard : viewModel->artboards()) {
+        BasicState s;
+        s.name = artboard->name();
+        s.sequenceIndex = artboard->sequenceIndex();
+        s.sizePresetID = artboard->sizePresetID();
+        s.assetPurpose = artboard->assetPurpose();
+        s.spanDevicesEnabled = artboard->spanDevicesEnabled();
+        s.position = artboard->position();
+        s.size = artboard->size();
+        s.backgroundStyle = artboard->backgroundStyle();
+        s.textBlocks = artboard->textBlocks();
+        s.imageBlocks = artboard->imageBlocks();
+        s.cameraProjection = artboard->cameraProjection();
+        s.perspectiveFOVDeg = artboard->perspectiveFOVDeg();
+        s.orthoHeight = artboard->orthoHeight();
+        s.models = copies(artboard->models());
+        if (artboard->variation()) {
+            s.linkTextStyles = artboard->langPayload().linkTextStyles;
+            s.linkBackground = artboard->langPayload().linkBackground;
+            s.linkImages = artboard->langPayload().linkImages;
+        }
+        states.insert(artboard->id(), std::move(s));
+    }
+    return states;
+}
+
+void ArtboardSizeEdits::restoreBasicStates(const BasicStates &states)
+{
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const auto artboard = m_coordinator.findArtboard(it.key());
+        if (!artboard)
+            continue; // artboards made since the capture are left alone
+        const BasicState &s = it.value();
+        artboard->setName(s.name);
+        artboard->setSequenceIndex(s.sequenceIndex);
+        artboard->setSizePresetID(s.sizePresetID);
+        artboard->setAssetPurpose(s.assetPurpose);
+        artboard->setSpanDevicesEnabled(s.spanDevicesEnabled);
+        artboard->setPosition(s.position);
+        artboard->setSize(s.size);
+        artboard->setBackgroundStyle(s.backgroundStyle);
+        artboard->setTextBlocks(s.textBlocks);
+        artboard->setImageBlocks(s.imageBlocks);
+        artboard->setCameraProjection(s.cameraProjection);
+        artboard->setPerspectiveFOVDeg(s.perspectiveFOVDeg);
+        artboard->setOrthoHeight(s.orthoHeight);
+        artboard->setModels(copies(s.models));
+        if (artboard->variation()) {
+            artboard->setLinkTextStyles(s.linkTextStyles);
+            artboard->setLinkBackground(s.linkBackground);
+            artboard->setLinkImages(s.linkImages);
+        }
+        m_coordinator.syncAndPublishAlways(*artboard);
+    }
+}
+
+void ArtboardSizeEdits::registerBasicStateEdit(
+    const QString &actionName, const std::function<void(VXCanvasViewModel &)> &edit)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    BasicStates before = captureBasicStates();
+    edit(*viewModel);
+    BasicStates after = captureBasicStates();
+    if (before == after)
+        return;
+    m_coordinator.registerSwapStep<BasicStates>(actionName, std::move(before), std::move(after),
+        [](UndoCoordinator &c, VXCanvasViewModel &, const BasicStates &states) {
+            ArtboardSizeEdits(c).restoreBasicStates(states);
+            return true;
+        });
+}
+
+void ArtboardSizeEdits::applyCustomSize(const QUuid &artboardID)
+{
+    if (!m_coordinator.findArtboard(artboardID))
+        return;
+    registerBasicStateEdit(QStringLiteral("Custom Size"),
+        [&artboardID](VXCanvasViewModel &vm) { ArtboardOperations(vm).clearSizePreset(artboardID); });
+}
+
+void ArtboardSizeEdits::applyTemplate(const VXTemplate &templ)
+{
+    registerBasicStateEdit(QStringLiteral("Apply Template"),
+        [&templ](VXCanvasViewModel &vm) { TemplateOperations(vm).applyTemplate(templ); });
+}

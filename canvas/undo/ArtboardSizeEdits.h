@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/core/VXArtboardBackgroundStyle.h"
+#include "model/core/VXCameraProjection.h"
+#include "model/core/VXImageBlock.h"
+#include "model/core/VXTextBlock.h"
+#include "platform/SimdTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class UndoCoordinator;
+struct VXTemplate;
+class VXCanvasViewModel;
+class VXModelInstance;
+
+// Undo of an artboard's size, camera and device overflow ("Resize Artboard", "Change
+// Camera", "Device Overflow"), and of edits that may renumber and move any artboard
+// (presets, templates), which keep the whole document's basic state before and after.
+class ArtboardSizeEdits
+{
+public:
+    // Every field a preset or template edit may change of one artboard.
+    struct BasicState {
+        QString name;
+        std::optional<qint64> sequenceIndex;
+        std::optional<QString> sizePresetID;
+        std::optional<QString> assetPurpose;
+        bool spanDevicesEnabled = false;
+        Float3 position {};
+        Float2 size {};
+        VXArtboardBackgroundStyle backgroundStyle;
+        std::vector<VXTextBlock> textBlocks;
+        std::vector<VXImageBlock> imageBlocks;
+        VXCameraProjection cameraProjection = VXCameraProjection::perspective;
+        float perspectiveFOVDeg = 0;
+        float orthoHeight = 0;
+        // Private copies that keep the devices' identifiers.
+        std::vector<std::shared_ptr<VXModelInstance>> models;
+        bool linkTextStyles = true;
+        bool linkBackground = true;
+        bool linkImages = true;
+
+        friend bool operator==(const BasicState &a, const BasicState &b);
+    };
+    using BasicStates = QHash<QUuid, BasicState>;
+
+    explicit ArtboardSizeEdits(UndoCoordinator &coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+
+    // An absent side keeps each artboard's own.
+    void resizeArtboards(const QList<QUuid> &artboardIDs, std::optional<qint64> width, std::optional<qint64> height);
+    void changeCamera(const QList<QUuid> &artboardIDs, VXCameraProjection projection);
+    void setDeviceOverflow(const QList<QUuid> &artboardIDs, bool enabled);
+
+    // "Custom Size": the artboard leaves its size preset (its group is renumbered).
+    void applyCustomSize(const QUuid &artboardID);
+    // "Apply Template": the template on the selected artboards.
+    void applyTemplate(const VXTemplate &templ);
+
+    [[nodiscard]] BasicStates captureBasicStates() const;
+    void restoreBasicStates(const BasicStates &states);
+    // Runs the edit between two captures and registers it under the name when they differ.
+    void registerBasicStateEdit(const QString &actionName, const std::function<void(VXCanvasViewModel &)> &edit);
+
+private:
+    UndoCoordinator &m_coordinator;
+};

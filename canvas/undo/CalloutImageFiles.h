@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRectF>
+#include <QUrl>
+#include <optional>
+
+struct VXCallout;
+
+// The crop files the undo steps give callouts, written and recorded through
+// CalloutCropTracker: a replaced crop stays until the application quits, since undo can
+// bring back a callout that names it.
+class CalloutImageFiles
+{
+public:
+    CalloutImageFiles() = delete;
+
+    // A new crop of the rectangle (fractions of the image) out of the screen image; none
+    // when there is no image or it cannot be cropped.
+    [[nodiscard]] static std::optional<QUrl> writeCalloutImage(
+        const std::optional<QUrl> &screenImage, const QRectF &rect);
+    // The callout with an image file of its own: a copy of its current one, else a crop
+    // made again from the screen image; without an image when neither works.
+    [[nodiscard]] static VXCallout copyCalloutImages(const VXCallout &callout, const std::optional<QUrl> &screenImage);
+};

@@ -1,0 +1,191 @@
+#include "canvas/undo/DeletionPackages.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/UndoViewModelBridge.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+#include <map>
+
+namespace {
+
+QHash<QUuid, Float3> positionsOf(const VXCanvasViewModel &viewModel)
+{
+    QHash<QUuid, Float3> positions;
+    for (const auto &artboard : viewModel.artboards())
+        positions.insert(artboard->id(), artboard->position());
+    return positions;
+}
+
+// The old identifier while no artboard has it, else none (a new one is made).
+std::optional<QUuid> freeIdentifier(const VXCanvasViewModel &viewModel, const QUuid &id)
+{
+    if (id.isNull() || viewModel.artboard(id))
+        return std::nullopt;
+    return id;
+}
+
+QString groupKeyOf(const ArtboardUndoSnapshot &snapshot)
+{
+    return AssetPurpose::groupKey(snapshot.sizePresetID, snapshot.assetPurpose);
+}
+
+} // namespace
+
+std::vector<DeletionPackage> DeletionPackages::makeDeletionPackages(const QList<QUuid> &artboardIDs) const
+{
+    std::vector<DeletionPackage> packages;
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return packages;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = viewModel->artboard(id);
+        if (!artboard || artboard->variation())
+            continue;
+        DeletionPackage package { makeSnapshot(*artboard), {}, id, {} };
+        for (const auto &candidate : viewModel->artboards()) {
+            if (candidate->parentID() == id) {
+                package.variants.push_back(makeSnapshot(*candidate));
+                package.variantIDs.push_back(candidate->id());
+            }
+        }
+        packages.push_back(std::move(package));
+    }
+    return packages;
+}
+
+void DeletionPackages::configureRestoredArtboard(VXArtboard &artboard, const ArtboardUndoSnapshot &snapshot)
+{
+    restoreSnapshot(snapshot, artboard);
+    artboard.setSizePresetID(snapshot.sizePresetID);
+    if (snapshot.sizePixels)
+        artboard.setPixelSize(snapshot.sizePixels->first, snapshot.sizePixels->second);
+    artboard.setSequenceIndex(snapshot.sequenceIndex);
+}
+
+void DeletionPackages::removeArtboardsForUndo(
+    const QList<QUuid> &artboardIDs, const QString &actionName, bool focus, bool preservePositions)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
+    std::vector<DeletionPackage> packages = makeDeletionPackages(artboardIDs);
+    for (const QUuid &id : artboardIDs)
+        UndoViewModelBridge(*viewModel).deleteArtboard(id);
+    m_coordinator.registerStep(actionName,
+        [packages = std::move(packages), actionName, focus, preservePositions](
+            UndoCoordinator &coordinator, VXCanvasViewModel &) {
+            DeletionPackages(coordinator).restoreDeletionPackages(packages, actionName, focus, preservePositions);
+        });
+    UndoViewModelBridge(*viewModel).setArtboardPositions(positions);
+}
+
+void DeletionPackages::restoreDeletionPackages(
+    const std::vector<DeletionPackage> &packages, const QString &actionName, bool focus, bool preservePositions)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
+    UndoViewModelBridge bridge(*viewModel);
+    QSet<QString> touchedGroups;
+    std::vector<std::pair<const DeletionPackage *, QUuid>> restored;
+    QList<QUuid> restoredIDs;
+    for (const DeletionPackage &package : packages) {
+        touchedGroups.insert(groupKeyOf(package.base));
+        const auto base = bridge.addArtboard(
+            package.base.name, package.base.backgroundStyle, package.base.position,
+            [&package](VXArtboard &artboard) { configureRestoredArtboard(artboard, package.base); },
+            freeIdentifier(*viewModel, package.baseID));
+        if (!base)
+            continue;
+        for (size_t i = 0; i < package.variants.size(); ++i) {
+            const ArtboardUndoSnapshot &variant = package.variants[i];
+            if (!variant.languageCode)
+                continue;
+            bridge.ensureLanguageVariant(base->id(), *variant.languageCode,
+                freeIdentifier(*viewModel, i < package.variantIDs.size() ? package.variantIDs[i] : QUuid()));
+            for (const auto &candidate : viewModel->artboards()) {
+                if (candidate->parentID() == base->id() && candidate->variation()
+                    && candidate->variation()->kind == VXVariationKind::language
+                    && candidate->variation()->code == *variant.languageCode) {
+                    configureRestoredArtboard(*candidate, variant);
+                    viewModel->artboardChangeSubject().send(candidate->id());
+                    break;
+                }
+            }
+        }
+        restored.emplace_back(&package, base->id());
+        restoredIDs << base->id();
+    }
+    resequenceRestoredArtboards(restored);
+    for (const QString &group : touchedGroups)
+        bridge.renumberGroup(group);
+    bridge.selectArtboards(restoredIDs, focus);
+    m_coordinator.registerStep(actionName,
+        [restoredIDs, actionName, focus, preservePositions](UndoCoordinator &coordinator, VXCanvasViewModel &) {
+            DeletionPackages(coordinator).removeArtboardsForUndo(restoredIDs, actionName, focus, preservePositions);
+        });
+    bridge.setArtboardPositions(positions);
+}
+
+void DeletionPackages::resequenceRestoredArtboards(
+    const std::vector<std::pair<const DeletionPackage *, QUuid>> &restored)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    std::map<QString, std::vector<std::pair<QUuid, qint64>>> wantedByGroup;
+    for (const auto &[package, id] : restored) {
+        const qint64 wanted = package->base.sequenceIndex ? std::max<qint64>(*package->base.sequenceIndex, 1)
+                                                          : std::numeric_limits<qint64>::max();
+        wantedByGroup[groupKeyOf(package->base)].emplace_back(id, wanted);
+    }
+    for (auto &[group, wanted] : wantedByGroup) {
+        QSet<QUuid> restoredHere;
+        for (const auto &entry : wanted)
+            restoredHere.insert(entry.first);
+        std::vector<std::shared_ptr<VXArtboard>> order;
+        for (const auto &artboard : viewModel->artboards()) {
+            if (!artboard->variation() && !restoredHere.contains(artboard->id())
+                && AssetPurpose::groupKey(artboard->sizePresetID(), artboard->assetPurpose()) == group)
+                order.push_back(artboard);
+        }
+        std::ranges::stable_sort(order, [](const auto &a, const auto &b) {
+            const auto ia = a->sequenceIndex().value_or(std::numeric_limits<qint64>::max());
+            const auto ib = b->sequenceIndex().value_or(std::numeric_limits<qint64>::max());
+            return ia < ib;
+        });
+        std::ranges::stable_sort(wanted, {}, &std::pair<QUuid, qint64>::second);
+        for (const auto &[id, place] : wanted) {
+            if (const auto artboard = viewModel->artboard(id)) {
+                const auto at = std::min<qint64>(place - 1, qint64(order.size()));
+                order.insert(order.begin() + at, artboard);
+            }
+        }
+        qint64 n = 0;
+        for (const auto &artboard : order) {
+            ++n;
+            if (artboard->sequenceIndex() != n) {
+                artboard->setSequenceIndex(n);
+                viewModel->artboardChangeSubject().send(artboard->id());
+            }
+            m_coordinator.syncBoard(*artboard);
+            for (const auto &variant : viewModel->artboards()) {
+                if (variant->parentID() != artboard->id())
+                    continue;
+                if (variant->sequenceIndex() != n) {
+                    variant->setSequenceIndex(n);
+                    viewModel->artboardChangeSubject().send(variant->id());
+                }
+                m_coordinator.syncBoard(*variant);
+            }
+        }
+    }
+}

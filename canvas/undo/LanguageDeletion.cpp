@@ -1,0 +1,183 @@
+#include "canvas/undo/LanguageDeletion.h"
+
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/UndoViewModelBridge.h"
+#include "model/core/VXArtboard.h"
+
+namespace {
+
+bool isVariantOf(const VXArtboard &artboard, const QString &code)
+{
+    return artboard.variation() && artboard.variation()->kind == VXVariationKind::language
+        && artboard.variation()->code == code;
+}
+
+bool isEmpty(const AppStoreMetadataEntry &entry)
+{
+    return entry.description.isEmpty() && entry.promotionalText.isEmpty() && entry.whatsNew.isEmpty();
+}
+
+void removeEntry(AppStoreMetadataStoring &store, const QString &languageKey)
+{
+    AppStoreMetadataStoring::Entries entries = store.entries();
+    if (entries.erase(languageKey.trimmed()) > 0)
+        store.replaceAll(entries);
+}
+
+void setEntry(AppStoreMetadataStoring &store, const AppStoreMetadataEntry &entry, const QString &languageKey)
+{
+    AppStoreMetadataStoring::Entries entries = store.entries();
+    entries[languageKey.trimmed()] = entry;
+    store.replaceAll(entries);
+}
+
+void deactivate(LanguageLayerManager *manager, const QString &code)
+{
+    if (manager && manager->activeLanguage() == code)
+        manager->setActiveLanguage(std::nullopt);
+}
+
+} // namespace
+
+QString LanguageDeletion::actionName(size_t packages)
+{
+    return packages == 1 ? QStringLiteral("Delete Localization")
+                         : QStringLiteral("Delete %1 Localizations").arg(packages);
+}
+
+void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
+    const std::shared_ptr<LanguageLayerManager> &languageManager, const CancelTranslations &cancelTranslations,
+    const std::shared_ptr<AppStoreMetadataStoring> &metadataStore)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel || languageCodes.isEmpty())
+        return;
+    auto context = std::make_shared<Context>();
+    for (const QString &code : languageCodes) {
+        Package package { code, {}, {}, {}, {} };
+        for (const auto &artboard : viewModel->artboards()) {
+            if (isVariantOf(*artboard, code))
+                package.variantSnapshots.push_back(makeSnapshot(*artboard));
+        }
+        if (package.variantSnapshots.empty())
+            continue;
+        const auto stored = TranslationSettingsOperations(*viewModel).storedTranslationSettings(code);
+        if (stored.engine)
+            package.engineOverride = translationEngineFromRawValue(*stored.engine);
+        if (stored.cloudConfigID) {
+            const QUuid id = QUuid::fromString(*stored.cloudConfigID);
+            if (!id.isNull())
+                package.cloudConfigOverrideID = id;
+        }
+        if (metadataStore) {
+            const auto &entries = metadataStore->entries();
+            const auto it = entries.find(code.trimmed());
+            if (it != entries.end() && !isEmpty(it->second))
+                package.metadata = it->second;
+        }
+        context->packages.push_back(std::move(package));
+    }
+    if (context->packages.empty())
+        return;
+    context->previousActiveLanguage = languageManager ? languageManager->activeLanguage() : std::nullopt;
+    context->languageManager = languageManager;
+    context->metadataStore = metadataStore;
+    UndoViewModelBridge bridge(*viewModel);
+    for (const QString &code : languageCodes) {
+        if (cancelTranslations)
+            cancelTranslations(code);
+        bridge.removeVariants(code);
+        deactivate(languageManager.get(), code);
+        if (metadataStore)
+            removeEntry(*metadataStore, code);
+    }
+    std::shared_ptr<const Context> shared = context;
+    m_coordinator.registerStep(actionName(shared->packages.size()),
+        [shared](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(shared); });
+}
+
+void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context> &context)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    UndoViewModelBridge bridge(*viewModel);
+    for (const Package &package : context->packages) {
+        if (package.engineOverride)
+            TranslationSettingsOperations(*viewModel)
+                .setTranslationEngine(*package.engineOverride, package.languageCode);
+        if (package.cloudConfigOverrideID)
+            TranslationSettingsOperations(*viewModel)
+                .setTranslationCloudConfigID(package.cloudConfigOverrideID, package.languageCode);
+        for (const ArtboardUndoSnapshot &snapshot : package.variantSnapshots) {
+            const auto baseID = findBaseArtboard(snapshot);
+            if (!baseID)
+                continue; // the variant is lost
+            bridge.ensureLanguageVariant(*baseID, package.languageCode);
+            for (const auto &artboard : viewModel->artboards()) {
+                if (artboard->parentID() == *baseID && isVariantOf(*artboard, package.languageCode)) {
+                    restoreSnapshot(snapshot, *artboard);
+                    m_coordinator.syncBoard(*artboard);
+                    viewModel->artboardChangeSubject().send(artboard->id());
+                    break;
+                }
+            }
+        }
+        if (package.metadata && context->metadataStore)
+            setEntry(*context->metadataStore, *package.metadata, package.languageCode);
+    }
+    const auto &previous = context->previousActiveLanguage;
+    if (previous && context->languageManager
+        && std::ranges::any_of(context->packages, [&](const Package &p) { return p.languageCode == *previous; })
+        && context->languageManager->activeLanguage() != previous)
+        context->languageManager->setActiveLanguage(previous);
+    m_coordinator.registerStep(actionName(context->packages.size()),
+        [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).redeleteLocalizations(context); });
+}
+
+void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context> &context)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return;
+    UndoViewModelBridge bridge(*viewModel);
+    for (const Package &package : context->packages) {
+        bridge.removeVariants(package.languageCode);
+        deactivate(context->languageManager.get(), package.languageCode);
+        if (context->metadataStore)
+            removeEntry(*context->metadataStore, package.languageCode);
+    }
+    m_coordinator.registerStep(actionName(context->packages.size()),
+        [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); });
+}
+
+std::optional<QUuid> LanguageDeletion::findBaseArtboard(const ArtboardUndoSnapshot &snapshot) const
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return std::nullopt;
+    std::vector<std::shared_ptr<VXArtboard>> bases;
+    for (const auto &artboard : viewModel->artboards()) {
+        if (!artboard->variation())
+            bases.push_back(artboard);
+    }
+    for (const auto &base : bases) {
+        if (base->sequenceIndex() == snapshot.sequenceIndex && base->sizePresetID() == snapshot.sizePresetID)
+            return base->id();
+    }
+    for (const auto &base : bases) {
+        if (base->name() == snapshot.name)
+            return base->id();
+    }
+    if (snapshot.sequenceIndex) {
+        for (const auto &base : bases) {
+            if (base->sequenceIndex() == snapshot.sequenceIndex)
+                return base->id();
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "canvas/TranslationEngine.h"
+#include "model/package/AppStoreMetadataEntry.h"
+#include "model/templates/ArtboardUndoSnapshot.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppStoreMetadataStoring;
+class LanguageLayerManager;
+class UndoCoordinator;
+
+// Undo of deleting localizations ("Delete Localization", "Delete 2 Localizations"): each
+// language's variants are kept as snapshots with its translation settings and its App
+// Store texts, and undo rebuilds the variants on their base artboards.
+class LanguageDeletion
+{
+public:
+    struct Package {
+        QString languageCode;
+        std::vector<ArtboardUndoSnapshot> variantSnapshots;
+        std::optional<TranslationEngine> engineOverride;
+        std::optional<QUuid> cloudConfigOverrideID;
+        // The language's App Store texts, when it had any: undo brings them back too.
+        std::optional<AppStoreMetadataEntry> metadata;
+    };
+    // The window's translation queue, as deletion stops a language's work.
+    using CancelTranslations = std::function<void(const QString &languageCode)>;
+
+    explicit LanguageDeletion(UndoCoordinator &coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+
+    void deleteLocalization(const QStringList &languageCodes,
+        const std::shared_ptr<LanguageLayerManager> &languageManager, const CancelTranslations &cancelTranslations,
+        const std::shared_ptr<AppStoreMetadataStoring> &metadataStore);
+
+    // The base a variant snapshot belongs to: same place and preset, else same name, else
+    // same place.
+    [[nodiscard]] std::optional<QUuid> findBaseArtboard(const ArtboardUndoSnapshot &snapshot) const;
+
+private:
+    struct Context {
+        std::vector<Package> packages;
+        std::optional<QString> previousActiveLanguage;
+        std::shared_ptr<LanguageLayerManager> languageManager;
+        std::shared_ptr<AppStoreMetadataStoring> metadataStore;
+    };
+    static QString actionName(size_t packages);
+    void restoreLocalizations(const std::shared_ptr<const Context> &context);
+    void redeleteLocalizations(const std::shared_ptr<const Context> &context);
+
+    UndoCoordinator &m_coordinator;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/core/ImageRef.h"
+#include "model/core/VXImageBlock.h"
+#include "model/core/VXShapeRecipe.h"
+
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class UndoCoordinator;
+
+// Undo of a shape layer's geometry and recipe (the callers' names: "Change Fill", "Resize
+// Shape", "Edit Shape", ...) and of an image's canvas resize ("Resize Image"). A step puts
+// back the baked picture together with the recipe; it bakes nothing.
+class ShapeBlockEdits
+{
+public:
+    struct State {
+        ImageRef ref;
+        double scalePct = 0;
+        std::optional<VXShapeRecipe> shape;
+        double xPct = 0;
+        double yPct = 0;
+        friend bool operator==(const State &, const State &) = default;
+    };
+    struct Geometry {
+        double xPct = 0;
+        double yPct = 0;
+        double scalePct = 0;
+        friend bool operator==(const Geometry &, const Geometry &) = default;
+    };
+
+    explicit ShapeBlockEdits(UndoCoordinator &coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+
+    [[nodiscard]] std::optional<State> captureShapeBlockState(const QUuid &artboardID, const QUuid &blockID) const;
+    // Without undo and unclamped.
+    void applyShapeBlockState(const State &state, const QUuid &artboardID, const QUuid &blockID);
+    // Only the mutation's effect on the five captured fields counts.
+    void editShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+        const std::function<void(VXImageBlock &)> &mutation);
+    void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double x, double y,
+        double scale, double aspect);
+    // The shape step: writes `state` and registers the step that writes the state it replaced.
+    void restoreShapeBlockState(
+        const QUuid &artboardID, const QUuid &blockID, const State &state, const QString &actionName);
+    void setImageGeometry(const QUuid &artboardID, const QUuid &blockID, const Geometry &geometry);
+    void restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+        const Geometry &apply, const Geometry &other);
+
+private:
+    void registerShapeStep(
+        const QUuid &artboardID, const QUuid &blockID, const State &state, const QString &actionName);
+
+    UndoCoordinator &m_coordinator;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <tuple>
+
+class UndoCoordinator;
+
+// Typing merged into one step per block and kind after a pause: a block's text ("Edit
+// Text"), its translation phrase ("Edit Translation Phrase") and a variant's translation
+// ("Edit Text"). Each change is written at once; only the step waits.
+class TextEdits
+{
+public:
+    enum class Kind { content, phrase, variantTranslatedContent };
+    struct Key {
+        QUuid artboardID;
+        QUuid blockID;
+        Kind kind = Kind::content;
+        friend bool operator<(const Key &a, const Key &b)
+        {
+            return std::tie(a.artboardID, a.blockID, a.kind) < std::tie(b.artboardID, b.blockID, b.kind);
+        }
+    };
+
+    explicit TextEdits(UndoCoordinator &coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+
+    void recordTextEdit(const QUuid &artboardID, const QUuid &blockID, const QString &text);
+    // An absent phrase clears it.
+    void recordPhraseEdit(const QUuid &artboardID, const QUuid &blockID, const std::optional<QString> &phrase);
+    // A translation that is empty or equals the block's source text stores no override.
+    void recordVariantTextEdit(const QUuid &artboardID, const QUuid &blockID, const std::optional<QString> &text);
+    void commitTextEdit(const QUuid &artboardID, const QUuid &blockID);
+    void commitPhraseEdit(const QUuid &artboardID, const QUuid &blockID);
+    void commitVariantTextEdit(const QUuid &artboardID, const QUuid &blockID);
+    void commitAll();
+
+private:
+    void record(const Key &key, const std::optional<QString> &value);
+    void commit(const Key &key);
+
+    UndoCoordinator &m_coordinator;
+};

@@ -1,0 +1,162 @@
+#include "canvas/undo/TextStyleEdits.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+const VXTextBlock *findBlock(const VXArtboard &artboard, const QUuid &blockID)
+{
+    const auto &blocks = artboard.textBlocks();
+    const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
+    return it == blocks.end() ? nullptr : &*it;
+}
+
+// Writes into the first block with the identifier; false when there is none.
+bool updateBlock(VXArtboard &artboard, const QUuid &blockID, const std::function<void(VXTextBlock &)> &change)
+{
+    auto blocks = artboard.textBlocks();
+    const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
+    if (it == blocks.end())
+        return false;
+    change(*it);
+    if (blocks != artboard.textBlocks())
+        artboard.setTextBlocks(std::move(blocks));
+    return true;
+}
+
+} // namespace
+
+void TextStyleEdits::applyTextStyleChange(
+    const QString &actionName, const std::vector<Target> &targets, const Change &apply)
+{
+    if (!m_coordinator.viewModel())
+        return;
+    std::vector<Entry> before;
+    std::vector<Entry> after;
+    std::vector<QUuid> touched;
+    for (const Target &target : targets) {
+        const auto artboard = m_coordinator.findArtboard(target.artboardID);
+        const VXTextBlock *block = artboard ? findBlock(*artboard, target.blockID) : nullptr;
+        if (!block)
+            continue;
+        before.push_back({ target.artboardID, target.blockID, TextBlockStyleSnapshot::of(*block) });
+        updateBlock(*artboard, target.blockID, apply);
+        if (std::ranges::find(touched, target.artboardID) == touched.end())
+            touched.push_back(target.artboardID);
+    }
+    for (const Target &target : targets) {
+        const auto artboard = m_coordinator.findArtboard(target.artboardID);
+        if (const VXTextBlock *block = artboard ? findBlock(*artboard, target.blockID) : nullptr)
+            after.push_back({ target.artboardID, target.blockID, TextBlockStyleSnapshot::of(*block) });
+    }
+    for (const QUuid &id : touched) {
+        if (const auto artboard = m_coordinator.findArtboard(id))
+            m_coordinator.syncAndPublish(*artboard);
+    }
+    m_coordinator.registerStep(actionName,
+        [before = std::move(before), actionName, after = std::move(after)](UndoCoordinator &c, VXCanvasViewModel &) {
+            TextStyleEdits(c).restoreTextStyleSnapshots(before, actionName, after);
+        });
+}
+
+void TextStyleEdits::restoreTextStyleSnapshots(
+    const std::vector<Entry> &apply, const QString &actionName, const std::vector<Entry> &inverse)
+{
+    std::vector<QUuid> touched;
+    for (const Entry &entry : apply) {
+        const auto artboard = m_coordinator.findArtboard(entry.artboardID);
+        if (artboard && updateBlock(*artboard, entry.blockID, [&](VXTextBlock &b) { entry.style.applyTo(b); })
+            && std::ranges::find(touched, entry.artboardID) == touched.end())
+            touched.push_back(entry.artboardID);
+    }
+    for (const QUuid &id : touched) {
+        if (const auto artboard = m_coordinator.findArtboard(id))
+            m_coordinator.syncAndPublish(*artboard);
+    }
+    // Registered also when nothing was found, so the step stays on the stacks.
+    m_coordinator.registerStep(actionName, [inverse, actionName, apply](UndoCoordinator &c, VXCanvasViewModel &) {
+        TextStyleEdits(c).restoreTextStyleSnapshots(inverse, actionName, apply);
+    });
+}
+
+void TextStyleEdits::restoreTextStyleSnapshot(const QUuid &artboardID, const QUuid &blockID,
+    const TextBlockStyleSnapshot &snapshot, const QString &actionName, const TextBlockStyleSnapshot &redoSnapshot)
+{
+    const auto artboard = m_coordinator.findArtboard(artboardID);
+    if (!artboard || !updateBlock(*artboard, blockID, [&](VXTextBlock &b) { snapshot.applyTo(b); }))
+        return;
+    m_coordinator.syncAndPublish(*artboard);
+    m_coordinator.registerStep(
+        actionName, [artboardID, blockID, redoSnapshot, actionName, snapshot](UndoCoordinator &c, VXCanvasViewModel &) {
+            TextStyleEdits(c).restoreTextStyleSnapshot(artboardID, blockID, redoSnapshot, actionName, snapshot);
+        });
+}
+
+void TextStyleEdits::changeFont(
+    const QString &actionName, const std::vector<Target> &targets, const QString &fontFamily)
+{
+    applyTextStyleChange(actionName, targets, [fontFamily](VXTextBlock &b) { b.fontFamily = fontFamily; });
+}
+
+void TextStyleEdits::setFitOnOneLine(const QString &actionName, const std::vector<Target> &targets, bool on)
+{
+    applyTextStyleChange(actionName, targets, [on](VXTextBlock &b) { b.scaleToSingleLine = on; });
+}
+
+void TextStyleEdits::toggleItalic(const QString &actionName, const std::vector<Target> &targets, bool on)
+{
+    applyTextStyleChange(actionName, targets, [on](VXTextBlock &b) { b.isItalic = on; });
+}
+
+void TextStyleEdits::toggleUnderline(const QString &actionName, const std::vector<Target> &targets, bool on)
+{
+    applyTextStyleChange(actionName, targets, [on](VXTextBlock &b) { b.isUnderlined = on; });
+}
+
+void TextStyleEdits::toggleLigatures(const QString &actionName, const std::vector<Target> &targets, bool on)
+{
+    applyTextStyleChange(actionName, targets, [on](VXTextBlock &b) { b.areLigaturesEnabled = on; });
+}
+
+void TextStyleEdits::recordTextStyleEdit(
+    const QUuid &artboardID, const QUuid &blockID, const QString &actionName, const Change &change)
+{
+    if (!m_coordinator.viewModel())
+        return;
+    const auto artboard = m_coordinator.findArtboard(artboardID);
+    const VXTextBlock *block = artboard ? findBlock(*artboard, blockID) : nullptr;
+    if (!block)
+        return;
+    const TextBlockStyleSnapshot before = TextBlockStyleSnapshot::of(*block);
+    updateBlock(*artboard, blockID, change);
+    const TextBlockStyleSnapshot after = TextBlockStyleSnapshot::of(*findBlock(*artboard, blockID));
+    m_coordinator.syncAndPublish(*artboard);
+    const Key key { artboardID, blockID, actionName };
+    m_coordinator.styleEdits().record(key, before, after, m_coordinator.startMergeTimer([key](UndoCoordinator &c) {
+        TextStyleEdits(c).commitTextStyleEdit(key.artboardID, key.blockID, key.actionName);
+    }));
+}
+
+void TextStyleEdits::commitTextStyleEdit(const QUuid &artboardID, const QUuid &blockID, const QString &actionName)
+{
+    const auto run = m_coordinator.styleEdits().take(Key { artboardID, blockID, actionName });
+    if (!run || !run->original || !run->latest || *run->original == *run->latest)
+        return;
+    const TextBlockStyleSnapshot original = *run->original;
+    const TextBlockStyleSnapshot latest = *run->latest;
+    m_coordinator.registerStep(
+        actionName, [artboardID, blockID, original, actionName, latest](UndoCoordinator &c, VXCanvasViewModel &) {
+            TextStyleEdits(c).restoreTextStyleSnapshot(artboardID, blockID, original, actionName, latest);
+        });
+}
+
+void TextStyleEdits::commitAll()
+{
+    for (const Key &key : m_coordinator.styleEdits().keys())
+        commitTextStyleEdit(key.artboardID, key.blockID, key.actionName);
+}

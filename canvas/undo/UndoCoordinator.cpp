@@ -1,0 +1,345 @@
+#include "canvas/undo/UndoCoordinator.h"
+
+#include "canvas/DynamicBackgroundState.h"
+#include "canvas/ToastOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/DeviceEdits.h"
+#include "canvas/undo/ImageBlockEdits.h"
+#include "canvas/undo/ScreenImageEdits.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/Scheduler.h"
+#include "platform/UndoManager.h"
+#include "render/RenderEngineAPI.h"
+
+UndoCoordinator::Services UndoCoordinator::Services::standard()
+{
+    return { Scheduler::mainThread(), {}, {} };
+}
+
+std::shared_ptr<UndoCoordinator> UndoCoordinator::make(
+    const std::shared_ptr<VXCanvasViewModel> &viewModel, Services services)
+{
+    return std::make_shared<UndoCoordinator>(Passkey {}, viewModel, std::move(services));
+}
+
+UndoCoordinator::UndoCoordinator(Passkey, const std::shared_ptr<VXCanvasViewModel> &viewModel, Services services)
+    : m_viewModel(viewModel)
+    , m_services(std::move(services))
+{
+}
+
+UndoCoordinator::~UndoCoordinator()
+{
+    m_observer.cancel();
+    if (const auto manager = m_undoManager.lock())
+        manager->removeAllActions(this);
+    // Pending bursts are dropped, not committed: their timers go with them.
+    m_textEdits.clear();
+    m_styleEdits.clear();
+    m_backgroundEdits.clear();
+    m_shadowEdits.clear();
+    m_calloutOffsetEdits.clear();
+}
+
+void UndoCoordinator::bindUndoManager(const std::shared_ptr<UndoManager> &manager)
+{
+    const auto old = m_undoManager.lock();
+    if (!manager) {
+        // Unbound, without observers; the old manager keeps its steps.
+        m_observer.cancel();
+        return;
+    }
+    if (old && old != manager)
+        old->removeAllActions(this);
+    m_undoManager = manager;
+    m_hasBoundManager = true;
+    installObservers(manager);
+}
+
+void UndoCoordinator::installObservers(const std::shared_ptr<UndoManager> &manager)
+{
+    std::weak_ptr<UndoCoordinator> weakSelf = weak_from_this();
+    std::weak_ptr<UndoManager> weakManager = manager;
+    m_observer = manager->notifications().subscribe([weakSelf, weakManager](UndoManager::Notification n) {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        switch (n) {
+        case UndoManager::Notification::willUndo:
+        case UndoManager::Notification::willRedo:
+            self->flushPendingEdits();
+            return;
+        case UndoManager::Notification::didUndo:
+        case UndoManager::Notification::didRedo: {
+            const bool undid = n == UndoManager::Notification::didUndo;
+            self->m_services.scheduler->runSoon([weakSelf, weakManager, undid] {
+                const auto coordinator = weakSelf.lock();
+                const auto undoManager = weakManager.lock();
+                if (!coordinator || !undoManager)
+                    return;
+                // The step just undone now heads the redo stack, and the other way round.
+                if (undid)
+                    ToastOperations::postUndoToast(undoManager->redoActionName());
+                else
+                    ToastOperations::postRedoToast(undoManager->undoActionName());
+            });
+            return;
+        }
+        case UndoManager::Notification::changed:
+            return;
+        }
+    });
+}
+
+std::shared_ptr<UndoManager> UndoCoordinator::undoManager() const
+{
+    return m_undoManager.lock();
+}
+
+std::shared_ptr<VXCanvasViewModel> UndoCoordinator::viewModel() const
+{
+    return m_viewModel.lock();
+}
+
+const std::shared_ptr<Scheduler> &UndoCoordinator::scheduler() const
+{
+    return m_services.scheduler;
+}
+
+void UndoCoordinator::beep() const
+{
+    if (m_services.beep)
+        m_services.beep();
+}
+
+std::shared_ptr<UndoManager> UndoCoordinator::resolveManager() const
+{
+    if (auto bound = m_undoManager.lock())
+        return bound;
+    return m_services.keyWindowUndoManager ? m_services.keyWindowUndoManager() : nullptr;
+}
+
+bool UndoCoordinator::canUndo() const
+{
+    const auto manager = undoManager();
+    return manager && manager->canUndo();
+}
+
+bool UndoCoordinator::canRedo() const
+{
+    const auto manager = undoManager();
+    return manager && manager->canRedo();
+}
+
+QString UndoCoordinator::undoActionName() const
+{
+    const auto manager = undoManager();
+    return manager ? manager->undoActionName() : QString();
+}
+
+QString UndoCoordinator::redoActionName() const
+{
+    const auto manager = undoManager();
+    return manager ? manager->redoActionName() : QString();
+}
+
+void UndoCoordinator::undo()
+{
+    if (const auto manager = undoManager())
+        manager->undo();
+}
+
+void UndoCoordinator::redo()
+{
+    if (const auto manager = undoManager())
+        manager->redo();
+}
+
+void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<void()> undo)
+{
+    const auto manager = resolveManager();
+    if (!manager)
+        return; // the edit stays applied, without undo
+    if (!m_undoManager.lock())
+        bindUndoManager(manager);
+    if (!m_isFlushing && !manager->isUndoing() && !manager->isRedoing())
+        flushPendingEdits();
+    manager->registerUndo(this, std::move(undo));
+    manager->setActionName(actionName);
+}
+
+void UndoCoordinator::registerStep(const QString &actionName, Step step)
+{
+    std::weak_ptr<UndoCoordinator> weakSelf = weak_from_this();
+    registerUndoStep(actionName, [weakSelf, step = std::move(step)] {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        const auto viewModel = self->viewModel();
+        if (!viewModel)
+            return;
+        step(*self, *viewModel);
+    });
+}
+
+void UndoCoordinator::breakUndoGroup()
+{
+    flushPendingEdits();
+    const auto manager = resolveManager();
+    if (!manager)
+        return;
+    if (manager->groupsByEvent() && manager->groupingLevel() == 1 && !manager->isUndoing() && !manager->isRedoing())
+        manager->breakEventGroup();
+}
+
+void UndoCoordinator::flushPendingEdits()
+{
+    if (m_isFlushing)
+        return;
+    m_isFlushing = true;
+    TextEdits(*this).commitAll();
+    TextStyleEdits(*this).commitAll();
+    BackgroundEdits(*this).commitAll();
+    ShadowEdits(*this).commitAll();
+    CalloutEdits(*this).commitAll();
+    m_isFlushing = false;
+}
+
+Cancellable UndoCoordinator::startMergeTimer(std::function<void(UndoCoordinator &)> commit)
+{
+    std::weak_ptr<UndoCoordinator> weakSelf = weak_from_this();
+    return m_services.scheduler->schedule(typingDebounce, [weakSelf, commit = std::move(commit)] {
+        if (const auto self = weakSelf.lock())
+            commit(*self);
+    });
+}
+
+std::shared_ptr<VXArtboard> UndoCoordinator::findArtboard(const QUuid &artboardID) const
+{
+    const auto viewModel = this->viewModel();
+    return viewModel ? viewModel->artboard(artboardID) : nullptr;
+}
+
+void UndoCoordinator::syncBoard(const VXArtboard &artboard) const
+{
+    if (const auto viewModel = this->viewModel()) {
+        if (const auto &engine = viewModel->engine())
+            engine->syncBoard(artboard);
+    }
+}
+
+void UndoCoordinator::syncAndPublish(const VXArtboard &artboard) const
+{
+    syncBoard(artboard);
+    if (!artboard.variation()) {
+        if (const auto viewModel = this->viewModel())
+            viewModel->artboardChangeSubject().send(artboard.id());
+    }
+}
+
+void UndoCoordinator::syncAndPublishAlways(const VXArtboard &artboard) const
+{
+    syncBoard(artboard);
+    if (const auto viewModel = this->viewModel())
+        viewModel->artboardChangeSubject().send(artboard.id());
+}
+
+std::shared_ptr<VXArtboard> UndoCoordinator::addArtboard(const std::optional<QString> &sizePresetID,
+    const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID)
+{
+    return ArtboardListEdits(*this).addArtboard(sizePresetID, assetPurpose, anchorArtboardID);
+}
+
+void UndoCoordinator::addDevice(const QString &assetName, const QUuid &artboardID)
+{
+    DeviceEdits(*this).addDevice(artboardID, assetName);
+}
+
+void UndoCoordinator::duplicateArtboards(const QList<QUuid> &artboardIDs)
+{
+    ArtboardListEdits(*this).duplicateArtboards(artboardIDs);
+}
+
+void UndoCoordinator::deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName)
+{
+    ArtboardListEdits(*this).deleteArtboards(artboardIDs, actionName);
+}
+
+void UndoCoordinator::linkScreenshots(
+    const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &)
+{
+}
+
+void UndoCoordinator::insertDevice(
+    const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice)
+{
+    DeviceEdits(*this).insertDevice(device.duplicate(), artboardID, actionName, selectDevice);
+}
+
+void UndoCoordinator::reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder)
+{
+    ArtboardListEdits(*this).reorderArtboards(
+        order, previousOrder.isEmpty() ? std::nullopt : std::optional<QList<QUuid>>(previousOrder));
+}
+
+void UndoCoordinator::pasteDevice(const QMimeData &, const QUuid &) { }
+
+bool UndoCoordinator::copyDevice(const QUuid &, const QUuid &, QMimeData &)
+{
+    return false;
+}
+
+void UndoCoordinator::deleteDevice(const QUuid &modelID, const QUuid &artboardID)
+{
+    DeviceEdits(*this).deleteDevice(modelID, artboardID);
+}
+
+void UndoCoordinator::duplicateDevice(const QUuid &modelID, const QUuid &artboardID)
+{
+    const auto artboard = findArtboard(artboardID);
+    if (!artboard)
+        return;
+    for (const auto &device : artboard->models()) {
+        if (device->id() == modelID) {
+            DeviceEdits(*this).duplicateDevice(*device, artboardID);
+            return;
+        }
+    }
+}
+
+void UndoCoordinator::insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID)
+{
+    ImageBlockEdits(*this).insertImageBlock(artboardID, block, index);
+}
+
+void UndoCoordinator::undoImageBlockInsertion(
+    const VXImageBlock &block, qint64 index, const QUuid &artboardID, const QString &actionName)
+{
+    ImageBlockEdits(*this).revertImageBlockInsertion(artboardID, block, actionName, index);
+}
+
+void UndoCoordinator::deleteImageBlock(const QUuid &blockID, const QUuid &artboardID, const QString &actionName)
+{
+    ImageBlockEdits(*this).deleteImageBlock(artboardID, blockID, actionName);
+}
+
+void UndoCoordinator::replaceImage(
+    const QUuid &blockID, const QUuid &artboardID, const ImageRef &ref, const QString &actionName)
+{
+    ImageBlockEdits(*this).replaceImage(artboardID, blockID, ref, actionName);
+}
+
+void UndoCoordinator::restoreDynamicBackgroundStates(
+    const std::vector<DynamicBackgroundState> &states, const QString &actionName)
+{
+    BackgroundEdits::DynamicMap apply;
+    BackgroundEdits::DynamicMap inverse;
+    for (const DynamicBackgroundState &state : states) {
+        apply.insert(state.artboardID, { state.style, state.recipe });
+        if (const auto artboard = findArtboard(state.artboardID))
+            inverse.insert(state.artboardID, { artboard->backgroundStyle(), artboard->dynamicBackground() });
+    }
+    BackgroundEdits(*this).restoreDynamicBackgroundStates(apply, actionName, inverse);
+}

@@ -1,0 +1,160 @@
+#include "canvas/undo/UndoViewModelBridge.h"
+
+#include "canvas/ArtboardOperations.h"
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantArtboardError.h"
+#include "canvas/VariantOperations.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "render/RenderEngineAPI.h"
+
+std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name,
+    const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure,
+    const std::optional<QUuid> &id)
+{
+    if (!id)
+        return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, configure);
+    // The view model's insertion makes a new identifier; an artboard coming back under its
+    // old one goes through the same steps here.
+    VXArtboard::Init init;
+    init.id = id;
+    init.name = name;
+    init.backgroundStyle = background;
+    init.position = position;
+    auto artboard = VXArtboard::make(std::move(init));
+    if (configure)
+        configure(*artboard);
+    m_viewModel.appendArtboards({ artboard });
+    m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
+    VariantOperations variants(m_viewModel);
+    variants.subscribeVariantPropagation(artboard);
+    variants.syncVariantPositions(artboard->id());
+    if (const auto &engine = m_viewModel.engine()) {
+        engine->syncBoard(*artboard);
+        engine->markDirty(artboard->id());
+    }
+    m_viewModel.artboardChangeSubject().send(artboard->id());
+    return artboard;
+}
+
+void UndoViewModelBridge::ensureLanguageVariant(
+    const QUuid &baseID, const QString &languageCode, const std::optional<QUuid> &id)
+{
+    const auto base = m_viewModel.artboard(baseID);
+    if (!base || base->variation())
+        return;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (artboard->parentID() == baseID && artboard->languageCode() == languageCode)
+            return;
+    }
+    VXArtboard::Init init;
+    init.id = id;
+    init.name = base->name();
+    init.parentID = baseID;
+    init.variation = VXVariation { VXVariationKind::language, languageCode };
+    init.sequenceIndex = base->sequenceIndex();
+    init.sizePresetID = base->sizePresetID();
+    init.assetPurpose = base->assetPurpose();
+    init.position = base->position();
+    init.size = base->size();
+    init.backgroundStyle = base->backgroundStyle();
+    init.textBlocks = base->textBlocks();
+    auto variant = VXArtboard::make(std::move(init));
+    m_viewModel.appendArtboards({ variant });
+    if (const auto &engine = m_viewModel.engine()) {
+        engine->syncBoard(*variant);
+        engine->markDirty(variant->id());
+    }
+}
+
+void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
+{
+    ArtboardOperations(m_viewModel).deleteArtboard(artboardID, true);
+}
+
+void UndoViewModelBridge::removeVariants(const QString &languageCode)
+{
+    VXCanvasViewModel::ArtboardList kept;
+    QList<QUuid> removed;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (artboard->languageCode() == languageCode)
+            removed << artboard->id();
+        else
+            kept.push_back(artboard);
+    }
+    if (removed.isEmpty())
+        return;
+    QSet<VXSelection> selection = m_viewModel.selection();
+    for (const QUuid &id : removed)
+        selection.remove(VXSelection::artboard(id));
+    m_viewModel.assignSelection(selection);
+    m_viewModel.setArtboards(std::move(kept));
+    for (const QUuid &id : removed)
+        ArtboardOperations(m_viewModel).forgetArtboard(id);
+    VariantOperations(m_viewModel).startVariantPropagation();
+}
+
+void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString &name)
+{
+    ArtboardOperations(m_viewModel).renameArtboard(artboardID, name);
+}
+
+void UndoViewModelBridge::renumberGroup(const QString &groupKey)
+{
+    ArtboardRowOperations(m_viewModel).renumberGroup(groupKey);
+}
+
+void UndoViewModelBridge::selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast)
+{
+    SelectionOperations(m_viewModel).selectArtboards(artboardIDs, focusLast);
+}
+
+void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &positions)
+{
+    if (positions.isEmpty())
+        return;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        const auto it = positions.constFind(artboard->id());
+        if (it == positions.cend() || artboard->position() == *it)
+            continue;
+        artboard->setPosition(*it);
+        if (const auto &engine = m_viewModel.engine())
+            engine->syncBoard(*artboard);
+    }
+}
+
+void UndoViewModelBridge::addDevice(const QString &assetName, const QUuid &artboardID)
+{
+    DeviceOperations(m_viewModel).addDevice(assetName, artboardID);
+}
+
+void UndoViewModelBridge::removeDevice(const QUuid &modelID, const QUuid &artboardID)
+{
+    DeviceOperations(m_viewModel).removeDevice(modelID, artboardID);
+}
+
+bool UndoViewModelBridge::updateDevice(
+    const QUuid &artboardID, const QUuid &modelID, const std::function<void(VXModelInstance &)> &change)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (!artboard)
+        return false;
+    for (const auto &device : artboard->models()) {
+        if (device->id() != modelID)
+            continue;
+        change(*device);
+        if (const auto &engine = m_viewModel.engine())
+            engine->syncBoard(*artboard);
+        m_viewModel.artboardChangeSubject().send(artboardID);
+        return true;
+    }
+    return false;
+}
+
+void UndoViewModelBridge::selectDevice(const QUuid &artboardID, const QUuid &modelID)
+{
+    DeviceOperations(m_viewModel).selectDevice(DeviceSelection { artboardID, modelID });
+}

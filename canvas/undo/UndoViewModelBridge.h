@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/core/VXArtboardBackgroundStyle.h"
+#include "platform/SimdTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VXArtboard;
+class VXCanvasViewModel;
+class VXModelInstance;
+
+// The view-model verbs the undo steps re-apply, in one place. Most forward to the canvas
+// editing operations; what the view model does not offer yet (an artboard or variant
+// coming back under its old identifier, removing a language's variants, placing
+// artboards) lives here in its least form.
+class UndoViewModelBridge
+{
+public:
+    explicit UndoViewModelBridge(VXCanvasViewModel &viewModel)
+        : m_viewModel(viewModel)
+    {
+    }
+
+    // A new base artboard (under `id` when given, else a new identifier), configured
+    // once, appended, registered with the engine and announced.
+    std::shared_ptr<VXArtboard> addArtboard(const QString &name, const VXArtboardBackgroundStyle &background,
+        Float3 position, const std::function<void(VXArtboard &)> &configure, const std::optional<QUuid> &id = {});
+    // Creates the base's variant of the language unless it has one.
+    void ensureLanguageVariant(const QUuid &baseID, const QString &languageCode, const std::optional<QUuid> &id = {});
+    // Removes every variant of the language.
+    void removeVariants(const QString &languageCode);
+    // Removes a base artboard with its variants, with the one-artboard toast; a variant is refused.
+    void deleteArtboard(const QUuid &artboardID);
+    // Trims the name; a variant is refused with the read-only alert.
+    void renameArtboard(const QUuid &artboardID, const QString &name);
+    // Sequence indices 1 to n for the group's bases, in their order; variants follow.
+    void renumberGroup(const QString &groupKey);
+    void selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast);
+    void setArtboardPositions(const QHash<QUuid, Float3> &positions);
+
+    // Devices: each writes, syncs and announces the artboard; a missing artboard or
+    // device changes nothing.
+    void addDevice(const QString &assetName, const QUuid &artboardID);
+    void removeDevice(const QUuid &modelID, const QUuid &artboardID);
+    // Writes one device through `change`; false when the device is missing.
+    bool updateDevice(
+        const QUuid &artboardID, const QUuid &modelID, const std::function<void(VXModelInstance &)> &change);
+    void selectDevice(const QUuid &artboardID, const QUuid &modelID);
+
+private:
+    VXCanvasViewModel &m_viewModel;
+};

@@ -1,0 +1,208 @@
+#include "UndoTestSupport.h"
+#include "canvas/StudioToastRequest.h"
+#include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/BackgroundEdits.h"
+#include "canvas/undo/TextEdits.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CoordinatorCore : public UndoTest
+{
+protected:
+    void SetUp() override
+    {
+        openFixture();
+        toastToken = StudioToastRequest::observe([this](const StudioToastRequest &r) { toasts << r.title; });
+    }
+    void rename(const QString &name) { ArtboardListEdits(*coordinator).renameArtboard(at(2)->id(), name); }
+    void recordBackground(const Color &color)
+    {
+        BackgroundEdits(*coordinator).recordBackgroundEdit({ at(0)->id() }, QStringLiteral("Background Color"));
+        at(0)->setBackgroundStyle(VXArtboardBackgroundStyle::color(color));
+        BackgroundEdits(*coordinator).recordBackgroundEdit({ at(0)->id() }, QStringLiteral("Background Color"));
+    }
+    void recordText(const QString &text)
+    {
+        TextEdits(*coordinator).recordTextEdit(at(3)->id(), at(3)->textBlocks().front().id, text);
+    }
+
+    QStringList toasts;
+    Cancellable toastToken;
+};
+
+struct ToastCase {
+    QString actionName;
+    QString undoTitle;
+    QString redoTitle;
+};
+
+TEST_F(CoordinatorCore, UndoAndRedoToastTheStepsName)
+{
+    const ToastCase cases[] = {
+        { "Rename", "Undid Rename", "Redid Rename" },
+        { "", "Undid Change", "Redid Change" },
+        { "  \n", "Undid Change", "Redid Change" },
+    };
+    for (const ToastCase &c : cases) {
+        toasts.clear();
+        manager->removeAllActions();
+        coordinator->registerSwapStep<int>(
+            c.actionName, 0, 1, [](UndoCoordinator &, VXCanvasViewModel &, const int &) { return true; });
+        turn();
+        manager->undo();
+        EXPECT_TRUE(toasts.isEmpty()) << "the toast follows on a later turn";
+        turn();
+        manager->redo();
+        turn();
+        EXPECT_EQ(toasts, QStringList({ c.undoTitle, c.redoTitle })) << c.actionName.toStdString();
+    }
+}
+
+TEST_F(CoordinatorCore, WithoutABoundManagerTheKeyWindowsIsBound)
+{
+    auto keyWindowManager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoManager> keyWindow;
+    auto unbound = UndoCoordinator::make(viewModel, { scheduler, [&] { return keyWindow; }, {} });
+
+    // No key window: the edit stays applied, without a step.
+    ArtboardListEdits(*unbound).renameArtboard(at(2)->id(), QStringLiteral("Kept"));
+    EXPECT_EQ(at(2)->name(), "Kept");
+    EXPECT_EQ(unbound->undoManager(), nullptr);
+
+    keyWindow = keyWindowManager;
+    ArtboardListEdits(*unbound).renameArtboard(at(2)->id(), QStringLiteral("Undoable"));
+    turn();
+    EXPECT_EQ(unbound->undoManager(), keyWindowManager);
+    keyWindowManager->undo();
+    EXPECT_EQ(at(2)->name(), "Kept");
+    turn();
+    EXPECT_EQ(toasts, QStringList({ "Undid Rename" })) << "the observers came with the binding";
+}
+
+TEST_F(CoordinatorCore, RebindingTakesThisCoordinatorsStepsOffTheOldManager)
+{
+    bool othersUndone = false;
+    const int otherTarget = 0;
+    manager->registerUndo(&otherTarget, [&] { othersUndone = true; });
+    turn();
+    rename(QStringLiteral("On A"));
+    turn();
+
+    auto second = std::make_shared<UndoManager>(scheduler);
+    coordinator->bindUndoManager(second);
+    EXPECT_EQ(manager->undoActionName(), "") << "only the other target's step is left";
+    manager->undo();
+    turn();
+    EXPECT_TRUE(othersUndone);
+    EXPECT_TRUE(toasts.isEmpty()) << "no observer is left on the old manager";
+
+    coordinator->bindUndoManager(nullptr);
+    rename(QStringLiteral("On B"));
+    turn();
+    EXPECT_EQ(second->undoActionName(), "Rename") << "binding nothing keeps the manager that was bound";
+}
+
+TEST_F(CoordinatorCore, PendingMergedEditsLandBeforeANewStepInTheirOrder)
+{
+    // One step per registration shows the order of the flush.
+    manager->setGroupsByEvent(false);
+    const QString textBefore = at(3)->textBlocks().front().string;
+    const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
+    recordBackground(red.asColor()->color);
+    recordText(QStringLiteral("typed"));
+    rename(QStringLiteral("Renamed"));
+    EXPECT_EQ(manager->undoActionName(), "Rename");
+    manager->undo();
+    EXPECT_EQ(at(2)->name(), "List");
+    EXPECT_EQ(at(0)->backgroundStyle(), red);
+    EXPECT_EQ(manager->undoActionName(), "Background Color") << "text is flushed before backgrounds";
+    manager->undo();
+    EXPECT_NE(at(0)->backgroundStyle(), red);
+    EXPECT_EQ(at(3)->textBlocks().front().string, "typed");
+    manager->undo();
+    EXPECT_EQ(at(3)->textBlocks().front().string, textBefore);
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(CoordinatorCore, AFlushCommitsEachBurstOnce)
+{
+    manager->setGroupsByEvent(false);
+    recordText(QStringLiteral("x"));
+    recordBackground(Color::rgba(1, 0, 0, 1));
+    coordinator->flushPendingEdits();
+    coordinator->flushPendingEdits();
+    scheduler->advance(1s);
+    manager->undo();
+    manager->undo();
+    EXPECT_FALSE(manager->canUndo()) << "two bursts, two steps";
+    EXPECT_EQ(manager->redoActionName(), "Edit Text");
+}
+
+TEST_F(CoordinatorCore, BreakingTheGroupSplitsOnlyAnEventGroup)
+{
+    struct Case {
+        bool explicitGroup;
+        int stepsAfterTwoRenames;
+    };
+    for (const Case c : { Case { false, 2 }, Case { true, 1 } }) {
+        manager->removeAllActions();
+        rename(QStringLiteral("First"));
+        if (c.explicitGroup)
+            manager->beginUndoGrouping();
+        recordText(QStringLiteral("pending"));
+        coordinator->breakUndoGroup();
+        EXPECT_FALSE(coordinator->textEdits().contains(
+            { at(3)->id(), at(3)->textBlocks().front().id, TextEdits::Kind::content }))
+            << "a break always flushes";
+        rename(QStringLiteral("Second"));
+        if (c.explicitGroup)
+            manager->endUndoGrouping();
+        turn();
+        int steps = 0;
+        while (manager->canUndo()) {
+            manager->undo();
+            ++steps;
+        }
+        EXPECT_EQ(steps, c.stepsAfterTwoRenames) << "explicit group " << c.explicitGroup;
+        EXPECT_EQ(at(2)->name(), "List");
+    }
+}
+
+TEST_F(CoordinatorCore, AnUndoDuringABurstUndoesTheBurst)
+{
+    const QString start = at(3)->textBlocks().front().string;
+    recordText(QStringLiteral("a"));
+    recordText(QStringLiteral("ab"));
+    manager->undo();
+    EXPECT_EQ(at(3)->textBlocks().front().string, start);
+    EXPECT_EQ(manager->redoActionName(), "Edit Text");
+    scheduler->advance(1s);
+    EXPECT_FALSE(manager->canUndo()) << "the burst's timer was cancelled by the flush";
+}
+
+TEST_F(CoordinatorCore, ClosingTheWindowDiscardsABurst)
+{
+    recordBackground(Color::rgba(1, 0, 0, 1));
+    rename(QStringLiteral("Renamed"));
+    turn();
+    recordText(QStringLiteral("unsaved"));
+    coordinator.reset();
+    scheduler->advance(1s);
+    EXPECT_FALSE(manager->canUndo()) << "the released coordinator's steps are taken off the manager";
+    EXPECT_EQ(at(3)->textBlocks().front().string, "unsaved") << "the edit itself stays";
+}
+
+TEST_F(CoordinatorCore, StepsOfAGoneViewModelDoNothing)
+{
+    rename(QStringLiteral("Renamed"));
+    turn();
+    const auto artboard = at(2);
+    viewModel.reset();
+    manager->undo();
+    EXPECT_EQ(artboard->name(), "Renamed");
+    EXPECT_FALSE(manager->canRedo()) << "nothing is registered without a view model";
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "UndoTestSupport.h"
+#include "canvas/CalloutCropTracker.h"
+#include "canvas/undo/CalloutEdits.h"
+#include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/undo/DeviceEdits.h"
+#include "canvas/undo/DevicePoseEdits.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Devices : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        openFixture();
+        QImage screen(100, 200, QImage::Format_RGB32);
+        screen.fill(Qt::red);
+        screenURL = QUrl::fromLocalFile(files.filePath("screen.png"));
+        ASSERT_TRUE(screen.save(screenURL.toLocalFile(), "PNG"));
+    }
+    std::shared_ptr<VXModelInstance> device(int artboard) { return at(artboard)->models().front(); }
+    // Gives the home device a screen and a callout with a crop of its own.
+    CalloutEdits::Key addCallout()
+    {
+        const auto d = device(0);
+        d->setScreenImageURL(screenURL);
+        VXCallout callout;
+        callout.sourceRect = QRectF(0.1, 0.1, 0.5, 0.25);
+        callout.imageURL = CalloutImageFiles::writeCalloutImage(screenURL, callout.sourceRect);
+        d->setCallouts({ callout });
+        return { at(0)->id(), d->id(), callout.id };
+    }
+    VXCallout calloutOf(const CalloutEdits::Key &key)
+    {
+        for (const VXCallout &callout : device(0)->callouts()) {
+            if (callout.id == key.calloutID)
+                return callout;
+        }
+        ADD_FAILURE() << "no such callout";
+        return {};
+    }
+    static bool readable(const std::optional<QUrl> &url) { return url && !QImage(url->toLocalFile()).isNull(); }
+
+    QTemporaryDir files;
+    QUrl screenURL;
+};
+
+TEST_F(Devices, TheHingeIsClampedAndOnlyTheFoldableHasOne)
+{
+    struct Case {
+        int artboard;
+        std::optional<float> angle;
+        std::optional<float> stored;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        { 3, 200.0f, 180.0f },
+        { 3, -10.0f, 0.0f },
+        { 3, 90.0f, 90.0f },
+        { 3, nan, 90.0f },
+        { 3, std::numeric_limits<float>::infinity(), 90.0f },
+        { 3, std::nullopt, std::nullopt },
+        { 2, 45.0f, std::nullopt },
+    };
+    for (const Case &c : cases) {
+        DevicePoseEdits::setHingeAngle(*coordinator, c.angle, device(c.artboard)->id(), at(c.artboard)->id());
+        EXPECT_EQ(device(c.artboard)->hingeAngleDeg(), c.stored) << (c.angle ? *c.angle : -1);
+    }
+}
+
+TEST_F(Devices, AnInsertedDeviceTakesTheNextFreeLabel)
+{
+    struct Case {
+        QStringList present;
+        QString inserted;
+    };
+    const Case cases[] = {
+        { { "Phone", "Phone 2" }, "Phone 3" },
+        { { "Tablet" }, "Phone" },
+    };
+    for (const Case &c : cases) {
+        std::vector<std::shared_ptr<VXModelInstance>> models;
+        for (const QString &label : c.present)
+            models.push_back(std::make_shared<VXModelInstance>("iPhone16Pro", label));
+        at(2)->setModels(models);
+        auto phone = std::make_shared<VXModelInstance>("iPhone16Pro", QStringLiteral("Phone"));
+        DeviceEdits(*coordinator).insertDevice(phone, at(2)->id(), "Paste Device", true);
+        EXPECT_EQ(at(2)->models().back()->instanceLabel(), c.inserted);
+        EXPECT_EQ(viewModel->activeDeviceSelection(), (DeviceSelection { at(2)->id(), phone->id() }));
+    }
+}
+
+TEST_F(Devices, ADuplicateShowsCalloutImagesOfItsOwn)
+{
+    const auto key = addCallout();
+    const QUrl original = *calloutOf(key).imageURL;
+    DeviceEdits(*coordinator).duplicateDevice(*device(0), at(0)->id());
+    ASSERT_EQ(at(0)->models().size(), 2u);
+    const auto copy = at(0)->models().back();
+    EXPECT_NE(copy->id(), device(0)->id());
+    EXPECT_EQ(copy->instanceLabel(), device(0)->instanceLabel() + " 2");
+    ASSERT_EQ(copy->callouts().size(), 1u);
+    EXPECT_NE(copy->callouts().front().imageURL, original);
+    EXPECT_TRUE(readable(copy->callouts().front().imageURL));
+    EXPECT_EQ(beeps, 0);
+
+    // A crop that can be neither copied nor made again stops the duplicate.
+    auto callouts = device(0)->callouts();
+    callouts.front().imageURL = QUrl::fromLocalFile(files.filePath("gone.png"));
+    device(0)->setCallouts(callouts);
+    device(0)->setScreenImageURL(std::nullopt);
+    turn();
+    manager->removeAllActions();
+    DeviceEdits(*coordinator).duplicateDevice(*device(0), at(0)->id());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(at(0)->models().size(), 2u);
+    EXPECT_FALSE(manager->canUndo());
+}
+
+// A replaced crop stays on disk, so every state undo and redo bring back shows an image.
+TEST_F(Devices, EveryCropStateShowsAReadableImage)
+{
+    const auto key = addCallout();
+    const QRectF first = calloutOf(key).sourceRect;
+    const QRectF second(0.5, 0.5, 0.4, 0.4);
+    CalloutEdits(*coordinator).editCallout(key, CalloutImageFiles::writeCalloutImage(screenURL, second), second);
+    turn();
+    for (const QRectF &expected : { first, second, first }) {
+        if (expected == first)
+            manager->undo();
+        else
+            manager->redo();
+        EXPECT_EQ(calloutOf(key).sourceRect, expected);
+        EXPECT_TRUE(readable(calloutOf(key).imageURL));
+    }
+    EXPECT_EQ(manager->redoActionName(), "Edit Callout");
+
+    // At quit, the crops no open document names go, the named ones stay.
+    const QString named = calloutOf(key).imageURL->toLocalFile();
+    CalloutCropTracker::removeUnnamedCrops({ named });
+    EXPECT_TRUE(QFileInfo::exists(named));
+    EXPECT_EQ(CalloutCropTracker::recordedPaths(), QSet<QString>({ named }));
+}
+
+TEST_F(Devices, CalloutMovesMergeIntoOneStepPerCallout)
+{
+    const auto key = addCallout();
+    const Float2 start = calloutOf(key).positionOffset;
+    for (float x : { 0.1f, 0.2f, 0.3f }) {
+        CalloutEdits(*coordinator).moveCallout(key, { x, 0 });
+        scheduler->advance(300ms);
+    }
+    EXPECT_FALSE(manager->canUndo());
+    scheduler->advance(400ms);
+    turn();
+    EXPECT_EQ(manager->undoActionName(), "Move Callout");
+    manager->undo();
+    EXPECT_EQ(calloutOf(key).positionOffset, start);
+    EXPECT_FALSE(manager->canUndo());
+    manager->redo();
+    EXPECT_EQ(calloutOf(key).positionOffset, (Float2 { 0.3f, 0 }));
+
+    // A burst back to where it began leaves nothing.
+    manager->removeAllActions();
+    CalloutEdits(*coordinator).moveCallout(key, { 0.9f, 0 });
+    CalloutEdits(*coordinator).moveCallout(key, { 0.3f, 0 });
+    scheduler->advance(1s);
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(Devices, UndoingAPoseOfAReplacedDeviceEndsTheChain)
+{
+    const auto d = device(3);
+    const DevicePoseEdits::Pose before { d->rotationEuler(), d->hingeAngleDeg() };
+    d->setRotationEuler({ 0, 1, 0 });
+    DevicePoseEdits(*coordinator)
+        .registerDevicePoseChange(
+            { at(3)->id(), d->id() }, "iPhoneDuo", true, before, { d->rotationEuler(), std::nullopt }, "Pose: Tent");
+    turn();
+    d->assignAssetName(QStringLiteral("iPhone16Pro"));
+    manager->undo();
+    EXPECT_EQ(d->rotationEuler(), (Float3 { 0, 1, 0 }));
+    EXPECT_FALSE(manager->canRedo());
+}
+
+} // namespace

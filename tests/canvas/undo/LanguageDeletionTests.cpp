@@ -1,0 +1,110 @@
+#include "UndoTestSupport.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/undo/LanguageDeletion.h"
+
+namespace {
+
+class LanguageDeletionTest : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        auto home = board(QStringLiteral("Home"), 1, 0);
+        auto list = board(QStringLiteral("List"), 2, 2);
+        open({ home, variant(home, "de"), variant(home, "fr"), list, variant(list, "de") });
+        store->setEntry("de", { "Plane deine Woche", "", "" });
+        store->setEntry("fr", { "", "", "" });
+    }
+    void remove(const QStringList &codes)
+    {
+        LanguageDeletion(*coordinator)
+            .deleteLocalization(
+                codes, languages, [this](const QString &code) { cancelled << code; }, store);
+        turn();
+    }
+    int variantsOf(const QString &code) const
+    {
+        return int(
+            std::ranges::count_if(viewModel->artboards(), [&](const auto &a) { return a->languageCode() == code; }));
+    }
+
+    std::shared_ptr<LanguageLayerManager> languages = std::make_shared<LanguageLayerManager>();
+    std::shared_ptr<BasicAppStoreMetadataStore> store = std::make_shared<BasicAppStoreMetadataStore>();
+    QStringList cancelled;
+};
+
+// The App Store texts of a deleted language come back with it.
+TEST_F(LanguageDeletionTest, UndoBringsBackTheVariantsAndTheAppStoreTexts)
+{
+    const DocumentState before = DocumentState::of(*viewModel);
+    remove({ "de" });
+    EXPECT_EQ(variantsOf("de"), 0);
+    EXPECT_FALSE(store->entries().contains("de"));
+    EXPECT_EQ(cancelled, QStringList({ "de" }));
+    EXPECT_EQ(manager->undoActionName(), "Delete Localization");
+
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
+    ASSERT_TRUE(store->entries().contains("de"));
+    EXPECT_EQ(store->entries().at("de").description, "Plane deine Woche");
+    manager->redo();
+    EXPECT_EQ(variantsOf("de"), 0);
+    EXPECT_FALSE(store->entries().contains("de"));
+    manager->undo();
+    EXPECT_EQ(store->entries().at("de").description, "Plane deine Woche");
+}
+
+TEST_F(LanguageDeletionTest, SeveralLanguagesAreOneStepNamedByTheirCount)
+{
+    struct Case {
+        QStringList codes;
+        QString name;
+        QStringList cancelled;
+    };
+    const Case cases[] = {
+        { { "de", "fr" }, "Delete 2 Localizations", { "de", "fr" } },
+        { { "fr", "ja" }, "Delete Localization", { "fr", "ja" } },
+    };
+    for (const Case &c : cases) {
+        manager->removeAllActions();
+        cancelled.clear();
+        const DocumentState before = DocumentState::of(*viewModel);
+        remove(c.codes);
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(manager->undoActionName(), c.name);
+        manager->undo();
+        EXPECT_DOCUMENT(*viewModel, before);
+        EXPECT_FALSE(store->entries().contains("fr")) << "an empty entry is not kept";
+        store->setEntry("fr", { "", "", "" });
+    }
+}
+
+TEST_F(LanguageDeletionTest, TheShownLanguageAndItsSettingsComeBack)
+{
+    languages->setActiveLanguage(QStringLiteral("de"));
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
+    remove({ "de" });
+    EXPECT_EQ(languages->activeLanguage(), std::nullopt);
+    TranslationSettingsOperations(*viewModel).removeTranslationSettings("de");
+    manager->undo();
+    EXPECT_EQ(languages->activeLanguage(), "de");
+    EXPECT_EQ(TranslationSettingsOperations(*viewModel).storedTranslationSettings("de").engine, "manual");
+}
+
+TEST_F(LanguageDeletionTest, AVariantFindsItsBaseByPlaceThenName)
+{
+    remove({ "fr" });
+    // Renamed but in its place: found by place and preset.
+    at(0)->setName(QStringLiteral("Renamed"));
+    manager->undo();
+    EXPECT_EQ(variantsOf("fr"), 1);
+    manager->redo();
+    // Moved and renamed: nothing matches, so the variant is not restored.
+    at(0)->setSequenceIndex(7);
+    manager->undo();
+    EXPECT_EQ(variantsOf("fr"), 0);
+}
+
+} // namespace
