@@ -3,12 +3,14 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardOrderValue.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/ScreenshotCreationOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 
 #include <QSet>
@@ -129,7 +131,18 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<Q
     if (!viewModel)
         return nullptr;
     const QSet<QUuid> before = artboardIDs(*viewModel);
-    auto artboard = ArtboardOperations(*viewModel).createArtboard(sizePresetID, assetPurpose, anchorArtboardID);
+    // The preset names the asset purpose; the new artboard stands beside the anchor and
+    // the canvas flies to it.
+    Q_UNUSED(assetPurpose);
+    std::optional<ArtboardSizePreset> preset;
+    for (const auto &candidate : ArtboardSizePreset::all()) {
+        if (sizePresetID && candidate.id == *sizePresetID) {
+            preset = candidate;
+            break;
+        }
+    }
+    auto artboard
+        = ScreenshotCreationOperations(*viewModel).createArtboard(preset, std::nullopt, anchorArtboardID, true, true);
     if (!artboard || before.contains(artboard->id()))
         return nullptr;
     const QUuid id = artboard->id();

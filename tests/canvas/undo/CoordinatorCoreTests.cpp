@@ -1,4 +1,5 @@
 #include "UndoTestSupport.h"
+#include "canvas/ArtboardRowOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
@@ -206,3 +207,26 @@ TEST_F(CoordinatorCore, StepsOfAGoneViewModelDoNothing)
 }
 
 } // namespace
+
+TEST_F(CoordinatorCore, AddScreenshotIsOneStepThatUndoRemovesAndRedoBringsBack)
+{
+    // A screenshot joins its anchor's group, which is laid out again on add and on undo.
+    for (const auto &artboard : viewModel->artboards())
+        artboard->setSizePresetID(QStringLiteral("app_store_iphone_medium"));
+    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    const auto before = DocumentState::of(*viewModel);
+    const auto anchor = at(0);
+    const auto added = coordinator->addArtboard(anchor->sizePresetID(), anchor->assetPurpose(), anchor->id());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->sizePresetID(), anchor->sizePresetID());
+    EXPECT_EQ(viewModel->artboards().size(), before.artboards.size() + 1);
+    turn();
+    const auto after = DocumentState::of(*viewModel);
+    EXPECT_EQ(manager->undoActionName(), "Add Screenshot");
+    manager->undo();
+    turn();
+    EXPECT_EQ(DocumentState::differences(DocumentState::of(*viewModel), before), QStringList());
+    manager->redo();
+    turn();
+    EXPECT_EQ(DocumentState::differences(DocumentState::of(*viewModel), after), QStringList());
+}
