@@ -5,8 +5,10 @@
 #include "app/studio/VXStudioView.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "platform/AppAnalytics.h"
 #include "platform/Scheduler.h"
+#include "platform/UndoManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,6 +58,15 @@ void DocumentRoot::installStudio()
     studioEnvironment.languageManager = m_languageManager;
     m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
     m_studio->setMinimumSize(minimumStudioSize);
+    // A reverted document starts a new history: the old steps name the old view model.
+    m_undoManager = std::make_shared<UndoManager>(Scheduler::mainThread());
+    m_undoCoordinator
+        = UndoCoordinator::make(m_document->viewModel(), { Scheduler::mainThread(), {}, [] { QApplication::beep(); } });
+    m_studio->setUndoCoordinator(m_undoCoordinator,
+        [coordinator = std::weak_ptr(m_undoCoordinator), manager = std::weak_ptr(m_undoManager)](QWidget *) {
+            if (const auto bound = coordinator.lock())
+                bound->bindUndoManager(manager.lock());
+        });
     // Replacing the central widget deletes the previous studio.
     setCentralWidget(m_studio);
 }

@@ -12,6 +12,8 @@ class GlimmetDocument;
 class LanguageLayerManager;
 class RenderEngineAPI;
 class VXCanvasViewModel;
+class UndoCoordinator;
+class UndoManager;
 class VXStudioView;
 class WindowTitleBarHider;
 
@@ -49,6 +51,9 @@ public:
     [[nodiscard]] const std::shared_ptr<AppStoreMetadataStoring> &metadataStore() const;
     [[nodiscard]] LanguageLayerManager &languageManager() const { return *m_languageManager; }
     [[nodiscard]] VXStudioView *studio() const { return m_studio; }
+    // The window's undo history and the coordinator that records the document's edits in it.
+    [[nodiscard]] const std::shared_ptr<UndoManager> &undoManager() const { return m_undoManager; }
+    [[nodiscard]] const std::shared_ptr<UndoCoordinator> &undoCoordinator() const { return m_undoCoordinator; }
     [[nodiscard]] bool isShowingTemplateChooser() const { return m_showingTemplateChooser; }
     // A window-modal dialog is open on the window; saving waits until it closes.
     [[nodiscard]] bool hasAttachedSheet() const;
@@ -79,6 +84,8 @@ private:
     std::shared_ptr<GlimmetDocument> m_document;
     std::shared_ptr<LanguageLayerManager> m_languageManager;
     VXStudioView *m_studio = nullptr;
+    std::shared_ptr<UndoManager> m_undoManager;
+    std::shared_ptr<UndoCoordinator> m_undoCoordinator;
     std::unique_ptr<WindowTitleBarHider> m_titleBarHider;
     Environment m_environment;
     bool m_showingTemplateChooser = false;

@@ -1,6 +1,8 @@
 #include "app/MainMenuBar.h"
 
+#include "app/DocumentRoot.h"
 #include "app/studio/VXStudioView.h"
+#include "platform/UndoManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +50,7 @@ MainMenuBar::MainMenuBar(Handlers handlers, QWidget *parent)
     const QString edit = MainMenuCommands::item(MenuCommand::cut).menu;
     const QString community = MainMenuCommands::item(MenuCommand::website).menu;
     addStudioCommands(menus.value(file), menus.value(edit), menus.value(community)->menuAction());
+    addUndoCommands(menus.value(edit));
     refreshEnabledStates();
     rebuildRecentMenu();
     // The document commands' shortcuts stay live between menu openings; an item checks
@@ -61,6 +64,52 @@ void MainMenuBar::enableStudioShortcuts()
 {
     for (const auto &[command, action] : m_studioActions)
         action->setEnabled(true);
+    m_undoAction->setEnabled(true);
+    m_redoAction->setEnabled(true);
+}
+
+void MainMenuBar::addUndoCommands(QMenu *edit)
+{
+    QAction *before = edit->actions().value(0);
+    m_undoAction = new QAction(tr("Undo"), this);
+    m_undoAction->setObjectName(QStringLiteral("menu.undo"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = new QAction(tr("Redo"), this);
+    m_redoAction->setObjectName(QStringLiteral("menu.redo"));
+    m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    for (QAction *action : { m_undoAction, m_redoAction }) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        edit->insertAction(before, action);
+    }
+    edit->insertSeparator(before);
+    connect(edit, &QMenu::aboutToShow, this, &MainMenuBar::refreshUndoItems);
+    // Checked again when they run: a shortcut fires whatever the menu last showed.
+    connect(m_undoAction, &QAction::triggered, this, [this] {
+        if (const auto manager = undoManager(); manager && manager->canUndo())
+            manager->undo();
+    });
+    connect(m_redoAction, &QAction::triggered, this, [this] {
+        if (const auto manager = undoManager(); manager && manager->canRedo())
+            manager->redo();
+    });
+}
+
+std::shared_ptr<UndoManager> MainMenuBar::undoManager() const
+{
+    if (const auto *root = qobject_cast<const DocumentRoot *>(window()))
+        return root->undoManager();
+    return nullptr;
+}
+
+void MainMenuBar::refreshUndoItems()
+{
+    const auto manager = undoManager();
+    const QString undoName = manager ? manager->undoActionName() : QString();
+    const QString redoName = manager ? manager->redoActionName() : QString();
+    m_undoAction->setText(undoName.isEmpty() ? tr("Undo") : tr("Undo %1").arg(undoName));
+    m_redoAction->setText(redoName.isEmpty() ? tr("Redo") : tr("Redo %1").arg(redoName));
+    m_undoAction->setEnabled(manager && manager->canUndo());
+    m_redoAction->setEnabled(manager && manager->canRedo());
 }
 
 void MainMenuBar::addStudioCommands(QMenu *file, QMenu *edit, QAction *viewBefore)

@@ -9,6 +9,7 @@
 #include <map>
 
 class QAction;
+class UndoManager;
 class QMenu;
 
 // The menu bar of one window, built from MainMenuCommands. Enabled states are worked
@@ -43,16 +44,24 @@ public:
         return found == m_studioActions.end() ? nullptr : found->second;
     }
     [[nodiscard]] QMenu *recentMenu() const { return m_recentMenu; }
+    // Edit's first two items, named after the steps they would perform.
+    [[nodiscard]] QAction *undoAction() const { return m_undoAction; }
+    [[nodiscard]] QAction *redoAction() const { return m_redoAction; }
+    void refreshUndoItems();
     void refreshEnabledStates();
     void rebuildRecentMenu();
 
 private:
     void enableStudioShortcuts();
     void addStudioCommands(QMenu *file, QMenu *edit, QAction *viewBefore);
+    void addUndoCommands(QMenu *edit);
+    [[nodiscard]] std::shared_ptr<UndoManager> undoManager() const;
     [[nodiscard]] StudioCommands::Focus studioFocus() const;
 
     Handlers m_handlers;
     std::map<StudioCommands::Command, QAction *> m_studioActions;
     std::map<MenuCommand, QAction *> m_actions;
     QMenu *m_recentMenu = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
 };

@@ -1,8 +1,12 @@
 #include "app/DocumentRoot.h"
+#include "app/MainMenuBar.h"
 #include "app/ShellHooks.h"
 #include "app/studio/VXStudioView.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
 #include "tests/app/TestArtboards.h"
 #include "tests/app/WaitUntil.h"
 
@@ -41,6 +45,43 @@ TEST(DocumentStudioTest, AnOpenedDocumentShowsItsStudioAndARevertKeepsItCurrent)
     EXPECT_TRUE(waitUntil([&] {
         return window->studio()->findChild<VXCanvasExperimental *>("studio.canvas")->visibleArtboardIDs().size() == 2;
     }));
+    window->close();
+    QApplication::processEvents();
+    ShellHooks::current() = savedHooks;
+}
+
+TEST(DocumentStudioTest, TheEditMenuUndoesAndRedoesTheWindowsStepsByName)
+{
+    const ShellHooks savedHooks = ShellHooks::current();
+    ShellHooks::current() = {};
+    auto document = GlimmetDocument::makeNew();
+    addArtboards(*document->viewModel(), 1);
+    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
+    auto *menu = new MainMenuBar({}, window);
+    window->setMenuBar(menu);
+    window->show();
+    QApplication::processEvents();
+
+    const auto artboard = window->viewModel()->artboards().front();
+    const QString original = artboard->name();
+    ASSERT_TRUE(window->undoCoordinator());
+    EXPECT_EQ(window->viewModel()->undoCoordinator(), window->undoCoordinator());
+    menu->refreshUndoItems();
+    EXPECT_FALSE(menu->undoAction()->isEnabled());
+    EXPECT_EQ(menu->undoAction()->text(), "Undo");
+
+    ArtboardListEdits(*window->undoCoordinator()).renameArtboard(artboard->id(), "Renamed");
+    // The step closes at the end of the event-loop turn.
+    QApplication::processEvents();
+    menu->refreshUndoItems();
+    EXPECT_EQ(menu->undoAction()->text(), "Undo Rename");
+    menu->undoAction()->trigger();
+    EXPECT_EQ(artboard->name(), original);
+    menu->refreshUndoItems();
+    EXPECT_EQ(menu->redoAction()->text(), "Redo Rename");
+    menu->redoAction()->trigger();
+    EXPECT_EQ(artboard->name(), "Renamed");
+
     window->close();
     QApplication::processEvents();
     ShellHooks::current() = savedHooks;
