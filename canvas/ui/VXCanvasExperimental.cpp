@@ -1,6 +1,7 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 
 #include "canvas/ArtboardGroups.h"
+#include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasGeometry.h"
@@ -467,8 +468,13 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
             return;
         m_state.camera.stopAnimations();
         selectArtboard(id);
-        // The new order is recorded by the undo coordinator's reorder, which the
-        // coordinator seam does not offer yet; without it the order stays.
+        QList<QUuid> ids;
+        for (const auto &artboard : group.artboards)
+            ids << artboard->id();
+        const int from = int(at - group.artboards.begin());
+        // The moved artboard goes before the one that stood at the destination.
+        const int to = offset < 0 ? int(target) : int(target) + 1;
+        ArtboardRowOperations(*m_viewModel).moveArtboards(ids, { from }, to, SelectionOperations::groupKey(**at));
         return;
     }
 }

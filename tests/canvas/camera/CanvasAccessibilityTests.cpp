@@ -112,6 +112,11 @@ TEST(CanvasAccessibilityWidget, TitleElementsFollowTheCameraAndSelectOnPress)
     const QRect before = title->rect();
     canvas.camera().setOffset(canvas.camera().offset() + QPointF(40, 0));
     EXPECT_NEAR(title->rect().left(), before.left() + 40, 1);
+
+    // Move Earlier puts the second screenshot first in its group.
+    actions->doAction("Move Earlier");
+    ASSERT_TRUE(artboards[0]->sequenceIndex() && artboards[1]->sequenceIndex());
+    EXPECT_LT(*artboards[1]->sequenceIndex(), *artboards[0]->sequenceIndex());
 }
 
 } // namespace
