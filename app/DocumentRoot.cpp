@@ -3,6 +3,7 @@
 #include "app/ShellHooks.h"
 #include "app/WindowTitleBarHider.h"
 #include "app/studio/VXStudioView.h"
+#include "backgrounds/ShapeBakeService.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -62,6 +63,9 @@ void DocumentRoot::installStudio()
     m_undoManager = std::make_shared<UndoManager>(Scheduler::mainThread());
     m_undoCoordinator
         = UndoCoordinator::make(m_document->viewModel(), { Scheduler::mainThread(), {}, [] { QApplication::beep(); } });
+    // Shape layers show pictures baked from their recipes at their current sizes.
+    m_shapeBakes = std::make_shared<ShapeBakeService>(m_document->viewModel(), Scheduler::mainThread());
+    m_shapeBakes->start();
     m_studio->setUndoCoordinator(m_undoCoordinator,
         [coordinator = std::weak_ptr(m_undoCoordinator), manager = std::weak_ptr(m_undoManager)](QWidget *) {
             if (const auto bound = coordinator.lock())

@@ -12,6 +12,7 @@ class GlimmetDocument;
 class LanguageLayerManager;
 class RenderEngineAPI;
 class VXCanvasViewModel;
+class ShapeBakeService;
 class UndoCoordinator;
 class UndoManager;
 class VXStudioView;
@@ -86,6 +87,7 @@ private:
     VXStudioView *m_studio = nullptr;
     std::shared_ptr<UndoManager> m_undoManager;
     std::shared_ptr<UndoCoordinator> m_undoCoordinator;
+    std::shared_ptr<ShapeBakeService> m_shapeBakes;
     std::unique_ptr<WindowTitleBarHider> m_titleBarHider;
     Environment m_environment;
     bool m_showingTemplateChooser = false;
