@@ -57,9 +57,10 @@ Float3 provisionalPosition(const VXCanvasViewModel::ArtboardList &artboards)
 } // namespace
 
 std::shared_ptr<VXArtboard> ArtboardOperations::makeNewArtboard(
-    const QString &name, const VXArtboardBackgroundStyle &background, Float3 position)
+    const QString &name, const VXArtboardBackgroundStyle &background, Float3 position, const std::optional<QUuid> &id)
 {
     VXArtboard::Init init;
+    init.id = id;
     init.name = name;
     init.position = position;
     init.size = defaultArtboardSceneSize();
@@ -72,9 +73,10 @@ std::shared_ptr<VXArtboard> ArtboardOperations::makeNewArtboard(
 }
 
 std::shared_ptr<VXArtboard> ArtboardOperations::insertArtboard(const QString &name,
-    const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure)
+    const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure,
+    const std::optional<QUuid> &id)
 {
-    auto artboard = makeNewArtboard(name, background, position);
+    auto artboard = makeNewArtboard(name, background, position, id);
     if (configure)
         configure(*artboard);
 

@@ -28,15 +28,17 @@ public:
     // The door for new base artboards other than new screenshots: builds one with the document's defaults, lets
     // the caller shape it, appends it and announces it. Neither selects, numbers nor lays out.
     std::shared_ptr<VXArtboard> insertArtboard(const QString &name, const VXArtboardBackgroundStyle &background,
-        Float3 position, const std::function<void(VXArtboard &)> &configure);
+        Float3 position, const std::function<void(VXArtboard &)> &configure,
+        const std::optional<QUuid> &id = std::nullopt);
 
     // The agent tools' configuration step: no text, no device; a size preset with its
     // pixels and purpose, else a custom size when both sides are given.
     static void configureAgentArtboard(VXArtboard &artboard, const std::optional<QString> &sizePresetID,
         std::optional<qint64> widthPx, std::optional<qint64> heightPx);
-    // A new base artboard with the document's defaults, not yet in the document.
-    [[nodiscard]] static std::shared_ptr<VXArtboard> makeNewArtboard(
-        const QString &name, const VXArtboardBackgroundStyle &background, Float3 position);
+    // A new base artboard with the document's defaults, not yet in the document; a new
+    // identifier unless one is given (an artboard coming back under its old one).
+    [[nodiscard]] static std::shared_ptr<VXArtboard> makeNewArtboard(const QString &name,
+        const VXArtboardBackgroundStyle &background, Float3 position, const std::optional<QUuid> &id = std::nullopt);
 
     // A base artboard and its variants take the trimmed name; a variant is refused.
     void renameArtboard(const QUuid &artboardID, const QString &name);

@@ -15,29 +15,8 @@ std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name
     const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure,
     const std::optional<QUuid> &id)
 {
-    if (!id)
-        return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, configure);
-    // The view model's insertion makes a new identifier; an artboard coming back under its
-    // old one goes through the same steps here.
-    VXArtboard::Init init;
-    init.id = id;
-    init.name = name;
-    init.backgroundStyle = background;
-    init.position = position;
-    auto artboard = VXArtboard::make(std::move(init));
-    if (configure)
-        configure(*artboard);
-    m_viewModel.appendArtboards({ artboard });
-    m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
-    VariantOperations variants(m_viewModel);
-    variants.subscribeVariantPropagation(artboard);
-    variants.syncVariantPositions(artboard->id());
-    if (const auto &engine = m_viewModel.engine()) {
-        engine->syncBoard(*artboard);
-        engine->markDirty(artboard->id());
-    }
-    m_viewModel.artboardChangeSubject().send(artboard->id());
-    return artboard;
+    // Restored artboards keep their old identifier, so earlier steps still find them.
+    return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, configure, id);
 }
 
 void UndoViewModelBridge::ensureLanguageVariant(
