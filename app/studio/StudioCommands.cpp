@@ -1,5 +1,6 @@
 #include "app/studio/StudioCommands.h"
 
+#include "app/GlimEditCommands.h"
 #include "canvas/ArtboardOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/UndoCoordinating.h"
@@ -128,6 +129,9 @@ void StudioCommands::performDelete(const Focus &focus, QWidget *firstResponder)
         return;
     }
     if (!focus.viewModel)
+        return;
+    // An active device on the selected artboard takes the Delete key first.
+    if (GlimEditCommands::performOnClipboard(*focus.viewModel, DeviceCommand::deleteDevice))
         return;
     const QList<QUuid> selected = SelectionOperations(*focus.viewModel).selectedArtboardIDs();
     if (!focus.undo) {

@@ -1,5 +1,9 @@
 #include "StudioFixture.h"
 #include "app/studio/StudioCommands.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/VXDetailSection.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/NotificationCenter.h"
 
 #include <QLineEdit>
@@ -112,4 +116,19 @@ TEST_F(StudioCommandsTest, DeleteEditsTextInAFieldElseDeletesTheSelectionAsOneSt
 
     StudioCommands::performDelete(focus(true, true), nullptr);
     EXPECT_EQ(undo->calls, QStringList { "deleteArtboards 1 Delete Screenshot" });
+}
+
+TEST_F(StudioCommandsTest, DeleteRemovesTheActiveDeviceBeforeTheArtboard)
+{
+    addArtboards(1);
+    const auto artboard = viewModel->artboards().front();
+    artboard->setModels(DeviceOperations::defaultDeviceList());
+    ASSERT_FALSE(artboard->models().empty());
+    select(0);
+    viewModel->setInspectorActiveSection(VXDetailSection::transform);
+    viewModel->setUndoCoordinator(undo);
+
+    StudioCommands::performDelete(focus(true, true), nullptr);
+    EXPECT_EQ(
+        undo->calls, QStringList { "deleteDevice " + artboard->models().front()->id().toString(QUuid::WithoutBraces) });
 }
