@@ -133,7 +133,6 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<Q
     const QSet<QUuid> before = artboardIDs(*viewModel);
     // The preset names the asset purpose; the new artboard stands beside the anchor and
     // the canvas flies to it.
-    Q_UNUSED(assetPurpose);
     std::optional<ArtboardSizePreset> preset;
     for (const auto &candidate : ArtboardSizePreset::all()) {
         if (sizePresetID && candidate.id == *sizePresetID) {
@@ -141,6 +140,9 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<Q
             break;
         }
     }
+    // Artwork asked for by purpose alone comes from the creative-asset starter, not here.
+    if (!preset && assetPurpose)
+        return nullptr;
     auto artboard
         = ScreenshotCreationOperations(*viewModel).createArtboard(preset, std::nullopt, anchorArtboardID, true, true);
     if (!artboard || before.contains(artboard->id()))

@@ -229,4 +229,13 @@ TEST_F(CoordinatorCore, AddScreenshotIsOneStepThatUndoRemovesAndRedoBringsBack)
     manager->redo();
     turn();
     EXPECT_EQ(DocumentState::differences(DocumentState::of(*viewModel), after), QStringList());
+
+    // Artwork by purpose alone is not a screenshot: nothing is added and no step is made.
+    EXPECT_FALSE(coordinator->addArtboard(std::nullopt, QStringLiteral("header"), std::nullopt));
+    turn();
+    EXPECT_EQ(viewModel->artboards().size(), after.artboards.size());
+    // The newest step is still the add: undoing it gives the document before the add.
+    manager->undo();
+    turn();
+    EXPECT_EQ(DocumentState::differences(DocumentState::of(*viewModel), before), QStringList());
 }
