@@ -57,3 +57,10 @@ void from_json(const nlohmann::json &json, GradientPreset &preset)
     }
     preset = std::move(read);
 }
+
+QString gradientSignature(const Color &top, const Color &bottom)
+{
+    const auto part
+        = [](const Color &color) { return color.hexString(false).value_or(QStringLiteral("#FFFFFF")).toLower(); };
+    return part(top) + QLatin1Char('|') + part(bottom);
+}

@@ -28,6 +28,11 @@ struct GradientPreset {
     }
 };
 
+// The key that ties a background gradient to the preset it came from: the two end colours
+// as lower-case "#rrggbb", top first, joined by "|"; alpha never counts, and a colour
+// outside sRGB reads as white.
+[[nodiscard]] QString gradientSignature(const Color &top, const Color &bottom);
+
 // {"index", "name", "colors"}; reading requires all three and throws JsonDecodingError.
 void to_json(nlohmann::ordered_json &json, const GradientPreset &preset);
 void from_json(const nlohmann::json &json, GradientPreset &preset);
