@@ -44,6 +44,32 @@ void registerMapStep(UndoCoordinator &coordinator, const QString &actionName, QH
         });
 }
 
+// Moves each listed artboard from its current value to the target the rule gives; the
+// artboards that change are written and make one step.
+template <typename V, typename Current, typename Target>
+void editEach(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const QList<QUuid> &artboardIDs,
+    const QString &actionName, Current current, Target target,
+    void (*write)(UndoCoordinator &, VXCanvasViewModel &, const QHash<QUuid, V> &))
+{
+    QHash<QUuid, V> before;
+    QHash<QUuid, V> after;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = viewModel.artboard(id);
+        if (!artboard)
+            continue;
+        const V now = current(*artboard);
+        const V next = target(*artboard, now);
+        if (next == now)
+            continue;
+        before.insert(id, now);
+        after.insert(id, next);
+    }
+    if (after.isEmpty())
+        return;
+    write(coordinator, viewModel, after);
+    registerMapStep<V>(coordinator, actionName, std::move(before), std::move(after), write);
+}
+
 void applyPixelSizes(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const QHash<QUuid, PixelSize> &sizes)
 {
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
@@ -112,23 +138,13 @@ void ArtboardSizeEdits::resizeArtboards(
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel || (!width && !height))
         return;
-    QHash<QUuid, PixelSize> before;
-    QHash<QUuid, PixelSize> after;
-    for (const QUuid &id : artboardIDs) {
-        const auto artboard = viewModel->artboard(id);
-        if (!artboard)
-            continue;
-        const PixelSize current = IPhoneScreenshotResize::pixelSize(artboard->size());
-        const PixelSize target { width.value_or(current.first), height.value_or(current.second) };
-        if (target == current)
-            continue;
-        before.insert(id, current);
-        after.insert(id, target);
-    }
-    if (after.isEmpty())
-        return;
-    applyPixelSizes(m_coordinator, *viewModel, after);
-    registerMapStep<PixelSize>(m_coordinator, QStringLiteral("Resize Artboard"), before, after, &applyPixelSizes);
+    editEach<PixelSize>(
+        m_coordinator, *viewModel, artboardIDs, QStringLiteral("Resize Artboard"),
+        [](const VXArtboard &artboard) { return IPhoneScreenshotResize::pixelSize(artboard.size()); },
+        [&](const VXArtboard &, const PixelSize &current) {
+            return PixelSize { width.value_or(current.first), height.value_or(current.second) };
+        },
+        &applyPixelSizes);
 }
 
 void ArtboardSizeEdits::changeCamera(const QList<QUuid> &artboardIDs, VXCameraProjection projection)
@@ -136,25 +152,17 @@ void ArtboardSizeEdits::changeCamera(const QList<QUuid> &artboardIDs, VXCameraPr
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
-    QHash<QUuid, CameraState> before;
-    QHash<QUuid, CameraState> after;
-    for (const QUuid &id : artboardIDs) {
-        const auto artboard = viewModel->artboard(id);
-        if (!artboard)
-            continue;
-        const CameraState current { artboard->cameraProjection(), artboard->orthoHeight() };
-        const CameraState target { projection,
-            projection == VXCameraProjection::orthographic ? matchingOrthoHeight(artboard->perspectiveFOVDeg())
-                                                           : current.orthoHeight };
-        if (target == current)
-            continue;
-        before.insert(id, current);
-        after.insert(id, target);
-    }
-    if (after.isEmpty())
-        return;
-    applyCameraStates(m_coordinator, *viewModel, after);
-    registerMapStep<CameraState>(m_coordinator, QStringLiteral("Change Camera"), before, after, &applyCameraStates);
+    editEach<CameraState>(
+        m_coordinator, *viewModel, artboardIDs, QStringLiteral("Change Camera"),
+        [](const VXArtboard &artboard) {
+            return CameraState { artboard.cameraProjection(), artboard.orthoHeight() };
+        },
+        [&](const VXArtboard &artboard, const CameraState &current) {
+            return CameraState { projection,
+                projection == VXCameraProjection::orthographic ? matchingOrthoHeight(artboard.perspectiveFOVDeg())
+                                                               : current.orthoHeight };
+        },
+        &applyCameraStates);
 }
 
 void ArtboardSizeEdits::setDeviceOverflow(const QList<QUuid> &artboardIDs, bool enabled)
@@ -162,19 +170,10 @@ void ArtboardSizeEdits::setDeviceOverflow(const QList<QUuid> &artboardIDs, bool 
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
-    QHash<QUuid, bool> before;
-    QHash<QUuid, bool> after;
-    for (const QUuid &id : artboardIDs) {
-        const auto artboard = viewModel->artboard(id);
-        if (!artboard || artboard->spanDevicesEnabled() == enabled)
-            continue;
-        before.insert(id, artboard->spanDevicesEnabled());
-        after.insert(id, enabled);
-    }
-    if (after.isEmpty())
-        return;
-    applyDeviceOverflow(m_coordinator, *viewModel, after);
-    registerMapStep<bool>(m_coordinator, QStringLiteral("Device Overflow"), before, after, &applyDeviceOverflow);
+    editEach<bool>(
+        m_coordinator, *viewModel, artboardIDs, QStringLiteral("Device Overflow"),
+        [](const VXArtboard &artboard) { return artboard.spanDevicesEnabled(); },
+        [&](const VXArtboard &, bool) { return enabled; }, &applyDeviceOverflow);
 }
 
 ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates() const

@@ -46,23 +46,6 @@ const VXImageBlock *findBlock(const VXArtboard &artboard, const QUuid &blockID)
     return it == blocks.end() ? nullptr : &*it;
 }
 
-// Writes one block through `change`; false when the artboard or block is missing.
-bool updateBlock(UndoCoordinator &c, const QUuid &artboardID, const QUuid &blockID,
-    const std::function<void(VXImageBlock &)> &change)
-{
-    const auto artboard = c.findArtboard(artboardID);
-    if (!artboard)
-        return false;
-    auto blocks = artboard->imageBlocks();
-    const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
-    if (it == blocks.end())
-        return false;
-    change(*it);
-    artboard->setImageBlocks(std::move(blocks));
-    c.syncAndPublish(*artboard);
-    return true;
-}
-
 void writePlacement(UndoCoordinator &c, const QUuid &artboardID, const QUuid &blockID, const Placement &placement)
 {
     const auto artboard = c.findArtboard(artboardID);
@@ -98,10 +81,10 @@ void ImageBlockEdits::replaceImage(
     if (!block || block->ref == ref)
         return;
     const ImageRef old = block->ref;
-    updateBlock(m_coordinator, artboardID, blockID, [&](VXImageBlock &b) { b.ref = ref; });
+    m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &b) { b.ref = ref; });
     m_coordinator.registerSwapStep<ImageRef>(
         actionName, old, ref, [artboardID, blockID](UndoCoordinator &c, VXCanvasViewModel &, const ImageRef &value) {
-            updateBlock(c, artboardID, blockID, [&](VXImageBlock &b) { b.ref = value; });
+            c.updateImageBlock(artboardID, blockID, [&](VXImageBlock &b) { b.ref = value; });
             return true;
         });
 }
@@ -113,10 +96,10 @@ void ImageBlockEdits::renameImageBlock(const QUuid &artboardID, const QUuid &blo
     if (!block || block->role == role)
         return;
     const QString old = block->role;
-    updateBlock(m_coordinator, artboardID, blockID, [&](VXImageBlock &b) { b.role = role; });
+    m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &b) { b.role = role; });
     m_coordinator.registerSwapStep<QString>(QStringLiteral("Rename Image"), old, role,
         [artboardID, blockID](UndoCoordinator &c, VXCanvasViewModel &, const QString &value) {
-            updateBlock(c, artboardID, blockID, [&](VXImageBlock &b) { b.role = value; });
+            c.updateImageBlock(artboardID, blockID, [&](VXImageBlock &b) { b.role = value; });
             return true;
         });
 }
@@ -124,7 +107,7 @@ void ImageBlockEdits::renameImageBlock(const QUuid &artboardID, const QUuid &blo
 void ImageBlockEdits::setImageTransform(const QUuid &artboardID, const QUuid &blockID, Field field, double value)
 {
     if (m_coordinator.viewModel())
-        updateBlock(m_coordinator, artboardID, blockID, [&](VXImageBlock &b) { b.*field = value; });
+        m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &b) { b.*field = value; });
 }
 
 void ImageBlockEdits::revertImageTransform(

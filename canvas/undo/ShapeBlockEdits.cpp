@@ -29,20 +29,13 @@ std::optional<ShapeBlockEdits::State> ShapeBlockEdits::captureShapeBlockState(
 
 void ShapeBlockEdits::applyShapeBlockState(const State &state, const QUuid &artboardID, const QUuid &blockID)
 {
-    const auto artboard = m_coordinator.findArtboard(artboardID);
-    if (!artboard)
-        return;
-    auto blocks = artboard->imageBlocks();
-    const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
-    if (it == blocks.end())
-        return;
-    it->ref = state.ref;
-    it->scalePct = state.scalePct;
-    it->shape = state.shape;
-    it->xPct = state.xPct;
-    it->yPct = state.yPct;
-    artboard->setImageBlocks(std::move(blocks));
-    m_coordinator.syncAndPublish(*artboard);
+    m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &block) {
+        block.ref = state.ref;
+        block.scalePct = state.scalePct;
+        block.shape = state.shape;
+        block.xPct = state.xPct;
+        block.yPct = state.yPct;
+    });
 }
 
 void ShapeBlockEdits::registerShapeStep(
@@ -100,18 +93,11 @@ void ShapeBlockEdits::restoreShapeBlockState(
 
 void ShapeBlockEdits::setImageGeometry(const QUuid &artboardID, const QUuid &blockID, const Geometry &geometry)
 {
-    const auto artboard = m_coordinator.findArtboard(artboardID);
-    if (!artboard)
-        return;
-    auto blocks = artboard->imageBlocks();
-    const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
-    if (it == blocks.end())
-        return;
-    it->xPct = geometry.xPct;
-    it->yPct = geometry.yPct;
-    it->scalePct = geometry.scalePct;
-    artboard->setImageBlocks(std::move(blocks));
-    m_coordinator.syncAndPublish(*artboard);
+    m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &block) {
+        block.xPct = geometry.xPct;
+        block.yPct = geometry.yPct;
+        block.scalePct = geometry.scalePct;
+    });
 }
 
 void ShapeBlockEdits::restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,

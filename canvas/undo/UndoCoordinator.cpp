@@ -230,6 +230,22 @@ void UndoCoordinator::syncBoard(const VXArtboard &artboard) const
     }
 }
 
+bool UndoCoordinator::updateImageBlock(
+    const QUuid &artboardID, const QUuid &blockID, const std::function<void(VXImageBlock &)> &change) const
+{
+    const auto artboard = findArtboard(artboardID);
+    if (!artboard)
+        return false;
+    auto blocks = artboard->imageBlocks();
+    const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
+    if (it == blocks.end())
+        return false;
+    change(*it);
+    artboard->setImageBlocks(std::move(blocks));
+    syncAndPublish(*artboard);
+    return true;
+}
+
 void UndoCoordinator::syncAndPublish(const VXArtboard &artboard) const
 {
     syncBoard(artboard);

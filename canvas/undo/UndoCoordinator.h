@@ -21,6 +21,7 @@
 class Scheduler;
 class UndoManager;
 class VXArtboard;
+struct VXImageBlock;
 class VXCanvasViewModel;
 
 // The undo front end of one document window. Every undoable edit passes through it: an
@@ -116,6 +117,10 @@ public:
     void syncAndPublish(const VXArtboard &artboard) const;
     // Syncs and announces the artboard, variant or not.
     void syncAndPublishAlways(const VXArtboard &artboard) const;
+    // Writes one image block through `change`, then syncs and publishes; false when the
+    // artboard or the block is missing.
+    bool updateImageBlock(
+        const QUuid &artboardID, const QUuid &blockID, const std::function<void(VXImageBlock &)> &change) const;
 
     // UndoCoordinating
     std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
