@@ -1,0 +1,67 @@
+#include "backgrounds/ui/PickerStyle.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QProgressBar>
+#include <QWidget>
+
+QFont PickerStyle::font(const QWidget *widget, TextStyle style, bool semibold)
+{
+    QFont font = widget ? widget->font() : QFont();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    double scale = 1;
+    switch (style) {
+    case TextStyle::title3:
+        scale = 1.2;
+        break;
+    case TextStyle::subheadline:
+        scale = 0.92;
+        break;
+    case TextStyle::body:
+        break;
+    case TextStyle::caption:
+        scale = 0.85;
+        break;
+    case TextStyle::caption2:
+        scale = 0.78;
+        break;
+    }
+    font.setPointSizeF(base * scale);
+    if (semibold)
+        font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QColor PickerStyle::secondary(const QWidget *widget, double opacity)
+{
+    QColor color = (widget ? widget->palette() : QPalette()).color(QPalette::WindowText);
+    color.setAlphaF(float(0.55 * opacity));
+    return color;
+}
+
+QColor PickerStyle::accent(const QWidget *widget)
+{
+    return (widget ? widget->palette() : QPalette()).color(QPalette::Highlight);
+}
+
+QLabel *PickerStyle::label(const QString &text, TextStyle style, bool semibold, bool isSecondary, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font(label, style, semibold));
+    if (isSecondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, secondary(label));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QWidget *PickerStyle::smallProgress(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(22, 6);
+    bar->setAccessibleName(QStringLiteral("Loading"));
+    return bar;
+}

@@ -1,0 +1,169 @@
+#include "backgrounds/BackgroundImageProvider.h"
+#include "backgrounds/DynamicBackgroundLibrary.h"
+#include "backgrounds/ProjectImageThumbCache.h"
+#include "backgrounds/ui/BackgroundColorPresetGrid.h"
+#include "backgrounds/ui/BackgroundColorSwatch.h"
+#include "backgrounds/ui/BackgroundPickerPanel.h"
+#include "backgrounds/ui/DynamicBackgroundBuilderSheet.h"
+#include "backgrounds/ui/DynamicBackgroundSection.h"
+#include "backgrounds/ui/DynamicBackgroundTile.h"
+#include "backgrounds/ui/GradientPresetGrid.h"
+#include "backgrounds/ui/GradientSwatch.h"
+#include "backgrounds/ui/PanoramicBackgroundGrid.h"
+#include "backgrounds/ui/ProjectBackgroundImageGrid.h"
+#include "backgrounds/ui/VXBackgroundPaletteSections.h"
+#include "platform/FileLocations.h"
+#include "tests/backgrounds/ui/FakeBaker.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Style = VXArtboardBackgroundStyle;
+
+class PickerPanelTest : public UndoTest
+{
+protected:
+    void SetUp() override
+    {
+        openFixture();
+        auto loading = provider->load();
+        while (!loading.isFinished())
+            scheduler->runPending();
+        const QUrl photo = QUrl::fromLocalFile(FileLocations::resources() + "/backgrounds/preset-bg-1.png");
+        at(2)->setBackgroundStyle(Style::image(ImageRef::fromUrl(photo), FillMode::fill));
+        BackgroundPickerPanel::Services services { provider, library, baker, scheduler, &thumbs, {},
+            [](const QString &, const QString &) { return true; }, true };
+        panel = std::make_unique<BackgroundPickerPanel>(viewModel, coordinator, QList<QUuid> { at(0)->id() }, services);
+        panel->resize(360, 1600);
+        panel->show();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        pool.waitForDone();
+    }
+    // The pickers follow the document on the next turn.
+    void settle()
+    {
+        turn();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        turn();
+    }
+
+    std::shared_ptr<BackgroundImageProvider> provider
+        = std::make_shared<BackgroundImageProvider>(FileLocations::resources(), scheduler);
+    std::shared_ptr<DynamicBackgroundLibrary> library
+        = std::make_shared<DynamicBackgroundLibrary>(FileLocations::resources(), scheduler);
+    std::shared_ptr<FakeBaker> baker = std::make_shared<FakeBaker>();
+    QThreadPool pool;
+    ProjectImageThumbCache thumbs { scheduler, &pool };
+    std::unique_ptr<BackgroundPickerPanel> panel;
+};
+
+// Saves a picture of the widget beside the test program, for a look by eye.
+void keepGrab(QWidget *widget, const QString &name)
+{
+    // Widgets added to a shown parent appear on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    const QString path = QCoreApplication::applicationDirPath() + "/" + name;
+    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+} // namespace
+
+TEST_F(PickerPanelTest, EveryPickerSetsTheBackgroundThroughOneUndoStep)
+{
+    struct Case {
+        const char *picker;
+        const char *action;
+        std::function<void()> choose;
+        std::function<bool(const Style &)> expected;
+        std::function<void()> prepare = [] {};
+    };
+    const Color light2Top = *Color::fromHex(u"#FBF8F3");
+    const Color light2Bottom = *Color::fromHex(u"#EFE7DA");
+    const Case cases[] = {
+        { "colour preset", "Background Color",
+            [&] { panel->paletteSections()->colorGrids()[2]->swatches()[0]->click(); },
+            [](const Style &s) { return s == Style::color(*Color::fromHex(u"#FFD60A")); } },
+        { "gradient preset", "Gradient Preset",
+            [&] { panel->paletteSections()->gradientGrids()[0]->swatches()[1]->click(); },
+            [&](const Style &s) { return s == Style::linearGradient(light2Top, light2Bottom); } },
+        { "swap", "Swap Gradient", [&] { panel->paletteSections()->swapButton()->click(); },
+            [&](const Style &s) { return s == Style::linearGradient(light2Bottom, light2Top); },
+            [&] {
+                at(0)->setBackgroundStyle(Style::linearGradient(light2Top, light2Bottom));
+                panel->refresh();
+            } },
+        { "project image", "Background Image", [&] { panel->projectGrid()->tiles().at(0)->click(); },
+            [](const Style &s) { return s.asImage() && s.asImage()->ref.fileName() == "preset-bg-1.png"; } },
+        { "panorama", "Background Image", [&] { panel->panoramaGrid()->tiles().at(1)->click(); },
+            [](const Style &s) { return s == Style::image(ImageRef::bundle("background-pano-2"), FillMode::fill); } },
+        { "generated design", "Dynamic Background",
+            [&] {
+                panel->dynamicSection()->tiles().at(0)->click();
+                auto *sheet = panel->dynamicSection()->builderSheet();
+                ASSERT_TRUE(sheet);
+                sheet->saveButton()->click();
+                sheet->saveButton()->click();
+                baker->finish();
+                EXPECT_EQ(baker->bakes.size(), 1) << "a second press while saving starts nothing";
+                EXPECT_EQ(sheet->result(), QDialog::Accepted);
+            },
+            [&](const Style &s) {
+                return s.asImage() && s.asImage()->ref.fileName().startsWith("dynamic-" + library->designs()[0].id);
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picker);
+        baker->bakes.clear();
+        c.prepare();
+        const DocumentState before = DocumentState::of(*viewModel);
+        c.choose();
+        settle();
+        EXPECT_TRUE(c.expected(at(0)->backgroundStyle()));
+        EXPECT_EQ(manager->undoActionName(), c.action);
+        manager->undo();
+        settle();
+        EXPECT_DOCUMENT(*viewModel, before);
+        EXPECT_FALSE(manager->canUndo());
+    }
+}
+
+TEST_F(PickerPanelTest, ThePickersShowTheCurrentChoice)
+{
+    at(0)->setBackgroundStyle(Style::color(*Color::fromHex(u"#FFD60A")));
+    panel->refresh();
+    int rings = 0;
+    for (auto *grid : panel->paletteSections()->colorGrids())
+        for (auto *swatch : grid->swatches())
+            rings += swatch->isSelected() ? 1 : 0;
+    EXPECT_EQ(rings, 1);
+    EXPECT_TRUE(panel->paletteSections()->colorGrids()[2]->swatches()[0]->isSelected());
+    EXPECT_FALSE(panel->noProjectImagesLabel()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->legacyGrid()->isVisibleTo(panel.get())) << "no artboard shows a legacy preset";
+
+    auto drawn = library->loadThumbnails();
+    while (!drawn.isFinished())
+        scheduler->runPending();
+    at(3)->setBackgroundStyle(Style::image(ImageRef::bundle("preset-bg-2"), FillMode::fill));
+    at(0)->setBackgroundStyle(Style::image(ImageRef::bundle("background-pano-1"), FillMode::fill));
+    panel->refresh();
+    EXPECT_TRUE(panel->legacyGrid()->isVisibleTo(panel.get()));
+    ASSERT_EQ(panel->legacyGrid()->tiles().size(), 1u);
+    EXPECT_TRUE(panel->panoramaGrid()->tiles().at(0)->isSelected());
+    EXPECT_FALSE(panel->panoramaGrid()->tiles().at(1)->isSelected());
+    for (auto *grid : panel->paletteSections()->colorGrids())
+        for (auto *swatch : grid->swatches())
+            EXPECT_FALSE(swatch->isSelected());
+    keepGrab(panel->paletteSections(), "background-palette-sections.png");
+    keepGrab(panel.get(), "background-picker-panel.png");
+}
