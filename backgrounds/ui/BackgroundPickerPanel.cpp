@@ -1,6 +1,7 @@
 #include "backgrounds/ui/BackgroundPickerPanel.h"
 
 #include "backgrounds/BackgroundImageProvider.h"
+#include "backgrounds/ProjectImageTrash.h"
 #include "backgrounds/ui/BackgroundImageGrid.h"
 #include "backgrounds/ui/DynamicBackgroundSection.h"
 #include "backgrounds/ui/PanoramicBackgroundGrid.h"
@@ -41,6 +42,8 @@ BackgroundPickerPanel::BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> 
 {
     if (!m_services.scheduler)
         m_services.scheduler = Scheduler::mainThread();
+    if (m_services.trashableFolders.isEmpty())
+        m_services.trashableFolders = ProjectImageTrash::applicationFolders();
     if (!m_services.confirm) {
         m_services.confirm = [this](const QString &title, const QString &message) {
             QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);

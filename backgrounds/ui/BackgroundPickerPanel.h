@@ -41,7 +41,8 @@ public:
         std::shared_ptr<DynamicBackgroundBaking> baker;
         std::shared_ptr<Scheduler> scheduler;
         ProjectImageThumbCache *thumbCache = nullptr;
-        // The folders whose files "Delete from Project…" may move to the trash.
+        // The folders whose files "Delete from Project…" may move to the trash: the
+        // application's own folders when empty; a document adds its "Assets" copy.
         QStringList trashableFolders;
         // Asks before a project image is deleted; true to go ahead.
         std::function<bool(const QString &title, const QString &message)> confirm;

@@ -67,6 +67,9 @@ DynamicBackgroundBuilderSheet::DynamicBackgroundBuilderSheet(
     const QSizeF giant = m_model->giant();
     m_preview->setAspect(giant.width() / std::max(giant.height(), 1.0));
     m_preview->setFrames(m_model->frames());
+    // The sheet's width is fixed, so the strip's height is known now and the sheet can be
+    // sized to its content.
+    m_preview->setFixedHeight(m_preview->heightForWidth(sheetWidth - 40));
     auto *previewRow = new QHBoxLayout;
     previewRow->setContentsMargins(20, 0, 20, 0);
     previewRow->addWidget(m_preview);
@@ -164,6 +167,8 @@ DynamicBackgroundBuilderSheet::DynamicBackgroundBuilderSheet(
                 refresh();
         });
     refresh();
+    // Fitted to the content: the fixed width set above keeps the sheet from growing back.
+    adjustSize();
 }
 
 DynamicBackgroundBuilderSheet::~DynamicBackgroundBuilderSheet()
