@@ -7,6 +7,7 @@
 #include "backgrounds/ui/DynamicBackgroundBuilderSheet.h"
 #include "backgrounds/ui/DynamicBackgroundSection.h"
 #include "backgrounds/ui/DynamicBackgroundTile.h"
+#include "backgrounds/ui/GMColorSelectorWithHex.h"
 #include "backgrounds/ui/GradientPresetGrid.h"
 #include "backgrounds/ui/GradientSwatch.h"
 #include "backgrounds/ui/PanoramicBackgroundGrid.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QToolButton>
@@ -166,4 +168,37 @@ TEST_F(PickerPanelTest, ThePickersShowTheCurrentChoice)
             EXPECT_FALSE(swatch->isSelected());
     keepGrab(panel->paletteSections(), "background-palette-sections.png");
     keepGrab(panel.get(), "background-picker-panel.png");
+}
+
+TEST(VXBackgroundPaletteSections, CustomSelectorsTakeSixDigitCodesAndNoKeyMarksNothing)
+{
+    int swaps = 0;
+    VXBackgroundPaletteSections::Inputs inputs;
+    inputs.color = *Color::fromHex(u"#F0CCA0");
+    inputs.onSwapColors = [&] { ++swaps; };
+    VXBackgroundPaletteSections sections(inputs);
+    ASSERT_EQ(sections.colorGrids().size(), 5u);
+    ASSERT_EQ(sections.gradientGrids().size(), 5u);
+    for (auto *grid : sections.colorGrids())
+        for (auto *swatch : grid->swatches())
+            EXPECT_FALSE(swatch->isSelected());
+    for (auto *grid : sections.gradientGrids())
+        for (auto *swatch : grid->swatches())
+            EXPECT_FALSE(swatch->isSelected());
+    struct Case {
+        GMColorSelectorWithHex *selector;
+        const char *name;
+    };
+    for (const Case &c :
+        { Case { sections.colorSelector(), "Background color" }, Case { sections.topSelector(), "Gradient top color" },
+            Case { sections.bottomSelector(), "Gradient bottom color" } }) {
+        EXPECT_EQ(c.selector->accessibleName(), c.name);
+        EXPECT_EQ(c.selector->hexField()->placeholderText(), "#FFFFFF");
+        EXPECT_EQ(c.selector->hexInput().codeTemplate().size(), 7);
+    }
+    sections.show();
+    EXPECT_EQ(sections.colorSelector()->hexField()->text(), "#F0CCA0");
+    EXPECT_EQ(sections.swapButton()->accessibleName(), "Swap Colors");
+    sections.swapButton()->click();
+    EXPECT_EQ(swaps, 1);
 }
