@@ -1,5 +1,6 @@
 #include "canvas/ui/EngineDeviceHitTest.h"
 
+#include "render/CanvasDeviceGeometry.h"
 #include "render/CanvasDeviceHit.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
@@ -13,5 +14,15 @@ std::optional<QUuid> engineDeviceAt(RenderEngineAPI *engine, const QUuid &artboa
         if (hit.selection.artboardID == artboardID)
             return hit.selection.deviceID;
     }
+    return std::nullopt;
+}
+
+std::optional<QRectF> engineDeviceBounds(RenderEngineAPI *engine, const QUuid &artboardID, const QUuid &modelID)
+{
+    auto *real = dynamic_cast<RenderEngine *>(engine);
+    if (!real || !real->core())
+        return std::nullopt;
+    if (const auto geometry = real->core()->deviceGeometry(modelID, artboardID))
+        return geometry->bounds;
     return std::nullopt;
 }

@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -1026,6 +1027,7 @@ void VXCanvasExperimental::frameTick()
 {
     m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
     m_state.camera.tick(m_state.camera.now());
+    placeTextEditor();
     update();
     updateFrameTimer();
 }
@@ -1124,6 +1126,25 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
     if (engine())
         applyEntranceFrame(entrance, now);
+    updateDeviceMoveTarget();
+}
+
+void VXCanvasExperimental::updateDeviceMoveTarget()
+{
+    std::optional<CanvasDeviceMoveTarget> target;
+    if (const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection()) {
+        const auto artboard = m_viewModel->artboard(device->artboardID);
+        const QRectF tile = artboard ? tileScreenRect(*artboard) : QRectF();
+        if (!tile.isEmpty() && m_state.visibleArtboardIDs.contains(device->artboardID)) {
+            if (const auto bounds = engineDeviceBounds(engine(), device->artboardID, device->modelID)) {
+                target = CanvasDeviceMoveTarget { device->artboardID, device->modelID,
+                    QRectF(tile.left() + bounds->left() * tile.width(), tile.top() + bounds->top() * tile.height(),
+                        bounds->width() * tile.width(), bounds->height() * tile.height()) };
+            }
+        }
+    }
+    m_input.setDeviceMoveTarget(target);
+    m_deviceMoveTarget = target;
 }
 
 void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
@@ -1189,10 +1210,26 @@ bool VXCanvasExperimental::event(QEvent *event)
             break;
         }
     }
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (m_deviceMoveTarget && m_deviceMoveTarget->screenRect.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(),
+                tr("Drag to move. Hold Shift to move only horizontally or vertically. Arrow keys nudge; Shift moves "
+                   "farther. Escape cancels a drag."),
+                this, m_deviceMoveTarget->screenRect.toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
-        // Delete and Backspace belong to the canvas while it has focus, before any menu shortcut.
+        // Delete and Backspace go to the canvas first, before the menu's "Delete Selection";
+        // what the canvas declines (no block or device to delete) the menu still gets.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+            && m_input.keyDown(key->key(), key->modifiers(), key->isAutoRepeat())) {
+            m_deleteTakenBeforeShortcuts = true;
             event->accept();
             return true;
         }
@@ -1253,6 +1290,11 @@ void VXCanvasExperimental::contextMenuEvent(QContextMenuEvent *event)
 
 void VXCanvasExperimental::keyPressEvent(QKeyEvent *event)
 {
+    if (std::exchange(m_deleteTakenBeforeShortcuts, false)
+        && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        event->accept();
+        return;
+    }
     if (m_input.keyDown(event->key(), event->modifiers(), event->isAutoRepeat())) {
         event->accept();
         return;

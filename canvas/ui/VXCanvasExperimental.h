@@ -220,6 +220,7 @@ private:
     void endReorder();
     void writeText(const QUuid &artboardID, const QUuid &blockID, const QString &text);
     void placeTextEditor();
+    void updateDeviceMoveTarget();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinating> m_undoCoordinator;
@@ -254,6 +255,7 @@ private:
     };
     std::optional<TextEditState> m_textEdit;
     DeviceHitTest m_deviceHitTest;
+    std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
     struct DeviceDrag {
         DeviceSelection device;
         Float3 startOffset;
@@ -261,6 +263,8 @@ private:
     };
     std::optional<DeviceDrag> m_deviceDrag;
     InlineCanvasTextEditor *m_textEditor = nullptr;
+    // The Delete key the canvas took before the shortcuts saw it; its key press follows.
+    bool m_deleteTakenBeforeShortcuts = false;
 
     std::vector<CanvasAccessibilityElement> m_accessibilityElements;
     QHash<QString, QAccessible::Id> m_accessibleIDs;
