@@ -254,10 +254,24 @@ TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
     // The arrows went to the device, not to the artboards.
     EXPECT_TRUE(vm->selection().contains(VXSelection::artboard(boards[1]->id())));
 
-    key(canvas.get(), Qt::Key_Delete);
-    scheduler->runPending();
+    // Delete reaches the canvas before the menu's shortcuts, and is taken only when it deletes.
+    const auto shortcutOverride = [&] {
+        QKeyEvent event(QEvent::ShortcutOverride, Qt::Key_Backspace, Qt::NoModifier);
+        event.ignore();
+        QApplication::sendEvent(canvas.get(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(shortcutOverride());
     EXPECT_TRUE(boards[1]->models().empty());
+    scheduler->runPending();
     EXPECT_EQ(manager->undoActionName(), "Delete Device");
+    // The key press that follows deletes nothing more, and with nothing left the menu gets the key.
+    key(canvas.get(), Qt::Key_Backspace);
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Delete Device");
+    EXPECT_FALSE(shortcutOverride());
+    manager->undo();
+    EXPECT_EQ(boards[1]->models().size(), 1u);
 }
 
 TEST_F(CanvasInputTest, DraggingADeviceMovesItAsOneStepAndEscapePutsItBack)
