@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardGroup.h"
 #include "canvas/CanvasViewState.h"
+#include "canvas/input/CanvasMarquee.h"
 #include "model/core/VXArtboard.h"
 #include "render/ArtboardImageStore.h"
 
@@ -507,14 +508,36 @@ void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group
 void CanvasBoardPainter::drawMarquee(QPainter &p, CanvasPaintScene &scene)
 {
     const CanvasViewState &state = scene.state;
-    if (!state.didDragMarquee || !state.marqueeStart || !state.marqueeCurrent)
+    const auto rect = CanvasMarquee::rect(state.marqueeStart, state.marqueeCurrent, state.didDragMarquee);
+    if (!rect)
         return;
-    const QRectF rect = QRectF(*state.marqueeStart, *state.marqueeCurrent).normalized();
     const QColor blue(0, 122, 255);
+    QPainterPath shape;
+    shape.addRoundedRect(*rect, 1, 1);
     p.save();
-    p.fillRect(rect, withOpacity(blue, 0.08));
-    p.setPen(QPen(withOpacity(blue, 0.8), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(rect);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(shape, withOpacity(blue, 0.12));
+    // A one-axis drag still shows its one-point line.
+    QPen pen(withOpacity(blue, 0.8), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    p.strokePath(shape, pen);
+    p.restore();
+}
+
+void CanvasBoardPainter::drawLiftedTile(
+    QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius)
+{
+    constexpr double lift = 1;
+    const QRectF lifted = tile.adjusted(-3 * lift, -3 * lift, 3 * lift, 3 * lift);
+    const QPainterPath path = roundedPath(lifted, cornerRadius);
+    p.save();
+    p.setOpacity(1 - 0.12 * lift);
+    p.fillPath(path.translated(0, 6), QColor(0, 0, 0, 50));
+    p.fillPath(path, Qt::white);
+    p.setClipPath(path);
+    if (snapshot && !snapshot->isNull())
+        p.drawImage(lifted, *snapshot);
+    else
+        p.fillPath(path, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.15f));
     p.restore();
 }

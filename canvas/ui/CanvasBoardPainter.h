@@ -57,6 +57,9 @@ public:
     void drawArtboardTitles(QPainter &p, QSizeF size, CanvasPaintScene &scene);
     void drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark);
     void drawMarquee(QPainter &p, CanvasPaintScene &scene);
+    // The dragged tile of a reorder, lifted above the row: its snapshot clipped to the
+    // tile's shape, or a light grey stand-in when there is none.
+    void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius);
 
     [[nodiscard]] static QColor surfaceColor(bool dark);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);

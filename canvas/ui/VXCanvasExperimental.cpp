@@ -8,15 +8,28 @@
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/ContextMenuOperations.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/DroppedFileOperations.h"
+#include "canvas/ImageBlockOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/input/ArtboardReorderCompletion.h"
+#include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/input/CanvasMarquee.h"
+#include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
+#include "canvas/ui/EngineDeviceHitTest.h"
+#include "canvas/ui/InlineCanvasTextEditor.h"
+#include "canvas/undo/DevicePoseEdits.h"
+#include "canvas/undo/TextEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
 #include "render/ArtboardImageStore.h"
@@ -24,12 +37,22 @@
 #include "render/RenderQualityChanged.h"
 #include "ui/UiServices.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -38,7 +61,6 @@ namespace {
 
 constexpr int frameIntervalMs = 16;
 constexpr double wheelLinePoints = 12;
-constexpr double marqueeThreshold = 3;
 
 bool isUsable(QSizeF size)
 {
@@ -57,6 +79,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     , m_onAddArtboardToGroup(std::move(onAddArtboardToGroup))
     , m_scheduler(scheduler ? std::move(scheduler) : UiServices::currentScheduler())
     , m_state(m_scheduler->clock())
+    , m_input(m_scheduler)
 {
     // Before anything asks for this widget's interface, which Qt then keeps.
     static const bool accessibleInstalled = [] {
@@ -70,6 +93,9 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setAutoFillBackground(false);
+    setAcceptDrops(true);
+    bindInput();
+    qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &VXCanvasExperimental::frameTick);
@@ -299,6 +325,15 @@ void VXCanvasExperimental::handleRenderQualityChanged()
 
 bool VXCanvasExperimental::cancelInteraction()
 {
+    if (m_deviceDrag) {
+        endDeviceDrag(true);
+        return true;
+    }
+    if (m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::ready) {
+        m_reorder->cancel();
+        endReorder();
+        return true;
+    }
     if (!m_state.marqueeStart)
         return false;
     // The selection stays as the marquee left it.
@@ -610,6 +645,8 @@ void VXCanvasExperimental::haltCameraMotion()
 
 void VXCanvasExperimental::handleScroll(QWheelEvent *event)
 {
+    if (m_reorder)
+        return;
     m_scrollEndTask.cancel();
     const Qt::ScrollPhase phase = event->phase();
     if (phase == Qt::ScrollBegin)
@@ -661,13 +698,11 @@ void VXCanvasExperimental::handleMagnify(double factor)
         s = CanvasCamera::minimumScale - 0.02 * (1 - 1 / ((CanvasCamera::minimumScale - s) / 0.007 + 1));
     camera.zoom(s, m_state.cursorPosition);
     camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
-    // Without an end phase the gesture ends 0.15 s after its last event.
-    m_magnifyEndTask = m_scheduler->schedule(std::chrono::milliseconds(150), [this] { handleMagnifyEnd(); });
+    placeTextEditor();
 }
 
 void VXCanvasExperimental::handleMagnifyEnd()
 {
-    m_magnifyEndTask.cancel();
     if (m_state.camera.scale() < CanvasCamera::minimumScale)
         m_state.camera.endMagnify(m_state.cursorPosition);
     updateFrameTimer();
@@ -707,10 +742,30 @@ void VXCanvasExperimental::notePanForHint(double dx, double dy)
 void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers)
 {
     haltCameraMotion();
+    commitTextEditing();
     m_pressPoint = at;
+    for (const auto &title : titleTargets()) {
+        if (title.canReorder && title.screenRect.contains(at)) {
+            beginReorder(title, at);
+            return;
+        }
+    }
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     const auto artboard = geometry.artboardAt(at);
     m_pressOnArtboard = bool(artboard);
+    if (artboard && !artboard->variation()) {
+        if (const auto modelID = deviceAt(*artboard, at)) {
+            const auto &models = artboard->models();
+            const auto model
+                = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == *modelID; });
+            if (model != models.end()) {
+                const DeviceSelection device { artboard->id(), *modelID };
+                DeviceOperations(*m_viewModel).selectDevice(device);
+                m_deviceDrag = DeviceDrag { device, (*model)->positionOffset(), at };
+                return;
+            }
+        }
+    }
     const bool extend = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
     if (artboard) {
         QSet<VXSelection> selection = m_viewModel->selection();
@@ -733,8 +788,16 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     m_state.didDragMarquee = false;
 }
 
-void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers)
+void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
 {
+    if (m_reorder) {
+        dragReorder(to);
+        return;
+    }
+    if (m_deviceDrag) {
+        moveDevice(to, modifiers);
+        return;
+    }
     if (m_state.marqueeStart) {
         updateMarquee(to);
         return;
@@ -746,8 +809,7 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
 void VXCanvasExperimental::updateMarquee(QPointF current)
 {
     m_state.marqueeCurrent = current;
-    const QPointF d = current - *m_state.marqueeStart;
-    if (!m_state.didDragMarquee && std::hypot(d.x(), d.y()) < marqueeThreshold)
+    if (!m_state.didDragMarquee && !CanvasMarquee::hasLeftClickDistance(*m_state.marqueeStart, current))
         return;
     m_state.didDragMarquee = true;
     const QRectF rect = QRectF(*m_state.marqueeStart, current).normalized();
@@ -762,6 +824,10 @@ void VXCanvasExperimental::updateMarquee(QPointF current)
 void VXCanvasExperimental::handleMouseUp()
 {
     m_scrollEndTask.cancel();
+    if (m_reorder)
+        endReorder();
+    if (m_deviceDrag)
+        endDeviceDrag(false);
     if (m_state.marqueeStart && !m_state.didDragMarquee && !m_state.marqueeAdditive)
         SelectionOperations(*m_viewModel).setSelection({});
     m_state.marqueeStart.reset();
@@ -874,8 +940,9 @@ std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
 
 void VXCanvasExperimental::handleAddArtboard(const QUuid &artboardID)
 {
-    if (m_isAddingArtboard || !m_onAddArtboardToGroup)
+    if (m_isAddingArtboard || m_reorder || !m_onAddArtboardToGroup)
         return;
+    commitTextEditing();
     m_state.camera.stopAnimations();
     m_onAddArtboardToGroup(artboardID);
 }
@@ -960,6 +1027,7 @@ void VXCanvasExperimental::frameTick()
 {
     m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
     m_state.camera.tick(m_state.camera.now());
+    placeTextEditor();
     update();
     updateFrameTimer();
 }
@@ -995,7 +1063,9 @@ void VXCanvasExperimental::syncChrome()
             button->show();
         }
         button->setLabel(target.label);
-        button->setEnabled(!m_isAddingArtboard);
+        // A reorder disables the tiles as adding does; Space sends their clicks to the canvas.
+        button->setEnabled(!m_isAddingArtboard && !m_reorder);
+        button->setAttribute(Qt::WA_TransparentForMouseEvents, m_input.isSpaceHeld() || m_input.isSpacePanning());
         disconnect(button, &QAbstractButton::clicked, this, nullptr);
         connect(button, &QAbstractButton::clicked, this,
             [this, artboardID = target.artboardID] { handleAddArtboard(artboardID); });
@@ -1040,6 +1110,14 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_painter.drawDropTargetHighlight(p, size, scene);
             m_painter.drawArtboardTitles(p, size, scene);
             m_painter.drawMarquee(p, scene);
+            if (m_reorder && m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
+                if (const auto dragged = m_viewModel->artboard(m_reorder->draggedID())) {
+                    const QRectF tile = tileScreenRect(*dragged).translated(
+                        m_state.cursorPosition.x() - m_reorder->pressPoint().x(), 0);
+                    m_painter.drawLiftedTile(
+                        p, tile, m_reorder->image(m_reorder->draggedID()), m_roundCorners ? tile.width() * 0.04 : 0);
+                }
+            }
             // The shown artboards are one screenshot group.
             const auto &groups = artboardGroups();
             if (!groups.empty())
@@ -1048,6 +1126,25 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
     if (engine())
         applyEntranceFrame(entrance, now);
+    updateDeviceMoveTarget();
+}
+
+void VXCanvasExperimental::updateDeviceMoveTarget()
+{
+    std::optional<CanvasDeviceMoveTarget> target;
+    if (const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection()) {
+        const auto artboard = m_viewModel->artboard(device->artboardID);
+        const QRectF tile = artboard ? tileScreenRect(*artboard) : QRectF();
+        if (!tile.isEmpty() && m_state.visibleArtboardIDs.contains(device->artboardID)) {
+            if (const auto bounds = engineDeviceBounds(engine(), device->artboardID, device->modelID)) {
+                target = CanvasDeviceMoveTarget { device->artboardID, device->modelID,
+                    QRectF(tile.left() + bounds->left() * tile.width(), tile.top() + bounds->top() * tile.height(),
+                        bounds->width() * tile.width(), bounds->height() * tile.height()) };
+            }
+        }
+    }
+    m_input.setDeviceMoveTarget(target);
+    m_deviceMoveTarget = target;
 }
 
 void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
@@ -1083,6 +1180,8 @@ void VXCanvasExperimental::hideEvent(QHideEvent *event)
 void VXCanvasExperimental::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        m_input.setInteractionEnabled(isEnabled());
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         handleWindowResignKey(!reduceMotion());
     if (event->type() == QEvent::PaletteChange)
@@ -1102,13 +1201,37 @@ bool VXCanvasExperimental::event(QEvent *event)
         m_state.cursorPosition = gesture->position();
         switch (gesture->gestureType()) {
         case Qt::ZoomNativeGesture:
-            handleMagnify(1 + gesture->value());
+            m_input.magnify(gesture->value());
             return true;
         case Qt::EndNativeGesture:
-            handleMagnifyEnd();
+            m_input.magnifyEnded();
             return true;
         default:
             break;
+        }
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (m_deviceMoveTarget && m_deviceMoveTarget->screenRect.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(),
+                tr("Drag to move. Hold Shift to move only horizontally or vertically. Arrow keys nudge; Shift moves "
+                   "farther. Escape cancels a drag."),
+                this, m_deviceMoveTarget->screenRect.toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Delete and Backspace go to the canvas first, before the menu's "Delete Selection";
+        // what the canvas declines (no block or device to delete) the menu still gets.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+            && m_input.keyDown(key->key(), key->modifiers(), key->isAutoRepeat())) {
+            m_deleteTakenBeforeShortcuts = true;
+            event->accept();
+            return true;
         }
     }
     return QWidget::event(event);
@@ -1120,42 +1243,39 @@ void VXCanvasExperimental::mousePressEvent(QMouseEvent *event)
     m_state.cursorPosition = event->position();
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_spaceHeld) {
-        m_spacePanning = true;
-        haltCameraMotion();
-        setCursor(Qt::ClosedHandCursor);
+    m_input.mouseDown(event->position(), 1, event->modifiers());
+}
+
+void VXCanvasExperimental::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    m_state.cursorPosition = event->position();
+    if (event->button() != Qt::LeftButton)
         return;
-    }
-    handleMouseDown(event->position(), event->modifiers());
+    m_input.mouseDown(event->position(), 2, event->modifiers());
 }
 
 void VXCanvasExperimental::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF previous = m_state.cursorPosition;
     const QPointF at = event->position();
-    const QSizeF delta(at.x() - previous.x(), at.y() - previous.y());
     if (event->buttons() & Qt::LeftButton) {
         m_state.cursorPosition = at;
-        if (m_spacePanning)
-            handlePan(delta);
-        else
-            handleMouseDragged(delta, at, event->modifiers());
-    } else {
-        handleHover(at);
+        m_input.mouseDragged(at, at.x() - previous.x(), at.y() - previous.y(), event->modifiers());
+        return;
     }
+    handleHover(at);
+    if (const auto shape = m_input.hoverCursor(at))
+        setCursor(*shape);
+    else if (cursor().shape() == Qt::OpenHandCursor)
+        setCursor(Qt::ArrowCursor);
 }
 
 void VXCanvasExperimental::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_spacePanning) {
-        m_spacePanning = false;
-        setCursor(m_spaceHeld ? Qt::OpenHandCursor : Qt::ArrowCursor);
-        handlePanEnded();
-        return;
-    }
-    handleMouseUp();
+    m_input.mouseUp();
 }
 
 void VXCanvasExperimental::contextMenuEvent(QContextMenuEvent *event)
@@ -1170,21 +1290,12 @@ void VXCanvasExperimental::contextMenuEvent(QContextMenuEvent *event)
 
 void VXCanvasExperimental::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && cancelInteraction()) {
+    if (std::exchange(m_deleteTakenBeforeShortcuts, false)
+        && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-        handleArrowKey(event->key() == Qt::Key_Left ? ArrowDirection::left : ArrowDirection::right);
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Space) {
-        if (!event->isAutoRepeat()) {
-            m_spaceHeld = true;
-            if (!m_spacePanning)
-                setCursor(Qt::OpenHandCursor);
-        }
+    if (m_input.keyDown(event->key(), event->modifiers(), event->isAutoRepeat())) {
         event->accept();
         return;
     }
@@ -1193,18 +1304,458 @@ void VXCanvasExperimental::keyPressEvent(QKeyEvent *event)
 
 void VXCanvasExperimental::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-        m_spaceHeld = false;
-        if (!m_spacePanning)
-            setCursor(Qt::ArrowCursor);
+    if (m_input.keyUp(event->key(), event->isAutoRepeat())) {
         event->accept();
         return;
     }
     QWidget::keyReleaseEvent(event);
 }
 
+namespace {
+
+// Where typing belongs: text fields keep the keyboard; lists keep it except for Space.
+bool isTextInput(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+} // namespace
+
+void VXCanvasExperimental::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    if (isEnabled()) {
+        const QWidget *focused = QApplication::focusWidget();
+        if (!focused || (!isTextInput(focused) && !qobject_cast<const QAbstractItemView *>(focused)))
+            setFocus(Qt::MouseFocusReason);
+    }
+    m_input.pointerEntered();
+}
+
+bool VXCanvasExperimental::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space over the canvas while a sidebar list has the keyboard arms the hand tool.
+    if (event->type() == QEvent::KeyPress && watched != this) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *list = qobject_cast<QAbstractItemView *>(watched);
+        if (list && list->window() == window() && list->hasFocus() && m_input.isPointerInside()
+            && m_input.takesSpaceFromList(key->key(), key->modifiers(), key->isAutoRepeat())) {
+            setFocus(Qt::OtherFocusReason);
+            m_input.keyDown(key->key(), key->modifiers(), key->isAutoRepeat());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void VXCanvasExperimental::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
+    m_input.pointerExited();
     handleHover(std::nullopt);
+}
+
+void VXCanvasExperimental::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_input.dragEntered(event->position());
+}
+
+void VXCanvasExperimental::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_input.dragUpdated(event->position());
+}
+
+void VXCanvasExperimental::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+    m_input.dragExited();
+}
+
+void VXCanvasExperimental::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> files = event->mimeData() ? CanvasInputRouter::fileURLs(*event->mimeData()) : QList<QUrl> {};
+    if (m_input.performDrop(files, event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// --- Input ---
+
+void VXCanvasExperimental::bindInput()
+{
+    auto &c = m_input.callbacks;
+    c.onCancelInteraction = [this] { return cancelInteraction(); };
+    c.onMagnify = [this](double factor) {
+        if (!m_reorder)
+            handleMagnify(factor);
+    };
+    c.onMagnifyEnd = [this] { handleMagnifyEnd(); };
+    c.onMouseDown = [this](QPointF at, Qt::KeyboardModifiers modifiers) { handleMouseDown(at, modifiers); };
+    c.onMouseDragged = [this](QPointF at, double dx, double dy, Qt::KeyboardModifiers modifiers) {
+        handleMouseDragged(QSizeF(dx, dy), at, modifiers);
+    };
+    c.onMouseUp = [this] { handleMouseUp(); };
+    c.onPan = [this](double dx, double dy) { handlePan(QSizeF(dx, dy)); };
+    c.onPanBegan = [this] { haltCameraMotion(); };
+    c.onPanEnded = [this] { handlePanEnded(); };
+    c.onDoubleClick = [this](QPointF at) { handleDoubleClick(at); };
+    c.onArrowKey = [this](ArrowDirection direction) { handleArrowKey(direction); };
+    c.onDeviceArrowKey = [this](double dx, double dy) { return handleDeviceArrowKey(dx, dy); };
+    c.onDeleteKey = [this] { return handleDeleteKey(); };
+    c.onDragEntered = [this](QPointF at) { handleDragEntered(at); };
+    c.onDragUpdated = [this](QPointF at) { handleDragUpdated(at); };
+    c.onDragExited = [this] { handleDragExited(); };
+    c.onPerformDrop = [this](const QList<QUrl> &urls, QPointF at) { handlePerformDrop(urls, at); };
+    m_input.onCursorChange = [this](Qt::CursorShape shape) {
+        setCursor(shape);
+        syncChrome();
+    };
+}
+
+UndoCoordinating *VXCanvasExperimental::undoCoordinator() const
+{
+    if (m_undoCoordinator)
+        return m_undoCoordinator.get();
+    return m_viewModel->undoCoordinator().get();
+}
+
+bool VXCanvasExperimental::handleDeviceArrowKey(double dx, double dy)
+{
+    const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection();
+    if (!device)
+        return false;
+    const auto artboard = m_viewModel->artboard(device->artboardID);
+    if (!artboard || artboard->variation() || !m_state.visibleArtboardIDs.contains(artboard->id()))
+        return false;
+    const auto &models = artboard->models();
+    const auto model
+        = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == device->modelID; });
+    const QRectF tile = tileScreenRect(*artboard);
+    if (model == models.end() || tile.isEmpty())
+        return false;
+    // Offsets are fractions of the artboard, y growing upwards.
+    const Float3 before = (*model)->positionOffset();
+    Float3 offset = before;
+    offset.x += float(dx / tile.width());
+    offset.y -= float(dy / tile.height());
+    DeviceOperations(*m_viewModel).setDevicePositionOffset(offset, *device);
+    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
+        DevicePoseEdits(*coordinator).moveDevice(*device, before, (*model)->positionOffset());
+    return true;
+}
+
+bool VXCanvasExperimental::handleDeleteKey()
+{
+    const auto &selection = m_viewModel->selection();
+    if (selection.size() != 1)
+        return false;
+    const QUuid artboardID = selection.begin()->artboardID;
+    if (const auto &block = m_viewModel->activeImageBlockID()) {
+        ImageBlockOperations(*m_viewModel).deleteImageBlock(*block, artboardID);
+        return true;
+    }
+    if (const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection()) {
+        if (auto *coordinator = undoCoordinator())
+            coordinator->deleteDevice(device->modelID, device->artboardID);
+        else
+            DeviceOperations(*m_viewModel).removeDevice(device->modelID, device->artboardID);
+        return true;
+    }
+    return false;
+}
+
+void VXCanvasExperimental::handleDoubleClick(QPointF at)
+{
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const auto artboard = geometry.artboardAt(at);
+    if (!artboard) {
+        handleMouseDown(at, {});
+        return;
+    }
+    const QRectF tile = tileScreenRect(*artboard);
+    for (const auto &block : artboard->textBlocks()) {
+        const auto layout = InlineTextEditorLayout::make(*artboard, block.id, tile);
+        if (layout && layout->textRect.adjusted(-4, -4, 4, 4).contains(at)) {
+            beginTextEditing(artboard->id(), block.id);
+            return;
+        }
+    }
+    focusArtboard(artboard->id());
+}
+
+void VXCanvasExperimental::handleDragEntered(QPointF at)
+{
+    handleDragUpdated(at);
+}
+
+void VXCanvasExperimental::handleDragUpdated(QPointF at)
+{
+    m_dropHighlightEnd.cancel();
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const auto artboard = geometry.artboardAt(at);
+    const std::optional<QUuid> target = artboard ? std::optional(artboard->id()) : std::nullopt;
+    if (target != m_state.dropTargetArtboardID) {
+        m_state.dropTargetArtboardID = target;
+        update();
+    }
+}
+
+void VXCanvasExperimental::handleDragExited()
+{
+    m_dropHighlightEnd.cancel();
+    m_state.dropTargetArtboardID.reset();
+    update();
+}
+
+void VXCanvasExperimental::handlePerformDrop(const QList<QUrl> &urls, QPointF at)
+{
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const auto artboard = geometry.artboardAt(at);
+    if (!artboard) {
+        handleDragExited();
+        return;
+    }
+    DroppedFileOperations(*m_viewModel).addDeviceForDroppedImage(urls, artboard->id());
+    // The highlight stays a moment so the user sees where the images went.
+    m_dropHighlightEnd = m_scheduler->schedule(std::chrono::milliseconds(1500), [this] {
+        m_state.dropTargetArtboardID.reset();
+        update();
+    });
+}
+
+// --- Device drags ---
+
+std::optional<QUuid> VXCanvasExperimental::deviceAt(const VXArtboard &artboard, QPointF at) const
+{
+    const QRectF tile = tileScreenRect(artboard);
+    if (tile.isEmpty())
+        return std::nullopt;
+    const QPointF normalized((at.x() - tile.left()) / tile.width(), (at.y() - tile.top()) / tile.height());
+    if (m_deviceHitTest)
+        return m_deviceHitTest(artboard.id(), normalized);
+    return engineDeviceAt(engine(), artboard.id(), normalized);
+}
+
+void VXCanvasExperimental::moveDevice(QPointF to, Qt::KeyboardModifiers modifiers)
+{
+    const auto artboard = m_viewModel->artboard(m_deviceDrag->device.artboardID);
+    const QRectF tile = artboard ? tileScreenRect(*artboard) : QRectF();
+    if (tile.isEmpty())
+        return;
+    double dx = to.x() - m_deviceDrag->pressPoint.x();
+    double dy = to.y() - m_deviceDrag->pressPoint.y();
+    // Shift keeps the move on its longer axis.
+    if (modifiers & Qt::ShiftModifier) {
+        if (std::abs(dx) >= std::abs(dy))
+            dy = 0;
+        else
+            dx = 0;
+    }
+    Float3 offset = m_deviceDrag->startOffset;
+    offset.x += float(dx / tile.width());
+    offset.y -= float(dy / tile.height());
+    DeviceOperations(*m_viewModel).setDevicePositionOffset(offset, m_deviceDrag->device);
+}
+
+void VXCanvasExperimental::endDeviceDrag(bool cancelled)
+{
+    const DeviceDrag drag = *std::exchange(m_deviceDrag, std::nullopt);
+    const auto artboard = m_viewModel->artboard(drag.device.artboardID);
+    if (!artboard)
+        return;
+    const auto &models = artboard->models();
+    const auto model
+        = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == drag.device.modelID; });
+    if (model == models.end())
+        return;
+    if (cancelled) {
+        DeviceOperations(*m_viewModel).setDevicePositionOffset(drag.startOffset, drag.device);
+        return;
+    }
+    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
+        DevicePoseEdits(*coordinator).moveDevice(drag.device, drag.startOffset, (*model)->positionOffset());
+}
+
+// --- Inline text editing ---
+
+void VXCanvasExperimental::beginTextEditing(const QUuid &artboardID, const QUuid &blockID)
+{
+    commitTextEditing();
+    const auto artboard = m_viewModel->artboard(artboardID);
+    if (!artboard)
+        return;
+    const auto &blocks = artboard->textBlocks();
+    const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
+    const auto layout = InlineTextEditorLayout::make(*artboard, blockID, tileScreenRect(*artboard));
+    if (block == blocks.end() || !layout)
+        return;
+    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
+    m_viewModel->setActiveImageBlockID(std::nullopt);
+    m_viewModel->setActiveTextBlockID(blockID);
+    m_textEdit = TextEditState { artboardID, blockID, block->string, block->string };
+    const Qt::Alignment alignment = block->horizontalAlignment == VXHorizontalAlignment::leading ? Qt::AlignLeft
+        : block->horizontalAlignment == VXHorizontalAlignment::trailing                          ? Qt::AlignRight
+                                                                                                 : Qt::AlignHCenter;
+    InlineCanvasTextEditor::Style style { layout->font,
+        QColor::fromRgbF(float(block->color.r), float(block->color.g), float(block->color.b), float(block->color.a)),
+        alignment, layout->lineHeight, layout->headroom };
+    m_textEditor = new InlineCanvasTextEditor(block->string, style, this);
+    m_textEditor->onTextChange = [this](const QString &text) { storeLiveText(text); };
+    m_textEditor->onCommit = [this] { commitTextEditing(); };
+    m_textEditor->onCancel = [this] { cancelTextEditing(); };
+    m_textEditor->onScroll = [this](QWheelEvent *event) {
+        handleScroll(event);
+        placeTextEditor();
+    };
+    m_textEditor->onMagnify = [this](double magnification) { m_input.magnify(magnification); };
+    m_textEditor->onMagnifyEnd = [this] { m_input.magnifyEnded(); };
+    m_textEditor->setGeometry(layout->frame.toAlignedRect());
+    m_textEditor->show();
+    // The editor takes the keyboard once it is on screen.
+    QTimer::singleShot(0, m_textEditor, [editor = QPointer<InlineCanvasTextEditor>(m_textEditor)] {
+        if (editor)
+            editor->setFocus(Qt::OtherFocusReason);
+    });
+    update();
+}
+
+void VXCanvasExperimental::placeTextEditor()
+{
+    if (!m_textEdit || !m_textEditor)
+        return;
+    const auto artboard = m_viewModel->artboard(m_textEdit->artboardID);
+    const auto layout = artboard
+        ? InlineTextEditorLayout::make(*artboard, m_textEdit->blockID, tileScreenRect(*artboard))
+        : std::nullopt;
+    if (!layout)
+        return;
+    auto style = InlineCanvasTextEditor::Style { layout->font, m_textEditor->palette().color(QPalette::Text),
+        m_textEditor->document()->firstBlock().blockFormat().alignment(), layout->lineHeight, layout->headroom };
+    m_textEditor->applyStyle(style);
+    const QRect frame = layout->frame.toAlignedRect();
+    if (m_textEditor->geometry() != frame)
+        m_textEditor->setGeometry(frame);
+}
+
+void VXCanvasExperimental::writeText(const QUuid &artboardID, const QUuid &blockID, const QString &text)
+{
+    // Through the coordinator the keystrokes of a burst merge into one "Edit Text" step.
+    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator())) {
+        TextEdits(*coordinator).recordTextEdit(artboardID, blockID, text);
+        return;
+    }
+    const auto artboard = m_viewModel->artboard(artboardID);
+    if (!artboard)
+        return;
+    artboard->setString(text, blockID);
+    if (auto *e = engine())
+        e->syncBoard(*artboard);
+}
+
+void VXCanvasExperimental::storeLiveText(const QString &text)
+{
+    if (!m_textEdit || m_textEdit->liveText == text)
+        return;
+    m_textEdit->liveText = text;
+    writeText(m_textEdit->artboardID, m_textEdit->blockID, text);
+}
+
+void VXCanvasExperimental::commitTextEditing()
+{
+    if (!m_textEdit)
+        return;
+    const TextEditState edit = *std::exchange(m_textEdit, std::nullopt);
+    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
+        TextEdits(*coordinator).commitTextEdit(edit.artboardID, edit.blockID);
+    if (auto *editor = std::exchange(m_textEditor, nullptr)) {
+        editor->onCommit = {};
+        editor->onTextChange = {};
+        editor->hide();
+        editor->deleteLater();
+    }
+    setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void VXCanvasExperimental::cancelTextEditing()
+{
+    if (!m_textEdit)
+        return;
+    const TextEditState edit = *m_textEdit;
+    // Back to the text the edit began with: a burst that ends where it began is no step.
+    if (edit.liveText != edit.originalText)
+        writeText(edit.artboardID, edit.blockID, edit.originalText);
+    commitTextEditing();
+}
+
+// --- Artboard reorder ---
+
+void VXCanvasExperimental::beginReorder(const CanvasArtboardTitleTarget &title, QPointF at)
+{
+    for (const auto &group : artboardGroups()) {
+        QList<QUuid> items;
+        QList<QUuid> bases;
+        for (const auto &artboard : group.artboards) {
+            items << artboard->id();
+            bases << artboard->parentID().value_or(artboard->id());
+        }
+        if (!items.contains(title.id))
+            continue;
+        const auto dragged = m_viewModel->artboard(title.id);
+        const QList<QUuid> original = dragged
+            ? ArtboardRowOperations(*m_viewModel).baseArtboards(SelectionOperations::groupKey(*dragged))
+            : bases;
+        m_reorderCompletion.cancel();
+        m_reorder = std::make_shared<CanvasArtboardReorderSession>(title.id, items, bases, original, at);
+        if (auto *store = imageStore(); store && !store->image(title.id).isNull())
+            m_reorder->setImage(title.id, store->image(title.id));
+        syncChrome();
+        return;
+    }
+}
+
+void VXCanvasExperimental::dragReorder(QPointF at)
+{
+    QList<double> centres;
+    for (const auto &group : artboardGroups()) {
+        if (std::none_of(group.artboards.begin(), group.artboards.end(),
+                [&](const auto &artboard) { return artboard->id() == m_reorder->draggedID(); }))
+            continue;
+        for (const auto &artboard : group.artboards)
+            centres << tileScreenRect(*artboard).center().x();
+    }
+    m_reorder->dragTo(at, centres);
+    m_input.setReordering(m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending);
+    update();
+}
+
+void VXCanvasExperimental::endReorder()
+{
+    m_reorder->release();
+    m_reorder->finishSettling();
+    if (m_reorder->phase() != CanvasArtboardReorderSession::Phase::ready || m_reorder->completionScheduled())
+        return;
+    m_reorder->setCompletionScheduled();
+    // Never inside the event that ended the drag.
+    m_reorderCompletion = m_scheduler->schedule(
+        std::chrono::milliseconds(0), [this, session = m_reorder] { finishArtboardReorder(session); });
+}
+
+void VXCanvasExperimental::finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session)
+{
+    if (!ArtboardReorderCompletion::finish(
+            m_reorder, session, undoCoordinator(), [this](const QUuid &id) { selectArtboard(id); }))
+        return;
+    m_input.setReordering(false);
+    setCursor(Qt::ArrowCursor);
+    syncChrome();
+    update();
 }

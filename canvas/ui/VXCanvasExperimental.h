@@ -6,8 +6,11 @@
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
 #include "canvas/CanvasViewState.h"
+#include "canvas/DeviceSelection.h"
+#include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "platform/Cancellable.h"
+#include "platform/SimdTypes.h"
 
 #include <QAccessible>
 #include <QHash>
@@ -23,7 +26,9 @@
 #include <variant>
 
 class ArtboardImageStore;
+class CanvasArtboardReorderSession;
 class CanvasGroupAddButton;
+class InlineCanvasTextEditor;
 class CanvasZoomIndicator;
 class LanguageLayerManager;
 class QMenu;
@@ -104,8 +109,37 @@ public:
     void handleHover(std::optional<QPointF> at);
 
     // Keyboard, context menu and add tiles.
-    enum class ArrowDirection { left, right };
+    using ArrowDirection = CanvasInputCallbacks::ArrowDirection;
     void handleArrowKey(ArrowDirection direction);
+    // Nudges the selected device by view points; false when no device can move.
+    bool handleDeviceArrowKey(double dx, double dy);
+    // Deletes the selected image block or device; false when there was nothing to delete.
+    bool handleDeleteKey();
+    // Edits the text block under the point, else brings the artboard under it into view.
+    void handleDoubleClick(QPointF at);
+
+    // File drops: the artboard under the point is highlighted and takes the images.
+    void handleDragEntered(QPointF at);
+    void handleDragUpdated(QPointF at);
+    void handleDragExited();
+    void handlePerformDrop(const QList<QUrl> &urls, QPointF at);
+
+    // The inline text editor over one text block.
+    void beginTextEditing(const QUuid &artboardID, const QUuid &blockID);
+    void storeLiveText(const QString &text);
+    void commitTextEditing();
+    void cancelTextEditing();
+    [[nodiscard]] InlineCanvasTextEditor *textEditor() const { return m_textEditor; }
+
+    // The end of a title drag, once its tiles have settled.
+    void finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session);
+    [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const { return m_reorder; }
+    [[nodiscard]] CanvasInputRouter &input() { return m_input; }
+
+    // The device of an artboard under a point of its picture (0…1 from the top left).
+    // The window's engine answers by default; tests put their own in its place.
+    using DeviceHitTest = std::function<std::optional<QUuid>(const QUuid &artboardID, QPointF normalized)>;
+    void setDeviceHitTest(DeviceHitTest hitTest) { m_deviceHitTest = std::move(hitTest); }
     // The menu of the artboard or the empty canvas under the point; none without entries.
     [[nodiscard]] std::unique_ptr<QMenu> handleRightClick(QPointF at);
     void handleAddArtboard(const QUuid &artboardID);
@@ -129,10 +163,17 @@ protected:
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -169,6 +210,17 @@ private:
     void updateFrameTimer();
     void syncChrome();
     void replayPendingFocus();
+    void bindInput();
+    [[nodiscard]] UndoCoordinating *undoCoordinator() const;
+    [[nodiscard]] std::optional<QUuid> deviceAt(const VXArtboard &artboard, QPointF at) const;
+    void moveDevice(QPointF to, Qt::KeyboardModifiers modifiers);
+    void endDeviceDrag(bool cancelled);
+    void beginReorder(const CanvasArtboardTitleTarget &title, QPointF at);
+    void dragReorder(QPointF at);
+    void endReorder();
+    void writeText(const QUuid &artboardID, const QUuid &blockID, const QString &text);
+    void placeTextEditor();
+    void updateDeviceMoveTarget();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinating> m_undoCoordinator;
@@ -191,9 +243,28 @@ private:
     std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
     bool m_pressOnArtboard = false;
-    // The space bar turns a drag into a pan.
-    bool m_spaceHeld = false;
-    bool m_spacePanning = false;
+    CanvasInputRouter m_input;
+    std::shared_ptr<CanvasArtboardReorderSession> m_reorder;
+    Cancellable m_reorderCompletion;
+    Cancellable m_dropHighlightEnd;
+    struct TextEditState {
+        QUuid artboardID;
+        QUuid blockID;
+        QString originalText;
+        QString liveText;
+    };
+    std::optional<TextEditState> m_textEdit;
+    DeviceHitTest m_deviceHitTest;
+    std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
+    struct DeviceDrag {
+        DeviceSelection device;
+        Float3 startOffset;
+        QPointF pressPoint;
+    };
+    std::optional<DeviceDrag> m_deviceDrag;
+    InlineCanvasTextEditor *m_textEditor = nullptr;
+    // The Delete key the canvas took before the shortcuts saw it; its key press follows.
+    bool m_deleteTakenBeforeShortcuts = false;
 
     std::vector<CanvasAccessibilityElement> m_accessibilityElements;
     QHash<QString, QAccessible::Id> m_accessibleIDs;
@@ -206,6 +277,5 @@ private:
     Cancellable m_zoomRequests;
     Cancellable m_renderQuality;
     Cancellable m_scrollEndTask;
-    Cancellable m_magnifyEndTask;
     Cancellable m_panToNewestTask;
 };

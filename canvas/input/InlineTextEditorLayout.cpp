@@ -1,0 +1,61 @@
+#include "canvas/input/InlineTextEditorLayout.h"
+
+#include "canvas/input/CanvasTextMeasurement.h"
+#include "model/core/VXArtboard.h"
+#include "render/MultiOverlayKey.h"
+#include "render/OverlayRenderer.h"
+#include "render/TextTextureFactory.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
+    const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect)
+{
+    const auto &blocks = artboard.textBlocks();
+    const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
+    if (block == blocks.end() || tileRect.isEmpty())
+        return std::nullopt;
+    const Float2 size = artboard.size();
+    const QSize pixels(std::max(1, int(std::lround(size.x * 800))), std::max(1, int(std::lround(size.y * 800))));
+    // The block laid out as the compositor lays it out, in its drawing space.
+    const MultiOverlayKey key = OverlayRenderer::overlayKey({ *block }, {}, pixels, 0, 0, size);
+    if (key.textDescriptors.empty())
+        return std::nullopt;
+    const TextMeshDescriptor &d = key.textDescriptors.front();
+    const double scale = 2 * key.cgScale;
+    const double W = std::floor(key.canvasSizePx.width() / scale);
+    const double H = std::floor(key.canvasSizePx.height() / scale);
+    if (W <= 0 || H <= 0)
+        return std::nullopt;
+    const double left = d.paddingLeft / 100 * W;
+    const double top = d.paddingTop / 100 * H;
+    const double available = std::max(W - left - d.paddingRight / 100 * W, 1.0);
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    QRectF drawn = TextTextureFactory::drawText(d, painter, left, top, available);
+    painter.end();
+    if (drawn.isNull())
+        drawn = QRectF(left, top, available, 0);
+
+    const double toScreen = tileRect.width() / W;
+    InlineTextEditorLayout layout;
+    layout.textRect = QRectF(tileRect.left() + drawn.left() * toScreen, tileRect.top() + drawn.top() * toScreen,
+        drawn.width() * toScreen, drawn.height() * toScreen);
+    layout.font = CanvasTextMeasurement::measurementFont(*block, std::max(1.0, block->sizePt * toScreen));
+    const QFontMetricsF metrics(layout.font);
+    const double natural = metrics.ascent() + metrics.descent() + metrics.leading();
+    layout.lineHeightMultiple = block->lineSpacingMultiple;
+    layout.lineHeight = std::max(1.0, natural * block->lineSpacingMultiple);
+    layout.headroom = std::max(0.0, natural - layout.lineHeight);
+    layout.firstLineOffset = block->usesTopAnchoredLineHeight ? natural - layout.lineHeight : 0;
+    const QRectF &t = layout.textRect;
+    const double width = std::max(t.width() + 8, 40.0);
+    const double height = std::max(t.height() + 16, 30.0) + 2 * layout.headroom;
+    layout.frame
+        = QRectF(t.center().x() - width / 2, t.top() + layout.firstLineOffset - inset - layout.headroom, width, height);
+    return layout;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QUuid>
+#include <optional>
+
+class VXArtboard;
+
+// Where the inline text editor sits over a text block at the current zoom, and the line
+// metrics that make its text line up with the block's: every line exactly lineHeight
+// tall, headroom added above the first line when the line height is squeezed.
+struct InlineTextEditorLayout {
+    QFont font;
+    double lineHeight = 1;
+    double lineHeightMultiple = 1;
+    double firstLineOffset = 0;
+    double headroom = 0;
+    // The block's text on screen, and the editor's frame around it (view points).
+    QRectF textRect;
+    QRectF frame;
+
+    // Inset of the editor's text from its frame; the top adds the headroom.
+    static constexpr double inset = 4;
+
+    // None when the artboard has no such block or the tile has no size.
+    [[nodiscard]] static std::optional<InlineTextEditorLayout> make(
+        const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect);
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <functional>
+
+class QWheelEvent;
+
+// The plain-text editor that opens over a text block on the canvas: frameless and
+// transparent, in the block's font at the current zoom, every line exactly the block's
+// line height. Ctrl+Return and losing focus commit, Escape cancels; scrolling and pinching
+// over it move and zoom the canvas instead of the text. It is its own scroll area, so it
+// forwards those events itself. The canvas ignores a commit after the edit has ended,
+// so the commit that removing a focused editor reports is harmless.
+class InlineCanvasTextEditor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    struct Style {
+        QFont font;
+        QColor textColor;
+        Qt::Alignment alignment = Qt::AlignHCenter;
+        double lineHeight = 1;
+        double headroom = 0;
+    };
+
+    // A non-empty text opens fully selected, so typing replaces it.
+    InlineCanvasTextEditor(const QString &initialText, const Style &style, QWidget *parent = nullptr);
+
+    // A new zoom: font, line height and top inset change; text and selection stay.
+    void applyStyle(const Style &style);
+
+    std::function<void(const QString &)> onTextChange;
+    std::function<void()> onCommit;
+    std::function<void()> onCancel;
+    std::function<void(QWheelEvent *)> onScroll;
+    // The pinch's magnification step.
+    std::function<void(double)> onMagnify;
+    std::function<void()> onMagnifyEnd;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    void applyLineHeight();
+
+    Style m_style;
+};

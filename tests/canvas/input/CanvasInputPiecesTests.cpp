@@ -1,0 +1,166 @@
+#include "canvas/input/ArtboardReorderCompletion.h"
+#include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/input/CanvasMarquee.h"
+#include "canvas/input/CanvasTextMeasurement.h"
+#include "canvas/input/ImageAspectCache.h"
+#include "model/core/ImageRef.h"
+#include "model/core/VXTextBlock.h"
+#include "tests/canvas/viewmodel/FakeUndoCoordinator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CanvasMarqueeTest, OnlyADragBeyondTwoPointsDrawsAndEveryDirectionGivesOneRectangle)
+{
+    EXPECT_FALSE(CanvasMarquee::hasLeftClickDistance({ 10, 10 }, { 11, 11 }));
+    EXPECT_TRUE(CanvasMarquee::hasLeftClickDistance({ 10, 10 }, { 11.5, 11.5 }));
+    EXPECT_FALSE(CanvasMarquee::rect(QPointF(0, 0), QPointF(50, 50), false));
+    EXPECT_FALSE(CanvasMarquee::rect(std::nullopt, QPointF(50, 50), true));
+    const QRectF expected(10, 20, 40, 30);
+    EXPECT_EQ(CanvasMarquee::rect(QPointF(10, 20), QPointF(50, 50), true), expected);
+    EXPECT_EQ(CanvasMarquee::rect(QPointF(50, 50), QPointF(10, 20), true), expected);
+    EXPECT_EQ(CanvasMarquee::rect(QPointF(10, 50), QPointF(50, 20), true), expected);
+    EXPECT_EQ(CanvasMarquee::rect(QPointF(10, 20), QPointF(50, 20), true), QRectF(10, 20, 40, 0));
+}
+
+class ReorderTest : public ::testing::Test
+{
+protected:
+    QList<QUuid> ids { QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid() };
+    FakeUndoCoordinator coordinator;
+    QList<QUuid> selected;
+    std::shared_ptr<CanvasArtboardReorderSession> held;
+
+    std::shared_ptr<CanvasArtboardReorderSession> drag(qsizetype item, double toX)
+    {
+        auto session = std::make_shared<CanvasArtboardReorderSession>(ids[item], ids, ids, ids, QPointF(item * 100, 0));
+        session->dragTo({ toX, 0 }, { 0, 100, 200 });
+        session->release();
+        session->finishSettling();
+        return session;
+    }
+    bool finish(const std::shared_ptr<CanvasArtboardReorderSession> &session, UndoCoordinating *undo)
+    {
+        return ArtboardReorderCompletion::finish(held, session, undo, [this](const QUuid &id) { selected << id; });
+    }
+};
+
+TEST_F(ReorderTest, AMovedTileIsOneUndoStepAndSelectsTheDraggedArtboard)
+{
+    held = drag(0, 190);
+    EXPECT_EQ(held->phase(), CanvasArtboardReorderSession::Phase::ready);
+    EXPECT_TRUE(finish(held, &coordinator));
+    ASSERT_EQ(coordinator.reorders.size(), 1u);
+    EXPECT_EQ(coordinator.reorders[0].first, (QList<QUuid> { ids[1], ids[2], ids[0] }));
+    EXPECT_EQ(coordinator.reorders[0].second, ids);
+    EXPECT_EQ(selected, QList<QUuid> { ids[0] });
+    EXPECT_FALSE(held);
+}
+
+TEST_F(ReorderTest, ADropInPlaceACancelAndAReplacedDragWriteNothing)
+{
+    struct Case {
+        const char *name;
+        double toX;
+        bool cancel;
+        bool replaced;
+        QList<QUuid> selected;
+    };
+    const std::vector<Case> cases {
+        { "dropped where it began", 105, false, false, { ids[1] } },
+        { "cancelled", 0, true, false, {} },
+        { "replaced by a newer drag", 0, false, true, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator.calls.clear();
+        selected.clear();
+        auto session = drag(1, c.toX);
+        if (c.cancel)
+            session->cancel();
+        held = c.replaced ? drag(2, 0) : session;
+        EXPECT_EQ(finish(session, &coordinator), !c.replaced);
+        EXPECT_TRUE(coordinator.calls.isEmpty());
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(bool(held), c.replaced);
+    }
+    // Without an undo coordinator nothing is written, yet the artboard is selected.
+    held = drag(0, 200);
+    EXPECT_TRUE(finish(held, nullptr));
+    EXPECT_EQ(selected.last(), ids[0]);
+}
+
+TEST_F(ReorderTest, APressThatBarelyMovesNeverLifts)
+{
+    auto session = std::make_shared<CanvasArtboardReorderSession>(ids[0], ids, ids, ids, QPointF(0, 0));
+    session->dragTo({ 1, 1 }, { 0, 100, 200 });
+    EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::pending);
+    session->dragTo({ 250, 0 }, { 0, 100, 200 });
+    EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::dragging);
+    EXPECT_TRUE(session->orderChanged());
+}
+
+TEST(ImageAspectCacheTest, KeysNameTheSourceAndAFileKeyFollowsItsContent)
+{
+    EXPECT_EQ(ImageAspectCache::cacheKey(ImageRef::document("a.png")), "doc:a.png");
+    EXPECT_EQ(ImageAspectCache::cacheKey(ImageRef::bundle("b")), "bundle:b");
+    EXPECT_EQ(ImageAspectCache::cacheKey(ImageRef::fromUrl(QUrl::fromLocalFile("/x/c.png"))), "url:/x/c.png");
+    EXPECT_EQ(ImageAspectCache::aspectCacheKey(ImageRef::document("a.png")), "document|a.png");
+    EXPECT_EQ(ImageAspectCache::aspectCacheKey(ImageRef::bundle("b")), "bundle|b");
+    EXPECT_EQ(ImageAspectCache::aspectCacheKey(ImageRef::fromUrl(QUrl::fromLocalFile("/no/such.png"))),
+        "url|/no/such.png|0.0|0");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.png");
+    ASSERT_TRUE(QImage(200, 50, QImage::Format_ARGB32).save(path));
+    const ImageRef ref = ImageRef::fromUrl(QUrl::fromLocalFile(path));
+    const QString key = ImageAspectCache::aspectCacheKey(ref);
+    EXPECT_TRUE(key.endsWith(QStringLiteral("|") + QString::number(QFileInfo(path).size()))) << key.toStdString();
+    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(ref), 0.25);
+
+    // Rewritten on disk: a new key, read again.
+    ASSERT_TRUE(QImage(100, 300, QImage::Format_RGB32).save(path, "PNG", 0));
+    {
+        QFile rewritten(path);
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+        rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    }
+    EXPECT_NE(ImageAspectCache::aspectCacheKey(ref), key);
+    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(ref), 3.0);
+
+    // Unreadable: 1.0, and it stays 1.0 under that key.
+    const QString broken = dir.filePath("broken.png");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no picture");
+    file.close();
+    const ImageRef brokenRef = ImageRef::fromUrl(QUrl::fromLocalFile(broken));
+    EXPECT_FALSE(ImageAspectCache::loadAspectRatio(brokenRef));
+    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(brokenRef), 1.0);
+    const auto count = ImageAspectCache::cachedCount();
+    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(brokenRef), 1.0);
+    EXPECT_EQ(ImageAspectCache::cachedCount(), count);
+
+    // Document names never leave the imported-images folder.
+    EXPECT_FALSE(ImageAspectCache::loadAspectRatio(ImageRef::document("../" + path)));
+}
+
+TEST(CanvasTextMeasurementTest, TheSystemFamilyStandsInForSystemDefault)
+{
+    VXTextBlock block;
+    block.fontFamily = QStringLiteral("System Default");
+    block.weight = FontWeight::bold;
+    block.isItalic = true;
+    const QFont font = CanvasTextMeasurement::measurementFont(block, 31);
+    EXPECT_NE(CanvasTextMeasurement::resolvedFontName(block), "System Default");
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), 31);
+    EXPECT_TRUE(font.italic());
+    EXPECT_GE(font.weight(), QFont::DemiBold);
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+#include "../../model/catalogs/ImageFixtures.h"
+#include "../camera/CanvasTestBoards.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/input/InlineTextEditorLayout.h"
+#include "canvas/ui/InlineCanvasTextEditor.h"
+#include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString iphone = QStringLiteral("app_store_iphone");
+
+// Three numbered iPhone screenshots in one row, each with a headline and a phone, on a
+// canvas with a real undo coordinator.
+class CanvasInputTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    ScopedServices<UiServices> ui { [this](UiServices &s) {
+        s.scheduler = scheduler;
+        s.reduceMotion = [] { return true; };
+    } };
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    std::shared_ptr<VXCanvasViewModel> vm;
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator;
+    std::unique_ptr<VXCanvasExperimental> canvas;
+
+    void SetUp() override
+    {
+        VXCanvasViewModel::ArtboardList list;
+        for (int i = 0; i < 3; ++i) {
+            auto board = CanvasTestBoards::board(
+                iphone, { float(i) * 1.8f, 0, 0 }, { 1.65f, 3.585f }, i + 1, QStringLiteral("Screen %1").arg(i + 1));
+            auto block = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Headline %1").arg(i + 1));
+            block.paddingTop = 10;
+            board->setTextBlocks({ block });
+            board->setModels({ std::make_shared<VXModelInstance>(QStringLiteral("iPhone16Pro")) });
+            boards.push_back(board);
+            list.push_back(board);
+        }
+        vm = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        vm->setUndoCoordinator(coordinator);
+        canvas = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
+        canvas->resize(1200, 800);
+        canvas->show();
+        canvas->evaluateNow();
+        canvas->camera().setScale(0.5);
+        canvas->camera().setOffset({ 300, 400 });
+    }
+    void TearDown() override
+    {
+        canvas.reset();
+        scheduler->runPending();
+    }
+
+    void send(
+        QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
+    {
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {})
+    {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 5.0, Qt::LeftButton, modifiers);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+    }
+    static void key(QWidget *to, int code, Qt::KeyboardModifiers modifiers = {}, const QString &text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+        QApplication::sendEvent(to, &release);
+    }
+    QPointF headline(int board)
+    {
+        const auto layout = InlineTextEditorLayout::make(
+            *boards[board], boards[board]->textBlocks().front().id, canvas->tileScreenRect(*boards[board]));
+        EXPECT_TRUE(layout);
+        return layout ? layout->textRect.center() : QPointF();
+    }
+    void doubleClick(QPointF at)
+    {
+        send(QEvent::MouseButtonPress, at);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, at);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+    QString headlineText(int board) const { return boards[board]->textBlocks().front().string; }
+    bool settle(const std::function<bool()> &done)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            scheduler->runPending();
+            QCoreApplication::processEvents();
+            QThread::yieldCurrentThread();
+        }
+        return true;
+    }
+};
+
+TEST_F(CanvasInputTest, AnInlineEditIsTypedThenCommittedOrCancelled)
+{
+    enum class End { commitKey, clickAway, escape };
+    struct Case {
+        const char *name;
+        End end;
+        bool kept;
+    };
+    const std::vector<Case> cases {
+        { "Ctrl+Return", End::commitKey, true },
+        { "a click on the canvas", End::clickAway, true },
+        { "Escape", End::escape, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = headlineText(1);
+        doubleClick(headline(1));
+        auto *editor = canvas->textEditor();
+        ASSERT_TRUE(editor);
+        // Opened over the block, fully selected: typing replaces the whole text.
+        EXPECT_EQ(editor->textCursor().selectedText(), before);
+        EXPECT_EQ(vm->activeTextBlockID(), boards[1]->textBlocks().front().id);
+        for (const QChar ch : QStringLiteral("Hi"))
+            key(editor, ch == u'H' ? Qt::Key_H : Qt::Key_I, ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, ch);
+        key(editor, Qt::Key_Return);
+        key(editor, Qt::Key_T, {}, QStringLiteral("t"));
+        // The board follows every keystroke; a plain Return is a new line.
+        EXPECT_EQ(headlineText(1), "Hi\nt");
+        switch (c.end) {
+        case End::commitKey:
+            key(editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+            break;
+        case End::clickAway:
+            editor->clearFocus();
+            send(QEvent::MouseButtonPress, { 5, 5 });
+            send(QEvent::MouseButtonRelease, { 5, 5 }, Qt::NoButton);
+            break;
+        case End::escape:
+            key(editor, Qt::Key_Escape);
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(canvas->textEditor());
+        EXPECT_EQ(headlineText(1), c.kept ? QStringLiteral("Hi\nt") : before);
+        scheduler->runPending();
+        EXPECT_EQ(manager->canUndo(), c.kept);
+        if (c.kept) {
+            // The whole burst of typing is one step.
+            EXPECT_EQ(manager->undoActionName(), "Edit Text");
+            manager->undo();
+            EXPECT_EQ(headlineText(1), before);
+            scheduler->runPending();
+            EXPECT_FALSE(manager->canUndo());
+        }
+    }
+}
+
+TEST_F(CanvasInputTest, ScrollAndPinchOverTheEditorMoveTheCanvasNotTheText)
+{
+    doubleClick(headline(0));
+    auto *editor = canvas->textEditor();
+    ASSERT_TRUE(editor);
+    const QPointF offset = canvas->camera().offset();
+    const double scale = canvas->camera().scale();
+    QWheelEvent wheel(QPointF(10, 10), editor->mapToGlobal(QPointF(10, 10)), QPoint(0, -40), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor->viewport(), &wheel);
+    EXPECT_NE(canvas->camera().offset(), offset);
+    scheduler->advance(std::chrono::seconds(1));
+    EXPECT_TRUE(canvas->textEditor());
+    EXPECT_EQ(editor->toPlainText(), headlineText(0));
+    ASSERT_TRUE(editor->onMagnify);
+    editor->onMagnify(0.25);
+    EXPECT_DOUBLE_EQ(canvas->camera().scale(), scale * 1.25);
+}
+
+TEST_F(CanvasInputTest, DraggingATitleReordersTheRowAsOneUndoStep)
+{
+    const auto titles = canvas->titleTargets();
+    ASSERT_EQ(titles.size(), 3u);
+    ASSERT_TRUE(titles[0].canReorder);
+    const QPointF from = titles[0].screenRect.center();
+    const QPointF to(canvas->tileScreenRect(*boards[2]).center().x() + 10, from.y());
+    drag(from, to);
+    // Committed on a later turn, never inside the release.
+    EXPECT_EQ(boards[0]->sequenceIndex(), 1);
+    scheduler->runPending();
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_EQ(boards[0]->sequenceIndex(), 3);
+    EXPECT_EQ(boards[1]->sequenceIndex(), 1);
+    EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[0]->id()) });
+    EXPECT_EQ(manager->undoActionName(), "Reorder Screenshots");
+    manager->undo();
+    EXPECT_EQ(boards[0]->sequenceIndex(), 1);
+
+    // Escape mid-drag: nothing moves and nothing is selected anew.
+    SelectionOperations(*vm).setSelection({});
+    send(QEvent::MouseButtonPress, canvas->titleTargets()[1].screenRect.center());
+    send(QEvent::MouseMove, to);
+    key(canvas.get(), Qt::Key_Escape);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_EQ(boards[1]->sequenceIndex(), 2);
+    EXPECT_TRUE(vm->selection().isEmpty());
+}
+
+TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
+{
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
+    canvas->setFocus();
+    key(canvas.get(), Qt::Key_Right);
+    EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
+
+    const auto phone = boards[1]->models().front();
+    DeviceOperations(*vm).selectDevice({ boards[1]->id(), phone->id() });
+    ASSERT_TRUE(DeviceOperations(*vm).canvasDeviceSelection());
+    key(canvas.get(), Qt::Key_Right, Qt::ShiftModifier);
+    key(canvas.get(), Qt::Key_Up);
+    const QRectF tile = canvas->tileScreenRect(*boards[1]);
+    EXPECT_NEAR(phone->positionOffset().x, 10 / tile.width(), 1e-6);
+    EXPECT_NEAR(phone->positionOffset().y, 1 / tile.height(), 1e-6);
+    // The arrows went to the device, not to the artboards.
+    EXPECT_TRUE(vm->selection().contains(VXSelection::artboard(boards[1]->id())));
+
+    // Delete reaches the canvas before the menu's shortcuts, and is taken only when it deletes.
+    const auto shortcutOverride = [&] {
+        QKeyEvent event(QEvent::ShortcutOverride, Qt::Key_Backspace, Qt::NoModifier);
+        event.ignore();
+        QApplication::sendEvent(canvas.get(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(shortcutOverride());
+    EXPECT_TRUE(boards[1]->models().empty());
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Delete Device");
+    // The key press that follows deletes nothing more, and with nothing left the menu gets the key.
+    key(canvas.get(), Qt::Key_Backspace);
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Delete Device");
+    EXPECT_FALSE(shortcutOverride());
+    manager->undo();
+    EXPECT_EQ(boards[1]->models().size(), 1u);
+}
+
+TEST_F(CanvasInputTest, DraggingADeviceMovesItAsOneStepAndEscapePutsItBack)
+{
+    const auto phone = boards[1]->models().front();
+    const QRectF tile = canvas->tileScreenRect(*boards[1]);
+    // The phone fills the middle of its screenshot.
+    canvas->setDeviceHitTest([&](const QUuid &artboardID, QPointF at) -> std::optional<QUuid> {
+        if (artboardID == boards[1]->id() && QRectF(0.2, 0.2, 0.6, 0.6).contains(at))
+            return phone->id();
+        return std::nullopt;
+    });
+    const QPointF from = tile.center();
+    drag(from, from + QPointF(40, 6), Qt::ShiftModifier);
+    EXPECT_EQ(DeviceOperations(*vm).canvasDeviceSelection(), (DeviceSelection { boards[1]->id(), phone->id() }));
+    EXPECT_NEAR(phone->positionOffset().x, 40 / tile.width(), 1e-6);
+    EXPECT_FLOAT_EQ(phone->positionOffset().y, 0);
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Move Device");
+    manager->undo();
+    EXPECT_FLOAT_EQ(phone->positionOffset().x, 0);
+
+    scheduler->runPending();
+    send(QEvent::MouseButtonPress, from);
+    send(QEvent::MouseMove, from + QPointF(0, 30));
+    EXPECT_LT(phone->positionOffset().y, 0);
+    key(canvas.get(), Qt::Key_Escape);
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
+    EXPECT_FLOAT_EQ(phone->positionOffset().y, 0);
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(CanvasInputTest, AMarqueeNeedsMoreThanTwoPointsOfDrag)
+{
+    const QPointF empty(20, 700);
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[2]->id()) });
+    drag(empty, empty + QPointF(1, 1));
+    EXPECT_TRUE(vm->selection().isEmpty());
+    drag(empty, canvas->tileScreenRect(*boards[1]).center());
+    EXPECT_EQ(vm->selection(),
+        (QSet<VXSelection> { VXSelection::artboard(boards[0]->id()), VXSelection::artboard(boards[1]->id()) }));
+}
+
+TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("shot.png");
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(100, 200), png, "png"));
+    const QString heic = dir.filePath("shot.heic");
+    const bool haveHeic = ImageFixtures::writeHeic(heic, 64, 128);
+    const QString huge = dir.filePath("wide.png");
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(20000, 10), huge, "png"));
+    const QString broken = dir.filePath("broken.png");
+    ASSERT_TRUE(ImageFixtures::writeBytes(broken, "no picture at all"));
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    enum class Outcome { image, alert, nothing };
+    struct Case {
+        const char *name;
+        QString file;
+        bool onEmptyCanvas;
+        Outcome outcome;
+    };
+    std::vector<Case> cases {
+        { "a PNG on a device", png, false, Outcome::image },
+        { "a 20,000-pixel PNG, scaled down", huge, false, Outcome::image },
+        { "an unreadable file", broken, false, Outcome::alert },
+        { "a folder", folder, false, Outcome::alert },
+        { "a PNG beside every artboard", png, true, Outcome::nothing },
+    };
+    if (haveHeic)
+        cases.push_back({ "a HEIC", heic, false, Outcome::image });
+    const auto phone = boards[2]->models().front();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        phone->setScreenImageURL(std::nullopt);
+        vm->setCriticalAlert(std::nullopt);
+        const QPointF at = c.onEmptyCanvas ? QPointF(20, 700) : canvas->tileScreenRect(*boards[2]).center();
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(c.file) });
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(canvas->state().dropTargetArtboardID.has_value(), !c.onEmptyCanvas);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas.get(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        ASSERT_TRUE(
+            settle([&] { return phone->screenImageURL() || vm->criticalAlert() || c.outcome == Outcome::nothing; }));
+        scheduler->advance(std::chrono::seconds(2));
+        EXPECT_FALSE(canvas->state().dropTargetArtboardID);
+        EXPECT_EQ(phone->screenImageURL().has_value(), c.outcome == Outcome::image);
+        EXPECT_EQ(vm->criticalAlert().has_value(), c.outcome == Outcome::alert);
+        EXPECT_EQ(boards[2]->models().size(), 1u);
+        if (const auto url = phone->screenImageURL()) {
+            const QSize size = QImageReader(url->toLocalFile()).size();
+            EXPECT_LE(std::max(size.width(), size.height()), 4096);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+// The image fixtures of the catalog tests, built into this test program too.
+#include "../../model/catalogs/ImageFixtures.cpp"
