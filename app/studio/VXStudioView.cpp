@@ -7,6 +7,7 @@
 #include "app/studio/StudioAnchoredPanel.h"
 #include "app/studio/StudioCanvasColumn.h"
 #include "app/studio/StudioColumnLayout.h"
+#include "app/studio/StudioExportSheets.h"
 #include "app/studio/StudioNavigatorColumn.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/StudioToastController.h"
@@ -34,7 +35,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -375,7 +375,9 @@ void VXStudioView::showPreview()
     if (!isReadyForPresentation() || hasAttachedSheet())
         return;
     m_showingPreview = true;
-    presentSheet(QStringLiteral("studio.previewSheet"), tr("Preview"), [this] { m_showingPreview = false; });
+    presentSheet(StudioExportSheets::makePreviewSheet(
+                     m_viewModel, m_engine, m_environment.scheduler, m_environment.languageManager, this),
+        QStringLiteral("studio.previewSheet"), [this] { m_showingPreview = false; });
 }
 
 void VXStudioView::saveImages()
@@ -396,26 +398,18 @@ void VXStudioView::setExportDestination(std::optional<ExportDestination> destina
         return;
     m_exportDestination = destination;
     if (destination) {
-        const QString title
-            = *destination == ExportDestination::images ? tr("Save Images") : tr("Upload to App Store Connect");
-        presentSheet(QStringLiteral("studio.exportSheet"), title, [this] { m_exportDestination.reset(); });
+        presentSheet(StudioExportSheets::makeExportSheet(m_viewModel, m_engine, m_environment.scheduler,
+                         *destination == ExportDestination::appStoreConnect, this),
+            QStringLiteral("studio.exportSheet"), [this] { m_exportDestination.reset(); });
     }
     refresh();
 }
 
-void VXStudioView::presentSheet(const QString &objectName, const QString &title, std::function<void()> onClose)
+void VXStudioView::presentSheet(QDialog *sheet, const QString &objectName, std::function<void()> onClose)
 {
-    // The sheet's own content comes with the export and preview sheets; this holds its place.
-    auto *sheet = new QDialog(this);
     sheet->setObjectName(objectName);
-    sheet->setWindowTitle(title);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->addWidget(new StudioPlaceholder(objectName + QStringLiteral(".content"), title, sheet));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    layout->addWidget(buttons);
     const QPointer<VXStudioView> self(this);
     connect(sheet, &QDialog::finished, this, [self, onClose = std::move(onClose)] {
         if (!self)

@@ -140,7 +140,7 @@ private:
     void refreshToast();
     void rememberFirstResponder(StudioPanelAnchor &anchor);
     void restoreFirstResponder(StudioPanelAnchor &anchor);
-    void presentSheet(const QString &objectName, const QString &title, std::function<void()> onClose);
+    void presentSheet(QDialog *sheet, const QString &objectName, std::function<void()> onClose);
     void bindUndoCoordinatorToWindow();
     void openWhatsNew();
     void dismissAnnouncement();

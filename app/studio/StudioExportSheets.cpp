@@ -1,0 +1,76 @@
+#include "app/studio/StudioExportSheets.h"
+
+#include "app/FileManagerReveal.h"
+#include "canvas/ThumbnailQueuePausing.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/FileManagerRevealing.h"
+#include "canvas/export/VXPreviewPaneViewModel.h"
+#include "canvas/ui/export/FileDialogExportPanels.h"
+#include "canvas/ui/export/VXExporter.h"
+#include "canvas/ui/export/VXPreviewSheet.h"
+#include "platform/Scheduler.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+// The freedesktop file manager, else the desktop's folder opener.
+class DesktopFileManager final : public FileManagerRevealing
+{
+public:
+    void revealFile(const QString &path) override { FileManagerReveal::reveal(path); }
+    void openFolder(const QString &path) override { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+};
+
+} // namespace
+
+namespace StudioExportSheets {
+
+QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
+    const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler, bool appStoreConnect,
+    QWidget *parent)
+{
+    const auto timers = scheduler ? scheduler : Scheduler::mainThread();
+    const ExportPipelinePort pipeline = ExportPipelinePort::forEngine(engine);
+    auto model = std::make_shared<ExportSheetModel>(viewModel,
+        appStoreConnect ? ExportSheetModel::Destination::appStoreConnect : ExportSheetModel::Destination::images,
+        ExportSheetModel::Environment {
+            timers, pipeline, std::make_shared<FileDialogExportPanels>(), std::make_shared<DesktopFileManager>(), {} });
+    const std::weak_ptr<VXCanvasViewModel> weakViewModel = viewModel;
+    auto pane = std::make_shared<VXPreviewPaneViewModel>(pipeline, timers, [weakViewModel] {
+        const auto vm = weakViewModel.lock();
+        return vm ? vm->baseLanguageCode() : std::nullopt;
+    });
+    return new VXExporter(std::move(model), std::move(pane), parent);
+}
+
+QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
+    const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler,
+    const std::shared_ptr<LanguageLayerManager> &languageManager, QWidget *parent)
+{
+    VXPreviewSheet::Environment environment;
+    environment.scheduler = scheduler ? scheduler : Scheduler::mainThread();
+    environment.pipeline = ExportPipelinePort::forEngine(engine);
+    environment.languageManager = languageManager;
+    environment.thumbnailQueue = ThumbnailQueuePausing::shared();
+    const QPointer<QWidget> window(parent);
+    environment.backingScale = [window] {
+        if (window && window->screen())
+            return window->screen()->devicePixelRatio();
+        return 2.0;
+    };
+    QSizeF available;
+    if (parent) {
+        const QWidget *top = parent->window();
+        const QRect visible = top->screen() ? top->screen()->availableGeometry() : QRect();
+        const QRect content(top->mapToGlobal(QPoint(0, 0)), top->size());
+        available = (visible.isValid() ? content.intersected(visible) : content).size();
+    }
+    return new VXPreviewSheet(viewModel, std::move(environment), VXPreviewSheet::presentationSize(available), parent);
+}
+
+} // namespace StudioExportSheets

@@ -1,0 +1,233 @@
+#include "canvas/export/AppStorePreviewViewModel.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/SceneUnits.h"
+#include "model/core/VXArtboard.h"
+
+#include <QCollator>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(appStoreLog, "com.oriel.Glimmet.AppStore", QtInfoMsg)
+
+std::pair<long long, long long> pixels(const VXArtboard &artboard)
+{
+    return { pixelsFromSceneUnits(artboard.size().x), pixelsFromSceneUnits(artboard.size().y) };
+}
+
+bool isLandscape(const VXArtboard &artboard)
+{
+    const auto [w, h] = pixels(artboard);
+    return h < w;
+}
+
+std::optional<QString> firstPiece(const QString &code)
+{
+    for (const QString &piece : code.split(QLatin1Char('-')))
+        if (!piece.isEmpty())
+            return piece;
+    return std::nullopt;
+}
+
+bool isLanguageVariant(const VXArtboard &artboard)
+{
+    return artboard.variation() && artboard.variation()->kind == VXVariationKind::language;
+}
+
+} // namespace
+
+AppStorePreviewViewModel::AppStorePreviewViewModel(
+    ExportPipelinePort pipeline, std::shared_ptr<VXCanvasViewModel> canvas, VXPreviewDeviceSpec device)
+    : m_pipeline(std::move(pipeline))
+    , m_canvas(std::move(canvas))
+    , m_device(std::move(device))
+{
+}
+
+const VXPreviewDeviceSpec &AppStorePreviewViewModel::device() const
+{
+    m_registrar.access("device");
+    return m_device;
+}
+
+void AppStorePreviewViewModel::setDevice(VXPreviewDeviceSpec device)
+{
+    assignObserved(m_registrar, "device", m_device, std::move(device));
+}
+
+const QList<AppStorePreviewViewModel::PreviewItem> &AppStorePreviewViewModel::items() const
+{
+    m_registrar.access("items");
+    return m_items;
+}
+
+const QSet<QUuid> &AppStorePreviewViewModel::failedArtboardIDs() const
+{
+    m_registrar.access("failedArtboardIDs");
+    return m_failedArtboardIDs;
+}
+
+bool AppStorePreviewViewModel::isRendering() const
+{
+    m_registrar.access("isRendering");
+    return m_isRendering;
+}
+
+double AppStorePreviewViewModel::progress() const
+{
+    m_registrar.access("progress");
+    return m_progress;
+}
+
+int AppStorePreviewViewModel::plannedCount() const
+{
+    m_registrar.access("plannedCount");
+    return m_plannedCount;
+}
+
+const QList<QUuid> &AppStorePreviewViewModel::orderedArtboardIDs() const
+{
+    m_registrar.access("orderedArtboardIDs");
+    return m_orderedArtboardIDs;
+}
+
+bool AppStorePreviewViewModel::previewOrder(const VXArtboard &a, const VXArtboard &b)
+{
+    const bool aLandscape = isLandscape(a);
+    const bool bLandscape = isLandscape(b);
+    if (aLandscape != bLandscape)
+        return !aLandscape;
+    const auto &ai = a.sequenceIndex();
+    const auto &bi = b.sequenceIndex();
+    if (ai && bi) {
+        if (*ai != *bi)
+            return *ai < *bi;
+    } else if (ai.has_value() != bi.has_value()) {
+        return ai.has_value();
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator.compare(a.displayName(), b.displayName()) < 0;
+}
+
+AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(
+    const std::optional<QString> &language) const
+{
+    const VXPreviewDeviceSpec &spec = m_device;
+    std::optional<QString> target;
+    std::optional<QString> targetPrefix;
+    if (language) {
+        target = language->toLower();
+        targetPrefix = firstPiece(*target);
+    }
+    Artboards kept;
+    for (const auto &artboard : m_canvas->artboards()) {
+        bool matches = false;
+        if (!target) {
+            matches = !isLanguageVariant(*artboard);
+        } else if (isLanguageVariant(*artboard)) {
+            const QString code = artboard->variation()->code.toLower();
+            const auto codePrefix = firstPiece(code);
+            matches = code == *target || (codePrefix && targetPrefix && *codePrefix == *targetPrefix);
+        }
+        if (matches && spec.fits(*artboard))
+            kept.push_back(artboard);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return previewOrder(*a, *b); });
+    QSet<QUuid> seen;
+    Artboards unique;
+    for (const auto &artboard : kept)
+        if (!seen.contains(artboard->id())) {
+            seen.insert(artboard->id());
+            unique.push_back(artboard);
+        }
+    return unique;
+}
+
+QSize AppStorePreviewViewModel::previewImageSize(const VXArtboard &artboard, double targetHeight)
+{
+    const auto [w, h] = pixels(artboard);
+    const double aspect = double(std::max<long long>(w, 1)) / double(std::max<long long>(h, 1));
+    const double height = targetHeight >= 1 ? targetHeight : 1;
+    const double width = std::max(std::max(aspect, 0.1) * height, 1.0);
+    return QSize(int(std::llround(width)), int(std::llround(height)));
+}
+
+QCoro::Task<void> AppStorePreviewViewModel::renderAll(
+    std::optional<QString> language, double targetHeight, CancellationToken token)
+{
+    const QUuid runToken = QUuid::createUuid();
+    m_currentRenderToken = runToken;
+    assignObserved(m_registrar, "isRendering", m_isRendering, true);
+    assignObserved(m_registrar, "progress", m_progress, 0.0);
+    m_registrar.withMutation("items", [&] { m_items.clear(); });
+    assignObserved(m_registrar, "failedArtboardIDs", m_failedArtboardIDs, QSet<QUuid>());
+
+    const Artboards chosen = previewArtboards(language);
+    assignObserved(m_registrar, "plannedCount", m_plannedCount, int(chosen.size()));
+    QList<QUuid> ids;
+    for (const auto &artboard : chosen)
+        ids.push_back(artboard->id());
+    assignObserved(m_registrar, "orderedArtboardIDs", m_orderedArtboardIDs, ids);
+    const double total = double(std::max<qsizetype>(chosen.size(), 1));
+    qCInfo(appStoreLog, "renderAll start: %ld board(s), device %s, language %s", long(chosen.size()),
+        qPrintable(m_device.id), qPrintable(language.value_or(QStringLiteral("base"))));
+
+    auto delivered = std::make_shared<QList<PreviewItem>>();
+    delivered->reserve(chosen.size());
+    double maxPixelSize = 0;
+    for (const auto &artboard : chosen) {
+        const QSize size = previewImageSize(*artboard, targetHeight);
+        maxPixelSize = std::max(maxPixelSize, double(std::max(size.width(), size.height())));
+    }
+    if (chosen.isEmpty())
+        maxPixelSize = 800;
+
+    VXLiveExportPipeline::PreviewOptions options;
+    options.context = chosen;
+    options.includeBackground = true;
+    options.includeTextAndImages = true;
+    options.paused = false;
+    options.maxPixelSize = maxPixelSize;
+    options.scale = 1;
+    options.cancellation = token;
+    const std::weak_ptr<AppStorePreviewViewModel> weak = weak_from_this();
+    options.onItem = [weak, runToken, token, targetHeight, delivered, total](
+                         const std::shared_ptr<VXArtboard> &artboard, const std::optional<QImage> &image) {
+        const auto self = weak.lock();
+        if (!self || self->m_currentRenderToken != runToken || token.isCancelled())
+            return;
+        if (image) {
+            delivered->push_back(
+                PreviewItem { artboard->id(), artboard, *image, previewImageSize(*artboard, targetHeight) });
+            if (self->m_failedArtboardIDs.contains(artboard->id()))
+                self->m_registrar.withMutation(
+                    "failedArtboardIDs", [&] { self->m_failedArtboardIDs.remove(artboard->id()); });
+        } else {
+            self->m_registrar.withMutation(
+                "failedArtboardIDs", [&] { self->m_failedArtboardIDs.insert(artboard->id()); });
+        }
+        self->m_registrar.withMutation("items", [&] { self->m_items = *delivered; });
+        assignObserved(self->m_registrar, "progress", self->m_progress, double(delivered->size()) / total);
+    };
+    if (m_pipeline.renderPreviews) {
+        auto render = m_pipeline.renderPreviews(chosen, std::move(options));
+        co_await render;
+    }
+
+    // The sheet may have closed meanwhile: the delivery callback held the model weakly.
+    const auto self = weak.lock();
+    if (!self)
+        co_return;
+    if (self->m_currentRenderToken == runToken) {
+        self->m_registrar.withMutation("items", [&] { self->m_items = *delivered; });
+        assignObserved(self->m_registrar, "isRendering", self->m_isRendering, false);
+        qCInfo(appStoreLog, "renderAll done: %ld/%ld item(s) delivered", long(delivered->size()), long(chosen.size()));
+    } else {
+        qCInfo(appStoreLog, "renderAll superseded after %ld/%ld delivery(ies)", long(delivered->size()),
+            long(chosen.size()));
+    }
+}

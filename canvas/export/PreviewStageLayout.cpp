@@ -1,0 +1,89 @@
+#include "canvas/export/PreviewStageLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+PreviewStageLayout PreviewStageLayout::make(VXPreviewDeviceKind kind, QSizeF stageSize)
+{
+    const VXPreviewDeviceSpec spec = VXPreviewDeviceSpec::spec(kind);
+    const bool mac = kind == VXPreviewDeviceKind::mac;
+    PreviewStageLayout l;
+    l.kind = kind;
+    const double W = stageSize.width() - 2 * inset;
+    const double H = stageSize.height() - 2 * inset;
+    l.drawingArea = QSizeF(W, H);
+
+    const double a = spec.outerBezelAspect;
+    QSizeF deviceSize = H > 0 && a > W / H ? QSizeF(W, W / a) : QSizeF(H * a, H);
+    deviceSize *= spec.outerBezelScale;
+    l.device = QRectF(QPointF((W - deviceSize.width()) / 2, (H - deviceSize.height()) / 2), deviceSize);
+
+    const QRectF &D = l.device;
+    const QRectF &ap = spec.screenAperture;
+    l.aperture = QRectF(
+        D.x() + D.width() * ap.x(), D.y() + D.height() * ap.y(), D.width() * ap.width(), D.height() * ap.height());
+
+    const double r = spec.basePixelSize.width() / spec.basePixelSize.height();
+    const QRectF &A = l.aperture;
+    const QSizeF screenSize
+        = A.width() / r <= A.height() ? QSizeF(A.width(), A.width() / r) : QSizeF(A.height() * r, A.height());
+    l.screen = QRectF(
+        QPointF(A.center().x() - screenSize.width() / 2, A.center().y() - screenSize.height() / 2), screenSize);
+
+    const double thickness = spec.bezelThicknessFraction * std::min(D.width(), D.height());
+    l.plate = D.adjusted(thickness, thickness, -thickness, -thickness);
+
+    const QRectF &F = l.plate;
+    const QRectF &C = l.screen;
+    if (mac) {
+        l.stage = QRectF(F.x() + 0.02 * F.width(), F.y() + 0.075 * F.height(), 0.96 * F.width(), 0.84 * F.height());
+    } else {
+        const double width = (1 + spec.horizontalBleedFraction) * C.width();
+        l.stage = QRectF(C.center().x() - width / 2, C.y(), width, C.height());
+    }
+
+    const QRectF &R = l.stage;
+    const double e = mac ? 0.4275 : 0.7125;
+    if (mac) {
+        const double height = 1.32 * e * R.height();
+        l.cardSize = QSizeF(height * spec.basePixelSize.width() / spec.basePixelSize.height(), height);
+    } else {
+        l.cardSize = QSizeF(e * R.width(), e * R.height());
+    }
+    const double cardCornerFactor = mac ? 0.102 : 1.7 * spec.cornerRadiusNormalized;
+    l.cardCorner = std::min(l.cardSize.width(), l.cardSize.height()) * cardCornerFactor;
+    l.spacing = mac ? 6.72 : 8.064;
+    l.leadingInset = 1.5 * l.spacing;
+    const double stripWidthFactor = mac ? 0.75 : (kind == VXPreviewDeviceKind::iphone ? 0.98 : 1.0);
+    const double stripHeightFactor = mac ? 1.25 : 1.0;
+    l.stripSize = QSizeF(R.width() * stripWidthFactor, R.height() * stripHeightFactor);
+    const double stripCornerFactor = mac ? 0.06 * 1.7 : spec.cornerRadiusNormalized;
+    l.stripCorner = std::min(l.stripSize.width(), l.stripSize.height()) * stripCornerFactor;
+    l.stripCenter = QPointF(R.center().x() + (mac ? 0.1 * R.width() : 0),
+        R.center().y() + R.height() * spec.yOffsetFactor + (mac ? 0.23 * R.height() : 0));
+
+    l.gap = mac ? 20 : 18;
+    l.previousButtonCenter = QPointF(std::max(D.x() - l.gap, 16.0), l.stripCenter.y());
+    l.nextButtonCenter = QPointF(std::min(D.x() + D.width() + l.gap, W - 16), l.stripCenter.y());
+    l.emptyStateWidth = 0.8 * R.width();
+    l.emptyStateCenter = QPointF(R.center().x(), R.center().y() + R.height() * spec.yOffsetFactor);
+    return l;
+}
+
+double PreviewStageLayout::renderTargetHeight(double backingScale) const
+{
+    if (kind == VXPreviewDeviceKind::mac)
+        return 0.4275 * 1.32 * stage.height() * backingScale * 2;
+    return 0.7125 * stage.height() * backingScale;
+}
+
+QSizeF PreviewStageLayout::presentationSize(QSizeF available)
+{
+    const double w = available.width();
+    const double h = available.height();
+    if (!(w > 0) || !(h > 0))
+        return QSizeF(600, 680);
+    const double height = std::min(std::max(h - 48, 1.0), std::max(0.85 * h, 680.0));
+    const double width = std::min({ std::max(w - 48, 1.0), 600 * height / 680, 900.0 });
+    return QSizeF(std::floor(width), std::floor(height));
+}

@@ -1,0 +1,44 @@
+#include "canvas/ui/export/FileDialogExportPanels.h"
+
+#include <QFileDialog>
+
+namespace {
+
+void present(QFileDialog *dialog, ExportPanelPresenting::Answer answer)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !chosen.isEmpty())
+            answer(chosen.first());
+        else
+            answer(std::nullopt);
+    });
+    dialog->open();
+}
+
+} // namespace
+
+void FileDialogExportPanels::chooseFile(const Request &request, Answer answer)
+{
+    auto *dialog = new QFileDialog(nullptr, request.title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("PNG image (*.png)"));
+    dialog->setDefaultSuffix(QStringLiteral("png"));
+    // An existing file is never replaced: the export takes the next free name beside it.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(request.proposedFileName);
+    dialog->setLabelText(QFileDialog::LookIn, request.message);
+    present(dialog, std::move(answer));
+}
+
+void FileDialogExportPanels::chooseFolder(const Request &request, Answer answer)
+{
+    auto *dialog = new QFileDialog(nullptr, request.title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    dialog->setLabelText(QFileDialog::LookIn, request.message);
+    present(dialog, std::move(answer));
+}

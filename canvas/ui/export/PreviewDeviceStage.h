@@ -1,0 +1,54 @@
+#pragma once
+
+#include "canvas/export/PreviewStageLayout.h"
+
+#include <QWidget>
+
+class PreviewStrip;
+class QLabel;
+class QToolButton;
+
+// The middle of the App Store preview sheet: the drawn device of the selected kind, the
+// strip over its screen, the previous and next buttons beside it and the empty state.
+// Everything is placed from PreviewStageLayout for the current size and kind.
+class PreviewDeviceStage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewDeviceStage(QWidget *parent = nullptr);
+
+    void setKind(VXPreviewDeviceKind kind);
+    void setShowDeviceOverlay(bool show);
+    // Buttons need two slots; the empty state shows with nothing planned and no run.
+    void setPlan(int plannedCount, bool isRendering);
+    void setNavigation(bool canGoBack, bool canGoForward, bool emphasised);
+
+    [[nodiscard]] const PreviewStageLayout &layout() const { return m_layout; }
+    [[nodiscard]] PreviewStrip *strip() const { return m_strip; }
+    [[nodiscard]] QToolButton *previousButton() const { return m_previous; }
+    [[nodiscard]] QToolButton *nextButton() const { return m_next; }
+    [[nodiscard]] QWidget *emptyState() const { return m_empty; }
+
+    // The bezel picture of a device, drawn for the size asked: a frame whose opening
+    // lies at the spec's screen aperture.
+    [[nodiscard]] static QImage bezelImage(const VXPreviewDeviceSpec &spec, QSize size);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void relayout();
+
+    VXPreviewDeviceKind m_kind = VXPreviewDeviceKind::iphone;
+    PreviewStageLayout m_layout;
+    bool m_showDeviceOverlay = true;
+    int m_plannedCount = 0;
+    bool m_isRendering = false;
+    PreviewStrip *m_strip = nullptr;
+    QToolButton *m_previous = nullptr;
+    QToolButton *m_next = nullptr;
+    QWidget *m_empty = nullptr;
+    QLabel *m_emptyDetail = nullptr;
+};

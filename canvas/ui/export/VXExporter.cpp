@@ -1,0 +1,300 @@
+#include "canvas/ui/export/VXExporter.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/export/ExportSheetDivider.h"
+#include "canvas/ui/export/VXPreviewPane.h"
+#include "ui/InkButtonStyle.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+#include "ui/SymbolIcon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(SymbolIcon::icon(symbol).pixmap(size, size));
+    label->setFixedWidth(20);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel *captionLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(std::max(font.pointSizeF() - 1.5, 7.0));
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+VXExporter::VXExporter(
+    std::shared_ptr<ExportSheetModel> model, std::shared_ptr<VXPreviewPaneViewModel> previewModel, QWidget *parent)
+    : QDialog(parent)
+    , m_model(std::move(model))
+{
+    setObjectName(QStringLiteral("exportSheet"));
+    setWindowTitle(m_model->title());
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(780, 700);
+    const QPointer<VXExporter> self(this);
+    m_model->dismiss = [self] {
+        if (self)
+            self->accept();
+    };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 16, 0, 16);
+    auto *title = new QLabel(m_model->title(), this);
+    title->setObjectName(QStringLiteral("exportSheet.title"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    header->addWidget(title);
+    header->addStretch();
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("exportSheet.close"));
+    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+    close->setIconSize(QSize(22, 22));
+    close->setFixedSize(28, 28);
+    close->setAutoRaise(true);
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &VXExporter::reject);
+    header->addWidget(close);
+    layout->addLayout(header);
+    layout->addWidget(new ExportSheetDivider(this));
+
+    if (m_model->destination() == ExportSheetModel::Destination::appStoreConnect) {
+        // The publish sheet comes with the App Store Connect area.
+        auto *publish = new QLabel(QStringLiteral("App Store Connect publishing"), this);
+        publish->setObjectName(QStringLiteral("exportSheet.publish"));
+        publish->setAlignment(Qt::AlignCenter);
+        layout->addWidget(publish, 1);
+        return;
+    }
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 16, 0, 16);
+    row->setSpacing(16);
+    const std::weak_ptr<ExportSheetModel> weak = m_model;
+    const auto exportArtboards = [weak] {
+        const auto model = weak.lock();
+        return model ? model->exportArtboards() : ExportSheetModel::Artboards();
+    };
+    const auto allArtboards = [weak] {
+        const auto model = weak.lock();
+        return model ? model->allArtboards() : ExportSheetModel::Artboards();
+    };
+    m_pane = new VXPreviewPane(std::move(previewModel), exportArtboards,
+        VXPreviewSettings { m_model->includeBackground(), m_model->includeTextAndImages(), 240 }, allArtboards,
+        m_model->isExporting(), {}, this);
+    row->addWidget(m_pane);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    row->addWidget(line);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildImagesContent());
+    row->addWidget(scroll, 1);
+    layout->addLayout(row, 1);
+    layout->addWidget(new ExportSheetDivider(this));
+
+    m_exportButton = new QPushButton(this);
+    m_exportButton->setObjectName(QStringLiteral("exportSheet.export"));
+    m_exportButton->setMinimumHeight(32);
+    m_exportButton->setDefault(true);
+    m_exportButton->setAutoDefault(true);
+    InkButtonStyle::apply(m_exportButton, InkButtonStyle::ControlSize::Large);
+    RichTipModifier::attach(m_exportButton, RichTipContent { m_model->buttonTip() });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { m_model->primaryAction(); });
+    auto *bar = new QVBoxLayout;
+    bar->setContentsMargins(0, 16, 0, 16);
+    bar->addWidget(m_exportButton);
+    layout->addLayout(bar);
+
+    const auto queueRefresh = [self](ObservationKey, ObservationRegistrar::Phase phase) {
+        if (!self || phase != ObservationRegistrar::Phase::DidSet || self->m_refreshQueued)
+            return;
+        self->m_refreshQueued = true;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self) {
+                    self->m_refreshQueued = false;
+                    self->refresh();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    m_observations.push_back(m_model->registrar().observe({}, queueRefresh));
+    m_observations.push_back(m_model->viewModel()->registrar().observe({ "artboards", "selection" }, queueRefresh));
+    refresh();
+}
+
+VXExporter::~VXExporter() = default;
+
+QWidget *VXExporter::optionRow(
+    const QString &symbol, const QString &label, const QString &tipTitle, const QString &tipMessage, QWidget *control)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(symbolLabel(symbol, 16, row));
+    auto *text = new QLabel(label, row);
+    RichTipModifier::attach(text, RichTipContent { tipTitle, tipMessage, symbol, std::nullopt, true });
+    layout->addWidget(text);
+    layout->addStretch();
+    layout->addWidget(control);
+    return row;
+}
+
+QWidget *VXExporter::buildImagesContent()
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(16);
+
+    m_options = new QGroupBox(QStringLiteral("Options"), column);
+    m_options->setObjectName(QStringLiteral("exportSheet.options"));
+    auto *options = new QVBoxLayout(m_options);
+    options->setSpacing(16);
+    m_mode = new QComboBox(m_options);
+    m_mode->setObjectName(QStringLiteral("exportSheet.mode"));
+    m_mode->setFixedWidth(200);
+    m_mode->addItem(QString(), QVariant::fromValue(int(ExportSheetModel::ExportMode::all)));
+    m_mode->addItem(QString(), QVariant::fromValue(int(ExportSheetModel::ExportMode::single)));
+    connect(m_mode, &QComboBox::activated, this, [this](int index) {
+        m_model->setExportMode(index == 0 ? ExportSheetModel::ExportMode::all : ExportSheetModel::ExportMode::single);
+    });
+    options->addWidget(optionRow(QStringLiteral("rectangle.stack"), QStringLiteral("Artboards"),
+        QStringLiteral("Choose what to export"),
+        QStringLiteral("Select which artboards you would like to export. Choose 'All' to export every artboard, or "
+                       "'Selected' to export only the artboards you've chosen in the canvas."),
+        m_mode));
+    options->addWidget(new ExportSheetDivider(m_options));
+    m_background = new QCheckBox(m_options);
+    m_background->setObjectName(QStringLiteral("exportSheet.includeBackground"));
+    connect(m_background, &QCheckBox::toggled, this, [this](bool on) { m_model->setIncludeBackground(on); });
+    options->addWidget(optionRow(QStringLiteral("photo.on.rectangle"), QStringLiteral("Include Background"),
+        QStringLiteral("Background Export"),
+        QStringLiteral("Include the artboard's background and backdrop in the export. Turn off to export with a "
+                       "transparent background (alpha)."),
+        m_background));
+    options->addWidget(new ExportSheetDivider(m_options));
+    m_textAndImages = new QCheckBox(m_options);
+    m_textAndImages->setObjectName(QStringLiteral("exportSheet.includeTextAndImages"));
+    connect(m_textAndImages, &QCheckBox::toggled, this, [this](bool on) { m_model->setIncludeTextAndImages(on); });
+    options->addWidget(optionRow(QStringLiteral("textformat"), QStringLiteral("Include Text & Images"),
+        QStringLiteral("Text & Images Export"),
+        QStringLiteral("Include text and images (logos, badges, and stickers) in the export. Turn off to export just "
+                       "the devices. Screenshots on device screens are always included."),
+        m_textAndImages));
+    options->addWidget(new ExportSheetDivider(m_options));
+    auto *reminder
+        = captionLabel(QStringLiteral("Remember to proofread your translations before publishing."), m_options);
+    reminder->setForegroundRole(QPalette::PlaceholderText);
+    reminder->setWordWrap(true);
+    options->addWidget(reminder);
+    layout->addWidget(m_options);
+
+    m_progress = new QGroupBox(column);
+    m_progress->setObjectName(QStringLiteral("exportSheet.progress"));
+    auto *progress = new QVBoxLayout(m_progress);
+    progress->setSpacing(8);
+    auto *headline = new QHBoxLayout;
+    m_headline = new QLabel(m_progress);
+    m_headline->setObjectName(QStringLiteral("exportSheet.headline"));
+    headline->addWidget(m_headline);
+    headline->addStretch();
+    m_counts = new QLabel(m_progress);
+    m_counts->setObjectName(QStringLiteral("exportSheet.counts"));
+    headline->addWidget(m_counts);
+    progress->addLayout(headline);
+    m_bar = new QProgressBar(m_progress);
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    progress->addWidget(m_bar);
+    m_current = captionLabel(QString(), m_progress);
+    m_current->setObjectName(QStringLiteral("exportSheet.current"));
+    progress->addWidget(m_current);
+    m_cancel = new QPushButton(QStringLiteral("Cancel Export"), m_progress);
+    m_cancel->setObjectName(QStringLiteral("exportSheet.cancel"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_model->cancel(); });
+    progress->addWidget(m_cancel, 0, Qt::AlignRight);
+    layout->addWidget(m_progress);
+
+    m_error = new QGroupBox(column);
+    m_error->setObjectName(QStringLiteral("exportSheet.error"));
+    auto *error = new QHBoxLayout(m_error);
+    error->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), 16, m_error));
+    m_errorText = captionLabel(QString(), m_error);
+    m_errorText->setObjectName(QStringLiteral("exportSheet.errorText"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextFormat(Qt::PlainText);
+    QPalette orange = m_errorText->palette();
+    orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
+    m_errorText->setPalette(orange);
+    error->addWidget(m_errorText, 1);
+    layout->addWidget(m_error);
+    layout->addStretch();
+    return column;
+}
+
+void VXExporter::refresh()
+{
+    const auto state = m_model->displayState();
+    m_mode->setItemText(0, m_model->allItemTitle());
+    m_mode->setItemText(1, m_model->selectedItemTitle());
+    m_mode->setCurrentIndex(m_model->exportMode() == ExportSheetModel::ExportMode::all ? 0 : 1);
+    m_background->setChecked(m_model->includeBackground());
+    m_textAndImages->setChecked(m_model->includeTextAndImages());
+    m_options->setVisible(state == ExportSheetModel::DisplayState::choosing);
+
+    const auto &progress = m_model->exportProgress();
+    m_progress->setVisible(progress.has_value());
+    m_progress->setTitle(m_model->progressGroupTitle());
+    m_headline->setText(m_model->progressHeadline());
+    m_counts->setText(m_model->progressCounts());
+    m_bar->setValue(int(std::lround(m_model->progressValue() * 1000)));
+    const auto current = m_model->currentLine();
+    m_current->setVisible(current.has_value());
+    m_current->setText(current.value_or(QString()));
+    m_cancel->setVisible(m_model->canCancel());
+
+    const auto &error = m_model->errorMessage();
+    m_error->setVisible(error.has_value());
+    m_errorText->setText(error.value_or(QString()));
+
+    m_exportButton->setText(m_model->buttonText());
+    m_exportButton->setEnabled(m_model->isExportEnabled());
+    if (auto *tip = RichTipModifier::find(m_exportButton))
+        tip->setTip(RichTipContent { m_model->buttonTip() });
+
+    m_pane->setSettings(VXPreviewSettings { m_model->includeBackground(), m_model->includeTextAndImages(), 240 });
+    m_pane->setPaused(m_model->isExporting());
+    m_pane->artboardsChanged();
+}

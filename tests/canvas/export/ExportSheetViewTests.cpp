@@ -1,0 +1,210 @@
+#include "ExportTestSupport.h"
+#include "canvas/export/ExportSheetModel.h"
+#include "canvas/ui/export/ExportSheetDivider.h"
+#include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
+#include "canvas/ui/export/VXExporter.h"
+#include "canvas/ui/export/VXPreviewPane.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DRenderer.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "render/RenderServices.h"
+#include "tests/support/ScopedServices.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+template <typename T = QWidget> T *child(QWidget *root, const char *name)
+{
+    return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+class ExportSheetViewTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<VXCanvasViewModel> vm = VXCanvasViewModel::make(nullptr, { scheduler, nullptr });
+    FakePipeline pipeline { scheduler };
+    std::shared_ptr<FakePanels> panels = std::make_shared<FakePanels>();
+    std::shared_ptr<FakeFileManager> files = std::make_shared<FakeFileManager>();
+
+    std::unique_ptr<VXExporter> open(ExportPipelinePort port)
+    {
+        auto model = std::make_shared<ExportSheetModel>(vm, ExportSheetModel::Destination::images,
+            ExportSheetModel::Environment { scheduler, port, panels, files, {} });
+        auto pane
+            = std::make_shared<VXPreviewPaneViewModel>(port, scheduler, [this] { return vm->baseLanguageCode(); });
+        auto sheet = std::make_unique<VXExporter>(model, pane);
+        sheet->show();
+        QCoreApplication::processEvents();
+        return sheet;
+    }
+};
+
+TEST_F(ExportSheetViewTest, TheSheetShowsTheChoosingStateAndFollowsTheSelection)
+{
+    vm->setArtboards({ makeBoard("A", { 100, 200 }), makeBoard("B", { 100, 200 }), makeBoard("C", { 100, 200 }) });
+    const auto sheet = open(pipeline.port());
+    EXPECT_EQ(sheet->size(), QSize(780, 700));
+    EXPECT_EQ(sheet->exportButton()->text(), "Export 3 Artboards");
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    EXPECT_TRUE(child(sheet.get(), "exportSheet.options")->isVisible());
+    EXPECT_FALSE(child(sheet.get(), "exportSheet.progress")->isVisible());
+    EXPECT_FALSE(child(sheet.get(), "exportSheet.error")->isVisible());
+    auto *mode = child<QComboBox>(sheet.get(), "exportSheet.mode");
+    EXPECT_EQ(mode->itemText(0), "All (3)");
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
+    vm->assignSelection({ VXSelection::artboard(vm->artboards()[1]->id()) });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mode->itemText(1), "Selected (1)");
+    EXPECT_EQ(sheet->exportButton()->text(), "Export 1 Artboard");
+    scheduler->advance(400ms);
+    ASSERT_EQ(sheet->previewPane()->model()->items().size(), 1) << "the pane previews the selection";
+}
+
+TEST_F(ExportSheetViewTest, TheRunShowsProgressThenCompletion)
+{
+    vm->setArtboards({ makeBoard("A", { 100, 200 }, std::nullopt, 1), makeBoard("B", { 100, 200 }, std::nullopt, 2) });
+    QTemporaryDir folder;
+    panels->answer = folder.path();
+    const auto sheet = open(pipeline.port());
+    click(sheet->exportButton());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->exportButton()->isEnabled());
+    EXPECT_FALSE(child(sheet.get(), "exportSheet.options")->isVisible());
+    EXPECT_TRUE(child(sheet.get(), "exportSheet.cancel")->isVisible());
+    EXPECT_EQ(child<QLabel>(sheet.get(), "exportSheet.headline")->text(), "Preparing…");
+    for (int i = 0; i < 60; ++i)
+        scheduler->advance(10ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QGroupBox>(sheet.get(), "exportSheet.progress")->title(), "Export Complete");
+    EXPECT_EQ(child<QLabel>(sheet.get(), "exportSheet.headline")->text(), "Voilà! Export complete");
+    EXPECT_EQ(child<QLabel>(sheet.get(), "exportSheet.counts")->text(), "2/2");
+    EXPECT_FALSE(child(sheet.get(), "exportSheet.current")->isVisible());
+    EXPECT_EQ(sheet->exportButton()->text(), "Done");
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    click(sheet->exportButton());
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ExportSheetViewTest, TheDividerIsOneDevicePixelPerLine)
+{
+    EXPECT_DOUBLE_EQ(ExportSheetDivider::height(2), 1);
+    EXPECT_DOUBLE_EQ(ExportSheetDivider::lines(true).upperBlackOpacity, 0.24);
+    EXPECT_DOUBLE_EQ(ExportSheetDivider::lines(true).lowerWhiteOpacity, 0.08);
+    EXPECT_DOUBLE_EQ(ExportSheetDivider::lines(false).upperBlackOpacity, 0.1);
+    EXPECT_DOUBLE_EQ(ExportSheetDivider::lines(false).lowerWhiteOpacity, 0.75);
+}
+
+TEST_F(ExportSheetViewTest, TheResizePromptRunsTheResizeOnlyThroughAnEnabledYes)
+{
+    struct Case {
+        bool canResize;
+        int key;
+        int resized;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { true, Qt::Key_Return, 1, true },
+        { false, Qt::Key_Return, 0, false },
+        { true, Qt::Key_Escape, 0, false },
+    };
+    for (const auto &c : cases) {
+        int resized = 0;
+        IPhoneScreenshotResizeSheet prompt(
+            ResizePromptContent({ 1, 1, { 1290, 2796 }, {} }, c.canResize, [&] { ++resized; }));
+        prompt.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.width(), 480);
+        EXPECT_EQ(prompt.acceptButton()->isEnabled(), c.canResize);
+        pressKey(&prompt, c.key);
+        EXPECT_EQ(resized, c.resized);
+        EXPECT_EQ(prompt.result() == QDialog::Accepted, c.accepted);
+        EXPECT_FALSE(prompt.isVisible() && c.key == Qt::Key_Escape);
+    }
+}
+
+// The whole road from the Export button to the files, through the real engine.
+TEST_F(ExportSheetViewTest, TwoSizeGroupsInTwoLanguagesLandInTheFolderTree)
+{
+    {
+        Scene3DRenderer probe;
+        const auto empty = Scene3DEntity::make();
+        const auto lens = Scene3DEntity::make();
+        lens->camera.emplace();
+        const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
+        if (probe.contextError() == Scene3DRenderError::contextUnavailable)
+            GTEST_SKIP() << "no OpenGL 3.3 context here (run under xvfb-run)";
+        if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
+            probe.release(*ticket);
+    }
+    QList<std::pair<int, QString>> notes;
+    ScopedServices<RenderServices> notifications { [&](RenderServices &services) {
+        services.postExportComplete = [&](int count, const QString &folder) { notes.push_back({ count, folder }); };
+    } };
+    auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+    engine->setApplicationActivity([] { return true; });
+
+    const QString small = QStringLiteral("app_store_apple_watch_series_3");
+    const QString large = QStringLiteral("app_store_apple_watch_series_6");
+    const auto home = makeBoard("Home", { 312, 390 }, small, 1);
+    auto homeDe = makeBoard("Home", { 312, 390 }, small, 1, "de");
+    homeDe->setParentID(home->id());
+    const auto feed = makeBoard("Feed", { 368, 448 }, large, 1);
+    auto feedDe = makeBoard("Feed", { 368, 448 }, large, 1, "de");
+    feedDe->setParentID(feed->id());
+    vm->setArtboards({ home, homeDe, feed, feedDe });
+    vm->setBaseLanguageCode(QStringLiteral("en"));
+
+    QTemporaryDir folder;
+    panels->answer = folder.path();
+    {
+        const auto sheet = open(ExportPipelinePort::forEngine(engine));
+        click(sheet->exportButton());
+        QElapsedTimer limit;
+        limit.start();
+        while (!sheet->model()->isCompleted() && !sheet->model()->errorMessage() && limit.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            scheduler->advance(5ms);
+        }
+        ASSERT_TRUE(sheet->model()->isCompleted())
+            << sheet->model()->errorMessage().value_or("timed out").toStdString();
+    }
+
+    QStringList tree;
+    QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        tree << QDir(folder.path()).relativeFilePath(it.next());
+    tree.sort();
+    const QString smallFolder = QStringLiteral("Apple Watch for App Store (Series 3)");
+    const QString largeFolder = QStringLiteral("Apple Watch for App Store (Series 4 to 6)");
+    EXPECT_EQ(tree,
+        QStringList({ smallFolder + "/de-1-Home.png", smallFolder + "/en-1-Home.png", largeFolder + "/de-1-Feed.png",
+            largeFolder + "/en-1-Feed.png" }));
+    const std::pair<QString, QSize> sizes[]
+        = { { smallFolder + "/en-1-Home.png", { 312, 390 } }, { smallFolder + "/de-1-Home.png", { 312, 390 } },
+              { largeFolder + "/en-1-Feed.png", { 368, 448 } }, { largeFolder + "/de-1-Feed.png", { 368, 448 } } };
+    for (const auto &[path, size] : sizes)
+        EXPECT_EQ(QImageReader(QDir(folder.path()).filePath(path)).size(), size) << path.toStdString();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first().first, 4);
+    EXPECT_EQ(notes.first().second, folder.path());
+    EXPECT_EQ(files->openedFolders.size(), 1) << "several files open their first file's folder";
+
+    engine.reset();
+    QCoreApplication::sendPostedEvents();
+    RenderEngineService::discardParked();
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
