@@ -8,6 +8,7 @@
 #include "app/studio/StudioCanvasColumn.h"
 #include "app/studio/StudioColumnLayout.h"
 #include "app/studio/StudioExportSheets.h"
+#include "app/studio/StudioInspectorPane.h"
 #include "app/studio/StudioNavigatorColumn.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/StudioToastController.h"
@@ -21,6 +22,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
@@ -195,8 +197,8 @@ QWidget *VXStudioView::buildInspectorColumn()
     m_inspectorContent = new QStackedWidget(m_inspectorColumn);
     m_inspectorContent->addWidget(
         new StudioPlaceholder(QStringLiteral("studio.projectSettings"), tr("Project Settings"), m_inspectorContent));
-    m_inspectorContent->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.inspectorPane"), tr("Inspector"), m_inspectorContent));
+    m_inspectorPane = new StudioInspectorPane(m_viewModel, m_inspectorContent);
+    m_inspectorContent->addWidget(m_inspectorPane);
     auto *layout = new QVBoxLayout(m_inspectorColumn);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_inspectorContent);
@@ -273,6 +275,7 @@ void VXStudioView::setUndoCoordinator(
     m_undoCoordinator = std::move(coordinator);
     m_bindUndo = std::move(bindToWindowUndoManager);
     m_viewModel->setUndoCoordinator(m_undoCoordinator);
+    m_inspectorPane->setUndoCoordinator(std::dynamic_pointer_cast<UndoCoordinator>(m_undoCoordinator));
     if (m_appeared)
         bindUndoCoordinatorToWindow();
 }
@@ -723,6 +726,13 @@ void VXStudioView::refresh()
     // The project settings show in the metadata and creative modes and without a selection.
     const bool showsInspectorPane = !m_showingMetadata && !m_pendingCreative && !m_viewModel->selection().isEmpty();
     m_inspectorContent->setCurrentIndex(showsInspectorPane ? 1 : 0);
+    if (showsInspectorPane) {
+        QList<QUuid> selected;
+        for (const VXSelection &item : m_viewModel->selection())
+            selected.append(item.artboardID);
+        std::sort(selected.begin(), selected.end());
+        m_inspectorPane->showArtboards(selected);
+    }
 
     m_previewAction->setEnabled(state.canPreviewOrSave());
     m_saveImagesAction->setEnabled(state.canPreviewOrSave());

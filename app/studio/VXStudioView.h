@@ -31,6 +31,7 @@ class StudioPlaceholder;
 class StudioToastController;
 class StudioWorkspaceSurface;
 class TranslationToastSummarizer;
+class StudioInspectorPane;
 class UndoCoordinating;
 class VXCanvasViewModel;
 
@@ -180,6 +181,7 @@ private:
     StudioWorkspaceSurface *m_surface = nullptr;
     QWidget *m_inspectorColumn = nullptr;
     QStackedWidget *m_inspectorContent = nullptr;
+    StudioInspectorPane *m_inspectorPane = nullptr;
     QToolButton *m_addLocalizationButton = nullptr;
     QToolButton *m_addArtboardButton = nullptr;
     StudioAnchoredPanel *m_artboardChooser = nullptr;

@@ -1,12 +1,16 @@
 #include "app/DocumentRoot.h"
 #include "app/MainMenuBar.h"
 #include "app/ShellHooks.h"
+#include "app/studio/StudioInspectorPane.h"
 #include "app/studio/VXStudioView.h"
+#include "backgrounds/ui/BackgroundPickerPanel.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/SelectionOperations.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
+#include "platform/UndoManager.h"
 #include "tests/app/TestArtboards.h"
 #include "tests/app/WaitUntil.h"
 
@@ -81,6 +85,43 @@ TEST(DocumentStudioTest, TheEditMenuUndoesAndRedoesTheWindowsStepsByName)
     EXPECT_EQ(menu->redoAction()->text(), "Redo Rename");
     menu->redoAction()->trigger();
     EXPECT_EQ(artboard->name(), "Renamed");
+
+    window->close();
+    QApplication::processEvents();
+    ShellHooks::current() = savedHooks;
+}
+
+TEST(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneUndoStep)
+{
+    const ShellHooks savedHooks = ShellHooks::current();
+    ShellHooks::current() = {};
+    auto document = GlimmetDocument::makeNew();
+    addArtboards(*document->viewModel(), 2);
+    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
+    window->show();
+    QApplication::processEvents();
+    auto *pane = window->studio()->findChild<StudioInspectorPane *>("studio.inspectorPane");
+    ASSERT_TRUE(pane);
+    EXPECT_FALSE(pane->backgroundPicker());
+
+    const auto artboards = window->viewModel()->artboards();
+    SelectionOperations(*window->viewModel()).selectArtboards({ artboards[1]->id() }, true);
+    QApplication::processEvents();
+    ASSERT_TRUE(pane->backgroundPicker());
+    const auto before = artboards[1]->backgroundStyle();
+    const auto untouched = artboards[0]->backgroundStyle();
+    pane->backgroundPicker()->actions().selectColorPreset({ "Test", "#123456" });
+    QApplication::processEvents();
+    EXPECT_NE(artboards[1]->backgroundStyle(), before);
+    EXPECT_EQ(artboards[0]->backgroundStyle(), untouched);
+    window->undoCoordinator()->undoManager()->undo();
+    EXPECT_EQ(artboards[1]->backgroundStyle(), before);
+
+    // Another selection gets pickers of its own.
+    const auto *first = pane->backgroundPicker();
+    SelectionOperations(*window->viewModel()).selectArtboards({ artboards[0]->id() }, true);
+    QApplication::processEvents();
+    EXPECT_NE(pane->backgroundPicker(), first);
 
     window->close();
     QApplication::processEvents();
