@@ -1,7 +1,8 @@
 // The finishing half of an export: compositing one full-size phone board (background,
 // headline and subtitle, device render with its drop shadow) on the CPU, and a whole
 // 10-artboard document exported end to end through the real engine into PNG files,
-// reported as seconds per artboard.
+// reported as seconds per artboard, with the longest the main thread went without
+// turning its event loop during the export.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "model/core/VXArtboard.h"
@@ -25,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <exception>
 
@@ -152,6 +155,38 @@ QCoro::Task<void> runExport(std::shared_ptr<RenderEngine> engine, VXLiveExportPi
     done = true;
 }
 
+// Ticks every millisecond on the main thread and keeps the longest gap between two
+// ticks: how long the window would have stayed frozen.
+class MainThreadStallMeter
+{
+public:
+    MainThreadStallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        m_timer.callOnTimeout([this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0)
+                m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_last = -1;
+        m_clock.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    [[nodiscard]] double longestMilliseconds() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_longest = 0;
+};
+
 void BM_ExportTenArtboardDocument(benchmark::State &state)
 {
     if (!hasOpenGL()) {
@@ -159,6 +194,9 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         return;
     }
     QTemporaryDir scratch;
+    // Nothing the export remembers may reach the user's own settings.
+    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(variable, QDir(scratch.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
     const auto artboards = tenArtboardDocument(writeScreenshot(scratch.path()));
     auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
     engine->setApplicationActivity([] { return true; });
@@ -180,12 +218,17 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         return;
     }
     state.counters["first_run_s"] = double(first.elapsed()) / 1000;
+    MainThreadStallMeter stalls;
     for (auto _ : state) {
-        if (!exportOnce()) {
+        stalls.start();
+        const bool exported = exportOnce();
+        stalls.stop();
+        if (!exported) {
             state.SkipWithError("the export failed");
             break;
         }
     }
+    state.counters["max_main_stall_ms"] = stalls.longestMilliseconds();
     // Wall seconds per artboard over the timed runs.
     state.counters["s_per_artboard"] = benchmark::Counter(
         documentArtboards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -122,6 +122,19 @@ void BoardCompositor::refreshComposite(
         finish();
         return;
     }
+    // Nobody would see the picture: the composite counts as made without being drawn,
+    // and the cores go to the export's own frames.
+    const bool unshown = m_core.withState([&](RenderEngineState &) {
+        if (!inputs->board->exportOnly)
+            return false;
+        const std::uint64_t ticket = inputs->board->compositeIssueSeq++;
+        inputs->board->compositeAppliedSeq = std::max(inputs->board->compositeAppliedSeq, ticket + 1);
+        return true;
+    });
+    if (unshown) {
+        finish();
+        return;
+    }
 
     auto request = std::make_shared<CompositeRequest>();
     request->texture = OffscreenRenderPass::readbackImage(*inputs->texture);

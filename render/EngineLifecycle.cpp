@@ -55,6 +55,7 @@ void EngineLifecycle::park()
         shelf.dropReadbacks();
         stats = shelf.stats();
     }
+    m_core.releaseRendererMemory();
     qCInfo(lcEngineLifecycle, "🅿️ Engine parked for reuse (%s)", qUtf8Printable(stats));
 }
 

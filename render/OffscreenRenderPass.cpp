@@ -1,6 +1,7 @@
 #include "render/OffscreenRenderPass.h"
 
 #include "platform/MainThread.h"
+#include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/ArtboardDidRender.h"
 #include "render/ArtboardImageStore.h"
@@ -86,6 +87,10 @@ std::shared_ptr<OffscreenRenderPass> OffscreenRenderPass::install(RenderEngineCo
     });
     core.setBoardRenderPass(
         [pass](const std::shared_ptr<RegisteredBoard> &board, QSize size) { return pass->run(board, size); });
+    core.setRendererMemoryRelease([weakPass = std::weak_ptr(pass)] {
+        if (const auto pass = weakPass.lock(); pass && pass->m_renderer)
+            pass->m_renderer->releaseSpareMemory();
+    });
     return pass;
 }
 
@@ -98,14 +103,10 @@ OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
             return renderer->submit(root, camera, size);
         };
         m_gpu.poll = [renderer](Scene3DRenderTicket ticket) { return renderer->poll(ticket); };
-        m_gpu.readback = [renderer](Scene3DRenderTicket ticket, QImage &into) {
-            // The renderer hands over a picture of its own; it replaces the old pixels.
-            std::optional<QImage> image = renderer->readback(ticket);
-            if (image)
-                into = std::move(*image);
-            return image.has_value();
-        };
+        m_gpu.readback
+            = [renderer](Scene3DRenderTicket ticket, QImage &into) { return renderer->readback(ticket, into); };
         m_gpu.release = [renderer](Scene3DRenderTicket ticket) { renderer->release(ticket); };
+        m_gpu.submitDrawList = [renderer](const Scene3DDrawList &list) { return renderer->submit(list); };
     }
     return m_gpu;
 }
@@ -207,14 +208,26 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
 
     Frame frame;
     frame.ticket = rendered.ticket;
+    frame.drawList = rendered.drawList;
+    frame.reused = rendered.reused;
     frame.artboardID = artboardID;
     frame.identity = std::make_shared<int>(0);
     const QSize size = m_core.withState([&](RenderEngineState &) { return board->textureSize; });
 
-    const bool wantsReadback = rendered.ticket && m_core.withState([&](RenderEngineState &state) {
+    const bool wantsReadback = (rendered.ticket || rendered.reused) && m_core.withState([&](RenderEngineState &state) {
         return !skipsReadback(*board, state.deviceManipulationBoards.contains(artboardID), m_core.mediaTime());
     });
-    if (wantsReadback) {
+    if (wantsReadback && rendered.reused) {
+        // The pixels the board holds are the frame: they are published again, so the
+        // pass counts as read back and the board's composite follows as after a draw.
+        m_core.withState([&](RenderEngineState &) {
+            frame.readback = board->readbackTexture;
+            if (!frame.readback)
+                return;
+            board->lastCompositeTime = rendered.returnedAt;
+            frame.encodeSeq = ++board->readbackEncodeSeq;
+        });
+    } else if (wantsReadback) {
         std::shared_ptr<ReadbackTexture> readback = m_core.withState([&](RenderEngineState &) {
             return takeSpareReadback(*board, size.width(), size.height(), readbackPixelFormat);
         });
@@ -356,7 +369,21 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
     const QSize size = m_core.withState([&](RenderEngineState &) { return board.textureSize; });
     // Running device moves advance with the engine's media time as the board is drawn.
     m_core.renderVolume()->updateAnimations(m_core.mediaTime());
-    const auto result = gpu().submit(*m_core.renderVolume(), activeCamera, size);
+    auto built = Scene3DDrawList::build(*m_core.renderVolume(), activeCamera, size);
+    std::variant<Scene3DRenderTicket, Scene3DRenderError> result = Scene3DRenderTicket {};
+    if (auto *list = std::get_if<Scene3DDrawList>(&built)) {
+        rendered.drawList = std::make_shared<const Scene3DDrawList>(std::move(*list));
+        if (showsAlready(board, *rendered.drawList)) {
+            rendered.reused = true;
+            rendered.returnedAt = m_core.mediaTime();
+            m_core.withState([&](RenderEngineState &) { board.lastRenderEncodeFailed = false; });
+            return rendered;
+        }
+        result = gpu().submitDrawList ? gpu().submitDrawList(*rendered.drawList)
+                                      : gpu().submit(*m_core.renderVolume(), activeCamera, size);
+    } else {
+        result = gpu().submit(*m_core.renderVolume(), activeCamera, size);
+    }
     rendered.returnedAt = m_core.mediaTime();
     if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&result)) {
         rendered.ticket = *ticket;
@@ -377,6 +404,20 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
             state.renderingUnavailable = true;
     });
     return rendered;
+}
+
+bool OffscreenRenderPass::showsAlready(const RegisteredBoard &board, const Scene3DDrawList &list) const
+{
+    // Our renderer draws equal lists into equal pixels, so a pass that only settles
+    // owes nothing new while the board's newest frame is already in its hands.
+    const bool inFlight = std::any_of(
+        m_frames.begin(), m_frames.end(), [&](const Frame &frame) { return frame.artboardID == board.artboardID; });
+    if (inFlight)
+        return false;
+    return m_core.withState([&](RenderEngineState &) {
+        return board.settlePassesRemaining > 0 && board.readbackPublishSeq == board.readbackEncodeSeq
+            && board.readbackTexture && board.readbackTexture->drawList && *board.readbackTexture->drawList == list;
+    });
 }
 
 bool OffscreenRenderPass::skipsReadback(const RegisteredBoard &board, bool manipulated, double now)
@@ -407,6 +448,7 @@ void OffscreenRenderPass::recycleReadback(std::shared_ptr<ReadbackTexture> textu
 {
     if (!texture || board.spanLeftPx > 0 || board.spanRightPx > 0)
         return;
+    texture->drawList.reset();
     board.readbackSpares.push_back(std::move(texture));
     while (board.readbackSpares.size() > size_t(maxReadbackSpares))
         board.readbackSpares.erase(board.readbackSpares.begin());
@@ -421,8 +463,9 @@ QImage OffscreenRenderPass::readbackImage(const ReadbackTexture &texture)
 void OffscreenRenderPass::commit(Frame frame)
 {
     if (!frame.ticket) {
-        // Nothing reached the GPU: the frame is complete at once.
-        commandBufferCompleted(frame, false);
+        // Nothing reached the GPU: the frame is complete at once, and a reused one holds
+        // its pixels already.
+        commandBufferCompleted(frame, frame.reused);
         return;
     }
     m_frames.push_back(std::move(frame));
@@ -461,6 +504,7 @@ void OffscreenRenderPass::pollFrames()
         bool readBack = false;
         if (wanted) {
             readBack = gpu().readback(*frame.ticket, *std::static_pointer_cast<QImage>(frame.readback->handle));
+            frame.readback->drawList = readBack ? frame.drawList : nullptr;
         } else {
             gpu().release(*frame.ticket);
             if (frame.readback)

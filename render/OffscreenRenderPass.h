@@ -16,6 +16,7 @@
 class QTimer;
 class RenderEngineCore;
 class Scene3DEntity;
+struct Scene3DDrawList;
 struct ReadbackTexture;
 struct RegisteredBoard;
 struct RenderEngineState;
@@ -41,6 +42,9 @@ public:
         // pixels where it can; false when there is none.
         std::function<bool(Scene3DRenderTicket, QImage &into)> readback;
         std::function<void(Scene3DRenderTicket)> release;
+        // Draws a list already taken from the scene; `submit` is used when it is not set.
+        std::function<std::variant<Scene3DRenderTicket, Scene3DRenderError>(const Scene3DDrawList &list)>
+            submitDrawList;
     };
     // Brings a board's scene up to date before it is drawn (main thread); calls `done`
     // when it has ended, at once or later.
@@ -98,6 +102,10 @@ public:
 private:
     struct Frame {
         std::optional<Scene3DRenderTicket> ticket;
+        // What the frame draws, for its readback to remember.
+        std::shared_ptr<const Scene3DDrawList> drawList;
+        // Shows the board's current pixels again instead of drawing.
+        bool reused = false;
         QUuid artboardID;
         std::shared_ptr<ReadbackTexture> readback;
         std::uint64_t encodeSeq = 0;
@@ -107,6 +115,9 @@ private:
     };
     struct Rendered {
         std::optional<Scene3DRenderTicket> ticket;
+        std::shared_ptr<const Scene3DDrawList> drawList;
+        // A settle pass over the scene the board already shows: nothing was drawn.
+        bool reused = false;
         double returnedAt = 0;
         // False when the board had left the engine before its turn on the main thread.
         bool started = true;
@@ -120,6 +131,9 @@ private:
     // what was submitted.
     void renderBoard(const std::shared_ptr<RegisteredBoard> &board, std::function<void(Rendered)> finish);
     Rendered submit(RegisteredBoard &board, Scene3DEntity &activeCamera);
+    // Main thread: whether a settle pass would draw exactly the picture the board holds,
+    // with nothing of the board still in flight.
+    [[nodiscard]] bool showsAlready(const RegisteredBoard &board, const Scene3DDrawList &list) const;
     void showOnly(RegisteredBoard &board);
     void aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera);
     void commit(Frame frame);

@@ -69,6 +69,9 @@ struct RegisteredBoard {
     std::optional<float> spanLeftNeighborAspect;
     std::optional<float> spanRightNeighborAspect;
     bool renderPassInFlight = false;
+    // Registered by an export for its own frames: no window shows this board's canvas
+    // image while the export runs, so none is composited.
+    bool exportOnly = false;
     // Raised as each started pass completes: the progress an export's settle wait watches.
     std::uint64_t completedPasses = 0;
 

@@ -81,6 +81,7 @@ struct RenderEngineCore::Private {
     const void *ownerToken = nullptr;
 
     std::shared_ptr<ArtboardImageStore> artboardImageStore;
+    std::function<void()> rendererMemoryRelease;
     TextureShelf textureShelf;
     DeviceModelCache modelCache;
     EngineLifeline lifeline;
@@ -242,6 +243,17 @@ void RenderEngineCore::completeRenderPass(RenderEngineState &state, RegisteredBo
 void RenderEngineCore::removeRegisteredBoard(RenderEngineState &state, const QUuid &artboardID)
 {
     d->registry.removeRegisteredBoard(state, artboardID);
+}
+
+void RenderEngineCore::setRendererMemoryRelease(std::function<void()> release)
+{
+    d->rendererMemoryRelease = std::move(release);
+}
+
+void RenderEngineCore::releaseRendererMemory()
+{
+    if (d->rendererMemoryRelease)
+        d->rendererMemoryRelease();
 }
 
 void RenderEngineCore::setBoardRenderPass(BoardRenderPass pass)

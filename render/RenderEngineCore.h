@@ -153,6 +153,10 @@ public:
     // Set both before any board is queued: the loop thread reads them without a lock.
     void setBoardRenderPass(BoardRenderPass pass);
     void setBoardRenderedHook(BoardRenderedHook hook);
+    // Main thread: frees what the renderer keeps for frames to come (its spare read-back
+    // buffers and render targets); parking runs it.
+    void setRendererMemoryRelease(std::function<void()> release);
+    void releaseRendererMemory();
 
     // The loop: started by construction unless the environment says otherwise.
     void startRenderLoop();

@@ -65,6 +65,8 @@ void TextureShelf::returnReadbacks(const std::vector<std::shared_ptr<ReadbackTex
         auto &list = m_readbacks[readbackKey(texture->width, texture->height, texture->pixelFormat)];
         if (int(list.size()) >= maxPerKey || poolCount >= maxPerKind)
             continue;
+        // A pooled texture's pixels will be drawn over: what they showed no longer counts.
+        texture->drawList.reset();
         list.push_back(texture);
         ++poolCount;
     }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+struct Scene3DDrawList;
+
 // A pooled render target: the renderer's low-level texture and the texture resource
 // made from it. Both are opaque here; the 3D layer owns what they point at.
 struct RenderTarget {
@@ -21,6 +23,9 @@ struct ReadbackTexture {
     int height = 0;
     int pixelFormat = 0;
     std::shared_ptr<void> handle;
+    // What the pixels show, once read back from a drawn frame: a later pass that would
+    // draw the same list can show them again instead.
+    std::shared_ptr<const Scene3DDrawList> drawList {};
 };
 
 // Reusable render targets and readback textures of one engine, keyed by size, so that

@@ -60,6 +60,16 @@ void refreshCompositeLater(const std::shared_ptr<RenderEngineCore> &core, const 
         Qt::QueuedConnection);
 }
 
+// Boards the run registered are shown by no window until it restores them.
+void setExportOnly(RenderEngineCore &core, const QSet<QUuid> &artboardIDs, bool exportOnly)
+{
+    core.withState([&](RenderEngineState &state) {
+        for (const QUuid &id : artboardIDs)
+            if (const auto board = state.registered.value(id))
+                board->exportOnly = exportOnly;
+    });
+}
+
 } // namespace
 
 QList<VXLiveExportPipeline::PlannedChunk> VXLiveExportPipeline::planChunks(
@@ -148,6 +158,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         core->registerBoard(*board, std::nullopt);
         prepared.registeredIDs.insert(board->id());
     }
+    setExportOnly(*core, prepared.registeredIDs, true);
     for (const auto &board : needed)
         core->syncBoard(*board);
 
@@ -244,6 +255,7 @@ void VXLiveExportPipeline::restoreChunk(
                 core->refreshSpanExtents(*board, id);
         }
     }
+    setExportOnly(*core, chunk.registeredIDs, false);
     if (const auto store = core->artboardImageStore())
         for (const QUuid &id : chunk.registeredIDs)
             store->removeImage(id);

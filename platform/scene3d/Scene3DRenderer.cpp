@@ -2,9 +2,9 @@
 
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
-#include "platform/scene3d/Scene3DSkinning.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QLoggingCategory>
@@ -13,20 +13,19 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <unordered_map>
 
 namespace {
 
 Q_LOGGING_CATEGORY(scene3DLog, "glimmet.scene3d")
 
-// Joint matrices fit the smallest uniform space OpenGL 3.3 guarantees; a larger skin shows its bind pose.
-constexpr std::size_t maximumJoints = 32;
+constexpr std::size_t maximumJoints = Scene3DDrawList::maximumJoints;
 constexpr int floatsPerVertex = 16;
 
 const char *const vertexShader = R"(#version 330 core
@@ -205,43 +204,6 @@ struct Frame {
     bool complete = false;
 };
 
-// One submesh with the material and light it is drawn with.
-struct DrawItem {
-    const Scene3DEntity *entity = nullptr;
-    Float4x4 world;
-    Mesh3DSubmesh submesh;
-    const Scene3DMaterial *material = nullptr;
-    const ImageBasedLightComponent *light = nullptr;
-    Float4x4 environmentFromWorld;
-    // Scales the renderer's own studio where no image-based light reaches the item.
-    float environmentWeight = 1;
-    float depth = 0; // distance along the view, for sorting transparent items
-};
-
-const ImageBasedLightComponent &defaultLight()
-{
-    static const ImageBasedLightComponent light;
-    return light;
-}
-
-const Scene3DMaterial &defaultMaterial()
-{
-    static const Scene3DMaterial material = PhysicallyBasedMaterial {};
-    return material;
-}
-
-const Scene3DEntity *firstLight(const Scene3DEntity &entity)
-{
-    if (!entity.isEnabled())
-        return nullptr;
-    if (entity.imageBasedLight)
-        return &entity;
-    for (const auto &child : entity.children())
-        if (const Scene3DEntity *found = firstLight(*child))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 struct Scene3DRenderer::Private {
@@ -269,14 +231,18 @@ struct Scene3DRenderer::Private {
     bool ensureContext();
     bool makeCurrent() { return context && surface && context->makeCurrent(surface.get()); }
     Targets *targetsFor(QSize size);
-    void collect(const Scene3DEntity &entity, const Float4x4 &parentWorld, const Scene3DEntity *lightEntity,
-        float environmentWeight, std::vector<DrawItem> &items);
     GpuMesh *meshFor(const std::shared_ptr<const Mesh3D> &mesh);
     GLuint textureFor(const std::shared_ptr<const Scene3DTexture> &texture);
     GLuint environmentFor(const std::shared_ptr<const Scene3DEnvironmentMap> &map);
     void purgeCaches();
-    void draw(const DrawItem &item);
+    void draw(const Scene3DDrawItem &item);
     void deleteFrame(Frame &frame);
+    // Keeps a read frame's pixel buffer for the next frame of its size.
+    void recycleFrame(Frame &frame);
+    GLuint takePixelBuffer(QSize size);
+    // Pixel buffers of read frames, most recent last.
+    std::vector<std::pair<QSize, GLuint>> spareBuffers;
+    static constexpr std::size_t maximumSpareBuffers = 2;
 };
 
 bool Scene3DRenderer::Private::ensureContext()
@@ -338,38 +304,6 @@ Scene3DRenderer::Private::Targets *Scene3DRenderer::Private::targetsFor(QSize si
         targets.pop_back();
     targets.insert(targets.begin(), std::move(made));
     return &targets.front();
-}
-
-void Scene3DRenderer::Private::collect(const Scene3DEntity &entity, const Float4x4 &parentWorld,
-    const Scene3DEntity *lightEntity, float environmentWeight, std::vector<DrawItem> &items)
-{
-    if (!entity.isEnabled())
-        return;
-    if (entity.environmentLightingConfiguration)
-        environmentWeight = entity.environmentLightingConfiguration->environmentLightingWeight;
-    const Float4x4 world = parentWorld * entity.localMatrix();
-    if (entity.imageBasedLightReceiver)
-        if (const auto source = entity.imageBasedLightReceiver->imageBasedLight.lock();
-            source && source->imageBasedLight)
-            lightEntity = source.get();
-    if (entity.model && entity.model->mesh) {
-        const auto &materials = entity.model->materials;
-        for (const Mesh3DSubmesh &submesh : entity.model->mesh->submeshes) {
-            DrawItem item;
-            item.entity = &entity;
-            item.world = world;
-            item.submesh = submesh;
-            item.material = materials.empty()
-                ? &defaultMaterial()
-                : &materials[std::min<std::size_t>(submesh.materialIndex, materials.size() - 1)];
-            item.light = lightEntity ? &*lightEntity->imageBasedLight : &defaultLight();
-            item.environmentFromWorld = lightEntity ? lightEntity->worldMatrix().inverted() : Float4x4::identity();
-            item.environmentWeight = lightEntity ? 1.0f : environmentWeight;
-            items.push_back(item);
-        }
-    }
-    for (const auto &child : entity.children())
-        collect(*child, world, lightEntity, environmentWeight, items);
 }
 
 GpuMesh *Scene3DRenderer::Private::meshFor(const std::shared_ptr<const Mesh3D> &mesh)
@@ -513,9 +447,9 @@ void Scene3DRenderer::Private::purgeCaches()
     }
 }
 
-void Scene3DRenderer::Private::draw(const DrawItem &item)
+void Scene3DRenderer::Private::draw(const Scene3DDrawItem &item)
 {
-    GpuMesh *mesh = meshFor(item.entity->model->mesh);
+    GpuMesh *mesh = meshFor(item.mesh);
     QOpenGLShaderProgram &p = *program;
 
     p.setUniformValue("uModel", QMatrix4x4(item.world.transposed().m));
@@ -532,30 +466,26 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
         for (int r = 0; r < 3; ++r)
             env3[c * 3 + r] = env.at(r, c);
     gl->glUniformMatrix3fv(p.uniformLocation("uEnvironmentFromWorld"), 1, GL_FALSE, env3);
-    const Scene3DEnvironment &e = item.light->environment;
+    const Scene3DEnvironment &e = item.light.environment;
     p.setUniformValue("uZenith", e.zenithColor.x, e.zenithColor.y, e.zenithColor.z);
     p.setUniformValue("uHorizon", e.horizonColor.x, e.horizonColor.y, e.horizonColor.z);
     p.setUniformValue("uNadir", e.nadirColor.x, e.nadirColor.y, e.nadirColor.z);
     p.setUniformValue("uKeyDirection", e.keyLightDirection.x, e.keyLightDirection.y, e.keyLightDirection.z);
     p.setUniformValue("uKeyColor", e.keyLightColor.x, e.keyLightColor.y, e.keyLightColor.z);
-    p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light->intensityExponent) * item.environmentWeight);
+    p.setUniformValue("uEnvironmentIntensity", std::exp2(item.light.intensityExponent) * item.environmentWeight);
     const GLuint environmentMap = environmentFor(e.map);
     gl->glActiveTexture(GL_TEXTURE3);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, environmentMap);
     p.setUniformValue("uHasEnvironmentMap", environmentMap != 0);
     p.setUniformValue("uEnvironmentLevels", float(Scene3DEnvironmentMap::levelCount));
 
-    const ModelComponent &model = *item.entity->model;
-    const Mesh3DSkin *skin = model.mesh->skin ? &*model.mesh->skin : nullptr;
-    const bool skinned
-        = skin && skin->jointNames.size() <= maximumJoints && model.jointTransforms.size() == skin->jointNames.size();
+    const bool skinned = !item.joints.empty();
     p.setUniformValue("uSkinned", skinned);
     if (skinned) {
-        const std::vector<Float4x4> joints = scene3DSkinningMatrices(*skin, model.jointTransforms);
         std::vector<float> packed;
-        for (const Float4x4 &joint : joints)
+        for (const Float4x4 &joint : item.joints)
             packed.insert(packed.end(), std::begin(joint.m), std::end(joint.m));
-        gl->glUniformMatrix4fv(p.uniformLocation("uJoints"), GLsizei(joints.size()), GL_FALSE, packed.data());
+        gl->glUniformMatrix4fv(p.uniformLocation("uJoints"), GLsizei(item.joints.size()), GL_FALSE, packed.data());
     }
 
     Scene3DFaceCulling culling = Scene3DFaceCulling::back;
@@ -592,7 +522,7 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
                 emissive = textureFor(m.emissiveTexture);
             }
         },
-        *item.material);
+        item.material);
     p.setUniformValue("uTransparent", transparent);
     const GLuint units[3] = { base, roughness, emissive };
     const char *const flags[3] = { "uHasBaseTexture", "uHasRoughnessTexture", "uHasEmissiveTexture" };
@@ -617,6 +547,37 @@ void Scene3DRenderer::Private::draw(const DrawItem &item)
     gl->glBindVertexArray(mesh->vertexArray);
     gl->glDrawElements(GL_TRIANGLES, GLsizei(item.submesh.indexCount), GL_UNSIGNED_INT,
         reinterpret_cast<void *>(std::uintptr_t(item.submesh.firstIndex) * sizeof(std::uint32_t)));
+}
+
+void Scene3DRenderer::Private::recycleFrame(Frame &frame)
+{
+    if (frame.fence)
+        gl->glDeleteSync(frame.fence);
+    if (frame.pixelBuffer) {
+        if (spareBuffers.size() >= maximumSpareBuffers) {
+            gl->glDeleteBuffers(1, &spareBuffers.front().second);
+            spareBuffers.erase(spareBuffers.begin());
+        }
+        spareBuffers.emplace_back(frame.size, frame.pixelBuffer);
+    }
+    frame = {};
+}
+
+GLuint Scene3DRenderer::Private::takePixelBuffer(QSize size)
+{
+    const auto found = std::find_if(
+        spareBuffers.rbegin(), spareBuffers.rend(), [&](const auto &spare) { return spare.first == size; });
+    if (found != spareBuffers.rend()) {
+        const GLuint buffer = found->second;
+        spareBuffers.erase(std::next(found).base());
+        return buffer;
+    }
+    GLuint buffer = 0;
+    gl->glGenBuffers(1, &buffer);
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    gl->glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(size.width()) * size.height() * 4, nullptr, GL_STREAM_READ);
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    return buffer;
 }
 
 void Scene3DRenderer::Private::deleteFrame(Frame &frame)
@@ -653,6 +614,8 @@ Scene3DRenderer::~Scene3DRenderer()
         return;
     for (auto &[ticket, frame] : d->frames)
         d->deleteFrame(frame);
+    for (auto &[size, buffer] : d->spareBuffers)
+        d->gl->glDeleteBuffers(1, &buffer);
     for (auto &[key, mesh] : d->meshes) {
         d->gl->glDeleteVertexArrays(1, &mesh.vertexArray);
         d->gl->glDeleteBuffers(2, mesh.buffers);
@@ -666,6 +629,24 @@ Scene3DRenderer::~Scene3DRenderer()
     d->context->doneCurrent();
 }
 
+void Scene3DRenderer::releaseSpareMemory()
+{
+    if (!d->makeCurrent())
+        return;
+    for (auto &[size, buffer] : d->spareBuffers)
+        d->gl->glDeleteBuffers(1, &buffer);
+    d->spareBuffers.clear();
+    d->targets.clear();
+}
+
+std::size_t Scene3DRenderer::spareBufferBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto &[size, buffer] : d->spareBuffers)
+        bytes += std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    return bytes;
+}
+
 std::optional<Scene3DRenderError> Scene3DRenderer::contextError() const
 {
     return d->contextError;
@@ -674,8 +655,15 @@ std::optional<Scene3DRenderError> Scene3DRenderer::contextError() const
 std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(
     const Scene3DEntity &root, const Scene3DEntity &camera, QSize pixelSize)
 {
-    if (!camera.camera)
-        return Scene3DRenderError::noCamera;
+    auto list = Scene3DDrawList::build(root, camera, pixelSize);
+    if (const auto *error = std::get_if<Scene3DRenderError>(&list))
+        return *error;
+    return submit(std::get<Scene3DDrawList>(list));
+}
+
+std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(const Scene3DDrawList &list)
+{
+    const QSize pixelSize = list.pixelSize;
     if (pixelSize.width() < 1 || pixelSize.height() < 1)
         return Scene3DRenderError::invalidSize;
     if (!d->ensureContext() || !d->makeCurrent())
@@ -685,45 +673,6 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(
         return Scene3DRenderError::framebufferUnavailable;
     QOpenGLExtraFunctions &gl = *d->gl;
     d->purgeCaches();
-
-    const CameraComponent &lens = *camera.camera;
-    const Float4x4 cameraWorld = camera.worldMatrix();
-    const float aspect = float(pixelSize.width()) / float(pixelSize.height());
-    const float nearZ = std::max(lens.nearClip, 1e-5f), farZ = std::max(lens.farClip, nearZ * 2);
-    Float4x4 projection;
-    if (lens.projection == CameraProjection::perspective) {
-        const float fov = std::clamp(lens.fieldOfViewDegrees, 0.01f, 179.0f) * std::numbers::pi_v<float> / 180;
-        projection = Float4x4::perspective(fov, aspect, nearZ, farZ);
-    } else {
-        const float half = std::max(lens.viewHeight / 2, 1e-5f);
-        projection = Float4x4::orthographic(-half * aspect, half * aspect, -half, half, nearZ, farZ);
-    }
-    const Float4x4 viewProjection = projection * cameraWorld.inverted();
-    const Float3 cameraPosition = cameraWorld.transformPoint({});
-    Float3 forward = cameraWorld.transformVector({ 0, 0, -1 });
-    forward = forward * (1 / std::max(forward.length(), 1e-12f));
-
-    std::vector<DrawItem> items;
-    const Float4x4 rootParent = root.parent() ? root.parent()->worldMatrix() : Float4x4::identity();
-    // The weight set nearest above the root holds for the whole drawn tree.
-    float environmentWeight = 1;
-    for (auto ancestor = root.parent(); ancestor; ancestor = ancestor->parent())
-        if (ancestor->environmentLightingConfiguration) {
-            environmentWeight = ancestor->environmentLightingConfiguration->environmentLightingWeight;
-            break;
-        }
-    d->collect(root, rootParent, firstLight(root), environmentWeight, items);
-    for (DrawItem &item : items)
-        item.depth
-            = (item.world.transformPoint(item.entity->model->mesh->bounds().center()) - cameraPosition).dot(forward);
-    auto isTransparent = [](const DrawItem &item) {
-        return std::visit([](const auto &m) { return m.blending == Scene3DBlending::transparent; }, *item.material);
-    };
-    // Opaque first in tree order, then transparent from far to near.
-    std::stable_partition(items.begin(), items.end(), [&](const DrawItem &i) { return !isTransparent(i); });
-    const auto firstTransparent = std::find_if(items.begin(), items.end(), isTransparent);
-    std::stable_sort(
-        firstTransparent, items.end(), [](const DrawItem &a, const DrawItem &b) { return a.depth > b.depth; });
 
     targets->multisampled->bind();
     gl.glViewport(0, 0, pixelSize.width(), pixelSize.height());
@@ -737,15 +686,15 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(
 
     QOpenGLShaderProgram &p = *d->program;
     p.bind();
-    p.setUniformValue("uViewProjection", QMatrix4x4(viewProjection.transposed().m));
-    p.setUniformValue("uCameraPosition", cameraPosition.x, cameraPosition.y, cameraPosition.z);
-    p.setUniformValue("uCameraForward", forward.x, forward.y, forward.z);
-    p.setUniformValue("uOrthographic", lens.projection == CameraProjection::orthographic);
+    p.setUniformValue("uViewProjection", QMatrix4x4(list.viewProjection.transposed().m));
+    p.setUniformValue("uCameraPosition", list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+    p.setUniformValue("uCameraForward", list.cameraForward.x, list.cameraForward.y, list.cameraForward.z);
+    p.setUniformValue("uOrthographic", list.orthographic);
     p.setUniformValue("uBaseTexture", 0);
     p.setUniformValue("uRoughnessTexture", 1);
     p.setUniformValue("uEmissiveTexture", 2);
     p.setUniformValue("uEnvironmentMap", 3);
-    for (const DrawItem &item : items)
+    for (const Scene3DDrawItem &item : list.items)
         d->draw(item);
     gl.glBindVertexArray(0);
     p.release();
@@ -757,10 +706,8 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderer::submit(
     // The copy into a pixel buffer runs on the GPU; the fence tells when it is done.
     Frame frame;
     frame.size = pixelSize;
-    gl.glGenBuffers(1, &frame.pixelBuffer);
+    frame.pixelBuffer = d->takePixelBuffer(pixelSize);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
-    gl.glBufferData(
-        GL_PIXEL_PACK_BUFFER, GLsizeiptr(pixelSize.width()) * pixelSize.height() * 4, nullptr, GL_STREAM_READ);
     targets->resolved->bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glReadPixels(0, 0, pixelSize.width(), pixelSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -796,24 +743,46 @@ Scene3DFrameState Scene3DRenderer::poll(Scene3DRenderTicket ticket, std::uint64_
 
 std::optional<QImage> Scene3DRenderer::readback(Scene3DRenderTicket ticket)
 {
-    if (poll(ticket) != Scene3DFrameState::complete)
+    QImage image;
+    if (!readback(ticket, image))
         return std::nullopt;
+    return image;
+}
+
+bool Scene3DRenderer::readback(Scene3DRenderTicket ticket, QImage &into)
+{
+    if (poll(ticket) != Scene3DFrameState::complete)
+        return false;
     Frame &frame = d->frames[ticket.value];
     QOpenGLExtraFunctions &gl = *d->gl;
-    const qsizetype bytes = qsizetype(frame.size.width()) * frame.size.height() * 4;
-    std::optional<QImage> result;
+    const int width = frame.size.width(), height = frame.size.height();
+    const qsizetype bytes = qsizetype(width) * height * 4;
+    bool read = false;
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, frame.pixelBuffer);
     if (const void *data = gl.glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
-        // OpenGL rows run bottom-up.
-        const QImage view(static_cast<const uchar *>(data), frame.size.width(), frame.size.height(),
-            frame.size.width() * 4, QImage::Format_RGBA8888_Premultiplied);
-        result = view.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Only a picture of another size or format, or one shared with another owner,
+        // costs an allocation; otherwise its pixels are overwritten in place.
+        if (into.size() != frame.size || into.format() != QImage::Format_ARGB32_Premultiplied)
+            into = QImage(frame.size, QImage::Format_ARGB32_Premultiplied);
+        if (!into.isNull()) {
+            // OpenGL rows run bottom-up and hold R, G, B, A bytes; ARGB32 words hold B, G, R, A.
+            const auto *source = static_cast<const std::uint32_t *>(data);
+            for (int y = 0; y < height; ++y) {
+                const std::uint32_t *from = source + qsizetype(height - 1 - y) * width;
+                auto *to = reinterpret_cast<std::uint32_t *>(into.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t p = qFromLittleEndian(from[x]);
+                    to[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+                }
+            }
+            read = true;
+        }
         gl.glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     }
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    d->deleteFrame(frame);
+    d->recycleFrame(frame);
     d->frames.erase(ticket.value);
-    return result;
+    return read;
 }
 
 void Scene3DRenderer::release(Scene3DRenderTicket ticket)
@@ -822,6 +791,6 @@ void Scene3DRenderer::release(Scene3DRenderTicket ticket)
     if (it == d->frames.end())
         return;
     if (d->makeCurrent())
-        d->deleteFrame(it->second);
+        d->recycleFrame(it->second);
     d->frames.erase(it);
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 class QOpenGLContext;
 class Scene3DEntity;
+struct Scene3DDrawList;
 
 struct Scene3DRenderTicket {
     std::uint64_t value = 0;
@@ -41,12 +43,22 @@ public:
     // every submit returns `contextUnavailable`; the warning is logged once per process.
     std::variant<Scene3DRenderTicket, Scene3DRenderError> submit(
         const Scene3DEntity &root, const Scene3DEntity &camera, QSize pixelSize);
+    std::variant<Scene3DRenderTicket, Scene3DRenderError> submit(const Scene3DDrawList &list);
     // `timeoutNanoseconds` bounds a wait for completion; 0 only looks.
     Scene3DFrameState poll(Scene3DRenderTicket ticket, std::uint64_t timeoutNanoseconds = 0);
     // The finished frame as premultiplied ARGB32, releasing the ticket; none while pending or for an unknown ticket.
     std::optional<QImage> readback(Scene3DRenderTicket ticket);
+    // The same into `into`, whose pixels are overwritten in place when it already has
+    // the frame's size and format and is not shared; false while pending or unknown.
+    bool readback(Scene3DRenderTicket ticket, QImage &into);
     // Drops a frame without reading it.
     void release(Scene3DRenderTicket ticket);
+
+    // Frees the read-back buffers and render targets kept for later frames; frames in
+    // flight keep theirs.
+    void releaseSpareMemory();
+    // Bytes of read-back buffers kept for later frames.
+    [[nodiscard]] std::size_t spareBufferBytes() const;
 
     // The context failure, once one has happened.
     [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;

@@ -97,8 +97,11 @@ TEST_F(ParkingTest, ParkingEmptiesTheEngineShelvesTexturesAndPausesDrawing)
     for (const char *name : { "A", "B", "C" })
         renderedBoard(QString::fromLatin1(name));
     engine->markDirty(QUuid::createUuid());
+    int rendererReleases = 0;
+    engine->setRendererMemoryRelease([&] { ++rendererReleases; });
 
     engine->park();
+    EXPECT_EQ(rendererReleases, 1) << "the renderer's spare buffers and targets go too";
 
     EXPECT_EQ(registeredCount(), 0);
     EXPECT_TRUE(dirtyQueue().isEmpty());

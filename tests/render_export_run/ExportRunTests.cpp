@@ -245,3 +245,24 @@ TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
     EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), phone);
     EXPECT_GE(composedAfterStart, 2) << "composed once more after the re-settle";
 }
+
+TEST_F(ExportRunTest, OnlyBoardsAWindowShowsGetCanvasImagesDuringAnExport)
+{
+    struct Case {
+        const char *name;
+        bool onCanvas;
+    };
+    for (const Case c : { Case { "on the canvas", true }, Case { "off the canvas", false } }) {
+        const auto a = artboard(QString::fromLatin1(c.name), phone);
+        if (c.onCanvas)
+            core->registerBoard(*a, std::nullopt);
+        bool canvasImageMade = false;
+        onTick = [&] { canvasImageMade = canvasImageMade || !engine->artboardImageStore().image(a->id()).isNull(); };
+        const auto outcome = runExport({ a }, {});
+        onTick = nullptr;
+
+        ASSERT_TRUE(outcome.value) << c.name << ": " << describeError(outcome.error);
+        EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), phone) << c.name;
+        EXPECT_EQ(canvasImageMade, c.onCanvas) << c.name;
+    }
+}

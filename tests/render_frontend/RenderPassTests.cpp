@@ -1,4 +1,5 @@
 #include "FrontendSupport.h"
+#include "platform/scene3d/Mesh3D.h"
 #include "render/ArtboardDidRender.h"
 #include "render/OverlayTextureFactory.h"
 #include "render/VXLiveExportPipeline.h"
@@ -205,8 +206,10 @@ TEST_F(FrontendTest, ABoardReadsItsFramesBackIntoThePixelsItAlreadyHas)
 {
     const auto board = addBoard(40, 80);
     const auto drawAndShow = [&](std::uint64_t ticket) {
-        // Past the settling board's readback interval, so every pass is read back.
+        // Past the settling board's readback interval, and owing no settle pass (which
+        // would show its unchanged scene again), so every pass is drawn and read back.
         clock->advanceSeconds(1);
+        locked([&](auto &) { board->settlePassesRemaining = 0; });
         ASSERT_TRUE(drawFrame({ board->artboardID }));
         finishFrame(ticket);
         for (size_t i = 0; i < composites.size(); ++i)
@@ -245,6 +248,8 @@ TEST_F(FrontendTest, AParkedEngineHoldsNoPixelsOfItsLastDocument)
     ASSERT_TRUE(drawFrame({ shown->artboardID }));
     finishFrame(1);
     clock->advanceSeconds(1);
+    // Drawn again, not shown again as a settle pass over its unchanged scene would be.
+    locked([&](auto &) { shown->settlePassesRemaining = 0; });
     ASSERT_TRUE(drawFrame({ shown->artboardID, drawing->artboardID }));
     finishFrame(2);
     ASSERT_EQ(readbacks, 2);
@@ -260,4 +265,45 @@ TEST_F(FrontendTest, AParkedEngineHoldsNoPixelsOfItsLastDocument)
     EXPECT_EQ(engine->liveCompositor().cachedBackgroundCount(), 0);
     EXPECT_EQ(OverlayTextureFactory::imageCache().count(), 0);
     EXPECT_EQ(VXLiveExportPipeline::cachedSliceBytes(), 0);
+}
+
+TEST_F(FrontendTest, ASettlePassOverTheSceneTheBoardAlreadyShowsDrawsNothingAndShowsItAgain)
+{
+    const auto board = addBoard(40, 80);
+    auto device = Scene3DEntity::make();
+    device->model.emplace();
+    device->model->mesh = Mesh3D::makeBox({ 0.01f, 0.02f, 0.001f });
+    board->renderRoot->addChild(device);
+    const auto draw = [&] {
+        // Past the settling board's readback interval, so every pass wants a readback.
+        clock->advanceSeconds(1);
+        return drawFrame({ board->artboardID });
+    };
+    const auto settle = [&] { locked([&](auto &) { board->settlePassesRemaining = 1; }); };
+
+    ASSERT_TRUE(draw());
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(lastTicket, 2u) << "the first frame was still in flight, so the second was drawn";
+    finishFrame(1);
+    finishFrame(2);
+    for (size_t i = 0; i < composites.size(); ++i)
+        resumeComposite(i);
+    composites.clear();
+
+    settle();
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(lastTicket, 2u) << "nothing was drawn";
+    EXPECT_EQ(readbacks, 2);
+    EXPECT_EQ(composites.size(), 1u) << "the board is composited as after a drawn frame";
+    locked([&](auto &) {
+        EXPECT_EQ(board->readbackEncodeSeq, 3u);
+        EXPECT_EQ(board->readbackPublishSeq, 3u);
+        EXPECT_FALSE(board->lastRenderEncodeFailed);
+    });
+
+    // A moved device is drawn, settle pass or not.
+    device->setPosition({ 0.001f, 0, 0 });
+    settle();
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(lastTicket, 3u);
 }

@@ -300,3 +300,35 @@ TEST_F(Scene3DRendererTest, ReceiversTakeTheirImageBasedLight)
     EXPECT_GT(leftLuma, 100);
     EXPECT_LT(rightLuma, leftLuma - 40);
 }
+
+TEST_F(Scene3DRendererTest, AFrameIsReadIntoThePixelsOfAPictureOfItsSize)
+{
+    Scene scene;
+    scene.add(Mesh3D::makePlane(1, 1), unlit(Color::rgba(0, 0, 1)));
+    QImage into(32, 32, QImage::Format_ARGB32_Premultiplied);
+    into.fill(Qt::white);
+    const uchar *pixels = into.constBits();
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto result = renderer.submit(*scene.root, *scene.camera, QSize(32, 32));
+        if (std::holds_alternative<Scene3DRenderError>(result))
+            GTEST_SKIP() << "no OpenGL 3.3 context here";
+        const auto ticket = std::get<Scene3DRenderTicket>(result);
+        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
+        ASSERT_TRUE(renderer.readback(ticket, into));
+        EXPECT_EQ(into.constBits(), pixels) << "pass " << pass;
+        EXPECT_EQ(into.pixel(16, 16), qRgba(0, 0, 255, 255)) << "pass " << pass;
+        EXPECT_EQ(qAlpha(into.pixel(0, 0)), 0) << "pass " << pass;
+    }
+    // A picture of another size is replaced.
+    QImage small(4, 4, QImage::Format_ARGB32_Premultiplied);
+    const auto result = renderer.submit(*scene.root, *scene.camera, QSize(32, 32));
+    const auto ticket = std::get<Scene3DRenderTicket>(result);
+    for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
+    ASSERT_TRUE(renderer.readback(ticket, small));
+    EXPECT_EQ(small.size(), QSize(32, 32));
+
+    // The read frames' buffers wait for the next frames until the memory is asked back.
+    EXPECT_GT(renderer.spareBufferBytes(), 0u);
+    renderer.releaseSpareMemory();
+    EXPECT_EQ(renderer.spareBufferBytes(), 0u);
+}
