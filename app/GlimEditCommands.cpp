@@ -33,6 +33,21 @@ bool GlimEditCommands::performOnClipboard(VXCanvasViewModel &viewModel, DeviceCo
     return handled;
 }
 
+void GlimEditCommands::copyArtboardsToClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &)
+{
+    auto pasteboard = std::make_unique<QMimeData>();
+    coordinator.copySelectedArtboards(*pasteboard);
+    // An empty selection writes nothing and the clipboard keeps what it held.
+    if (!pasteboard->formats().isEmpty())
+        QGuiApplication::clipboard()->setMimeData(pasteboard.release());
+}
+
+void GlimEditCommands::pasteArtboardsFromClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &)
+{
+    if (const QMimeData *current = QGuiApplication::clipboard()->mimeData())
+        coordinator.pasteArtboards(*current);
+}
+
 GlimEditCommands::GlimEditCommands(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *focus)
     : m_viewModel(std::move(viewModel))
     , m_focus(focus)

@@ -16,17 +16,20 @@ class GlimEditCommands
 {
 public:
     // What the canvas offers the commands. Device commands go through the view model's
-    // device operations and the system clipboard; the artboard clipboard belongs to the
-    // clipboard work and, until it is installed, nothing is copied or pasted.
+    // device operations, artboard copies through the undo coordinator, both with the
+    // system clipboard.
     struct CanvasActions {
         // Whether the view model handled the command (a device is active).
         std::function<bool(VXCanvasViewModel &, DeviceCommand)> performDeviceCommand = performOnClipboard;
-        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> copySelectedArtboards;
-        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> pasteArtboards;
+        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> copySelectedArtboards = copyArtboardsToClipboard;
+        std::function<void(UndoCoordinating &, VXCanvasViewModel &)> pasteArtboards = pasteArtboardsFromClipboard;
     };
     [[nodiscard]] static CanvasActions &canvasActions();
     // The device command on the view model, reading and writing the system clipboard.
     static bool performOnClipboard(VXCanvasViewModel &viewModel, DeviceCommand command);
+    // The selected artboards onto the system clipboard, and pasted back from it.
+    static void copyArtboardsToClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &viewModel);
+    static void pasteArtboardsFromClipboard(UndoCoordinating &coordinator, VXCanvasViewModel &viewModel);
 
     // `viewModel` is the focused document window's, none without one; `focus` is the
     // widget with the keyboard focus.

@@ -1,6 +1,7 @@
 #include "canvas/ContextMenuOperations.h"
 
 #include "canvas/ArtboardOperations.h"
+#include "canvas/ArtboardStyleOperations.h"
 #include "canvas/CanvasContextAction.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/LanguageLayerManager.h"
@@ -130,9 +131,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::canvasContextMenuActions
     }) };
 }
 
-// The style copy supplies its menu later; until then the menus offer none.
-
-std::optional<CanvasContextAction> ContextMenuOperations::copyStyleMenu(const QUuid &) const
+std::optional<CanvasContextAction> ContextMenuOperations::copyStyleMenu(const QUuid &artboardID) const
 {
-    return std::nullopt;
+    return ArtboardStyleOperations(m_viewModel).copyStyleMenu(artboardID);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "model/devices/VXScreenRole.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QMimeData;
+struct LocalizedScreenTarget;
 struct ImageRef;
 struct VXImageBlock;
 struct DynamicBackgroundState;
@@ -49,6 +53,18 @@ public:
     virtual void pasteDevice(const QMimeData &pasteboard, const QUuid &artboardID) = 0;
     virtual bool copyDevice(const QUuid &modelID, const QUuid &artboardID, QMimeData &pasteboard) = 0;
     virtual void deleteDevice(const QUuid &modelID, const QUuid &artboardID) = 0;
+    // The selected artboards onto the pasteboard as "app.glimmet.artboards.v2" (no step);
+    // pasting them back is one "Paste" step.
+    virtual void copySelectedArtboards(QMimeData &pasteboard) = 0;
+    virtual void pasteArtboards(const QMimeData &pasteboard) = 0;
+    // The base device's screen image of the role on the targets, as one step under the
+    // action name; the number of devices changed.
+    virtual int applyScreenshotToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
+        const std::vector<LocalizedScreenTarget> &targets, const QString &actionName)
+        = 0;
+    // "Copy Style": each (source, target) pair's style onto the target as one step; the
+    // number of artboards changed.
+    virtual int pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &pairs) = 0;
     virtual void duplicateDevice(const QUuid &modelID, const QUuid &artboardID) = 0;
     // Image and shape blocks. insertImageBlock only inserts; undoImageBlockInsertion
     // removes the block again and registers its re-insertion under the action name.

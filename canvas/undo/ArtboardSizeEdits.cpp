@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/SizePresetOperations.h"
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -264,8 +265,22 @@ void ArtboardSizeEdits::applyCustomSize(const QUuid &artboardID)
         [&artboardID](VXCanvasViewModel &vm) { ArtboardOperations(vm).clearSizePreset(artboardID); });
 }
 
+void ArtboardSizeEdits::applyPreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
+{
+    if (artboardIDs.isEmpty())
+        return;
+    registerBasicStateEdit(QStringLiteral("Apply Preset"),
+        [&](VXCanvasViewModel &vm) { SizePresetOperations(vm).applySizePreset(preset, artboardIDs); });
+}
+
 void ArtboardSizeEdits::applyTemplate(const VXTemplate &templ)
 {
     registerBasicStateEdit(QStringLiteral("Apply Template"),
         [&templ](VXCanvasViewModel &vm) { TemplateOperations(vm).applyTemplate(templ); });
+}
+
+void ArtboardSizeEdits::applyDeviceTransforms(const VXTemplate &templ)
+{
+    registerBasicStateEdit(QStringLiteral("Apply Device Transforms"),
+        [&templ](VXCanvasViewModel &vm) { SizePresetOperations(vm).applyDeviceTransforms(templ); });
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class UndoCoordinator;
+struct ArtboardSizePreset;
 struct VXTemplate;
 class VXCanvasViewModel;
 class VXModelInstance;
@@ -63,8 +64,12 @@ public:
 
     // "Custom Size": the artboard leaves its size preset (its group is renumbered).
     void applyCustomSize(const QUuid &artboardID);
+    // "Apply Preset": the preset on the artboards; an empty list does nothing.
+    void applyPreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs);
     // "Apply Template": the template on the selected artboards.
     void applyTemplate(const VXTemplate &templ);
+    // "Apply Device Transforms": only the template's device placement, on the selection.
+    void applyDeviceTransforms(const VXTemplate &templ);
 
     [[nodiscard]] BasicStates captureBasicStates() const;
     void restoreBasicStates(const BasicStates &states);

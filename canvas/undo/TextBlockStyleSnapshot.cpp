@@ -1,5 +1,7 @@
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 
+#include <tuple>
+
 TextBlockStyleSnapshot TextBlockStyleSnapshot::of(const VXTextBlock &block)
 {
     return { block.fontFamily, block.weight, block.sizePt, block.isItalic, block.isUnderlined,
@@ -31,4 +33,38 @@ void TextBlockStyleSnapshot::applyTo(VXTextBlock &block) const
     block.paddingLeft = paddingLeft;
     block.paddingRight = paddingRight;
     block.paddingSides = paddingSides;
+}
+
+void TextBlockStyleSnapshot::applyStyleTo(VXTextBlock &block) const
+{
+    const auto position = std::tuple { block.paddingTop, block.paddingSides, block.sidePaddingMode, block.paddingLeft,
+        block.paddingRight };
+    applyTo(block);
+    std::tie(block.paddingTop, block.paddingSides, block.sidePaddingMode, block.paddingLeft, block.paddingRight)
+        = position;
+}
+
+TextBlockStyleSnapshot TextBlockStyleSnapshot::scaled(double factor) const
+{
+    if (factor == 1)
+        return *this;
+    TextBlockStyleSnapshot copy = *this;
+    copy.sizePt *= factor;
+    copy.paddingTop *= factor;
+    copy.paddingSides *= factor;
+    copy.paddingLeft *= factor;
+    copy.paddingRight *= factor;
+    for (VXTextStroke &stroke : copy.textStrokes)
+        stroke.width *= factor;
+    for (VXTextShadow &shadow : copy.textShadows) {
+        shadow.radius *= factor;
+        shadow.x *= factor;
+        shadow.y *= factor;
+    }
+    if (copy.textBackground) {
+        copy.textBackground->hPadding *= factor;
+        copy.textBackground->vPadding *= factor;
+        copy.textBackground->cornerRadius *= factor;
+    }
+    return copy;
 }

@@ -33,6 +33,11 @@ struct TextBlockStyleSnapshot {
     // Writes every field, the recorded paddingSides included: a position restored is the
     // position recorded, not one derived from the side insets.
     void applyTo(VXTextBlock &block) const;
+    // Writes the look only: the block keeps its top and side paddings and padding mode,
+    // as a copied style does.
+    void applyStyleTo(VXTextBlock &block) const;
+    // Every size (text, paddings, strokes, shadows, text background) times the factor.
+    [[nodiscard]] TextBlockStyleSnapshot scaled(double factor) const;
 
     friend bool operator==(const TextBlockStyleSnapshot &, const TextBlockStyleSnapshot &) = default;
 };

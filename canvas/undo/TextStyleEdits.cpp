@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
 #include <QSet>
@@ -34,6 +35,12 @@ bool updateBlock(VXArtboard &artboard, const QUuid &blockID, const std::function
 void TextStyleEdits::applyTextStyleChange(
     const QString &actionName, const std::vector<Target> &targets, const Change &apply)
 {
+    applyTextStyleChange(actionName, targets, [&apply](const VXArtboard &, VXTextBlock &block) { apply(block); });
+}
+
+void TextStyleEdits::applyTextStyleChange(
+    const QString &actionName, const std::vector<Target> &targets, const ArtboardChange &apply)
+{
     if (!m_coordinator.viewModel())
         return;
     std::vector<Entry> before;
@@ -45,7 +52,7 @@ void TextStyleEdits::applyTextStyleChange(
         if (!block)
             continue;
         before.push_back({ target.artboardID, target.blockID, TextBlockStyleSnapshot::of(*block) });
-        updateBlock(*artboard, target.blockID, apply);
+        updateBlock(*artboard, target.blockID, [&](VXTextBlock &b) { apply(*artboard, b); });
         if (std::ranges::find(touched, target.artboardID) == touched.end())
             touched.push_back(target.artboardID);
     }
@@ -159,4 +166,34 @@ void TextStyleEdits::commitAll()
 {
     for (const Key &key : m_coordinator.styleEdits().keys())
         commitTextStyleEdit(key.artboardID, key.blockID, key.actionName);
+}
+
+double TextStyleEdits::pairedGroupScaleRatio(const VXArtboard &source, const VXArtboard &target)
+{
+    const double from = AssetPurpose::pairedGroupScale(source.sizePresetID(), source.assetPurpose());
+    const double to = AssetPurpose::pairedGroupScale(target.sizePresetID(), target.assetPurpose());
+    return from > 0 && to > 0 ? from / to : 1;
+}
+
+void TextStyleEdits::applyCopiedTextStyle(const QString &actionName, const std::vector<Target> &targets,
+    const TextBlockStyleSnapshot &style, const VXArtboard &source)
+{
+    // Only the factor is taken from the source, so that a step outlives it.
+    const double sourceScale = AssetPurpose::pairedGroupScale(source.sizePresetID(), source.assetPurpose());
+    applyTextStyleChange(actionName, targets, [&](const VXArtboard &artboard, VXTextBlock &block) {
+        const double targetScale = AssetPurpose::pairedGroupScale(artboard.sizePresetID(), artboard.assetPurpose());
+        style.scaled(sourceScale > 0 && targetScale > 0 ? sourceScale / targetScale : 1).applyStyleTo(block);
+    });
+}
+
+void TextStyleEdits::copyTextStyleToBlocks(const QString &actionName, const std::vector<Target> &targets,
+    const TextBlockStyleSnapshot &style, const VXArtboard &source)
+{
+    applyCopiedTextStyle(actionName, targets, style, source);
+}
+
+void TextStyleEdits::copyTextStyleToAll(const QString &actionName, const std::vector<Target> &targets,
+    const TextBlockStyleSnapshot &style, const VXArtboard &source)
+{
+    applyCopiedTextStyle(actionName, targets, style, source);
 }

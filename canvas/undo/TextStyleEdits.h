@@ -39,6 +39,8 @@ public:
     };
     // Writes one change into one block, found by the operation.
     using Change = std::function<void(VXTextBlock &)>;
+    // The same, for changes that depend on the block's artboard.
+    using ArtboardChange = std::function<void(const VXArtboard &, VXTextBlock &)>;
 
     explicit TextStyleEdits(UndoCoordinator &coordinator)
         : m_coordinator(coordinator)
@@ -47,11 +49,25 @@ public:
 
     // Registers one step even when nothing was found or nothing changed.
     void applyTextStyleChange(const QString &actionName, const std::vector<Target> &targets, const Change &apply);
+    void applyTextStyleChange(
+        const QString &actionName, const std::vector<Target> &targets, const ArtboardChange &apply);
     void changeFont(const QString &actionName, const std::vector<Target> &targets, const QString &fontFamily);
     void setFitOnOneLine(const QString &actionName, const std::vector<Target> &targets, bool on);
     void toggleItalic(const QString &actionName, const std::vector<Target> &targets, bool on);
     void toggleUnderline(const QString &actionName, const std::vector<Target> &targets, bool on);
     void toggleLigatures(const QString &actionName, const std::vector<Target> &targets, bool on);
+    // A copied style onto the targets, its sizes scaled from the source artboard's paired
+    // size group to each target's; the targets keep their paddings. The three differ only
+    // in who picks the targets: blocks of the same role, every block, or the canvas.
+    void copyTextStyleToBlocks(const QString &actionName, const std::vector<Target> &targets,
+        const TextBlockStyleSnapshot &style, const VXArtboard &source);
+    void copyTextStyleToAll(const QString &actionName, const std::vector<Target> &targets,
+        const TextBlockStyleSnapshot &style, const VXArtboard &source);
+    void applyCopiedTextStyle(const QString &actionName, const std::vector<Target> &targets,
+        const TextBlockStyleSnapshot &style, const VXArtboard &source);
+    // The factor that keeps a copied text's size relative to its artboard between
+    // members of a paired size group: the source's group scale over the target's.
+    [[nodiscard]] static double pairedGroupScaleRatio(const VXArtboard &source, const VXArtboard &target);
 
     // One change of a continuous edit, written at once.
     void recordTextStyleEdit(

@@ -3,9 +3,13 @@
 #include "canvas/DynamicBackgroundState.h"
 #include "canvas/ToastOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/clipboard/ArtboardClipboardEdits.h"
+#include "canvas/clipboard/DeviceClipboard.h"
 #include "canvas/undo/ArtboardListEdits.h"
+#include "canvas/undo/ArtboardStyleEdits.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/ImageBlockEdits.h"
+#include "canvas/undo/LocalizedScreenshotEdits.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -300,11 +304,43 @@ void UndoCoordinator::reorderArtboards(const QList<QUuid> &order, const QList<QU
         order, previousOrder.isEmpty() ? std::nullopt : std::optional<QList<QUuid>>(previousOrder));
 }
 
-void UndoCoordinator::pasteDevice(const QMimeData &, const QUuid &) { }
-
-bool UndoCoordinator::copyDevice(const QUuid &, const QUuid &, QMimeData &)
+void UndoCoordinator::pasteDevice(const QMimeData &pasteboard, const QUuid &artboardID)
 {
+    (void)DeviceClipboard(*this).pasteDevice(pasteboard, artboardID);
+}
+
+bool UndoCoordinator::copyDevice(const QUuid &modelID, const QUuid &artboardID, QMimeData &pasteboard)
+{
+    const auto artboard = findArtboard(artboardID);
+    if (!artboard)
+        return false;
+    for (const auto &device : artboard->models()) {
+        if (device->id() == modelID)
+            return DeviceClipboard(*this).copyDevice(*device, pasteboard);
+    }
     return false;
+}
+
+void UndoCoordinator::copySelectedArtboards(QMimeData &pasteboard)
+{
+    ArtboardClipboardEdits(*this).copySelectedArtboards(pasteboard);
+}
+
+void UndoCoordinator::pasteArtboards(const QMimeData &pasteboard)
+{
+    (void)ArtboardClipboardEdits(*this).pasteArtboards(pasteboard);
+}
+
+int UndoCoordinator::pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &pairs)
+{
+    return ArtboardStyleEdits(*this).pasteArtboardStyle(pairs);
+}
+
+int UndoCoordinator::applyScreenshotToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
+    const std::vector<LocalizedScreenTarget> &targets, const QString &actionName)
+{
+    return LocalizedScreenshotEdits(*this).applyScreenshotToLocalizations(
+        artboardID, modelID, role, targets, actionName);
 }
 
 void UndoCoordinator::deleteDevice(const QUuid &modelID, const QUuid &artboardID)

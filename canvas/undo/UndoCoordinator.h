@@ -11,7 +11,9 @@
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "platform/Cancellable.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <chrono>
 #include <functional>
@@ -109,6 +111,12 @@ public:
     // The canvas drags of text and image layers in progress.
     MoveSessions::State &moveSessions() { return m_moveSessions; }
 
+    // Document assets, for the clipboard: the file of an asset by name, and storing bytes
+    // as a new asset under a proposed file name (the name given, or none on failure).
+    // Absent until the document window installs them; the clipboard then uses files.
+    std::function<std::optional<QUrl>(const QString &)> documentAssetResolver;
+    std::function<std::optional<QString>(const QString &, const QByteArray &)> documentAssetImporter;
+
     // The first artboard of the document with the identifier.
     [[nodiscard]] std::shared_ptr<VXArtboard> findArtboard(const QUuid &artboardID) const;
     // Pushes the artboard into its render board, when there is an engine.
@@ -131,10 +139,14 @@ public:
     void duplicateArtboards(const QList<QUuid> &artboardIDs) override;
     void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName) override;
     void reorderArtboards(const QList<QUuid> &order, const QList<QUuid> &previousOrder) override;
-    // The device clipboard is not built yet: nothing is pasted, and a copy reports failure.
     void pasteDevice(const QMimeData &pasteboard, const QUuid &artboardID) override;
     bool copyDevice(const QUuid &modelID, const QUuid &artboardID, QMimeData &pasteboard) override;
     void deleteDevice(const QUuid &modelID, const QUuid &artboardID) override;
+    void copySelectedArtboards(QMimeData &pasteboard) override;
+    void pasteArtboards(const QMimeData &pasteboard) override;
+    int applyScreenshotToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
+        const std::vector<LocalizedScreenTarget> &targets, const QString &actionName) override;
+    int pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &pairs) override;
     void duplicateDevice(const QUuid &modelID, const QUuid &artboardID) override;
     void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &artboardID) override;
     void undoImageBlockInsertion(

@@ -1,6 +1,7 @@
 #include "TestArtboards.h"
 #include "app/GlimEditCommands.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/LocalizedScreenTarget.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
@@ -47,6 +48,14 @@ public:
     bool copyDevice(const QUuid &, const QUuid &, QMimeData &) override { return false; }
     void deleteDevice(const QUuid &, const QUuid &) override { }
     void duplicateDevice(const QUuid &, const QUuid &) override { }
+    void copySelectedArtboards(QMimeData &) override { }
+    void pasteArtboards(const QMimeData &) override { }
+    int pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &) override { return 0; }
+    int applyScreenshotToLocalizations(const QUuid &, const QUuid &, VXScreenRole,
+        const std::vector<LocalizedScreenTarget> &, const QString &) override
+    {
+        return 0;
+    }
 };
 
 // A window's view model with two artboards, one selected, and canvas actions that log.

@@ -1,6 +1,7 @@
 #include "UndoTestSupport.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
 #include "model/catalogs/ArtboardSizePreset.h"
+#include "model/templates/VXTemplate.h"
 
 namespace {
 
@@ -48,6 +49,68 @@ TEST_F(SizeEdits, AResizeToThePresetsPixelsKeepsThePreset)
         ArtboardSizeEdits(*coordinator).resizeArtboards({ at(2)->id() }, c.width, c.height);
         EXPECT_EQ(at(2)->sizePresetID().has_value(), c.keepsPreset) << c.width << "x" << c.height;
     }
+}
+
+// The preset batch renumbers and moves artboards beyond the targeted one, and device
+// transforms touch every selected artboard: undo puts every one back, devices with their
+// identifiers, and an edit that changes nothing leaves no step.
+TEST_F(SizeEdits, PresetAndDeviceTransformEditsUndoTheWholeDocument)
+{
+    const auto preset = std::ranges::find_if(ArtboardSizePreset::all(),
+        [](const ArtboardSizePreset &p) { return p.id == QStringLiteral("app_store_iphone"); });
+    ASSERT_NE(preset, ArtboardSizePreset::all().end());
+    VXTemplate turned;
+    VXModelSpec spec;
+    spec.rotationEulerDeg = std::vector<float> { 0, 45, 0 };
+    spec.scale = 0.5f;
+    turned.models = { spec };
+    turned.spanDevicesEnabled = true;
+    struct Case {
+        const char *name;
+        QString actionName;
+        std::function<void(ArtboardSizeEdits &, const QList<QUuid> &)> edit;
+    };
+    const std::vector<Case> cases {
+        { "preset", QStringLiteral("Apply Preset"),
+            [&](ArtboardSizeEdits &edits, const QList<QUuid> &ids) { edits.applyPreset(*preset, ids); } },
+        { "device transforms", QStringLiteral("Apply Device Transforms"),
+            [&](ArtboardSizeEdits &edits, const QList<QUuid> &) { edits.applyDeviceTransforms(turned); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openFixture();
+        const QList<QUuid> ids { at(2)->id(), at(3)->id() };
+        viewModel->assignSelection({ VXSelection::artboard(ids[0]), VXSelection::artboard(ids[1]) });
+        const QUuid deviceID = at(2)->models().front()->id();
+        const DocumentState before = DocumentState::of(*viewModel);
+        ArtboardSizeEdits edits(*coordinator);
+        c.edit(edits, ids);
+        turn();
+        ASSERT_EQ(manager->undoActionName(), c.actionName);
+        const DocumentState after = DocumentState::of(*viewModel);
+        EXPECT_FALSE(DocumentState::differences(before, after).isEmpty());
+        manager->undo();
+        EXPECT_DOCUMENT(*viewModel, before);
+        EXPECT_EQ(at(2)->models().front()->id(), deviceID);
+        manager->redo();
+        EXPECT_DOCUMENT(*viewModel, after);
+        // The same edit again changes nothing and registers nothing.
+        manager->undo();
+        manager->redo();
+        c.edit(edits, ids);
+        turn();
+        EXPECT_TRUE(manager->canUndo());
+        manager->undo();
+        EXPECT_DOCUMENT(*viewModel, before);
+        EXPECT_FALSE(manager->canUndo()) << "a second step was registered";
+    }
+}
+
+TEST_F(SizeEdits, APresetOnNoArtboardsDoesNothing)
+{
+    ArtboardSizeEdits(*coordinator).applyPreset(ArtboardSizePreset::all().front(), {});
+    turn();
+    EXPECT_FALSE(manager->canUndo());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/DynamicBackgroundState.h"
+#include "canvas/LocalizedScreenTarget.h"
 #include "canvas/UndoCoordinating.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXImageBlock.h"
@@ -84,6 +85,19 @@ public:
     void duplicateDevice(const QUuid &modelID, const QUuid &) override
     {
         calls << QStringLiteral("duplicateDevice ") + modelID.toString(QUuid::WithoutBraces);
+    }
+    void copySelectedArtboards(QMimeData &) override { calls << QStringLiteral("copySelectedArtboards"); }
+    void pasteArtboards(const QMimeData &) override { calls << QStringLiteral("pasteArtboards"); }
+    int pasteArtboardStyle(const std::vector<std::pair<QUuid, QUuid>> &pairs) override
+    {
+        calls << QStringLiteral("pasteArtboardStyle %1").arg(pairs.size());
+        return int(pairs.size());
+    }
+    int applyScreenshotToLocalizations(const QUuid &, const QUuid &, VXScreenRole,
+        const std::vector<LocalizedScreenTarget> &targets, const QString &actionName) override
+    {
+        calls << QStringLiteral("applyScreenshotToLocalizations %1 %2").arg(targets.size()).arg(actionName);
+        return int(targets.size());
     }
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override

@@ -118,16 +118,16 @@ TEST_F(VM2Test, SeveralSelectedArtboardsActTogetherThroughTheUndoCoordinator)
     vm->assignSelection(selectionOf({ boards[0], boards[1], boards[2] }));
 
     const auto onSelected = ContextMenuOperations(*vm).contextMenuActions(boards[1]->id());
-    EXPECT_EQ(titles(onSelected), QStringList({ "Duplicate", "Delete 3 Artboards" }));
+    EXPECT_EQ(titles(onSelected), QStringList({ "Duplicate", "Copy Style to", "Delete 3 Artboards" }));
     onSelected[0].perform();
-    onSelected[1].perform();
+    onSelected[2].perform();
     EXPECT_EQ(undo->calls, QStringList({ "duplicateArtboards 3", "deleteArtboards 3 Delete Screenshot" }));
 
     undo->calls.clear();
     const auto onOther = ContextMenuOperations(*vm).contextMenuActions(boards[3]->id());
-    EXPECT_EQ(titles(onOther), QStringList({ "Delete Artboard" }));
-    EXPECT_FALSE(onOther[0].shortcut);
-    onOther[0].perform();
+    EXPECT_EQ(titles(onOther), QStringList({ "Copy Style to", "Delete Artboard" }));
+    EXPECT_FALSE(onOther[1].shortcut);
+    onOther[1].perform();
     EXPECT_EQ(undo->calls, QStringList({ "deleteArtboards 1 Delete Screenshot" }));
 }
 

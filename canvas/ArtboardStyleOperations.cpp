@@ -1,0 +1,234 @@
+#include "canvas/ArtboardStyleOperations.h"
+
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/StudioToastRequest.h"
+#include "canvas/UndoCoordinating.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
+#include "render/RenderEngineAPI.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+const QString customGroup = QStringLiteral("custom");
+
+CanvasContextAction separator()
+{
+    CanvasContextAction entry;
+    entry.type = CanvasActionType::separator;
+    return entry;
+}
+
+std::shared_ptr<VXArtboard> baseArtboard(const VXCanvasViewModel &viewModel, const QUuid &id)
+{
+    for (const auto &artboard : viewModel.artboards()) {
+        if (artboard->id() == id && !artboard->variation())
+            return artboard;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<ArtboardStyleOperations::ArtboardStyleRow> ArtboardStyleOperations::artboardStyleRows() const
+{
+    std::vector<std::shared_ptr<VXArtboard>> bases;
+    QSet<QString> keys;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (artboard->variation())
+            continue;
+        bases.push_back(artboard);
+        keys.insert(AssetPurpose::groupKey(artboard->sizePresetID(), artboard->assetPurpose()));
+    }
+    std::vector<ArtboardStyleRow> rows;
+    QSet<QString> offered;
+    const auto tryRow = [&](const QString &key, const QString &displayName) {
+        offered.insert(key);
+        if (!keys.contains(key))
+            return;
+        ArtboardStyleRow row { key, displayName, {} };
+        const auto ids
+            = ArtboardRowOperations(m_viewModel).baseArtboards(key == customGroup ? std::nullopt : std::optional(key));
+        for (const QUuid &id : ids) {
+            const auto it = std::ranges::find(bases, id, &VXArtboard::id);
+            if (it != bases.end())
+                row.artboards.push_back(*it);
+        }
+        if (!row.artboards.empty())
+            rows.push_back(std::move(row));
+    };
+    const auto &paired = AssetPurpose::pairedGroupMembers();
+    for (const ArtboardSizePreset &preset : ArtboardSizePreset::all()) {
+        QString name = QStringLiteral("Custom");
+        if (std::ranges::any_of(paired, [&](const auto &group) { return group.first == preset.id; })) {
+            name = AssetPurpose::pairedGroupTitle(preset.id);
+        } else {
+            const auto &store = AssetPurpose::appStorePresets();
+            const auto it = std::ranges::find(store, preset.id, &ArtboardSizePreset::id);
+            if (it != store.end())
+                name = it->label;
+        }
+        tryRow(preset.id, name);
+    }
+    tryRow(customGroup, QStringLiteral("Custom"));
+    QStringList others;
+    for (const QString &key : keys) {
+        if (!offered.contains(key))
+            others << key;
+    }
+    others.sort();
+    for (const QString &key : others)
+        tryRow(key, key);
+    return rows;
+}
+
+std::optional<CanvasContextAction> ArtboardStyleOperations::copyStyleMenu(const QUuid &artboardID) const
+{
+    const auto clicked = baseArtboard(m_viewModel, artboardID);
+    if (!clicked)
+        return std::nullopt;
+    const auto rows = artboardStyleRows();
+    const auto own = std::ranges::find_if(rows, [&](const ArtboardStyleRow &row) {
+        return std::ranges::any_of(row.artboards, [&](const auto &a) { return a->id() == artboardID; });
+    });
+    if (own == rows.end())
+        return std::nullopt;
+
+    std::weak_ptr<VXCanvasViewModel> weakViewModel = m_viewModel.weak_from_this();
+    const auto copyingEntry = [&](const QString &title, const QString &symbol, const QList<QUuid> &targets) {
+        CanvasContextAction entry;
+        entry.title = title;
+        entry.systemImage = symbol;
+        entry.perform = [weakViewModel, artboardID, targets] {
+            if (const auto viewModel = weakViewModel.lock())
+                ArtboardStyleOperations(*viewModel).copyStyle(artboardID, targets);
+        };
+        return entry;
+    };
+
+    std::vector<CanvasContextAction> items;
+    const QList<QUuid> selected = SelectionOperations(m_viewModel).selectedArtboardIDs();
+    QList<QUuid> others;
+    for (const QUuid &id : selected) {
+        if (id != artboardID && baseArtboard(m_viewModel, id))
+            others << id;
+    }
+    if (selected.contains(artboardID) && !others.isEmpty()) {
+        items.push_back(copyingEntry(QStringLiteral("Selected Artboards (%1)").arg(others.size()),
+            QStringLiteral("checkmark.rectangle.stack"), others));
+        items.push_back(separator());
+    }
+    std::vector<const ArtboardStyleRow *> ordered { &*own };
+    for (const ArtboardStyleRow &row : rows) {
+        if (row.id != own->id)
+            ordered.push_back(&row);
+    }
+    for (const ArtboardStyleRow *row : ordered) {
+        QList<QUuid> targets;
+        for (const auto &artboard : row->artboards) {
+            if (artboard->id() != artboardID)
+                targets << artboard->id();
+        }
+        if (targets.isEmpty())
+            continue;
+        CanvasContextAction entry;
+        entry.title = row->displayName;
+        entry.systemImage = QStringLiteral("rectangle.3.group");
+        std::vector<CanvasContextAction> submenu;
+        if (targets.size() >= 2) {
+            submenu.push_back(copyingEntry(row == ordered.front() ? QStringLiteral("All Other Artboards in Row")
+                                                                  : QStringLiteral("All Artboards in Row"),
+                QStringLiteral("rectangle.stack"), targets));
+            submenu.push_back(separator());
+        }
+        for (const auto &artboard : row->artboards) {
+            if (artboard->id() != artboardID)
+                submenu.push_back(
+                    copyingEntry(artboard->displayTitle(), QStringLiteral("rectangle.portrait"), { artboard->id() }));
+        }
+        entry.submenu = std::move(submenu);
+        items.push_back(std::move(entry));
+    }
+    if (items.empty())
+        return std::nullopt;
+    CanvasContextAction menu;
+    menu.title = QStringLiteral("Copy Style to");
+    menu.systemImage = QStringLiteral("paintbrush");
+    menu.submenu = std::move(items);
+    return menu;
+}
+
+void ArtboardStyleOperations::copyStyle(const QUuid &sourceID, const QList<QUuid> &targetIDs)
+{
+    CopyRequest request;
+    for (const QUuid &target : targetIDs)
+        request.emplace_back(sourceID, target);
+    runStyleCopy(request);
+}
+
+void ArtboardStyleOperations::runStyleCopy(const CopyRequest &request)
+{
+    int count = 0;
+    if (const auto coordinator = m_viewModel.undoCoordinator())
+        count = coordinator->pasteArtboardStyle(request);
+    else
+        count = int(copyStyle(request).size());
+    if (count >= 1)
+        postStyleCopiedToast(count);
+}
+
+std::vector<ArtboardStyleOperations::ArtboardStyleChange> ArtboardStyleOperations::copyStyle(const CopyRequest &request)
+{
+    QSet<QUuid> sources;
+    for (const auto &[source, target] : request)
+        sources.insert(source);
+    std::vector<ArtboardStyleChange> changes;
+    for (const auto &[sourceID, targetID] : request) {
+        if (sources.contains(targetID))
+            continue;
+        const auto source = baseArtboard(m_viewModel, sourceID);
+        const auto target = baseArtboard(m_viewModel, targetID);
+        if (!source || !target)
+            continue;
+        ArtboardStyleState before = ArtboardStyleState::capture(*target);
+        ArtboardStyleState::apply(*source, *target);
+        ArtboardStyleState after = ArtboardStyleState::capture(*target);
+        if (before == after)
+            continue;
+        changes.push_back({ targetID, std::move(before), std::move(after) });
+        if (const auto &engine = m_viewModel.engine())
+            engine->syncBoard(*target);
+        m_viewModel.artboardChangeSubject().send(targetID);
+    }
+    return changes;
+}
+
+void ArtboardStyleOperations::applyStyleChanges(const RestoreList &states)
+{
+    for (const auto &[id, state] : states) {
+        const auto artboard = m_viewModel.artboard(id);
+        if (!artboard)
+            continue;
+        state.restore(*artboard);
+        if (const auto &engine = m_viewModel.engine())
+            engine->syncBoard(*artboard);
+        if (!artboard->variation())
+            m_viewModel.artboardChangeSubject().send(id);
+    }
+}
+
+void ArtboardStyleOperations::postStyleCopiedToast(int count)
+{
+    StudioToastRequest toast;
+    toast.title
+        = QStringLiteral("Style copied to %1 artboard%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    toast.showsUndoHint = true;
+    toast.symbol = QStringLiteral("paintbrush");
+    toast.completionSymbol = QStringLiteral("checkmark.circle.fill");
+    toast.post();
+}

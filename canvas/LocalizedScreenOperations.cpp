@@ -1,0 +1,112 @@
+#include "canvas/LocalizedScreenOperations.h"
+
+#include "canvas/ScreenImageOperations.h"
+#include "canvas/StudioToastRequest.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString foldableAssetName = QStringLiteral("iPhoneDuo");
+
+std::shared_ptr<VXModelInstance> findDevice(const VXArtboard &artboard, const QUuid &modelID)
+{
+    for (const auto &device : artboard.models()) {
+        if (device->id() == modelID)
+            return device;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<LocalizedScreenTarget> LocalizedScreenOperations::localizedScreenTargets(
+    const QUuid &artboardID, const QUuid &modelID, VXScreenRole role) const
+{
+    const auto base = m_viewModel.artboard(artboardID);
+    if (!base || base->variation())
+        return {};
+    const auto device = findDevice(*base, modelID);
+    if (!device || (role == VXScreenRole::cover && device->assetName() != foldableAssetName))
+        return {};
+    std::vector<LocalizedScreenTarget> targets;
+    for (const auto &variant : m_viewModel.artboards()) {
+        const auto &variation = variant->variation();
+        if (variant->parentID() != artboardID || !variation || variation->kind != VXVariationKind::language)
+            continue;
+        const auto &models = variant->models();
+        const auto match = std::ranges::find_if(
+            models, [&](const auto &candidate) { return candidate->sourceModelID() == device->id(); });
+        if (match == models.end())
+            continue;
+        if (role == VXScreenRole::cover && (*match)->assetName() != foldableAssetName)
+            continue;
+        targets.push_back({ variant->id(), (*match)->id() });
+    }
+    return targets;
+}
+
+std::vector<LocalizedScreenTarget> LocalizedScreenOperations::outdatedLocalizedScreenTargets(
+    const QUuid &artboardID, const QUuid &modelID, VXScreenRole role) const
+{
+    std::optional<QUrl> baseImage;
+    if (const auto base = m_viewModel.artboard(artboardID)) {
+        if (const auto device = findDevice(*base, modelID))
+            baseImage = device->screenImageURL(role);
+    }
+    std::vector<LocalizedScreenTarget> outdated;
+    for (const LocalizedScreenTarget &target : localizedScreenTargets(artboardID, modelID, role)) {
+        std::optional<QUrl> image;
+        if (const auto artboard = m_viewModel.artboard(target.artboardID)) {
+            if (const auto device = findDevice(*artboard, target.modelID))
+                image = device->screenImageURL(role);
+        }
+        if (image != baseImage)
+            outdated.push_back(target);
+    }
+    return outdated;
+}
+
+std::vector<LocalizedScreenOperations::Replaced> LocalizedScreenOperations::applyScreenToLocalizations(
+    const QUuid &artboardID, const QUuid &modelID, VXScreenRole role, const std::vector<LocalizedScreenTarget> &targets)
+{
+    const auto base = m_viewModel.artboard(artboardID);
+    if (!base || base->variation())
+        return {};
+    const auto baseDevice = findDevice(*base, modelID);
+    if (!baseDevice)
+        return {};
+    const std::optional<QUrl> url = baseDevice->screenImageURL(role);
+    std::vector<Replaced> replaced;
+    for (const LocalizedScreenTarget &target : targets) {
+        const auto artboard = m_viewModel.artboard(target.artboardID);
+        if (!artboard || artboard->parentID() != artboardID)
+            continue;
+        const auto device = findDevice(*artboard, target.modelID);
+        if (!device)
+            continue;
+        const std::optional<QUrl> previous = device->screenImageURL(role);
+        if (previous == url)
+            continue;
+        ScreenImageOperations(m_viewModel).setScreenImage(url, target.modelID, target.artboardID, role);
+        // A base image whose file is gone is cleared by the setter instead; such a device
+        // is not counted, since undo would restore nothing it changed to the base image.
+        if (device->screenImageURL(role) == url)
+            replaced.emplace_back(target, previous);
+    }
+    return replaced;
+}
+
+void LocalizedScreenOperations::postLocalizationsUpdatedToast(int count)
+{
+    StudioToastRequest toast;
+    toast.title = count == 1
+        ? QCoreApplication::translate("LocalizedScreenOperations", "Updated 1 localization")
+        : QCoreApplication::translate("LocalizedScreenOperations", "Updated %1 localizations").arg(count);
+    toast.showsUndoHint = true;
+    toast.symbol = QStringLiteral("photo.on.rectangle");
+    toast.post();
+}

@@ -1,0 +1,47 @@
+#include "canvas/undo/LocalizedScreenshotEdits.h"
+
+#include "canvas/LocalizedScreenOperations.h"
+#include "canvas/ScreenImageOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+
+namespace {
+
+// The image each listed device is to show.
+using Images = std::vector<LocalizedScreenOperations::Replaced>;
+
+} // namespace
+
+int LocalizedScreenshotEdits::applyScreenshotToLocalizations(const QUuid &artboardID, const QUuid &modelID,
+    VXScreenRole role, const std::vector<LocalizedScreenTarget> &targets, const QString &actionName)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return 0;
+    Images previous
+        = LocalizedScreenOperations(*viewModel).applyScreenToLocalizations(artboardID, modelID, role, targets);
+    if (previous.empty())
+        return 0;
+    std::optional<QUrl> image;
+    if (const auto base = m_coordinator.findArtboard(artboardID)) {
+        for (const auto &device : base->models()) {
+            if (device->id() == modelID) {
+                image = device->screenImageURL(role);
+                break;
+            }
+        }
+    }
+    const int count = int(previous.size());
+    Images applied;
+    for (const auto &[target, before] : previous)
+        applied.emplace_back(target, image);
+    m_coordinator.registerSwapStep<Images>(actionName, std::move(previous), std::move(applied),
+        [role](UndoCoordinator &, VXCanvasViewModel &vm, const Images &images) {
+            for (const auto &[target, url] : images)
+                ScreenImageOperations(vm).setScreenImage(url, target.modelID, target.artboardID, role);
+            return true;
+        });
+    return count;
+}

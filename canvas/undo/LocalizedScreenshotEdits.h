@@ -1,0 +1,28 @@
+#pragma once
+
+#include "canvas/LocalizedScreenTarget.h"
+#include "model/devices/VXScreenRole.h"
+
+#include <QString>
+#include <QUuid>
+#include <vector>
+
+class UndoCoordinator;
+
+// Undo of a base device's screenshot applied to every language variant: one step that
+// puts each changed device's former image back and, redone, the base image again.
+class LocalizedScreenshotEdits
+{
+public:
+    explicit LocalizedScreenshotEdits(UndoCoordinator &coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+
+    // The number of devices changed; nothing changed leaves no step.
+    int applyScreenshotToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
+        const std::vector<LocalizedScreenTarget> &targets, const QString &actionName);
+
+private:
+    UndoCoordinator &m_coordinator;
+};
