@@ -1,5 +1,7 @@
 #include "agent/MCPToolDispatch.h"
 
+#include "agent/MCPDesignTools+Documents.h"
+
 #include <QCoro/QCoroTask>
 #include <map>
 
@@ -22,12 +24,12 @@ const std::map<std::string, Handler> &table()
 {
     static const std::map<std::string, Handler> rows {
         { "app_get_context", answerUnavailable },
-        { "document_list", answerUnavailable },
-        { "document_open", answerUnavailable },
-        { "document_create", answerUnavailable },
-        { "document_snapshot", answerUnavailable },
-        { "document_save", answerUnavailable },
-        { "document_close", answerUnavailable },
+        { "document_list", sync(MCPDesignTools::documentList) },
+        { "document_open", MCPDesignTools::documentOpen },
+        { "document_create", MCPDesignTools::documentCreate },
+        { "document_snapshot", sync(MCPDesignTools::documentSnapshot) },
+        { "document_save", sync(MCPDesignTools::documentSave) },
+        { "document_close", sync(MCPDesignTools::documentClose) },
         { "design_list_artboards", answerUnavailable },
         { "design_get_artboard", answerUnavailable },
         { "design_list_templates", answerUnavailable },
