@@ -1,0 +1,16 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+struct ArtboardSizePreset;
+
+// The catalogs whose values other tools accept: size presets and device assets.
+namespace MCPDesignTools {
+
+[[nodiscard]] nlohmann::json sizePresetSummary(const ArtboardSizePreset &preset);
+// One summary per preset of the catalog, in its order.
+[[nodiscard]] nlohmann::json sizePresetList();
+// {"assetName", "displayName"} per known device asset, sorted by name.
+[[nodiscard]] nlohmann::json deviceAssetList();
+
+} // namespace MCPDesignTools
