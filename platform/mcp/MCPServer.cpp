@@ -13,6 +13,20 @@ using nlohmann::json;
 
 namespace {
 
+// Whether handleMessage() answers the message: everything but a valid notification and a
+// response to us.
+bool expectsAnswer(const json &message)
+{
+    if (!message.is_object())
+        return true;
+    const bool isJsonRpc = message.contains("jsonrpc") && message["jsonrpc"] == "2.0";
+    const auto id = message.find("id");
+    const auto method = message.find("method");
+    if (method == message.end())
+        return !(isJsonRpc && id != message.end() && (message.contains("result") || message.contains("error")));
+    return id != message.end() || !isJsonRpc || !method->is_string();
+}
+
 // The protocol's logging levels, lowest first.
 constexpr std::array<std::string_view, 8> logLevels { "debug", "info", "notice", "warning", "error", "critical",
     "alert", "emergency" };
@@ -174,11 +188,53 @@ void MCPServer::handleLine(const std::string &line)
         send(MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error" }));
         return;
     }
+    const std::weak_ptr<MCPServer> weak = weak_from_this();
+    const Answer direct = [weak](json answer) {
+        if (auto self = weak.lock())
+            self->send(answer);
+    };
+    // Version 2025-03-26 lets a peer send a batch; the others have no batches.
+    if (message.is_array() && !message.empty() && m_protocolVersion == "2025-03-26") {
+        handleBatch(message, direct);
+        return;
+    }
+    handleMessage(message, direct);
+}
+
+void MCPServer::handleBatch(const json &messages, const Answer &answer)
+{
+    // One array of answers once every request of the batch is answered; notifications get none.
+    struct Batch {
+        json answers = json::array();
+        std::size_t expected = 0;
+        bool dispatched = false;
+    };
+    const auto batch = std::make_shared<Batch>();
+    for (const json &message : messages) {
+        if (expectsAnswer(message))
+            ++batch->expected;
+    }
+    const auto finishIfComplete = [batch, answer] {
+        if (batch->dispatched && batch->answers.size() == batch->expected && batch->expected > 0)
+            answer(std::exchange(batch->answers, json::array()));
+    };
+    const Answer collect = [batch, finishIfComplete](json single) {
+        batch->answers.push_back(std::move(single));
+        finishIfComplete();
+    };
+    for (const json &message : messages)
+        handleMessage(message, collect);
+    batch->dispatched = true;
+    finishIfComplete();
+}
+
+void MCPServer::handleMessage(const json &message, const Answer &answer)
+{
     const auto invalid = [&](const json *id) {
         std::optional<json> answerId;
         if (id && MCPProtocol::isValidId(*id))
             answerId = *id;
-        send(MCPProtocol::errorResponse(answerId, { MCPError::invalidRequest, "Invalid Request" }));
+        answer(MCPProtocol::errorResponse(answerId, { MCPError::invalidRequest, "Invalid Request" }));
     };
     if (!message.is_object()) {
         invalid(nullptr);
@@ -209,10 +265,10 @@ void MCPServer::handleLine(const std::string &line)
             handleNotification(methodName, paramsValue);
         return;
     }
-    handleRequest(*idValue, methodName, paramsValue);
+    handleRequest(*idValue, methodName, paramsValue, answer);
 }
 
-void MCPServer::handleRequest(const json &id, const std::string &method, const json &params)
+void MCPServer::handleRequest(const json &id, const std::string &method, const json &params, const Answer &answer)
 {
     RequestHandler handler;
     if (method != "initialize") {
@@ -235,20 +291,20 @@ void MCPServer::handleRequest(const json &id, const std::string &method, const j
             handler = builtIn(&MCPServer::setLogLevel);
     }
     if (!handler) {
-        send(MCPProtocol::errorResponse(id, { MCPError::methodNotFound, "Method not found: " + method }));
+        answer(MCPProtocol::errorResponse(id, { MCPError::methodNotFound, "Method not found: " + method }));
         return;
     }
     if (!params.is_object()) {
-        send(MCPProtocol::errorResponse(id, invalidParams("params must be an object")));
+        answer(MCPProtocol::errorResponse(id, invalidParams("params must be an object")));
         return;
     }
 
     const std::string key = MCPProtocol::serialize(id);
     const std::weak_ptr<MCPServer> weak = weak_from_this();
-    const MCPReply reply(id, [weak, key](json answer) {
+    const MCPReply reply(id, [weak, key, answer](json message) {
         if (auto self = weak.lock()) {
             self->m_inFlight.erase(key);
-            self->send(answer);
+            answer(std::move(message));
         }
     });
     m_inFlight.insert_or_assign(key, reply.cancellation());

@@ -71,7 +71,12 @@ public:
     void handleLine(const std::string &line);
 
 private:
-    void handleRequest(const nlohmann::json &id, const std::string &method, const nlohmann::json &params);
+    // Where the answers to one incoming message go: the transport, or a batch's array.
+    using Answer = std::function<void(nlohmann::json answer)>;
+    void handleBatch(const nlohmann::json &messages, const Answer &answer);
+    void handleMessage(const nlohmann::json &message, const Answer &answer);
+    void handleRequest(
+        const nlohmann::json &id, const std::string &method, const nlohmann::json &params, const Answer &answer);
     void handleNotification(const std::string &method, const nlohmann::json &params);
     void finish(std::optional<MCPTransportError> error);
     void send(const nlohmann::json &message);

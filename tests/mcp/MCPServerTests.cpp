@@ -52,7 +52,7 @@ protected:
         std::vector<json> answers;
         for (int i = 0; i < 5; ++i) {
             json message = peer.readMessage();
-            if (message.is_null() || message.value("id", json()) == "sentinel")
+            if (message.is_null() || (message.is_object() && message.value("id", json()) == "sentinel"))
                 break;
             answers.push_back(std::move(message));
         }
@@ -170,6 +170,32 @@ TEST_F(MCPServerTest, NegotiatesProtocolVersion)
         const json answer = initialize(requested);
         EXPECT_EQ(answer["result"]["protocolVersion"], answered) << requested;
     }
+}
+
+TEST_F(MCPServerTest, BatchesAreAnsweredOnlyUnderTheVersionThatHasThem)
+{
+    const std::string batch = R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"jsonrpc":"2.0","method":"no/such"},)"
+                              R"({"jsonrpc":"2.0","id":2,"method":"no/such"},7])";
+    for (const char *version : { "2024-11-05", "2025-06-18", "2025-03-26" }) {
+        SCOPED_TRACE(version);
+        initialize(version);
+        const auto answers = answersTo(batch);
+        ASSERT_EQ(answers.size(), 1u);
+        if (std::string(version) != "2025-03-26") {
+            EXPECT_EQ(answers.front()["error"]["code"], -32600);
+            continue;
+        }
+        const json &array = answers.front();
+        ASSERT_TRUE(array.is_array()) << array.dump();
+        ASSERT_EQ(array.size(), 3u);
+        EXPECT_EQ(array[0]["id"], 1);
+        EXPECT_EQ(array[0]["result"], json::object());
+        EXPECT_EQ(array[1]["id"], 2);
+        EXPECT_EQ(array[1]["error"]["code"], -32601);
+        EXPECT_EQ(array[2]["error"]["code"], -32600);
+    }
+    EXPECT_TRUE(answersTo(R"([{"jsonrpc":"2.0","method":"no/such"}])").empty());
+    EXPECT_EQ(answersTo("[]").front()["error"]["code"], -32600);
 }
 
 TEST_F(MCPServerTest, InitializeAnswersIdentityAndRunsHookFirst)
