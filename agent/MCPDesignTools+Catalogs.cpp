@@ -1,10 +1,21 @@
 #include "agent/MCPDesignTools+Catalogs.h"
 #include "agent/MCPDesignTools+Descriptions.h"
+#include "agent/MCPDesignTools.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/devices/VXModelTransforms.h"
 
 namespace MCPDesignTools {
+
+MCPToolResult designListSizePresets(const MCPToolCall &)
+{
+    return jsonContentResult(sizePresetList());
+}
+
+MCPToolResult designListDeviceAssets(const MCPToolCall &)
+{
+    return jsonContentResult(deviceAssetList());
+}
 
 nlohmann::json sizePresetSummary(const ArtboardSizePreset &preset)
 {

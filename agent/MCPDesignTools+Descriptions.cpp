@@ -85,7 +85,7 @@ float degrees(float radians)
 
 QString weightName(FontWeight weight)
 {
-    for (const auto &[name, named] : fontWeightNames)
+    for (const auto &[name, named] : namedFontWeights)
         if (named == weight)
             return name;
     return QStringLiteral("regular");
@@ -93,7 +93,7 @@ QString weightName(FontWeight weight)
 
 FontWeight fontWeight(const QString &name)
 {
-    for (const auto &[candidate, weight] : fontWeightNames)
+    for (const auto &[candidate, weight] : namedFontWeights)
         if (candidate == name)
             return weight;
     return FontWeight::regular;

@@ -22,8 +22,8 @@ struct VXTextBlock;
 // the editing tools' replies. Key order is not significant; array order is.
 namespace MCPDesignTools {
 
-// The weight names agents use, in the order the catalog lists them.
-inline const std::array<std::pair<QString, FontWeight>, 9> fontWeightNames {
+// The weight names agents use, each with its weight, in the order of fontWeightNames().
+inline const std::array<std::pair<QString, FontWeight>, 9> namedFontWeights {
     std::pair { QStringLiteral("ultralight"), FontWeight::ultraLight },
     std::pair { QStringLiteral("thin"), FontWeight::thin },
     std::pair { QStringLiteral("light"), FontWeight::light },

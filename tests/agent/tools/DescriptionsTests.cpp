@@ -75,12 +75,12 @@ TEST(Descriptions, TextBlockPaddingsFollowTheMode)
 
 TEST(Descriptions, WeightNamesRoundTrip)
 {
-    for (const auto &[name, weight] : fontWeightNames) {
+    for (const auto &[name, weight] : namedFontWeights) {
         EXPECT_EQ(weightName(weight), name);
         EXPECT_EQ(fontWeight(name), weight);
     }
     EXPECT_EQ(fontWeight("Bold"), FontWeight::regular) << "exact names only";
-    EXPECT_EQ(fontWeightNames[0].first, "ultralight");
+    EXPECT_EQ(namedFontWeights[0].first, "ultralight");
 }
 
 VXImageBlock shapeBlock(std::optional<VXShapeColor> fill, double stroke)
