@@ -6,6 +6,7 @@
 #include "agent/MCPDesignTools+Context.h"
 #include "agent/MCPDesignTools+DeviceScreenshot.h"
 #include "agent/MCPDesignTools+Devices.h"
+#include "agent/MCPDesignTools+Documents.h"
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ImageBlocks.h"
 #include "agent/MCPDesignTools+ScreenshotFolders.h"
@@ -33,12 +34,12 @@ const std::map<std::string, Handler> &table()
 {
     static const std::map<std::string, Handler> rows {
         { "app_get_context", sync(MCPDesignTools::appGetContext) },
-        { "document_list", answerUnavailable },
-        { "document_open", answerUnavailable },
-        { "document_create", answerUnavailable },
-        { "document_snapshot", answerUnavailable },
-        { "document_save", answerUnavailable },
-        { "document_close", answerUnavailable },
+        { "document_list", sync(MCPDesignTools::documentList) },
+        { "document_open", MCPDesignTools::documentOpen },
+        { "document_create", MCPDesignTools::documentCreate },
+        { "document_snapshot", sync(MCPDesignTools::documentSnapshot) },
+        { "document_save", sync(MCPDesignTools::documentSave) },
+        { "document_close", sync(MCPDesignTools::documentClose) },
         { "design_list_artboards", sync(MCPDesignTools::designListArtboards) },
         { "design_get_artboard", sync(MCPDesignTools::designGetArtboard) },
         { "design_list_templates", answerUnavailable },

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QString>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// Runs the event loop until the condition holds or five seconds have passed; the server
+// under test answers on this thread, so a test waits here instead of blocking.
+inline bool spinUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(5000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// An agent's end of the local socket: one JSON message per line.
+class AgentSocketClient
+{
+public:
+    explicit AgentSocketClient(const QString &path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::copy(bytes.begin(), bytes.end(), address.sun_path);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~AgentSocketClient() { close(); }
+
+    [[nodiscard]] bool isConnected() const { return m_fd >= 0; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    void sendLine(const std::string &line)
+    {
+        const std::string framed = line + '\n';
+        (void)::send(m_fd, framed.data(), framed.size(), MSG_NOSIGNAL);
+    }
+    void send(const nlohmann::json &message) { sendLine(message.dump()); }
+    void request(int id, const std::string &method, nlohmann::json params = nlohmann::json::object())
+    {
+        send({ { "jsonrpc", "2.0" }, { "id", id }, { "method", method }, { "params", std::move(params) } });
+    }
+    // The next message, waiting for it while the event loop runs; none on timeout or end.
+    std::optional<nlohmann::json> next()
+    {
+        std::optional<nlohmann::json> message;
+        spinUntil([&] {
+            pump();
+            const auto end = m_buffer.find('\n');
+            if (end != std::string::npos) {
+                message = nlohmann::json::parse(m_buffer.substr(0, end));
+                m_buffer.erase(0, end + 1);
+                return true;
+            }
+            return m_ended;
+        });
+        return message;
+    }
+    // Whether the server closed the connection.
+    bool waitForEnd()
+    {
+        return spinUntil([this] {
+            pump();
+            return m_ended;
+        });
+    }
+
+private:
+    void pump()
+    {
+        char chunk[65536];
+        while (m_fd >= 0) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                m_buffer.append(chunk, std::size_t(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                m_ended = true;
+            return;
+        }
+    }
+
+    int m_fd = -1;
+    std::string m_buffer;
+    bool m_ended = false;
+};

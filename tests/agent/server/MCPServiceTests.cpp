@@ -1,0 +1,307 @@
+#include "agent/MCPFileLogger.h"
+#include "agent/MCPService.h"
+#include "agent/MCPSocketListener.h"
+#include "platform/ManualScheduler.h"
+#include "tests/agent/server/AgentServerSupport.h"
+#include "tests/agent/server/AgentSocketClient.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using nlohmann::json;
+
+namespace {
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+class MCPServiceTest : public testing::Test
+{
+protected:
+    MCPService::Environment environment(std::function<std::optional<uid_t>(int)> peerUid = {})
+    {
+        MCPService::Environment env;
+        env.socketPath = socketPath;
+        env.scheduler = scheduler;
+        env.appVersion = "3.1";
+        env.fileLogger = &fileLogger;
+        env.editsComplete = [this](qint64 count) { summaries.push_back(count); };
+        env.peerUid = std::move(peerUid);
+        return env;
+    }
+    QStringList logLines() const { return readLines(fileLogger.logFilePath()); }
+
+    QTemporaryDir home { QStringLiteral("/tmp/gm-XXXXXX") };
+    QString socketPath = home.filePath("group/mcp.sock");
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    MCPFileLogger fileLogger { home.filePath("Logs") };
+    std::vector<qint64> summaries;
+};
+
+TEST_F(MCPServiceTest, startingListensInAPrivateFolderAndWritesTheCatalog)
+{
+    MCPService service(environment());
+    service.setEnabled(true);
+    ASSERT_TRUE(service.isListening());
+    struct stat folder {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(home.filePath("group")).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    struct stat socket {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &socket), 0);
+    EXPECT_EQ(socket.st_mode & 077, 0u);
+
+    QFile catalog(home.filePath("group/mcp-tools.json"));
+    ASSERT_TRUE(catalog.open(QIODevice::ReadOnly));
+    const json file = json::parse(catalog.readAll().toStdString());
+    EXPECT_EQ(file["appVersion"], "3.1");
+    EXPECT_EQ(file["tools"].size(), 50u);
+
+    service.setEnabled(false);
+    EXPECT_FALSE(QFileInfo::exists(socketPath));
+    EXPECT_FALSE(AgentSocketClient(socketPath).isConnected());
+    EXPECT_TRUE(logLines().join('\n').contains("[INFO] [MCPService] Tool catalog written (50 tools)"));
+    EXPECT_TRUE(logLines().last().endsWith("[INFO] [MCPService] MCP service stopped"));
+}
+
+TEST_F(MCPServiceTest, aSessionAnswersAndIsListedUntilThePeerLeaves)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient agent(socketPath);
+    ASSERT_TRUE(agent.isConnected());
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 1; }));
+    EXPECT_EQ(service.connectedClients().front().displayName, "Connecting client");
+
+    agent.request(1, "initialize",
+        { { "protocolVersion", "2025-06-18" },
+            { "capabilities", { { "roots", json::object() }, { "sampling", { { "context", json::object() } } } } },
+            { "clientInfo", { { "name", "claude" }, { "title", "Claude" }, { "version", "2.0" } } } });
+    const auto initialized = agent.next();
+    ASSERT_TRUE(initialized);
+    EXPECT_EQ((*initialized)["result"]["serverInfo"]["name"], "Glimmet");
+    EXPECT_EQ((*initialized)["result"]["serverInfo"]["version"], "3.1");
+    EXPECT_EQ((*initialized)["result"]["capabilities"],
+        json({ { "logging", json::object() }, { "tools", { { "listChanged", true } } } }));
+    EXPECT_FALSE((*initialized)["result"].contains("instructions"));
+
+    // Two requests in one write get two answers in order.
+    agent.sendLine(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"
+                   "\n"
+                   R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})");
+    const auto tools = agent.next();
+    const auto resources = agent.next();
+    ASSERT_TRUE(tools && resources);
+    EXPECT_EQ((*tools)["result"]["tools"].size(), 50u);
+    EXPECT_FALSE((*tools)["result"].contains("nextCursor"));
+    EXPECT_EQ((*resources)["result"]["resources"], json::array());
+
+    agent.request(4, "tools/call", { { "name", "asc_list_apps" }, { "arguments", { { "x", 1 } } } });
+    const auto called = agent.next();
+    ASSERT_TRUE(called);
+    EXPECT_EQ((*called)["result"]["isError"], true);
+    EXPECT_EQ((*called)["result"]["content"][0]["text"], "asc_list_apps is not available in this build of Glimmet.");
+    EXPECT_EQ((*called)["result"]["content"][1]["text"],
+        "Ignored unknown parameters: x. Check the spelling against this tool's input schema.");
+
+    ASSERT_EQ(service.connectedClients().size(), 1u);
+    const auto row = service.connectedClients().front();
+    EXPECT_EQ(row.displayName, "Claude");
+    EXPECT_EQ(row.secondaryIdentity, QString("claude \u2022 v2.0"));
+    EXPECT_EQ(row.capabilitySummary, QString("roots \u2022 sampling[context]"));
+    EXPECT_TRUE(row.initializedAt);
+    EXPECT_EQ(row.lastRequestName, QString("asc_list_apps"));
+
+    agent.close();
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().empty(); }));
+    const QString session = "[session " + row.id.toString(QUuid::WithoutBraces).toUpper().left(8) + "] ";
+    const QString log = logLines().join('\n');
+    for (const char *line : { "Accepted MCP client connection", "MCP server starting for connected client",
+             "Client initialized: claude 2.0 (roots \u2022 sampling[context])", "Request received: tools/list",
+             "Request received: asc_list_apps", "MCP client disconnected" })
+        EXPECT_TRUE(log.contains(session + QString::fromUtf8(line))) << line;
+}
+
+TEST_F(MCPServiceTest, stoppingEndsEverySessionAtOnce)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient first(socketPath);
+    AgentSocketClient second(socketPath);
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 2; }));
+    service.stop();
+    EXPECT_TRUE(service.connectedClients().empty());
+    EXPECT_TRUE(first.waitForEnd());
+    EXPECT_TRUE(second.waitForEnd());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(logLines().join('\n').contains("MCP client disconnected"));
+}
+
+TEST_F(MCPServiceTest, aConnectionOfAnotherUserIsClosedAtOnce)
+{
+    MCPService service(environment([](int) { return std::optional<uid_t>(::getuid() + 1); }));
+    service.start();
+    AgentSocketClient stranger(socketPath);
+    ASSERT_TRUE(stranger.isConnected());
+    EXPECT_TRUE(stranger.waitForEnd());
+    EXPECT_TRUE(service.connectedClients().empty());
+    EXPECT_TRUE(spinUntil([&] { return logLines().join('\n').contains("Refused MCP connection from another user"); }));
+}
+
+TEST_F(MCPServiceTest, aSecondInstanceLeavesTheFirstServing)
+{
+    MCPService first(environment());
+    first.start();
+    MCPService second(environment());
+    second.start();
+    EXPECT_FALSE(second.isListening());
+    EXPECT_TRUE(logLines().join('\n').contains("Failed to start MCP service: Another Glimmet is already serving"));
+    second.stop();
+    AgentSocketClient agent(socketPath);
+    ASSERT_TRUE(agent.isConnected());
+    EXPECT_TRUE(spinUntil([&] { return first.connectedClients().size() == 1; }));
+}
+
+TEST_F(MCPServiceTest, aStaleSocketFileIsReplacedAndStopRemovesOnlyItsOwn)
+{
+    QDir().mkpath(home.filePath("group"));
+    QFile stale(socketPath);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    MCPSocketListener listener(socketPath);
+    ASSERT_FALSE(listener.start());
+    // Someone else's file now stands at the path: the listener leaves it.
+    QFile::remove(socketPath);
+    QFile other(socketPath);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    listener.stop();
+    EXPECT_TRUE(QFileInfo::exists(socketPath));
+}
+
+TEST_F(MCPServiceTest, socketPathsAreLimitedTo103Bytes)
+{
+    for (const int length : { 103, 104 }) {
+        QString path = home.path() + "/";
+        path += QString(length - path.size() - 5, u'x') + "/sock";
+        ASSERT_EQ(QFile::encodeName(path).size(), length);
+        MCPSocketListener listener(path);
+        const auto error = listener.start();
+        EXPECT_EQ(error.has_value(), length > 103) << length;
+        if (error) {
+            EXPECT_EQ(error->description(), "Socket path exceeds maximum length");
+        }
+    }
+}
+
+TEST_F(MCPServiceTest, editsAreSummarisedOnceTheAgentPauses)
+{
+    MCPService service(environment());
+    for (int i = 0; i < 5; ++i) {
+        service.scheduleEditSummary();
+        scheduler->advance(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(summaries.empty());
+    scheduler->advance(std::chrono::milliseconds(1999));
+    EXPECT_TRUE(summaries.empty());
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(summaries, std::vector<qint64> { 5 });
+    EXPECT_EQ(service.pendingEditCount(), 0);
+}
+
+TEST_F(MCPServiceTest, toolCallsHoldEveryOpenEngineUntilHalfASecondAfter)
+{
+    FakeEngines engines;
+    MCPService service(environment());
+    auto idle = service.runToolCall("document_list", std::nullopt);
+    EXPECT_EQ(finishedValue(idle).content[0]["text"], "No documents are currently open in Glimmet.");
+    EXPECT_EQ(scheduler->pendingCount(), 0u);
+
+    const auto document = GlimmetDocument::makeNew();
+    service.documentRegistry().registerDocument(document);
+    auto &engine = *engines.made.at(0);
+    engine.calls.clear();
+    auto call = service.runToolCall("design_set_background", json { { "documentId", "nope" } });
+    const auto result = finishedValue(call);
+    EXPECT_EQ(result.isError, true);
+    EXPECT_EQ(engine.calls, QStringList { "beginTemporaryResume" });
+    scheduler->advance(std::chrono::milliseconds(499));
+    EXPECT_EQ(engine.calls, QStringList { "beginTemporaryResume" });
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(engine.calls, (QStringList { "beginTemporaryResume", "endTemporaryResume" }));
+    // A failed call never counts as an edit.
+    scheduler->advance(std::chrono::seconds(5));
+    EXPECT_TRUE(summaries.empty());
+}
+
+TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
+{
+    struct Case {
+        std::optional<json> info;
+        QString displayName;
+        std::optional<QString> secondary;
+    };
+    const Case cases[] {
+        { std::nullopt, "Connecting client", std::nullopt },
+        { json { { "name", "codex" }, { "title", "Codex" }, { "version", "1.2" } }, "Codex",
+            QString("codex \u2022 v1.2") },
+        { json { { "name", "" }, { "title", "Codex" }, { "version", "" } }, "Codex", std::nullopt },
+        { json { { "name", "codex" }, { "title", "" }, { "version", "" } }, "codex", std::nullopt },
+        { json { { "name", "codex" }, { "version", "0.9" } }, "codex", QString("v0.9") },
+        { json { { "name", "" }, { "version", "1" } }, "Connecting client", std::nullopt },
+    };
+    for (const Case &c : cases) {
+        const auto row = MCPConnectedClient::make(QUuid::createUuid(), {}, {}, {}, {}, c.info, std::nullopt);
+        EXPECT_EQ(row.displayName, c.displayName);
+        EXPECT_EQ(row.secondaryIdentity, c.secondary);
+    }
+}
+
+TEST(MCPConnectedClient, capabilitySummaryListsWhatWasDeclared)
+{
+    const std::pair<json, std::optional<QString>> cases[] {
+        { { { "roots", json::object() }, { "sampling", { { "context", json::object() } } },
+              { "elicitation", json::object() }, { "experimental", { { "a", json::object() }, { "b", 1 } } } },
+            QString("roots \u2022 sampling[context] \u2022 elicitation \u2022 experimental[2]") },
+        { { { "sampling", { { "context", 1 }, { "tools", 1 } } }, { "elicitation", { { "url", 1 } } } },
+            QString("sampling[tools, context] \u2022 elicitation[url]") },
+        { { { "experimental", json::object() } }, std::nullopt },
+        { json::object(), std::nullopt },
+    };
+    for (const auto &[capabilities, expected] : cases)
+        EXPECT_EQ(MCPConnectedClient::summary(capabilities), expected) << capabilities.dump();
+}
+
+TEST(MCPFileLogger, writesOneLinePerMessageAndRotatesPastTheLimit)
+{
+    QTemporaryDir home;
+    MCPFileLogger logger(home.path(), [] { return QDateTime(QDate(2025, 1, 31), QTime(9, 15, 42, 123), Qt::UTC); });
+    logger.write("listening", "info", "SocketListener");
+    EXPECT_EQ(
+        readLines(logger.logFilePath()), QStringList { "2025-01-31T09:15:42.123Z [INFO] [SocketListener] listening" });
+
+    // A line that exactly fills the file stays in it; one byte more starts a new file.
+    const QString prefix = "2025-01-31T09:15:42.123Z [ERROR] [MCPService] ";
+    const qint64 used = QFileInfo(logger.logFilePath()).size();
+    const QString filler = QString(MCPFileLogger::sizeLimit - used - prefix.size() - 1, u'x');
+    logger.write(filler, "error", "MCPService");
+    EXPECT_EQ(QFileInfo(logger.logFilePath()).size(), MCPFileLogger::sizeLimit);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("mcp.1.log")));
+    for (int i = 0; i < 4; ++i) {
+        logger.write(QString("round %1 ").arg(i) + filler.left(filler.size() - 8), "info", "MCPService");
+        QFile::resize(logger.logFilePath(), MCPFileLogger::sizeLimit);
+    }
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("mcp.3.log")));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("mcp.4.log")));
+    EXPECT_TRUE(readLines(home.filePath("mcp.1.log")).first().contains("round 2"));
+    EXPECT_TRUE(readLines(logger.logFilePath()).first().contains("round 3"));
+}
+
+} // namespace
