@@ -76,3 +76,15 @@ MCPConnectedClient MCPConnectedClient::make(const QUuid &id, const QDateTime &co
         row.capabilitySummary = summary(*capabilities);
     return row;
 }
+
+QString MCPConnectedClient::stateLabel() const
+{
+    return initializedAt ? QStringLiteral("Active") : QStringLiteral("Initializing");
+}
+
+QString MCPConnectedClient::activityLine() const
+{
+    if (lastRequestName)
+        return QStringLiteral("Last request: ") + *lastRequestName;
+    return initializedAt ? QStringLiteral("Connected and idle") : QStringLiteral("Waiting for initialize request");
+}

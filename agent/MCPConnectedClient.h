@@ -25,5 +25,10 @@ struct MCPConnectedClient {
     // "roots • sampling[tools] • elicitation • experimental[2]"; none when nothing is declared.
     [[nodiscard]] static std::optional<QString> summary(const nlohmann::json &capabilities);
 
+    // "Initializing" until the client's initialize request was handled, then "Active".
+    [[nodiscard]] QString stateLabel() const;
+    // What the client last did, as the settings pane shows it.
+    [[nodiscard]] QString activityLine() const;
+
     bool operator==(const MCPConnectedClient &) const = default;
 };

@@ -65,6 +65,10 @@ public:
 
     [[nodiscard]] const std::vector<ConnectedClient> &connectedClients() const { return m_connectedClients; }
     [[nodiscard]] MCPDocumentRegistry &documentRegistry() { return m_documentRegistry; }
+    void setEditsComplete(std::function<void(qint64 count)> editsComplete)
+    {
+        m_environment.editsComplete = std::move(editsComplete);
+    }
 
     void start();
     void stop();

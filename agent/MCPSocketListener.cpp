@@ -1,5 +1,6 @@
 #include "agent/MCPSocketListener.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -15,6 +16,7 @@ namespace {
 bool makePrivateFolder(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).path());
     if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return false;
     struct stat info {

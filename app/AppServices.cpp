@@ -1,5 +1,7 @@
 #include "app/AppServices.h"
 
+#include "agent/MCPService.h"
+#include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
 #include "platform/AppAnalytics.h"
 #include "platform/MainThread.h"
@@ -51,4 +53,14 @@ void AppServices::reset()
     PlatformServices::reset();
     RenderServices::reset();
     CanvasServices::reset();
+}
+
+std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)
+{
+    MCPService &service = MCPService::shared();
+    service.setEditsComplete([](qint64 count) { AppNotifications::shared().postMCPEditsComplete(count); });
+    auto controller = std::make_shared<AgentDocumentController>(documents, service.documentRegistry());
+    service.documentRegistry().setDocumentController(controller);
+    service.loadEnabled();
+    return controller;
 }

@@ -4,6 +4,11 @@
 #include "platform/PlatformServices.h"
 #include "render/RenderServices.h"
 
+#include <memory>
+
+class AgentDocumentController;
+class DocumentController;
+
 // Every area's services, installed together at start-up: the one place that wires the
 // areas to the implementations above them.
 struct AppServices {
@@ -18,4 +23,7 @@ struct AppServices {
     static void install(const AppServices &services = application());
     // Every area back to what it does with nothing installed.
     static void reset();
+    // Shows the agent server the application's documents and starts it when the user
+    // turned it on; the answer keeps the document windows registered while it lives.
+    [[nodiscard]] static std::shared_ptr<AgentDocumentController> startAgentServer(DocumentController &documents);
 };

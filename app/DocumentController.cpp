@@ -6,6 +6,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "model/package/GlimmetDocumentError.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -71,6 +72,23 @@ DocumentRoot *DocumentController::openDocument(QWidget *parent)
     return openDocumentAt(*path);
 }
 
+std::shared_ptr<GlimmetDocument> DocumentController::load(const QString &absolute, QString &message) const
+{
+    const QFileInfo info(absolute);
+    if (info.exists() && !info.isDir()) {
+        message = tr("\u201C%1\u201D isn\u2019t a Glimmet project. A project is a folder whose name ends in "
+                     "\u201C.glimmet\u201D.")
+                      .arg(info.fileName());
+        return nullptr;
+    }
+    try {
+        return GlimmetDocument::open(absolute);
+    } catch (const std::exception &error) {
+        message = failureMessage(absolute, error);
+    }
+    return nullptr;
+}
+
 DocumentRoot *DocumentController::openDocumentAt(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -79,20 +97,8 @@ DocumentRoot *DocumentController::openDocumentAt(const QString &path)
         return existing;
     }
 
-    const QFileInfo info(absolute);
-    std::shared_ptr<GlimmetDocument> document;
     QString message;
-    if (info.exists() && !info.isDir()) {
-        message = tr("\u201C%1\u201D isn\u2019t a Glimmet project. A project is a folder whose name ends in "
-                     "\u201C.glimmet\u201D.")
-                      .arg(info.fileName());
-    } else {
-        try {
-            document = GlimmetDocument::open(absolute);
-        } catch (const std::exception &error) {
-            message = failureMessage(absolute, error);
-        }
-    }
+    const auto document = load(absolute, message);
     if (!document) {
         m_dialogs->showError(nullptr, tr("The project couldn\u2019t be opened."), message);
         if (m_windows.isEmpty() && m_welcome.open)
@@ -105,6 +111,22 @@ DocumentRoot *DocumentController::openDocumentAt(const QString &path)
     if (const auto &warning = document->readWarning())
         m_dialogs->showWarning(window, warning->title, warning->message);
     return window;
+}
+
+DocumentRoot *DocumentController::openDocumentQuietly(const QString &path, QString *error)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (DocumentRoot *existing = windowForPath(absolute))
+        return existing;
+    QString message;
+    const auto document = load(absolute, message);
+    if (!document) {
+        if (error)
+            *error = message;
+        return nullptr;
+    }
+    noteRecent(absolute);
+    return adopt(document);
 }
 
 DocumentRoot *DocumentController::openRecent(const QString &path)
@@ -139,6 +161,21 @@ bool DocumentController::save(DocumentRoot &window)
     noteRecent(*document->filePath());
     window.refreshTitle();
     return true;
+}
+
+std::optional<QString> DocumentController::saveQuietly(DocumentRoot &window)
+{
+    const auto &document = window.document();
+    if (!document->filePath())
+        return tr("The document has never been saved.");
+    try {
+        document->save();
+    } catch (const std::exception &error) {
+        return failureMessage(*document->filePath(), error);
+    }
+    noteRecent(*document->filePath());
+    window.refreshTitle();
+    return std::nullopt;
 }
 
 bool DocumentController::saveAs(DocumentRoot &window)
@@ -251,6 +288,8 @@ DocumentRoot *DocumentController::adopt(std::shared_ptr<GlimmetDocument> documen
 
     auto *window = new DocumentRoot(std::move(document), std::move(environment));
     m_windows.append(window);
+    m_activationOrder.prepend(window);
+    window->installEventFilter(this);
     window->show();
     Q_EMIT windowOpened(window);
     return window;
@@ -274,6 +313,18 @@ bool DocumentController::shouldClose(DocumentRoot &window)
 void DocumentController::forget(DocumentRoot &window)
 {
     m_windows.removeAll(&window);
+    m_activationOrder.removeAll(&window);
+    Q_EMIT windowClosed(&window);
+}
+
+bool DocumentController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        auto *window = static_cast<DocumentRoot *>(watched);
+        if (m_activationOrder.removeAll(window) > 0)
+            m_activationOrder.prepend(window);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DocumentController::noteRecent(const QString &path)

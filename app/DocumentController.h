@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DocumentDialogs;
 class DocumentRoot;
@@ -42,6 +43,8 @@ public:
     // The window of the package at `path`: the one already showing it, else a new one.
     // Failures are shown to the user; the answer is then none.
     DocumentRoot *openDocumentAt(const QString &path);
+    // As openDocumentAt(), but without any dialog: a failure comes back in `error`.
+    DocumentRoot *openDocumentQuietly(const QString &path, QString *error);
     // As openDocumentAt(), but a project that is gone is dropped from the list with a message.
     DocumentRoot *openRecent(const QString &path);
 
@@ -49,6 +52,8 @@ public:
     // shown to the user and leaves the package on disk as it was.
     bool save(DocumentRoot &window);
     bool saveAs(DocumentRoot &window);
+    // Saves to the document's own package without any dialog; the reason when it failed.
+    [[nodiscard]] std::optional<QString> saveQuietly(DocumentRoot &window);
     // Save As without the chooser: ".glimmet" is added when missing.
     bool saveTo(DocumentRoot &window, const QString &path);
     // Reads the package again after the user agreed to lose the changes.
@@ -58,16 +63,25 @@ public:
     bool closeAll();
 
     [[nodiscard]] const QList<DocumentRoot *> &windows() const { return m_windows; }
+    // The windows, the most recently activated first.
+    [[nodiscard]] const QList<DocumentRoot *> &windowsFrontmostFirst() const { return m_activationOrder; }
     [[nodiscard]] DocumentRoot *windowForPath(const QString &path) const;
     [[nodiscard]] RecentDocuments &recents() { return m_recents; }
     [[nodiscard]] DocumentDialogs &dialogs() const { return *m_dialogs; }
 
 Q_SIGNALS:
     void windowOpened(DocumentRoot *window);
+    // The window closed; its document is about to be let go.
+    void windowClosed(DocumentRoot *window);
     void recentsChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     DocumentRoot *adopt(std::shared_ptr<GlimmetDocument> document);
+    // The package at `path`, or none with the reason in `message`.
+    std::shared_ptr<GlimmetDocument> load(const QString &absolute, QString &message) const;
     bool shouldClose(DocumentRoot &window);
     void forget(DocumentRoot &window);
     void noteRecent(const QString &path);
@@ -78,4 +92,5 @@ private:
     WelcomeActions m_welcome;
     RevealInFiles m_reveal;
     QList<DocumentRoot *> m_windows;
+    QList<DocumentRoot *> m_activationOrder;
 };

@@ -88,6 +88,7 @@ int main(int argc, char *argv[])
             }
             CalloutCropTracker::removeUnnamedCrops(named);
         });
+        const auto agentDocuments = AppServices::startAgentServer(documents);
         delegate.watchApplicationState();
         delegate.applicationDidFinishLaunching(parser.positionalArguments());
         AutomationScript script(glimmet, automation);

@@ -36,7 +36,10 @@ protected:
         return { document, backing };
     }
     MCPToolCall call(json arguments = json::object()) { return { "", std::move(arguments), {}, &registry }; }
-    static std::string urlOf(const QString &path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString(); }
+    static std::string urlOf(const QString &path)
+    {
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString();
+    }
 
     FakeEngines engines;
     std::shared_ptr<FakeDocumentController> controller = std::make_shared<FakeDocumentController>();

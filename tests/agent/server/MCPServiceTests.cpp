@@ -38,7 +38,7 @@ protected:
     QStringList logLines() const { return readLines(fileLogger.logFilePath()); }
 
     QTemporaryDir home { QStringLiteral("/tmp/gm-XXXXXX") };
-    QString socketPath = home.filePath("group/mcp.sock");
+    QString socketPath = home.filePath("data/group/mcp.sock");
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     MCPFileLogger fileLogger { home.filePath("Logs") };
     std::vector<qint64> summaries;
@@ -51,14 +51,14 @@ TEST_F(MCPServiceTest, startingListensInAPrivateFolderAndWritesTheCatalog)
     ASSERT_TRUE(service.isListening());
     struct stat folder {
     };
-    ASSERT_EQ(::lstat(QFile::encodeName(home.filePath("group")).constData(), &folder), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(home.filePath("data/group")).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     struct stat socket {
     };
     ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &socket), 0);
     EXPECT_EQ(socket.st_mode & 077, 0u);
 
-    QFile catalog(home.filePath("group/mcp-tools.json"));
+    QFile catalog(home.filePath("data/group/mcp-tools.json"));
     ASSERT_TRUE(catalog.open(QIODevice::ReadOnly));
     const json file = json::parse(catalog.readAll().toStdString());
     EXPECT_EQ(file["appVersion"], "3.1");
@@ -171,7 +171,7 @@ TEST_F(MCPServiceTest, aSecondInstanceLeavesTheFirstServing)
 
 TEST_F(MCPServiceTest, aStaleSocketFileIsReplacedAndStopRemovesOnlyItsOwn)
 {
-    QDir().mkpath(home.filePath("group"));
+    QDir().mkpath(home.filePath("data/group"));
     QFile stale(socketPath);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
@@ -261,6 +261,29 @@ TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
         const auto row = MCPConnectedClient::make(QUuid::createUuid(), {}, {}, {}, {}, c.info, std::nullopt);
         EXPECT_EQ(row.displayName, c.displayName);
         EXPECT_EQ(row.secondaryIdentity, c.secondary);
+    }
+}
+
+TEST(MCPConnectedClient, stateAndActivityFollowTheSession)
+{
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+    struct Case {
+        std::optional<QDateTime> initializedAt;
+        std::optional<QString> lastRequest;
+        QString state;
+        QString activity;
+    };
+    const Case cases[] {
+        { std::nullopt, std::nullopt, "Initializing", "Waiting for initialize request" },
+        { std::nullopt, QString("tools/list"), "Initializing", "Last request: tools/list" },
+        { when, std::nullopt, "Active", "Connected and idle" },
+        { when, QString("design_list_artboards"), "Active", "Last request: design_list_artboards" },
+    };
+    for (const Case &c : cases) {
+        const auto row
+            = MCPConnectedClient::make(QUuid::createUuid(), when, c.initializedAt, when, c.lastRequest, {}, {});
+        EXPECT_EQ(row.stateLabel(), c.state);
+        EXPECT_EQ(row.activityLine(), c.activity);
     }
 }
 
