@@ -1,6 +1,16 @@
 #include "agent/MCPToolDispatch.h"
 
+#include "agent/MCPDesignTools+Artboards.h"
+#include "agent/MCPDesignTools+Backgrounds.h"
+#include "agent/MCPDesignTools+Catalogs.h"
+#include "agent/MCPDesignTools+Context.h"
+#include "agent/MCPDesignTools+DeviceScreenshot.h"
+#include "agent/MCPDesignTools+Devices.h"
 #include "agent/MCPDesignTools+Documents.h"
+#include "agent/MCPDesignTools+Export.h"
+#include "agent/MCPDesignTools+ImageBlocks.h"
+#include "agent/MCPDesignTools+ScreenshotFolders.h"
+#include "agent/MCPDesignTools+TextBlocks.h"
 
 #include <QCoro/QCoroTask>
 #include <map>
@@ -23,39 +33,39 @@ QCoro::Task<MCPToolResult> answerNoDynamicBackgrounds(MCPToolCall)
 const std::map<std::string, Handler> &table()
 {
     static const std::map<std::string, Handler> rows {
-        { "app_get_context", answerUnavailable },
+        { "app_get_context", sync(MCPDesignTools::appGetContext) },
         { "document_list", sync(MCPDesignTools::documentList) },
         { "document_open", MCPDesignTools::documentOpen },
         { "document_create", MCPDesignTools::documentCreate },
         { "document_snapshot", sync(MCPDesignTools::documentSnapshot) },
         { "document_save", sync(MCPDesignTools::documentSave) },
         { "document_close", sync(MCPDesignTools::documentClose) },
-        { "design_list_artboards", answerUnavailable },
-        { "design_get_artboard", answerUnavailable },
+        { "design_list_artboards", sync(MCPDesignTools::designListArtboards) },
+        { "design_get_artboard", sync(MCPDesignTools::designGetArtboard) },
         { "design_list_templates", answerUnavailable },
         { "design_get_template", answerUnavailable },
         { "design_get_template_preview", answerUnavailable },
         { "design_list_dynamic_backgrounds", answerNoDynamicBackgrounds },
-        { "design_list_panoramas", answerUnavailable },
-        { "design_list_size_presets", answerUnavailable },
-        { "design_list_device_assets", answerUnavailable },
-        { "design_create_artboard", answerUnavailable },
-        { "design_delete_artboard", answerUnavailable },
-        { "design_rename_artboard", answerUnavailable },
+        { "design_list_panoramas", sync([](const MCPToolCall &) { return MCPDesignTools::designListPanoramas(); }) },
+        { "design_list_size_presets", sync(MCPDesignTools::designListSizePresets) },
+        { "design_list_device_assets", sync(MCPDesignTools::designListDeviceAssets) },
+        { "design_create_artboard", sync(MCPDesignTools::designCreateArtboard) },
+        { "design_delete_artboard", sync(MCPDesignTools::designDeleteArtboard) },
+        { "design_rename_artboard", sync(MCPDesignTools::designRenameArtboard) },
         { "design_apply_template", answerUnavailable },
-        { "design_set_background", answerUnavailable },
-        { "design_upsert_text_block", answerUnavailable },
-        { "design_remove_text_block", answerUnavailable },
-        { "design_upsert_image_block", answerUnavailable },
-        { "design_remove_image_block", answerUnavailable },
+        { "design_set_background", MCPDesignTools::designSetBackground },
+        { "design_upsert_text_block", sync(MCPDesignTools::designUpsertTextBlock) },
+        { "design_remove_text_block", sync(MCPDesignTools::designRemoveTextBlock) },
+        { "design_upsert_image_block", MCPDesignTools::designUpsertImageBlock },
+        { "design_remove_image_block", sync(MCPDesignTools::designRemoveImageBlock) },
         { "design_upsert_shape_block", answerUnavailable },
-        { "design_upsert_device", answerUnavailable },
-        { "design_set_device_screenshot", answerUnavailable },
-        { "design_remove_device", answerUnavailable },
-        { "design_link_screenshot_folder", answerUnavailable },
-        { "design_refresh_screenshots", answerUnavailable },
-        { "design_export_artboards", answerUnavailable },
-        { "design_export_preview", answerUnavailable },
+        { "design_upsert_device", sync(MCPDesignTools::designUpsertDevice) },
+        { "design_set_device_screenshot", MCPDesignTools::designSetDeviceScreenshot },
+        { "design_remove_device", sync(MCPDesignTools::designRemoveDevice) },
+        { "design_link_screenshot_folder", sync(MCPDesignTools::designLinkScreenshotFolder) },
+        { "design_refresh_screenshots", sync(MCPDesignTools::designRefreshScreenshots) },
+        { "design_export_artboards", MCPDesignTools::designExportArtboards },
+        { "design_export_preview", MCPDesignTools::designExportPreview },
         // The localization and App Store Connect tools come with their own features.
         { "localization_list_languages", answerUnavailable },
         { "localization_set_base_language", answerUnavailable },

@@ -1,0 +1,239 @@
+#include "agent/MCPAgentFiles.h"
+#include "agent/MCPDesignTools+Descriptions.h"
+#include "agent/MCPDesignTools+Export.h"
+#include "agent/MCPDesignTools+ToolSupport.h"
+#include "canvas/GlimmetDocument.h"
+#include "model/core/VXArtboard.h"
+#include "platform/CancellationToken.h"
+#include "render/LiveExportError.h"
+#include "render/RenderEngine.h"
+#include "render/VXLiveExportPipeline.h"
+#include "render/VXRenderExporter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QUuid>
+#include <algorithm>
+
+namespace MCPDesignTools {
+
+namespace {
+
+constexpr int maxPreviews = 12;
+
+std::shared_ptr<VXLiveExportPipeline> pipelineOf(const GlimmetDocument &document)
+{
+    const auto engine = std::dynamic_pointer_cast<RenderEngine>(document.engine());
+    return engine ? engine->liveExport() : nullptr;
+}
+
+QString exportFolderDocumentName(const GlimmetDocument &document)
+{
+    if (const auto &path = document.filePath())
+        return QFileInfo(*path).completeBaseName();
+    return document.displayName();
+}
+
+VXLiveExportPipeline::Artboards contextOf(const VXCanvasViewModel &viewModel)
+{
+    const auto &all = viewModel.artboards();
+    return VXLiveExportPipeline::Artboards(all.begin(), all.end());
+}
+
+QString exportFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const LiveExportError &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
+std::optional<QSize> exportedImagePixelSize(const QString &path)
+{
+    const QSize size = QImageReader(path).size();
+    if (size.width() <= 0 || size.height() <= 0)
+        return std::nullopt;
+    return size;
+}
+
+std::optional<QByteArray> thumbnailPNG(const QString &path, int maxPixelSize)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (image.width() > maxPixelSize || image.height() > maxPixelSize)
+        image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+QCoro::Task<MCPToolResult> designExportArtboards(MCPToolCall call)
+{
+    const auto target = lookupTarget(call, false);
+    if (target.failure)
+        co_return *target.failure;
+    const auto document = target.document;
+    const auto viewModel = document->viewModel();
+
+    MCPToolArguments args(call.arguments);
+    const auto outputDir = args.string("outputDir");
+    const auto requested = args.uuidArray("artboardIds");
+    const bool includePreviews = args.boolean("includePreviews").value_or(false);
+    if (auto failed = args.failureResult())
+        co_return *failed;
+
+    VXLiveExportPipeline::Artboards selected;
+    const auto &all = viewModel->artboards();
+    if (!requested || requested->empty()) {
+        selected = contextOf(*viewModel);
+    } else {
+        QStringList missing;
+        for (const QUuid &id : *requested)
+            if (!viewModel->artboard(id))
+                missing << uuidText(id);
+        if (!missing.isEmpty())
+            co_return failure(QStringLiteral("Artboards not found: ") + missing.join(QStringLiteral(", "))
+                + QStringLiteral(". Use design_list_artboards to see artboards."));
+        for (const auto &artboard : all)
+            if (std::ranges::find(*requested, artboard->id()) != requested->end())
+                selected << artboard;
+    }
+
+    QString folder;
+    if (outputDir) {
+        folder = *outputDir;
+    } else {
+        const auto root = MCPAgentFiles::defaultExportFolder();
+        if (!root)
+            co_return failure(QStringLiteral("No outputDir was given and there is no default export folder. ")
+                + MCPAgentFiles::writeAccessHint());
+        folder = QDir(*root).filePath(MCPAgentFiles::exportFolderName(exportFolderDocumentName(*document)));
+    }
+    // Exports land only inside the agent folders, links resolved.
+    std::optional<QString> refusal;
+    if (!MCPAgentFiles::isInsideAgentFolders(folder))
+        refusal = QStringLiteral("outside the Agent Import Folder and the staging directory");
+    else
+        refusal = MCPAgentFiles::checkWriteAccess(folder);
+    if (refusal)
+        co_return failure(QStringLiteral("Glimmet can't write to ") + folder + QStringLiteral(" (") + *refusal
+            + QStringLiteral("). ") + MCPAgentFiles::writeAccessHint()
+            + QStringLiteral(" Omit outputDir to export to the default folder."));
+
+    const auto pipeline = pipelineOf(*document);
+    if (!pipeline)
+        co_return failure(QStringLiteral("Export failed: ") + LiveExportError::coreUnavailable().description());
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = viewModel->baseLanguageCode();
+    options.context = contextOf(*viewModel);
+    options.notifyOnCompletion = true;
+    QStringList written;
+    std::exception_ptr error;
+    try {
+        written = co_await pipeline->exportArtboards(selected, MCPAgentFiles::canonicalPath(folder), options);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return failure(QStringLiteral("Export failed: ") + exportFailure(error));
+
+    nlohmann::json exported = nlohmann::json::array();
+    nlohmann::json files = nlohmann::json::array();
+    for (const QString &path : written) {
+        exported.push_back(utf8(path));
+        nlohmann::json file { { "path", utf8(path) } };
+        if (const auto size = exportedImagePixelSize(path)) {
+            file["widthPx"] = size->width();
+            file["heightPx"] = size->height();
+        }
+        files.push_back(std::move(file));
+    }
+    MCPToolResult result = jsonContentResult(
+        { { "outputDir", utf8(MCPAgentFiles::canonicalPath(folder)) }, { "exported", exported }, { "files", files } },
+        false);
+    if (!includePreviews)
+        co_return result;
+    for (qsizetype i = 0; i < std::min<qsizetype>(written.size(), maxPreviews); ++i) {
+        if (const auto png = thumbnailPNG(written[i], 512)) {
+            result.content.push_back({ { "type", "text" },
+                { "text",
+                    utf8(QStringLiteral("Preview of ") + QFileInfo(written[i]).fileName() + QLatin1Char(':')) } });
+            result.content.push_back(
+                { { "type", "image" }, { "data", png->toBase64().toStdString() }, { "mimeType", "image/png" } });
+        }
+    }
+    if (written.size() > maxPreviews)
+        result.content.push_back({ { "type", "text" },
+            { "text",
+                utf8(QStringLiteral("Previews stop at %1 files. Use design_export_preview for any other artboard.")
+                         .arg(maxPreviews)) } });
+    co_return result;
+}
+
+QCoro::Task<MCPToolResult> designExportPreview(MCPToolCall call)
+{
+    const auto target = lookupTarget(call, true);
+    if (target.failure)
+        co_return *target.failure;
+    const auto document = target.document;
+    const auto artboard = target.artboard;
+
+    const QString folder
+        = QDir(QDir::tempPath()).filePath(QStringLiteral("glimmet-mcp-preview-") + uuidText(QUuid::createUuid()));
+    QDir().mkpath(folder);
+    const auto cleanUp = [folder] { QDir(folder).removeRecursively(); };
+    const double limit = std::max(1.0, double(std::max(widthPx(*artboard), heightPx(*artboard))) / 2);
+
+    std::optional<QImage> picture;
+    if (const auto pipeline = pipelineOf(*document)) {
+        VXLiveExportPipeline::PreviewOptions options;
+        options.context = contextOf(*document->viewModel());
+        options.maxPixelSize = limit;
+        options.onItem = [&picture](const std::shared_ptr<VXArtboard> &, const std::optional<QImage> &image) {
+            if (image)
+                picture = *image;
+        };
+        const VXLiveExportPipeline::Artboards boards { artboard };
+        co_await pipeline->renderPreviews(boards, options);
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("preview.png"));
+    const MCPToolResult noOutput = failure(QStringLiteral("Preview render produced no output"));
+    if (!picture) {
+        cleanUp();
+        co_return noOutput;
+    }
+    try {
+        VXRenderExporter().writePNG(*picture, path);
+    } catch (const std::exception &e) {
+        cleanUp();
+        co_return failure(QStringLiteral("Preview failed: ") + QString::fromUtf8(e.what()));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        cleanUp();
+        co_return noOutput;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    cleanUp();
+    MCPToolResult result;
+    result.content.push_back(
+        { { "type", "image" }, { "data", bytes.toBase64().toStdString() }, { "mimeType", "image/png" } });
+    co_return result;
+}
+
+} // namespace MCPDesignTools

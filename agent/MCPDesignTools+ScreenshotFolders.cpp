@@ -1,0 +1,48 @@
+#include "agent/MCPAgentFiles.h"
+#include "agent/MCPDesignTools+ScreenshotFolders.h"
+#include "agent/MCPDesignTools+ToolSupport.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/ScreenImageOperations.h"
+
+#include <QFileInfo>
+
+namespace MCPDesignTools {
+
+MCPToolResult designLinkScreenshotFolder(const MCPToolCall &call)
+{
+    const auto target = lookupTarget(call, false);
+    if (target.failure)
+        return *target.failure;
+    MCPToolArguments args(call.arguments);
+    const auto folderPath = args.string("folderPath");
+    if (auto failed = args.failureResult())
+        return *failed;
+    if (!folderPath)
+        return failure(QStringLiteral("Missing required parameter: folderPath"));
+
+    // Without bookmarks the link is the folder's own path, links resolved, and only
+    // inside the agent folders.
+    const QString canonical = MCPAgentFiles::canonicalPath(*folderPath);
+    if (canonical.isEmpty() || !QFileInfo(canonical).isDir() || !MCPAgentFiles::isInsideAgentFolders(canonical))
+        return failure(QStringLiteral("Glimmet can't access ") + *folderPath
+            + QStringLiteral(". It must exist and be inside the Agent Import Folder (")
+            + MCPAgentFiles::importFolder().value_or(
+                QStringLiteral("not configured; the user can pick one in Glimmet Settings > AI Agents (MCP)"))
+            + QStringLiteral(")."));
+
+    VXCanvasViewModel &viewModel = *target.document->viewModel();
+    viewModel.setScreenshotFolderBinding(ScreenshotFolderBinding { canonical.toUtf8(), canonical, {}, {} });
+    ScreenImageOperations(viewModel).applyLinkedScreenshotsFolder(std::nullopt, true);
+    return textResult(QStringLiteral("Screenshot folder linked: ") + *folderPath);
+}
+
+MCPToolResult designRefreshScreenshots(const MCPToolCall &call)
+{
+    const auto target = lookupTarget(call, false);
+    if (target.failure)
+        return *target.failure;
+    ScreenImageOperations(*target.document->viewModel()).applyLinkedScreenshotsFolder(std::nullopt, false);
+    return textResult(QStringLiteral("Screenshots refreshed."));
+}
+
+} // namespace MCPDesignTools

@@ -1,0 +1,162 @@
+#include "agent/MCPDesignTools+Descriptions.h"
+#include "agent/MCPDesignTools+TextBlocks.h"
+#include "agent/MCPDesignTools+ToolSupport.h"
+#include "canvas/GlimmetDocument.h"
+#include "model/core/VXArtboard.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace MCPDesignTools {
+
+namespace {
+
+const QStringList alignmentNames { QStringLiteral("leading"), QStringLiteral("center"), QStringLiteral("trailing"),
+    QStringLiteral("left"), QStringLiteral("right") };
+
+VXHorizontalAlignment alignmentNamed(const QString &name)
+{
+    if (name == QLatin1String("leading") || name == QLatin1String("left"))
+        return VXHorizontalAlignment::leading;
+    if (name == QLatin1String("trailing") || name == QLatin1String("right"))
+        return VXHorizontalAlignment::trailing;
+    return VXHorizontalAlignment::center;
+}
+
+TextAlignment textAlignmentFor(VXHorizontalAlignment alignment)
+{
+    switch (alignment) {
+    case VXHorizontalAlignment::leading:
+        return TextAlignment::leading;
+    case VXHorizontalAlignment::trailing:
+        return TextAlignment::trailing;
+    default:
+        return TextAlignment::center;
+    }
+}
+
+// The block an agent's "create" starts from.
+VXTextBlock newTextBlock(qint64 index)
+{
+    VXTextBlock block;
+    block.role = QStringLiteral("Text");
+    block.index = index;
+    block.string = QStringLiteral("Text");
+    block.color = *Color::fromHex(u"#777777");
+    return block;
+}
+
+} // namespace
+
+MCPToolResult designUpsertTextBlock(const MCPToolCall &call)
+{
+    const auto target = lookupTarget(call, true);
+    if (target.failure)
+        return *target.failure;
+    VXArtboard &artboard = *target.artboard;
+
+    MCPToolArguments args(call.arguments);
+    const auto blockID = args.uuid("textBlockId");
+    const auto string = args.string("string");
+    const auto fontFamily = args.string("fontFamily");
+    const auto weight = args.choice("weight", fontWeightNames());
+    const auto sizePt = args.number("sizePt");
+    const auto colorText = args.string("colorHex");
+    std::optional<Color> color;
+    if (colorText) {
+        color = agentHexColor(*colorText);
+        if (!color)
+            args.reject("colorHex", QStringLiteral("a hex color such as '#FF5733'"));
+    }
+    const auto alignment = args.choice("alignment", alignmentNames);
+    const auto paddingTop = args.number("paddingTop");
+    const auto paddingSides = args.number("paddingSides");
+    const auto paddingLeft = args.number("paddingLeft");
+    const auto paddingRight = args.number("paddingRight");
+    const auto role = args.string("role");
+    if (sizePt && *sizePt <= 0)
+        args.reject("sizePt", QStringLiteral("a number greater than 0"));
+    if (paddingSides && (paddingLeft || paddingRight))
+        args.addLine("Send paddingSides for equal side padding, or paddingLeft and paddingRight, not both.");
+    if (auto failed = args.failureResult())
+        return *failed;
+
+    auto blocks = artboard.textBlocks();
+    VXTextBlock block;
+    std::optional<size_t> position;
+    if (blockID) {
+        const auto found = std::ranges::find_if(blocks, [&](const VXTextBlock &b) { return b.id == *blockID; });
+        if (found == blocks.end())
+            return failure(QStringLiteral("Text block not found: ") + uuidText(*blockID)
+                + QStringLiteral(
+                    ". Omit textBlockId to create a new block, or use design_get_artboard to list blocks."));
+        position = size_t(found - blocks.begin());
+        block = *found;
+    } else {
+        block = newTextBlock(qint64(blocks.size()));
+    }
+
+    if (string)
+        block.string = *string;
+    if (fontFamily)
+        block.fontFamily = *fontFamily;
+    if (weight)
+        block.weight = fontWeight(*weight);
+    if (sizePt)
+        block.sizePt = *sizePt;
+    if (color)
+        block.color = *color;
+    if (alignment) {
+        block.horizontalAlignment = alignmentNamed(*alignment);
+        block.alignment = textAlignmentFor(block.horizontalAlignment);
+    }
+    if (paddingTop)
+        block.paddingTop = *paddingTop;
+    if (paddingSides) {
+        block.paddingSides = *paddingSides;
+        block.sidePaddingMode = VXSidePaddingMode::uniform;
+    } else if (paddingLeft || paddingRight) {
+        const bool uniform = block.sidePaddingMode == VXSidePaddingMode::uniform;
+        const double left = paddingLeft.value_or(uniform ? block.paddingSides : block.paddingLeft);
+        const double right = paddingRight.value_or(uniform ? block.paddingSides : block.paddingRight);
+        block.paddingLeft = left;
+        block.paddingRight = right;
+        block.sidePaddingMode = VXSidePaddingMode::individual;
+    }
+    if (role)
+        block.role = *role;
+
+    if (position)
+        blocks[*position] = block;
+    else
+        blocks.push_back(block);
+    artboard.setTextBlocks(std::move(blocks), std::nullopt);
+    publishArtboardEdit(artboard, *target.document);
+
+    const auto &stored = artboard.textBlocks();
+    const auto written = std::ranges::find_if(stored, [&](const VXTextBlock &b) { return b.id == block.id; });
+    const QString word = position ? QStringLiteral("Updated") : QStringLiteral("Created");
+    return messageWithJSONResult(word + QStringLiteral(" text block ") + uuidText(block.id) + QLatin1Char('.'),
+        textBlockDescription(written == stored.end() ? block : *written));
+}
+
+MCPToolResult designRemoveTextBlock(const MCPToolCall &call)
+{
+    const auto target = lookupTarget(call, true);
+    if (target.failure)
+        return *target.failure;
+    const auto blockID = rawUuid(call.arguments, "textBlockId");
+    if (!blockID)
+        return failure(QStringLiteral("Missing or invalid textBlockId"));
+    VXArtboard &artboard = *target.artboard;
+    auto blocks = artboard.textBlocks();
+    const auto removed = std::erase_if(blocks, [&](const VXTextBlock &b) { return b.id == *blockID; });
+    // Removing what is not there is an error, and no edit.
+    if (removed == 0)
+        return failure(QStringLiteral("Text block not found: ") + uuidText(*blockID));
+    artboard.setTextBlocks(std::move(blocks), std::nullopt);
+    publishArtboardEdit(artboard, *target.document);
+    return textResult(QStringLiteral("Text block removed."));
+}
+
+} // namespace MCPDesignTools
