@@ -1,8 +1,12 @@
 #include "app/AppServices.h"
 
+#include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPService.h"
 #include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
+#include "backgrounds/BackgroundImageProvider.h"
+#include "backgrounds/DynamicBackgroundLibrary.h"
+#include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "platform/AppAnalytics.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
@@ -58,6 +62,15 @@ void AppServices::reset()
 std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)
 {
     MCPService &service = MCPService::shared();
+    // The agent tools see the shipped backgrounds through the application, their sibling.
+    auto &tools = MCPDesignTools::Services::shared();
+    tools.builtInPanoramaPaths = [] { return BackgroundImageProvider::builtInPanoramaPaths(); };
+    tools.dynamicBackgroundCustomized = [](const DynamicBackgroundRecipe &recipe) -> std::optional<bool> {
+        const auto design = DynamicBackgroundLibrary::shared()->design(recipe.designID);
+        if (!design)
+            return std::nullopt;
+        return !matchesDefaults(recipe, *design);
+    };
     service.setEditsComplete([](qint64 count) { AppNotifications::shared().postMCPEditsComplete(count); });
     auto controller = std::make_shared<AgentDocumentController>(documents, service.documentRegistry());
     service.documentRegistry().setDocumentController(controller);

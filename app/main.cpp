@@ -10,6 +10,7 @@
 #include "app/ShellHooks.h"
 #include "app/UserPreferences.h"
 #include "backgrounds/BackgroundImageCache.h"
+#include "backgrounds/ProjectImageThumbCache.h"
 #include "canvas/CalloutCropTracker.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
         };
         delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
         delegate.transientCachePurges.push_back([] { BackgroundImageCache::shared().purge(); });
+        delegate.transientCachePurges.push_back([] { ProjectImageThumbCache::shared().purge(); });
         // Before any window shows a tip.
         TipStore(UserDefaults::standard()).applyPendingReset();
         ShellHooks &hooks = ShellHooks::current();

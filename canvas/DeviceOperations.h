@@ -1,11 +1,11 @@
 #pragma once
 
 #include "canvas/DeviceCommand.h"
-#include "canvas/DeviceSelection.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXDeviceStyle.h"
 #include "platform/Color.h"
 #include "platform/SimdTypes.h"
+#include "render/DeviceSelection.h"
 
 #include <QString>
 #include <QStringList>

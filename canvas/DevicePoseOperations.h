@@ -1,8 +1,8 @@
 #pragma once
 
-#include "canvas/DeviceSelection.h"
 #include "model/devices/VXDevicePosePreset.h"
 #include "platform/SimdTypes.h"
+#include "render/DeviceSelection.h"
 
 #include <QSize>
 #include <QString>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "canvas/AnyUserAlert.h"
-#include "canvas/DeviceSelection.h"
 #include "canvas/ScreenImportTarget.h"
 #include "canvas/ScreenshotFolderBinding.h"
 #include "canvas/VXDetailSection.h"
@@ -11,6 +10,7 @@
 #include "platform/Cancellable.h"
 #include "platform/Observation.h"
 #include "platform/Subject.h"
+#include "render/DeviceSelection.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,16 +1,9 @@
 #pragma once
 
 #include "render/CanvasDeviceProjection.h"
+#include "render/DeviceSelection.h"
 
-#include <QUuid>
 #include <vector>
-
-// One device of one artboard.
-struct DeviceSelection {
-    QUuid artboardID;
-    QUuid deviceID;
-    friend bool operator==(const DeviceSelection &, const DeviceSelection &) = default;
-};
 
 // A device under a board point; smaller depths are nearer the camera.
 struct CanvasDeviceHit {

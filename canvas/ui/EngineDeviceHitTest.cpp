@@ -12,7 +12,7 @@ std::optional<QUuid> engineDeviceAt(RenderEngineAPI *engine, const QUuid &artboa
         return std::nullopt;
     for (const CanvasDeviceHit &hit : real->core()->hitTestDevices(normalized, artboardID)) {
         if (hit.selection.artboardID == artboardID)
-            return hit.selection.deviceID;
+            return hit.selection.modelID;
     }
     return std::nullopt;
 }

@@ -6,11 +6,11 @@
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
 #include "canvas/CanvasViewState.h"
-#include "canvas/DeviceSelection.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "platform/Cancellable.h"
 #include "platform/SimdTypes.h"
+#include "render/DeviceSelection.h"
 
 #include <QAccessible>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/DeviceSelection.h"
 #include "platform/SimdTypes.h"
+#include "render/DeviceSelection.h"
 
 #include <QString>
 #include <QUuid>

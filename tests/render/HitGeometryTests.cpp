@@ -108,7 +108,7 @@ TEST(HitGeometry, OverlappingDevicesAreReturnedNearestFirst)
         const auto hits = hitTestCandidate(picker, board, makeProjection(perspective), 0.5, 0.5, devices);
         ASSERT_EQ(hits.size(), 2u);
         EXPECT_EQ(hits[0].selection, (DeviceSelection { board, near }));
-        EXPECT_EQ(hits[1].selection.deviceID, far);
+        EXPECT_EQ(hits[1].selection.modelID, far);
         EXPECT_NEAR(hits[0].depth, 1 - 0.25, 1e-5);
         EXPECT_NEAR(hits[1].depth, 1 + 0.15, 1e-5);
         EXPECT_EQ(hits[0].projection, makeProjection(perspective));
@@ -119,7 +119,7 @@ TEST(HitGeometry, OverlappingDevicesAreReturnedNearestFirst)
     nearBox->setEnabled(false);
     const auto hits = hitTestCandidate(picker, board, makeProjection(true), 0.5, 0.5, devices);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].selection.deviceID, far);
+    EXPECT_EQ(hits[0].selection.modelID, far);
 }
 
 // Equal depths keep their collection order; non-finite depths, which no comparator can
@@ -135,7 +135,7 @@ TEST(HitGeometry, HitOrderingIsStableAndDropsNonFiniteDepths)
     sortDeviceHits(hits);
     std::vector<uint> order;
     for (const auto &hit : hits)
-        order.push_back(hit.selection.deviceID.data1);
+        order.push_back(hit.selection.modelID.data1);
     EXPECT_EQ(order, (std::vector<uint> { 2, 5, 0, 3, 8 }));
 }
 

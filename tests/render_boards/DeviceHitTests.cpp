@@ -42,7 +42,7 @@ protected:
     {
         std::vector<QUuid> ids;
         for (const CanvasDeviceHit &hit : engine->hitTestDevices(point, boardID))
-            ids.push_back(hit.selection.deviceID);
+            ids.push_back(hit.selection.modelID);
         return ids;
     }
 };
