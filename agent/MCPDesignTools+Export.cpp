@@ -43,17 +43,6 @@ VXLiveExportPipeline::Artboards contextOf(const VXCanvasViewModel &viewModel)
     return VXLiveExportPipeline::Artboards(all.begin(), all.end());
 }
 
-QString exportFailure(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const LiveExportError &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 } // namespace
 
 std::optional<QSize> exportedImagePixelSize(const QString &path)
@@ -149,7 +138,7 @@ QCoro::Task<MCPToolResult> designExportArtboards(MCPToolCall call)
         error = std::current_exception();
     }
     if (error)
-        co_return failure(QStringLiteral("Export failed: ") + exportFailure(error));
+        co_return failure(QStringLiteral("Export failed: ") + LiveExportError::describe(error));
 
     nlohmann::json exported = nlohmann::json::array();
     nlohmann::json files = nlohmann::json::array();

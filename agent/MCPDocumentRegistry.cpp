@@ -2,8 +2,8 @@
 
 #include "agent/AgentLogging.h"
 #include "agent/MCPBackingDocument.h"
-#include "agent/MCPCallbackAwaiter.h"
 #include "canvas/GlimmetDocument.h"
+#include "platform/CallbackAwaiter.h"
 #include "platform/SteppedTask.h"
 
 #include <QCoro/QCoroTask>
@@ -144,7 +144,7 @@ QCoro::Task<std::optional<MCPDocumentRegistry::Entry>> MCPDocumentRegistry::wait
         }
         if (attempt + 1 < attempts) {
             Cancellable pause;
-            co_await MCPCallbackAwaiter<bool>([&](MCPCallbackAwaiter<bool>::Deliver deliver) {
+            co_await CallbackAwaiter<bool>([&](CallbackAwaiter<bool>::Deliver deliver) {
                 pause = m_scheduler->schedule(interval, [deliver] { deliver(true); });
             });
         }
@@ -158,8 +158,8 @@ QCoro::Task<void> MCPDocumentRegistry::waitForLoading(std::shared_ptr<GlimmetDoc
     const auto task = document->viewModel()->loadingTask();
     if (!task || task->isFinished())
         co_return;
-    co_await MCPCallbackAwaiter<bool>(
-        [&task](MCPCallbackAwaiter<bool>::Deliver deliver) { task->whenFinished([deliver] { deliver(true); }); });
+    co_await CallbackAwaiter<bool>(
+        [&task](CallbackAwaiter<bool>::Deliver deliver) { task->whenFinished([deliver] { deliver(true); }); });
 }
 
 QCoro::Task<MCPDocumentRegistry::Opened> MCPDocumentRegistry::finishOpening(MCPDocumentController::Opened opened)

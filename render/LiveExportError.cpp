@@ -38,3 +38,16 @@ const char *LiveExportError::what() const noexcept
     }
     return "live export error";
 }
+
+QString LiveExportError::describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const LiveExportError &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}

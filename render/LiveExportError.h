@@ -44,6 +44,9 @@ public:
 
     // The text the user sees.
     [[nodiscard]] QString description() const;
+    // The text of any failure an export step threw: a live export error's description,
+    // else the exception's message.
+    [[nodiscard]] static QString describe(const std::exception_ptr &error);
     // The code alone, for logs; description() names the board.
     [[nodiscard]] const char *what() const noexcept override;
 

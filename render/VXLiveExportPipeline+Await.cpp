@@ -1,4 +1,5 @@
 #include "model/core/VXArtboard.h"
+#include "platform/CallbackAwaiter.h"
 #include "platform/Cancellable.h"
 #include "render/BoardSpans.h"
 #include "render/LiveExportError.h"
@@ -16,56 +17,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcLiveExport)
 
 namespace {
-
-// Suspends until a callback delivers a value; the callback may come before the
-// suspension, and one arriving after the awaiting frame is gone is dropped.
-template <typename T> class CallbackAwaiter
-{
-public:
-    using Deliver = std::function<void(T)>;
-    using Starter = std::function<void(Deliver)>;
-
-    explicit CallbackAwaiter(Starter start)
-        : m_start(std::move(start))
-    {
-    }
-    CallbackAwaiter(CallbackAwaiter &&) noexcept = default;
-    CallbackAwaiter &operator=(CallbackAwaiter &&) = delete;
-    ~CallbackAwaiter()
-    {
-        if (m_state) {
-            m_state->alive = false;
-            m_state->handle = {};
-        }
-    }
-
-    bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
-        const auto state = m_state;
-        m_start([state](T value) {
-            if (!state->alive || state->result)
-                return;
-            state->result = std::move(value);
-            if (auto waiting = std::exchange(state->handle, {}))
-                waiting.resume();
-        });
-        if (m_state->result)
-            return false;
-        m_state->handle = handle;
-        return true;
-    }
-    T await_resume() { return std::move(*m_state->result); }
-
-private:
-    struct State {
-        bool alive = true;
-        std::optional<T> result;
-        std::coroutine_handle<> handle;
-    };
-    Starter m_start;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
 
 struct SettleOutcome {
     std::optional<LiveExportError> error;

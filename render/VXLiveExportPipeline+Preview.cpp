@@ -18,19 +18,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcLiveExport)
 
 namespace {
 
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const LiveExportError &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 bool isCancellation(const std::exception_ptr &error)
 {
     try {
@@ -121,7 +108,7 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
                     std::rethrow_exception(boardFailure);
                 if (boardFailure)
                     qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: compose failed for '%1': %2")
-                                                          .arg(board->name(), errorText(boardFailure));
+                                                          .arg(board->name(), LiveExportError::describe(boardFailure));
                 deliveredIDs.insert(board->id());
                 deliver(board, image ? std::optional<QImage>(downscaled(*image, options.maxPixelSize)) : std::nullopt);
             }
@@ -141,7 +128,8 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
             co_return;
         }
         if (failure) {
-            qCInfo(lcLiveExport).noquote() << QStringLiteral("Live preview: chunk failed: %1").arg(errorText(failure));
+            qCInfo(lcLiveExport).noquote()
+                << QStringLiteral("Live preview: chunk failed: %1").arg(LiveExportError::describe(failure));
             for (const auto &board : chunk.boards)
                 if (!deliveredIDs.contains(board->id()))
                     deliver(board, std::nullopt);

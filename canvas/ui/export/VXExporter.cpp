@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
+#include "canvas/ui/export/SheetHeader.h"
 #include "canvas/ui/export/VXPreviewPane.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/RichTipContent.h"
@@ -61,27 +62,10 @@ VXExporter::VXExporter(
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 16, 0, 16);
-    auto *title = new QLabel(m_model->title(), this);
-    title->setObjectName(QStringLiteral("exportSheet.title"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch();
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("exportSheet.close"));
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
-    close->setIconSize(QSize(22, 22));
-    close->setFixedSize(28, 28);
-    close->setAutoRaise(true);
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, &VXExporter::reject);
-    header->addWidget(close);
-    layout->addLayout(header);
+    const SheetHeader header = SheetHeader::make(this, m_model->title(), QStringLiteral("exportSheet.close"), true);
+    header.layout->setContentsMargins(0, 16, 0, 16);
+    header.title->setObjectName(QStringLiteral("exportSheet.title"));
+    layout->addLayout(header.layout);
     layout->addWidget(new ExportSheetDivider(this));
 
     if (m_model->destination() == ExportSheetModel::Destination::appStoreConnect) {

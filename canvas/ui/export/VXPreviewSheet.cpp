@@ -7,6 +7,7 @@
 #include "canvas/ui/export/PreviewDeviceStage.h"
 #include "canvas/ui/export/PreviewSlotCard.h"
 #include "canvas/ui/export/PreviewStrip.h"
+#include "canvas/ui/export/SheetHeader.h"
 #include "ui/SymbolIcon.h"
 
 #include <QButtonGroup>
@@ -36,27 +37,10 @@ VXPreviewSheet::VXPreviewSheet(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 16, 20, 16);
-    auto *title = new QLabel(QStringLiteral("Preview"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch();
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("previewSheet.close"));
-    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
-    close->setIconSize(QSize(22, 22));
-    close->setFixedSize(28, 28);
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    layout->addLayout(header);
+    const SheetHeader header
+        = SheetHeader::make(this, QStringLiteral("Preview"), QStringLiteral("previewSheet.close"), false);
+    header.layout->setContentsMargins(20, 16, 20, 16);
+    layout->addLayout(header.layout);
     auto *divider = new QWidget(this);
     auto *dividerLayout = new QHBoxLayout(divider);
     dividerLayout->setContentsMargins(20, 0, 20, 0);

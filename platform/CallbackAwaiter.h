@@ -8,19 +8,19 @@
 
 // Suspends a coroutine until a callback delivers a value. The callback may come before
 // the suspension; one that arrives after the awaiting frame is gone is dropped.
-template <typename T> class MCPCallbackAwaiter
+template <typename T> class CallbackAwaiter
 {
 public:
     using Deliver = std::function<void(T)>;
     using Starter = std::function<void(Deliver)>;
 
-    explicit MCPCallbackAwaiter(Starter start)
+    explicit CallbackAwaiter(Starter start)
         : m_start(std::move(start))
     {
     }
-    MCPCallbackAwaiter(MCPCallbackAwaiter &&) noexcept = default;
-    MCPCallbackAwaiter &operator=(MCPCallbackAwaiter &&) = delete;
-    ~MCPCallbackAwaiter()
+    CallbackAwaiter(CallbackAwaiter &&) noexcept = default;
+    CallbackAwaiter &operator=(CallbackAwaiter &&) = delete;
+    ~CallbackAwaiter()
     {
         if (m_state) {
             m_state->alive = false;
