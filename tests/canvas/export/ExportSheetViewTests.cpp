@@ -37,6 +37,9 @@ protected:
     std::shared_ptr<FakePanels> panels = std::make_shared<FakePanels>();
     std::shared_ptr<FakeFileManager> files = std::make_shared<FakeFileManager>();
 
+    // A closed sheet cancels its preview pass, which ends on the scheduler's next turn.
+    void TearDown() override { scheduler->runPending(); }
+
     std::unique_ptr<VXExporter> open(ExportPipelinePort port)
     {
         auto model = std::make_shared<ExportSheetModel>(vm, ExportSheetModel::Destination::images,
