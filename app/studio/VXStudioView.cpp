@@ -8,9 +8,9 @@
 #include "app/studio/StudioCanvasColumn.h"
 #include "app/studio/StudioColumnLayout.h"
 #include "app/studio/StudioExportSheets.h"
-#include "app/studio/StudioInspectorPane.h"
 #include "app/studio/StudioNavigatorColumn.h"
 #include "app/studio/StudioPlaceholder.h"
+#include "app/studio/StudioSelectionPane.h"
 #include "app/studio/StudioToastController.h"
 #include "app/studio/StudioWorkspaceSurface.h"
 #include "app/studio/TranslationToastSummarizer.h"
@@ -197,7 +197,7 @@ QWidget *VXStudioView::buildInspectorColumn()
     m_inspectorContent = new QStackedWidget(m_inspectorColumn);
     m_inspectorContent->addWidget(
         new StudioPlaceholder(QStringLiteral("studio.projectSettings"), tr("Project Settings"), m_inspectorContent));
-    m_inspectorPane = new StudioInspectorPane(m_viewModel, m_inspectorContent);
+    m_inspectorPane = new StudioSelectionPane(m_viewModel, m_inspectorContent);
     m_inspectorContent->addWidget(m_inspectorPane);
     auto *layout = new QVBoxLayout(m_inspectorColumn);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,7 @@ class StudioPlaceholder;
 class StudioToastController;
 class StudioWorkspaceSurface;
 class TranslationToastSummarizer;
-class StudioInspectorPane;
+class StudioSelectionPane;
 class UndoCoordinating;
 class VXCanvasViewModel;
 
@@ -181,7 +181,7 @@ private:
     StudioWorkspaceSurface *m_surface = nullptr;
     QWidget *m_inspectorColumn = nullptr;
     QStackedWidget *m_inspectorContent = nullptr;
-    StudioInspectorPane *m_inspectorPane = nullptr;
+    StudioSelectionPane *m_inspectorPane = nullptr;
     QToolButton *m_addLocalizationButton = nullptr;
     QToolButton *m_addArtboardButton = nullptr;
     StudioAnchoredPanel *m_artboardChooser = nullptr;

@@ -40,20 +40,20 @@ bool isLanguageVariant(const VXArtboard &artboard)
 } // namespace
 
 AppStorePreviewViewModel::AppStorePreviewViewModel(
-    ExportPipelinePort pipeline, std::shared_ptr<VXCanvasViewModel> canvas, VXPreviewDeviceSpec device)
+    ExportPipelinePort pipeline, std::shared_ptr<VXCanvasViewModel> canvas, VXPreviewDeviceProfile device)
     : m_pipeline(std::move(pipeline))
     , m_canvas(std::move(canvas))
     , m_device(std::move(device))
 {
 }
 
-const VXPreviewDeviceSpec &AppStorePreviewViewModel::device() const
+const VXPreviewDeviceProfile &AppStorePreviewViewModel::device() const
 {
     m_registrar.access("device");
     return m_device;
 }
 
-void AppStorePreviewViewModel::setDevice(VXPreviewDeviceSpec device)
+void AppStorePreviewViewModel::setDevice(VXPreviewDeviceProfile device)
 {
     assignObserved(m_registrar, "device", m_device, std::move(device));
 }
@@ -116,7 +116,7 @@ bool AppStorePreviewViewModel::previewOrder(const VXArtboard &a, const VXArtboar
 AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(
     const std::optional<QString> &language) const
 {
-    const VXPreviewDeviceSpec &spec = m_device;
+    const VXPreviewDeviceProfile &profile = m_device;
     std::optional<QString> target;
     std::optional<QString> targetPrefix;
     if (language) {
@@ -133,7 +133,7 @@ AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(
             const auto codePrefix = firstPiece(code);
             matches = code == *target || (codePrefix && targetPrefix && *codePrefix == *targetPrefix);
         }
-        if (matches && spec.fits(*artboard))
+        if (matches && profile.fits(*artboard))
             kept.push_back(artboard);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return previewOrder(*a, *b); });

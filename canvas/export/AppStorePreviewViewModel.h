@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/export/ExportPipelinePort.h"
-#include "canvas/export/VXPreviewDeviceSpec.h"
+#include "canvas/export/VXPreviewDeviceProfile.h"
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
 
@@ -34,12 +34,12 @@ public:
     };
 
     AppStorePreviewViewModel(
-        ExportPipelinePort pipeline, std::shared_ptr<VXCanvasViewModel> canvas, VXPreviewDeviceSpec device);
+        ExportPipelinePort pipeline, std::shared_ptr<VXCanvasViewModel> canvas, VXPreviewDeviceProfile device);
 
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
 
-    [[nodiscard]] const VXPreviewDeviceSpec &device() const;
-    void setDevice(VXPreviewDeviceSpec device);
+    [[nodiscard]] const VXPreviewDeviceProfile &device() const;
+    void setDevice(VXPreviewDeviceProfile device);
     [[nodiscard]] const QList<PreviewItem> &items() const;
     [[nodiscard]] const QSet<QUuid> &failedArtboardIDs() const;
     [[nodiscard]] bool isRendering() const;
@@ -60,7 +60,7 @@ public:
 private:
     ExportPipelinePort m_pipeline;
     std::shared_ptr<VXCanvasViewModel> m_canvas;
-    VXPreviewDeviceSpec m_device;
+    VXPreviewDeviceProfile m_device;
     QList<PreviewItem> m_items;
     QSet<QUuid> m_failedArtboardIDs;
     bool m_isRendering = false;

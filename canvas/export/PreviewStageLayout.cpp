@@ -5,7 +5,7 @@
 
 PreviewStageLayout PreviewStageLayout::make(VXPreviewDeviceKind kind, QSizeF stageSize)
 {
-    const VXPreviewDeviceSpec spec = VXPreviewDeviceSpec::spec(kind);
+    const VXPreviewDeviceProfile profile = VXPreviewDeviceProfile::profile(kind);
     const bool mac = kind == VXPreviewDeviceKind::mac;
     PreviewStageLayout l;
     l.kind = kind;
@@ -13,24 +13,24 @@ PreviewStageLayout PreviewStageLayout::make(VXPreviewDeviceKind kind, QSizeF sta
     const double H = stageSize.height() - 2 * inset;
     l.drawingArea = QSizeF(W, H);
 
-    const double a = spec.outerBezelAspect;
+    const double a = profile.outerBezelAspect;
     QSizeF deviceSize = H > 0 && a > W / H ? QSizeF(W, W / a) : QSizeF(H * a, H);
-    deviceSize *= spec.outerBezelScale;
+    deviceSize *= profile.outerBezelScale;
     l.device = QRectF(QPointF((W - deviceSize.width()) / 2, (H - deviceSize.height()) / 2), deviceSize);
 
     const QRectF &D = l.device;
-    const QRectF &ap = spec.screenAperture;
+    const QRectF &ap = profile.screenAperture;
     l.aperture = QRectF(
         D.x() + D.width() * ap.x(), D.y() + D.height() * ap.y(), D.width() * ap.width(), D.height() * ap.height());
 
-    const double r = spec.basePixelSize.width() / spec.basePixelSize.height();
+    const double r = profile.basePixelSize.width() / profile.basePixelSize.height();
     const QRectF &A = l.aperture;
     const QSizeF screenSize
         = A.width() / r <= A.height() ? QSizeF(A.width(), A.width() / r) : QSizeF(A.height() * r, A.height());
     l.screen = QRectF(
         QPointF(A.center().x() - screenSize.width() / 2, A.center().y() - screenSize.height() / 2), screenSize);
 
-    const double thickness = spec.bezelThicknessFraction * std::min(D.width(), D.height());
+    const double thickness = profile.bezelThicknessFraction * std::min(D.width(), D.height());
     l.plate = D.adjusted(thickness, thickness, -thickness, -thickness);
 
     const QRectF &F = l.plate;
@@ -38,7 +38,7 @@ PreviewStageLayout PreviewStageLayout::make(VXPreviewDeviceKind kind, QSizeF sta
     if (mac) {
         l.stage = QRectF(F.x() + 0.02 * F.width(), F.y() + 0.075 * F.height(), 0.96 * F.width(), 0.84 * F.height());
     } else {
-        const double width = (1 + spec.horizontalBleedFraction) * C.width();
+        const double width = (1 + profile.horizontalBleedFraction) * C.width();
         l.stage = QRectF(C.center().x() - width / 2, C.y(), width, C.height());
     }
 
@@ -46,27 +46,27 @@ PreviewStageLayout PreviewStageLayout::make(VXPreviewDeviceKind kind, QSizeF sta
     const double e = mac ? 0.4275 : 0.7125;
     if (mac) {
         const double height = 1.32 * e * R.height();
-        l.cardSize = QSizeF(height * spec.basePixelSize.width() / spec.basePixelSize.height(), height);
+        l.cardSize = QSizeF(height * profile.basePixelSize.width() / profile.basePixelSize.height(), height);
     } else {
         l.cardSize = QSizeF(e * R.width(), e * R.height());
     }
-    const double cardCornerFactor = mac ? 0.102 : 1.7 * spec.cornerRadiusNormalized;
+    const double cardCornerFactor = mac ? 0.102 : 1.7 * profile.cornerRadiusNormalized;
     l.cardCorner = std::min(l.cardSize.width(), l.cardSize.height()) * cardCornerFactor;
     l.spacing = mac ? 6.72 : 8.064;
     l.leadingInset = 1.5 * l.spacing;
     const double stripWidthFactor = mac ? 0.75 : (kind == VXPreviewDeviceKind::iphone ? 0.98 : 1.0);
     const double stripHeightFactor = mac ? 1.25 : 1.0;
     l.stripSize = QSizeF(R.width() * stripWidthFactor, R.height() * stripHeightFactor);
-    const double stripCornerFactor = mac ? 0.06 * 1.7 : spec.cornerRadiusNormalized;
+    const double stripCornerFactor = mac ? 0.06 * 1.7 : profile.cornerRadiusNormalized;
     l.stripCorner = std::min(l.stripSize.width(), l.stripSize.height()) * stripCornerFactor;
     l.stripCenter = QPointF(R.center().x() + (mac ? 0.1 * R.width() : 0),
-        R.center().y() + R.height() * spec.yOffsetFactor + (mac ? 0.23 * R.height() : 0));
+        R.center().y() + R.height() * profile.yOffsetFactor + (mac ? 0.23 * R.height() : 0));
 
     l.gap = mac ? 20 : 18;
     l.previousButtonCenter = QPointF(std::max(D.x() - l.gap, 16.0), l.stripCenter.y());
     l.nextButtonCenter = QPointF(std::min(D.x() + D.width() + l.gap, W - 16), l.stripCenter.y());
     l.emptyStateWidth = 0.8 * R.width();
-    l.emptyStateCenter = QPointF(R.center().x(), R.center().y() + R.height() * spec.yOffsetFactor);
+    l.emptyStateCenter = QPointF(R.center().x(), R.center().y() + R.height() * profile.yOffsetFactor);
     return l;
 }
 

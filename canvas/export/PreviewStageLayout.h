@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/export/VXPreviewDeviceSpec.h"
+#include "canvas/export/VXPreviewDeviceProfile.h"
 
 #include <QPointF>
 #include <QRectF>

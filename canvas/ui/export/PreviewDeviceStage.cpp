@@ -112,7 +112,7 @@ void PreviewDeviceStage::relayout()
     m_previous->move((origin + l.previousButtonCenter - QPointF(13, 13)).toPoint());
     m_next->move((origin + l.nextButtonCenter - QPointF(13, 13)).toPoint());
     m_emptyDetail->setText(QStringLiteral("Add artboards with size preset %1 to see them here")
-                               .arg(VXPreviewDeviceSpec::spec(m_kind).displayName));
+                               .arg(VXPreviewDeviceProfile::profile(m_kind).displayName));
     m_empty->setVisible(m_plannedCount == 0 && !m_isRendering);
     m_empty->setFixedWidth(std::max(1, int(l.emptyStateWidth)));
     m_empty->adjustSize();
@@ -124,7 +124,7 @@ void PreviewDeviceStage::relayout()
     update();
 }
 
-QImage PreviewDeviceStage::bezelImage(const VXPreviewDeviceSpec &spec, QSize size)
+QImage PreviewDeviceStage::bezelImage(const VXPreviewDeviceProfile &profile, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -133,12 +133,13 @@ QImage PreviewDeviceStage::bezelImage(const VXPreviewDeviceSpec &spec, QSize siz
     const QRectF outer(QPointF(0, 0), QSizeF(size));
     const double shorter = std::min(outer.width(), outer.height());
     QPainterPath frame;
-    frame.addRoundedRect(outer, spec.outerBezelCornerNormalized * shorter, spec.outerBezelCornerNormalized * shorter);
-    const QRectF &ap = spec.screenAperture;
+    frame.addRoundedRect(
+        outer, profile.outerBezelCornerNormalized * shorter, profile.outerBezelCornerNormalized * shorter);
+    const QRectF &ap = profile.screenAperture;
     const QRectF opening(
         outer.width() * ap.x(), outer.height() * ap.y(), outer.width() * ap.width(), outer.height() * ap.height());
     QPainterPath hole;
-    const double inner = spec.innerBezelCornerNormalized * std::min(opening.width(), opening.height());
+    const double inner = profile.innerBezelCornerNormalized * std::min(opening.width(), opening.height());
     hole.addRoundedRect(opening, inner, inner);
     painter.fillPath(frame.subtracted(hole), QColor(28, 28, 30));
     painter.setPen(QPen(QColor(90, 90, 96), std::max(1.0, shorter * 0.006)));
@@ -153,20 +154,20 @@ void PreviewDeviceStage::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(PreviewStageLayout::inset, PreviewStageLayout::inset);
     const auto &l = m_layout;
-    const VXPreviewDeviceSpec spec = VXPreviewDeviceSpec::spec(m_kind);
+    const VXPreviewDeviceProfile profile = VXPreviewDeviceProfile::profile(m_kind);
     const double shorterD = std::min(l.device.width(), l.device.height());
     QPainterPath back;
     back.addRoundedRect(
-        l.device, spec.outerBezelCornerNormalized * shorterD, spec.outerBezelCornerNormalized * shorterD);
+        l.device, profile.outerBezelCornerNormalized * shorterD, profile.outerBezelCornerNormalized * shorterD);
     painter.fillPath(back, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.26f));
-    const double plateRadius = spec.innerBezelCornerNormalized * std::min(l.plate.width(), l.plate.height());
+    const double plateRadius = profile.innerBezelCornerNormalized * std::min(l.plate.width(), l.plate.height());
     QPainterPath plate;
     plate.addRoundedRect(l.plate, plateRadius, plateRadius);
     if (m_kind == VXPreviewDeviceKind::mac) {
         if (m_showDeviceOverlay && !l.plate.isEmpty()) {
             painter.save();
             painter.setClipPath(plate);
-            painter.drawImage(l.plate, bezelImage(spec, l.plate.size().toSize()));
+            painter.drawImage(l.plate, bezelImage(profile, l.plate.size().toSize()));
             QLinearGradient glass(l.plate.topLeft(), l.plate.bottomLeft());
             glass.setColorAt(0, QColor(44, 48, 60));
             glass.setColorAt(1, QColor(22, 24, 30));
@@ -177,5 +178,5 @@ void PreviewDeviceStage::paintEvent(QPaintEvent *)
     }
     painter.fillPath(plate, Qt::white);
     if (m_showDeviceOverlay && !l.device.isEmpty())
-        painter.drawImage(l.device, bezelImage(spec, l.device.size().toSize()));
+        painter.drawImage(l.device, bezelImage(profile, l.device.size().toSize()));
 }

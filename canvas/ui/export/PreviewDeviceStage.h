@@ -31,8 +31,8 @@ public:
     [[nodiscard]] QWidget *emptyState() const { return m_empty; }
 
     // The bezel picture of a device, drawn for the size asked: a frame whose opening
-    // lies at the spec's screen aperture.
-    [[nodiscard]] static QImage bezelImage(const VXPreviewDeviceSpec &spec, QSize size);
+    // lies at the profile's screen aperture.
+    [[nodiscard]] static QImage bezelImage(const VXPreviewDeviceProfile &profile, QSize size);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

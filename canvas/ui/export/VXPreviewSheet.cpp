@@ -27,7 +27,7 @@ VXPreviewSheet::VXPreviewSheet(
     const VXPreviewDeviceKind kind = defaultDeviceKind(*m_viewModel);
     m_state = std::make_shared<PreviewSheetState>(m_environment.scheduler, kind);
     m_previewModel = std::make_shared<AppStorePreviewViewModel>(
-        m_environment.pipeline, m_viewModel, VXPreviewDeviceSpec::spec(kind));
+        m_environment.pipeline, m_viewModel, VXPreviewDeviceProfile::profile(kind));
 
     setObjectName(QStringLiteral("previewSheet"));
     setWindowTitle(QStringLiteral("Preview"));
@@ -66,7 +66,7 @@ VXPreviewSheet::VXPreviewSheet(
         segment->setObjectName(QStringLiteral("previewSheet.device.") + rawValue(segmentKind));
         segment->setCheckable(true);
         segment->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
-        segment->setAccessibleName(VXPreviewDeviceSpec::spec(segmentKind).displayName);
+        segment->setAccessibleName(VXPreviewDeviceProfile::profile(segmentKind).displayName);
         segment->setChecked(segmentKind == kind);
         m_devices->addButton(segment, int(segmentKind));
         segments->addWidget(segment);
@@ -166,7 +166,7 @@ VXPreviewSheet::~VXPreviewSheet()
 
 VXPreviewDeviceKind VXPreviewSheet::defaultDeviceKind(const VXCanvasViewModel &viewModel)
 {
-    return VXPreviewDeviceSpec::defaultDeviceKind(viewModel.artboards());
+    return VXPreviewDeviceProfile::defaultDeviceKind(viewModel.artboards());
 }
 
 void VXPreviewSheet::showEvent(QShowEvent *event)
@@ -211,7 +211,7 @@ void VXPreviewSheet::startRender()
         m_renderTask->cancel();
     const CancellationToken token;
     m_renderTask = token;
-    m_previewModel->setDevice(VXPreviewDeviceSpec::spec(key.device));
+    m_previewModel->setDevice(VXPreviewDeviceProfile::profile(key.device));
     const double scale = m_environment.backingScale ? m_environment.backingScale() : 2.0;
     m_previewModel->renderAll(key.language, m_stage->layout().renderTargetHeight(scale), token);
 }

@@ -47,7 +47,7 @@ public:
     [[nodiscard]] static bool hasArtboards(
         VXPreviewDeviceKind kind, const std::vector<std::shared_ptr<VXArtboard>> &artboards)
     {
-        return VXPreviewDeviceSpec::hasArtboards(kind, artboards);
+        return VXPreviewDeviceProfile::hasArtboards(kind, artboards);
     }
     [[nodiscard]] static VXPreviewDeviceKind defaultDeviceKind(const VXCanvasViewModel &viewModel);
 

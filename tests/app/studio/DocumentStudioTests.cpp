@@ -1,7 +1,7 @@
 #include "app/DocumentRoot.h"
 #include "app/MainMenuBar.h"
 #include "app/ShellHooks.h"
-#include "app/studio/StudioInspectorPane.h"
+#include "app/studio/StudioSelectionPane.h"
 #include "app/studio/VXStudioView.h"
 #include "backgrounds/ui/BackgroundPickerPanel.h"
 #include "canvas/GlimmetDocument.h"
@@ -100,7 +100,7 @@ TEST(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneUnd
     QPointer<DocumentRoot> window = new DocumentRoot(document, {});
     window->show();
     QApplication::processEvents();
-    auto *pane = window->studio()->findChild<StudioInspectorPane *>("studio.inspectorPane");
+    auto *pane = window->studio()->findChild<StudioSelectionPane *>("studio.inspectorPane");
     ASSERT_TRUE(pane);
     EXPECT_FALSE(pane->backgroundPicker());
 

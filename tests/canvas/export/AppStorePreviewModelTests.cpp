@@ -11,7 +11,7 @@ protected:
     std::shared_ptr<VXCanvasViewModel> vm = VXCanvasViewModel::make(nullptr, { scheduler, nullptr });
     FakePipeline pipeline { scheduler };
     std::shared_ptr<AppStorePreviewViewModel> model = std::make_shared<AppStorePreviewViewModel>(
-        pipeline.port(), vm, VXPreviewDeviceSpec::spec(VXPreviewDeviceKind::iphone));
+        pipeline.port(), vm, VXPreviewDeviceProfile::profile(VXPreviewDeviceKind::iphone));
 
     QStringList chosenNames(const std::optional<QString> &language) const
     {
@@ -96,7 +96,7 @@ TEST_F(AppStorePreviewTest, ANewerRunMakesTheOlderOneHarmless)
     auto first = model->renderAll(std::nullopt, 300);
     scheduler->advance(150ms);
     EXPECT_EQ(model->items().size(), 1);
-    model->setDevice(VXPreviewDeviceSpec::spec(VXPreviewDeviceKind::ipad));
+    model->setDevice(VXPreviewDeviceProfile::profile(VXPreviewDeviceKind::ipad));
     auto second = model->renderAll(std::nullopt, 300);
     EXPECT_TRUE(model->items().isEmpty());
     scheduler->advance(50ms);

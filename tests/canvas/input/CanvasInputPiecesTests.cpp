@@ -2,7 +2,7 @@
 #include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/CanvasTextMeasurement.h"
-#include "canvas/input/ImageAspectCache.h"
+#include "canvas/input/ImageRatioCache.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXTextBlock.h"
 #include "tests/canvas/viewmodel/FakeUndoCoordinator.h"
@@ -105,23 +105,23 @@ TEST_F(ReorderTest, APressThatBarelyMovesNeverLifts)
     EXPECT_TRUE(session->orderChanged());
 }
 
-TEST(ImageAspectCacheTest, KeysNameTheSourceAndAFileKeyFollowsItsContent)
+TEST(ImageRatioCacheTest, KeysNameTheSourceAndAFileKeyFollowsItsContent)
 {
-    EXPECT_EQ(ImageAspectCache::cacheKey(ImageRef::document("a.png")), "doc:a.png");
-    EXPECT_EQ(ImageAspectCache::cacheKey(ImageRef::bundle("b")), "bundle:b");
-    EXPECT_EQ(ImageAspectCache::cacheKey(ImageRef::fromUrl(QUrl::fromLocalFile("/x/c.png"))), "url:/x/c.png");
-    EXPECT_EQ(ImageAspectCache::aspectCacheKey(ImageRef::document("a.png")), "document|a.png");
-    EXPECT_EQ(ImageAspectCache::aspectCacheKey(ImageRef::bundle("b")), "bundle|b");
-    EXPECT_EQ(ImageAspectCache::aspectCacheKey(ImageRef::fromUrl(QUrl::fromLocalFile("/no/such.png"))),
+    EXPECT_EQ(ImageRatioCache::cacheKey(ImageRef::document("a.png")), "doc:a.png");
+    EXPECT_EQ(ImageRatioCache::cacheKey(ImageRef::bundle("b")), "bundle:b");
+    EXPECT_EQ(ImageRatioCache::cacheKey(ImageRef::fromUrl(QUrl::fromLocalFile("/x/c.png"))), "url:/x/c.png");
+    EXPECT_EQ(ImageRatioCache::aspectCacheKey(ImageRef::document("a.png")), "document|a.png");
+    EXPECT_EQ(ImageRatioCache::aspectCacheKey(ImageRef::bundle("b")), "bundle|b");
+    EXPECT_EQ(ImageRatioCache::aspectCacheKey(ImageRef::fromUrl(QUrl::fromLocalFile("/no/such.png"))),
         "url|/no/such.png|0.0|0");
 
     QTemporaryDir dir;
     const QString path = dir.filePath("wide.png");
     ASSERT_TRUE(QImage(200, 50, QImage::Format_ARGB32).save(path));
     const ImageRef ref = ImageRef::fromUrl(QUrl::fromLocalFile(path));
-    const QString key = ImageAspectCache::aspectCacheKey(ref);
+    const QString key = ImageRatioCache::aspectCacheKey(ref);
     EXPECT_TRUE(key.endsWith(QStringLiteral("|") + QString::number(QFileInfo(path).size()))) << key.toStdString();
-    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(ref), 0.25);
+    EXPECT_DOUBLE_EQ(ImageRatioCache::cachedImageAspectRatio(ref), 0.25);
 
     // Rewritten on disk: a new key, read again.
     ASSERT_TRUE(QImage(100, 300, QImage::Format_RGB32).save(path, "PNG", 0));
@@ -130,8 +130,8 @@ TEST(ImageAspectCacheTest, KeysNameTheSourceAndAFileKeyFollowsItsContent)
         ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
         rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
     }
-    EXPECT_NE(ImageAspectCache::aspectCacheKey(ref), key);
-    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(ref), 3.0);
+    EXPECT_NE(ImageRatioCache::aspectCacheKey(ref), key);
+    EXPECT_DOUBLE_EQ(ImageRatioCache::cachedImageAspectRatio(ref), 3.0);
 
     // Unreadable: 1.0, and it stays 1.0 under that key.
     const QString broken = dir.filePath("broken.png");
@@ -140,14 +140,14 @@ TEST(ImageAspectCacheTest, KeysNameTheSourceAndAFileKeyFollowsItsContent)
     file.write("no picture");
     file.close();
     const ImageRef brokenRef = ImageRef::fromUrl(QUrl::fromLocalFile(broken));
-    EXPECT_FALSE(ImageAspectCache::loadAspectRatio(brokenRef));
-    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(brokenRef), 1.0);
-    const auto count = ImageAspectCache::cachedCount();
-    EXPECT_DOUBLE_EQ(ImageAspectCache::cachedImageAspectRatio(brokenRef), 1.0);
-    EXPECT_EQ(ImageAspectCache::cachedCount(), count);
+    EXPECT_FALSE(ImageRatioCache::loadAspectRatio(brokenRef));
+    EXPECT_DOUBLE_EQ(ImageRatioCache::cachedImageAspectRatio(brokenRef), 1.0);
+    const auto count = ImageRatioCache::cachedCount();
+    EXPECT_DOUBLE_EQ(ImageRatioCache::cachedImageAspectRatio(brokenRef), 1.0);
+    EXPECT_EQ(ImageRatioCache::cachedCount(), count);
 
     // Document names never leave the imported-images folder.
-    EXPECT_FALSE(ImageAspectCache::loadAspectRatio(ImageRef::document("../" + path)));
+    EXPECT_FALSE(ImageRatioCache::loadAspectRatio(ImageRef::document("../" + path)));
 }
 
 TEST(CanvasTextMeasurementTest, TheSystemFamilyStandsInForSystemDefault)

@@ -60,10 +60,10 @@ TEST_F(SizeEdits, PresetAndDeviceTransformEditsUndoTheWholeDocument)
         [](const ArtboardSizePreset &p) { return p.id == QStringLiteral("app_store_iphone"); });
     ASSERT_NE(preset, ArtboardSizePreset::all().end());
     VXTemplate turned;
-    VXModelSpec spec;
-    spec.rotationEulerDeg = std::vector<float> { 0, 45, 0 };
-    spec.scale = 0.5f;
-    turned.models = { spec };
+    VXModelSpec placement;
+    placement.rotationEulerDeg = std::vector<float> { 0, 45, 0 };
+    placement.scale = 0.5f;
+    turned.models = { placement };
     turned.spanDevicesEnabled = true;
     struct Case {
         const char *name;

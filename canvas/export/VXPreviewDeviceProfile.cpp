@@ -1,4 +1,4 @@
-#include "canvas/export/VXPreviewDeviceSpec.h"
+#include "canvas/export/VXPreviewDeviceProfile.h"
 
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
@@ -27,9 +27,9 @@ std::optional<VXPreviewDeviceKind> previewDeviceKind(const QString &raw)
     return std::nullopt;
 }
 
-VXPreviewDeviceSpec VXPreviewDeviceSpec::spec(VXPreviewDeviceKind kind)
+VXPreviewDeviceProfile VXPreviewDeviceProfile::profile(VXPreviewDeviceKind kind)
 {
-    VXPreviewDeviceSpec s;
+    VXPreviewDeviceProfile s;
     switch (kind) {
     case VXPreviewDeviceKind::iphone:
         s = { QStringLiteral("iphone_appstore_67"), QStringLiteral("iPhone for App Store"),
@@ -50,7 +50,7 @@ VXPreviewDeviceSpec VXPreviewDeviceSpec::spec(VXPreviewDeviceKind kind)
     return s;
 }
 
-bool VXPreviewDeviceSpec::fits(const VXArtboard &artboard) const
+bool VXPreviewDeviceProfile::fits(const VXArtboard &artboard) const
 {
     const long long w = pixelsFromSceneUnits(artboard.size().x);
     const long long h = pixelsFromSceneUnits(artboard.size().y);
@@ -75,17 +75,17 @@ bool VXPreviewDeviceSpec::fits(const VXArtboard &artboard) const
     return (w == baseW && h == baseH) || (w == baseH && h == baseW);
 }
 
-bool VXPreviewDeviceSpec::hasArtboards(
+bool VXPreviewDeviceProfile::hasArtboards(
     VXPreviewDeviceKind kind, const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
-    const VXPreviewDeviceSpec device = spec(kind);
+    const VXPreviewDeviceProfile device = profile(kind);
     for (const auto &artboard : artboards)
         if (device.fits(*artboard))
             return true;
     return false;
 }
 
-VXPreviewDeviceKind VXPreviewDeviceSpec::defaultDeviceKind(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+VXPreviewDeviceKind VXPreviewDeviceProfile::defaultDeviceKind(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
 {
     std::vector<VXPreviewDeviceKind> passing;
     for (const auto kind : allPreviewDeviceKinds)
@@ -94,11 +94,12 @@ VXPreviewDeviceKind VXPreviewDeviceSpec::defaultDeviceKind(const std::vector<std
     return passing.size() == 1 ? passing.front() : VXPreviewDeviceKind::iphone;
 }
 
-size_t qHash(const VXPreviewDeviceSpec &spec, size_t seed)
+size_t qHash(const VXPreviewDeviceProfile &profile, size_t seed)
 {
-    return qHashMulti(seed, spec.id, spec.displayName, spec.bezelAssetName, spec.basePixelSize.width(),
-        spec.basePixelSize.height(), spec.screenAperture.x(), spec.screenAperture.y(), spec.screenAperture.width(),
-        spec.screenAperture.height(), spec.cornerRadiusNormalized, spec.presetID, spec.horizontalBleedFraction,
-        spec.yOffsetFactor, spec.outerBezelCornerNormalized, spec.innerBezelCornerNormalized,
-        spec.bezelThicknessFraction, spec.plateAboveOverlay, spec.outerBezelAspect, spec.outerBezelScale);
+    return qHashMulti(seed, profile.id, profile.displayName, profile.bezelAssetName, profile.basePixelSize.width(),
+        profile.basePixelSize.height(), profile.screenAperture.x(), profile.screenAperture.y(),
+        profile.screenAperture.width(), profile.screenAperture.height(), profile.cornerRadiusNormalized,
+        profile.presetID, profile.horizontalBleedFraction, profile.yOffsetFactor, profile.outerBezelCornerNormalized,
+        profile.innerBezelCornerNormalized, profile.bezelThicknessFraction, profile.plateAboveOverlay,
+        profile.outerBezelAspect, profile.outerBezelScale);
 }

@@ -1,9 +1,9 @@
 #include "ExportTestSupport.h"
-#include "canvas/export/VXPreviewDeviceSpec.h"
+#include "canvas/export/VXPreviewDeviceProfile.h"
 
 namespace {
 
-TEST(PreviewDeviceSpecTest, TheThreeSpecsHoldTheirFixedValues)
+TEST(PreviewDeviceProfileTest, TheThreeSpecsHoldTheirFixedValues)
 {
     struct Row {
         VXPreviewDeviceKind kind;
@@ -29,7 +29,7 @@ TEST(PreviewDeviceSpecTest, TheThreeSpecsHoldTheirFixedValues)
             { 0.09, 0.12, 0.82, 0.76 }, 0.015, "app_store_mac", 0, 0, 0.022, 0.015, 0.034, true, 1.6, 0.9 },
     };
     for (const auto &r : rows) {
-        const auto s = VXPreviewDeviceSpec::spec(r.kind);
+        const auto s = VXPreviewDeviceProfile::profile(r.kind);
         SCOPED_TRACE(r.id);
         EXPECT_EQ(s.id, r.id);
         EXPECT_EQ(s.displayName, r.name);
@@ -46,17 +46,17 @@ TEST(PreviewDeviceSpecTest, TheThreeSpecsHoldTheirFixedValues)
         EXPECT_EQ(s.plateAboveOverlay, r.plateAbove);
         EXPECT_DOUBLE_EQ(s.outerBezelAspect, r.aspect);
         EXPECT_DOUBLE_EQ(s.outerBezelScale, r.scale);
-        EXPECT_EQ(s, VXPreviewDeviceSpec::spec(r.kind));
-        EXPECT_EQ(qHash(s), qHash(VXPreviewDeviceSpec::spec(r.kind)));
+        EXPECT_EQ(s, VXPreviewDeviceProfile::profile(r.kind));
+        EXPECT_EQ(qHash(s), qHash(VXPreviewDeviceProfile::profile(r.kind)));
         EXPECT_EQ(previewDeviceKind(rawValue(r.kind)), r.kind);
     }
-    EXPECT_NE(
-        VXPreviewDeviceSpec::spec(VXPreviewDeviceKind::iphone), VXPreviewDeviceSpec::spec(VXPreviewDeviceKind::ipad));
+    EXPECT_NE(VXPreviewDeviceProfile::profile(VXPreviewDeviceKind::iphone),
+        VXPreviewDeviceProfile::profile(VXPreviewDeviceKind::ipad));
     EXPECT_FALSE(previewDeviceKind("iPhone"));
     EXPECT_FALSE(previewDeviceKind(""));
 }
 
-TEST(PreviewDeviceSpecTest, AnArtboardFitsByAspectPresetFamilyOrExactSize)
+TEST(PreviewDeviceProfileTest, AnArtboardFitsByAspectPresetFamilyOrExactSize)
 {
     struct Case {
         const char *what;
@@ -76,19 +76,19 @@ TEST(PreviewDeviceSpecTest, AnArtboardFitsByAspectPresetFamilyOrExactSize)
         { "square, no preset", { 500, 500 }, std::nullopt, VXPreviewDeviceKind::mac, false },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(VXPreviewDeviceSpec::spec(c.kind).fits(*makeBoard("A", c.pixels, c.preset)), c.fits) << c.what;
+        EXPECT_EQ(VXPreviewDeviceProfile::profile(c.kind).fits(*makeBoard("A", c.pixels, c.preset)), c.fits) << c.what;
 }
 
-TEST(PreviewDeviceSpecTest, TheDefaultKindIsTheOnlyKindWithScreenshots)
+TEST(PreviewDeviceProfileTest, TheDefaultKindIsTheOnlyKindWithScreenshots)
 {
     const auto ipad = makeBoard("iPad", { 2048, 2732 });
     const auto mac = makeBoard("Mac", { 2880, 1800 });
     const auto phone = makeBoard("Phone", { 1290, 2796 });
-    EXPECT_EQ(VXPreviewDeviceSpec::defaultDeviceKind({ ipad }), VXPreviewDeviceKind::ipad);
-    EXPECT_EQ(VXPreviewDeviceSpec::defaultDeviceKind({ mac }), VXPreviewDeviceKind::mac);
-    EXPECT_EQ(VXPreviewDeviceSpec::defaultDeviceKind({ ipad, mac }), VXPreviewDeviceKind::iphone);
-    EXPECT_EQ(VXPreviewDeviceSpec::defaultDeviceKind({}), VXPreviewDeviceKind::iphone);
-    EXPECT_EQ(VXPreviewDeviceSpec::defaultDeviceKind({ phone }), VXPreviewDeviceKind::iphone);
+    EXPECT_EQ(VXPreviewDeviceProfile::defaultDeviceKind({ ipad }), VXPreviewDeviceKind::ipad);
+    EXPECT_EQ(VXPreviewDeviceProfile::defaultDeviceKind({ mac }), VXPreviewDeviceKind::mac);
+    EXPECT_EQ(VXPreviewDeviceProfile::defaultDeviceKind({ ipad, mac }), VXPreviewDeviceKind::iphone);
+    EXPECT_EQ(VXPreviewDeviceProfile::defaultDeviceKind({}), VXPreviewDeviceKind::iphone);
+    EXPECT_EQ(VXPreviewDeviceProfile::defaultDeviceKind({ phone }), VXPreviewDeviceKind::iphone);
 }
 
 } // namespace

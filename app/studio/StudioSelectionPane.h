@@ -14,12 +14,12 @@ class VXCanvasViewModel;
 // The inspector's place while an artboard is selected. Until the inspectors arrive it
 // holds the background pickers of the selected artboards, so a background can be
 // chosen; without an undo coordinator it stays a labelled placeholder.
-class StudioInspectorPane : public QWidget
+class StudioSelectionPane : public QWidget
 {
     Q_OBJECT
 
 public:
-    StudioInspectorPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent = nullptr);
+    StudioSelectionPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent = nullptr);
 
     void setUndoCoordinator(std::shared_ptr<UndoCoordinator> coordinator);
     // Rebuilds the pickers only when the edited artboards changed.

@@ -10,10 +10,10 @@ struct ImageRef;
 // Image proportions (height ÷ width) for laying out image blocks, read from image headers
 // only, and the keys the canvas caches images under. One cache per process, never
 // evicted: a file that changes on disk gets a new key. Main thread only.
-class ImageAspectCache
+class ImageRatioCache
 {
 public:
-    ImageAspectCache() = delete;
+    ImageRatioCache() = delete;
 
     // "url:<path>", "doc:<name>", "bundle:<name>".
     [[nodiscard]] static QString cacheKey(const ImageRef &ref);

@@ -12,7 +12,7 @@ class VXArtboard;
 
 // The fixed description of one virtual preview device: its name and bezel picture, the
 // screen opening inside the bezel, corner radii, and the screenshot size it expects.
-struct VXPreviewDeviceSpec {
+struct VXPreviewDeviceProfile {
     QString id;
     QString displayName;
     QString bezelAssetName;
@@ -30,7 +30,7 @@ struct VXPreviewDeviceSpec {
     double outerBezelAspect = 1;
     double outerBezelScale = 1;
 
-    [[nodiscard]] static VXPreviewDeviceSpec spec(VXPreviewDeviceKind kind);
+    [[nodiscard]] static VXPreviewDeviceProfile profile(VXPreviewDeviceKind kind);
 
     // Whether an artboard is a screenshot for this device: its aspect in either
     // orientation, its preset, its preset family or its exact pixel size.
@@ -41,7 +41,7 @@ struct VXPreviewDeviceSpec {
     [[nodiscard]] static VXPreviewDeviceKind defaultDeviceKind(
         const std::vector<std::shared_ptr<VXArtboard>> &artboards);
 
-    friend bool operator==(const VXPreviewDeviceSpec &, const VXPreviewDeviceSpec &) = default;
+    friend bool operator==(const VXPreviewDeviceProfile &, const VXPreviewDeviceProfile &) = default;
 };
 
-size_t qHash(const VXPreviewDeviceSpec &spec, size_t seed = 0);
+size_t qHash(const VXPreviewDeviceProfile &profile, size_t seed = 0);

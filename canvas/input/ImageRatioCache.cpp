@@ -1,4 +1,4 @@
-#include "canvas/input/ImageAspectCache.h"
+#include "canvas/input/ImageRatioCache.h"
 
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/ImageRef.h"
@@ -25,13 +25,13 @@ QString secondsText(double seconds)
 
 } // namespace
 
-QHash<QString, double> &ImageAspectCache::cache()
+QHash<QString, double> &ImageRatioCache::cache()
 {
     static QHash<QString, double> entries;
     return entries;
 }
 
-QString ImageAspectCache::cacheKey(const ImageRef &ref)
+QString ImageRatioCache::cacheKey(const ImageRef &ref)
 {
     if (const auto url = ref.url())
         return QStringLiteral("url:") + url->path();
@@ -40,7 +40,7 @@ QString ImageAspectCache::cacheKey(const ImageRef &ref)
     return QStringLiteral("bundle:") + ref.bundleName().value_or(QString());
 }
 
-QString ImageAspectCache::aspectCacheKey(const ImageRef &ref)
+QString ImageRatioCache::aspectCacheKey(const ImageRef &ref)
 {
     if (const auto name = ref.documentName())
         return QStringLiteral("document|") + *name;
@@ -60,7 +60,7 @@ QString ImageAspectCache::aspectCacheKey(const ImageRef &ref)
     return QStringLiteral("url|") + url.path() + QLatin1Char('|') + time + QLatin1Char('|') + size;
 }
 
-std::optional<double> ImageAspectCache::imageAspectRatio(const QUrl &url)
+std::optional<double> ImageRatioCache::imageAspectRatio(const QUrl &url)
 {
     const auto pixels = imagePixelSize(url);
     if (!pixels || !(pixels->width > 0))
@@ -68,7 +68,7 @@ std::optional<double> ImageAspectCache::imageAspectRatio(const QUrl &url)
     return double(pixels->height) / double(pixels->width);
 }
 
-std::optional<double> ImageAspectCache::resourceImageAspectRatio(const QString &name)
+std::optional<double> ImageRatioCache::resourceImageAspectRatio(const QString &name)
 {
     const QFileInfo info(name);
     const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1);
@@ -86,7 +86,7 @@ std::optional<double> ImageAspectCache::resourceImageAspectRatio(const QString &
     return std::nullopt;
 }
 
-std::optional<double> ImageAspectCache::loadAspectRatio(const ImageRef &ref)
+std::optional<double> ImageRatioCache::loadAspectRatio(const ImageRef &ref)
 {
     if (const auto url = ref.url())
         return imageAspectRatio(*url);
@@ -102,7 +102,7 @@ std::optional<double> ImageAspectCache::loadAspectRatio(const ImageRef &ref)
     return resourceImageAspectRatio(ref.bundleName().value_or(QString()));
 }
 
-double ImageAspectCache::cachedImageAspectRatio(const ImageRef &ref)
+double ImageRatioCache::cachedImageAspectRatio(const ImageRef &ref)
 {
     const QString key = aspectCacheKey(ref);
     auto &entries = cache();

@@ -1,4 +1,4 @@
-#include "app/studio/StudioInspectorPane.h"
+#include "app/studio/StudioSelectionPane.h"
 
 #include "app/studio/StudioPlaceholder.h"
 #include "backgrounds/BackgroundImageProvider.h"
@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-StudioInspectorPane::StudioInspectorPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent)
+StudioSelectionPane::StudioSelectionPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
     , m_placeholder(new StudioPlaceholder(QStringLiteral("studio.inspectorPlaceholder"), tr("Inspector"), this))
@@ -27,13 +27,13 @@ StudioInspectorPane::StudioInspectorPane(std::shared_ptr<VXCanvasViewModel> view
     layout->addWidget(m_scroll);
 }
 
-void StudioInspectorPane::setUndoCoordinator(std::shared_ptr<UndoCoordinator> coordinator)
+void StudioSelectionPane::setUndoCoordinator(std::shared_ptr<UndoCoordinator> coordinator)
 {
     m_undo = std::move(coordinator);
     rebuild();
 }
 
-void StudioInspectorPane::showArtboards(const QList<QUuid> &artboardIDs)
+void StudioSelectionPane::showArtboards(const QList<QUuid> &artboardIDs)
 {
     if (artboardIDs == m_artboardIDs && (m_picker || !m_undo))
         return;
@@ -41,7 +41,7 @@ void StudioInspectorPane::showArtboards(const QList<QUuid> &artboardIDs)
     rebuild();
 }
 
-void StudioInspectorPane::rebuild()
+void StudioSelectionPane::rebuild()
 {
     const bool showsPicker = m_undo && !m_artboardIDs.isEmpty();
     // Later, since a pick may be what changed the selection.
