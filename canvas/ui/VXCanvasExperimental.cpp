@@ -1239,20 +1239,21 @@ bool VXCanvasExperimental::event(QEvent *event)
 
 void VXCanvasExperimental::mousePressEvent(QMouseEvent *event)
 {
-    setFocus(Qt::MouseFocusReason);
-    m_state.cursorPosition = event->position();
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_input.mouseDown(event->position(), 1, event->modifiers());
+    press(*event, 1);
 }
 
 void VXCanvasExperimental::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    press(*event, 2);
+}
+
+void VXCanvasExperimental::press(const QMouseEvent &event, int clickCount)
+{
     setFocus(Qt::MouseFocusReason);
-    m_state.cursorPosition = event->position();
-    if (event->button() != Qt::LeftButton)
+    m_state.cursorPosition = event.position();
+    if (event.button() != Qt::LeftButton)
         return;
-    m_input.mouseDown(event->position(), 2, event->modifiers());
+    m_input.mouseDown(event.position(), clickCount, event.modifiers());
 }
 
 void VXCanvasExperimental::mouseMoveEvent(QMouseEvent *event)

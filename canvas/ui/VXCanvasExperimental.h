@@ -179,6 +179,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // A press or double click: focus, cursor, then the input rules with the click count.
+    void press(const QMouseEvent &event, int clickCount);
     // A focus request that waits for the view's first usable size.
     using PendingFocus = std::variant<QUuid, QList<QUuid>>;
 
