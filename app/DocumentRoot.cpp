@@ -57,6 +57,7 @@ void DocumentRoot::installStudio()
         m_studio->handleDisappear();
     VXStudioView::Environment studioEnvironment;
     studioEnvironment.languageManager = m_languageManager;
+    studioEnvironment.openedFromFile = m_document->filePath().has_value();
     m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
     m_studio->setMinimumSize(minimumStudioSize);
     // A reverted document starts a new history: the old steps name the old view model.

@@ -1,6 +1,7 @@
 #include "app/studio/StudioExportSheets.h"
 
 #include "app/FileManagerReveal.h"
+#include "app/LauncherEntryProgress.h"
 #include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/FileManagerRevealing.h"
@@ -38,8 +39,9 @@ QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const ExportPipelinePort pipeline = ExportPipelinePort::forEngine(engine);
     auto model = std::make_shared<ExportSheetModel>(viewModel,
         appStoreConnect ? ExportSheetModel::Destination::appStoreConnect : ExportSheetModel::Destination::images,
-        ExportSheetModel::Environment {
-            timers, pipeline, std::make_shared<FileDialogExportPanels>(), std::make_shared<DesktopFileManager>(), {} });
+        ExportSheetModel::Environment { timers, pipeline, std::make_shared<FileDialogExportPanels>(),
+            std::make_shared<DesktopFileManager>(),
+            [launcher = std::make_shared<LauncherEntryProgress>()](double progress) { launcher->update(progress); } });
     const std::weak_ptr<VXCanvasViewModel> weakViewModel = viewModel;
     auto pane = std::make_shared<VXPreviewPaneViewModel>(pipeline, timers, [weakViewModel] {
         const auto vm = weakViewModel.lock();
@@ -50,7 +52,7 @@ QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
 
 QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler,
-    const std::shared_ptr<LanguageLayerManager> &languageManager, QWidget *parent)
+    const std::shared_ptr<LanguageLayerManager> &languageManager, QSizeF presentationSize, QWidget *parent)
 {
     VXPreviewSheet::Environment environment;
     environment.scheduler = scheduler ? scheduler : Scheduler::mainThread();
@@ -63,14 +65,7 @@ QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
             return window->screen()->devicePixelRatio();
         return 2.0;
     };
-    QSizeF available;
-    if (parent) {
-        const QWidget *top = parent->window();
-        const QRect visible = top->screen() ? top->screen()->availableGeometry() : QRect();
-        const QRect content(top->mapToGlobal(QPoint(0, 0)), top->size());
-        available = (visible.isValid() ? content.intersected(visible) : content).size();
-    }
-    return new VXPreviewSheet(viewModel, std::move(environment), VXPreviewSheet::presentationSize(available), parent);
+    return new VXPreviewSheet(viewModel, std::move(environment), presentationSize, parent);
 }
 
 } // namespace StudioExportSheets

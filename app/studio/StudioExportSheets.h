@@ -21,6 +21,6 @@ namespace StudioExportSheets {
 
 [[nodiscard]] QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler,
-    const std::shared_ptr<LanguageLayerManager> &languageManager, QWidget *parent);
+    const std::shared_ptr<LanguageLayerManager> &languageManager, QSizeF presentationSize, QWidget *parent);
 
 } // namespace StudioExportSheets

@@ -2,6 +2,7 @@
 
 #include "app/studio/StudioColumnLayout.h"
 #include "app/studio/StudioPlaceholder.h"
+#include "app/studio/StudioSidebarAddButton.h"
 #include "app/studio/VXStudioView.h"
 #include "platform/UserDefaults.h"
 #include "ui/StudioChrome.h"
@@ -18,17 +19,29 @@ namespace {
 constexpr int sidebarHeightHint = 860;
 } // namespace
 
-StudioNavigatorColumn::StudioNavigatorColumn(
-    bool framed, std::function<void()> onAddLocalization, std::function<void()> onAddArtboard, QWidget *parent)
+std::optional<QColor> StudioNavigatorColumn::backdropColor(bool framed, StudioChrome::ColorScheme scheme)
+{
+    if (framed)
+        return std::nullopt;
+    if (scheme == StudioChrome::ColorScheme::light)
+        return StudioChrome::lightChromeColor();
+    // The sidebar material, as the dark chrome paints it.
+    return StudioChrome::chromeBackgroundFill(StudioChrome::ColorScheme::dark, false);
+}
+
+StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Scheduler> scheduler,
+    std::function<void()> onAddLocalization, std::function<void()> onAddArtboard, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("studio.navigatorColumn"));
     setMinimumWidth(StudioColumnLayout::navigatorMinimumWidth);
     setMaximumWidth(StudioColumnLayout::navigatorMaximumWidth);
     setAutoFillBackground(true);
-    if (!framed && palette().color(QPalette::Window).lightness() >= 128) {
+    const auto scheme = palette().color(QPalette::Window).lightness() >= 128 ? StudioChrome::ColorScheme::light
+                                                                             : StudioChrome::ColorScheme::dark;
+    if (const auto backdrop = backdropColor(framed, scheme)) {
         QPalette flat = palette();
-        flat.setColor(QPalette::Window, StudioChrome::lightChromeColor());
+        flat.setColor(QPalette::Window, *backdrop);
         setPalette(flat);
     }
 
@@ -45,10 +58,8 @@ StudioNavigatorColumn::StudioNavigatorColumn(
     info->setAccessibleName(tr("What are Localizations?"));
     info->setToolTip(tr("Localizations are additional languages that adopt your source design. Design once in your "
                         "source language, then add additional localizations. Glimmet handles the rest for you."));
-    m_addLocalizationButton = new QToolButton(localizations);
+    m_addLocalizationButton = new StudioSidebarAddButton(tr("Add Localization"), std::move(scheduler), localizations);
     m_addLocalizationButton->setObjectName(QStringLiteral("studio.addLocalizationButton"));
-    m_addLocalizationButton->setText(QStringLiteral("+"));
-    m_addLocalizationButton->setFixedSize(28, 28);
     connect(m_addLocalizationButton, &QToolButton::clicked, this, std::move(onAddLocalization));
     header->addWidget(title);
     header->addWidget(info);
@@ -72,11 +83,9 @@ StudioNavigatorColumn::StudioNavigatorColumn(
     m_addArtboardButton->setText(tr("Add Artboard"));
     m_addArtboardButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_addArtboardButton->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *resize = new QAction(tr("Update iPhone Screenshots for the App Store\u2026"), m_addArtboardButton);
-    resize->setObjectName(QStringLiteral("studio.resizePromptMenuItem"));
-    // No resize plan is offered until the screenshot resizer exists.
-    resize->setEnabled(false);
-    m_addArtboardButton->addAction(resize);
+    m_resizePromptAction = new QAction(tr("Update iPhone Screenshots for the App Store\u2026"), m_addArtboardButton);
+    m_resizePromptAction->setObjectName(QStringLiteral("studio.resizePromptMenuItem"));
+    m_addArtboardButton->addAction(m_resizePromptAction);
     connect(m_addArtboardButton, &QToolButton::clicked, this, std::move(onAddArtboard));
     navigatorLayout->addWidget(m_addArtboardButton, 0, Qt::AlignHCenter);
 

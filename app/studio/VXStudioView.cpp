@@ -1,8 +1,10 @@
 #include "app/studio/VXStudioView.h"
 
 #include "app/AppConstants.h"
+#include "app/OnboardingController.h"
 #include "app/UserPreferences.h"
 #include "app/WhatsNewPopover.h"
+#include "app/studio/PreviewPresentationArea.h"
 #include "app/studio/StudioAlertPresenter.h"
 #include "app/studio/StudioAnchoredPanel.h"
 #include "app/studio/StudioCanvasColumn.h"
@@ -11,9 +13,11 @@
 #include "app/studio/StudioNavigatorColumn.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/StudioSelectionPane.h"
+#include "app/studio/StudioSidebarAddButton.h"
 #include "app/studio/StudioToastController.h"
 #include "app/studio/StudioWorkspaceSurface.h"
 #include "app/studio/TranslationToastSummarizer.h"
+#include "app/studio/WhatsNewBounce.h"
 #include "backgrounds/FeatureAnnouncement.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
@@ -21,17 +25,26 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/ResizePromptContent.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
+#include "canvas/undo/ResizeForAppStoreEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "capture/AutoStartupManager.h"
+#include "capture/OpenCaptureWidgetWindow.h"
+#include "capture/SharedCaptureWidgetWindowManager.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Observation.h"
 #include "platform/Scheduler.h"
+#include "platform/SteppedTask.h"
 #include "platform/UserDefaults.h"
 #include "render/ArtboardDidRender.h"
 #include "render/RenderEngineAPI.h"
 #include "templates/CanvasViewModelService.h"
 #include "ui/StudioChrome.h"
+#include "ui/SymbolIcon.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,6 +54,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -63,6 +77,26 @@ void diagnostic(const char *line)
     qInfo().noquote() << QLatin1String(line);
 }
 
+// The gift symbol lifted by the bounce's offset, with the accent dot at its top-trailing
+// corner that says something is new.
+QIcon whatsNewIcon(QSize size, double offset, const QColor &accent)
+{
+    constexpr qreal scale = 2;
+    QPixmap pixmap(size * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF symbol = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0, 4, 0, -4).translated(0, offset);
+    SymbolIcon::icon(QStringLiteral("gift")).paint(&painter, symbol.toAlignedRect());
+    constexpr qreal dot = 7;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawEllipse(QRectF(size.width() - dot - 1, 1, dot, dot));
+    painter.end();
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 bool VXStudioView::usesFramedWorkspace()
@@ -83,6 +117,7 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     m_toasts = std::make_unique<StudioToastController>(m_environment.scheduler);
     m_translationSummary = std::make_unique<TranslationToastSummarizer>(m_environment.scheduler);
     m_toasts->setOnChange([this] { refreshToast(); });
+    m_whatsNewBounce = std::make_unique<WhatsNewBounce>(m_environment.scheduler, [this] { refreshWhatsNewIcon(); });
 
     setObjectName(QStringLiteral("studio"));
     // Embedded in the document window, not a window of its own.
@@ -110,9 +145,12 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     m_columns->setObjectName(QStringLiteral("studio.columns"));
     m_columns->setChildrenCollapsible(false);
     m_navigatorColumn = new StudioNavigatorColumn(
-        m_framed, [this] { toggleLocalizationPanel(); }, [this] { toggleArtboardChooser(); }, this);
+        m_framed, m_environment.scheduler, [this] { toggleLocalizationPanel(); }, [this] { toggleArtboardChooser(); },
+        this);
     m_addLocalizationButton = m_navigatorColumn->addLocalizationButton();
     m_addArtboardButton = m_navigatorColumn->addArtboardButton();
+    m_updateIPhoneAction = m_navigatorColumn->resizePromptAction();
+    connect(m_updateIPhoneAction, &QAction::triggered, this, [this] { checkIPhoneScreenshotResize(false); });
     m_columns->addWidget(m_navigatorColumn);
     m_columns->addWidget(m_surface);
     m_columns->addWidget(buildInspectorColumn());
@@ -127,6 +165,7 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     m_columns->setSizes({ StudioColumnLayout::navigatorIdealWidth, 1, int(m_inspectorWidth) });
     m_alerts = new StudioAlertPresenter(m_viewModel, this);
     observeViewModel();
+    watchResizePlan();
     refresh();
 }
 
@@ -150,6 +189,7 @@ void VXStudioView::buildToolbar()
     m_whatsNewAction->setObjectName(QStringLiteral("studio.whatsNewButton"));
     m_whatsNewAction->setToolTip(tr("See what's new in Glimmet"));
     connect(m_whatsNewAction, &QAction::triggered, this, &VXStudioView::openWhatsNew);
+    refreshWhatsNewIcon();
 
     m_previewAction = toolbar->addAction(tr("Preview"));
     m_previewAction->setObjectName(QStringLiteral("studio.previewButton"));
@@ -251,6 +291,12 @@ void VXStudioView::observeViewModel()
             if (!self->m_viewModel->selection().isEmpty())
                 self->m_showingMetadata = false;
             self->refresh();
+        }));
+    // A dismissal in any window takes the What's New button out of every window.
+    m_observations.push_back(UserPreferences::shared().observationRegistrar().observe(
+        { "dismissedAnnouncementID" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (self && phase == ObservationRegistrar::Phase::DidSet)
+                self->refresh();
         }));
     auto &center = NotificationCenter::defaultCenter();
     m_observations.push_back(center.addQueuedObserver(
@@ -378,8 +424,9 @@ void VXStudioView::showPreview()
     if (!isReadyForPresentation() || hasAttachedSheet())
         return;
     m_showingPreview = true;
-    presentSheet(StudioExportSheets::makePreviewSheet(
-                     m_viewModel, m_engine, m_environment.scheduler, m_environment.languageManager, this),
+    updatePreviewPresentationSize();
+    presentSheet(StudioExportSheets::makePreviewSheet(m_viewModel, m_engine, m_environment.scheduler,
+                     m_environment.languageManager, m_previewPresentationSize, this),
         QStringLiteral("studio.previewSheet"), [this] { m_showingPreview = false; });
 }
 
@@ -591,6 +638,89 @@ void VXStudioView::handleArtboardDidRender(const QUuid &artboardID)
         LoadingOperations(*m_viewModel).markInitialRenderComplete(artboardID);
 }
 
+std::shared_ptr<UndoCoordinator> VXStudioView::undoFrontEnd() const
+{
+    return std::dynamic_pointer_cast<UndoCoordinator>(m_undoCoordinator);
+}
+
+void VXStudioView::watchResizePlan()
+{
+    // Follows every artboard value the plan reads: sizes and presets change without the
+    // artboard list changing.
+    bool can = false;
+    const QPointer<VXStudioView> self(this);
+    m_resizePlanWatch = ObservationTracking::track([&] { can = canUpdateIPhoneScreenshots(); },
+        [self] {
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->watchResizePlan();
+                },
+                Qt::QueuedConnection);
+        },
+        ObservationRegistrar::Phase::DidSet);
+    m_updateIPhoneAction->setEnabled(can);
+}
+
+bool VXStudioView::canUpdateIPhoneScreenshots() const
+{
+    return IPhoneScreenshotResize::makePlan(m_viewModel->artboards(), m_viewModel->baseLanguageCode()).has_value();
+}
+
+void VXStudioView::checkIPhoneScreenshotResize(bool onOpen)
+{
+    const bool onboarding = OnboardingController(UserDefaults::standard()).needsOnboarding();
+    if (m_viewModel->isLoading() || m_viewModel->showRenderPhaseOverlay() || onboarding || m_resizePlan || !m_appeared
+        || m_disappeared)
+        return;
+    // One sheet at a time on a window.
+    if (hasAttachedSheet())
+        return;
+    const auto coordinator = undoFrontEnd();
+    if (!coordinator)
+        return;
+    bindUndoCoordinatorToWindow();
+    if (!coordinator->undoManager())
+        return;
+    if (onOpen) {
+        if (!m_environment.openedFromFile || m_checkedResizeOnOpen)
+            return;
+        m_checkedResizeOnOpen = true;
+    }
+    m_resizePlan = IPhoneScreenshotResize::makePlan(m_viewModel->artboards(), m_viewModel->baseLanguageCode());
+    if (!m_resizePlan)
+        return;
+    const std::weak_ptr<UndoCoordinator> weakCoordinator = coordinator;
+    ResizePromptContent content(ResizePromptContent::Plan::summarizing(*m_resizePlan),
+        coordinator->undoManager() != nullptr, [weakCoordinator] {
+            if (const auto live = weakCoordinator.lock())
+                ResizeForAppStoreEdits(*live).applyResizeForAppStore();
+        });
+    presentSheet(new IPhoneScreenshotResizeSheet(std::move(content), this), QStringLiteral("studio.resizePrompt"),
+        [this] { m_resizePlan.reset(); });
+}
+
+void VXStudioView::checkResizeOnOpenOnceLoaded()
+{
+    const QPointer<VXStudioView> self(this);
+    const auto check = [self] {
+        if (!self || self->m_disappeared)
+            return;
+        self->checkIPhoneScreenshotResize(true);
+    };
+    // Started like a task of the window: on a later turn, then after the load.
+    m_resizeCheckOnOpen = m_environment.scheduler->schedule(Scheduler::Duration::zero(), [self, check] {
+        if (!self)
+            return;
+        const auto &loading = self->m_viewModel->loadingTask();
+        if (loading && !loading->isFinished())
+            loading->whenFinished(check);
+        else
+            check();
+    });
+}
+
 void VXStudioView::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -609,6 +739,8 @@ bool VXStudioView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_inspectorColumn && event->type() == QEvent::Resize)
         inspectorWidthChanged(m_inspectorColumn->width());
     if (watched == m_observedWindow) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal)
+            handleWindowGeometryChange();
         if (event->type() == QEvent::WindowActivate)
             handleWindowActivated();
         else if (event->type() == QEvent::WindowDeactivate)
@@ -625,7 +757,7 @@ void VXStudioView::handleAppear()
     m_disappeared = false;
     if (m_engine)
         m_engine->restartIfShutDown();
-    diagnostic("[VXStudioView] Setting up CaptureWidget integration...");
+    setUpCaptureWidgetIntegration();
     auto &service = CanvasViewModelService::shared();
     service.registerViewModel(m_viewModel);
     service.activate(m_viewModel);
@@ -634,6 +766,7 @@ void VXStudioView::handleAppear()
     bindUndoCoordinatorToWindow();
     if (m_engine)
         m_engine->markAllBoardsDirty();
+    checkResizeOnOpenOnceLoaded();
     refresh();
 }
 
@@ -642,7 +775,7 @@ void VXStudioView::handleDisappear()
     if (!m_appeared || m_disappeared)
         return;
     m_disappeared = true;
-    diagnostic("[VXStudioView] Cleaning up CaptureWidget integration...");
+    cleanUpCaptureWidgetIntegration();
     auto &service = CanvasViewModelService::shared();
     service.unregisterViewModel(*m_viewModel);
     if (service.activeViewModel() == m_viewModel)
@@ -650,7 +783,40 @@ void VXStudioView::handleDisappear()
     m_toasts->cancelPendingDismissal();
     m_translationSummary->cancelPendingFlush();
     m_delayedAdd.cancel();
+    m_resizeCheckOnOpen.cancel();
     m_inspectorWidthSettle.cancel();
+}
+
+void VXStudioView::setUpCaptureWidgetIntegration()
+{
+    diagnostic("[VXStudioView] Setting up CaptureWidget integration...");
+    const QPointer<VXStudioView> self(this);
+    m_captureWidgetWindowObserver = NotificationCenter::defaultCenter().addObserver(
+        OpenCaptureWidgetWindow::notificationName(), nullptr, [self](const Notification &note) {
+            if (self)
+                self->registerSimulatorWithSharedWindow(note);
+        });
+    auto &scanner = AutoStartupManager::shared();
+    scanner.start();
+    // One scan at once, on a later turn like the window's own task; neither kept nor cancelled.
+    m_environment.scheduler->runSoon([] { AutoStartupManager::shared().performScan(); });
+}
+
+void VXStudioView::cleanUpCaptureWidgetIntegration()
+{
+    diagnostic("[VXStudioView] Cleaning up CaptureWidget integration...");
+    // Stops the scanner for every window: the next shown window starts it again.
+    AutoStartupManager::shared().stop();
+    m_captureWidgetWindowObserver.cancel();
+}
+
+void VXStudioView::registerSimulatorWithSharedWindow(const Notification &notification)
+{
+    const auto simulator = OpenCaptureWidgetWindow::simulator(notification);
+    if (!simulator)
+        return;
+    qInfo().noquote() << QStringLiteral("[VXStudioView] Registering simulator with shared window: ") + simulator->name;
+    SharedCaptureWidgetWindowManager::shared().registerAttachment({ simulator->id, simulator->name });
 }
 
 void VXStudioView::handleWindowActivated()
@@ -669,10 +835,34 @@ void VXStudioView::handleWindowResignedMain()
     service.handleWindowResignedKey(QGuiApplication::applicationState() == Qt::ApplicationActive);
 }
 
+void VXStudioView::handleWindowGeometryChange()
+{
+    if (!m_showingPreview)
+        return;
+    updatePreviewPresentationSize();
+}
+
+void VXStudioView::updatePreviewPresentationSize()
+{
+    const QSizeF size = PreviewPresentationArea::forWindow(m_appeared && !m_disappeared ? window() : nullptr);
+    if (size == m_previewPresentationSize)
+        return;
+    m_previewPresentationSize = size;
+    if (m_showingPreview && m_sheet)
+        m_sheet->setFixedSize(size.toSize());
+}
+
 void VXStudioView::bindUndoCoordinatorToWindow()
 {
     if (m_bindUndo)
         m_bindUndo(window());
+}
+
+void VXStudioView::refreshWhatsNewIcon()
+{
+    const auto *toolbar = findChild<QToolBar *>(QStringLiteral("studio.toolbar"));
+    const QSize size = toolbar ? toolbar->iconSize() : QSize(24, 24);
+    m_whatsNewAction->setIcon(whatsNewIcon(size, m_whatsNewBounce->offset(), palette().color(QPalette::Highlight)));
 }
 
 void VXStudioView::openWhatsNew()
@@ -741,10 +931,12 @@ void VXStudioView::refresh()
     m_inspectorAction->setText(StudioPresentationState::inspectorToggleAccessibleName(inspectorVisible));
     m_whatsNewAction->setVisible(FeatureAnnouncement::isOffered(
         FeatureAnnouncement::current(), UserPreferences::shared().dismissedAnnouncementID()));
+    // Bounces once per window, the first time the button is on screen.
+    if (m_whatsNewAction->isVisible() && isVisible())
+        m_whatsNewBounce->start();
     m_addArtboardButton->setEnabled(!state.showsLoadingOverlay());
     m_addArtboardButton->setText(m_showingArtboardChooser ? tr("Close") : tr("Add Artboard"));
-    m_addLocalizationButton->setText(m_showingLocalizationPanel ? QStringLiteral("\u00D7") : QStringLiteral("+"));
-    m_addLocalizationButton->setAccessibleName(m_showingLocalizationPanel ? tr("Close") : tr("Add Localization"));
+    m_addLocalizationButton->setOpen(m_showingLocalizationPanel);
     m_addLocalizationButton->setToolTip(
         m_showingLocalizationPanel ? QString() : tr("Add a new translation for all artboards"));
 

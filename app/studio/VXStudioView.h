@@ -4,11 +4,13 @@
 #include "app/studio/StudioPanelAnchor.h"
 #include "app/studio/StudioPresentationState.h"
 #include "app/studio/StudioToastPayload.h"
+#include "model/templates/IPhoneScreenshotResize.h"
 #include "platform/Cancellable.h"
 
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSizeF>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -32,8 +34,12 @@ class StudioToastController;
 class StudioWorkspaceSurface;
 class TranslationToastSummarizer;
 class StudioSelectionPane;
+class StudioSidebarAddButton;
 class UndoCoordinating;
+class UndoCoordinator;
 class VXCanvasViewModel;
+struct Notification;
+class WhatsNewBounce;
 
 // The studio window of one open document: the navigator, canvas and inspector columns
 // in a split, the toolbar, the toasts, the user alerts, the sheets and the two anchored
@@ -52,10 +58,12 @@ public:
         std::shared_ptr<LanguageLayerManager> languageManager;
         // The framed workspace; the process-wide choice when absent.
         std::optional<bool> framedWorkspace;
+        // The document was read from a file: its window offers the iPhone resize once.
+        bool openedFromFile = false;
     };
 
     VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
-        Environment environment = {}, QWidget *parent = nullptr);
+        Environment environment, QWidget *parent = nullptr);
     ~VXStudioView() override;
 
     // Framed unless the program was started with "--classic-workspace"; decided once.
@@ -87,8 +95,14 @@ public:
     [[nodiscard]] std::optional<ExportDestination> exportDestination() const { return m_exportDestination; }
     [[nodiscard]] bool isShowingPreview() const { return m_showingPreview; }
     [[nodiscard]] bool isShowingArtboardChooser() const { return m_showingArtboardChooser; }
+    // The plan the resize prompt shows while it is up.
+    [[nodiscard]] const std::optional<IPhoneScreenshotResize::Plan> &resizePlan() const { return m_resizePlan; }
+    // The size the preview sheet is laid out for.
+    [[nodiscard]] QSizeF previewPresentationSize() const { return m_previewPresentationSize; }
     [[nodiscard]] bool isShowingLocalizationPanel() const { return m_showingLocalizationPanel; }
     [[nodiscard]] const std::optional<StudioToastPayload> &activeToast() const;
+    // The What's New symbol's bounce, started when the button first comes on screen.
+    [[nodiscard]] const WhatsNewBounce &whatsNewBounce() const { return *m_whatsNewBounce; }
     // A window-modal dialog is open on the hosting window.
     [[nodiscard]] bool hasAttachedSheet() const;
 
@@ -117,12 +131,25 @@ public:
     // The chooser's pick: the chooser closes and the artboard is added 0.22 s later.
     void addPresetFromChooser(const QString &presetID);
     void handleArtboardDidRender(const QUuid &artboardID);
+    // Offers the iPhone resize prompt when a plan exists and nothing else is in the way;
+    // `onOpen` offers it only once, and only for a document read from a file.
+    void checkIPhoneScreenshotResize(bool onOpen);
+    // "Update iPhone Screenshots for the App Store…" is enabled.
+    [[nodiscard]] bool canUpdateIPhoneScreenshots() const;
 
     // --- Lifecycle ---
     void handleAppear();
     void handleDisappear();
     void handleWindowActivated();
     void handleWindowResignedMain();
+    // While shown, the window keeps the simulator scanner running and registers every
+    // simulator it announces with the shared capture panel.
+    void setUpCaptureWidgetIntegration();
+    void cleanUpCaptureWidgetIntegration();
+    void registerSimulatorWithSharedWindow(const Notification &notification);
+    // The hosting window was resized or moved to another screen.
+    void handleWindowGeometryChange();
+    void updatePreviewPresentationSize();
 
     // The alert on screen, if any.
     [[nodiscard]] QMessageBox *alertBox() const;
@@ -143,6 +170,10 @@ private:
     void restoreFirstResponder(StudioPanelAnchor &anchor);
     void presentSheet(QDialog *sheet, const QString &objectName, std::function<void()> onClose);
     void bindUndoCoordinatorToWindow();
+    [[nodiscard]] std::shared_ptr<UndoCoordinator> undoFrontEnd() const;
+    void checkResizeOnOpenOnceLoaded();
+    void watchResizePlan();
+    void refreshWhatsNewIcon();
     void openWhatsNew();
     void dismissAnnouncement();
 
@@ -162,6 +193,9 @@ private:
     bool m_showingLocalizationPanel = false;
     bool m_showingArtboardChooser = false;
     bool m_addingArtboard = false;
+    std::optional<IPhoneScreenshotResize::Plan> m_resizePlan;
+    bool m_checkedResizeOnOpen = false;
+    QSizeF m_previewPresentationSize { 600, 680 };
     bool m_appeared = false;
     bool m_disappeared = false;
     StudioPanelAnchor m_artboardChooserAnchor;
@@ -169,8 +203,12 @@ private:
 
     std::unique_ptr<StudioToastController> m_toasts;
     std::unique_ptr<TranslationToastSummarizer> m_translationSummary;
+    std::unique_ptr<WhatsNewBounce> m_whatsNewBounce;
     Cancellable m_inspectorWidthSettle;
     Cancellable m_delayedAdd;
+    Cancellable m_resizeCheckOnOpen;
+    Cancellable m_resizePlanWatch;
+    Cancellable m_captureWidgetWindowObserver;
     std::vector<Cancellable> m_observations;
     QPointer<QWidget> m_observedWindow;
 
@@ -182,7 +220,7 @@ private:
     QWidget *m_inspectorColumn = nullptr;
     QStackedWidget *m_inspectorContent = nullptr;
     StudioSelectionPane *m_inspectorPane = nullptr;
-    QToolButton *m_addLocalizationButton = nullptr;
+    StudioSidebarAddButton *m_addLocalizationButton = nullptr;
     QToolButton *m_addArtboardButton = nullptr;
     StudioAnchoredPanel *m_artboardChooser = nullptr;
     StudioAnchoredPanel *m_localizationPanel = nullptr;
@@ -190,6 +228,7 @@ private:
     QAction *m_previewAction = nullptr;
     QAction *m_saveImagesAction = nullptr;
     QAction *m_uploadAction = nullptr;
+    QAction *m_updateIPhoneAction = nullptr;
     QAction *m_inspectorAction = nullptr;
     StudioAlertPresenter *m_alerts = nullptr;
     QPointer<QDialog> m_sheet;

@@ -2,6 +2,11 @@
 
 #include <QLocale>
 
+ResizePromptContent::Plan ResizePromptContent::Plan::summarizing(const IPhoneScreenshotResize::Plan &plan)
+{
+    return { int(plan.states.size()), plan.languageCount, plan.targetPixels, plan.id };
+}
+
 ResizePromptContent::ResizePromptContent(Plan plan, bool canResize, std::function<void()> onResize)
     : m_plan(std::move(plan))
     , m_canResize(canResize)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/templates/IPhoneScreenshotResize.h"
+
 #include <QSize>
 #include <QString>
 #include <QUuid>
@@ -16,6 +18,9 @@ public:
         int languageCount = 0;
         QSize targetPixels;
         QUuid id;
+
+        // What the prompt shows of a full resize plan.
+        [[nodiscard]] static Plan summarizing(const IPhoneScreenshotResize::Plan &plan);
     };
 
     ResizePromptContent(Plan plan, bool canResize, std::function<void()> onResize);

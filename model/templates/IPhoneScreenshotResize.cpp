@@ -32,6 +32,19 @@ constexpr SpacingRow spacingRows[] = {
     { u"app_store_iphone_medium_landscape", 2622, 1206, 2796 },
 };
 
+struct ResizeRow {
+    const char16_t *sourcePresetID;
+    const char16_t *targetPresetID;
+    long long width;
+    long long height;
+};
+
+// Tried in this order; the target size comes from the size-preset catalog.
+constexpr ResizeRow resizeRows[] = {
+    { u"app_store_iphone", u"app_store_iphone_medium", 1290, 2796 },
+    { u"app_store_iphone_landscape", u"app_store_iphone_medium_landscape", 2796, 1290 },
+};
+
 bool isFinite(Float3 p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -325,4 +338,122 @@ void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<
                 artboard->setPosition(*it);
         }
     }
+}
+
+QString IPhoneScreenshotResize::languageKey(const VXArtboard &artboard, const std::optional<QString> &baseLanguageCode)
+{
+    if (auto code = artboard.languageCode())
+        return *code;
+    return baseLanguageCode.value_or(QStringLiteral("base"));
+}
+
+bool IPhoneScreenshotResize::isRequiredMediumIPhoneSize(long long width, long long height)
+{
+    const auto portrait = std::pair { std::min(width, height), std::max(width, height) };
+    return portrait == std::pair { 1179LL, 2556LL } || portrait == std::pair { 1206LL, 2622LL };
+}
+
+bool IPhoneScreenshotResize::conflictsWithMediumScreenshots(
+    const VXArtboard &artboard, const QSet<QString> &languages, const std::optional<QString> &baseLanguageCode)
+{
+    if (AssetPurpose::effective(artboard.sizePresetID(), artboard.assetPurpose()) != AssetPurpose::screenshot)
+        return false;
+    const auto &preset = artboard.sizePresetID();
+    const auto [w, h] = pixelSize(artboard.size());
+    const bool medium
+        = (preset && (*preset == u"app_store_iphone_medium" || *preset == u"app_store_iphone_medium_landscape"))
+        || isRequiredMediumIPhoneSize(w, h);
+    return medium && languages.contains(languageKey(artboard, baseLanguageCode));
+}
+
+std::optional<IPhoneScreenshotResize::Plan> IPhoneScreenshotResize::makePlan(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards, const std::optional<QString> &baseLanguageCode)
+{
+    Plan plan;
+    QSet<QString> planLanguages;
+    bool planned = false;
+    for (const ResizeRow &row : resizeRows) {
+        const QString source = QString::fromUtf16(row.sourcePresetID);
+        const QString target = QString::fromUtf16(row.targetPresetID);
+        const std::pair required { row.width, row.height };
+        const auto fitsRow = [&](const VXArtboard &artboard) {
+            return isScreenshotCandidate(artboard, source) && pixelSize(artboard.size()) == required;
+        };
+
+        std::vector<std::shared_ptr<VXArtboard>> candidates;
+        for (const auto &artboard : artboards)
+            if (isScreenshotCandidate(*artboard, source))
+                candidates.push_back(artboard);
+        if (candidates.empty()
+            || !std::all_of(candidates.begin(), candidates.end(), [&](const auto &a) { return fitsRow(*a); }))
+            continue;
+
+        const auto &presets = ArtboardSizePreset::all();
+        const auto preset
+            = std::find_if(presets.begin(), presets.end(), [&](const ArtboardSizePreset &p) { return p.id == target; });
+        if (preset == presets.end())
+            continue;
+        const long long targetWidth = preset->width;
+        const long long targetHeight = preset->height;
+
+        QSet<QUuid> baseIDs;
+        std::vector<std::shared_ptr<VXArtboard>> bases;
+        for (const auto &artboard : candidates) {
+            if (!artboard->variation()) {
+                baseIDs.insert(artboard->id());
+                bases.push_back(artboard);
+            }
+        }
+        if (bases.empty())
+            continue;
+        // Variants move with their bases, so every one of them must be in the row too.
+        const bool variantsBelong = std::all_of(candidates.begin(), candidates.end(),
+            [&](const auto &a) { return !a->variation() || (a->parentID() && baseIDs.contains(*a->parentID())); });
+        const bool familiesFit = std::all_of(artboards.begin(), artboards.end(),
+            [&](const auto &a) { return !(a->parentID() && baseIDs.contains(*a->parentID())) || fitsRow(*a); });
+        if (!variantsBelong || !familiesFit)
+            continue;
+
+        QSet<QString> languages;
+        for (const auto &artboard : candidates)
+            languages.insert(languageKey(*artboard, baseLanguageCode));
+        if (std::any_of(artboards.begin(), artboards.end(),
+                [&](const auto &a) { return conflictsWithMediumScreenshots(*a, languages, baseLanguageCode); }))
+            continue;
+
+        std::stable_sort(
+            bases.begin(), bases.end(), [](const auto &a, const auto &b) { return precedesInRow(*a, *b); });
+        float left = 0;
+        for (size_t k = 0; k < bases.size(); ++k) {
+            const float edge = bases[k]->position().x - 0.5f * bases[k]->size().x;
+            left = k == 0 ? edge : std::min(left, edge);
+        }
+        const Float2 targetSize { float(targetWidth) / kPixelsPerSceneUnit, float(targetHeight) / kPixelsPerSceneUnit };
+        const QHash<QUuid, Float3> positions = layoutRow(bases, targetSize.x, left);
+
+        for (const auto &artboard : candidates) {
+            const auto [w, h] = pixelSize(artboard->size());
+            const double s = std::min(double(targetWidth) / double(w), double(targetHeight) / double(h));
+            const double fx = double(w) * s / double(targetWidth);
+            const double fy = double(h) * s / double(targetHeight);
+            State state = State::capturing(*artboard);
+            state.presetID = target;
+            state.size = targetSize;
+            state = scaled(std::move(state), s, fx, fy);
+            state.position = positions.value(artboard->parentID().value_or(artboard->id()), state.position);
+            plan.states.push_back(std::move(state));
+        }
+        planLanguages.unite(languages);
+        if (!planned)
+            plan.targetPixels = QSize(int(targetWidth), int(targetHeight));
+        planned = true;
+    }
+    if (!planned)
+        return std::nullopt;
+    plan.languageCount = int(planLanguages.size());
+    const auto firstBase
+        = std::find_if(artboards.begin(), artboards.end(), [](const auto &a) { return !a->variation(); });
+    if (firstBase != artboards.end())
+        plan.id = (*firstBase)->id();
+    return plan;
 }

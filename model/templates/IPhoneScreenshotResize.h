@@ -5,6 +5,8 @@
 #include "platform/SimdTypes.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 #include <memory>
@@ -14,10 +16,12 @@
 class VXArtboard;
 struct ArtboardSizePreset;
 
-// Rescaling of artboards whose stored scale does not match the one the rest of
-// the application expects (a document saved at another pixels-per-metre value,
-// or an artboard stored at twice its size preset), and re-spacing of iPhone
-// screenshot rows left at the gaps of a former, wider size.
+// "Resize for App Store": iPhone screenshots still at the 6.9-inch presets and 1290 × 2796
+// pixels move to the medium presets, their design scaled to keep its proportions. Also
+// the repairs of opened documents: rescaling of artboards whose stored scale does not
+// match the one the rest of the application expects (a document saved at another
+// pixels-per-metre value, or an artboard stored at twice its size preset), and
+// re-spacing of iPhone screenshot rows left at the gaps of a former, wider size.
 class IPhoneScreenshotResize
 {
 public:
@@ -37,6 +41,32 @@ public:
         // Writes size, position, preset, purpose, text blocks, image blocks and camera back.
         void apply(VXArtboard &artboard) const;
     };
+
+    // The new state of every artboard a resize changes; a snapshot nothing keeps current.
+    struct Plan {
+        // Rows in table order, within a row in document order.
+        std::vector<State> states;
+        // Distinct language keys over the planned artboards.
+        int languageCount = 0;
+        // The size App Store Connect requires, of the first row that planned anything.
+        QSize targetPixels;
+        // The document's first base artboard: only an identity for presenting the plan.
+        QUuid id;
+    };
+
+    // The plan for the document's artboards (bases and variants, in document order), or
+    // none when no row can be resized as a whole. Changes nothing.
+    [[nodiscard]] static std::optional<Plan> makePlan(
+        const std::vector<std::shared_ptr<VXArtboard>> &artboards, const std::optional<QString> &baseLanguageCode);
+    // A medium iPhone screenshot (by preset or required size) in one of the languages:
+    // resizing that language's row would leave two screenshot sizes side by side.
+    [[nodiscard]] static bool conflictsWithMediumScreenshots(
+        const VXArtboard &artboard, const QSet<QString> &languages, const std::optional<QString> &baseLanguageCode);
+    // A language variant's code, else the document's base language, else "base".
+    [[nodiscard]] static QString languageKey(
+        const VXArtboard &artboard, const std::optional<QString> &baseLanguageCode);
+    // The medium iPhone sizes App Store Connect takes, either orientation.
+    [[nodiscard]] static bool isRequiredMediumIPhoneSize(long long width, long long height);
 
     // Text sizes and text decorations × s; percent values pulled toward the
     // centre by the fill fractions fx and fy; the camera widened when fy ≠ 1.

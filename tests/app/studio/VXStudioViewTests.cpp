@@ -4,6 +4,7 @@
 #include "app/WhatsNewPopover.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/VXStudioView.h"
+#include "app/studio/WhatsNewBounce.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -329,6 +330,49 @@ TEST_F(VXStudioViewTest, WhatsNewIsRecordedWhenOpenedAndGoesAwayWhenDismissed)
     EXPECT_EQ(events, (QStringList { "announcement_viewed shapes-2026", "announcement_dismissed shapes-2026" }));
     EXPECT_FALSE(button->isVisible());
     UserPreferences::shared().setDismissedAnnouncementID("");
+}
+
+TEST(WhatsNewBounce, OneHopAndASmallerReboundThatSettle)
+{
+    EXPECT_EQ(WhatsNewBounce::offsetAt(0), 0);
+    EXPECT_DOUBLE_EQ(WhatsNewBounce::offsetAt(0.15), -5);
+    EXPECT_DOUBLE_EQ(WhatsNewBounce::offsetAt(0.4), -1.5);
+    EXPECT_EQ(WhatsNewBounce::offsetAt(WhatsNewBounce::duration), 0);
+    EXPECT_EQ(WhatsNewBounce::offsetAt(2), 0);
+}
+
+TEST_F(VXStudioViewTest, WhatsNewBouncesOnceWhenItFirstShowsInAWindow)
+{
+    UserPreferences::shared().setDismissedAnnouncementID("");
+    studio->setNavigatorVisible(false);
+    const auto &bounce = studio->whatsNewBounce();
+    ASSERT_TRUE(bounce.hasStarted());
+    scheduler->advance(Clock::fromSeconds(0.15));
+    EXPECT_LT(bounce.offset(), -4);
+    scheduler->advance(Clock::fromSeconds(1));
+    EXPECT_EQ(bounce.offset(), 0);
+    // Nothing more is scheduled once it settled, and showing again does not bounce again.
+    window->hide();
+    window->show();
+    QApplication::processEvents();
+    scheduler->advance(Clock::fromSeconds(0.15));
+    EXPECT_EQ(bounce.offset(), 0);
+
+    // Another window bounces on its own; a dismissal anywhere hides the button everywhere.
+    auto otherModel = VXCanvasViewModel::make(
+        std::make_shared<FakeRenderEngine>(), { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    VXStudioView::Environment environment;
+    environment.scheduler = scheduler;
+    VXStudioView other(otherModel, nullptr, environment);
+    other.resize(1200, 800);
+    other.show();
+    scheduler->advance(Clock::fromSeconds(0.15));
+    EXPECT_LT(other.whatsNewBounce().offset(), -4);
+    UserPreferences::shared().setDismissedAnnouncementID("shapes-2026");
+    EXPECT_FALSE(find<QAction>("studio.whatsNewButton")->isVisible());
+    EXPECT_FALSE(other.findChild<QAction *>("studio.whatsNewButton")->isVisible());
+    UserPreferences::shared().setDismissedAnnouncementID("");
+    scheduler->advance(Clock::fromSeconds(1));
 }
 
 TEST_F(VXStudioViewTest, WhileLoadingTheOverlayCoversTheCanvasAndNothingOpens)

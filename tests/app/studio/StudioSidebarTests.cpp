@@ -1,0 +1,67 @@
+#include "app/studio/StudioNavigatorColumn.h"
+#include "app/studio/StudioSidebarAddButton.h"
+#include "platform/ManualScheduler.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StudioSidebar, TheColumnsBackdropIsFlatOnlyInTheClassicWorkspace)
+{
+    using StudioChrome::ColorScheme;
+    const struct {
+        bool framed;
+        ColorScheme scheme;
+        std::optional<QColor> backdrop;
+    } cases[] = {
+        { true, ColorScheme::light, std::nullopt },
+        { true, ColorScheme::dark, std::nullopt },
+        { false, ColorScheme::light, QColor(236, 236, 236) },
+        { false, ColorScheme::dark, QColor(28, 28, 28) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StudioNavigatorColumn::backdropColor(c.framed, c.scheme), c.backdrop)
+            << c.framed << " " << int(c.scheme);
+}
+
+TEST(StudioSidebar, TheAddButtonTurnsToACrossWhileItsPanelShows)
+{
+    for (const bool reduceMotion : { false, true }) {
+        SCOPED_TRACE(reduceMotion ? "reduced motion" : "motion");
+        ScopedServices<UiServices> services { [reduceMotion](UiServices &ui) {
+            ui.reduceMotion = [reduceMotion] { return reduceMotion; };
+        } };
+        const auto scheduler = std::make_shared<ManualScheduler>();
+        StudioSidebarAddButton button("Add Localization", scheduler);
+        int presses = 0;
+        QObject::connect(&button, &QToolButton::clicked, [&] { ++presses; });
+        EXPECT_EQ(button.accessibleName(), "Add Localization");
+        EXPECT_EQ(button.size(), QSize(28, 28));
+
+        button.setOpen(true);
+        EXPECT_EQ(button.accessibleName(), "Close");
+        if (!reduceMotion) {
+            EXPECT_EQ(button.angle(), 0);
+            scheduler->advance(Clock::fromSeconds(0.1));
+            // Eased: well past a third of the turn after a third of the time.
+            EXPECT_GT(button.angle(), 0.5 * StudioSidebarAddButton::openAngle);
+            EXPECT_LT(button.angle(), StudioSidebarAddButton::openAngle);
+            scheduler->advance(Clock::fromSeconds(0.25));
+        }
+        EXPECT_DOUBLE_EQ(button.angle(), StudioSidebarAddButton::openAngle);
+        button.click();
+        EXPECT_EQ(presses, 1);
+        EXPECT_TRUE(button.isOpen());
+
+        button.setOpen(false);
+        scheduler->advance(Clock::fromSeconds(0.35));
+        EXPECT_DOUBLE_EQ(button.angle(), 0);
+        EXPECT_EQ(button.accessibleName(), "Add Localization");
+        button.click();
+        EXPECT_EQ(presses, 2);
+    }
+}
+
+} // namespace
