@@ -7,7 +7,7 @@
 class QWidget;
 
 // The size the preview sheet is laid out for: from the window's content on screen,
-// clipped to the visible part of the window's screen when it has one, or the sheet's
+// clipped to what shows of the window's screen when it has one, or the sheet's
 // standard 600 × 680 without a window.
 namespace PreviewPresentationArea {
 
