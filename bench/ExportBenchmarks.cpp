@@ -11,6 +11,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/LiveCompositor.h"
+#include "render/LiveExportError.h"
 #include "render/MultiOverlayKey.h"
 #include "render/OverlayRenderer.h"
 #include "render/OverlayTextureFactory.h"
@@ -151,6 +152,8 @@ QCoro::Task<void> runExport(std::shared_ptr<RenderEngine> engine, VXLiveExportPi
         co_await engine->liveExport()->exportArtboards(std::move(artboards), std::move(folder), std::move(options));
     } catch (...) {
         error = std::current_exception();
+        // A failed run is skipped; say why, so the figure is not simply missing.
+        qWarning().noquote() << QStringLiteral("Export failed:") << LiveExportError::describe(error);
     }
     done = true;
 }

@@ -4,6 +4,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/MainThread.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/BackgroundDecode.h"
 #include "render/BoardDeviceEntities.h"
 #include "render/BoardSceneDeviceCapture.h"
 #include "render/BoardSceneReply.h"
@@ -70,6 +71,61 @@ std::optional<VXDeviceFinishRenderer::Textures> loadFinishTextures(
     const auto result = look.deviceFinishRenderer().textures(finish, roughnessName);
     const auto *textures = std::get_if<std::optional<VXDeviceFinishRenderer::Textures>>(&result);
     return textures ? *textures : std::nullopt;
+}
+
+// The finish's pictures are read off the main thread; applying them then reads nothing.
+BoardSceneReply<bool> readFinishTextures(LightingAndMaterials &look, const VXDeviceFinishCatalog::Finish &finish,
+    const QString &roughnessName, std::weak_ptr<const void> engineAlive)
+{
+    return BoardSceneReply<bool>(
+        [&look, finish, roughnessName](
+            auto reply) { look.deviceFinishRenderer().prefetch(finish, roughnessName, [reply] { reply(true); }); },
+        std::move(engineAlive));
+}
+
+// The callouts' pictures not yet in the device's callout state, read off the main
+// thread and stored there, so that building the callouts reads nothing. One that cannot
+// be read is left out, and building the callouts finds it still missing.
+BoardSceneReply<bool> readCalloutTextures(
+    const std::shared_ptr<RegisteredBoard> &board, const VXModelInstance &model, std::weak_ptr<const void> engineAlive)
+{
+    const auto state = board->calloutStateForModel.constFind(model.id());
+    QList<std::pair<QUuid, QUrl>> wanted;
+    for (const VXCallout &callout : model.callouts()) {
+        if (!callout.imageURL)
+            continue;
+        const bool cached = state != board->calloutStateForModel.cend() && state->textures.contains(callout.id)
+            && state->lastURLForTexture.value(callout.id) == *callout.imageURL;
+        if (!cached)
+            wanted.append({ callout.id, *callout.imageURL });
+    }
+    using Read = QList<std::shared_ptr<const Scene3DTexture>>;
+    const QUuid modelID = model.id();
+    return BoardSceneReply<bool>(
+        [wanted, modelID, board](auto reply) {
+            if (wanted.isEmpty()) {
+                reply(true);
+                return;
+            }
+            decodeInBackground<Read>(
+                [wanted] {
+                    Read textures;
+                    for (const auto &[id, url] : wanted)
+                        textures.append(VXCalloutRenderer::loadTexture(url));
+                    return textures;
+                },
+                [wanted, modelID, board, reply](Read textures) {
+                    auto &state = board->calloutStateForModel[modelID];
+                    for (qsizetype i = 0; i < wanted.size(); ++i) {
+                        if (!textures.at(i))
+                            continue;
+                        state.textures.insert(wanted.at(i).first, textures.at(i));
+                        state.lastURLForTexture.insert(wanted.at(i).first, wanted.at(i).second);
+                    }
+                    reply(true);
+                });
+        },
+        std::move(engineAlive));
 }
 
 BoardSceneReply<bool> setFoldableScreenImages(const std::shared_ptr<VXDuoRuntime> &runtime,
@@ -174,8 +230,12 @@ QCoro::Task<void> BoardPopulator::populateDevice(
     m_entities.placeDevice(*board, model->id(), *entity, captured.target);
     if (!co_await applyScreenImages(*board, model, captured, entity))
         co_return;
-    if (!model->callouts().empty() || board->calloutStateForModel.contains(model->id()))
+    if (!model->callouts().empty() || board->calloutStateForModel.contains(model->id())) {
+        auto read = readCalloutTextures(board, *model, m_lifeline.token());
+        if (!co_await read || board->entityForModel.value(model->id()) != entity)
+            co_return;
         updateCallouts(*board, *model, entity);
+    }
     BoardDeviceEntities::recordDevice(*board, *model, captured);
 }
 
@@ -270,6 +330,13 @@ QCoro::Task<bool> BoardPopulator::acquireDeviceEntity(
         co_return true;
     }
 
+    if (captured.finish) {
+        if (const auto finishSet = VXDeviceFinishCatalog::finishes(captured.assetName)) {
+            auto read
+                = readFinishTextures(m_look, *captured.finish, finishSet->roughnessTextureName, m_lifeline.token());
+            co_await read;
+        }
+    }
     if (!applyDeviceFinish(board, *model, captured, fresh))
         co_return false;
     // The model or the board may have moved on while the pass waited.

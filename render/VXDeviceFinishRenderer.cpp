@@ -3,6 +3,7 @@
 #include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "render/BackgroundDecode.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -41,12 +42,57 @@ std::variant<std::shared_ptr<const Scene3DTexture>, VXDeviceFinishError> VXDevic
     const auto url = resourceURL(name);
     if (const auto *error = std::get_if<VXDeviceFinishError>(&url))
         return *error;
-    QImageReader reader(std::get<QString>(url), "png");
+    auto texture = readTexture(std::get<QString>(url));
+    if (!texture)
+        return VXDeviceFinishError::unreadableTexture;
+    return texture;
+}
+
+std::shared_ptr<const Scene3DTexture> VXDeviceFinishRenderer::readTexture(const QString &path)
+{
+    QImageReader reader(path, "png");
     QImage image = reader.read();
     if (image.isNull())
-        return VXDeviceFinishError::unreadableTexture;
+        return nullptr;
     // Mipmaps are made by the renderer when it uploads the texture.
     return Scene3DTexture::make(std::move(image));
+}
+
+void VXDeviceFinishRenderer::prefetch(
+    const VXDeviceFinishCatalog::Finish &finish, const QString &roughnessTextureName, std::function<void()> done)
+{
+    const bool needsBase = finish.resourcePrefix && !m_cache.contains(finish.id);
+    const bool needsRoughness = needsBase && !m_roughnessCache.contains(roughnessTextureName);
+    const auto pathOf = [this](bool needed, const QString &name) {
+        const auto url = needed ? resourceURL(name) : std::variant<QString, VXDeviceFinishError>(QString());
+        const auto *path = std::get_if<QString>(&url);
+        return path ? *path : QString();
+    };
+    const QString basePath
+        = pathOf(needsBase, finish.resourcePrefix.value_or(QString()) + QStringLiteral("-BaseColor"));
+    const QString roughnessPath = pathOf(needsRoughness, roughnessTextureName);
+    if (basePath.isEmpty()) {
+        // Cached, or missing: `textures` answers either without reading.
+        done();
+        return;
+    }
+    using Read = std::pair<std::shared_ptr<const Scene3DTexture>, std::shared_ptr<const Scene3DTexture>>;
+    decodeInBackground<Read>(
+        [basePath, roughnessPath] {
+            return Read(readTexture(basePath), roughnessPath.isEmpty() ? nullptr : readTexture(roughnessPath));
+        },
+        [this, alive = std::weak_ptr(m_alive), id = finish.id, roughnessTextureName, done = std::move(done)](
+            Read read) {
+            if (alive.expired())
+                return;
+            if (read.second)
+                m_roughnessCache.insert(roughnessTextureName, read.second);
+            const auto roughness = m_roughnessCache.value(roughnessTextureName);
+            // A texture that did not read is read again by `textures`, which tells why.
+            if (read.first && roughness)
+                m_cache.insert(id, Textures { read.first, roughness });
+            done();
+        });
 }
 
 VXDeviceFinishRenderer::TexturesResult VXDeviceFinishRenderer::textures(

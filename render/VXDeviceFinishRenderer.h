@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -52,6 +53,11 @@ public:
     // that shares it. A failure caches nothing new, so a later call tries again.
     [[nodiscard]] TexturesResult textures(
         const VXDeviceFinishCatalog::Finish &finish, const QString &roughnessTextureName);
+    // Reads the textures of a finish that are not cached yet on a worker thread and
+    // caches them on the main thread before `done` runs, so that `textures` then reads
+    // nothing itself. `done` is not run once this renderer is gone.
+    void prefetch(
+        const VXDeviceFinishCatalog::Finish &finish, const QString &roughnessTextureName, std::function<void()> done);
     // All slots or none: true when every slot was updated; on false no entity has changed.
     static bool apply(const Textures &textures, Scene3DEntity &modelEntity, const std::vector<Slot> &targets);
     // The path of the PNG resource of that name (without extension).
@@ -63,8 +69,12 @@ public:
 private:
     [[nodiscard]] std::variant<std::shared_ptr<const Scene3DTexture>, VXDeviceFinishError> loadTexture(
         const QString &name) const;
+    // The blocking read behind both; any thread.
+    [[nodiscard]] static std::shared_ptr<const Scene3DTexture> readTexture(const QString &path);
 
     QString m_resourceFolder;
     QHash<QString, Textures> m_cache;
     QHash<QString, std::shared_ptr<const Scene3DTexture>> m_roughnessCache;
+    // Expires with this renderer, for reads that answer later.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -4,6 +4,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/UserDefaults.h"
+#include "render/ExportFileWriter.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineAPI.h"
 #include "render/RenderEngineCore.h"
@@ -83,6 +84,9 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
     std::optional<PreparedChunk> prepared;
     QStringList urls;
     int chunkCount = 0;
+    // Each board's file is encoded and written while the next board is composed.
+    ExportFileWriter writer;
+    std::exception_ptr failure;
     try {
         token.throwIfCancelled();
         qCInfo(lcLiveExport).noquote() << QStringLiteral("Live export: %1 artboard(s), context %2 → %3")
@@ -105,12 +109,20 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
                     options.progress({ completed + p, total, board->name() });
                 const QImage image = co_await composeResettlingOnce(*engine, *board, options.includeBackground,
                     options.includeTextAndImages, scale, token, QStringLiteral("Live export"));
+                // The file before is on disk before this one is named, so names stay unique.
+                auto previousWrite = writer.finished();
+                co_await previousWrite;
                 const QString name = exporter->fileName(*board, options.prefix, options.languageCode);
                 const std::optional<QString> subfolder = exporter->presetSubfolder(*board);
                 const QString folder = subfolder ? QDir(destination).filePath(*subfolder) : destination;
                 const QString path = QDir(folder).filePath(exporter->uniqueFileName(name, folder));
-                exporter->writeImage(
-                    image, path, flattensAlpha(*board, options.includeBackground, options.forceOpaque));
+                const bool opaque = flattensAlpha(*board, options.includeBackground, options.forceOpaque);
+                writer.start([write = writeImage, exporter = exporter, image, path, opaque] {
+                    if (write)
+                        write(image, path, opaque);
+                    else
+                        exporter->writeImage(image, path, opaque);
+                });
                 chunkFiles.insert(board->id(), path);
             }
             restoreChunk(*prepared, engine, false, scale);
@@ -118,6 +130,8 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
             results.insert(chunkFiles);
             completed += int(chunk.boards.size());
         }
+        auto lastWrite = writer.finished();
+        co_await lastWrite;
         for (const auto &artboard : artboards) {
             const auto found = results.constFind(artboard->id());
             if (found == results.constEnd())
@@ -125,10 +139,19 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
             urls << *found;
         }
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         if (prepared)
             restoreChunk(*prepared, engine, false, scale);
+        // A file still being written is finished before the run ends; the first failure is the one told.
+        try {
+            auto pendingWrite = writer.finished();
+            co_await pendingWrite;
+        } catch (...) {
+        }
         endRenderSession(self);
-        throw;
+        std::rethrow_exception(failure);
     }
 
     if (options.progress)

@@ -132,5 +132,7 @@ public:
 
     std::weak_ptr<RenderEngineCore> core;
     std::shared_ptr<VXRenderExporter> exporter;
+    // Writes one export file, on a worker thread; the exporter's writer when not set.
+    std::function<void(const QImage &image, const QString &path, bool flattenAlpha)> writeImage;
     RenderEngineAPI *engineAPI = nullptr;
 };

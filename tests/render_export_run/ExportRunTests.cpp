@@ -1,4 +1,5 @@
 #include "ExportRunSupport.h"
+#include "platform/MainThread.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/CompositeRequest.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThread>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -63,6 +67,74 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
 
     EXPECT_TRUE(isRegistered(a->id())) << "off-canvas boards stay registered";
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull()) << "without their export image";
+}
+
+TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsComposed)
+{
+    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto b = artboard(QStringLiteral("B"), tablet);
+    const auto c = artboard(QStringLiteral("C"), phone);
+    std::mutex lock;
+    QStringList log;
+    QString lastProgress;
+    bool writtenOnMain = false;
+    const auto record = [&](const QString &entry) {
+        const std::lock_guard guard(lock);
+        log << entry;
+    };
+    // A and C (one chunk) are written before B. A's write ends only once C is under
+    // way, which it can be only while the write runs elsewhere. (The next chunk cannot
+    // settle during a write here: this engine's clock stands still while workers run.)
+    const QHash<QString, QString> heldUntil { { "en-1-A.png", "C" } };
+    engine->liveExport()->writeImage = [&](const QImage &, const QString &path, bool) {
+        const QString name = QFileInfo(path).fileName();
+        const QString until = heldUntil.value(name);
+        {
+            const std::lock_guard guard(lock);
+            writtenOnMain = writtenOnMain || isMainThread();
+        }
+        for (int i = 0; i < 20'000 && !until.isEmpty(); ++i) {
+            {
+                const std::lock_guard guard(lock);
+                if (lastProgress == until)
+                    break;
+            }
+            QThread::usleep(500);
+        }
+        record("wrote " + name);
+    };
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    options.progress = [&](const ExportProgress &progress) {
+        record(progress.currentArtboardName);
+        const std::lock_guard guard(lock);
+        lastProgress = progress.currentArtboardName;
+    };
+    const auto outcome = runExport({ a, b, c }, options);
+
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    EXPECT_FALSE(writtenOnMain);
+    EXPECT_EQ(log, (QStringList { "A", "C", "wrote en-1-A.png", "wrote en-1-C.png", "B", "wrote en-1-B.png", "Done" }));
+    ASSERT_EQ(outcome.value->size(), 3);
+    EXPECT_EQ(QFileInfo(outcome.value->at(1)).fileName(), QStringLiteral("en-1-B.png"));
+}
+
+TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
+{
+    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto c = artboard(QStringLiteral("C"), phone);
+    std::atomic<int> writes = 0;
+    engine->liveExport()->writeImage = [&](const QImage &, const QString &path, bool) {
+        ++writes;
+        if (QFileInfo(path).fileName() == QStringLiteral("base-1-A.png"))
+            throw ExportFileError(QStringLiteral("PNG"), 21, QStringLiteral("Failed to write PNG"));
+    };
+    const auto outcome = runExport({ a, c }, {});
+
+    const auto error = thrownAs<ExportFileError>(outcome.error);
+    ASSERT_TRUE(error) << describeError(outcome.error);
+    EXPECT_EQ(error->code(), 21);
+    EXPECT_EQ(writes, 1) << "no file is started after a failed one";
 }
 
 TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGateBack)

@@ -4,8 +4,11 @@
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/VXDeviceFinishRenderer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -101,6 +104,39 @@ TEST(VXDeviceFinishRenderer, CachedTexturesAreReusedWithoutTheirFilesAndTheRough
     ASSERT_TRUE(glacier);
     EXPECT_EQ(glacier->roughness, first->roughness);
     EXPECT_NE(glacier->baseColor, first->baseColor);
+}
+
+TEST(VXDeviceFinishRenderer, APrefetchReadsTheTexturesOffTheMainThreadAndCachesThem)
+{
+    FinishResources files;
+    auto renderer = std::make_unique<VXDeviceFinishRenderer>(files.folder());
+    const auto waitFor = [](const bool &flag) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!flag && elapsed.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return flag;
+    };
+    bool read = false;
+    renderer->prefetch(finish("iphone18pro.burgundy.v1"), roughnessName, [&] { read = true; });
+    EXPECT_FALSE(read) << "the answer comes from the main thread's queue";
+    ASSERT_TRUE(waitFor(read));
+
+    // Applying the finish now reads no file.
+    files.remove(burgundyBase);
+    files.remove(roughnessName);
+    ASSERT_TRUE(texturesOf(renderer->textures(finish("iphone18pro.burgundy.v1"), roughnessName)));
+    bool cached = false;
+    renderer->prefetch(finish("iphone18pro.burgundy.v1"), roughnessName, [&] { cached = true; });
+    EXPECT_TRUE(cached) << "nothing to read: at once";
+
+    // A renderer gone before its read ends is not called back.
+    bool late = false;
+    renderer->prefetch(finish("iphone18pro.glacier.v1"), roughnessName, [&] { late = true; });
+    renderer.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(late);
 }
 
 TEST(VXDeviceFinishRenderer, AFinishWithoutResourcesLoadsNothing)

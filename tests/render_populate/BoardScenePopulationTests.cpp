@@ -4,6 +4,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DTexture.h"
 #include "render/DeviceSceneGeometry.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -397,6 +399,30 @@ TEST_F(BoardScenePopulationTest, CalloutsComeAndGoWithTheDevice)
     EXPECT_FALSE(cards.front()->parent());
     ASSERT_TRUE(board->calloutStateForModel.contains(model->id())) << "the emptied state stays";
     EXPECT_TRUE(board->calloutStateForModel.value(model->id()).entities.isEmpty());
+}
+
+TEST_F(BoardScenePopulationTest, ACalloutsPictureIsReadDuringThePassAndKeptForTheNext)
+{
+    const auto model = addDevice(QStringLiteral("iPhone15ProMax"));
+    const QTemporaryDir folder;
+    model->setScreenImageURL(writeScreenshot(folder, QStringLiteral("shot.png"), Qt::green));
+    VXCallout callout;
+    callout.sourceRect = QRectF(0.2, 0.2, 0.4, 0.2);
+    callout.imageURL = writeScreenshot(folder, QStringLiteral("callout.png"), Qt::red);
+    model->setCallouts({ callout });
+    populate();
+    const auto state = board->calloutStateForModel.value(model->id());
+    const auto texture = state.textures.value(callout.id);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->image().pixelColor(0, 0), QColor(Qt::red));
+    ASSERT_TRUE(state.entities.value(callout.id));
+    EXPECT_EQ(std::get<UnlitMaterial>(state.entities.value(callout.id)->model->materials.front()).texture, texture);
+
+    ASSERT_TRUE(QFile::remove(callout.imageURL->toLocalFile()));
+    callout.magnification = 0.02f;
+    model->setCallouts({ callout });
+    populate();
+    EXPECT_EQ(board->calloutStateForModel.value(model->id()).textures.value(callout.id), texture);
 }
 
 namespace {

@@ -1,0 +1,32 @@
+#include "platform/MainThread.h"
+#include "render/BackgroundDecode.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <optional>
+
+TEST(BackgroundDecode, DecodesOnAWorkerAndAnswersLaterOnTheMainThread)
+{
+    std::atomic<bool> decodedOnMain = true;
+    std::optional<int> answer;
+    bool answeredOnMain = false;
+    decodeInBackground<int>(
+        [&] {
+            decodedOnMain = isMainThread();
+            return 7;
+        },
+        [&](int value) {
+            answer = value;
+            answeredOnMain = isMainThread();
+        });
+    EXPECT_FALSE(answer) << "the answer comes from the main thread's queue";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!answer && elapsed.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(answer, 7);
+    EXPECT_FALSE(decodedOnMain);
+    EXPECT_TRUE(answeredOnMain);
+}
