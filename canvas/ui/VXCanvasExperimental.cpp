@@ -17,6 +17,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/ArtboardReorderCompletion.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasAccessible.h"
@@ -94,6 +95,13 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setAutoFillBackground(false);
     setAcceptDrops(true);
+    m_devices = std::make_unique<CanvasDeviceInteraction>(m_viewModel,
+        CanvasDeviceInteraction::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
+            [this] { return QRectF(QPointF(), QSizeF(size())); },
+            [this](const QUuid &id) { return m_state.visibleArtboardIDs.contains(id); },
+            [this] { return m_reorder || m_textEdit; }, [this] { return engine(); },
+            [this] { return dynamic_cast<UndoCoordinator *>(this->undoCoordinator()); },
+            [this] { m_state.camera.stopAnimations(); }, [this](Qt::CursorShape shape) { setCursor(shape); } });
     bindInput();
     qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
@@ -325,8 +333,8 @@ void VXCanvasExperimental::handleRenderQualityChanged()
 
 bool VXCanvasExperimental::cancelInteraction()
 {
-    if (m_deviceDrag) {
-        endDeviceDrag(true);
+    if (m_devices->endSessions()) {
+        update();
         return true;
     }
     if (m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::ready) {
@@ -519,6 +527,21 @@ const std::vector<CanvasAccessibilityElement> &VXCanvasExperimental::accessibili
     m_accessibilityElements = CanvasAccessibilityElement::titleElements(
         titleTargets(), [this](const QUuid &id, int offset) { moveArtboard(id, offset); },
         [this](const QUuid &id) { selectArtboard(id); });
+    // A pressed handle takes the keyboard, so that the arrow keys move or turn the device.
+    CanvasDeviceAccessibility::Actions deviceActions;
+    deviceActions.focusMove = [this] {
+        m_input.focusDevice();
+        setFocus();
+    };
+    deviceActions.focusRotation = [this](CanvasDeviceRotationKind kind) {
+        m_input.focusRotation(kind);
+        setFocus();
+    };
+    deviceActions.nudge = [this](double dx, double dy) { m_devices->nudge(dx, dy); };
+    deviceActions.nudgeRotation
+        = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
+    for (auto &element : m_devices->accessibilityElements(deviceActions))
+        m_accessibilityElements.push_back(std::move(element));
     // An element keeps its interface while its artboard stays; a gone one lets it go.
     for (auto it = m_accessibleIDs.begin(); it != m_accessibleIDs.end();) {
         const bool kept = std::any_of(m_accessibilityElements.begin(), m_accessibilityElements.end(),
@@ -744,6 +767,10 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     haltCameraMotion();
     commitTextEditing();
     m_pressPoint = at;
+    if (m_devices->beginRotation(at) || m_devices->beginMove(at)) {
+        update();
+        return;
+    }
     for (const auto &title : titleTargets()) {
         if (title.canReorder && title.screenRect.contains(at)) {
             beginReorder(title, at);
@@ -753,19 +780,8 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     const auto artboard = geometry.artboardAt(at);
     m_pressOnArtboard = bool(artboard);
-    if (artboard && !artboard->variation()) {
-        if (const auto modelID = deviceAt(*artboard, at)) {
-            const auto &models = artboard->models();
-            const auto model
-                = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == *modelID; });
-            if (model != models.end()) {
-                const DeviceSelection device { artboard->id(), *modelID };
-                DeviceOperations(*m_viewModel).selectDevice(device);
-                m_deviceDrag = DeviceDrag { device, (*model)->positionOffset(), at };
-                return;
-            }
-        }
-    }
+    if (artboard && m_devices->pickDevice(at))
+        return;
     const bool extend = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
     if (artboard) {
         QSet<VXSelection> selection = m_viewModel->selection();
@@ -794,8 +810,8 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
         dragReorder(to);
         return;
     }
-    if (m_deviceDrag) {
-        moveDevice(to, modifiers);
+    if (m_devices->drag(to, modifiers)) {
+        update();
         return;
     }
     if (m_state.marqueeStart) {
@@ -826,8 +842,7 @@ void VXCanvasExperimental::handleMouseUp()
     m_scrollEndTask.cancel();
     if (m_reorder)
         endReorder();
-    if (m_deviceDrag)
-        endDeviceDrag(false);
+    m_devices->mouseUp();
     if (m_state.marqueeStart && !m_state.didDragMarquee && !m_state.marqueeAdditive)
         SelectionOperations(*m_viewModel).setSelection({});
     m_state.marqueeStart.reset();
@@ -1109,6 +1124,8 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_painter.drawArtboardOutlines(p, size, scene);
             m_painter.drawDropTargetHighlight(p, size, scene);
             m_painter.drawArtboardTitles(p, size, scene);
+            m_devices->paint(
+                p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
             m_painter.drawMarquee(p, scene);
             if (m_reorder && m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
                 if (const auto dragged = m_viewModel->artboard(m_reorder->draggedID())) {
@@ -1131,20 +1148,10 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
 
 void VXCanvasExperimental::updateDeviceMoveTarget()
 {
-    std::optional<CanvasDeviceMoveTarget> target;
-    if (const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection()) {
-        const auto artboard = m_viewModel->artboard(device->artboardID);
-        const QRectF tile = artboard ? tileScreenRect(*artboard) : QRectF();
-        if (!tile.isEmpty() && m_state.visibleArtboardIDs.contains(device->artboardID)) {
-            if (const auto bounds = engineDeviceBounds(engine(), device->artboardID, device->modelID)) {
-                target = CanvasDeviceMoveTarget { device->artboardID, device->modelID,
-                    QRectF(tile.left() + bounds->left() * tile.width(), tile.top() + bounds->top() * tile.height(),
-                        bounds->width() * tile.width(), bounds->height() * tile.height()) };
-            }
-        }
-    }
-    m_input.setDeviceMoveTarget(target);
-    m_deviceMoveTarget = target;
+    m_deviceMoveTarget = m_devices->moveTarget();
+    m_deviceRotationTargets = m_devices->rotationTargets();
+    m_input.setDeviceMoveTarget(m_deviceMoveTarget);
+    m_input.setRotationTargets(m_deviceRotationTargets);
 }
 
 void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
@@ -1217,6 +1224,11 @@ bool VXCanvasExperimental::event(QEvent *event)
                 tr("Drag to move. Hold Shift to move only horizontally or vertically. Arrow keys nudge; Shift moves "
                    "farther. Escape cancels a drag."),
                 this, m_deviceMoveTarget->screenRect.toAlignedRect());
+        } else if (const auto ring = std::find_if(m_deviceRotationTargets.begin(), m_deviceRotationTargets.end(),
+                       [&](const auto &target) { return target.screenRect.contains(help->pos()); });
+                   ring != m_deviceRotationTargets.end()) {
+            QToolTip::showText(
+                help->globalPos(), CanvasDeviceManipulators::hint(ring->kind), this, ring->screenRect.toAlignedRect());
         } else {
             QToolTip::hideText();
             event->ignore();
@@ -1410,6 +1422,8 @@ void VXCanvasExperimental::bindInput()
     c.onDoubleClick = [this](QPointF at) { handleDoubleClick(at); };
     c.onArrowKey = [this](ArrowDirection direction) { handleArrowKey(direction); };
     c.onDeviceArrowKey = [this](double dx, double dy) { return handleDeviceArrowKey(dx, dy); };
+    c.onNudgeDeviceRotation
+        = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
     c.onDeleteKey = [this] { return handleDeleteKey(); };
     c.onDragEntered = [this](QPointF at) { handleDragEntered(at); };
     c.onDragUpdated = [this](QPointF at) { handleDragUpdated(at); };
@@ -1430,26 +1444,9 @@ UndoCoordinating *VXCanvasExperimental::undoCoordinator() const
 
 bool VXCanvasExperimental::handleDeviceArrowKey(double dx, double dy)
 {
-    const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection();
-    if (!device)
+    if (!m_devices->selectedDeviceGeometry())
         return false;
-    const auto artboard = m_viewModel->artboard(device->artboardID);
-    if (!artboard || artboard->variation() || !m_state.visibleArtboardIDs.contains(artboard->id()))
-        return false;
-    const auto &models = artboard->models();
-    const auto model
-        = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == device->modelID; });
-    const QRectF tile = tileScreenRect(*artboard);
-    if (model == models.end() || tile.isEmpty())
-        return false;
-    // Offsets are fractions of the artboard, y growing upwards.
-    const Float3 before = (*model)->positionOffset();
-    Float3 offset = before;
-    offset.x += float(dx / tile.width());
-    offset.y -= float(dy / tile.height());
-    DeviceOperations(*m_viewModel).setDevicePositionOffset(offset, *device);
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
-        DevicePoseEdits(*coordinator).moveDevice(*device, before, (*model)->positionOffset());
+    m_devices->nudge(dx, dy);
     return true;
 }
 
@@ -1530,59 +1527,6 @@ void VXCanvasExperimental::handlePerformDrop(const QList<QUrl> &urls, QPointF at
         m_state.dropTargetArtboardID.reset();
         update();
     });
-}
-
-// --- Device drags ---
-
-std::optional<QUuid> VXCanvasExperimental::deviceAt(const VXArtboard &artboard, QPointF at) const
-{
-    const QRectF tile = tileScreenRect(artboard);
-    if (tile.isEmpty())
-        return std::nullopt;
-    const QPointF normalized((at.x() - tile.left()) / tile.width(), (at.y() - tile.top()) / tile.height());
-    if (m_deviceHitTest)
-        return m_deviceHitTest(artboard.id(), normalized);
-    return engineDeviceAt(engine(), artboard.id(), normalized);
-}
-
-void VXCanvasExperimental::moveDevice(QPointF to, Qt::KeyboardModifiers modifiers)
-{
-    const auto artboard = m_viewModel->artboard(m_deviceDrag->device.artboardID);
-    const QRectF tile = artboard ? tileScreenRect(*artboard) : QRectF();
-    if (tile.isEmpty())
-        return;
-    double dx = to.x() - m_deviceDrag->pressPoint.x();
-    double dy = to.y() - m_deviceDrag->pressPoint.y();
-    // Shift keeps the move on its longer axis.
-    if (modifiers & Qt::ShiftModifier) {
-        if (std::abs(dx) >= std::abs(dy))
-            dy = 0;
-        else
-            dx = 0;
-    }
-    Float3 offset = m_deviceDrag->startOffset;
-    offset.x += float(dx / tile.width());
-    offset.y -= float(dy / tile.height());
-    DeviceOperations(*m_viewModel).setDevicePositionOffset(offset, m_deviceDrag->device);
-}
-
-void VXCanvasExperimental::endDeviceDrag(bool cancelled)
-{
-    const DeviceDrag drag = *std::exchange(m_deviceDrag, std::nullopt);
-    const auto artboard = m_viewModel->artboard(drag.device.artboardID);
-    if (!artboard)
-        return;
-    const auto &models = artboard->models();
-    const auto model
-        = std::find_if(models.begin(), models.end(), [&](const auto &m) { return m->id() == drag.device.modelID; });
-    if (model == models.end())
-        return;
-    if (cancelled) {
-        DeviceOperations(*m_viewModel).setDevicePositionOffset(drag.startOffset, drag.device);
-        return;
-    }
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
-        DevicePoseEdits(*coordinator).moveDevice(drag.device, drag.startOffset, (*model)->positionOffset());
 }
 
 // --- Inline text editing ---

@@ -8,6 +8,7 @@
 #include "canvas/CanvasViewState.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/ui/CanvasDeviceInteraction.h"
 #include "platform/Cancellable.h"
 #include "platform/SimdTypes.h"
 #include "render/DeviceSelection.h"
@@ -136,10 +137,16 @@ public:
     [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const { return m_reorder; }
     [[nodiscard]] CanvasInputRouter &input() { return m_input; }
 
-    // The device of an artboard under a point of its picture (0…1 from the top left).
-    // The window's engine answers by default; tests put their own in its place.
-    using DeviceHitTest = std::function<std::optional<QUuid>(const QUuid &artboardID, QPointF normalized)>;
-    void setDeviceHitTest(DeviceHitTest hitTest) { m_deviceHitTest = std::move(hitTest); }
+    // The device of an artboard under a point of its picture (0…1 from the top left),
+    // and where a device lies in it. The window's engine answers by default; tests put
+    // their own in its place.
+    using DeviceHitTest = CanvasDeviceInteraction::HitTest;
+    void setDeviceHitTest(DeviceHitTest hitTest) { m_devices->setHitTest(std::move(hitTest)); }
+    void setDeviceGeometrySource(CanvasDeviceInteraction::GeometrySource source)
+    {
+        m_devices->setGeometrySource(std::move(source));
+    }
+    [[nodiscard]] CanvasDeviceInteraction &devices() { return *m_devices; }
     // The menu of the artboard or the empty canvas under the point; none without entries.
     [[nodiscard]] std::unique_ptr<QMenu> handleRightClick(QPointF at);
     void handleAddArtboard(const QUuid &artboardID);
@@ -214,9 +221,6 @@ private:
     void replayPendingFocus();
     void bindInput();
     [[nodiscard]] UndoCoordinating *undoCoordinator() const;
-    [[nodiscard]] std::optional<QUuid> deviceAt(const VXArtboard &artboard, QPointF at) const;
-    void moveDevice(QPointF to, Qt::KeyboardModifiers modifiers);
-    void endDeviceDrag(bool cancelled);
     void beginReorder(const CanvasArtboardTitleTarget &title, QPointF at);
     void dragReorder(QPointF at);
     void endReorder();
@@ -256,14 +260,9 @@ private:
         QString liveText;
     };
     std::optional<TextEditState> m_textEdit;
-    DeviceHitTest m_deviceHitTest;
     std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
-    struct DeviceDrag {
-        DeviceSelection device;
-        Float3 startOffset;
-        QPointF pressPoint;
-    };
-    std::optional<DeviceDrag> m_deviceDrag;
+    std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
+    std::unique_ptr<CanvasDeviceInteraction> m_devices;
     InlineCanvasTextEditor *m_textEditor = nullptr;
     // The Delete key the canvas took before the shortcuts saw it; its key press follows.
     bool m_deleteTakenBeforeShortcuts = false;

@@ -4,6 +4,7 @@
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -244,13 +245,24 @@ TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
     EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
 
     const auto phone = boards[1]->models().front();
+    // The engine has drawn the board and tells where its phone lies.
+    engine->artboardImageStore().setImage(boards[1]->id(), QImage(4, 4, QImage::Format_RGB32));
+    CanvasDeviceGeometry geometry;
+    geometry.bounds = QRectF(0.2, 0.2, 0.6, 0.6);
+    geometry.projection.cameraPosition = { 0, 0, 6 };
+    geometry.projection.fieldOfViewDegrees = 30;
+    geometry.projection.textureSize = QSizeF(330, 717);
+    geometry.projection.cropWidth = 330;
+    canvas->setDeviceGeometrySource([&](const QUuid &, const QUuid &) { return std::optional(geometry); });
     DeviceOperations(*vm).selectDevice({ boards[1]->id(), phone->id() });
     ASSERT_TRUE(DeviceOperations(*vm).canvasDeviceSelection());
     key(canvas.get(), Qt::Key_Right, Qt::ShiftModifier);
     key(canvas.get(), Qt::Key_Up);
-    const QRectF tile = canvas->tileScreenRect(*boards[1]);
-    EXPECT_NEAR(phone->positionOffset().x, 10 / tile.width(), 1e-6);
-    EXPECT_NEAR(phone->positionOffset().y, 1 / tile.height(), 1e-6);
+    const QSizeF tile = canvas->tileScreenRect(*boards[1]).size();
+    const auto right = CanvasDeviceManipulators::movedWorldPoint(geometry.projection, {}, { 10, 0 }, tile);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(phone->positionOffset(),
+        CanvasDeviceManipulators::movedWorldPoint(geometry.projection, *right, { 0, -1 }, tile));
     // The arrows went to the device, not to the artboards.
     EXPECT_TRUE(vm->selection().contains(VXSelection::artboard(boards[1]->id())));
 
@@ -272,37 +284,6 @@ TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
     EXPECT_FALSE(shortcutOverride());
     manager->undo();
     EXPECT_EQ(boards[1]->models().size(), 1u);
-}
-
-TEST_F(CanvasInputTest, DraggingADeviceMovesItAsOneStepAndEscapePutsItBack)
-{
-    const auto phone = boards[1]->models().front();
-    const QRectF tile = canvas->tileScreenRect(*boards[1]);
-    // The phone fills the middle of its screenshot.
-    canvas->setDeviceHitTest([&](const QUuid &artboardID, QPointF at) -> std::optional<QUuid> {
-        if (artboardID == boards[1]->id() && QRectF(0.2, 0.2, 0.6, 0.6).contains(at))
-            return phone->id();
-        return std::nullopt;
-    });
-    const QPointF from = tile.center();
-    drag(from, from + QPointF(40, 6), Qt::ShiftModifier);
-    EXPECT_EQ(DeviceOperations(*vm).canvasDeviceSelection(), (DeviceSelection { boards[1]->id(), phone->id() }));
-    EXPECT_NEAR(phone->positionOffset().x, 40 / tile.width(), 1e-6);
-    EXPECT_FLOAT_EQ(phone->positionOffset().y, 0);
-    scheduler->runPending();
-    EXPECT_EQ(manager->undoActionName(), "Move Device");
-    manager->undo();
-    EXPECT_FLOAT_EQ(phone->positionOffset().x, 0);
-
-    scheduler->runPending();
-    send(QEvent::MouseButtonPress, from);
-    send(QEvent::MouseMove, from + QPointF(0, 30));
-    EXPECT_LT(phone->positionOffset().y, 0);
-    key(canvas.get(), Qt::Key_Escape);
-    send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
-    EXPECT_FLOAT_EQ(phone->positionOffset().y, 0);
-    scheduler->runPending();
-    EXPECT_FALSE(manager->canUndo());
 }
 
 TEST_F(CanvasInputTest, AMarqueeNeedsMoreThanTwoPointsOfDrag)

@@ -1,0 +1,240 @@
+#include "../camera/CanvasTestBoards.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/input/CanvasDeviceManipulators.h"
+#include "canvas/input/CanvasDeviceRotationSession.h"
+#include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/devices/VXModelTransforms.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three screenshots with a phone each on a real canvas over a fake engine, which has
+// rendered every board; the phone fills the middle of its picture.
+class CanvasDevices : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    ScopedServices<UiServices> ui { [this](UiServices &s) {
+        s.scheduler = scheduler;
+        s.reduceMotion = [] { return true; };
+    } };
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    std::shared_ptr<VXCanvasViewModel> vm;
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator;
+    std::unique_ptr<VXCanvasExperimental> canvas;
+    CanvasDeviceGeometry geometry;
+
+    void SetUp() override
+    {
+        VXCanvasViewModel::ArtboardList list;
+        for (int i = 0; i < 3; ++i) {
+            auto board = CanvasTestBoards::board(QStringLiteral("app_store_iphone"), { float(i) * 1.8f, 0, 0 },
+                { 1.65f, 3.585f }, i + 1, QStringLiteral("Screen %1").arg(i + 1));
+            board->setModels({ std::make_shared<VXModelInstance>(QStringLiteral("iPhone16Pro")) });
+            QImage picture(33, 72, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::white);
+            engine->artboardImageStore().setImage(board->id(), picture);
+            boards.push_back(board);
+            list.push_back(board);
+        }
+        vm = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        vm->setUndoCoordinator(coordinator);
+        canvas = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
+        geometry.bounds = QRectF(0.2, 0.3, 0.6, 0.5);
+        geometry.pivot = QPointF(0.5, 0.55);
+        geometry.projection.cameraPosition = { 0, 0, 6 };
+        geometry.projection.fieldOfViewDegrees = 30;
+        geometry.projection.textureSize = QSizeF(330, 717);
+        geometry.projection.cropWidth = 330;
+        canvas->setDeviceGeometrySource(
+            [this](const QUuid &, const QUuid &) -> std::optional<CanvasDeviceGeometry> { return geometry; });
+        canvas->setDeviceHitTest([this](const QUuid &artboardID, QPointF at) -> std::optional<QUuid> {
+            for (const auto &board : boards) {
+                if (board->id() == artboardID && geometry.bounds.contains(at))
+                    return board->models().front()->id();
+            }
+            return std::nullopt;
+        });
+        canvas->resize(1200, 800);
+        canvas->show();
+        canvas->evaluateNow();
+        canvas->camera().setScale(0.5);
+        canvas->camera().setOffset({ 300, 400 });
+    }
+    void TearDown() override
+    {
+        canvas.reset();
+        scheduler->runPending();
+    }
+
+    void send(
+        QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
+    {
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {})
+    {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 5.0, Qt::LeftButton, modifiers);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+    }
+    void key(int code, Qt::KeyboardModifiers modifiers = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(canvas.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+        QApplication::sendEvent(canvas.get(), &release);
+    }
+    // Where the tile of board 1 shows the phone's middle.
+    QPointF phoneCentre() const
+    {
+        const QRectF tile = canvas->tileScreenRect(*boards[1]);
+        return tile.topLeft()
+            + QPointF(geometry.bounds.center().x() * tile.width(), geometry.bounds.center().y() * tile.height());
+    }
+    std::optional<Float3> moved(Float3 from, QPointF delta) const
+    {
+        return CanvasDeviceManipulators::movedWorldPoint(
+            geometry.projection, from, delta, canvas->tileScreenRect(*boards[1]).size());
+    }
+    void selectPhone()
+    {
+        DeviceOperations(*vm).selectDevice({ boards[1]->id(), boards[1]->models().front()->id() });
+        canvas->repaint();
+    }
+};
+
+TEST_F(CanvasDevices, ADeviceIsSelectedFirstThenDraggedByItsBodyAsOneUndoStep)
+{
+    const auto phone = boards[1]->models().front();
+    const QPointF from = phoneCentre();
+    // The first press only selects: its drag moves nothing.
+    drag(from, from + QPointF(40, 6));
+    EXPECT_EQ(DeviceOperations(*vm).canvasDeviceSelection(), (DeviceSelection { boards[1]->id(), phone->id() }));
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+
+    drag(from, from + QPointF(40, 6), Qt::ShiftModifier);
+    EXPECT_EQ(phone->positionOffset(), moved({}, { 40, 0 }));
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Move Device");
+    manager->undo();
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    EXPECT_FALSE(manager->canUndo());
+
+    // Escape mid-drag puts the phone back and leaves no step.
+    send(QEvent::MouseButtonPress, from);
+    send(QEvent::MouseMove, from + QPointF(0, 30));
+    EXPECT_EQ(phone->positionOffset(), moved({}, { 0, 30 }));
+    key(Qt::Key_Escape);
+    send(QEvent::MouseMove, from + QPointF(0, 60));
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 60), Qt::NoButton);
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(CanvasDevices, TheHandlesMoveSpinAndTiltTheSelectedDevice)
+{
+    const auto phone = boards[1]->models().front();
+    selectPhone();
+    const auto move = canvas->devices().moveTarget();
+    const auto rings = canvas->devices().rotationTargets();
+    ASSERT_TRUE(move);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[0].kind, CanvasDeviceRotationKind::spin);
+    EXPECT_EQ(rings[1].kind, CanvasDeviceRotationKind::tilt);
+
+    drag(move->screenRect.center(), move->screenRect.center() + QPointF(-20, 10));
+    EXPECT_EQ(phone->positionOffset(), moved({}, { -20, 10 }));
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Move Device");
+
+    struct Case {
+        CanvasDeviceRotationTarget ring;
+        QPointF travel;
+        const char *name;
+    };
+    for (const Case &c :
+        { Case { rings[0], { 0, 40 }, "Rotate Device" }, Case { rings[1], { 24, 0 }, "Tilt Device" } }) {
+        SCOPED_TRACE(c.name);
+        const Float3 before = phone->rotationEuler();
+        // The handles stay where they were while the device turns under them.
+        send(QEvent::MouseButtonPress, c.ring.screenRect.center());
+        send(QEvent::MouseMove, c.ring.screenRect.center() + c.travel);
+        EXPECT_EQ(canvas->devices().rotationTargets(), rings);
+        send(QEvent::MouseButtonRelease, c.ring.screenRect.center() + c.travel, Qt::NoButton);
+        EXPECT_NE(phone->rotationEuler(), before);
+        scheduler->runPending();
+        EXPECT_EQ(manager->undoActionName(), c.name);
+        manager->undo();
+        EXPECT_EQ(phone->rotationEuler(), before);
+        scheduler->runPending();
+    }
+}
+
+TEST_F(CanvasDevices, TheHandlesAreAccessibleButtonsThatNudge)
+{
+    const auto phone = boards[1]->models().front();
+    selectPhone();
+    const QString id = phone->id().toString(QUuid::WithoutBraces).toUpper();
+    const auto element = [&](const QString &identifier) -> const CanvasAccessibilityElement * {
+        for (const auto &e : canvas->accessibilityElements()) {
+            if (e.identifier == identifier)
+                return &e;
+        }
+        return nullptr;
+    };
+    const auto action = [&](const QString &identifier, const QString &name) {
+        const auto *e = element(identifier);
+        ASSERT_TRUE(e) << identifier.toStdString();
+        for (const auto &a : e->actions) {
+            if (a.name == name)
+                return a.perform();
+        }
+        FAIL() << name.toStdString();
+    };
+    ASSERT_TRUE(element(QStringLiteral("canvas.deviceMove.") + id));
+    EXPECT_EQ(element(QStringLiteral("canvas.deviceRotation.spin.") + id)->help,
+        CanvasDeviceManipulators::hint(CanvasDeviceRotationKind::spin));
+    EXPECT_EQ(element(QStringLiteral("canvas.deviceRotation.tilt.") + id)->label, "Tilt selected device");
+
+    action(QStringLiteral("canvas.deviceMove.") + id, QStringLiteral("Move Right"));
+    EXPECT_EQ(phone->positionOffset(), moved({}, { 1, 0 }));
+    action(QStringLiteral("canvas.deviceRotation.spin.") + id, QStringLiteral("Rotate Clockwise"));
+    EXPECT_NEAR(phone->rotationEuler().z * 180 / CanvasDeviceManipulators::pi, 1, 1e-4);
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Rotate Device");
+
+    // A pressed tilt handle takes the arrow keys: Shift tilts 15°.
+    element(QStringLiteral("canvas.deviceRotation.tilt.") + id)->press();
+    const Float3 before = phone->rotationEuler();
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(phone->rotationEuler(),
+        CanvasDeviceRotationSession::rotation(before, 15, 0, VXModelTransforms::baseRotation(phone->assetName())));
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Tilt Device");
+}
+
+} // namespace
