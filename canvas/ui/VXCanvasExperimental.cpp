@@ -20,6 +20,7 @@
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasAccessible.h"
+#include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/ui/EngineDeviceHitTest.h"
@@ -125,6 +126,10 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         m_viewModel->setUndoCoordinator(m_undoCoordinator);
     m_viewModel->setFocusCallback([this](const QUuid &id) { focusArtboard(id); });
     m_viewModel->setGroupFocusCallback([this](const QList<QUuid> &ids) { focusArtboards(ids); });
+    m_blocks = std::make_unique<CanvasBlockInteraction>(m_viewModel, m_state, m_scheduler,
+        CanvasBlockInteraction::Host { [this] { return engine(); }, [this] { update(); },
+            [this](Qt::CursorShape shape) { setCursor(shape); },
+            [this] { return m_textEdit || m_reorder || m_deviceDrag || m_state.marqueeStart; } });
 }
 
 VXCanvasExperimental::~VXCanvasExperimental()
@@ -325,6 +330,8 @@ void VXCanvasExperimental::handleRenderQualityChanged()
 
 bool VXCanvasExperimental::cancelInteraction()
 {
+    if (m_blocks->cancelBlockResize())
+        return true;
     if (m_deviceDrag) {
         endDeviceDrag(true);
         return true;
@@ -744,6 +751,8 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     haltCameraMotion();
     commitTextEditing();
     m_pressPoint = at;
+    if (m_blocks->beginBlockResize(at))
+        return;
     for (const auto &title : titleTargets()) {
         if (title.canReorder && title.screenRect.contains(at)) {
             beginReorder(title, at);
@@ -790,6 +799,10 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
 {
+    if (m_blocks->ownsPointer()) {
+        m_blocks->updateBlockResize(to, modifiers);
+        return;
+    }
     if (m_reorder) {
         dragReorder(to);
         return;
@@ -824,6 +837,8 @@ void VXCanvasExperimental::updateMarquee(QPointF current)
 void VXCanvasExperimental::handleMouseUp()
 {
     m_scrollEndTask.cancel();
+    if (m_blocks->ownsPointer())
+        m_blocks->finishBlockResize();
     if (m_reorder)
         endReorder();
     if (m_deviceDrag)
@@ -1109,6 +1124,9 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_painter.drawArtboardOutlines(p, size, scene);
             m_painter.drawDropTargetHighlight(p, size, scene);
             m_painter.drawArtboardTitles(p, size, scene);
+            m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID,
+                m_textEdit ? std::optional(m_textEdit->blockID) : std::nullopt,
+                m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending);
             m_painter.drawMarquee(p, scene);
             if (m_reorder && m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
                 if (const auto dragged = m_viewModel->artboard(m_reorder->draggedID())) {
@@ -1122,6 +1140,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             const auto &groups = artboardGroups();
             if (!groups.empty())
                 m_painter.drawGroupHeader(p, groups.front(), dark);
+            m_blocks->paintGhost(p);
         },
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
     if (engine())
@@ -1266,6 +1285,8 @@ void VXCanvasExperimental::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     handleHover(at);
+    if (m_blocks->applyHoverCursor(at))
+        return;
     if (const auto shape = m_input.hoverCursor(at))
         setCursor(*shape);
     else if (cursor().shape() == Qt::OpenHandCursor)
@@ -1494,6 +1515,7 @@ void VXCanvasExperimental::handleDoubleClick(QPointF at)
 
 void VXCanvasExperimental::handleDragEntered(QPointF at)
 {
+    m_blocks->fileDragHold().begin(engine());
     handleDragUpdated(at);
 }
 
@@ -1511,6 +1533,7 @@ void VXCanvasExperimental::handleDragUpdated(QPointF at)
 
 void VXCanvasExperimental::handleDragExited()
 {
+    m_blocks->fileDragHold().end(engine());
     m_dropHighlightEnd.cancel();
     m_state.dropTargetArtboardID.reset();
     update();
@@ -1528,6 +1551,7 @@ void VXCanvasExperimental::handlePerformDrop(const QList<QUrl> &urls, QPointF at
     // The highlight stays a moment so the user sees where the images went.
     m_dropHighlightEnd = m_scheduler->schedule(std::chrono::milliseconds(1500), [this] {
         m_state.dropTargetArtboardID.reset();
+        m_blocks->fileDragHold().end(engine());
         update();
     });
 }
