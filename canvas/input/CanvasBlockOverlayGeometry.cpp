@@ -108,7 +108,7 @@ double CanvasBlockOverlayGeometry::rotatedBottom(const QRectF &box, double rotat
     return box.center().y() + std::abs(dx * std::sin(theta)) + std::abs(dy * std::cos(theta));
 }
 
-QRectF CanvasBlockOverlayGeometry::sizeLabelCapsule(const QRectF &box, double top, QSizeF textSize)
+QRectF CanvasBlockOverlayGeometry::sizeLabelCapsule(const QRectF &box, double bottom, double gap, QSizeF textSize)
 {
-    return { box.center().x() - textSize.width() / 2 - 6, top + 8, textSize.width() + 12, textSize.height() + 4 };
+    return { box.center().x() - textSize.width() / 2 - 6, bottom + gap, textSize.width() + 12, textSize.height() + 4 };
 }

@@ -64,6 +64,7 @@ public:
     [[nodiscard]] static QString sizeLabelText(QSizeF size, double pixelsPerPoint);
     // The lowest point of the box turned by the angle about its centre.
     [[nodiscard]] static double rotatedBottom(const QRectF &box, double rotationDeg);
-    // The label's capsule under a box whose lowest point is `top`, for a text of that size.
-    [[nodiscard]] static QRectF sizeLabelCapsule(const QRectF &box, double top, QSizeF textSize);
+    // The size label's capsule, centred under a box whose lowest point is `bottom`, `gap`
+    // below it, for a text of that size.
+    [[nodiscard]] static QRectF sizeLabelCapsule(const QRectF &box, double bottom, double gap, QSizeF textSize);
 };

@@ -200,20 +200,44 @@ void CanvasBlockOverlayPainter::drawResizeHandles(QPainter &p, const CanvasBlock
     const QRectF tile = scene.geometry.tileScreenRect(*labelled);
     if (!(tile.width() > 0))
         return;
-    const QString text = G::sizeLabelText(box.size(), G::pixelWidth(*labelled) / tile.width());
+    drawSizeLabel(p, box, G::rotatedBottom(box, angle), 8, G::pixelWidth(*labelled) / tile.width());
+}
+
+void CanvasBlockOverlayPainter::drawSizeLabel(
+    QPainter &p, const QRectF &box, double bottom, double gap, double pixelsPerPoint)
+{
+    const QString text = G::sizeLabelText(box.size(), pixelsPerPoint);
     p.save();
     QFont font = p.font();
     font.setPointSizeF(10);
     font.setStyleHint(QFont::Monospace);
     p.setFont(font);
     const QSizeF textSize = QFontMetricsF(font).boundingRect(QRectF(0, 0, 200, 40), Qt::AlignLeft, text).size();
-    const QRectF capsule = G::sizeLabelCapsule(box, G::rotatedBottom(box, angle), textSize);
+    const QRectF capsule = G::sizeLabelCapsule(box, bottom, gap, textSize);
     QPainterPath path;
     path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     p.fillPath(path, accent);
     p.setPen(Qt::white);
     p.drawText(capsule.adjusted(6, 2, -6, -2), Qt::AlignCenter, text);
     p.restore();
+}
+
+void CanvasBlockOverlayPainter::drawShapeDrawPreview(
+    QPainter &p, const QRectF &rect, bool ellipse, double tileWidth, double pixelWidth)
+{
+    if (std::max(rect.width(), rect.height()) < 1)
+        return;
+    p.save();
+    QPainterPath path;
+    if (ellipse)
+        path.addEllipse(rect);
+    else
+        path.addRect(rect);
+    p.fillPath(path, QColor::fromRgbF(1.0f, 209 / 255.0f, 73 / 255.0f, 0.6f));
+    p.strokePath(path, accentPen(1.5));
+    p.restore();
+    if (tileWidth > 0)
+        drawSizeLabel(p, rect, rect.bottom(), 6, pixelWidth / tileWidth);
 }
 
 void CanvasBlockOverlayPainter::drawTextGhost(QPainter &p, const CanvasTextGhost &ghost)

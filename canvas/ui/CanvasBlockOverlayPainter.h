@@ -46,7 +46,14 @@ public:
     static void drawResizePreview(QPainter &p, const CanvasBlockOverlayScene &scene);
     static void drawResizeHandles(QPainter &p, const CanvasBlockOverlayScene &scene);
     static void drawTextGhost(QPainter &p, const CanvasTextGhost &ghost);
+    // A shape being dragged out with a shape tool, with its size label 6 points below it.
+    static void drawShapeDrawPreview(
+        QPainter &p, const QRectF &rect, bool ellipse, double tileWidth, double pixelWidth);
     // The shape as its bake would draw it, at canvas scale.
     static void drawShape(QPainter &p, const VXShapeRecipe &recipe, const QRectF &box, double opacity,
         double rotationDeg, double tileWidth, double pixelWidth);
+
+private:
+    // The blue capsule with a box's size in artboard pixels, `gap` below `bottom`.
+    static void drawSizeLabel(QPainter &p, const QRectF &box, double bottom, double gap, double pixelsPerPoint);
 };

@@ -129,7 +129,7 @@ TEST(CanvasBlockOverlayGeometryTest, TheSizeLabelShowsArtboardPixelsBelowTheLowe
     EXPECT_DOUBLE_EQ(G::rotatedBottom(box, 0), 40);
     EXPECT_NEAR(G::rotatedBottom(box, 90), 70, 1e-9);
     EXPECT_NEAR(G::rotatedBottom(box, 180), 40, 1e-9);
-    EXPECT_EQ(G::sizeLabelCapsule(box, 40, QSizeF(60, 14)), QRectF(14, 48, 72, 18));
+    EXPECT_EQ(G::sizeLabelCapsule(box, 40, 8, QSizeF(60, 14)), QRectF(14, 48, 72, 18));
     VXArtboard::Init init;
     init.size = { 1.6f, 3.2f };
     EXPECT_DOUBLE_EQ(G::pixelWidth(*VXArtboard::make(std::move(init))), 1280);

@@ -211,6 +211,13 @@ TEST_F(CanvasBlockResizeWidgetTest, HandlesExistOnlyForTheActiveBlockOfAnEditabl
     EXPECT_FALSE(canvas->blocks().resizableImageBlock());
     const QRectF box = handlesBox(image.id);
     ASSERT_GT(box.width(), 0);
+    // A handle is drawn only while its block is the active one.
+    const auto colourAt = [&](QPointF at) { return canvas->grab().toImage().pixelColor(at.toPoint()); };
+    const QColor blue(0, 122, 255);
+    EXPECT_EQ(colourAt(box.bottomRight()), blue);
+    viewModel->setActiveImageBlockID(std::nullopt);
+    EXPECT_NE(colourAt(box.bottomRight()), blue);
+    viewModel->setActiveImageBlockID(image.id);
     // The pointer over a corner shows the resize cursor; away from it the arrow comes back.
     QMouseEvent hover(QEvent::MouseMove, box.topRight(), canvas->mapToGlobal(box.topRight()), Qt::NoButton,
         Qt::NoButton, Qt::NoModifier);
