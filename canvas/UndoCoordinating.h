@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ImageBlockGeometry.h"
 #include "model/devices/VXScreenRole.h"
 
 #include <QList>
@@ -83,5 +84,14 @@ public:
     // Sets every listed screen; "Link Screenshots" is registered only when the lists differ.
     virtual void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore)
+        = 0;
+    // Canvas block resizes. resizeShapeBlock applies the position, width and recipe aspect
+    // as one step under the action name; restoreImageGeometry writes `apply` and registers
+    // the step that writes `other`.
+    virtual void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,
+        double yPct, double scalePct, double aspect)
+        = 0;
+    virtual void restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+        const ImageBlockGeometry &apply, const ImageBlockGeometry &other)
         = 0;
 };

@@ -21,6 +21,7 @@
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasAccessible.h"
+#include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/ui/EngineDeviceHitTest.h"
@@ -133,6 +134,10 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         m_viewModel->setUndoCoordinator(m_undoCoordinator);
     m_viewModel->setFocusCallback([this](const QUuid &id) { focusArtboard(id); });
     m_viewModel->setGroupFocusCallback([this](const QList<QUuid> &ids) { focusArtboards(ids); });
+    m_blocks = std::make_unique<CanvasBlockInteraction>(m_viewModel, m_state, m_scheduler,
+        CanvasBlockInteraction::Host { [this] { return engine(); }, [this] { update(); },
+            [this](Qt::CursorShape shape) { setCursor(shape); },
+            [this] { return m_textEdit || m_reorder || m_devices->isInteracting() || m_state.marqueeStart; } });
 }
 
 VXCanvasExperimental::~VXCanvasExperimental()
@@ -333,6 +338,8 @@ void VXCanvasExperimental::handleRenderQualityChanged()
 
 bool VXCanvasExperimental::cancelInteraction()
 {
+    if (m_blocks->cancelBlockResize())
+        return true;
     if (m_devices->endSessions()) {
         update();
         return true;
@@ -771,6 +778,8 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
         update();
         return;
     }
+    if (m_blocks->beginBlockResize(at))
+        return;
     for (const auto &title : titleTargets()) {
         if (title.canReorder && title.screenRect.contains(at)) {
             beginReorder(title, at);
@@ -806,6 +815,10 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
 {
+    if (m_blocks->ownsPointer()) {
+        m_blocks->updateBlockResize(to, modifiers);
+        return;
+    }
     if (m_reorder) {
         dragReorder(to);
         return;
@@ -840,6 +853,8 @@ void VXCanvasExperimental::updateMarquee(QPointF current)
 void VXCanvasExperimental::handleMouseUp()
 {
     m_scrollEndTask.cancel();
+    if (m_blocks->ownsPointer())
+        m_blocks->finishBlockResize();
     if (m_reorder)
         endReorder();
     m_devices->mouseUp();
@@ -1124,6 +1139,9 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_painter.drawArtboardOutlines(p, size, scene);
             m_painter.drawDropTargetHighlight(p, size, scene);
             m_painter.drawArtboardTitles(p, size, scene);
+            m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID,
+                m_textEdit ? std::optional(m_textEdit->blockID) : std::nullopt,
+                m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending);
             m_devices->paint(
                 p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
             m_painter.drawMarquee(p, scene);
@@ -1139,6 +1157,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             const auto &groups = artboardGroups();
             if (!groups.empty())
                 m_painter.drawGroupHeader(p, groups.front(), dark);
+            m_blocks->paintGhost(p);
         },
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
     if (engine())
@@ -1278,6 +1297,8 @@ void VXCanvasExperimental::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     handleHover(at);
+    if (m_blocks->applyHoverCursor(at))
+        return;
     if (const auto shape = m_input.hoverCursor(at))
         setCursor(*shape);
     else if (cursor().shape() == Qt::OpenHandCursor)
@@ -1491,6 +1512,7 @@ void VXCanvasExperimental::handleDoubleClick(QPointF at)
 
 void VXCanvasExperimental::handleDragEntered(QPointF at)
 {
+    m_blocks->fileDragHold().begin(engine());
     handleDragUpdated(at);
 }
 
@@ -1508,6 +1530,7 @@ void VXCanvasExperimental::handleDragUpdated(QPointF at)
 
 void VXCanvasExperimental::handleDragExited()
 {
+    m_blocks->fileDragHold().end(engine());
     m_dropHighlightEnd.cancel();
     m_state.dropTargetArtboardID.reset();
     update();
@@ -1525,6 +1548,7 @@ void VXCanvasExperimental::handlePerformDrop(const QList<QUrl> &urls, QPointF at
     // The highlight stays a moment so the user sees where the images went.
     m_dropHighlightEnd = m_scheduler->schedule(std::chrono::milliseconds(1500), [this] {
         m_state.dropTargetArtboardID.reset();
+        m_blocks->fileDragHold().end(engine());
         update();
     });
 }

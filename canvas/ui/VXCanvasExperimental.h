@@ -28,6 +28,7 @@
 
 class ArtboardImageStore;
 class CanvasArtboardReorderSession;
+class CanvasBlockInteraction;
 class CanvasGroupAddButton;
 class InlineCanvasTextEditor;
 class CanvasZoomIndicator;
@@ -136,6 +137,8 @@ public:
     void finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session);
     [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const { return m_reorder; }
     [[nodiscard]] CanvasInputRouter &input() { return m_input; }
+    // Resize handles, block overlays, previews and ghosts of image and shape blocks.
+    [[nodiscard]] CanvasBlockInteraction &blocks() { return *m_blocks; }
 
     // The device of an artboard under a point of its picture (0…1 from the top left),
     // and where a device lies in it. The window's engine answers by default; tests put
@@ -279,4 +282,5 @@ private:
     Cancellable m_renderQuality;
     Cancellable m_scrollEndTask;
     Cancellable m_panToNewestTask;
+    std::unique_ptr<CanvasBlockInteraction> m_blocks;
 };

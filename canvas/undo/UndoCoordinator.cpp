@@ -11,6 +11,7 @@
 #include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/LocalizedScreenshotEdits.h"
 #include "canvas/undo/ScreenImageEdits.h"
+#include "canvas/undo/ShapeBlockEdits.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/Scheduler.h"
@@ -394,4 +395,17 @@ void UndoCoordinator::restoreDynamicBackgroundStates(
             inverse.insert(state.artboardID, { artboard->backgroundStyle(), artboard->dynamicBackground() });
     }
     BackgroundEdits(*this).restoreDynamicBackgroundStates(apply, actionName, inverse);
+}
+
+void UndoCoordinator::resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+    double xPct, double yPct, double scalePct, double aspect)
+{
+    ShapeBlockEdits(*this).resizeShapeBlock(artboardID, blockID, actionName, xPct, yPct, scalePct, aspect);
+}
+
+void UndoCoordinator::restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+    const ImageBlockGeometry &apply, const ImageBlockGeometry &other)
+{
+    ShapeBlockEdits(*this).restoreImageGeometry(artboardID, blockID, actionName,
+        { apply.xPct, apply.yPct, apply.scalePct }, { other.xPct, other.yPct, other.scalePct });
 }

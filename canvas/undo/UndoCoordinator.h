@@ -159,6 +159,10 @@ public:
         const std::vector<DynamicBackgroundState> &states, const QString &actionName) override;
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override;
+    void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,
+        double yPct, double scalePct, double aspect) override;
+    void restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+        const ImageBlockGeometry &apply, const ImageBlockGeometry &other) override;
 
 private:
     [[nodiscard]] std::shared_ptr<UndoManager> resolveManager() const;

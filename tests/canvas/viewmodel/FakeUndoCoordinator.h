@@ -99,6 +99,28 @@ public:
         calls << QStringLiteral("applyScreenshotToLocalizations %1 %2").arg(targets.size()).arg(actionName);
         return int(targets.size());
     }
+    void resizeShapeBlock(const QUuid &, const QUuid &, const QString &actionName, double xPct, double yPct,
+        double scalePct, double aspect) override
+    {
+        calls << QStringLiteral("resizeShapeBlock %1 %2 %3 %4 %5")
+                     .arg(actionName)
+                     .arg(xPct)
+                     .arg(yPct)
+                     .arg(scalePct)
+                     .arg(aspect);
+    }
+    void restoreImageGeometry(const QUuid &, const QUuid &, const QString &actionName, const ImageBlockGeometry &apply,
+        const ImageBlockGeometry &other) override
+    {
+        calls << QStringLiteral("restoreImageGeometry %1 %2 %3 %4 from %5 %6 %7")
+                     .arg(actionName)
+                     .arg(apply.xPct)
+                     .arg(apply.yPct)
+                     .arg(apply.scalePct)
+                     .arg(other.xPct)
+                     .arg(other.yPct)
+                     .arg(other.scalePct);
+    }
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override
     {

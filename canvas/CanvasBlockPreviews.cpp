@@ -1,0 +1,125 @@
+#include "canvas/CanvasBlockPreviews.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/SceneUnits.h"
+#include "model/core/VXArtboard.h"
+#include "model/core/VXImageBlock.h"
+#include "model/core/VXTextBlock.h"
+#include "render/MultiOverlayKey.h"
+#include "render/OverlayRenderer.h"
+#include "render/OverlayTextureFactory.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineAPI.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderQuality.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The one block as the engine's overlay would draw it, at the ghost's size.
+std::optional<QImage> renderAlone(MultiOverlayKey key, const VXArtboard &artboard)
+{
+    const QSizeF size = CanvasBlockPreviews::ghostCanvasSize(artboard);
+    const double scale = CanvasBlockPreviews::ghostPixelsPerUnit() / kPixelsPerSceneUnit;
+    for (auto &d : key.textDescriptors) {
+        d.canvasSizePx = size;
+        d.cgScale = scale;
+    }
+    for (auto &d : key.imageDescriptors) {
+        d.canvasSizePx = size;
+        d.cgScale = scale;
+    }
+    const TextTextureResult result = OverlayTextureFactory::renderCompositeOverlay(
+        key.textDescriptors, key.imageDescriptors, size, scale, OverlayTextureFactory::systemAccentColor());
+    if (const auto *success = result.asSuccess(); success && !success->image.isNull())
+        return success->image;
+    return std::nullopt;
+}
+
+} // namespace
+
+double CanvasBlockPreviews::ghostPixelsPerUnit()
+{
+    return RenderQuality::current() == RenderQuality::high ? kPixelsPerSceneUnit : kLowQualityPixelsPerSceneUnit;
+}
+
+QSizeF CanvasBlockPreviews::ghostCanvasSize(const VXArtboard &artboard)
+{
+    const double p = ghostPixelsPerUnit();
+    return { std::max(double(artboard.size().x) * p, 1.0), std::max(double(artboard.size().y) * p, 1.0) };
+}
+
+std::optional<QImage> CanvasBlockPreviews::makeTextGhost(
+    const VXTextBlock &block, const VXArtboard &artboard, const QString &text)
+{
+    VXTextBlock drawn = block;
+    drawn.string = text;
+    drawn.translatedString.reset();
+    return renderAlone(OverlayRenderer::overlayKey({ drawn }, {}, QSize(1, 1), 0, 0, artboard.size()), artboard);
+}
+
+std::optional<QImage> CanvasBlockPreviews::makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard)
+{
+    VXImageBlock drawn = block;
+    // A value that is no number draws unturned.
+    if (std::isnan(drawn.rotationDeg))
+        drawn.rotationDeg = 0;
+    return renderAlone(OverlayRenderer::overlayKey({}, { drawn }, QSize(1, 1), 0, 0, artboard.size()), artboard);
+}
+
+void CanvasBlockPreviews::renderHidingTextBlock(VXArtboard &artboard, const QUuid &blockID)
+{
+    const std::vector<VXTextBlock> kept = artboard.textBlocks();
+    std::vector<VXTextBlock> hidden;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
+    artboard.setTextBlocks(std::move(hidden));
+    sync(artboard, true);
+    artboard.setTextBlocks(kept);
+}
+
+void CanvasBlockPreviews::renderHidingImageBlock(VXArtboard &artboard, const QUuid &blockID)
+{
+    const std::vector<VXImageBlock> kept = artboard.imageBlocks();
+    std::vector<VXImageBlock> hidden;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
+    artboard.setImageBlocks(std::move(hidden));
+    sync(artboard, true);
+    artboard.setImageBlocks(kept);
+}
+
+void CanvasBlockPreviews::syncHidingImageBlock(VXArtboard &artboard, const QUuid &blockID)
+{
+    const std::vector<VXImageBlock> kept = artboard.imageBlocks();
+    std::vector<VXImageBlock> hidden;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
+    artboard.setImageBlocks(std::move(hidden));
+    if (m_engine)
+        m_engine->syncBoard(artboard);
+    artboard.setImageBlocks(kept);
+}
+
+void CanvasBlockPreviews::resyncArtboard(const QUuid &artboardID)
+{
+    if (const auto artboard = m_viewModel.artboard(artboardID))
+        sync(*artboard, true);
+}
+
+void CanvasBlockPreviews::refreshTextRender(const QUuid &artboardID)
+{
+    if (const auto artboard = m_viewModel.artboard(artboardID))
+        sync(*artboard, false);
+}
+
+void CanvasBlockPreviews::sync(const VXArtboard &artboard, bool recomposite)
+{
+    if (!m_engine)
+        return;
+    m_engine->syncBoard(artboard);
+    m_engine->markDirty(artboard.id());
+    // Only the real engine can composite on the spot; others show the board on its next render.
+    auto *real = dynamic_cast<RenderEngine *>(m_engine);
+    if (recomposite && real && real->core())
+        real->core()->recompositeNow(artboard.id());
+}

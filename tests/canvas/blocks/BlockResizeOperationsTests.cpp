@@ -1,0 +1,100 @@
+#include "canvas/BlockResizeOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+#include "platform/ManualScheduler.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/canvas/viewmodel/FakeUndoCoordinator.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BlockResizeOperationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VXShapeRecipe recipe;
+        recipe.kindRaw = QStringLiteral("ellipse");
+        shape.shape = recipe;
+        VXArtboard::Init init;
+        init.size = { 1, 2 };
+        init.imageBlocks = { image, shape };
+        artboard = VXArtboard::make(std::move(init));
+        viewModel = VXCanvasViewModel::make(engine, { artboard }, false, { scheduler, queue });
+        announced = viewModel->artboardChangeSubject().subscribe([this](const QUuid &id) { changes << id; });
+    }
+    void TearDown() override { scheduler->runPending(); }
+
+    const VXImageBlock &stored(const QUuid &id) const
+    {
+        return *std::ranges::find(artboard->imageBlocks(), id, &VXImageBlock::id);
+    }
+
+    VXImageBlock image;
+    VXImageBlock shape;
+    std::shared_ptr<VXArtboard> artboard;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    std::shared_ptr<VXCanvasViewModel> viewModel;
+    QList<QUuid> changes;
+    Cancellable announced;
+};
+
+TEST_F(BlockResizeOperationsTest, WithACoordinatorEachResizeIsOneNamedStep)
+{
+    const auto coordinator = std::make_shared<FakeUndoCoordinator>();
+    viewModel->setUndoCoordinator(coordinator);
+    viewModel->setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing {});
+    BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), image.id, 10, 20, 40);
+    // Unchanged geometry is no step.
+    BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), image.id, 50, 50, 30);
+    BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), QUuid::createUuid(), 10, 20, 40);
+    BlockResizeOperations(*viewModel).commitShapeResize(artboard->id(), shape.id, 30, 40, 25, 0.5);
+    EXPECT_EQ(coordinator->calls,
+        (QStringList { "restoreImageGeometry Resize Image 10 20 40 from 50 50 30",
+            "resizeShapeBlock Resize Shape 30 40 25 0.5" }));
+    EXPECT_FALSE(viewModel->shapeEditCoalescing());
+}
+
+TEST_F(BlockResizeOperationsTest, WithoutACoordinatorTheGeometryIsStillWrittenClampedAndAnnounced)
+{
+    struct Case {
+        const char *name;
+        bool isShape;
+        double x, y, scale, aspect;
+        double storedX, storedY, storedScale;
+        std::optional<double> storedAspect;
+    };
+    const Case cases[] = {
+        { "image", false, 10, 20, 40, 3, 10, 20, 40, std::nullopt },
+        { "image out of range", false, -500, 900, 0, 1, -100, 200, 0.1, std::nullopt },
+        { "shape takes the aspect", true, 30, 40, 25, 0.5, 30, 40, 25, 0.5 },
+        { "shape aspect clamped", true, 30, 40, 300, 1000, 30, 40, 200, 100 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        changes.clear();
+        engine->calls.clear();
+        const QUuid id = c.isShape ? shape.id : image.id;
+        if (c.isShape)
+            BlockResizeOperations(*viewModel).commitShapeResize(artboard->id(), id, c.x, c.y, c.scale, c.aspect);
+        else
+            BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), id, c.x, c.y, c.scale);
+        const VXImageBlock &block = stored(id);
+        EXPECT_DOUBLE_EQ(block.xPct, c.storedX);
+        EXPECT_DOUBLE_EQ(block.yPct, c.storedY);
+        EXPECT_DOUBLE_EQ(block.scalePct, c.storedScale);
+        if (c.storedAspect) {
+            EXPECT_DOUBLE_EQ(block.shape->aspect, *c.storedAspect);
+        }
+        EXPECT_EQ(changes, QList<QUuid> { artboard->id() });
+        EXPECT_EQ(
+            engine->callsNamed(QStringLiteral("syncBoard")), QStringList { FakeRenderEngine::key(artboard->id()) });
+    }
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "canvas/CanvasBlockPreviews.h"
+#include "canvas/CanvasFileDragHold.h"
+#include "canvas/CanvasTextGhost.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+#include "model/core/VXTextBlock.h"
+#include "platform/ManualScheduler.h"
+#include "render/RenderQuality.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CanvasBlockPreviewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage red(40, 20, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("red.png"))));
+        image.ref = ImageRef::fromUrl(QUrl::fromLocalFile(folder.filePath(QStringLiteral("red.png"))));
+        image.xPct = 25;
+        image.yPct = 50;
+        image.scalePct = 50;
+        text = VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Hello"));
+        VXArtboard::Init init;
+        init.size = { 1, 0.5f };
+        init.imageBlocks = { other, image };
+        init.textBlocks = { text };
+        artboard = VXArtboard::make(std::move(init));
+        viewModel = VXCanvasViewModel::make(engine, { artboard }, false, { scheduler, queue });
+    }
+    void TearDown() override
+    {
+        RenderQuality::setCurrent(RenderQuality::high);
+        scheduler->runPending();
+    }
+
+    QTemporaryDir folder;
+    VXImageBlock other;
+    VXImageBlock image;
+    VXTextBlock text;
+    std::shared_ptr<VXArtboard> artboard;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    std::shared_ptr<VXCanvasViewModel> viewModel;
+};
+
+TEST_F(CanvasBlockPreviewsTest, GhostsAreArtboardSizedAtThePreviewDensityAndAtLeastOnePixel)
+{
+    EXPECT_EQ(CanvasBlockPreviews::ghostCanvasSize(*artboard), QSizeF(800, 400));
+    RenderQuality::setCurrent(RenderQuality::regular);
+    EXPECT_EQ(CanvasBlockPreviews::ghostCanvasSize(*artboard), QSizeF(400, 200));
+    VXArtboard::Init init;
+    init.size = { 0, 0 };
+    EXPECT_EQ(CanvasBlockPreviews::ghostCanvasSize(*VXArtboard::make(std::move(init))), QSizeF(1, 1));
+}
+
+TEST_F(CanvasBlockPreviewsTest, AnImageGhostHoldsTheBlockAloneWhereTheArtboardPlacesIt)
+{
+    image.opacity = 150;
+    const auto ghost = CanvasBlockPreviews::makeImageGhost(image, *artboard);
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->size(), QSize(800, 400));
+    // 400 pixels wide, 200 high, centred at (200, 200); an opacity past 100 draws as 100.
+    EXPECT_EQ(ghost->pixelColor(200, 200), QColor(Qt::red));
+    EXPECT_EQ(ghost->pixelColor(10, 200).alpha(), 255);
+    EXPECT_EQ(ghost->pixelColor(600, 200).alpha(), 0);
+    EXPECT_EQ(ghost->pixelColor(200, 50).alpha(), 0);
+}
+
+TEST_F(CanvasBlockPreviewsTest, ATextGhostDrawsTheGivenTextNotTheBlocks)
+{
+    const auto empty = CanvasBlockPreviews::makeTextGhost(text, *artboard, QString());
+    const auto written = CanvasBlockPreviews::makeTextGhost(text, *artboard, QStringLiteral("Written"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), QSize(800, 400));
+    const auto inked = [](const std::optional<QImage> &image) {
+        int count = 0;
+        for (int y = 0; image && y < image->height(); y += 2) {
+            for (int x = 0; x < image->width(); x += 2)
+                count += image->pixelColor(x, y).alpha() > 0;
+        }
+        return count;
+    };
+    EXPECT_GT(inked(written), inked(empty));
+}
+
+TEST_F(CanvasBlockPreviewsTest, HidingABlockRendersWithoutItAndLeavesTheModelAsItWas)
+{
+    const auto before = artboard->imageBlocks();
+    CanvasBlockPreviews previews(*viewModel, engine.get());
+    const QString id = FakeRenderEngine::key(artboard->id());
+
+    previews.renderHidingImageBlock(*artboard, image.id);
+    EXPECT_EQ(engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id }));
+    EXPECT_EQ(artboard->imageBlocks(), before);
+
+    engine->calls.clear();
+    previews.syncHidingImageBlock(*artboard, image.id);
+    EXPECT_EQ(engine->calls, QStringList { "syncBoard " + id });
+    EXPECT_EQ(artboard->imageBlocks(), before);
+
+    engine->calls.clear();
+    const auto texts = artboard->textBlocks();
+    previews.renderHidingTextBlock(*artboard, QUuid::createUuid());
+    EXPECT_EQ(engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id }));
+    EXPECT_EQ(artboard->textBlocks(), texts);
+
+    engine->calls.clear();
+    previews.resyncArtboard(artboard->id());
+    previews.refreshTextRender(artboard->id());
+    previews.resyncArtboard(QUuid::createUuid());
+    EXPECT_EQ(
+        engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id, "syncBoard " + id, "markDirty " + id }));
+
+    // Without an engine only the model is touched, and it ends as it began.
+    CanvasBlockPreviews(*viewModel, nullptr).renderHidingImageBlock(*artboard, image.id);
+    EXPECT_EQ(artboard->imageBlocks(), before);
+}
+
+// Keeps what each sync was handed.
+class SnoopingEngine final : public RenderEngineAPI
+{
+public:
+    ArtboardImageStore &artboardImageStore() override { return m_store; }
+    void registerBoard(const std::shared_ptr<VXArtboard> &, const std::optional<QUuid> &) override { }
+    void unregisterBoard(const QUuid &) override { }
+    void syncBoard(const VXArtboard &artboard) override
+    {
+        imageBlocks.push_back(artboard.imageBlocks().size());
+        textBlocks.push_back(artboard.textBlocks().size());
+    }
+    void markDirty(const QUuid &) override { }
+    void markAllBoardsDirty() override { }
+    void reloadScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
+    void invalidateScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
+    void markPresetDirty(const std::shared_ptr<VXArtboard> &, bool) override { }
+    void beginPresetBatch() override { }
+    void endPresetBatch() override { }
+    void pause() override { }
+    void resume() override { }
+    void beginTemporaryResume() override { }
+    void endTemporaryResume() override { }
+    void restartIfShutDown() override { }
+
+    std::vector<size_t> imageBlocks;
+    std::vector<size_t> textBlocks;
+
+private:
+    ArtboardImageStore m_store;
+};
+
+TEST_F(CanvasBlockPreviewsTest, TheEngineIsHandedTheBoardWithoutTheHiddenBlock)
+{
+    SnoopingEngine snooping;
+    CanvasBlockPreviews previews(*viewModel, &snooping);
+    previews.renderHidingImageBlock(*artboard, image.id);
+    previews.syncHidingImageBlock(*artboard, other.id);
+    previews.renderHidingTextBlock(*artboard, text.id);
+    previews.resyncArtboard(artboard->id());
+    EXPECT_EQ(snooping.imageBlocks, (std::vector<size_t> { 1, 1, 2, 2 }));
+    EXPECT_EQ(snooping.textBlocks, (std::vector<size_t> { 1, 1, 0, 1 }));
+}
+
+TEST_F(CanvasBlockPreviewsTest, AGhostHoldsThenFadesAndANewOneRestartsTheHold)
+{
+    int changes = 0;
+    CanvasTextGhost ghost(scheduler, [&] { ++changes; });
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    ghost.show({ picture, QRectF(0, 0, 10, 10) });
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(ghost.opacity(), 1);
+    scheduler->advance(200ms);
+    ghost.show({ picture, QRectF(5, 5, 10, 10) });
+    // The first hold would have ended here; the second one has 100 ms to go.
+    scheduler->advance(250ms);
+    ASSERT_TRUE(ghost.overlay());
+    EXPECT_EQ(ghost.overlay()->rect, QRectF(5, 5, 10, 10));
+    EXPECT_DOUBLE_EQ(ghost.opacity(), 1);
+    scheduler->advance(100ms);
+    ASSERT_TRUE(ghost.overlay());
+    EXPECT_GT(ghost.opacity(), 0);
+    EXPECT_LT(ghost.opacity(), 1);
+    scheduler->advance(200ms);
+    EXPECT_FALSE(ghost.overlay());
+    EXPECT_DOUBLE_EQ(ghost.opacity(), 0);
+    EXPECT_GT(changes, 3);
+    ghost.show({ picture, QRectF() });
+    ghost.clear();
+    EXPECT_FALSE(ghost.overlay());
+}
+
+TEST(CanvasFileDragHoldTest, AnyNumberOfEntriesTakeAndGiveBackOneHold)
+{
+    FakeRenderEngine engine;
+    CanvasFileDragHold hold;
+    hold.begin(&engine);
+    hold.begin(&engine);
+    EXPECT_TRUE(hold.isHolding());
+    hold.end(&engine);
+    hold.end(&engine);
+    EXPECT_FALSE(hold.isHolding());
+    EXPECT_EQ(engine.calls, (QStringList { "beginTemporaryResume", "endTemporaryResume" }));
+    hold.begin(nullptr);
+    hold.end(nullptr);
+    EXPECT_EQ(engine.calls.size(), 2);
+}
+
+} // namespace
