@@ -309,7 +309,7 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
         if (!artboard->imageBlocks()[*position].isShape())
             co_return failure(QStringLiteral("Block ") + uuidText(id)
                 + QStringLiteral(" is an image, not a shape. Use design_upsert_image_block for images."));
-        // The position is part of the shape's undo state, so a move is undone with the rest.
+        // The position belongs to the shape's undo state, so a move is undone with the rest.
         editShape(*viewModel, *artboard, id, [&](VXImageBlock &block) {
             applyShapeEdits(block, edits, width);
             if (xPct)

@@ -14,6 +14,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
 #include "platform/MainThread.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
 #include "render/RenderEngineService.h"
