@@ -1,13 +1,34 @@
 #pragma once
 
+#include "model/core/VXShapeRecipe.h"
+#include "model/templates/VXTemplate.h"
+#include "model/templates/VXTemplateSet.h"
+
+#include <QFuture>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 struct DynamicBackgroundRecipe;
+class VXCanvasViewModel;
 
 namespace MCPDesignTools {
+
+// A shape's picture as written: the file and the bake key it was made from.
+struct BakedShape {
+    QString path;
+    QString key;
+};
+
+// The templates an agent may apply, and their sets, in no particular order.
+struct TemplateLibrary {
+    std::vector<VXTemplate> templates;
+    std::vector<VXTemplateSet> sets;
+};
 
 // What the design tools reach in sibling areas (backgrounds, templates), which this area
 // may not include: the application installs the real services at launch, tests their
@@ -18,6 +39,18 @@ struct Services {
     // Whether a generated background differs from its design's defaults; none when the
     // design is not installed.
     std::function<std::optional<bool>(const DynamicBackgroundRecipe &)> dynamicBackgroundCustomized;
+
+    // Draws a new shape's recipe for a box of scalePct per cent of the artboard width and
+    // writes the picture; none on any failure. Runs on a worker thread.
+    std::function<std::optional<BakedShape>(const VXShapeRecipe &, qint64 artboardWidthPx, double scalePct)> bakeShape;
+    // Bakes every shape of the document whose picture is out of date; finished once no
+    // shape bake is in flight in the process.
+    std::function<QFuture<void>(const std::shared_ptr<VXCanvasViewModel> &)> bakeStaleShapes;
+
+    std::function<TemplateLibrary()> templates;
+    // A template's thumbnail, or a null image; whether one is shipped or cached.
+    std::function<QImage(const QString &templateID)> templateThumbnail;
+    std::function<bool(const QString &templateID)> hasTemplateThumbnail;
 
     [[nodiscard]] static Services &shared();
 };

@@ -10,6 +10,8 @@
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ImageBlocks.h"
 #include "agent/MCPDesignTools+ScreenshotFolders.h"
+#include "agent/MCPDesignTools+Shapes.h"
+#include "agent/MCPDesignTools+Templates.h"
 #include "agent/MCPDesignTools+TextBlocks.h"
 
 #include <QCoro/QCoroTask>
@@ -42,9 +44,9 @@ const std::map<std::string, Handler> &table()
         { "document_close", sync(MCPDesignTools::documentClose) },
         { "design_list_artboards", sync(MCPDesignTools::designListArtboards) },
         { "design_get_artboard", sync(MCPDesignTools::designGetArtboard) },
-        { "design_list_templates", answerUnavailable },
-        { "design_get_template", answerUnavailable },
-        { "design_get_template_preview", answerUnavailable },
+        { "design_list_templates", MCPDesignTools::designListTemplates },
+        { "design_get_template", MCPDesignTools::designGetTemplate },
+        { "design_get_template_preview", MCPDesignTools::designGetTemplatePreview },
         { "design_list_dynamic_backgrounds", answerNoDynamicBackgrounds },
         { "design_list_panoramas", sync([](const MCPToolCall &) { return MCPDesignTools::designListPanoramas(); }) },
         { "design_list_size_presets", sync(MCPDesignTools::designListSizePresets) },
@@ -52,13 +54,13 @@ const std::map<std::string, Handler> &table()
         { "design_create_artboard", sync(MCPDesignTools::designCreateArtboard) },
         { "design_delete_artboard", sync(MCPDesignTools::designDeleteArtboard) },
         { "design_rename_artboard", sync(MCPDesignTools::designRenameArtboard) },
-        { "design_apply_template", answerUnavailable },
+        { "design_apply_template", MCPDesignTools::designApplyTemplate },
         { "design_set_background", MCPDesignTools::designSetBackground },
         { "design_upsert_text_block", sync(MCPDesignTools::designUpsertTextBlock) },
         { "design_remove_text_block", sync(MCPDesignTools::designRemoveTextBlock) },
         { "design_upsert_image_block", MCPDesignTools::designUpsertImageBlock },
         { "design_remove_image_block", sync(MCPDesignTools::designRemoveImageBlock) },
-        { "design_upsert_shape_block", answerUnavailable },
+        { "design_upsert_shape_block", MCPDesignTools::designUpsertShapeBlock },
         { "design_upsert_device", sync(MCPDesignTools::designUpsertDevice) },
         { "design_set_device_screenshot", MCPDesignTools::designSetDeviceScreenshot },
         { "design_remove_device", sync(MCPDesignTools::designRemoveDevice) },

@@ -7,13 +7,32 @@
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
+#include "backgrounds/ShapeBakeActivity.h"
+#include "backgrounds/ShapeBakeService.h"
+#include "backgrounds/VXShapeRecipe+Bake.h"
+#include "model/templates/VXTemplateCatalog.h"
 #include "platform/AppAnalytics.h"
+#include "platform/FileLocations.h"
 #include "platform/MainThread.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
 #include "render/RenderEngineService.h"
 
+#include <QFileInfo>
+#include <QImage>
+
 namespace {
+
+// The thumbnail shipped for a template, or empty.
+QString templateThumbnailPath(const QString &templateID)
+{
+    const QString name = templateID + QStringLiteral(".png");
+    if (!FileLocations::isPlainFileName(name))
+        return {};
+    const QString path = FileLocations::resources() + QStringLiteral("/Thumbnails/") + name;
+    return QFileInfo(path).isFile() ? path : QString();
+}
 
 // One client for the process, set up once from the configured endpoint. Never released:
 // events may still arrive from worker threads while the application winds down.
@@ -71,6 +90,26 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
             return std::nullopt;
         return !matchesDefaults(recipe, *design);
     };
+    tools.bakeShape = [](const VXShapeRecipe &recipe, qint64 artboardWidthPx,
+                          double scalePct) -> std::optional<MCPDesignTools::BakedShape> {
+        const ShapeBakeSize size = shapeBakePixelSize(int(artboardWidthPx), scalePct, recipe.aspect);
+        const auto path = ShapeBakeService::renderShapeFile(recipe, size.width, size.height, size.scale, false);
+        if (!path)
+            return std::nullopt;
+        return MCPDesignTools::BakedShape { *path, shapeBakeKey(recipe, size.width, size.height) };
+    };
+    // A service of the agent's own, kept until the bakes it started have landed.
+    tools.bakeStaleShapes = [](const std::shared_ptr<VXCanvasViewModel> &viewModel) {
+        auto bakes = std::make_shared<ShapeBakeService>(viewModel, Scheduler::mainThread());
+        bakes->scanAll();
+        return ShapeBakeActivity::shared().waitUntilIdle().then(QtFuture::Launch::Sync, [bakes] {});
+    };
+    tools.templates = [] {
+        const auto &catalog = VXTemplateCatalog::shared();
+        return MCPDesignTools::TemplateLibrary { catalog.templates, catalog.sets };
+    };
+    tools.templateThumbnail = [](const QString &templateID) { return QImage(templateThumbnailPath(templateID)); };
+    tools.hasTemplateThumbnail = [](const QString &templateID) { return !templateThumbnailPath(templateID).isEmpty(); };
     service.setEditsComplete([](qint64 count) { AppNotifications::shared().postMCPEditsComplete(count); });
     auto controller = std::make_shared<AgentDocumentController>(documents, service.documentRegistry());
     service.documentRegistry().setDocumentController(controller);

@@ -1,8 +1,9 @@
 // The round trip of one tool call as an agent host sees it: host → glimmet-mcp → the
-// agent server → back, for a read tool on a document of 30 artboards.
+// agent server → back, on a document of 30 artboards, for a read tool and for an edit.
 #include "agent/MCPService.h"
 #include "canvas/GlimmetDocument.h"
 #include "model/core/VXArtboard.h"
+#include "model/core/VXTextBlock.h"
 #include "platform/mcp/MCPClient.h"
 #include "platform/mcp/MCPFdTransport.h"
 
@@ -62,7 +63,12 @@ pid_t spawnBridge(const std::vector<std::string> &environment, int &input, int &
     return pid;
 }
 
-void BM_ToolCallRoundTripThroughBridge(benchmark::State &state)
+// The call of one iteration, given the document's id and the id of the middle artboard
+// and of its text block.
+using CallMaker = std::function<std::pair<std::string, json>(
+    const std::string &documentId, const std::string &artboardId, const std::string &textBlockId, int iteration)>;
+
+void measureRoundTrips(benchmark::State &state, const CallMaker &makeCall)
 {
     QTemporaryDir home(QStringLiteral("/tmp/gm-bench-XXXXXX"));
     MCPService::Environment environment;
@@ -74,7 +80,11 @@ void BM_ToolCallRoundTripThroughBridge(benchmark::State &state)
     VXCanvasViewModel::ArtboardList artboards;
     for (int i = 0; i < 30; ++i)
         artboards.push_back(VXArtboard::make({ .name = QStringLiteral("Screen %1").arg(i + 1) }));
+    const auto title = VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Plan your week"));
+    artboards[15]->setTextBlocks({ title });
     document->viewModel()->setArtboards(artboards);
+    const std::string artboardId = artboards[15]->id().toString(QUuid::WithoutBraces).toStdString();
+    const std::string textBlockId = title.id.toString(QUuid::WithoutBraces).toStdString();
     service.documentRegistry().registerDocument(document);
     const std::string documentId = service.documentRegistry().openDocuments().at(0).identifier.toStdString();
 
@@ -95,12 +105,13 @@ void BM_ToolCallRoundTripThroughBridge(benchmark::State &state)
     }
 
     std::vector<double> microseconds;
+    int iteration = 0;
     for (auto _ : state) {
+        const auto [tool, arguments] = makeCall(documentId, artboardId, textBlockId, iteration++);
         const auto start = std::chrono::steady_clock::now();
         std::optional<MCPResponse> answer;
-        client->callTool("document_snapshot", json { { "documentId", documentId } },
-            [&](const MCPResponse &response) { answer = response; });
-        if (!spinUntil([&] { return answer.has_value(); }) || !answer->ok()) {
+        client->callTool(tool, arguments, [&](const MCPResponse &response) { answer = response; });
+        if (!spinUntil([&] { return answer.has_value(); }) || !answer->ok() || answer->result.value("isError", false)) {
             state.SkipWithError("a call was not answered");
             break;
         }
@@ -118,6 +129,26 @@ void BM_ToolCallRoundTripThroughBridge(benchmark::State &state)
     ::waitpid(bridge, nullptr, 0);
     service.stop();
 }
+
+void BM_ToolCallRoundTripThroughBridge(benchmark::State &state)
+{
+    measureRoundTrips(state, [](const std::string &documentId, const std::string &, const std::string &, int) {
+        return std::pair { std::string("document_snapshot"), json { { "documentId", documentId } } };
+    });
+}
 BENCHMARK(BM_ToolCallRoundTripThroughBridge)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// An edit that changes the document on every call: the text of one block.
+void BM_EditToolCallRoundTripThroughBridge(benchmark::State &state)
+{
+    measureRoundTrips(state,
+        [](const std::string &documentId, const std::string &artboardId, const std::string &textBlockId,
+            int iteration) {
+            return std::pair { std::string("design_upsert_text_block"),
+                json { { "documentId", documentId }, { "artboardId", artboardId }, { "textBlockId", textBlockId },
+                    { "string", "Plan your week " + std::to_string(iteration) } } };
+        });
+}
+BENCHMARK(BM_EditToolCallRoundTripThroughBridge)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 } // namespace

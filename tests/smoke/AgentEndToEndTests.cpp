@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -93,10 +95,15 @@ protected:
         environment.insert("GLIMMET_MCP_NO_LAUNCH", "1");
         environment.remove("GLIMMET_MCP_SOCKET");
         environment.remove("GLIMMET_MCP_CATALOG");
-        QSettings(home.filePath("config/Glimmet/Glimmet.ini"), QSettings::IniFormat).setValue("mcp_enabled", true);
+        QSettings settings(home.filePath("config/Glimmet/Glimmet.ini"), QSettings::IniFormat);
+        settings.setValue("mcp_enabled", true);
+        // The Agent Import Folder, as the settings pane stores it.
+        settings.setValue("MCPImportFolderBookmark", importFolder());
+        settings.sync();
+        QDir().mkpath(importFolder());
 
         QProcessEnvironment appEnvironment = environment;
-        appEnvironment.insert("GLIMMET_AUTOMATION", "wait-shown");
+        appEnvironment.insert("GLIMMET_AUTOMATION", automation);
         if (appEnvironment.contains("DISPLAY"))
             appEnvironment.insert("QT_QPA_PLATFORM", "xcb");
         app.setProcessEnvironment(appEnvironment);
@@ -127,16 +134,19 @@ protected:
     }
 
     // The tool's result, or null when no answer came.
-    json call(const std::string &tool, json arguments = json::object())
+    json call(const std::string &tool, json arguments = json::object(), int milliseconds = 20000)
     {
         std::optional<MCPResponse> answer;
         client->callTool(tool, arguments, [&](const MCPResponse &response) { answer = response; });
-        if (!spinUntil([&] { return answer.has_value(); }) || !answer->ok())
+        if (!spinUntil([&] { return answer.has_value(); }, milliseconds) || !answer->ok())
             return nullptr;
         return answer->result;
     }
 
+    QString importFolder() const { return home.filePath("import"); }
+
     QTemporaryDir home { QStringLiteral("/tmp/gm-e2e-XXXXXX") };
+    QString automation = "wait-shown";
     QProcessEnvironment environment;
     QProcess app;
     std::unique_ptr<Bridge> bridge;
@@ -146,6 +156,14 @@ protected:
 std::string firstText(const json &result)
 {
     return result.is_object() && !result["content"].empty() ? result["content"][0].value("text", "") : "";
+}
+
+// The JSON after a result's message line.
+json jsonAfterMessage(const json &result)
+{
+    const std::string text = firstText(result);
+    const auto newline = text.find('\n');
+    return json::parse(newline == std::string::npos ? text : text.substr(newline + 1), nullptr, false);
 }
 
 TEST_F(AgentEndToEnd, anAgentListsToolsAndWorksOnADocument)
@@ -188,6 +206,103 @@ TEST_F(AgentEndToEnd, anAgentListsToolsAndWorksOnADocument)
     const json listing = json::parse(firstText(call("document_list")));
     ASSERT_EQ(listing.size(), 1u);
     EXPECT_EQ(listing[0]["id"], id);
+}
+
+// A design session of an agent on a saved document: a template, texts, a device with a
+// screenshot from the import folder, a background, a shape, an export and a save.
+class AgentDesignSession : public AgentEndToEnd
+{
+protected:
+    AgentDesignSession() { automation = "new;save-as:" + package() + ";wait-shown"; }
+    QString package() const { return home.filePath("Design.glimmet"); }
+};
+
+TEST_F(AgentDesignSession, anAgentDesignsExportsAndSavesADocument)
+{
+    QImage screenshot(258, 559, QImage::Format_RGB32);
+    screenshot.fill(QColor(20, 120, 220));
+    ASSERT_TRUE(screenshot.save(importFolder() + "/home.png"));
+
+    const json listing = json::parse(firstText(call("document_list")), nullptr, false);
+    ASSERT_TRUE(listing.is_array() && listing.size() == 1) << listing.dump();
+    ASSERT_EQ(listing[0].value("path", ""), package().toStdString());
+    const std::string document = listing[0]["id"];
+    const int startingArtboards = listing[0].value("artboardCount", -1);
+
+    const std::string created = firstText(call("design_create_artboard",
+        { { "documentId", document }, { "name", "Home" }, { "sizePresetId", "app_store_iphone" } }));
+    ASSERT_TRUE(created.starts_with("Artboard created.\n- id: ")) << created;
+    const std::string artboard = created.substr(created.find("- id: ") + 6, 36);
+    const json board { { "documentId", document }, { "artboardId", artboard } };
+    const auto with = [&](json extra) {
+        json arguments = board;
+        arguments.update(extra);
+        return arguments;
+    };
+
+    // The template first: it brings devices of its own in place of earlier ones.
+    EXPECT_TRUE(firstText(call("design_list_templates", { { "sizePresetId", "app_store_iphone" } })).starts_with("[{"));
+    EXPECT_EQ(firstText(call("design_apply_template", with({ { "templateId", "ethereal-hero" } }))),
+        "Template 'Ethereal Hero' applied to artboard 'Home'.");
+    const json device = call("design_upsert_device", with({ { "assetName", "iPhone17ProMax" } }));
+    ASSERT_TRUE(firstText(device).starts_with("Added device ")) << device.dump();
+    const std::string modelId = jsonAfterMessage(device).value("id", "");
+
+    struct Step {
+        std::string tool;
+        json arguments;
+        std::string textStart;
+    };
+    const std::vector<Step> steps {
+        { "design_upsert_text_block", with({ { "string", "Plan your week" }, { "role", "Headline" } }),
+            "Created text block " },
+        { "design_set_device_screenshot",
+            with({ { "modelId", modelId }, { "screenshotPath", (importFolder() + "/home.png").toStdString() } }),
+            "Screenshot set on " },
+        { "design_set_background",
+            with({ { "type", "gradient" }, { "topHex", "#FFEEDD" }, { "bottomHex", "#336699" } }),
+            "Background updated to gradient." },
+        { "design_upsert_shape_block",
+            with({ { "kind", "ellipse" }, { "widthPx", 300 }, { "fillColor", "#FF000080" } }), "Created shape block " },
+        { "design_export_artboards",
+            { { "documentId", document }, { "artboardIds", { artboard } },
+                { "outputDir", (importFolder() + "/out").toStdString() } },
+            "{" },
+        { "document_save", { { "documentId", document } }, "Document saved successfully." },
+    };
+    json exported;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.tool);
+        // Rendering a realistic device through software GL takes its time on a busy machine.
+        const json result = call(step.tool, step.arguments, 180000);
+        ASSERT_TRUE(result.is_object());
+        EXPECT_FALSE(result.value("isError", false)) << result.dump();
+        EXPECT_TRUE(firstText(result).starts_with(step.textStart)) << result.dump();
+        if (step.tool == "design_export_artboards")
+            exported = json::parse(firstText(result), nullptr, false);
+    }
+
+    const json artboardState = json::parse(firstText(call("design_get_artboard", board)), nullptr, false);
+    ASSERT_TRUE(artboardState.is_object()) << artboardState.dump();
+    std::vector<std::string> texts;
+    for (const auto &block : artboardState["textBlocks"])
+        texts.push_back(block.value("string", ""));
+    EXPECT_NE(std::ranges::find(texts, "Plan your week"), texts.end()) << artboardState["textBlocks"].dump();
+    EXPECT_EQ(artboardState["imageBlocks"].size(), 1u);
+
+    ASSERT_TRUE(exported.is_object()) << "export answered";
+    ASSERT_EQ(exported["files"].size(), 1u);
+    const QString png = QString::fromStdString(exported["files"][0]["path"]);
+    EXPECT_TRUE(png.startsWith(QDir(importFolder()).canonicalPath())) << png.toStdString();
+    const QImage picture(png);
+    EXPECT_EQ(picture.size(), QSize(1320, 2868));
+    EXPECT_EQ(exported["files"][0]["widthPx"], 1320);
+
+    const json snapshot
+        = json::parse(firstText(call("document_snapshot", { { "documentId", document } })), nullptr, false);
+    EXPECT_EQ(snapshot.value("artboardCount", 0), startingArtboards + 1);
+    EXPECT_EQ(snapshot.value("path", ""), package().toStdString());
+    EXPECT_TRUE(QFileInfo(package()).lastModified() >= QFileInfo(png).lastModified()) << "saved after the export";
 }
 
 } // namespace

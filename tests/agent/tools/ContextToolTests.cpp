@@ -48,8 +48,10 @@ TEST_F(ContextToolTest, WithoutDocumentsTheListIsEmpty)
 TEST_F(ContextToolTest, DispatchReachesTheDesignTools)
 {
     const auto board = addBoard();
-    for (const char *name : { "design_list_artboards", "design_get_artboard", "design_list_size_presets",
-             "design_list_device_assets", "app_get_context", "design_upsert_text_block", "design_export_preview" }) {
+    for (const char *name :
+        { "design_list_artboards", "design_get_artboard", "design_list_size_presets", "design_list_device_assets",
+            "app_get_context", "design_upsert_text_block", "design_export_preview", "design_upsert_shape_block",
+            "design_list_templates", "design_get_template", "design_get_template_preview", "design_apply_template" }) {
         auto request = call(board);
         request.name = name;
         const auto result = finish(MCPToolDispatch::dispatch(std::move(request)));
