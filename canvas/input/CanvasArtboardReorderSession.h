@@ -4,57 +4,85 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QUuid>
 #include <optional>
 
-// One drag of an artboard title within its screenshot group: the dragged tile lifts, the
-// others make room, and after the release (or Escape) the tiles settle before the new
-// order is committed. Items are the artboards the canvas shows (variants on a language
-// layer); the order is committed as their base artboards'. Main thread only.
+// One drag of an artboard title along its row: the dragged tile follows the pointer and
+// lifts, the others glide to the slots of the new order, and after the release (or
+// Escape) every tile settles before the canvas commits the order. Draws nothing and owns
+// no timer: the canvas feeds it pointer events and frame ticks and draws each tile at
+// rect(). Rectangles are canvas view points, y growing downwards; times are seconds of
+// the canvas clock. Main thread only.
 class CanvasArtboardReorderSession
 {
 public:
     enum class Phase { pending, dragging, settling, ready };
 
-    // A press has to move this far (horizontal plus vertical) before the tile lifts.
-    static constexpr double liftThreshold = 3;
+    struct Item {
+        // The artboard the tile shows.
+        QUuid id;
+        // The base artboard it stands for: a language variant's parent, else itself.
+        QUuid baseID;
+        // The tile at the press.
+        QRectF rect;
+        // The tile's picture at the press, drawn while it is lifted.
+        std::optional<QImage> image;
+    };
 
-    // itemIDs and baseIDs run in parallel, in the group's starting order; originalBaseIDs is
-    // the group's base order as the undo step checks it.
-    CanvasArtboardReorderSession(
-        QUuid draggedID, QList<QUuid> itemIDs, QList<QUuid> baseIDs, QList<QUuid> originalBaseIDs, QPointF pressPoint);
+    // A press has to travel this far before the tile lifts.
+    static constexpr double dragThreshold = 5;
+    // How high a fully lifted tile rises.
+    static constexpr double liftHeight = 8;
 
+    // items: non-empty, in row order, holding draggedID.
+    CanvasArtboardReorderSession(QList<Item> items, QUuid draggedID, QPointF pointer);
+
+    void update(QPointF pointer);
+    // Mouse-up (false) or Escape (true); a drop far from the row counts as cancelled.
+    void end(bool cancelled);
+    void tick(double now, bool reduceMotion);
+
+    [[nodiscard]] std::optional<QRectF> rect(const QUuid &id) const;
+    [[nodiscard]] std::optional<QImage> image(const QUuid &id) const;
+    // Where the dragged tile would land: the drop placeholder.
+    [[nodiscard]] QRectF draggedItemRect() const;
+    [[nodiscard]] bool orderChanged() const;
+    // The order to commit, as base artboards.
+    [[nodiscard]] QList<QUuid> finalBaseOrder() const;
+
+    [[nodiscard]] const QList<Item> &items() const { return m_items; }
     [[nodiscard]] const QUuid &draggedID() const { return m_draggedID; }
     [[nodiscard]] const QList<QUuid> &originalBaseIDs() const { return m_originalBaseIDs; }
     [[nodiscard]] const QList<QUuid> &orderedIDs() const { return m_orderedIDs; }
     [[nodiscard]] Phase phase() const { return m_phase; }
+    [[nodiscard]] double lift() const { return m_lift; }
     [[nodiscard]] bool cancelled() const { return m_cancelled; }
-    [[nodiscard]] QPointF pressPoint() const { return m_pressPoint; }
+    [[nodiscard]] double gap() const { return m_gap; }
     [[nodiscard]] bool completionScheduled() const { return m_completionScheduled; }
     void setCompletionScheduled() { m_completionScheduled = true; }
 
-    [[nodiscard]] bool orderChanged() const { return m_orderedIDs != m_itemIDs; }
-    [[nodiscard]] QList<QUuid> finalBaseOrder() const;
-    [[nodiscard]] std::optional<QImage> image(const QUuid &id) const;
-    void setImage(const QUuid &id, QImage image) { m_images.insert(id, std::move(image)); }
-
-    // The pointer at x, against the centres of the group's slots in their starting order
-    // (view points): the dragged item takes the slot whose centre is nearest.
-    void dragTo(QPointF at, const QList<double> &slotCentres);
-    // Release and Escape both settle; Escape puts the starting order back first.
-    void release();
-    void cancel();
-    void finishSettling();
-
 private:
+    void layoutTargets();
+    void placeDraggedTile();
+    [[nodiscard]] QRectF dropZone() const;
+    [[nodiscard]] QList<QUuid> rowOrder() const;
+    [[nodiscard]] const Item *item(const QUuid &id) const;
+
+    QList<Item> m_items;
     QUuid m_draggedID;
-    QList<QUuid> m_itemIDs;
-    QList<QUuid> m_baseIDs;
     QList<QUuid> m_originalBaseIDs;
     QList<QUuid> m_orderedIDs;
-    QPointF m_pressPoint;
-    QHash<QUuid, QImage> m_images;
     Phase m_phase = Phase::pending;
+    double m_lift = 0;
     bool m_cancelled = false;
     bool m_completionScheduled = false;
+    QPointF m_pointer;
+    QPointF m_start;
+    QRectF m_sourceRect;
+    double m_gap = 0;
+    QHash<QUuid, QRectF> m_rects;
+    QHash<QUuid, QRectF> m_targets;
+    std::optional<double> m_lastTick;
+    double m_settlingTime = 0;
 };

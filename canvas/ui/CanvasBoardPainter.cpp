@@ -168,9 +168,13 @@ void CanvasBoardPainter::drawArtboardTiles(
     const auto &images = scene.images->images();
     for (const auto &artboard : scene.artboards) {
         const QUuid &id = artboard->id();
-        if (!state.visibleArtboardIDs.contains(id))
+        if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id)
             continue;
-        const QRectF tile = geometry.tileScreenRect(*artboard);
+        QRectF tile = geometry.tileScreenRect(*artboard);
+        if (m_tilePlacement) {
+            if (const auto placed = m_tilePlacement(id))
+                tile = *placed;
+        }
         if (!isOnCanvas(tile, size))
             continue;
         const auto found = images.constFind(id);

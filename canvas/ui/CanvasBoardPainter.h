@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class ArtboardImageStore;
@@ -61,6 +62,13 @@ public:
     // tile's shape, or a light grey stand-in when there is none.
     void drawLiftedTile(QPainter &p, const QRectF &tile, const std::optional<QImage> &snapshot, double cornerRadius);
 
+    // A reorder drag places the tiles of its row; its dragged tile is left to the drag.
+    void setTilePlacement(std::function<std::optional<QRectF>(const QUuid &)> placement, std::optional<QUuid> hidden)
+    {
+        m_tilePlacement = std::move(placement);
+        m_hiddenTileID = std::move(hidden);
+    }
+
     [[nodiscard]] static QColor surfaceColor(bool dark);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
     [[nodiscard]] static bool isOnCanvas(const QRectF &tile, QSizeF size);
@@ -75,6 +83,8 @@ public:
     [[nodiscard]] int scaledImageCount() const { return m_scaledImageCount; }
 
 private:
+    std::function<std::optional<QRectF>(const QUuid &)> m_tilePlacement;
+    std::optional<QUuid> m_hiddenTileID;
     void drawTile(
         QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene);
     void drawEntranceTile(

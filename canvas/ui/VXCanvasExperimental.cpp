@@ -1,6 +1,7 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 
 #include "canvas/ArtboardGroups.h"
+#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasContextAction.h"
@@ -14,6 +15,7 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
+#include "canvas/TranslationSkeletonPlacements.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/ArtboardReorderCompletion.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
@@ -21,11 +23,15 @@
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasAccessible.h"
+#include "canvas/ui/CanvasArtboardLabelEditor.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
+#include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "canvas/ui/EngineDeviceHitTest.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -44,6 +50,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,6 +135,32 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         }
     });
     m_renderQuality = RenderQualityChanged::observe([this] { handleRenderQualityChanged(); });
+    m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
+        CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
+            [this] {
+                m_reportedFirstPan = true;
+                if (m_onFirstPan)
+                    m_onFirstPan();
+            },
+            [this] {
+                return !m_viewModel->isLoading() && !m_viewModel->showRenderPhaseOverlay()
+                    && !m_viewModel->artboards().empty();
+            } });
+    m_panHintOverlay = new CanvasPanHintOverlay(*m_panHint, this);
+    m_panHint->onPhaseChange = [this](CanvasPanHint::Phase) { m_panHintOverlay->sync(); };
+    m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
+        CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
+            [this] {
+                m_reportedFirstPan = true;
+                if (m_onFirstPan)
+                    m_onFirstPan();
+            },
+            [this] {
+                return !m_viewModel->isLoading() && !m_viewModel->showRenderPhaseOverlay()
+                    && !m_viewModel->artboards().empty();
+            } });
+    m_panHintOverlay = new CanvasPanHintOverlay(*m_panHint, this);
+    m_panHint->onPhaseChange = [this](CanvasPanHint::Phase) { m_panHintOverlay->sync(); };
     // The view model reaches the canvas through these while the canvas lives; a canvas
     // made without a coordinator leaves the window's in place.
     if (m_undoCoordinator)
@@ -293,6 +326,7 @@ void VXCanvasExperimental::reactToModel()
         handleContentBoundsChange();
     }
     syncChrome();
+    m_panHint->schedulePromptIfNeeded();
     updateFrameTimer();
     update();
 }
@@ -344,9 +378,16 @@ bool VXCanvasExperimental::cancelInteraction()
         update();
         return true;
     }
-    if (m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::ready) {
-        m_reorder->cancel();
-        endReorder();
+    if (m_reorder) {
+        // A dragging tile glides back; a press that has not moved yet is dropped.
+        if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
+            m_reorder->end(true);
+            tickReorder();
+        } else if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::pending) {
+            m_reorder.reset();
+            m_input.setReordering(false);
+        }
+        setCursor(Qt::ArrowCursor);
         return true;
     }
     if (!m_state.marqueeStart)
@@ -486,7 +527,7 @@ std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
         const int count = int(group.artboards.size());
         for (int i = 0; i < count; ++i) {
             const auto &artboard = group.artboards[size_t(i)];
-            if (m_state.entrance.contains(artboard->id()))
+            if (m_state.entrance.contains(artboard->id()) || (m_labelEdit && m_labelEdit->artboardID == artboard->id()))
                 continue;
             const QRectF r = geometry.titleLabelRect(*artboard).adjusted(0, -3, 0, 3);
             targets.push_back(
@@ -729,6 +770,7 @@ void VXCanvasExperimental::handleMagnify(double factor)
     camera.zoom(s, m_state.cursorPosition);
     camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
     placeTextEditor();
+    placeLabelEditor();
 }
 
 void VXCanvasExperimental::handleMagnifyEnd()
@@ -764,6 +806,7 @@ void VXCanvasExperimental::notePanForHint(double dx, double dy)
         m_reportedFirstPan = true;
         if (m_onFirstPan)
             m_onFirstPan();
+        m_panHint->hasPannedCanvasChanged(true);
     }
 }
 
@@ -771,8 +814,11 @@ void VXCanvasExperimental::notePanForHint(double dx, double dy)
 
 void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers)
 {
+    if (m_reorder)
+        return;
     haltCameraMotion();
     commitTextEditing();
+    commitLabelEditing();
     m_pressPoint = at;
     if (m_devices->beginRotation(at) || m_devices->beginMove(at)) {
         update();
@@ -781,10 +827,14 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     if (m_blocks->beginBlockResize(at))
         return;
     for (const auto &title : titleTargets()) {
-        if (title.canReorder && title.screenRect.contains(at)) {
+        if (!title.screenRect.contains(at))
+            continue;
+        if (title.canReorder)
             beginReorder(title, at);
-            return;
-        }
+        // Without a drag to wait for, the press selects at once.
+        if (!m_reorder)
+            selectArtboard(title.id);
+        return;
     }
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     const auto artboard = geometry.artboardAt(at);
@@ -932,9 +982,12 @@ void VXCanvasExperimental::handleArrowKey(ArrowDirection direction)
 
 std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
 {
+    commitTextEditing();
+    commitLabelEditing();
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     std::vector<CanvasContextAction> actions;
-    if (const auto artboard = geometry.artboardAt(at)) {
+    const auto artboard = geometry.artboardAt(at);
+    if (artboard) {
         const auto entry = VXSelection::artboard(artboard->id());
         // A right click inside a multiple selection keeps it, so its actions apply to all.
         if (!m_viewModel->selection().contains(entry))
@@ -945,24 +998,41 @@ std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
     } else {
         actions = ContextMenuOperations(*m_viewModel).canvasContextMenuActions();
     }
-    auto menu = std::make_unique<QMenu>(this);
-    std::function<void(QMenu *, const std::vector<CanvasContextAction> &)> fill;
-    fill = [&fill](QMenu *into, const std::vector<CanvasContextAction> &entries) {
-        for (const auto &entry : entries) {
-            if (entry.type == CanvasActionType::separator) {
-                into->addSeparator();
-            } else if (entry.submenu) {
-                fill(into->addMenu(entry.title), *entry.submenu);
-            } else {
-                QAction *action = into->addAction(entry.title);
-                QObject::connect(action, &QAction::triggered, action, [perform = entry.perform] {
-                    if (perform)
-                        perform();
-                });
+    const QPointer<VXCanvasExperimental> self(this);
+    CanvasContextMenu::Handlers handlers { [self](const QUuid &id) {
+                                              if (self)
+                                                  self->beginLabelEdit(id);
+                                          },
+        [self](const QUuid &artboardID, const QUuid &blockID) {
+            if (!self)
+                return;
+            const QString file
+                = QFileDialog::getOpenFileName(self, tr("Replace Image"), {}, tr("Images (*.png *.jpg *.jpeg)"));
+            if (!file.isEmpty())
+                ImageBlockOperations(*self->m_viewModel)
+                    .replaceImageBlockImage(blockID, artboardID, QUrl::fromLocalFile(file));
+        },
+        m_viewModel->activeImageBlockID() };
+    auto menu
+        = CanvasContextMenu::make(actions, artboard ? std::optional(artboard->id()) : std::nullopt, handlers, this);
+    if (artboard && !artboard->variation()) {
+        std::vector<CanvasContextMenu::DeviceEntry> devices;
+        if (const auto modelID = deviceAt(*artboard, at)) {
+            const auto &models = artboard->models();
+            for (qsizetype j = 0; j < qsizetype(models.size()); ++j) {
+                if (models[size_t(j)]->id() != *modelID)
+                    continue;
+                const DeviceSelection device { artboard->id(), *modelID };
+                devices.push_back(
+                    { device, CanvasContextMenu::deviceTitle(j, models[size_t(j)]->instanceLabel(), artboard->name()),
+                        DeviceOperations(*m_viewModel).canvasDeviceSelection() == device });
             }
         }
-    };
-    fill(menu.get(), actions);
+        CanvasContextMenu::addDeviceSelectionMenu(*menu, devices, [self](const DeviceSelection &device) {
+            if (self)
+                DeviceOperations(*self->m_viewModel).selectDevice(device);
+        });
+    }
     if (menu->actions().isEmpty())
         return nullptr;
     return menu;
@@ -973,6 +1043,7 @@ void VXCanvasExperimental::handleAddArtboard(const QUuid &artboardID)
     if (m_isAddingArtboard || m_reorder || !m_onAddArtboardToGroup)
         return;
     commitTextEditing();
+    commitLabelEditing();
     m_state.camera.stopAnimations();
     m_onAddArtboardToGroup(artboardID);
 }
@@ -1058,6 +1129,7 @@ void VXCanvasExperimental::frameTick()
     m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
     m_state.camera.tick(m_state.camera.now());
     placeTextEditor();
+    tickReorder();
     update();
     updateFrameTimer();
 }
@@ -1067,7 +1139,7 @@ void VXCanvasExperimental::updateFrameTimer()
     const CanvasCamera &camera = m_state.camera;
     // Read through the tracked getters, so that a new flight wakes the timer.
     const bool moving = camera.flight() || camera.panSpringX() || camera.panSpringY();
-    if (moving || m_state.isEntranceActive) {
+    if (moving || m_state.isEntranceActive || isReorderLive()) {
         if (!m_frameTimer.isActive())
             m_frameTimer.start();
     } else if (m_frameTimer.isActive()) {
@@ -1134,25 +1206,24 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
                 edited = selection.begin()->artboardID;
             CanvasPaintScene scene { m_state, artboards, selection, imageStore(), dark, devicePixelRatioF(),
                 m_roundCorners, edited };
+            if (isReorderLive())
+                m_painter.setTilePlacement(
+                    [session = m_reorder](const QUuid &id) { return session->rect(id); }, m_reorder->draggedID());
+            else
+                m_painter.setTilePlacement({}, std::nullopt);
             m_painter.drawGrid(p, size, scene);
             m_painter.drawArtboardTiles(p, size, scene, now, entrance);
             m_painter.drawArtboardOutlines(p, size, scene);
             m_painter.drawDropTargetHighlight(p, size, scene);
             m_painter.drawArtboardTitles(p, size, scene);
+            drawSkeletonBars(p);
             m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID,
                 m_textEdit ? std::optional(m_textEdit->blockID) : std::nullopt,
                 m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending);
             m_devices->paint(
                 p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
             m_painter.drawMarquee(p, scene);
-            if (m_reorder && m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
-                if (const auto dragged = m_viewModel->artboard(m_reorder->draggedID())) {
-                    const QRectF tile = tileScreenRect(*dragged).translated(
-                        m_state.cursorPosition.x() - m_reorder->pressPoint().x(), 0);
-                    m_painter.drawLiftedTile(
-                        p, tile, m_reorder->image(m_reorder->draggedID()), m_roundCorners ? tile.width() * 0.04 : 0);
-                }
-            }
+            drawReorder(p);
             // The shown artboards are one screenshot group.
             const auto &groups = artboardGroups();
             if (!groups.empty())
@@ -1163,6 +1234,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
     if (engine())
         applyEntranceFrame(entrance, now);
     updateDeviceMoveTarget();
+    placeLabelEditor();
 }
 
 void VXCanvasExperimental::updateDeviceMoveTarget()
@@ -1179,6 +1251,7 @@ void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
     if (m_appeared)
         handleViewSizeChange(QSizeF(size()));
     syncChrome();
+    m_panHintOverlay->reposition();
     replayPendingFocus();
 }
 
@@ -1194,6 +1267,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     focusPreferredGroup();
     m_lastContentBounds = contentWorldBounds();
     evaluate();
+    m_panHint->appear();
     replayPendingFocus();
 }
 
@@ -1201,6 +1275,7 @@ void VXCanvasExperimental::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     handleWindowResignKey(false);
+    m_panHint->disappear();
 }
 
 void VXCanvasExperimental::changeEvent(QEvent *event)
@@ -1493,6 +1568,13 @@ bool VXCanvasExperimental::handleDeleteKey()
 
 void VXCanvasExperimental::handleDoubleClick(QPointF at)
 {
+    if (m_reorder)
+        cancelInteraction();
+    if (const auto titled = titleTarget(at)) {
+        selectArtboard(titled->id());
+        beginLabelEdit(titled->id());
+        return;
+    }
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     const auto artboard = geometry.artboardAt(at);
     if (!artboard) {
@@ -1670,22 +1752,27 @@ void VXCanvasExperimental::cancelTextEditing()
 void VXCanvasExperimental::beginReorder(const CanvasArtboardTitleTarget &title, QPointF at)
 {
     for (const auto &group : artboardGroups()) {
-        QList<QUuid> items;
-        QList<QUuid> bases;
-        for (const auto &artboard : group.artboards) {
-            items << artboard->id();
-            bases << artboard->parentID().value_or(artboard->id());
-        }
-        if (!items.contains(title.id))
+        const bool holds = std::any_of(group.artboards.begin(), group.artboards.end(),
+            [&](const auto &artboard) { return artboard->id() == title.id; });
+        if (!holds)
             continue;
-        const auto dragged = m_viewModel->artboard(title.id);
-        const QList<QUuid> original = dragged
-            ? ArtboardRowOperations(*m_viewModel).baseArtboards(SelectionOperations::groupKey(*dragged))
-            : bases;
+        // A row still taking in a new artboard has no stable slots to drag between.
+        if (group.artboards.size() < 2
+            || std::any_of(group.artboards.begin(), group.artboards.end(),
+                [&](const auto &artboard) { return m_state.entrance.contains(artboard->id()); }))
+            return;
+        m_state.camera.stopAnimations();
+        QList<CanvasArtboardReorderSession::Item> items;
+        auto *store = imageStore();
+        for (const auto &artboard : group.artboards) {
+            std::optional<QImage> image;
+            if (store && !store->image(artboard->id()).isNull())
+                image = store->image(artboard->id());
+            items.push_back({ artboard->id(), artboard->parentID().value_or(artboard->id()), tileScreenRect(*artboard),
+                std::move(image) });
+        }
         m_reorderCompletion.cancel();
-        m_reorder = std::make_shared<CanvasArtboardReorderSession>(title.id, items, bases, original, at);
-        if (auto *store = imageStore(); store && !store->image(title.id).isNull())
-            m_reorder->setImage(title.id, store->image(title.id));
+        m_reorder = std::make_shared<CanvasArtboardReorderSession>(std::move(items), title.id, at);
         syncChrome();
         return;
     }
@@ -1693,29 +1780,47 @@ void VXCanvasExperimental::beginReorder(const CanvasArtboardTitleTarget &title, 
 
 void VXCanvasExperimental::dragReorder(QPointF at)
 {
-    QList<double> centres;
-    for (const auto &group : artboardGroups()) {
-        if (std::none_of(group.artboards.begin(), group.artboards.end(),
-                [&](const auto &artboard) { return artboard->id() == m_reorder->draggedID(); }))
-            continue;
-        for (const auto &artboard : group.artboards)
-            centres << tileScreenRect(*artboard).center().x();
-    }
-    m_reorder->dragTo(at, centres);
+    m_reorder->update(at);
     m_input.setReordering(m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending);
+    updateFrameTimer();
     update();
 }
 
 void VXCanvasExperimental::endReorder()
 {
-    m_reorder->release();
-    m_reorder->finishSettling();
-    if (m_reorder->phase() != CanvasArtboardReorderSession::Phase::ready || m_reorder->completionScheduled())
+    if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::pending) {
+        // A click on the title without a drag.
+        const QUuid id = m_reorder->draggedID();
+        m_reorder.reset();
+        selectArtboard(id);
+        syncChrome();
         return;
-    m_reorder->setCompletionScheduled();
-    // Never inside the event that ended the drag.
-    m_reorderCompletion = m_scheduler->schedule(
-        std::chrono::milliseconds(0), [this, session = m_reorder] { finishArtboardReorder(session); });
+    }
+    m_reorder->end(false);
+    setCursor(Qt::ArrowCursor);
+    tickReorder();
+}
+
+bool VXCanvasExperimental::isReorderLive() const
+{
+    return m_reorder
+        && (m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging
+            || m_reorder->phase() == CanvasArtboardReorderSession::Phase::settling);
+}
+
+void VXCanvasExperimental::tickReorder()
+{
+    if (!m_reorder)
+        return;
+    m_reorder->tick(m_state.camera.now(), reduceMotion());
+    if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::ready && !m_reorder->completionScheduled()) {
+        m_reorder->setCompletionScheduled();
+        // Never inside the frame or the event that settled the drag.
+        m_reorderCompletion = m_scheduler->schedule(
+            std::chrono::milliseconds(0), [this, session = m_reorder] { finishArtboardReorder(session); });
+    }
+    updateFrameTimer();
+    update();
 }
 
 void VXCanvasExperimental::finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session)
@@ -1727,4 +1832,177 @@ void VXCanvasExperimental::finishArtboardReorder(const std::shared_ptr<CanvasArt
     setCursor(Qt::ArrowCursor);
     syncChrome();
     update();
+}
+
+void VXCanvasExperimental::drawReorder(QPainter &p)
+{
+    if (!isReorderLive())
+        return;
+    const QUuid &dragged = m_reorder->draggedID();
+    const auto rect = m_reorder->rect(dragged);
+    if (!rect)
+        return;
+    const double radius = CanvasBoardPainter::tileCornerRadius(*rect, m_roundCorners);
+    // Where the tile lands.
+    p.save();
+    QPen dashes(isDark() ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 70), 1.5, Qt::DashLine);
+    p.setPen(dashes);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(m_reorder->draggedItemRect(), radius, radius);
+    p.restore();
+    m_painter.drawLiftedTile(p, *rect, m_reorder->image(dragged), radius);
+}
+
+// --- Title rename ---
+
+std::shared_ptr<VXArtboard> VXCanvasExperimental::titleTarget(QPointF at) const
+{
+    if (m_state.camera.scale() < CanvasGeometry::titleZoomThreshold)
+        return nullptr;
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const auto &artboards = m_viewModel->artboards();
+    // The later artboard wins where two titles overlap.
+    for (auto it = artboards.rbegin(); it != artboards.rend(); ++it) {
+        if (m_state.visibleArtboardIDs.contains((*it)->id()) && geometry.titleLabelRect(**it).contains(at))
+            return *it;
+    }
+    return nullptr;
+}
+
+void VXCanvasExperimental::beginLabelEdit(const QUuid &artboardID)
+{
+    const auto artboard = m_viewModel->artboard(artboardID);
+    if (!artboard || artboard->variation())
+        return;
+    commitTextEditing();
+    commitLabelEditing();
+    m_viewModel->setActiveTextBlockID(std::nullopt);
+    m_viewModel->setActiveImageBlockID(std::nullopt);
+    m_labelEdit = ArtboardLabelEdit { artboardID, artboard->name(), artboard->name() };
+    const double scale = m_state.camera.scale();
+    m_labelEditor = new CanvasArtboardLabelEditor(ArtboardLabelEdit::prefix(artboard->sequenceIndex()),
+        artboard->name(), ArtboardLabelEdit::fontSize(scale), isDark(), this);
+    m_labelEditor->onTextChange = [this](const QString &text) {
+        if (m_labelEdit)
+            m_labelEdit->liveName = text;
+    };
+    m_labelEditor->onCommit = [this] { commitLabelEditing(); };
+    m_labelEditor->onCancel = [this] { cancelLabelEditing(); };
+    m_labelEditor->onScroll = [this](QWheelEvent *event) {
+        handleScroll(event);
+        placeLabelEditor();
+    };
+    m_labelEditor->onMagnify = [this](double magnification) { m_input.magnify(magnification); };
+    m_labelEditor->onMagnifyEnd = [this] { m_input.magnifyEnded(); };
+    placeLabelEditor();
+    m_labelEditor->show();
+    update();
+}
+
+void VXCanvasExperimental::placeLabelEditor()
+{
+    if (!m_labelEdit || !m_labelEditor)
+        return;
+    const auto artboard = m_viewModel->artboard(m_labelEdit->artboardID);
+    const double scale = m_state.camera.scale();
+    // The editor leaves with its title: zoomed out past the titles, or the artboard gone.
+    if (!artboard || scale < CanvasGeometry::titleZoomThreshold
+        || !m_state.visibleArtboardIDs.contains(artboard->id())) {
+        commitLabelEditing();
+        return;
+    }
+    m_labelEditor->place(tileScreenRect(*artboard).topLeft(), ArtboardLabelEdit::fontSize(scale));
+}
+
+void VXCanvasExperimental::commitLabelEditing()
+{
+    // Return and the end of editing both commit; only the first finds the edit.
+    if (!m_labelEdit)
+        return;
+    const ArtboardLabelEdit edit = *std::exchange(m_labelEdit, std::nullopt);
+    if (auto *editor = std::exchange(m_labelEditor, nullptr)) {
+        editor->onCommit = {};
+        editor->onCancel = {};
+        editor->hide();
+        editor->deleteLater();
+    }
+    if (const auto name = edit.committedName())
+        renameArtboard(edit.artboardID, *name);
+    setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void VXCanvasExperimental::cancelLabelEditing()
+{
+    if (!m_labelEdit)
+        return;
+    m_labelEdit->liveName = m_labelEdit->originalName;
+    commitLabelEditing();
+}
+
+void VXCanvasExperimental::renameArtboard(const QUuid &artboardID, const QString &name)
+{
+    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
+        ArtboardListEdits(*coordinator).renameArtboard(artboardID, name);
+    else
+        ArtboardOperations(*m_viewModel).renameArtboard(artboardID, name);
+}
+
+// --- Pan hint and translation placeholders ---
+
+void VXCanvasExperimental::setPanHintSource(std::function<bool()> hasPannedCanvas)
+{
+    m_hasPannedCanvas = std::move(hasPannedCanvas);
+    m_hasPannedWatch.cancel();
+    if (!m_hasPannedCanvas)
+        return;
+    // Follows the preference while it is observable: a reset brings the hint back.
+    m_hasPannedWatch = ObservationTracking::track([this] { (void)m_hasPannedCanvas(); },
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const bool panned = m_hasPannedCanvas();
+                    setPanHintSource(std::move(m_hasPannedCanvas));
+                    m_panHint->hasPannedCanvasChanged(panned);
+                },
+                Qt::QueuedConnection);
+        },
+        ObservationRegistrar::Phase::DidSet);
+}
+
+void VXCanvasExperimental::setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue)
+{
+    m_translationWorkQueue = std::move(workQueue);
+    update();
+}
+
+std::vector<SkeletonBarPlacement> VXCanvasExperimental::skeletonPlacements()
+{
+    const QSet<TranslationWorkItem> queue
+        = m_translationWorkQueue ? m_translationWorkQueue() : QSet<TranslationWorkItem> {};
+    std::optional<QUuid> editing;
+    if (m_textEdit)
+        editing = m_textEdit->blockID;
+    const TranslationSkeletonPlacements::Inputs inputs { m_viewModel->artboards(), m_state.visibleArtboardIDs, editing,
+        m_state.viewSize, [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
+        [this](const VXTextBlock &block, const VXArtboard &artboard) {
+            const auto layout = InlineTextEditorLayout::make(artboard, block.id, tileScreenRect(artboard));
+            return layout ? layout->textRect : QRectF();
+        } };
+    return TranslationSkeletonPlacements::placements(queue, inputs, m_skeletonCache);
+}
+
+void VXCanvasExperimental::drawSkeletonBars(QPainter &p)
+{
+    if (!m_translationWorkQueue)
+        return;
+    p.save();
+    p.setPen(Qt::NoPen);
+    for (const SkeletonBarPlacement &bar : skeletonPlacements()) {
+        const double radius = std::min(0.2 * bar.rect.height(), 8.0);
+        p.setBrush(QColor(142, 142, 147, 89));
+        p.drawRoundedRect(bar.rect, radius, radius);
+    }
+    p.restore();
 }

@@ -5,7 +5,12 @@
 #include "canvas/CanvasArtboardTitleTarget.h"
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasGroupAddTarget.h"
+#include "canvas/CanvasPanHint.h"
 #include "canvas/CanvasViewState.h"
+#include "canvas/SkeletonBarPlacement.h"
+#include "canvas/SkeletonRectCache.h"
+#include "canvas/TranslationWorkItem.h"
+#include "canvas/input/ArtboardLabelEdit.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
@@ -27,13 +32,16 @@
 #include <variant>
 
 class ArtboardImageStore;
+class CanvasArtboardLabelEditor;
 class CanvasArtboardReorderSession;
 class CanvasBlockInteraction;
 class CanvasGroupAddButton;
+class CanvasPanHintOverlay;
 class InlineCanvasTextEditor;
 class CanvasZoomIndicator;
 class LanguageLayerManager;
 class QMenu;
+class QPainter;
 class RenderEngineAPI;
 class Scheduler;
 class UndoCoordinating;
@@ -140,6 +148,25 @@ public:
     // Resize handles, block overlays, previews and ghosts of image and shape blocks.
     [[nodiscard]] CanvasBlockInteraction &blocks() { return *m_blocks; }
 
+    // The title of the topmost shown artboard under the point, from the title zoom on.
+    [[nodiscard]] std::shared_ptr<VXArtboard> titleTarget(QPointF at) const;
+    // Renaming a base artboard's title in place; a variant's title is never edited.
+    void beginLabelEdit(const QUuid &artboardID);
+    void commitLabelEditing();
+    void cancelLabelEditing();
+    [[nodiscard]] const std::optional<ArtboardLabelEdit> &labelEdit() const { return m_labelEdit; }
+    [[nodiscard]] CanvasArtboardLabelEditor *labelEditor() const { return m_labelEditor; }
+
+    // The first-use pan hint reads the remembered preference through this; the hint
+    // follows its changes when it is observable.
+    void setPanHintSource(std::function<bool()> hasPannedCanvas);
+    [[nodiscard]] CanvasPanHint &panHint() { return *m_panHint; }
+    [[nodiscard]] CanvasPanHintOverlay *panHintOverlay() const { return m_panHintOverlay; }
+
+    // The window's pending translations; the waiting text blocks show placeholder bars.
+    void setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue);
+    [[nodiscard]] std::vector<SkeletonBarPlacement> skeletonPlacements();
+
     // The device of an artboard under a point of its picture (0…1 from the top left),
     // and where a device lies in it. The window's engine answers by default; tests put
     // their own in its place.
@@ -150,6 +177,7 @@ public:
         m_devices->setGeometrySource(std::move(source));
     }
     [[nodiscard]] CanvasDeviceInteraction &devices() { return *m_devices; }
+
     // The menu of the artboard or the empty canvas under the point; none without entries.
     [[nodiscard]] std::unique_ptr<QMenu> handleRightClick(QPointF at);
     void handleAddArtboard(const QUuid &artboardID);
@@ -230,6 +258,12 @@ private:
     void writeText(const QUuid &artboardID, const QUuid &blockID, const QString &text);
     void placeTextEditor();
     void updateDeviceMoveTarget();
+    void placeLabelEditor();
+    void renameArtboard(const QUuid &artboardID, const QString &name);
+    void drawReorder(QPainter &p);
+    void drawSkeletonBars(QPainter &p);
+    void tickReorder();
+    [[nodiscard]] bool isReorderLive() const;
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinating> m_undoCoordinator;
@@ -267,6 +301,14 @@ private:
     std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
     std::unique_ptr<CanvasDeviceInteraction> m_devices;
     InlineCanvasTextEditor *m_textEditor = nullptr;
+    std::optional<ArtboardLabelEdit> m_labelEdit;
+    CanvasArtboardLabelEditor *m_labelEditor = nullptr;
+    std::unique_ptr<CanvasPanHint> m_panHint;
+    CanvasPanHintOverlay *m_panHintOverlay = nullptr;
+    std::function<bool()> m_hasPannedCanvas;
+    Cancellable m_hasPannedWatch;
+    std::function<QSet<TranslationWorkItem>()> m_translationWorkQueue;
+    SkeletonRectCache m_skeletonCache;
     // The Delete key the canvas took before the shortcuts saw it; its key press follows.
     bool m_deleteTakenBeforeShortcuts = false;
 

@@ -1,11 +1,8 @@
-#include "canvas/input/ArtboardReorderCompletion.h"
-#include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/CanvasTextMeasurement.h"
 #include "canvas/input/ImageRatioCache.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXTextBlock.h"
-#include "tests/canvas/viewmodel/FakeUndoCoordinator.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,83 +23,6 @@ TEST(CanvasMarqueeTest, OnlyADragBeyondTwoPointsDrawsAndEveryDirectionGivesOneRe
     EXPECT_EQ(CanvasMarquee::rect(QPointF(50, 50), QPointF(10, 20), true), expected);
     EXPECT_EQ(CanvasMarquee::rect(QPointF(10, 50), QPointF(50, 20), true), expected);
     EXPECT_EQ(CanvasMarquee::rect(QPointF(10, 20), QPointF(50, 20), true), QRectF(10, 20, 40, 0));
-}
-
-class ReorderTest : public ::testing::Test
-{
-protected:
-    QList<QUuid> ids { QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid() };
-    FakeUndoCoordinator coordinator;
-    QList<QUuid> selected;
-    std::shared_ptr<CanvasArtboardReorderSession> held;
-
-    std::shared_ptr<CanvasArtboardReorderSession> drag(qsizetype item, double toX)
-    {
-        auto session = std::make_shared<CanvasArtboardReorderSession>(ids[item], ids, ids, ids, QPointF(item * 100, 0));
-        session->dragTo({ toX, 0 }, { 0, 100, 200 });
-        session->release();
-        session->finishSettling();
-        return session;
-    }
-    bool finish(const std::shared_ptr<CanvasArtboardReorderSession> &session, UndoCoordinating *undo)
-    {
-        return ArtboardReorderCompletion::finish(held, session, undo, [this](const QUuid &id) { selected << id; });
-    }
-};
-
-TEST_F(ReorderTest, AMovedTileIsOneUndoStepAndSelectsTheDraggedArtboard)
-{
-    held = drag(0, 190);
-    EXPECT_EQ(held->phase(), CanvasArtboardReorderSession::Phase::ready);
-    EXPECT_TRUE(finish(held, &coordinator));
-    ASSERT_EQ(coordinator.reorders.size(), 1u);
-    EXPECT_EQ(coordinator.reorders[0].first, (QList<QUuid> { ids[1], ids[2], ids[0] }));
-    EXPECT_EQ(coordinator.reorders[0].second, ids);
-    EXPECT_EQ(selected, QList<QUuid> { ids[0] });
-    EXPECT_FALSE(held);
-}
-
-TEST_F(ReorderTest, ADropInPlaceACancelAndAReplacedDragWriteNothing)
-{
-    struct Case {
-        const char *name;
-        double toX;
-        bool cancel;
-        bool replaced;
-        QList<QUuid> selected;
-    };
-    const std::vector<Case> cases {
-        { "dropped where it began", 105, false, false, { ids[1] } },
-        { "cancelled", 0, true, false, {} },
-        { "replaced by a newer drag", 0, false, true, {} },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        coordinator.calls.clear();
-        selected.clear();
-        auto session = drag(1, c.toX);
-        if (c.cancel)
-            session->cancel();
-        held = c.replaced ? drag(2, 0) : session;
-        EXPECT_EQ(finish(session, &coordinator), !c.replaced);
-        EXPECT_TRUE(coordinator.calls.isEmpty());
-        EXPECT_EQ(selected, c.selected);
-        EXPECT_EQ(bool(held), c.replaced);
-    }
-    // Without an undo coordinator nothing is written, yet the artboard is selected.
-    held = drag(0, 200);
-    EXPECT_TRUE(finish(held, nullptr));
-    EXPECT_EQ(selected.last(), ids[0]);
-}
-
-TEST_F(ReorderTest, APressThatBarelyMovesNeverLifts)
-{
-    auto session = std::make_shared<CanvasArtboardReorderSession>(ids[0], ids, ids, ids, QPointF(0, 0));
-    session->dragTo({ 1, 1 }, { 0, 100, 200 });
-    EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::pending);
-    session->dragTo({ 250, 0 }, { 0, 100, 200 });
-    EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::dragging);
-    EXPECT_TRUE(session->orderChanged());
 }
 
 TEST(ImageRatioCacheTest, KeysNameTheSourceAndAFileKeyFollowsItsContent)

@@ -3,7 +3,6 @@
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"

@@ -1,0 +1,336 @@
+#include "../camera/CanvasTestBoards.h"
+#include "canvas/DeviceOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/ui/CanvasArtboardLabelEditor.h"
+#include "canvas/ui/CanvasForwardingLineEdit.h"
+#include "canvas/ui/CanvasPanHintOverlay.h"
+#include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString iphone = QStringLiteral("app_store_iphone");
+
+// Three numbered iPhone screenshots in one row, each with a phone, on a canvas with a
+// real undo coordinator, with motion on so that a reorder settles over frames.
+class BoardsWidgetTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    ScopedServices<UiServices> ui { [this](UiServices &s) {
+        s.scheduler = scheduler;
+        s.reduceMotion = [] { return false; };
+    } };
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    std::shared_ptr<VXCanvasViewModel> vm;
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator;
+    std::unique_ptr<VXCanvasExperimental> canvas;
+    bool hasPanned = true;
+
+    void SetUp() override
+    {
+        VXCanvasViewModel::ArtboardList list;
+        for (int i = 0; i < 3; ++i) {
+            auto board = CanvasTestBoards::board(
+                iphone, { float(i) * 1.8f, 0, 0 }, { 1.65f, 3.585f }, i + 1, QStringLiteral("Screen %1").arg(i + 1));
+            board->setModels({ std::make_shared<VXModelInstance>(QStringLiteral("iPhone16Pro")) });
+            boards.push_back(board);
+            list.push_back(board);
+        }
+        vm = VXCanvasViewModel::make(engine, std::move(list), false, { scheduler, queue });
+        coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        vm->setUndoCoordinator(coordinator);
+        canvas = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
+        canvas->setPanHintSource([this] { return hasPanned; });
+        canvas->resize(1200, 800);
+        canvas->show();
+        canvas->evaluateNow();
+        canvas->camera().setScale(0.5);
+        canvas->camera().setOffset({ 300, 400 });
+    }
+    void TearDown() override
+    {
+        canvas.reset();
+        scheduler->runPending();
+    }
+
+    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    // The middle of an artboard's title text.
+    QPointF title(int board)
+    {
+        for (const auto &target : canvas->titleTargets()) {
+            if (target.id == boards[board]->id())
+                return target.screenRect.center() + QPointF(9, 0);
+        }
+        ADD_FAILURE() << "no title target for board " << board;
+        return {};
+    }
+    void doubleClick(QPointF at)
+    {
+        send(QEvent::MouseButtonPress, at);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, at);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+    static void key(QWidget *to, int code, const QString &text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &release);
+    }
+    // One 60 Hz frame of the canvas clock.
+    void frame()
+    {
+        scheduler->advance(std::chrono::microseconds(16667));
+        canvas->frameTick();
+    }
+    static QStringList titles(const QMenu &menu)
+    {
+        QStringList list;
+        for (const QAction *action : menu.actions())
+            list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return list;
+    }
+};
+
+TEST_F(BoardsWidgetTest, ATitleDragSettlesOverFramesThenMovesTheBoardAsOneUndoStep)
+{
+    const QPointF from = title(0);
+    const QPointF to(canvas->tileScreenRect(*boards[2]).center().x() + 10, from.y());
+    const QRectF secondTile = canvas->tileScreenRect(*boards[1]);
+    send(QEvent::MouseButtonPress, from);
+    for (int step = 1; step <= 5; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 5.0);
+    const auto session = canvas->reorderSession();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::dragging);
+    EXPECT_TRUE(canvas->isFrameTimerActive());
+    frame();
+    // The second board glides toward the first slot rather than jumping there.
+    const QRectF gliding = *session->rect(boards[1]->id());
+    EXPECT_LT(gliding.left(), secondTile.left());
+    EXPECT_GT(gliding.left(), canvas->tileScreenRect(*boards[0]).left());
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::settling);
+    int frames = 0;
+    while (canvas->reorderSession() && frames < 60) {
+        frame();
+        scheduler->runPending();
+        ++frames;
+    }
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_GT(frames, 2);
+    EXPECT_FALSE(canvas->isFrameTimerActive());
+    EXPECT_EQ(boards[0]->sequenceIndex(), 3);
+    EXPECT_EQ(boards[1]->sequenceIndex(), 1);
+    EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[0]->id()) });
+    EXPECT_EQ(manager->undoActionName(), "Reorder Screenshots");
+    manager->undo();
+    EXPECT_EQ(boards[0]->sequenceIndex(), 1);
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(BoardsWidgetTest, AClickOnATitleSelectsAtMouseUpWithoutAReorder)
+{
+    send(QEvent::MouseButtonPress, title(1));
+    EXPECT_TRUE(canvas->reorderSession());
+    EXPECT_TRUE(vm->selection().isEmpty());
+    send(QEvent::MouseButtonRelease, title(1), Qt::NoButton);
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(BoardsWidgetTest, ADoubleClickedTitleIsRenamedInPlace)
+{
+    enum class End { returnKey, escape, clickAway };
+    struct Case {
+        const char *name;
+        QString typed;
+        End end;
+        QString expected;
+        bool step;
+    };
+    const std::vector<Case> cases {
+        { "Return", "Onboarding", End::returnKey, "Onboarding", true },
+        { "spaces around the name", "  Paywall ", End::returnKey, "Paywall", true },
+        { "click away", "Settings", End::clickAway, "Settings", true },
+        { "Escape", "Settings", End::escape, "Screen 1", false },
+        { "blank", "   ", End::returnKey, "Screen 1", false },
+        { "unchanged", "Screen 1", End::returnKey, "Screen 1", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boards[0]->setName("Screen 1");
+        manager->removeAllActions();
+        doubleClick(title(0));
+        auto *editor = canvas->labelEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(canvas->labelEdit()->artboardID, boards[0]->id());
+        // The title being edited is no target meanwhile.
+        for (const auto &target : canvas->titleTargets())
+            EXPECT_NE(target.id, boards[0]->id());
+        auto *field = editor->field();
+        EXPECT_EQ(field->text(), "Screen 1");
+        EXPECT_EQ(field->selectedText(), "Screen 1");
+        field->selectAll();
+        for (const QChar ch : c.typed)
+            key(field, ch == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, QString(ch));
+        EXPECT_EQ(canvas->labelEdit()->liveName, c.typed);
+        switch (c.end) {
+        case End::returnKey:
+            key(field, Qt::Key_Return);
+            break;
+        case End::escape:
+            key(field, Qt::Key_Escape);
+            break;
+        case End::clickAway:
+            send(QEvent::MouseButtonPress, QPointF(5, 790));
+            send(QEvent::MouseButtonRelease, QPointF(5, 790), Qt::NoButton);
+            break;
+        }
+        EXPECT_FALSE(canvas->labelEdit());
+        EXPECT_FALSE(canvas->labelEditor());
+        EXPECT_EQ(boards[0]->name(), c.expected);
+        EXPECT_EQ(manager->undoActionName(), c.step ? "Rename" : "");
+        if (c.step) {
+            manager->undo();
+            EXPECT_EQ(boards[0]->name(), "Screen 1");
+        }
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(BoardsWidgetTest, TheLabelEditorPassesScrollToTheCanvasAndLeavesBelowTheTitleZoom)
+{
+    doubleClick(title(1));
+    auto *editor = canvas->labelEditor();
+    ASSERT_TRUE(editor);
+    // The capsule's bottom sits 3 points above the tile.
+    EXPECT_NEAR(editor->geometry().bottom() + 1, canvas->tileScreenRect(*boards[1]).top() - 3, 1);
+    const QPointF offset = canvas->camera().offset();
+    QWheelEvent wheel(QPointF(10, 10), editor->field()->mapToGlobal(QPointF(10, 10)), QPoint(0, -40), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor->field(), &wheel);
+    EXPECT_NE(canvas->camera().offset(), offset);
+    EXPECT_TRUE(canvas->labelEditor());
+    canvas->handleMagnify(0.4);
+    ASSERT_LT(canvas->camera().scale(), 0.22);
+    EXPECT_FALSE(canvas->labelEditor());
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(BoardsWidgetTest, ContextMenusListTheEntriesOfWhatWasClicked)
+{
+    const QPointF onBoard = canvas->tileScreenRect(*boards[1]).center();
+    auto menu = canvas->handleRightClick(onBoard);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(*menu), (QStringList { "Add Device", "Rename", "Duplicate", "-", "Delete Artboard" }));
+    EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
+    // Rename edits the title in place.
+    menu->actions()[1]->trigger();
+    ASSERT_TRUE(canvas->labelEditor());
+    EXPECT_EQ(canvas->labelEdit()->artboardID, boards[1]->id());
+    canvas->cancelLabelEditing();
+
+    auto empty = canvas->handleRightClick(QPointF(5, 790));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(titles(*empty), QStringList { "Add Artboard" });
+
+    // Over a device: "Select Device" first, its entry checked once the device is selected.
+    const auto phone = boards[1]->models().front();
+    canvas->setDeviceHitTest([&](const QUuid &artboardID, QPointF) -> std::optional<QUuid> {
+        return artboardID == boards[1]->id() ? std::optional(phone->id()) : std::nullopt;
+    });
+    auto overDevice = canvas->handleRightClick(onBoard);
+    ASSERT_TRUE(overDevice);
+    const QStringList rows = titles(*overDevice);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows[0], "Select Device");
+    EXPECT_EQ(rows[1], "-");
+    QMenu *devices = overDevice->actions()[0]->menu();
+    ASSERT_TRUE(devices);
+    ASSERT_EQ(devices->actions().size(), 1);
+    QAction *entry = devices->actions()[0];
+    EXPECT_EQ(entry->text(), "1. " + phone->instanceLabel() + ", Screen 2");
+    EXPECT_EQ(entry->objectName(), "canvas.selectDevice." + phone->id().toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_FALSE(entry->isChecked());
+    entry->trigger();
+    EXPECT_EQ(DeviceOperations(*vm).canvasDeviceSelection(), (DeviceSelection { boards[1]->id(), phone->id() }));
+    auto again = canvas->handleRightClick(onBoard);
+    EXPECT_TRUE(again->actions()[0]->menu()->actions()[0]->isChecked());
+}
+
+TEST_F(BoardsWidgetTest, ThePanHintPromptsUntilTheFirstPan)
+{
+    // Shown only to a user who has not panned yet.
+    auto *overlay = canvas->panHintOverlay();
+    scheduler->advance(std::chrono::seconds(1));
+    EXPECT_TRUE(overlay->isHidden());
+
+    hasPanned = false;
+    auto fresh = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
+    fresh->setPanHintSource([this] { return hasPanned; });
+    int recorded = 0;
+    fresh->setOnFirstPan([&] {
+        hasPanned = true;
+        ++recorded;
+    });
+    fresh->resize(1000, 700);
+    fresh->show();
+    fresh->evaluateNow();
+    scheduler->advance(std::chrono::milliseconds(600));
+    ASSERT_EQ(fresh->panHint().phase(), CanvasPanHint::Phase::prompting);
+    auto *pill = fresh->panHintOverlay();
+    EXPECT_FALSE(pill->isHidden());
+    EXPECT_EQ(pill->title(), "Move around the canvas");
+    EXPECT_EQ(pill->geometry().right() + 1, 1000 - CanvasPanHintOverlay::trailingMargin);
+    EXPECT_EQ(pill->geometry().bottom() + 1, 700 - CanvasPanHintOverlay::bottomMargin);
+    fresh->handlePan(QSizeF(40, 30));
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(pill->title(), "Nice. You've got it.");
+    scheduler->advance(std::chrono::seconds(2));
+    EXPECT_TRUE(pill->isHidden());
+
+    // Closing the pill records the pan.
+    hasPanned = false;
+    auto closing = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
+    closing->setPanHintSource([this] { return hasPanned; });
+    closing->setOnFirstPan([&] { ++recorded; });
+    closing->show();
+    closing->evaluateNow();
+    scheduler->advance(std::chrono::milliseconds(600));
+    closing->panHintOverlay()->closeButton()->click();
+    EXPECT_TRUE(closing->panHintOverlay()->isHidden());
+    EXPECT_EQ(recorded, 2);
+    closing.reset();
+    fresh.reset();
+}
+
+} // namespace
