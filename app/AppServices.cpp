@@ -7,6 +7,7 @@
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
+#include "backgrounds/ShapeBakeService.h"
 #include "platform/AppAnalytics.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
@@ -37,6 +38,7 @@ AppServices AppServices::application()
     AppServices services;
     services.platform.analyticsRecorder = AppAnalytics::recorderFor(analyticsClient());
     services.render.makeEngine = RenderEngineService::engineFactory();
+    services.canvas.bakeNewShape = &ShapeBakeService::bakeNewShape;
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
