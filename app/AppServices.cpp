@@ -56,6 +56,7 @@ AppServices AppServices::application()
     AppServices services;
     services.platform.analyticsRecorder = AppAnalytics::recorderFor(analyticsClient());
     services.render.makeEngine = RenderEngineService::engineFactory();
+    services.canvas.bakeNewShape = &ShapeBakeService::bakeNewShape;
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };

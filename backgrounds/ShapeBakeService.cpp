@@ -10,6 +10,7 @@
 #include "render/RenderEngineAPI.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QUrl>
@@ -98,13 +99,28 @@ std::optional<QString> ShapeBakeService::renderShapeFile(
     return path;
 }
 
+std::variant<CanvasServices::NewShapeBake, QString> ShapeBakeService::bakeNewShape(
+    VXShapeKind kind, const std::optional<VXShapeRecipe> &recipe, double aspect, int artboardWidthPx, double scalePct)
+{
+    VXShapeRecipe shape = recipe.value_or(makeShapeRecipe(kind, aspect));
+    const auto size = shapeBakePixelSize(artboardWidthPx, scalePct, shape.aspect);
+    const auto path = renderShapeFile(shape, size.width, size.height, size.scale, false);
+    if (!path)
+        return QStringLiteral("The shape could not be drawn or saved.");
+    shape.bakedAssetName = QFileInfo(*path).fileName();
+    shape.bakedKey = shapeBakeKey(shape, size.width, size.height);
+    return CanvasServices::NewShapeBake { *path, shape };
+}
+
 void ShapeBakeService::start()
 {
     if (m_started)
         return;
     m_started = true;
-    if (!m_viewModel.expired())
+    if (const auto viewModel = m_viewModel.lock()) {
+        viewModel->setShapeBaker(shared_from_this());
         observeArtboards();
+    }
     scheduleScan();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "backgrounds/SVGRasterizer.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/ShapeBaking.h"
 #include "model/core/VXShapeRecipe.h"
 #include "platform/Cancellable.h"
 
@@ -18,21 +20,22 @@ class VXCanvasViewModel;
 // Keeps every shape layer of one document showing a PNG baked from its recipe at its
 // current size: watches the artboards, bakes blocks whose key changed off the main
 // thread and points them at the new files, without an undo step. Main thread only.
-class ShapeBakeService : public std::enable_shared_from_this<ShapeBakeService>
+class ShapeBakeService : public ShapeBaking, public std::enable_shared_from_this<ShapeBakeService>
 {
 public:
     ShapeBakeService(
         std::weak_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<Scheduler> scheduler, QThreadPool *pool = nullptr);
 
-    // Starts watching and schedules a scan; later calls do nothing.
+    // Starts watching, becomes the view model's shape baker and schedules a scan; later
+    // calls do nothing.
     void start();
     // Starts the bakes that every stale shape block needs, now.
     void scanAll();
     // The block being edited live bakes into the staging folder until its edit ends.
-    [[nodiscard]] const std::optional<QUuid> &interactiveBlockID() const { return m_interactiveBlockID; }
-    void setInteractiveBlockID(std::optional<QUuid> blockID) { m_interactiveBlockID = std::move(blockID); }
+    [[nodiscard]] const std::optional<QUuid> &interactiveBlockID() const override { return m_interactiveBlockID; }
+    void setInteractiveBlockID(std::optional<QUuid> blockID) override { m_interactiveBlockID = std::move(blockID); }
     // Ends the live edit of that block: its staged picture is baked again for good.
-    void endInteraction(const QUuid &artboardID, const QUuid &blockID);
+    void endInteraction(const QUuid &artboardID, const QUuid &blockID) override;
 
     [[nodiscard]] bool isStarted() const { return m_started; }
     [[nodiscard]] bool isScanScheduled() const { return m_scanScheduled; }
@@ -46,6 +49,11 @@ public:
     // path, or nothing on any failure.
     static std::optional<QString> renderShapeFile(
         const VXShapeRecipe &recipe, int pixelWidth, int pixelHeight, double scale, bool interactive);
+    // A new shape's first picture in the imported-images folder (the canvas's hook):
+    // the recipe, or the kind's default, baked at its pixel size, with the key that a
+    // later scan of the block computes, so it is not baked twice.
+    [[nodiscard]] static std::variant<CanvasServices::NewShapeBake, QString> bakeNewShape(VXShapeKind kind,
+        const std::optional<VXShapeRecipe> &recipe, double aspect, int artboardWidthPx, double scalePct);
 
 private:
     void observeArtboards();

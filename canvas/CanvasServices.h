@@ -1,7 +1,13 @@
 #pragma once
 
+#include "model/core/VXShapeKind.h"
+#include "model/core/VXShapeRecipe.h"
+
+#include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 
 class AppStoreMetadataStoring;
 class ArtboardImageStore;
@@ -31,6 +37,19 @@ struct CanvasServices {
     std::function<void()> beep;
     // Counts one more new screenshot in the user's preferences. None: not counted.
     std::function<void()> countArtboardCreation;
+
+    // The first picture of a new shape, baked into the imported-images folder: the file
+    // and the recipe it was baked from (its baked name and key filled in).
+    struct NewShapeBake {
+        QString path;
+        VXShapeRecipe recipe;
+    };
+    // Bakes the recipe (none: the kind's default at the aspect) at the width in per cent
+    // of an artboard that many pixels wide; on failure the error's description. Called
+    // off the main thread. None: every bake fails.
+    std::function<std::variant<NewShapeBake, QString>(VXShapeKind kind, const std::optional<VXShapeRecipe> &recipe,
+        double aspect, int artboardWidthPx, double scalePct)>
+        bakeNewShape;
 
     [[nodiscard]] static const CanvasServices &current();
     // Makes `services` current; returns the ones it replaces.

@@ -1,8 +1,11 @@
 #include "canvas/ImageBlockOperations.h"
 
 #include "canvas/CanvasContextAction.h"
+#include "canvas/ImageBlockFrame.h"
+#include "canvas/ImageBlockGeometry.h"
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/SelectionOperations.h"
+#include "canvas/ShapeBlockState.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -246,4 +249,102 @@ std::vector<std::shared_ptr<VXArtboard>> ImageBlockOperations::imageBlockCopyTar
         return collator.compare(a->displayTitle(), b->displayTitle()) < 0;
     });
     return targets;
+}
+
+void ImageBlockOperations::commitImageResize(
+    const QUuid &artboardID, const QUuid &blockID, double xPct, double yPct, double scalePct)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    if (!block)
+        return;
+    const ImageBlockFrame frame { ImageBlockGeometry::clampPosition(xPct), ImageBlockGeometry::clampPosition(yPct),
+        ImageBlockGeometry::clampScale(scalePct) };
+    if (const auto coordinator = m_viewModel.undoCoordinator()) {
+        const ImageBlockFrame old { block->xPct, block->yPct, block->scalePct };
+        if (old == frame)
+            return;
+        coordinator->setImageFrame(artboardID, blockID, frame);
+        const std::weak_ptr<UndoCoordinating> weak = coordinator;
+        const QString name = QStringLiteral("Resize Image");
+        coordinator->registerUndoStep(name, [weak, artboardID, blockID, name, old, frame] {
+            if (const auto undo = weak.lock())
+                undo->restoreImageFrame(artboardID, blockID, name, old, frame);
+        });
+        return;
+    }
+    // Three writes, as three edits of the fields would make them.
+    artboard->setImageBlockValue(frame.xPct, &VXImageBlock::xPct, blockID);
+    artboard->setImageBlockValue(frame.yPct, &VXImageBlock::yPct, blockID);
+    artboard->setImageBlockValue(frame.scalePct, &VXImageBlock::scalePct, blockID);
+    syncAndAnnounce(*artboard);
+}
+
+void ImageBlockOperations::commitShapeResize(
+    const QUuid &artboardID, const QUuid &blockID, double xPct, double yPct, double scalePct, double aspect)
+{
+    m_viewModel.setShapeEditCoalescing(std::nullopt);
+    if (const auto coordinator = m_viewModel.undoCoordinator()) {
+        coordinator->resizeShapeBlock(
+            artboardID, blockID, QStringLiteral("Resize Shape"), xPct, yPct, scalePct, aspect);
+        return;
+    }
+    if (const auto artboard = m_viewModel.artboard(artboardID))
+        resizeImageBlockLive(*artboard, blockID, xPct, yPct, scalePct, aspect);
+}
+
+void ImageBlockOperations::resizeImageBlockLive(
+    VXArtboard &artboard, const QUuid &blockID, double xPct, double yPct, double scalePct, double aspect)
+{
+    auto blocks = artboard.imageBlocks();
+    const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
+    if (it == blocks.end())
+        return;
+    VXImageBlock copy = *it;
+    copy.xPct = ImageBlockGeometry::clampPosition(xPct);
+    copy.yPct = ImageBlockGeometry::clampPosition(yPct);
+    copy.scalePct = ImageBlockGeometry::clampScale(scalePct);
+    if (copy.shape)
+        copy.shape->aspect = ImageBlockGeometry::clampAspect(aspect);
+    const ShapeBlockState after = ShapeBlockState::of(copy);
+    if (after.matches(ShapeBlockState::of(*it)))
+        return;
+    after.applyTo(*it);
+    artboard.setImageBlocks(std::move(blocks));
+    syncAndAnnounce(artboard);
+}
+
+void ImageBlockOperations::reorderImageBlocks(const QUuid &artboardID, const QList<QUuid> &requested)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (!artboard)
+        return;
+    auto sorted = artboard->imageBlocks();
+    std::ranges::stable_sort(sorted, {}, &VXImageBlock::index);
+    QList<QUuid> current;
+    for (const auto &block : sorted)
+        current << block.id;
+    const QList<QUuid> order = ImageBlockGeometry::normalisedOrder(current, requested);
+    if (order == current)
+        return;
+    if (const auto coordinator = m_viewModel.undoCoordinator()) {
+        coordinator->applyImageOrder(artboardID, order);
+        const std::weak_ptr<UndoCoordinating> weak = coordinator;
+        coordinator->registerUndoStep(QStringLiteral("Reorder Images"), [weak, artboardID, current, order] {
+            if (const auto undo = weak.lock())
+                undo->revertImageOrder(artboardID, current, order);
+        });
+        return;
+    }
+    std::vector<VXImageBlock> result;
+    for (const QUuid &id : order) {
+        const auto it = std::ranges::find(sorted, id, &VXImageBlock::id);
+        if (it == sorted.end())
+            continue;
+        VXImageBlock block = *it;
+        block.index = qint64(result.size());
+        result.push_back(std::move(block));
+    }
+    artboard->setImageBlocks(std::move(result));
+    syncAndAnnounce(*artboard);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "canvas/ImageBlockGeometry.h"
 #include "model/devices/VXScreenRole.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -20,6 +20,10 @@ struct DynamicBackgroundState;
 class VXArtboard;
 class VXModelInstance;
 struct ScreenImageSnapshot;
+struct ImageBlockFrame;
+struct ShapeBlockState;
+struct TextBlockStyleSnapshot;
+struct VXTextBlock;
 
 // The window's undo front end, as the canvas view model records its edits through it:
 // each call is one named undo step. The undo area implements it.
@@ -85,13 +89,55 @@ public:
     virtual void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore)
         = 0;
-    // Canvas block resizes. resizeShapeBlock applies the position, width and recipe aspect
-    // as one step under the action name; restoreImageGeometry writes `apply` and registers
-    // the step that writes `other`.
+    // A canvas block resize: the position, width and recipe aspect as one step under the
+    // action name.
     virtual void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,
         double yPct, double scalePct, double aspect)
         = 0;
-    virtual void restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
-        const ImageBlockGeometry &apply, const ImageBlockGeometry &other)
-        = 0;
+
+    // The block verbs below do nothing unless implemented (stand-ins need not).
+    // Shape and image block geometry; each write re-renders and announces a base artboard.
+    // editShapeBlock registers one step under the action name only when the mutation
+    // changed the block's ShapeBlockState.
+    virtual void editShapeBlock(const QUuid & /*artboardID*/, const QUuid & /*blockID*/, const QString & /*actionName*/,
+        const std::function<void(VXImageBlock &)> & /*mutation*/)
+    {
+    }
+    // Undo handlers: write the state (the frame) and register the inverse step.
+    virtual void restoreShapeBlockState(const QUuid & /*artboardID*/, const QUuid & /*blockID*/,
+        const ShapeBlockState & /*state*/, const QString & /*actionName*/)
+    {
+    }
+    virtual void restoreImageFrame(const QUuid & /*artboardID*/, const QUuid & /*blockID*/,
+        const QString & /*actionName*/, const ImageBlockFrame & /*apply*/, const ImageBlockFrame & /*other*/)
+    {
+    }
+    // Writes the frame without a step.
+    virtual void setImageFrame(
+        const QUuid & /*artboardID*/, const QUuid & /*blockID*/, const ImageBlockFrame & /*frame*/)
+    {
+    }
+    // Stacking order: applyImageOrder registers nothing; revertImageOrder applies `before`
+    // and registers the step back to `after` ("Reorder Images").
+    virtual void applyImageOrder(const QUuid & /*artboardID*/, const QList<QUuid> & /*order*/) { }
+    virtual void revertImageOrder(
+        const QUuid & /*artboardID*/, const QList<QUuid> & /*before*/, const QList<QUuid> & /*after*/)
+    {
+    }
+
+    // Text blocks. "Add Text Block": at `position` in index order (clamped), or last with
+    // `append`; the translations give a base artboard's named variants their copy.
+    virtual void addTextBlock(const QUuid & /*artboardID*/, const VXTextBlock & /*block*/, qsizetype /*position*/,
+        bool /*append*/, const QHash<QUuid, QString> & /*translations*/)
+    {
+    }
+    // "Delete Text Block"; undo brings the variants' copies back too.
+    virtual void deleteTextBlock(const QUuid & /*artboardID*/, const QUuid & /*blockID*/) { }
+    // A copied style onto each (artboard, block) target, scaled between paired size
+    // groups, as one step under the action name.
+    virtual void applyCopiedTextStyle(const QString & /*actionName*/,
+        const std::vector<std::pair<QUuid, QUuid>> & /*targets*/, const TextBlockStyleSnapshot & /*style*/,
+        const VXArtboard & /*source*/)
+    {
+    }
 };

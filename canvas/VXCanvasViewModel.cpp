@@ -50,6 +50,7 @@ struct VXCanvasViewModel::Private {
     std::optional<VXShapeKind> armedShapeTool;
     std::optional<ShapeInteractionStart> shapeInteractionStart;
     std::optional<ShapeEditCoalescing> shapeEditCoalescing;
+    std::weak_ptr<ShapeBaking> shapeBaker;
     std::optional<AnyUserAlert> criticalAlert;
     std::shared_ptr<RenderEngineAPI> engine;
     std::shared_ptr<SteppedTask> loadingTask;
@@ -464,6 +465,16 @@ const std::optional<VXCanvasViewModel::ShapeEditCoalescing> &VXCanvasViewModel::
 void VXCanvasViewModel::setShapeEditCoalescing(std::optional<ShapeEditCoalescing> coalescing)
 {
     d->shapeEditCoalescing = std::move(coalescing);
+}
+
+std::shared_ptr<ShapeBaking> VXCanvasViewModel::shapeBaker() const
+{
+    return d->shapeBaker.lock();
+}
+
+void VXCanvasViewModel::setShapeBaker(const std::shared_ptr<ShapeBaking> &baker)
+{
+    d->shapeBaker = baker;
 }
 
 const VXCanvasViewModel::FocusCallback &VXCanvasViewModel::focusCallback() const

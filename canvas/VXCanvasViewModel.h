@@ -31,6 +31,7 @@ class LanguageLayerManager;
 class LinkedScreenshotsAlert;
 class RenderEngineAPI;
 class TemplateFormatMismatch;
+class ShapeBaking;
 class ThumbnailQueuePausing;
 class TranslationEnqueuing;
 class UndoCoordinating;
@@ -182,6 +183,9 @@ public:
     void setShapeInteractionStart(std::optional<ShapeInteractionStart> start);
     [[nodiscard]] const std::optional<ShapeEditCoalescing> &shapeEditCoalescing() const;
     void setShapeEditCoalescing(std::optional<ShapeEditCoalescing> coalescing);
+    // The document's baker of shape pictures, held weakly; none until it starts.
+    [[nodiscard]] std::shared_ptr<ShapeBaking> shapeBaker() const;
+    void setShapeBaker(const std::shared_ptr<ShapeBaking> &baker);
 
     // Installed by the canvas to fly to one artboard, or to several.
     using FocusCallback = std::function<void(const QUuid &)>;

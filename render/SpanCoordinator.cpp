@@ -27,10 +27,12 @@ int SpanCoordinator::bandWidthPx(int w, int h, std::optional<float> leftAspect, 
     return int(std::clamp(band, 0.0, double(w)));
 }
 
-SpanCoordinator::Fraction SpanCoordinator::visibleFraction(int W, int l, int r)
+SpanCoordinator::Fraction SpanCoordinator::visibleFraction(int W, int leading, int trailing)
 {
     const int widthPx = std::max(W, 1);
     const float total = float(widthPx);
+    const int l = std::max(leading, 0);
+    const int r = std::max(trailing, 0);
     const int centre = widthPx - l - r;
     const int usable = std::max(centre, 1);
     const float content = std::max(0.0f, std::min(float(usable) / total, 1.0f));
@@ -45,17 +47,20 @@ SpanCoordinator::Columns SpanCoordinator::pixelColumns(int W, float start, float
 {
     const int widthPx = std::max(W, 1);
     const float total = float(widthPx);
-    const float s = std::clamp(start, 0.0f, 1.0f);
-    const float w = std::clamp(width, 0.0f, 1.0f);
+    // A fraction that is not a number counts as 0.
+    const float s = std::isnan(start) ? 0.0f : std::clamp(start, 0.0f, 1.0f);
+    const float w = std::isnan(width) ? 0.0f : std::clamp(width, 0.0f, 1.0f);
     const int x0 = std::max(int(std::floor(s * total)) - 3, 0);
     const int cropX = std::min(x0, widthPx);
     const int cropWidth = std::max(0, std::min({ int(std::ceil(w * total)) + 6, widthPx - x0, widthPx - cropX }));
     return { cropX, cropWidth };
 }
 
-double SpanCoordinator::stripRange(int W, int l, int r)
+double SpanCoordinator::stripRange(int W, int leading, int trailing)
 {
     const int widthPx = std::max(W, 1);
+    const int l = std::max(leading, 0);
+    const int r = std::max(trailing, 0);
     if ((l > 0 || r > 0) && l + r < widthPx) {
         const Fraction fraction = visibleFraction(W, l, r);
         const Columns columns = pixelColumns(W, fraction.start, fraction.width);

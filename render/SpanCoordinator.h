@@ -5,7 +5,9 @@
 #include <QUuid>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
+class RenderEngineCore;
 class VXArtboard;
 
 // The boards shown left and right of a board in its row of screenshots.
@@ -69,6 +71,14 @@ public:
     // `stripFraction` of its own pixel width wide.
     [[nodiscard]] static QHash<QUuid, SpanInboundPlan> inboundPlans(
         const Artboards &artboards, const QHash<QUuid, SpanNeighbors> &plan, double stripFraction);
+    // The aspects the engine's boards hold now, one entry per identifier (both sides none
+    // for a board the engine does not hold). Each board is read on the main thread.
+    [[nodiscard]] static QCoro::Task<QHash<QUuid, SpanNeighborAspects>> captureNeighborAspects(
+        std::shared_ptr<RenderEngineCore> core, QList<QUuid> artboardIDs);
+    // Writes the aspects into the engine's boards, on the main thread, each board's
+    // extents refreshed; identifiers the engine does not hold are skipped.
+    [[nodiscard]] static QCoro::Task<> neighborAspects(
+        std::shared_ptr<RenderEngineCore> core, QHash<QUuid, SpanNeighborAspects> aspects);
     // Boards that stand together for a base board and all its variants share it.
     [[nodiscard]] static QUuid baseID(const VXArtboard &artboard);
 

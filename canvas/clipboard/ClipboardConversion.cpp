@@ -1,5 +1,6 @@
 #include "canvas/clipboard/ClipboardConversion.h"
 
+#include "canvas/undo/CalloutImageFiles.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -503,6 +504,11 @@ void ClipboardConversion::applyClipboardArtboard(const AC::ClipboardArtboard &r,
                 source = *it;
         }
         auto device = makeModelInstance(record, source, fileURLs);
+        // Every callout owns its file: pasted ones must not share one attachment's copy.
+        auto callouts = device->callouts();
+        for (VXCallout &callout : callouts)
+            callout = CalloutImageFiles::copyCalloutImages(callout, device->screenImageURL(callout.screenRole));
+        device->setCallouts(std::move(callouts));
         if (!isVariant)
             idMaps.modelIDs.insert(record.originalID, device->id());
         devices.push_back(std::move(device));

@@ -1,9 +1,9 @@
 #include "canvas/ui/CanvasBlockInteraction.h"
 
-#include "canvas/BlockResizeOperations.h"
 #include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasViewState.h"
+#include "canvas/ImageBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/ImageRatioCache.h"
@@ -193,7 +193,7 @@ void CanvasBlockInteraction::finishBlockResize()
     }
     const auto g = session.geometry(tile);
     if (!session.isShape) {
-        BlockResizeOperations(*m_viewModel)
+        ImageBlockOperations(*m_viewModel)
             .commitImageResize(session.artboardID, session.blockID, g.xPct, g.yPct, g.scalePct);
         if (const VXImageBlock *resized = findBlock()) {
             if (auto image = CanvasBlockPreviews::makeImageGhost(*resized, *artboard))
@@ -206,7 +206,7 @@ void CanvasBlockInteraction::finishBlockResize()
     }
     const VXImageBlock *block = findBlock();
     if (block && block->shape)
-        BlockResizeOperations(*m_viewModel)
+        ImageBlockOperations(*m_viewModel)
             .commitShapeResize(session.artboardID, session.blockID, g.xPct, g.yPct, g.scalePct, g.aspect);
     // The engine's board keeps lacking the block, so its old bake does not flash up.
     previews.syncHidingImageBlock(*artboard, session.blockID);

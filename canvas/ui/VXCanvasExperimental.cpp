@@ -1017,12 +1017,16 @@ std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
         = CanvasContextMenu::make(actions, artboard ? std::optional(artboard->id()) : std::nullopt, handlers, this);
     if (artboard && !artboard->variation()) {
         std::vector<CanvasContextMenu::DeviceEntry> devices;
-        if (const auto modelID = deviceAt(*artboard, at)) {
+        const auto hits = m_devices->hits(at);
+        const auto hit = std::find_if(hits.begin(), hits.end(),
+            [&](const CanvasDeviceHit &candidate) { return candidate.selection.artboardID == artboard->id(); });
+        if (hit != hits.end()) {
+            const QUuid modelID = hit->selection.modelID;
             const auto &models = artboard->models();
             for (qsizetype j = 0; j < qsizetype(models.size()); ++j) {
-                if (models[size_t(j)]->id() != *modelID)
+                if (models[size_t(j)]->id() != modelID)
                     continue;
-                const DeviceSelection device { artboard->id(), *modelID };
+                const DeviceSelection device { artboard->id(), modelID };
                 devices.push_back(
                     { device, CanvasContextMenu::deviceTitle(j, models[size_t(j)]->instanceLabel(), artboard->name()),
                         DeviceOperations(*m_viewModel).canvasDeviceSelection() == device });

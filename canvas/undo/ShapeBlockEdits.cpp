@@ -7,15 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-ShapeBlockEdits::State stateOf(const VXImageBlock &block)
-{
-    return { block.ref, block.scalePct, block.shape, block.xPct, block.yPct };
-}
-
-} // namespace
-
 std::optional<ShapeBlockEdits::State> ShapeBlockEdits::captureShapeBlockState(
     const QUuid &artboardID, const QUuid &blockID) const
 {
@@ -24,18 +15,12 @@ std::optional<ShapeBlockEdits::State> ShapeBlockEdits::captureShapeBlockState(
         return std::nullopt;
     const auto &blocks = artboard->imageBlocks();
     const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
-    return it == blocks.end() ? std::nullopt : std::optional<State>(stateOf(*it));
+    return it == blocks.end() ? std::nullopt : std::optional<State>(ShapeBlockState::of(*it));
 }
 
 void ShapeBlockEdits::applyShapeBlockState(const State &state, const QUuid &artboardID, const QUuid &blockID)
 {
-    m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &block) {
-        block.ref = state.ref;
-        block.scalePct = state.scalePct;
-        block.shape = state.shape;
-        block.xPct = state.xPct;
-        block.yPct = state.yPct;
-    });
+    m_coordinator.updateImageBlock(artboardID, blockID, [&](VXImageBlock &block) { state.applyTo(block); });
 }
 
 void ShapeBlockEdits::registerShapeStep(
@@ -56,7 +41,7 @@ void ShapeBlockEdits::editShapeBlock(const QUuid &artboardID, const QUuid &block
     const auto &blocks = m_coordinator.findArtboard(artboardID)->imageBlocks();
     VXImageBlock copy = *std::ranges::find(blocks, blockID, &VXImageBlock::id);
     mutation(copy);
-    const State after = stateOf(copy);
+    const State after = ShapeBlockState::of(copy);
     if (after == *before)
         return;
     applyShapeBlockState(after, artboardID, blockID);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/core/ImageRef.h"
+#include "canvas/ImageBlockFrame.h"
+#include "canvas/ShapeBlockState.h"
 #include "model/core/VXImageBlock.h"
-#include "model/core/VXShapeRecipe.h"
 
 #include <QString>
 #include <QUuid>
@@ -17,20 +17,8 @@ class UndoCoordinator;
 class ShapeBlockEdits
 {
 public:
-    struct State {
-        ImageRef ref;
-        double scalePct = 0;
-        std::optional<VXShapeRecipe> shape;
-        double xPct = 0;
-        double yPct = 0;
-        friend bool operator==(const State &, const State &) = default;
-    };
-    struct Geometry {
-        double xPct = 0;
-        double yPct = 0;
-        double scalePct = 0;
-        friend bool operator==(const Geometry &, const Geometry &) = default;
-    };
+    using State = ShapeBlockState;
+    using Geometry = ImageBlockFrame;
 
     explicit ShapeBlockEdits(UndoCoordinator &coordinator)
         : m_coordinator(coordinator)

@@ -402,10 +402,3 @@ void UndoCoordinator::resizeShapeBlock(const QUuid &artboardID, const QUuid &blo
 {
     ShapeBlockEdits(*this).resizeShapeBlock(artboardID, blockID, actionName, xPct, yPct, scalePct, aspect);
 }
-
-void UndoCoordinator::restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
-    const ImageBlockGeometry &apply, const ImageBlockGeometry &other)
-{
-    ShapeBlockEdits(*this).restoreImageGeometry(artboardID, blockID, actionName,
-        { apply.xPct, apply.yPct, apply.scalePct }, { other.xPct, other.yPct, other.scalePct });
-}

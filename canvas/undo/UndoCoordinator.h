@@ -161,8 +161,21 @@ public:
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override;
     void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,
         double yPct, double scalePct, double aspect) override;
-    void restoreImageGeometry(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
-        const ImageBlockGeometry &apply, const ImageBlockGeometry &other) override;
+    // Shape, image and text block verbs (UndoCoordinator+Blocks.cpp).
+    void editShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+        const std::function<void(VXImageBlock &)> &mutation) override;
+    void restoreShapeBlockState(const QUuid &artboardID, const QUuid &blockID, const ShapeBlockState &state,
+        const QString &actionName) override;
+    void restoreImageFrame(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,
+        const ImageBlockFrame &apply, const ImageBlockFrame &other) override;
+    void setImageFrame(const QUuid &artboardID, const QUuid &blockID, const ImageBlockFrame &frame) override;
+    void applyImageOrder(const QUuid &artboardID, const QList<QUuid> &order) override;
+    void revertImageOrder(const QUuid &artboardID, const QList<QUuid> &before, const QList<QUuid> &after) override;
+    void addTextBlock(const QUuid &artboardID, const VXTextBlock &block, qsizetype position, bool append,
+        const QHash<QUuid, QString> &translations) override;
+    void deleteTextBlock(const QUuid &artboardID, const QUuid &blockID) override;
+    void applyCopiedTextStyle(const QString &actionName, const std::vector<std::pair<QUuid, QUuid>> &targets,
+        const TextBlockStyleSnapshot &style, const VXArtboard &source) override;
 
 private:
     [[nodiscard]] std::shared_ptr<UndoManager> resolveManager() const;

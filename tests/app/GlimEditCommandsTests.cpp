@@ -45,10 +45,6 @@ public:
     void replaceImage(const QUuid &, const QUuid &, const ImageRef &, const QString &) override { }
     void restoreDynamicBackgroundStates(const std::vector<DynamicBackgroundState> &, const QString &) override { }
     void resizeShapeBlock(const QUuid &, const QUuid &, const QString &, double, double, double, double) override { }
-    void restoreImageGeometry(
-        const QUuid &, const QUuid &, const QString &, const ImageBlockGeometry &, const ImageBlockGeometry &) override
-    {
-    }
     void pasteDevice(const QMimeData &, const QUuid &) override { }
     bool copyDevice(const QUuid &, const QUuid &, QMimeData &) override { return false; }
     void deleteDevice(const QUuid &, const QUuid &) override { }

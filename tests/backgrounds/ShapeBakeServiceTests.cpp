@@ -215,3 +215,23 @@ TEST(ShapeBakeActivity, WaitersResumeInOrderOnceIdle)
     activity.end();
     EXPECT_EQ(activity.inFlight(), 0);
 }
+
+TEST_F(ShapeBakeServiceTest, ANewShapesFirstBakeIsNotBakedAgainAndStartingMakesTheServiceTheBaker)
+{
+    const auto result = ShapeBakeService::bakeNewShape(VXShapeKind::rectangle, std::nullopt, 0.6, 1290, 40);
+    ASSERT_TRUE(std::holds_alternative<CanvasServices::NewShapeBake>(result));
+    const auto &baked = std::get<CanvasServices::NewShapeBake>(result);
+    EXPECT_EQ(QImage(baked.path).size(), QSize(516, 310));
+    EXPECT_EQ(baked.recipe.bakedAssetName, QFileInfo(baked.path).fileName());
+    editBlock([&](VXImageBlock &b) {
+        b.shape = baked.recipe;
+        b.ref = ImageRef::fromUrl(QUrl::fromLocalFile(baked.path));
+    });
+    const auto before = block();
+    EXPECT_FALSE(viewModel->shapeBaker());
+    service->start();
+    EXPECT_EQ(viewModel->shapeBaker(), service);
+    settle();
+    EXPECT_EQ(block(), before);
+    QFile::remove(baked.path);
+}

@@ -35,6 +35,7 @@ TEST(SpanCoordinatorTest, BandWidthTakesTheLargerUsableAspectAndNeverExceedsTheW
         { "no width", 0, 2796, 0.25f, 0.25f, 0 },
         { "no height", 1290, 0, 0.25f, 0.25f, 0 },
         { "negative size", -5, 100, 0.25f, 0.25f, 0 },
+        { "a product just above a whole number is taken down to it", 2000, 1, 699.0005f, std::nullopt, 719 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(SpanCoordinator::bandWidthPx(c.w, c.h, c.left, c.right), c.expected) << c.name;
@@ -63,6 +64,7 @@ TEST(SpanCoordinatorTest, VisibleFractionAndColumnsOfWidenedTextures)
         { "extents cover the texture", 1000, 600, 600, 0.6f, 0.001f, 597, 7 },
         { "extents beyond the texture", 100, 50, 60, 0.5f, 0.01f, 47, 7 },
         { "empty texture counts as one column", 0, 0, 0, 0.0f, 1.0f, 0, 1 },
+        { "a negative extent counts as none", 1000, -100, 300, 0.0f, 0.68f, 0, 686 },
     };
     for (const Case &c : cases) {
         const auto fraction = SpanCoordinator::visibleFraction(c.W, c.l, c.r);
@@ -88,6 +90,8 @@ TEST(SpanCoordinatorTest, PixelColumnsLimitFractionsAndStayInsideTheTexture)
         { "start at the very end", 100, 1.5f, 0.0f, { 97, 3 } },
         { "padding cut at the left edge", 100, 0.01f, 0.5f, { 0, 56 } },
         { "negative width", 100, 0.5f, -1.0f, { 47, 6 } },
+        { "start above 1, width below 0", 1000, 1.5f, -0.2f, { 997, 3 } },
+        { "not a number counts as 0", 100, nan, nan, { 0, 6 } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(SpanCoordinator::pixelColumns(c.W, c.start, c.width), c.expected) << c.name;
@@ -111,6 +115,8 @@ TEST(SpanCoordinatorTest, StripRangeIsContentOverCropWidthWhenThereIsACrop)
         // The padded crop spans the whole texture: no crop, no scale.
         { "crop as wide as the texture", 100, 1, 0, 1 },
         { "empty texture", 0, 0, 0, 1 },
+        { "a negative extent counts as none", 1000, -100, 300, 700.0 / 686 },
+        { "only negative extents", 1000, -100, -100, 1 },
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(SpanCoordinator::stripRange(c.W, c.l, c.r), c.expected) << c.name;

@@ -109,18 +109,6 @@ public:
                      .arg(scalePct)
                      .arg(aspect);
     }
-    void restoreImageGeometry(const QUuid &, const QUuid &, const QString &actionName, const ImageBlockGeometry &apply,
-        const ImageBlockGeometry &other) override
-    {
-        calls << QStringLiteral("restoreImageGeometry %1 %2 %3 %4 from %5 %6 %7")
-                     .arg(actionName)
-                     .arg(apply.xPct)
-                     .arg(apply.yPct)
-                     .arg(apply.scalePct)
-                     .arg(other.xPct)
-                     .arg(other.yPct)
-                     .arg(other.scalePct);
-    }
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override
     {

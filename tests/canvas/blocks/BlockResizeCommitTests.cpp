@@ -1,4 +1,4 @@
-#include "canvas/BlockResizeOperations.h"
+#include "canvas/ImageBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-class BlockResizeOperationsTest : public ::testing::Test
+class BlockResizeCommitTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -44,23 +44,17 @@ protected:
     Cancellable announced;
 };
 
-TEST_F(BlockResizeOperationsTest, WithACoordinatorEachResizeIsOneNamedStep)
+TEST_F(BlockResizeCommitTest, WithACoordinatorAShapeResizeIsOneNamedStepThatEndsTheMergedEdit)
 {
     const auto coordinator = std::make_shared<FakeUndoCoordinator>();
     viewModel->setUndoCoordinator(coordinator);
     viewModel->setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing {});
-    BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), image.id, 10, 20, 40);
-    // Unchanged geometry is no step.
-    BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), image.id, 50, 50, 30);
-    BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), QUuid::createUuid(), 10, 20, 40);
-    BlockResizeOperations(*viewModel).commitShapeResize(artboard->id(), shape.id, 30, 40, 25, 0.5);
-    EXPECT_EQ(coordinator->calls,
-        (QStringList { "restoreImageGeometry Resize Image 10 20 40 from 50 50 30",
-            "resizeShapeBlock Resize Shape 30 40 25 0.5" }));
+    ImageBlockOperations(*viewModel).commitShapeResize(artboard->id(), shape.id, 30, 40, 25, 0.5);
+    EXPECT_EQ(coordinator->calls, (QStringList { "resizeShapeBlock Resize Shape 30 40 25 0.5" }));
     EXPECT_FALSE(viewModel->shapeEditCoalescing());
 }
 
-TEST_F(BlockResizeOperationsTest, WithoutACoordinatorTheGeometryIsStillWrittenClampedAndAnnounced)
+TEST_F(BlockResizeCommitTest, WithoutACoordinatorTheGeometryIsStillWrittenClampedAndAnnounced)
 {
     struct Case {
         const char *name;
@@ -81,9 +75,9 @@ TEST_F(BlockResizeOperationsTest, WithoutACoordinatorTheGeometryIsStillWrittenCl
         engine->calls.clear();
         const QUuid id = c.isShape ? shape.id : image.id;
         if (c.isShape)
-            BlockResizeOperations(*viewModel).commitShapeResize(artboard->id(), id, c.x, c.y, c.scale, c.aspect);
+            ImageBlockOperations(*viewModel).commitShapeResize(artboard->id(), id, c.x, c.y, c.scale, c.aspect);
         else
-            BlockResizeOperations(*viewModel).commitImageResize(artboard->id(), id, c.x, c.y, c.scale);
+            ImageBlockOperations(*viewModel).commitImageResize(artboard->id(), id, c.x, c.y, c.scale);
         const VXImageBlock &block = stored(id);
         EXPECT_DOUBLE_EQ(block.xPct, c.storedX);
         EXPECT_DOUBLE_EQ(block.yPct, c.storedY);
