@@ -9,11 +9,13 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/CalloutImageFiles.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
@@ -327,9 +329,13 @@ void ArtboardOperations::copyDesign(const VXArtboard &source, VXArtboard &copy) 
 
 std::shared_ptr<VXModelInstance> ArtboardOperations::copyDevice(const VXModelInstance &source) const
 {
-    // Callouts keep naming their crops until each callout owns its file; the crop
-    // clean-up at quit spares files an open document still names.
-    return source.duplicate(QUuid::createUuid());
+    // Every callout owns its crop, so the copy's callouts get files of their own.
+    auto copy = source.duplicate(QUuid::createUuid());
+    std::vector<VXCallout> callouts;
+    for (const VXCallout &callout : source.callouts())
+        callouts.push_back(CalloutImageFiles::copyCalloutImages(callout, source.screenImageURL(callout.screenRole)));
+    copy->setCallouts(callouts);
+    return copy;
 }
 
 void ArtboardOperations::propagateName(const QString &name, const QUuid &baseID)

@@ -130,14 +130,19 @@ EditingCapabilities SelectionOperations::selectionVariantState() const
 void SelectionOperations::editSource(const QUuid &variantID)
 {
     const auto variant = m_viewModel.artboard(variantID);
-    if (!variant || !variant->variation() || !variant->parentID())
+    if (!variant || !variant->variation())
         return;
-    const QUuid baseID = *variant->parentID();
     if (const auto &languages = m_viewModel.languageManager())
         languages->setActiveLanguage(std::nullopt);
-    setSelection({ VXSelection::artboard(baseID) });
-    if (const auto focus = m_viewModel.focusCallback())
-        focus(baseID);
+    if (!variant->parentID() || !m_viewModel.artboard(*variant->parentID()))
+        return;
+    const QUuid baseID = *variant->parentID();
+    // The canvas first switches to the source layer, then selects.
+    m_viewModel.runLater(editSourceDelay, [baseID](VXCanvasViewModel &viewModel) {
+        SelectionOperations(viewModel).setSelection({ VXSelection::artboard(baseID) });
+        if (const auto focus = viewModel.focusCallback())
+            focus(baseID);
+    });
 }
 
 void SelectionOperations::selectArtboards(const QList<QUuid> &ids, bool focusLast)

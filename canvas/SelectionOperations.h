@@ -33,6 +33,7 @@ public:
     // artboards' arrival must not move the camera.
     void selectArtboards(const QList<QUuid> &ids, bool focusLast);
     static constexpr std::chrono::milliseconds selectionFocusDelay { 350 };
+    static constexpr std::chrono::milliseconds editSourceDelay { 100 };
     // Clears the active text block when no selected artboard has it.
     void syncActiveTextBlock();
     // The one selected artboard; none for zero or several.

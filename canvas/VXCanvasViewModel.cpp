@@ -632,6 +632,11 @@ void VXCanvasViewModel::removeTranslationEnqueueTask(const QUuid &artboardID)
     d->translationEnqueueTasks.remove(artboardID);
 }
 
+std::shared_ptr<SteppedTask> VXCanvasViewModel::translationEnqueueTask(const QUuid &artboardID) const
+{
+    return d->translationEnqueueTasks.value(artboardID);
+}
+
 const std::shared_ptr<SteppedTask> &VXCanvasViewModel::loadingTask() const
 {
     return d->loadingTask;

@@ -241,6 +241,7 @@ public:
     // Cancels the artboard's earlier hand-off, if any.
     void addTranslationEnqueueTask(const QUuid &artboardID, std::shared_ptr<SteppedTask> task);
     void removeTranslationEnqueueTask(const QUuid &artboardID);
+    [[nodiscard]] std::shared_ptr<SteppedTask> translationEnqueueTask(const QUuid &artboardID) const;
 
     // The progressive load; kept once finished until tearDown().
     [[nodiscard]] const std::shared_ptr<SteppedTask> &loadingTask() const;

@@ -1,30 +1,32 @@
 #include "canvas/VariantOperations.h"
 
+#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/CanvasVisibleArtboards.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantContentMerge.h"
+#include "canvas/VariantPropagationSubscription.h"
+#include "canvas/undo/CalloutImageFiles.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXCallout.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/SteppedTask.h"
+#include "render/RenderEngineAPI.h"
 
-void VariantOperations::startVariantPropagation()
+namespace {
+
+bool isLanguageVariant(const VXArtboard &artboard, const QUuid &baseID, const QString &code)
 {
-    const auto &artboards = m_viewModel.artboards();
-    QSet<QUuid> present;
-    for (const auto &artboard : artboards)
-        present.insert(artboard->id());
-    for (const QUuid &id : m_viewModel.propagationSubscriptionIDs()) {
-        if (!present.contains(id))
-            m_viewModel.cancelPropagationSubscriptions(id);
-    }
-    for (const auto &artboard : artboards) {
-        if (artboard->variation() || m_viewModel.hasPropagationSubscriptions(artboard->id()))
-            continue;
-        m_viewModel.setPropagationSubscriptions(artboard->id(), makePropagationSubscriptions(artboard));
-    }
+    const auto &variation = artboard.variation();
+    return artboard.parentID() == baseID && variation && variation->kind == VXVariationKind::language
+        && variation->code == code;
 }
 
-void VariantOperations::subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base)
-{
-    m_viewModel.setPropagationSubscriptions(base->id(), makePropagationSubscriptions(base));
-}
+} // namespace
+
+// --- Bookkeeping ---
 
 std::vector<std::shared_ptr<VXArtboard>> VariantOperations::variants(const QUuid &baseID) const
 {
@@ -36,10 +38,204 @@ std::vector<std::shared_ptr<VXArtboard>> VariantOperations::variants(const QUuid
     return found;
 }
 
-void VariantOperations::syncVariantPositions(const QUuid &baseID)
+std::vector<std::shared_ptr<VXArtboard>> VariantOperations::languageVariants(const QUuid &baseID) const
 {
-    if (const auto base = m_viewModel.artboard(baseID))
-        ArtboardRowOperations(m_viewModel).syncLinkedPositions(baseID, base->position());
+    auto found = variants(baseID);
+    std::erase_if(found, [](const std::shared_ptr<VXArtboard> &artboard) {
+        return artboard->variation()->kind != VXVariationKind::language;
+    });
+    return found;
+}
+
+bool VariantOperations::belongsToLanguageLayer(
+    const VXArtboard &artboard, const std::optional<QString> &languageCode) const
+{
+    return CanvasVisibleArtboards(m_viewModel).belongsToLanguageLayer(artboard, languageCode);
+}
+
+void VariantOperations::variant(const QUuid &baseID, const QString &languageCode)
+{
+    const auto base = m_viewModel.artboard(baseID);
+    if (!base || base->variation())
+        return;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (isLanguageVariant(*artboard, baseID, languageCode))
+            return;
+    }
+    findOrInsertVariant(base, languageCode);
+    if (const auto &queue = m_viewModel.translationQueue())
+        queue->enqueueArtboard(baseID, languageCode, std::nullopt);
+}
+
+std::shared_ptr<VXArtboard> VariantOperations::findOrInsertVariant(
+    const std::shared_ptr<VXArtboard> &base, const QString &languageCode, const std::optional<QUuid> &id)
+{
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (isLanguageVariant(*artboard, base->id(), languageCode))
+            return artboard;
+    }
+    auto made = makeVariant(*base, VXVariationKind::language, languageCode, base->name(), id);
+    made->setPosition(base->position());
+
+    VXCanvasViewModel::ArtboardList artboards = m_viewModel.artboards();
+    const auto at = std::find(artboards.begin(), artboards.end(), base);
+    artboards.insert(at == artboards.end() ? at : at + 1, made);
+    m_viewModel.setArtboards(std::move(artboards));
+    m_viewModel.addRecentlyCreatedArtboardIDs({ made->id() });
+    wireNewVariant(*made);
+    return made;
+}
+
+std::shared_ptr<VXArtboard> VariantOperations::makeVariant(const VXArtboard &base, VXVariationKind kind,
+    const QString &code, const QString &name, const std::optional<QUuid> &id)
+{
+    VXArtboard::Init init;
+    init.id = id;
+    init.name = name;
+    init.parentID = base.id();
+    init.variation = VXVariation { kind, code };
+    init.sequenceIndex = base.sequenceIndex();
+    init.sizePresetID = base.sizePresetID();
+    init.assetPurpose = base.assetPurpose();
+    init.position = base.position();
+    init.size = base.size();
+    init.backgroundStyle = base.backgroundStyle();
+    init.imageBlocks = base.imageBlocks();
+    for (const auto &device : base.models())
+        init.models.push_back(copyDeviceForVariant(*device));
+    // The initializer numbers the blocks by position; translations start empty.
+    for (VXTextBlock block : base.textBlocks()) {
+        block.translatedString.reset();
+        init.textBlocks.push_back(std::move(block));
+    }
+    auto made = VXArtboard::make(std::move(init));
+    made->setShadowStyle(base.shadowStyle());
+    made->setDynamicBackground(base.dynamicBackground());
+    made->setCameraProjection(base.cameraProjection());
+    made->setPerspectiveFOVDeg(base.perspectiveFOVDeg());
+    made->setOrthoHeight(base.orthoHeight());
+    made->setSpanDevicesEnabled(base.spanDevicesEnabled());
+    return made;
+}
+
+std::shared_ptr<VXModelInstance> VariantOperations::copyDeviceForVariant(const VXModelInstance &device)
+{
+    auto copy = device.duplicate(QUuid::createUuid());
+    copy->setSourceModelID(device.id());
+    std::vector<VXCallout> callouts;
+    for (const VXCallout &callout : device.callouts())
+        callouts.push_back(copyCalloutForVariant(callout, *copy));
+    copy->setCallouts(callouts);
+    return copy;
+}
+
+VXCallout VariantOperations::copyCalloutForVariant(const VXCallout &callout, const VXModelInstance &device)
+{
+    const auto screen = device.screenImageURL(callout.screenRole);
+    if (!screen) {
+        VXCallout copy = callout;
+        copy.imageURL.reset();
+        return copy;
+    }
+    return CalloutImageFiles::copyCalloutImages(callout, screen);
+}
+
+void VariantOperations::addMissingVariants(
+    const std::shared_ptr<VXArtboard> &base, const std::function<void(VXArtboard &)> &configure)
+{
+    if (base->variation())
+        return;
+    const QStringList codes = LanguageLayerManager::languageCodes(m_viewModel.artboards());
+    if (codes.isEmpty())
+        return;
+    const auto &current = m_viewModel.artboards();
+    const auto place = std::find(current.begin(), current.end(), base);
+    if (place == current.end())
+        return;
+    qsizetype insertAt = std::distance(current.begin(), place) + 1;
+    const bool frame = m_viewModel.recentlyCreatedArtboardIDs().contains(base->id());
+    for (const QString &code : codes) {
+        const bool exists
+            = std::any_of(current.begin(), current.end(), [&](const std::shared_ptr<VXArtboard> &artboard) {
+                  return isLanguageVariant(*artboard, base->id(), code);
+              });
+        if (exists)
+            continue;
+        auto made = makeVariant(*base, VXVariationKind::language, code, base->name());
+        made->setPosition(base->position());
+        if (configure)
+            configure(*made);
+        VXCanvasViewModel::ArtboardList artboards = m_viewModel.artboards();
+        artboards.insert(artboards.begin() + insertAt++, made);
+        m_viewModel.setArtboards(std::move(artboards));
+        if (frame)
+            m_viewModel.addRecentlyCreatedArtboardIDs({ made->id() });
+        wireNewVariant(*made);
+    }
+}
+
+void VariantOperations::removeVariants(const QString &languageCode)
+{
+    QList<QUuid> doomed;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        const auto &variation = artboard->variation();
+        if (variation && variation->kind == VXVariationKind::language && variation->code == languageCode)
+            doomed << artboard->id();
+    }
+    if (doomed.isEmpty())
+        return;
+    ArtboardOperations artboards(m_viewModel);
+    for (const QUuid &id : std::as_const(doomed))
+        artboards.removeArtboard(id);
+    startVariantPropagation();
+}
+
+void VariantOperations::wireNewVariant(const VXArtboard &variant)
+{
+    startVariantPropagation();
+    if (const auto &engine = m_viewModel.engine()) {
+        engine->syncBoard(variant);
+        engine->markDirty(variant.id());
+    }
+    m_viewModel.artboardChangeSubject().send(variant.id());
+}
+
+// --- Propagation ---
+
+void VariantOperations::startVariantPropagation()
+{
+    QSet<QUuid> bases;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (artboard->variation())
+            continue;
+        bases.insert(artboard->id());
+        if (!m_viewModel.hasPropagationSubscriptions(artboard->id()))
+            subscribeVariantPropagation(artboard);
+    }
+    for (const QUuid &id : m_viewModel.propagationSubscriptionIDs()) {
+        if (!bases.contains(id))
+            cancelPropagation(id);
+    }
+}
+
+void VariantOperations::subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base)
+{
+    if (base->variation())
+        return;
+    m_viewModel.cancelPropagationSubscriptions(base->id());
+    auto handles = VariantPropagationSubscription::subscribe(
+        m_viewModel, base,
+        [](VXCanvasViewModel &viewModel, const QUuid &baseID, const std::optional<QSet<QUuid>> &changed) {
+            if (viewModel.isPropagating(baseID))
+                return;
+            viewModel.insertPropagating(baseID);
+            VariantOperations(viewModel).propagateToVariants(baseID, changed);
+            viewModel.removePropagating(baseID);
+        },
+        [](VXCanvasViewModel &viewModel, const QUuid &baseID, const QSet<QUuid> &changed) {
+            VariantOperations(viewModel).scheduleVariantTranslationRefresh(baseID, changed);
+        });
+    m_viewModel.setPropagationSubscriptions(base->id(), std::move(handles));
 }
 
 void VariantOperations::cancelPropagation(const QUuid &artboardID)
@@ -48,11 +244,84 @@ void VariantOperations::cancelPropagation(const QUuid &artboardID)
     m_viewModel.removePropagating(artboardID);
 }
 
-// The copy of base edits into variants comes with the style copy; until then a base
-// artboard's entry holds no subscription and an immediate copy does nothing.
-std::vector<Cancellable> VariantOperations::makePropagationSubscriptions(const std::shared_ptr<VXArtboard> &)
+void VariantOperations::propagateToVariants(const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs)
 {
-    return {};
+    const auto base = m_viewModel.artboard(baseID);
+    if (!base || base->variation())
+        return;
+    const auto targets = variants(baseID);
+    if (targets.empty())
+        return;
+    for (const auto &target : targets)
+        m_viewModel.insertPropagating(target->id());
+
+    const VariantContentMerge merge(m_viewModel);
+    bool retranslate = false;
+    for (const auto &target : targets) {
+        // A variant without a variation has no flags and follows as if linked.
+        const auto &payload = target->langPayload();
+        const bool plain = !target->variation();
+        target->setSize(base->size());
+        if (plain || payload.linkBackground) {
+            target->setBackgroundStyle(base->backgroundStyle());
+            target->setShadowStyle(base->shadowStyle());
+            target->setDynamicBackground(base->dynamicBackground());
+        }
+        target->setSizePresetID(base->sizePresetID());
+        target->setAssetPurpose(base->assetPurpose());
+        target->setSequenceIndex(base->sequenceIndex());
+        target->setCameraProjection(base->cameraProjection());
+        target->setPerspectiveFOVDeg(base->perspectiveFOVDeg());
+        target->setOrthoHeight(base->orthoHeight());
+        target->setSpanDevicesEnabled(base->spanDevicesEnabled());
+        if (merge.syncVariantTextBlocks(*base, *target))
+            retranslate = true;
+        merge.syncVariantDevices(*base, *target);
+        if (plain || payload.linkImages)
+            target->setImageBlocks(base->imageBlocks());
+        if (const auto &engine = m_viewModel.engine()) {
+            engine->syncBoard(*target);
+            engine->markDirty(target->id());
+        }
+        m_viewModel.artboardChangeSubject().send(target->id());
+    }
+    if (retranslate)
+        scheduleVariantTranslationRefresh(baseID, changedTextBlockIDs);
+    for (const auto &target : targets)
+        m_viewModel.removePropagating(target->id());
 }
 
-void VariantOperations::propagateToVariants(const QUuid &) { }
+void VariantOperations::scheduleVariantTranslationRefresh(
+    const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs)
+{
+    if (changedTextBlockIDs && changedTextBlockIDs->isEmpty())
+        return;
+    const auto &languages = m_viewModel.languageManager();
+    if (!languages || !languages->activeLanguage())
+        return;
+    auto task = SteppedTask::make(m_viewModel.services().scheduler);
+    // Replacing the entry cancels the older refresh, whose pause then ends on a later
+    // turn and queues at once.
+    m_viewModel.addTranslationEnqueueTask(baseID, task);
+    std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
+    task->sleep(translationRefreshDelay, [weak, task, baseID, changedTextBlockIDs] {
+        if (const auto viewModel = weak.lock()) {
+            const auto &manager = viewModel->languageManager();
+            const auto &queue = viewModel->translationQueue();
+            // A closed document has no artboards left, so it queues nothing.
+            if (manager && manager->activeLanguage() && queue) {
+                for (const auto &variant : VariantOperations(*viewModel).languageVariants(baseID))
+                    queue->enqueueArtboard(baseID, variant->variation()->code, changedTextBlockIDs);
+            }
+            if (viewModel->translationEnqueueTask(baseID) == task)
+                viewModel->removeTranslationEnqueueTask(baseID);
+        }
+        task->finish();
+    });
+}
+
+void VariantOperations::syncVariantPositions(const QUuid &baseID)
+{
+    if (const auto base = m_viewModel.artboard(baseID))
+        ArtboardRowOperations(m_viewModel).syncLinkedPositions(baseID, base->position());
+}

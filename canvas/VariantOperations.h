@@ -1,39 +1,88 @@
 #pragma once
 
-#include "platform/Cancellable.h"
+#include "model/core/VXVariation.h"
 
+#include <QSet>
+#include <QString>
 #include <QUuid>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VXArtboard;
 class VXCanvasViewModel;
+class VXModelInstance;
+struct VXCallout;
 
-// Language variants of base artboards and the propagation of base edits into them.
+// Language variants of base artboards: making and removing them, and keeping them in
+// step with their base. A variant owns its translations, its screenshots, its name and
+// its place; everything else follows the base through its four link flags.
 class VariantOperations
 {
 public:
+    // A burst of edits of one base becomes one propagation this long after the last.
+    static constexpr std::chrono::milliseconds propagationDebounce { 16 };
+    // Typing is collected into one set of changed text blocks per window.
+    static constexpr std::chrono::milliseconds sourceTextWindow { 2000 };
+    // How long a translation refresh waits before it queues the variants.
+    static constexpr std::chrono::milliseconds translationRefreshDelay { 2500 };
+
     explicit VariantOperations(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
     {
     }
 
+    // --- Bookkeeping ---
+
+    // The artboards whose parent is this one, in canvas order (language and tone).
+    [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> variants(const QUuid &baseID) const;
+    [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> languageVariants(const QUuid &baseID) const;
+    // The source layer holds the bases; a language layer its variants, with bases
+    // standing in for a missing translation.
+    [[nodiscard]] bool belongsToLanguageLayer(
+        const VXArtboard &artboard, const std::optional<QString> &languageCode) const;
+
+    // Makes the base's variant of the language when it has none, and queues its translation.
+    void variant(const QUuid &baseID, const QString &languageCode);
+    // The base's variant of the language; a missing one is made (under `id` when given),
+    // inserted right after the base, wired up and announced.
+    std::shared_ptr<VXArtboard> findOrInsertVariant(const std::shared_ptr<VXArtboard> &base,
+        const QString &languageCode, const std::optional<QUuid> &id = std::nullopt);
+    // A new variant, fully linked, not inserted anywhere.
+    [[nodiscard]] static std::shared_ptr<VXArtboard> makeVariant(const VXArtboard &base, VXVariationKind kind,
+        const QString &code, const QString &name, const std::optional<QUuid> &id = std::nullopt);
+    // A device standing for the base device in a variant: new id, callouts with files of their own.
+    [[nodiscard]] static std::shared_ptr<VXModelInstance> copyDeviceForVariant(const VXModelInstance &device);
+    [[nodiscard]] static VXCallout copyCalloutForVariant(const VXCallout &callout, const VXModelInstance &device);
+    // Gives a new base artboard a variant for every language of the document; `configure`
+    // runs on each before it is inserted. Queues no translation.
+    void addMissingVariants(
+        const std::shared_ptr<VXArtboard> &base, const std::function<void(VXArtboard &)> &configure = {});
+    // Removes every variant of the language, whatever its base.
+    void removeVariants(const QString &languageCode);
+
+    // --- Propagation ---
+
     // Subscribes every base artboard that has no propagation yet and drops the
-    // subscriptions of artboards that are gone.
+    // subscriptions of artboards that are gone or became variants.
     void startVariantPropagation();
+    // Replaces the base artboard's two subscriptions; nothing for a variant.
+    void subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base);
     // Ends the artboard's propagation and its mark as being propagated.
     void cancelPropagation(const QUuid &artboardID);
-    // Replaces the base artboard's propagation with a fresh subscription.
-    void subscribeVariantPropagation(const std::shared_ptr<VXArtboard> &base);
-    // The artboards whose parent is this one, in canvas order.
-    [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> variants(const QUuid &baseID) const;
+    // Writes the base into each of its variants now. `changedTextBlockIDs`: the blocks
+    // whose source text changed; absent when the call is not about text.
+    void propagateToVariants(const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs = std::nullopt);
+    // While a language layer is shown, queues the base's language variants for
+    // translation after a pause; a newer refresh for the base cuts the older one short.
+    void scheduleVariantTranslationRefresh(const QUuid &baseID, const std::optional<QSet<QUuid>> &changedTextBlockIDs);
     // Puts the base artboard's variants where it stands.
     void syncVariantPositions(const QUuid &baseID);
-    // Copies a base edit into its variants at once, without waiting for the subscription.
-    void propagateToVariants(const QUuid &baseID);
 
 private:
-    [[nodiscard]] std::vector<Cancellable> makePropagationSubscriptions(const std::shared_ptr<VXArtboard> &base);
+    void wireNewVariant(const VXArtboard &variant);
 
     VXCanvasViewModel &m_viewModel;
 };

@@ -25,28 +25,7 @@ void UndoViewModelBridge::ensureLanguageVariant(
     const auto base = m_viewModel.artboard(baseID);
     if (!base || base->variation())
         return;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (artboard->parentID() == baseID && artboard->languageCode() == languageCode)
-            return;
-    }
-    VXArtboard::Init init;
-    init.id = id;
-    init.name = base->name();
-    init.parentID = baseID;
-    init.variation = VXVariation { VXVariationKind::language, languageCode };
-    init.sequenceIndex = base->sequenceIndex();
-    init.sizePresetID = base->sizePresetID();
-    init.assetPurpose = base->assetPurpose();
-    init.position = base->position();
-    init.size = base->size();
-    init.backgroundStyle = base->backgroundStyle();
-    init.textBlocks = base->textBlocks();
-    auto variant = VXArtboard::make(std::move(init));
-    m_viewModel.appendArtboards({ variant });
-    if (const auto &engine = m_viewModel.engine()) {
-        engine->syncBoard(*variant);
-        engine->markDirty(variant->id());
-    }
+    VariantOperations(m_viewModel).findOrInsertVariant(base, languageCode, id);
 }
 
 void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
@@ -56,24 +35,7 @@ void UndoViewModelBridge::deleteArtboard(const QUuid &artboardID)
 
 void UndoViewModelBridge::removeVariants(const QString &languageCode)
 {
-    VXCanvasViewModel::ArtboardList kept;
-    QList<QUuid> removed;
-    for (const auto &artboard : m_viewModel.artboards()) {
-        if (artboard->languageCode() == languageCode)
-            removed << artboard->id();
-        else
-            kept.push_back(artboard);
-    }
-    if (removed.isEmpty())
-        return;
-    QSet<VXSelection> selection = m_viewModel.selection();
-    for (const QUuid &id : removed)
-        selection.remove(VXSelection::artboard(id));
-    m_viewModel.assignSelection(selection);
-    m_viewModel.setArtboards(std::move(kept));
-    for (const QUuid &id : removed)
-        ArtboardOperations(m_viewModel).forgetArtboard(id);
-    VariantOperations(m_viewModel).startVariantPropagation();
+    VariantOperations(m_viewModel).removeVariants(languageCode);
 }
 
 void UndoViewModelBridge::renameArtboard(const QUuid &artboardID, const QString &name)

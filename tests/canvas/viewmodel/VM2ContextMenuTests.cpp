@@ -4,6 +4,7 @@
 #include "canvas/ContextMenuOperations.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/SelectionOperations.h"
 #include "model/devices/VXModelTransforms.h"
 
 namespace {
@@ -48,6 +49,8 @@ TEST_F(VM2Test, UnknownArtboardHasNoMenuAndVariantOffersOnlyEditSource)
 
     ContextMenuOperations(*vm).contextMenuActions(german->id())[0].perform();
     EXPECT_FALSE(layers->activeLanguage());
+    // The source layer shows first; the selection follows a moment later.
+    scheduler->advance(SelectionOperations::editSourceDelay);
     EXPECT_EQ(vm->selection(), selectionOf({ source }));
     EXPECT_EQ(focused, source->id());
 }

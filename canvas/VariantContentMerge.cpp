@@ -1,0 +1,168 @@
+#include "canvas/VariantContentMerge.h"
+
+#include "canvas/TranslationEngine.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/undo/CalloutImageFiles.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXCallout.h"
+#include "model/devices/VXModelInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <sys/stat.h>
+
+namespace {
+
+// The replaced crop of a variant callout goes at once, as nothing else names it. Only a
+// regular file in the callout folder is removed: the path comes from the document.
+void removeReplacedCrop(const std::optional<QUrl> &url)
+{
+    if (!url || !url->isLocalFile())
+        return;
+    const QString folder = VXCallout::imageFolder();
+    if (folder.isEmpty())
+        return;
+    const QFileInfo file(url->toLocalFile());
+    if (QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(folder))
+        return;
+    struct stat info {
+    };
+    const QByteArray native = QFile::encodeName(file.absoluteFilePath());
+    if (::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        QFile::remove(file.absoluteFilePath());
+}
+
+} // namespace
+
+bool VariantContentMerge::syncVariantTextBlocks(const VXArtboard &base, VXArtboard &variant) const
+{
+    if (base.variation() || !variant.variation())
+        return false;
+    const bool linked = variant.langPayload().linkTextStyles;
+    const auto code = variant.languageCode();
+    const bool manual
+        = code && TranslationSettingsOperations(m_viewModel).translationEngine(*code) == TranslationEngine::manual;
+
+    std::vector<VXTextBlock> working = variant.textBlocks();
+    std::vector<VXTextBlock> result;
+    bool changed = false;
+    for (const VXTextBlock &block : base.textBlocks()) {
+        const auto found
+            = std::find_if(working.begin(), working.end(), [&](const VXTextBlock &own) { return own.id == block.id; });
+        if (found == working.end()) {
+            VXTextBlock copy = block;
+            copy.translatedString.reset();
+            result.push_back(std::move(copy));
+            changed = true;
+            continue;
+        }
+        const VXTextBlock own = std::move(*found);
+        working.erase(found);
+        VXTextBlock merged = own;
+        if (linked) {
+            merged = block;
+        } else {
+            merged.role = block.role;
+            merged.index = block.index;
+            merged.string = block.string;
+            merged.translationPhrase = block.translationPhrase;
+        }
+        merged.translatedString = own.translatedString;
+        if (!manual && own.translationSource() != block.translationSource()) {
+            merged.translatedString.reset();
+            changed = true;
+        }
+        result.push_back(std::move(merged));
+    }
+    if (result != variant.textBlocks())
+        variant.setTextBlocks(std::move(result));
+    return changed || !working.empty();
+}
+
+void VariantContentMerge::syncVariantDevices(const VXArtboard &base, VXArtboard &variant) const
+{
+    const bool linkCallouts = !variant.variation() || variant.langPayload().linkCallouts;
+    const auto &own = variant.models();
+    std::vector<std::shared_ptr<VXModelInstance>> result;
+    QSet<QUuid> used;
+    for (const auto &device : base.models()) {
+        const auto match = std::find_if(own.begin(), own.end(), [&](const std::shared_ptr<VXModelInstance> &candidate) {
+            return candidate->sourceModelID() == device->id() && !used.contains(candidate->id());
+        });
+        if (match == own.end()) {
+            auto made = device->duplicate(QUuid::createUuid());
+            made->setSourceModelID(device->id());
+            // It stands for the base device but has no screenshot of its own yet.
+            made->setScreenImageURL(std::nullopt);
+            made->setCoverScreenImageURL(std::nullopt);
+            std::vector<VXCallout> callouts;
+            for (VXCallout callout : device->callouts()) {
+                callout.imageURL = CalloutImageFiles::writeCalloutImage(
+                    made->screenImageURL(callout.screenRole), callout.sourceRect);
+                callouts.push_back(std::move(callout));
+            }
+            made->setCallouts(callouts);
+            result.push_back(std::move(made));
+            continue;
+        }
+        const auto &target = *match;
+        target->setAssetName(device->assetName());
+        target->setHingeAngleDeg(device->hingeAngleDeg());
+        target->setShowsDisplayCutout(device->showsDisplayCutout());
+        target->setRealisticFinish(device->realisticFinish());
+        target->setDeviceStyle(device->deviceStyle());
+        target->setClayColor(device->clayColor());
+        target->setRotationEuler(device->rotationEuler());
+        target->setScale(device->scale());
+        target->setPositionOffset(device->positionOffset());
+        // The plane has no equality: assign only when there is one, to spare observers.
+        if (device->dynamicOverlayConfig() || target->dynamicOverlayConfig())
+            target->setDynamicOverlayConfig(device->dynamicOverlayConfig());
+        target->setInstanceLabel(device->instanceLabel());
+        target->setUiOnlyOverlayCornerRadiusFactor(device->uiOnlyOverlayCornerRadiusFactor());
+        syncVariantCallouts(*device, *target, linkCallouts);
+        used.insert(target->id());
+        result.push_back(target);
+    }
+    variant.setModels(std::move(result));
+}
+
+void VariantContentMerge::syncVariantCallouts(const VXModelInstance &base, VXModelInstance &variant, bool linked)
+{
+    const std::vector<VXCallout> own = variant.callouts();
+    std::vector<VXCallout> result;
+    for (const VXCallout &callout : base.callouts()) {
+        const auto found = std::find_if(
+            own.begin(), own.end(), [&](const VXCallout &candidate) { return candidate.id == callout.id; });
+        if (found == own.end()) {
+            VXCallout copy = callout;
+            copy.imageURL
+                = CalloutImageFiles::writeCalloutImage(variant.screenImageURL(callout.screenRole), callout.sourceRect);
+            result.push_back(std::move(copy));
+            continue;
+        }
+        VXCallout merged = *found;
+        if (linked) {
+            merged.magnification = callout.magnification;
+            merged.cornerRadius = callout.cornerRadius;
+            merged.borderStyle = callout.borderStyle;
+            merged.borderColor = callout.borderColor;
+            merged.borderWidth = callout.borderWidth;
+            merged.positionOffset = callout.positionOffset;
+            merged.scale = callout.scale;
+        }
+        const bool moved = merged.sourceRect != callout.sourceRect || merged.screenRole != callout.screenRole;
+        merged.sourceRect = callout.sourceRect;
+        merged.screenRole = callout.screenRole;
+        if (moved) {
+            const auto replaced = merged.imageURL;
+            merged.imageURL
+                = CalloutImageFiles::writeCalloutImage(variant.screenImageURL(callout.screenRole), callout.sourceRect);
+            removeReplacedCrop(replaced);
+        }
+        result.push_back(std::move(merged));
+    }
+    variant.setCallouts(result);
+}

@@ -1,0 +1,319 @@
+#include "VariantTestSupport.h"
+#include "canvas/TranslationEngine.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/VariantOperations.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class VariantPropagationTest : public VariantTest
+{
+protected:
+    std::shared_ptr<VXArtboard> home;
+    Cancellable watch;
+    // How often each variant was written, from the ids the propagation announces.
+    QHash<QUuid, int> written;
+
+    std::shared_ptr<VXArtboard> addVariant(const QString &code, VXVariationKind kind = VXVariationKind::language)
+    {
+        auto made = VariantOperations::makeVariant(*home, kind, code, home->name());
+        auto artboards = vm->artboards();
+        artboards.push_back(made);
+        vm->setArtboards(artboards);
+        return made;
+    }
+    void openHome(std::vector<VXTextBlock> texts = { text(QStringLiteral("Hello")) })
+    {
+        home = base({ deviceWithCallout(screen(QStringLiteral("s.png"), 100, 200)) }, std::move(texts));
+        open({ home });
+        watch = vm->artboardChangeSubject().subscribe([this](const QUuid &id) {
+            if (id != home->id())
+                ++written[id];
+        });
+    }
+    void publishBase() { vm->artboardChangeSubject().send(home->id()); }
+    QString queued(const QString &code, const QString &scope) const
+    {
+        return home->id().toString(QUuid::WithoutBraces) + QLatin1Char(' ') + code + QLatin1Char(' ') + scope;
+    }
+};
+
+struct LinkCase {
+    const char *name;
+    // The flag that, off, stops the edit; none: the edit always reaches the variant.
+    bool LangPayload::*flag;
+    std::function<void(VXArtboard &)> edit;
+    std::function<bool(const VXArtboard &variant, const VXArtboard &base)> follows;
+};
+
+TEST_F(VariantPropagationTest, ABaseEditReachesLinkedFieldsOfEveryVariantAndLeavesUnlinkedOnes)
+{
+    const auto retitle = [](VXArtboard &a, const std::function<void(VXTextBlock &)> &edit) {
+        auto blocks = a.textBlocks();
+        edit(blocks[0]);
+        a.setTextBlocks(blocks);
+    };
+    const auto restyleCallout = [](VXArtboard &a) {
+        auto callouts = a.models()[0]->callouts();
+        callouts[0].borderWidth = 0.01f;
+        a.models()[0]->setCallouts(callouts);
+    };
+    const LinkCase cases[] = {
+        { "background", &LangPayload::linkBackground,
+            [](VXArtboard &a) { a.setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1))); },
+            [](const VXArtboard &v, const VXArtboard &b) { return v.backgroundStyle() == b.backgroundStyle(); } },
+        { "shadow", &LangPayload::linkBackground,
+            [](VXArtboard &a) { a.setShadowStyle(VXShadowStyle { .enabled = true, .distance = 7 }); },
+            [](const VXArtboard &v, const VXArtboard &b) { return v.shadowStyle() == b.shadowStyle(); } },
+        { "images", &LangPayload::linkImages, [](VXArtboard &a) { a.appendImageBlock(VXImageBlock {}); },
+            [](const VXArtboard &v, const VXArtboard &b) { return v.imageBlocks() == b.imageBlocks(); } },
+        { "text style", &LangPayload::linkTextStyles,
+            [&](VXArtboard &a) { retitle(a, [](VXTextBlock &t) { t.sizePt = 99; }); },
+            [](const VXArtboard &v, const VXArtboard &) { return v.textBlocks()[0].sizePt == 99; } },
+        { "callout style", &LangPayload::linkCallouts, restyleCallout,
+            [](const VXArtboard &v, const VXArtboard &) { return v.models()[0]->callouts()[0].borderWidth == 0.01f; } },
+        { "text", nullptr, [&](VXArtboard &a) { retitle(a, [](VXTextBlock &t) { t.string = QStringLiteral("Hi"); }); },
+            [](const VXArtboard &v, const VXArtboard &) { return v.textBlocks()[0].string == QStringLiteral("Hi"); } },
+        { "size", nullptr,
+            [](VXArtboard &a) {
+                a.setSize({ 2, 4 });
+            },
+            [](const VXArtboard &v, const VXArtboard &b) { return v.size() == b.size(); } },
+        { "camera", nullptr,
+            [](VXArtboard &a) {
+                a.setCameraProjection(VXCameraProjection::orthographic);
+                a.setOrthoHeight(0.5f);
+            },
+            [](const VXArtboard &v, const VXArtboard &) {
+                return v.cameraProjection() == VXCameraProjection::orthographic && v.orthoHeight() == 0.5f;
+            } },
+        { "order and group", nullptr,
+            [](VXArtboard &a) {
+                a.setSequenceIndex(4);
+                a.setSizePresetID(QStringLiteral("app_store_ipad"));
+                a.setSpanDevicesEnabled(true);
+            },
+            [](const VXArtboard &v, const VXArtboard &b) {
+                return v.sequenceIndex() == 4 && v.sizePresetID() == b.sizePresetID() && v.spanDevicesEnabled()
+                    && v.assetPurpose() == b.assetPurpose();
+            } },
+        { "device pose", nullptr,
+            [](VXArtboard &a) {
+                a.models()[0]->setScale({ 3, 3, 3 });
+            },
+            [](const VXArtboard &v, const VXArtboard &) {
+                return v.models()[0]->scale() == Float3 { 3, 3, 3 };
+            } },
+    };
+    for (const LinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        openHome();
+        const auto linked = addVariant("de");
+        const auto other = addVariant("fr");
+        const auto unlinked = addVariant("ja");
+        LangPayload payload = unlinked->langPayload();
+        // Only the flag under test is off.
+        if (c.flag)
+            payload.*(c.flag) = false;
+        unlinked->setLangPayload(payload);
+        const QString name = linked->name();
+        const Float3 position { 9, 9, 0 };
+        linked->setPosition(position);
+
+        c.edit(*home);
+        VariantOperations(*vm).propagateToVariants(home->id());
+        EXPECT_TRUE(c.follows(*linked, *home));
+        EXPECT_TRUE(c.follows(*other, *home));
+        EXPECT_EQ(c.follows(*unlinked, *home), c.flag == nullptr);
+        EXPECT_EQ(linked->name(), name);
+        EXPECT_EQ(linked->position(), position);
+        EXPECT_EQ(written.value(linked->id()), 1);
+        vm->tearDown();
+        written.clear();
+    }
+}
+
+TEST_F(VariantPropagationTest, AVariantWithoutVariationFollowsAsLinkedButKeepsItsTexts)
+{
+    openHome();
+    VXArtboard::Init init;
+    init.parentID = home->id();
+    init.textBlocks = { text(QStringLiteral("Mine")) };
+    const auto plain = VXArtboard::make(std::move(init));
+    vm->setArtboards({ home, plain });
+    home->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0, 1, 0, 1)));
+    home->appendImageBlock(VXImageBlock {});
+    VariantOperations(*vm).propagateToVariants(home->id());
+    EXPECT_EQ(plain->backgroundStyle(), home->backgroundStyle());
+    EXPECT_EQ(plain->imageBlocks(), home->imageBlocks());
+    ASSERT_EQ(plain->models().size(), 1u);
+    EXPECT_EQ(plain->textBlocks()[0].string, QStringLiteral("Mine"));
+}
+
+TEST_F(VariantPropagationTest, OnlyABaseWithVariantsPropagates)
+{
+    openHome();
+    engine->calls.clear();
+    VariantOperations(*vm).propagateToVariants(home->id());
+    EXPECT_TRUE(engine->calls.isEmpty());
+    EXPECT_TRUE(written.isEmpty());
+
+    const auto german = addVariant("de");
+    german->setSize({ 5, 5 });
+    VariantOperations(*vm).propagateToVariants(german->id());
+    VariantOperations(*vm).propagateToVariants(QUuid::createUuid());
+    EXPECT_EQ(german->size(), Float2(5, 5));
+    EXPECT_TRUE(VariantOperations(*vm).variants(german->id()).empty());
+    EXPECT_TRUE(written.isEmpty());
+}
+
+TEST_F(VariantPropagationTest, ABurstOfChangesBecomesOnePropagationAfterTheLast)
+{
+    openHome();
+    const auto german = addVariant("de");
+    VariantOperations(*vm).startVariantPropagation();
+    // A variant's own change starts nothing: only its announcement is seen.
+    vm->artboardChangeSubject().send(german->id());
+    scheduler->advance(1s);
+    EXPECT_EQ(written.value(german->id()), 1);
+    written.clear();
+
+    for (int i = 0; i < 3; ++i) {
+        if (i)
+            scheduler->advance(5ms);
+        publishBase();
+    }
+    scheduler->advance(VariantOperations::propagationDebounce - 1ms);
+    EXPECT_TRUE(written.isEmpty());
+    scheduler->advance(1ms);
+    EXPECT_EQ(written.value(german->id()), 1);
+    EXPECT_FALSE(vm->isPropagating(home->id()));
+
+    // Nor does one of a base whose writes are suppressed.
+    vm->insertPropagating(home->id());
+    publishBase();
+    scheduler->advance(1s);
+    EXPECT_EQ(written.value(german->id()), 1);
+    vm->removePropagating(home->id());
+    publishBase();
+    scheduler->advance(1s);
+    EXPECT_EQ(written.value(german->id()), 2);
+}
+
+TEST_F(VariantPropagationTest, SubscriptionsFollowTheBaseArtboards)
+{
+    openHome();
+    const auto german = addVariant("de");
+    const auto other = base();
+    vm->setArtboards({ home, german, other });
+    VariantOperations(*vm).startVariantPropagation();
+    auto ids = vm->propagationSubscriptionIDs();
+    EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()), QSet<QUuid>({ home->id(), other->id() }));
+
+    vm->insertPropagating(other->id());
+    vm->setArtboards({ home, german });
+    VariantOperations(*vm).startVariantPropagation();
+    EXPECT_EQ(vm->propagationSubscriptionIDs(), QList<QUuid>({ home->id() }));
+    EXPECT_FALSE(vm->isPropagating(other->id()));
+}
+
+TEST_F(VariantPropagationTest, TypingIsCollectedIntoOneSetAndRefreshesTheTranslationsLater)
+{
+    openHome({ text(QStringLiteral("Hello")), text(QStringLiteral("World"), QStringLiteral("Sub")) });
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "de");
+    TranslationSettingsOperations(*vm).setTranslationEngine(TranslationEngine::apple, "fr");
+    const auto german = addVariant("de");
+    const auto french = addVariant("fr");
+    addVariant("warm", VXVariationKind::tone);
+    for (const auto &variant : { german, french }) {
+        auto blocks = variant->textBlocks();
+        for (auto &block : blocks)
+            block.translatedString = QStringLiteral("done");
+        variant->setTextBlocks(blocks);
+    }
+    VariantOperations(*vm).startVariantPropagation();
+    languages->setActiveLanguage(QStringLiteral("de"));
+
+    const QUuid first = home->textBlocks()[0].id;
+    const QUuid second = home->textBlocks()[1].id;
+    home->setString(QStringLiteral("Hi"), first);
+    scheduler->advance(1500ms);
+    home->setString(QStringLiteral("Earth"), second);
+    scheduler->advance(499ms);
+    EXPECT_EQ(german->textBlocks()[0].translatedString, QStringLiteral("done"));
+    scheduler->advance(1ms);
+    // One window: both blocks, their translations cleared in every language variant.
+    for (const auto &variant : { german, french }) {
+        EXPECT_EQ(variant->textBlocks()[0].string, QStringLiteral("Hi"));
+        EXPECT_FALSE(variant->textBlocks()[0].translatedString);
+        EXPECT_FALSE(variant->textBlocks()[1].translatedString);
+    }
+    EXPECT_TRUE(translations->calls.isEmpty());
+    scheduler->advance(VariantOperations::translationRefreshDelay - 1ms);
+    EXPECT_TRUE(translations->calls.isEmpty());
+    scheduler->advance(1ms);
+    EXPECT_EQ(translations->calls, QStringList({ queued("de", "2"), queued("fr", "2") }));
+    EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
+}
+
+TEST_F(VariantPropagationTest, ARefreshNeedsChangedBlocksAndALanguageLayer)
+{
+    openHome();
+    addVariant("de");
+    VariantOperations variants(*vm);
+    variants.scheduleVariantTranslationRefresh(home->id(), { QSet<QUuid> { QUuid::createUuid() } });
+    languages->setActiveLanguage(QStringLiteral("de"));
+    variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> {});
+    EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
+    scheduler->advance(10s);
+    EXPECT_TRUE(translations->calls.isEmpty());
+
+    // Absent means every block.
+    variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+    scheduler->advance(VariantOperations::translationRefreshDelay);
+    EXPECT_EQ(translations->calls, QStringList({ queued("de", "all") }));
+}
+
+TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
+{
+    openHome();
+    addVariant("de");
+    languages->setActiveLanguage(QStringLiteral("de"));
+    VariantOperations variants(*vm);
+    variants.scheduleVariantTranslationRefresh(home->id(), QSet<QUuid> { QUuid::createUuid() });
+    scheduler->advance(1s);
+    variants.scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+    // Never inside the cancelling call.
+    EXPECT_TRUE(translations->calls.isEmpty());
+    scheduler->runPending();
+    EXPECT_EQ(translations->calls, QStringList({ queued("de", "1") }));
+    // The older one's end leaves the newer in place.
+    EXPECT_TRUE(vm->hasTranslationEnqueueTasks());
+    scheduler->advance(VariantOperations::translationRefreshDelay - 1ms);
+    EXPECT_EQ(translations->calls.size(), 1);
+    scheduler->advance(1ms);
+    EXPECT_EQ(translations->calls, QStringList({ queued("de", "1"), queued("de", "all") }));
+}
+
+TEST_F(VariantPropagationTest, ClosingTheDocumentWhileARefreshWaitsQueuesNothing)
+{
+    openHome();
+    addVariant("de");
+    languages->setActiveLanguage(QStringLiteral("de"));
+    VariantOperations(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+    vm->tearDown();
+    scheduler->advance(10s);
+    EXPECT_TRUE(translations->calls.isEmpty());
+
+    // Nor when the view model is gone altogether.
+    openHome();
+    addVariant("de");
+    VariantOperations(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+    watch.cancel();
+    vm.reset();
+    scheduler->advance(10s);
+    EXPECT_TRUE(translations->calls.isEmpty());
+}
+
+} // namespace
