@@ -1,9 +1,8 @@
-#include "render/CanvasDeviceMeshPicker.h"
-
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DSkinning.h"
+#include "render/CanvasDeviceMeshPicker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +83,8 @@ PosedMesh posedMesh(const std::shared_ptr<const Mesh3D> &mesh, const ModelCompon
                 ok = false;
                 break;
             }
-            sum = sum + CanvasDeviceMeshPicker::placePoint((*matrices)[joints[std::size_t(k)]], mesh->positions[i]) * w[k];
+            sum = sum
+                + CanvasDeviceMeshPicker::placePoint((*matrices)[joints[std::size_t(k)]], mesh->positions[i]) * w[k];
             total += w[k];
         }
         if (ok && total > 0) {
@@ -206,8 +206,7 @@ const std::vector<CanvasDeviceMeshPicker::PosedPart> &CanvasDeviceMeshPicker::Ca
 {
     static const std::vector<Scene3DTransform> noJoints;
     const auto &transforms = entity.model ? entity.model->jointTransforms : noJoints;
-    if (const auto found = m_poses.find(entity.id());
-        found != m_poses.end() && found->second.transforms == transforms)
+    if (const auto found = m_poses.find(entity.id()); found != m_poses.end() && found->second.transforms == transforms)
         return found->second.parts;
 
     Pose pose { entity.weak_from_this(), transforms, {} };
@@ -216,9 +215,8 @@ const std::vector<CanvasDeviceMeshPicker::PosedPart> &CanvasDeviceMeshPicker::Ca
         if (part.skinned && posed.skinFailed)
             continue;
         if (part.skinned && !posed.failed.empty()
-            && std::any_of(part.indices.begin(), part.indices.end(), [&](std::uint32_t index) {
-                   return index < posed.failed.size() && posed.failed[index];
-               }))
+            && std::any_of(part.indices.begin(), part.indices.end(),
+                [&](std::uint32_t index) { return index < posed.failed.size() && posed.failed[index]; }))
             continue;
         if (auto geometry = Geometry::make(posed.positions, part.indices))
             pose.parts.push_back({ part.material, std::move(*geometry) });
@@ -277,7 +275,8 @@ void CanvasDeviceMeshPicker::pruneStep()
 CanvasDeviceMeshPicker::CachedMesh &CanvasDeviceMeshPicker::cachedMesh(const ModelComponent &model)
 {
     const Mesh3D *key = model.mesh.get();
-    if (const auto found = m_meshes.constFind(key); found != m_meshes.constEnd() && found.value()->resource() == model.mesh)
+    if (const auto found = m_meshes.constFind(key);
+        found != m_meshes.constEnd() && found.value()->resource() == model.mesh)
         return *found.value();
     auto entry = std::make_shared<CachedMesh>(model.mesh);
     ++m_meshReadCount;

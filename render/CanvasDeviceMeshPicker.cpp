@@ -153,8 +153,8 @@ void CanvasDeviceMeshPicker::accumulateHitDepth(
                 const Geometry &geometry = part.geometry;
                 if (!geometry.positions || geometry.positions->empty() || geometry.indices.size() < 3)
                     continue;
-                if (!slabHit(geometry.bounds.low, geometry.bounds.high, o, d, nearestDepth,
-                        std::min(farthestDepth, best)))
+                if (!slabHit(
+                        geometry.bounds.low, geometry.bounds.high, o, d, nearestDepth, std::min(farthestDepth, best)))
                     continue;
                 const std::vector<Float3> &positions = *geometry.positions;
                 const std::size_t count = positions.size();

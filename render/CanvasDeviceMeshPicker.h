@@ -97,8 +97,7 @@ public:
         [[nodiscard]] const std::shared_ptr<const Mesh3D> &resource() const { return m_resource; }
         [[nodiscard]] const std::vector<MeshPart> &parts() const { return m_parts; }
         [[nodiscard]] const std::unordered_map<std::uint64_t, Pose> &poses() const { return m_poses; }
-        [[nodiscard]] const std::unordered_map<std::uint64_t, std::weak_ptr<const Scene3DEntity>> &
-        boundsOwners() const
+        [[nodiscard]] const std::unordered_map<std::uint64_t, std::weak_ptr<const Scene3DEntity>> &boundsOwners() const
         {
             return m_boundsOwners;
         }
@@ -152,8 +151,8 @@ public:
 private:
     void pruneStep();
     CachedMesh &cachedMesh(const ModelComponent &model);
-    void accumulateHitDepth(const Scene3DEntity &entity, const Float4x4 &transform, Float3 origin, Float3 direction,
-        float &best);
+    void accumulateHitDepth(
+        const Scene3DEntity &entity, const Float4x4 &transform, Float3 origin, Float3 direction, float &best);
 
     QHash<const Mesh3D *, std::shared_ptr<CachedMesh>> m_meshes;
     int m_meshReadCount = 0;

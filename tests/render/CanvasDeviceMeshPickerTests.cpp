@@ -1,7 +1,6 @@
-#include "render/CanvasDeviceMeshPicker.h"
-
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/CanvasDeviceMeshPicker.h"
 #include "render/DeviceHitTesting.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +45,8 @@ Scene3DTransform moved(Float3 by)
     return Scene3DTransform { by, {}, { 1, 1, 1 } };
 }
 
-std::optional<float> depthFrom(Picker &picker, const Scene3DEntity &entity, Float3 origin, Float3 direction = down,
-    const Float4x4 &transform = {})
+std::optional<float> depthFrom(
+    Picker &picker, const Scene3DEntity &entity, Float3 origin, Float3 direction = down, const Float4x4 &transform = {})
 {
     return picker.hitDepth(entity, origin, direction, transform);
 }
@@ -201,19 +200,23 @@ TEST(CanvasDeviceMeshPicker, DegenerateInputIsSkipped)
 {
     Picker picker;
     // A zero-area triangle, one pointing past the positions, then a real one in the same batch.
-    const auto entity = entityWith(meshOf({ { -1, -1, 0.5f }, { 0, 0, 0.5f }, { 1, 1, 0.5f }, frontTriangle[0],
-                                              frontTriangle[1], frontTriangle[2] },
+    const auto entity = entityWith(meshOf(
+        { { -1, -1, 0.5f }, { 0, 0, 0.5f }, { 1, 1, 0.5f }, frontTriangle[0], frontTriangle[1], frontTriangle[2] },
         { 0, 1, 2, 3, 4, 6, 3, 4, 5 }));
     EXPECT_FLOAT_EQ(*depthFrom(picker, *entity, { 0.5f, 0, 1 }), 1);
 
-    auto parent = entityWith(meshOf(frontTriangle, { 0, 1, 2 }), {}, { 0, 0, -0.5f });
-    parent->addChild(entityWith(meshOf(frontTriangle, { 0, 1, 2 }), {}, { 0, 0, 0.75f }));
+    auto parent = entityWith(meshOf(frontTriangle, { 0, 1, 2 }));
+    const auto child = entityWith(meshOf(frontTriangle, { 0, 1, 2 }), {}, { 0, 0, 0.75f });
+    parent->addChild(child);
     parent->setEnabled(false);
     EXPECT_FALSE(depthFrom(picker, *parent, { 0.5f, 0, 1 })) << "a disabled entity hides its children";
 
     parent->setEnabled(true);
-    parent->setScale({ 1, 1, 0 });
-    EXPECT_FALSE(depthFrom(picker, *parent, { 0.5f, 0, 1 })) << "a collapsed placement";
+    EXPECT_FLOAT_EQ(*depthFrom(picker, *parent, { 0.5f, 0, 1 }), 0.25f);
+    child->setScale({ 1, 1, 0 });
+    EXPECT_FLOAT_EQ(*depthFrom(picker, *parent, { 0.5f, 0, 1 }), 1) << "a collapsed child is passed over";
+    const auto flat = Float4x4::fromTranslationRotationScale({}, {}, { 1, 0, 1 });
+    EXPECT_FALSE(depthFrom(picker, *parent, { 0.5f, 0, 1 }, down, flat)) << "a collapsed placement";
 }
 
 // A still device reuses its posed batches; moving a joint rebuilds them.
