@@ -150,8 +150,10 @@ void BM_DeviceHitDepth(benchmark::State &state)
         return;
     }
     CanvasDeviceMeshPicker picker;
-    const Float3 origin { 0.01f, 0.02f, 1 };
-    const Float3 direction { 0, 0, -1 };
+    // The foldable's rig lies in its x-z plane until the runtime turns it up.
+    const bool foldable = state.range(0) == 1;
+    const Float3 origin = foldable ? Float3 { 0.01f, 1, 0.02f } : Float3 { 0.01f, 0.02f, 1 };
+    const Float3 direction = foldable ? Float3 { 0, -1, 0 } : Float3 { 0, 0, -1 };
     if (!picker.hitDepth(*device, origin, direction, Float4x4::identity())) {
         state.SkipWithError("the ray misses the device");
         return;
