@@ -29,7 +29,6 @@
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
-#include "canvas/ui/EngineDeviceHitTest.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
