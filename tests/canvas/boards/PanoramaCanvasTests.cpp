@@ -56,8 +56,9 @@ protected:
         core->setMainScheduler([](double, std::function<void()>) {});
         engine = std::make_shared<RenderEngine>(core);
 
-        // Red on the left shading to blue on the right, far wider than the row.
-        QImage picture(600, 100, QImage::Format_RGB32);
+        // Red on the left shading to blue on the right, a little wider than the row, so
+        // the row spans nearly all of it.
+        QImage picture(180, 100, QImage::Format_RGB32);
         for (int x = 0; x < picture.width(); ++x) {
             const int t = 255 * x / (picture.width() - 1);
             for (int y = 0; y < picture.height(); ++y)
