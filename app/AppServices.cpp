@@ -5,6 +5,7 @@
 #include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
 #include "backgrounds/BackgroundImageProvider.h"
+#include "backgrounds/CanvasPanoramaSources.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "backgrounds/ShapeBakeActivity.h"
@@ -57,6 +58,8 @@ AppServices AppServices::application()
     services.platform.analyticsRecorder = AppAnalytics::recorderFor(analyticsClient());
     services.render.makeEngine = RenderEngineService::engineFactory();
     services.canvas.bakeNewShape = &ShapeBakeService::bakeNewShape;
+    services.canvas.loadPanoramaSlice = &CanvasPanoramaSources::loadSlice;
+    services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };

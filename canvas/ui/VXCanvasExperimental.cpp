@@ -6,6 +6,7 @@
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/ContextMenuOperations.h"
@@ -109,6 +110,10 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this] { return m_reorder || m_textEdit; }, [this] { return engine(); },
             [this] { return dynamic_cast<UndoCoordinator *>(this->undoCoordinator()); },
             [this] { m_state.camera.stopAnimations(); }, [this](Qt::CursorShape shape) { setCursor(shape); } });
+    m_panorama
+        = CanvasPanoramaPrefetch::make({ [this] { return m_renderEngine ? m_renderEngine : m_viewModel->engine(); },
+                                           [this] { return m_viewModel->artboards(); }, m_scheduler, {}, {} },
+            m_state.panoramaOverrideKeys);
     bindInput();
     qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
@@ -306,6 +311,8 @@ void VXCanvasExperimental::reactToModel()
     }
     // The active language layer or a changed group membership.
     syncVisibleBoards();
+    if (m_panorama->noteRenderInputs(CanvasPanoramaPrefetch::renderInputsHash(m_viewModel->artboards())))
+        m_panorama->prefetchVisibleBackgrounds(shownArtboards());
     const QRectF bounds = contentWorldBounds();
     if (bounds != m_lastContentBounds) {
         m_lastContentBounds = bounds;
@@ -327,7 +334,7 @@ void VXCanvasExperimental::syncVisibleBoards()
     auto *e = engine();
     const auto currentGroup = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     for (const QUuid &id : removed) {
-        m_state.panoramaOverrideKeys.remove(id);
+        m_panorama->dropLeavingBoard(id);
         if (e)
             e->unregisterBoard(id);
         LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
@@ -346,6 +353,7 @@ void VXCanvasExperimental::syncVisibleBoards()
         e->markDirty(id);
     }
     m_state.visibleArtboardIDs = target;
+    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
 }
 
 void VXCanvasExperimental::handleRenderQualityChanged()
@@ -397,6 +405,7 @@ void VXCanvasExperimental::registerVisibleBoards()
         e->syncBoard(*artboard);
         e->markDirty(artboard->id());
     }
+    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
 }
 
 void VXCanvasExperimental::focusPreferredGroup()
@@ -1065,6 +1074,7 @@ void VXCanvasExperimental::commitEntrance(const QUuid &id)
     e->registerBoard(artboard, std::nullopt);
     e->syncBoard(*artboard);
     e->markDirty(id);
+    m_panorama->startPrefetchTask(artboard);
 }
 
 void VXCanvasExperimental::applyEntranceFrame(const EntranceFrame &frame, double now)

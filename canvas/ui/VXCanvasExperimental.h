@@ -36,6 +36,7 @@ class CanvasArtboardLabelEditor;
 class CanvasArtboardReorderSession;
 class CanvasBlockInteraction;
 class CanvasGroupAddButton;
+class CanvasPanoramaPrefetch;
 class CanvasPanHintOverlay;
 class InlineCanvasTextEditor;
 class CanvasZoomIndicator;
@@ -325,4 +326,6 @@ private:
     Cancellable m_scrollEndTask;
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
+    // Last, so that it goes first: its tasks end once it is gone.
+    std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };
