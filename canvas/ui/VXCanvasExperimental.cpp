@@ -148,19 +148,6 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             } });
     m_panHintOverlay = new CanvasPanHintOverlay(*m_panHint, this);
     m_panHint->onPhaseChange = [this](CanvasPanHint::Phase) { m_panHintOverlay->sync(); };
-    m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
-        CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
-            [this] {
-                m_reportedFirstPan = true;
-                if (m_onFirstPan)
-                    m_onFirstPan();
-            },
-            [this] {
-                return !m_viewModel->isLoading() && !m_viewModel->showRenderPhaseOverlay()
-                    && !m_viewModel->artboards().empty();
-            } });
-    m_panHintOverlay = new CanvasPanHintOverlay(*m_panHint, this);
-    m_panHint->onPhaseChange = [this](CanvasPanHint::Phase) { m_panHintOverlay->sync(); };
     // The view model reaches the canvas through these while the canvas lives; a canvas
     // made without a coordinator leaves the window's in place.
     if (m_undoCoordinator)
