@@ -3,9 +3,12 @@
 #include "app/ShellHooks.h"
 #include "app/WindowTitleBarHider.h"
 #include "app/studio/VXStudioView.h"
+#include "backgrounds/ShapeBakeActivity.h"
 #include "backgrounds/ShapeBakeService.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/AppAnalytics.h"
 #include "platform/Scheduler.h"
@@ -67,6 +70,14 @@ void DocumentRoot::installStudio()
     // Shape layers show pictures baked from their recipes at their current sizes.
     m_shapeBakes = std::make_shared<ShapeBakeService>(m_document->viewModel(), Scheduler::mainThread());
     m_shapeBakes->start();
+    // A shape resized on the canvas keeps its box until its new picture has been baked.
+    m_studio->canvas()->blocks().setShapeBakeWait([bakes = std::weak_ptr(m_shapeBakes)](std::function<void()> done) {
+        if (const auto service = bakes.lock())
+            service->scanAll();
+        auto idle = ShapeBakeActivity::shared().waitUntilIdle().then(
+            QtFuture::Launch::Sync, [done = std::move(done)] { done(); });
+        Q_UNUSED(idle);
+    });
     m_studio->setUndoCoordinator(m_undoCoordinator,
         [coordinator = std::weak_ptr(m_undoCoordinator), manager = std::weak_ptr(m_undoManager)](QWidget *) {
             if (const auto bound = coordinator.lock())

@@ -77,6 +77,7 @@ public:
         std::function<void(QWidget *window)> bindToWindowUndoManager = {});
     [[nodiscard]] const std::shared_ptr<UndoCoordinating> &undoCoordinator() const { return m_undoCoordinator; }
     [[nodiscard]] const std::shared_ptr<VXCanvasViewModel> &viewModel() const { return m_viewModel; }
+    [[nodiscard]] VXCanvasExperimental *canvas() const { return m_canvas; }
     [[nodiscard]] bool isFramedWorkspace() const { return m_framed; }
 
     // --- State ---

@@ -13,12 +13,19 @@
 #include <cmath>
 
 std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
-    const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect)
+    const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect, const std::optional<QString> &text)
 {
     const auto &blocks = artboard.textBlocks();
-    const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
-    if (block == blocks.end() || tileRect.isEmpty())
+    const auto found = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
+    if (found == blocks.end() || tileRect.isEmpty())
         return std::nullopt;
+    VXTextBlock laidOut = *found;
+    if (text) {
+        laidOut.string = *text;
+        if (laidOut.translatedString)
+            laidOut.translatedString = *text;
+    }
+    const VXTextBlock *block = &laidOut;
     const Float2 size = artboard.size();
     const QSize pixels(std::max(1, int(std::lround(size.x * 800))), std::max(1, int(std::lround(size.y * 800))));
     // The block laid out as the compositor lays it out, in its drawing space.
@@ -38,14 +45,19 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     QPainter painter(&scratch);
     QRectF drawn = TextTextureFactory::drawText(d, painter, left, top, available);
     painter.end();
-    if (drawn.isNull())
+    const bool empty = drawn.isNull();
+    if (empty)
         drawn = QRectF(left, top, available, 0);
 
     const double toScreen = tileRect.width() / W;
     InlineTextEditorLayout layout;
     layout.textRect = QRectF(tileRect.left() + drawn.left() * toScreen, tileRect.top() + drawn.top() * toScreen,
         drawn.width() * toScreen, drawn.height() * toScreen);
-    layout.font = CanvasTextMeasurement::measurementFont(*block, std::max(1.0, block->sizePt * toScreen));
+    const double fontSize = std::max(1.0, block->sizePt * toScreen);
+    layout.blockFrame = QRectF(tileRect.left() + left * toScreen, tileRect.top() + top * toScreen, available * toScreen,
+        std::max(drawn.height() * toScreen, fontSize * 1.2));
+    layout.textWidth = empty ? 0 : std::min(available * toScreen, std::ceil(drawn.width() * toScreen));
+    layout.font = CanvasTextMeasurement::measurementFont(*block, fontSize);
     const QFontMetricsF metrics(layout.font);
     const double natural = metrics.ascent() + metrics.descent() + metrics.leading();
     layout.lineHeightMultiple = block->lineSpacingMultiple;

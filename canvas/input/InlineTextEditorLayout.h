@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QString>
 #include <QUuid>
 #include <optional>
 
@@ -19,11 +20,16 @@ struct InlineTextEditorLayout {
     // The block's text on screen, and the editor's frame around it (view points).
     QRectF textRect;
     QRectF frame;
+    // The block's box: the full width between its side paddings, at least one line tall;
+    // what hits, outlines and the editor's growth go by. textWidth: the laid-out text's.
+    QRectF blockFrame;
+    double textWidth = 0;
 
     // Inset of the editor's text from its frame; the top adds the headroom.
     static constexpr double inset = 4;
 
-    // None when the artboard has no such block or the tile has no size.
-    [[nodiscard]] static std::optional<InlineTextEditorLayout> make(
-        const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect);
+    // None when the artboard has no such block or the tile has no size. `text` lays out
+    // another text (the one being typed) in the block's place.
+    [[nodiscard]] static std::optional<InlineTextEditorLayout> make(const VXArtboard &artboard, const QUuid &blockID,
+        const QRectF &tileRect, const std::optional<QString> &text = std::nullopt);
 };

@@ -112,7 +112,7 @@ void CanvasBlockInteraction::updateHoveredBlocks(QPointF at)
         std::stable_sort(texts.begin(), texts.end(), [](const auto *a, const auto *b) { return a->index > b->index; });
         for (const VXTextBlock *block : texts) {
             const auto layout = InlineTextEditorLayout::make(*artboard, block->id, tile);
-            if (layout && layout->textRect.contains(at)) {
+            if (layout && layout->blockFrame.contains(at)) {
                 text = block->id;
                 break;
             }
@@ -243,7 +243,8 @@ bool CanvasBlockInteraction::cancelBlockResize()
 }
 
 void CanvasBlockInteraction::paintBlockOverlays(QPainter &p, QSizeF size, const std::optional<QUuid> &hoveredArtboardID,
-    const std::optional<QUuid> &editedTextBlockID, bool reorderDragging)
+    const std::optional<QUuid> &editedTextBlockID, const std::optional<QUuid> &draggedImageBlockID,
+    bool reorderDragging, bool dark)
 {
     if (reorderDragging)
         return;
@@ -253,7 +254,8 @@ void CanvasBlockInteraction::paintBlockOverlays(QPainter &p, QSizeF size, const 
         CanvasBlockOverlayGeometry::outlineBoards(
             artboards, singleSelectedID(), hoveredArtboardID, m_state.visibleArtboardIDs),
         m_viewModel->activeTextBlockID(), m_viewModel->activeImageBlockID(), m_hoveredTextBlockID,
-        m_hoveredImageBlockID, editedTextBlockID, m_session, resizableImageBlock(), aspectOf };
+        m_hoveredImageBlockID, editedTextBlockID, m_session, resizableImageBlock(), aspectOf, draggedImageBlockID,
+        dark };
     CanvasBlockOverlayPainter::drawTextBlockOutlines(p, size, scene);
     CanvasBlockOverlayPainter::drawImageBlockOutlines(p, size, scene);
     CanvasBlockOverlayPainter::drawResizePreview(p, scene);

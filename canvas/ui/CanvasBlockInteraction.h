@@ -71,7 +71,8 @@ public:
     // Outlines, the resized block and its handles, above the tiles.
     // None of it shows while artboards are being reordered.
     void paintBlockOverlays(QPainter &p, QSizeF size, const std::optional<QUuid> &hoveredArtboardID,
-        const std::optional<QUuid> &editedTextBlockID, bool reorderDragging);
+        const std::optional<QUuid> &editedTextBlockID, const std::optional<QUuid> &draggedImageBlockID,
+        bool reorderDragging, bool dark);
     // The ghost, above every other layer of the canvas.
     void paintGhost(QPainter &p);
 

@@ -1,10 +1,12 @@
 #include "canvas/ui/CanvasBlockOverlayPainter.h"
 
 #include "canvas/CanvasGeometry.h"
+#include "canvas/input/CanvasPaddingRails.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXShapeRecipe.h"
 #include "model/core/VXTextBlock.h"
+#include "ui/StudioChrome.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -58,9 +60,9 @@ void CanvasBlockOverlayPainter::drawTextBlockOutlines(QPainter &p, QSizeF size, 
             if (!active && !hovered)
                 continue;
             const auto layout = InlineTextEditorLayout::make(*artboard, block.id, tile);
-            if (!layout || !(layout->textRect.width() > 0) || !(layout->textRect.height() > 0))
+            if (!layout || !(layout->blockFrame.width() > 0) || !(layout->blockFrame.height() > 0))
                 continue;
-            const QRectF frame = layout->textRect;
+            const QRectF frame = layout->blockFrame;
             p.save();
             if (active) {
                 QPainterPath path;
@@ -69,9 +71,11 @@ void CanvasBlockOverlayPainter::drawTextBlockOutlines(QPainter &p, QSizeF size, 
                 fill.setAlphaF(0.04f);
                 p.fillPath(path, fill);
                 p.strokePath(path, accentPen(2));
+                if (!G::isTextLinkedToSource(*artboard))
+                    drawPaddingRails(p, block, tile, frame, scene.dark);
             } else {
                 p.setPen(accentPen(2, Qt::RoundCap));
-                p.drawLine(G::textUnderline(frame, frame.width(), block.horizontalAlignment));
+                p.drawLine(G::textUnderline(frame, layout->textWidth, block.horizontalAlignment));
             }
             p.restore();
         }
@@ -86,6 +90,8 @@ void CanvasBlockOverlayPainter::drawImageBlockOutlines(QPainter &p, QSizeF size,
             continue;
         for (const VXImageBlock &block : artboard->imageBlocks()) {
             if (scene.resize && scene.resize->blockID == block.id)
+                continue;
+            if (scene.draggedImageBlockID == block.id)
                 continue;
             const bool active = selected && scene.activeImageBlockID == block.id;
             const bool hovered = scene.hoveredImageBlockID == block.id;
@@ -252,5 +258,36 @@ void CanvasBlockOverlayPainter::drawTextGhost(QPainter &p, const CanvasTextGhost
     p.drawImage(QRectF(r.center().x() - std::max(r.width(), 1.0) / 2, r.center().y() - std::max(r.height(), 1.0) / 2,
                     std::max(r.width(), 1.0), std::max(r.height(), 1.0)),
         overlay->image);
+    p.restore();
+}
+
+void CanvasBlockOverlayPainter::drawPaddingRails(
+    QPainter &p, const VXTextBlock &block, const QRectF &tile, const QRectF &textFrame, bool dark)
+{
+    const auto [lx, rx] = CanvasPaddingRails::positions(block, tile);
+    QColor colour = accent;
+    colour.setAlphaF(0.92f);
+    const auto handle = StudioChrome::handleColors(
+        dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light, false, false);
+    p.save();
+    for (const double x : { lx, rx }) {
+        const double top = tile.top() + 6;
+        const double bottom = std::max(top, tile.bottom() - 6);
+        QPen dashed(colour, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        dashed.setMiterLimit(10);
+        // Qt counts dashes in line widths.
+        dashed.setDashPattern({ 8.0 / 2, 6.0 / 2 });
+        p.setPen(dashed);
+        p.drawLine(QPointF(x, top), QPointF(x, bottom));
+        QPen solid(colour, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        p.setPen(solid);
+        p.drawLine(QPointF(x - 6, top), QPointF(x + 6, top));
+        p.drawLine(QPointF(x - 6, bottom), QPointF(x + 6, bottom));
+        const QRectF knob = CanvasPaddingRails::handleRect(x, tile, textFrame.center().y());
+        QPainterPath path;
+        path.addRoundedRect(knob, knob.width() / 2, knob.width() / 2);
+        p.fillPath(path, handle.fill);
+        p.strokePath(path, QPen(handle.border, 1));
+    }
     p.restore();
 }

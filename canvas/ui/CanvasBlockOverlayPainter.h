@@ -13,6 +13,7 @@
 class CanvasGeometry;
 class QPainter;
 struct VXShapeRecipe;
+struct VXTextBlock;
 
 // What the block passes draw from in one frame.
 struct CanvasBlockOverlayScene {
@@ -28,6 +29,9 @@ struct CanvasBlockOverlayScene {
     const std::optional<CanvasBlockResizeSession> &resize;
     std::optional<CanvasResizableBlock> resizable;
     std::function<double(const VXImageBlock &)> aspectOf;
+    // The image block being dragged, drawn by its drag preview instead.
+    std::optional<QUuid> draggedImageBlockID;
+    bool dark = false;
 };
 
 // The canvas's feedback on text, image and shape blocks, drawn over the tiles: outlines of
@@ -46,6 +50,9 @@ public:
     static void drawResizePreview(QPainter &p, const CanvasBlockOverlayScene &scene);
     static void drawResizeHandles(QPainter &p, const CanvasBlockOverlayScene &scene);
     static void drawTextGhost(QPainter &p, const CanvasTextGhost &ghost);
+    // The dashed side-padding rails of the active text block, with their grab handles.
+    static void drawPaddingRails(
+        QPainter &p, const VXTextBlock &block, const QRectF &tile, const QRectF &textFrame, bool dark);
     // A shape being dragged out with a shape tool, with its size label 6 points below it.
     static void drawShapeDrawPreview(
         QPainter &p, const QRectF &rect, bool ellipse, double tileWidth, double pixelWidth);

@@ -3,28 +3,34 @@
 #include "canvas/ArtboardGroups.h"
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/ContextMenuOperations.h"
+#include "canvas/DeviceCommand.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/ImageBlockOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
+#include "canvas/TextBlockOperations.h"
 #include "canvas/TranslationSkeletonPlacements.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/ArtboardReorderCompletion.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
+#include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasArtboardLabelEditor.h"
+#include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
@@ -161,7 +167,13 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_blocks = std::make_unique<CanvasBlockInteraction>(m_viewModel, m_state, m_scheduler,
         CanvasBlockInteraction::Host { [this] { return engine(); }, [this] { update(); },
             [this](Qt::CursorShape shape) { setCursor(shape); },
-            [this] { return m_textEdit || m_reorder || m_devices->isInteracting() || m_state.marqueeStart; } });
+            [this] {
+                return m_textEdit || m_reorder || m_devices->isInteracting() || m_state.marqueeStart
+                    || (m_drags && (m_drags->shapeDraw() || m_drags->isDraggingImageBlock()));
+            } });
+    m_drags = std::make_unique<CanvasBlockDrags>(m_viewModel, m_state, m_blocks->textGhost(),
+        CanvasBlockDrags::Host { [this] { return engine(); }, [this] { update(); }, [this] { commitTextEditing(); },
+            [] { return QGuiApplication::queryKeyboardModifiers(); } });
 }
 
 VXCanvasExperimental::~VXCanvasExperimental()
@@ -812,15 +824,43 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     if (m_reorder)
         return;
     haltCameraMotion();
-    commitTextEditing();
     commitLabelEditing();
     m_pressPoint = at;
+    if (const auto tool = m_viewModel->armedShapeTool(); tool && m_drags->beginShapeDraw(*tool, at))
+        return;
+    if (m_blocks->beginBlockResize(at))
+        return;
     if (m_devices->beginRotation(at) || m_devices->beginMove(at)) {
         update();
         return;
     }
-    if (m_blocks->beginBlockResize(at))
+    if (m_textEdit) {
+        // Inside the edited text the editor has the press; outside it ends the edit, and
+        // that is all the press does.
+        const auto artboard = m_viewModel->artboard(m_textEdit->artboardID);
+        const auto layout = artboard ? InlineTextEditorLayout::make(
+                                *artboard, m_textEdit->blockID, tileScreenRect(*artboard), m_textEdit->liveText)
+                                     : std::nullopt;
+        if (!layout || !layout->blockFrame.adjusted(-4, -4, 4, 4).contains(at))
+            commitTextEditing();
         return;
+    }
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const auto artboard = geometry.artboardAt(at);
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        if (artboard) {
+            QSet<VXSelection> selection = m_viewModel->selection();
+            const auto entry = VXSelection::artboard(artboard->id());
+            if (!selection.remove(entry))
+                selection.insert(entry);
+            SelectionOperations(*m_viewModel).setSelection(selection);
+            m_viewModel->setActiveTextBlockID(std::nullopt);
+            m_viewModel->setActiveImageBlockID(std::nullopt);
+        } else {
+            beginMarquee(at, true);
+        }
+        return;
+    }
     for (const auto &title : titleTargets()) {
         if (!title.screenRect.contains(at))
             continue;
@@ -831,31 +871,29 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
             selectArtboard(title.id);
         return;
     }
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    m_pressOnArtboard = bool(artboard);
+    if (m_drags->pressMarginRail(at, false) || m_drags->pressBlock(at))
+        return;
     if (artboard && m_devices->pickDevice(at))
         return;
-    const bool extend = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
     if (artboard) {
-        QSet<VXSelection> selection = m_viewModel->selection();
-        const auto entry = VXSelection::artboard(artboard->id());
-        if (extend) {
-            if (selection.contains(entry))
-                selection.remove(entry);
-            else
-                selection.insert(entry);
-        } else if (!selection.contains(entry)) {
-            selection = { entry };
-        }
-        SelectionOperations(*m_viewModel).setSelection(selection);
+        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
+        m_viewModel->setActiveTextBlockID(std::nullopt);
+        m_viewModel->setActiveImageBlockID(std::nullopt);
+        m_viewModel->setCanvasDeviceControlsDismissed(true);
         return;
     }
+    beginMarquee(at, false);
+}
+
+void VXCanvasExperimental::beginMarquee(QPointF at, bool additive)
+{
     m_state.marqueeStart = at;
     m_state.marqueeCurrent = at;
-    m_state.marqueeAdditive = extend;
-    m_state.marqueeBaseSelection = extend ? m_viewModel->selection() : QSet<VXSelection> {};
+    m_state.marqueeAdditive = additive;
+    m_state.marqueeBaseSelection = additive ? m_viewModel->selection() : QSet<VXSelection> {};
     m_state.didDragMarquee = false;
+    m_viewModel->setActiveTextBlockID(std::nullopt);
+    m_viewModel->setActiveImageBlockID(std::nullopt);
 }
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
@@ -864,6 +902,8 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
         m_blocks->updateBlockResize(to, modifiers);
         return;
     }
+    if (m_drags->dragShape(to, modifiers))
+        return;
     if (m_reorder) {
         dragReorder(to);
         return;
@@ -872,12 +912,15 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
         update();
         return;
     }
+    if (m_textEdit)
+        return;
     if (m_state.marqueeStart) {
         updateMarquee(to);
         return;
     }
-    if (!m_pressOnArtboard)
-        handlePan(by);
+    if (m_drags->dragBlock(by, to))
+        return;
+    handlePan(by);
 }
 
 void VXCanvasExperimental::updateMarquee(QPointF current)
@@ -900,16 +943,22 @@ void VXCanvasExperimental::handleMouseUp()
     m_scrollEndTask.cancel();
     if (m_blocks->ownsPointer())
         m_blocks->finishBlockResize();
+    m_drags->finishShapeDraw();
     if (m_reorder)
         endReorder();
     m_devices->mouseUp();
-    if (m_state.marqueeStart && !m_state.didDragMarquee && !m_state.marqueeAdditive)
+    if (!m_drags->endMarginDrag() && !m_state.marqueeStart)
+        m_drags->endBlockDrag();
+    if (m_state.marqueeStart && !m_state.didDragMarquee && !m_state.marqueeAdditive) {
+        // A plain click on the empty canvas.
         SelectionOperations(*m_viewModel).setSelection({});
+        m_viewModel->setActiveTextBlockID(std::nullopt);
+        m_viewModel->setActiveImageBlockID(std::nullopt);
+    }
     m_state.marqueeStart.reset();
     m_state.marqueeCurrent.reset();
     m_state.didDragMarquee = false;
     m_pressPoint.reset();
-    m_pressOnArtboard = false;
     update();
 }
 
@@ -934,6 +983,8 @@ void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
 
 void VXCanvasExperimental::handleArrowKey(ArrowDirection direction)
 {
+    if (m_textEdit)
+        return;
     const auto &selection = m_viewModel->selection();
     if (selection.size() != 1)
         return;
@@ -982,7 +1033,22 @@ std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     std::vector<CanvasContextAction> actions;
     const auto artboard = geometry.artboardAt(at);
-    if (artboard) {
+    const VXTextBlock *text = artboard ? m_drags->textBlockHit(*artboard, at) : nullptr;
+    // A linked variant's pictures cannot be edited here: the click is the artboard's.
+    const VXImageBlock *image = artboard && !text && !CanvasBlockOverlayGeometry::isImageLinkedToSource(*artboard)
+        ? m_drags->imageBlockHit(*artboard, at)
+        : nullptr;
+    if (text || image) {
+        const QUuid blockID = text ? text->id : image->id;
+        const bool isShape = image && image->isShape();
+        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
+        m_viewModel->setActiveTextBlockID(text ? std::optional(blockID) : std::nullopt);
+        m_viewModel->setActiveImageBlockID(image ? std::optional(blockID) : std::nullopt);
+        m_viewModel->setInspectorActiveSection(
+            text ? VXDetailSection::text : (isShape ? VXDetailSection::shapes : VXDetailSection::images));
+        actions = text ? TextBlockOperations(*m_viewModel).contextMenuActions(blockID, artboard->id())
+                       : ImageBlockOperations(*m_viewModel).contextMenuActions(blockID, artboard->id());
+    } else if (artboard) {
         const auto entry = VXSelection::artboard(artboard->id());
         // A right click inside a multiple selection keeps it, so its actions apply to all.
         if (!m_viewModel->selection().contains(entry))
@@ -1010,28 +1076,26 @@ std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
         m_viewModel->activeImageBlockID() };
     auto menu
         = CanvasContextMenu::make(actions, artboard ? std::optional(artboard->id()) : std::nullopt, handlers, this);
-    if (artboard && !artboard->variation()) {
-        std::vector<CanvasContextMenu::DeviceEntry> devices;
-        const auto hits = m_devices->hits(at);
-        const auto hit = std::find_if(hits.begin(), hits.end(),
-            [&](const CanvasDeviceHit &candidate) { return candidate.selection.artboardID == artboard->id(); });
-        if (hit != hits.end()) {
-            const QUuid modelID = hit->selection.modelID;
-            const auto &models = artboard->models();
-            for (qsizetype j = 0; j < qsizetype(models.size()); ++j) {
-                if (models[size_t(j)]->id() != modelID)
-                    continue;
-                const DeviceSelection device { artboard->id(), modelID };
-                devices.push_back(
-                    { device, CanvasContextMenu::deviceTitle(j, models[size_t(j)]->instanceLabel(), artboard->name()),
-                        DeviceOperations(*m_viewModel).canvasDeviceSelection() == device });
-            }
-        }
-        CanvasContextMenu::addDeviceSelectionMenu(*menu, devices, [self](const DeviceSelection &device) {
-            if (self)
-                DeviceOperations(*self->m_viewModel).selectDevice(device);
-        });
+    std::vector<CanvasContextMenu::DeviceEntry> devices;
+    const auto shown = DeviceOperations(*m_viewModel).canvasDeviceSelection();
+    for (const CanvasDeviceHit &hit : m_devices->hits(at)) {
+        // A device that went away meanwhile is left out.
+        const auto owner = m_viewModel->artboard(hit.selection.artboardID);
+        if (!owner)
+            continue;
+        const auto &models = owner->models();
+        const auto model = std::find_if(
+            models.begin(), models.end(), [&](const auto &m) { return m->id() == hit.selection.modelID; });
+        if (model == models.end())
+            continue;
+        devices.push_back({ hit.selection,
+            CanvasContextMenu::deviceTitle(model - models.begin(), (*model)->instanceLabel(), owner->name()),
+            shown == hit.selection });
     }
+    CanvasContextMenu::addDeviceSelectionMenu(*menu, devices, [self](const DeviceSelection &device) {
+        if (self)
+            DeviceOperations(*self->m_viewModel).selectDevice(device);
+    });
     if (menu->actions().isEmpty())
         return nullptr;
     return menu;
@@ -1218,8 +1282,9 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_painter.drawArtboardTitles(p, size, scene);
             drawSkeletonBars(p);
             m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID,
-                m_textEdit ? std::optional(m_textEdit->blockID) : std::nullopt,
-                m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending);
+                m_textEdit ? std::optional(m_textEdit->blockID) : std::nullopt, m_drags->draggedImageBlockID(),
+                m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending, dark);
+            m_drags->paintShapeDrawPreview(p);
             m_devices->paint(
                 p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
             m_painter.drawMarquee(p, scene);
@@ -1228,6 +1293,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             const auto &groups = artboardGroups();
             if (!groups.empty())
                 m_painter.drawGroupHeader(p, groups.front(), dark);
+            m_drags->paintDragPreviews(p);
             m_blocks->paintGhost(p);
         },
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
@@ -1548,19 +1614,36 @@ bool VXCanvasExperimental::handleDeviceArrowKey(double dx, double dy)
 
 bool VXCanvasExperimental::handleDeleteKey()
 {
-    const auto &selection = m_viewModel->selection();
-    if (selection.size() != 1)
-        return false;
-    const QUuid artboardID = selection.begin()->artboardID;
-    if (const auto &block = m_viewModel->activeImageBlockID()) {
-        ImageBlockOperations(*m_viewModel).deleteImageBlock(*block, artboardID);
+    if (m_reorder) {
+        cancelInteraction();
         return true;
     }
-    if (const auto device = DeviceOperations(*m_viewModel).canvasDeviceSelection()) {
-        if (auto *coordinator = undoCoordinator())
-            coordinator->deleteDevice(device->modelID, device->artboardID);
+    // The key belongs to an open editor.
+    if (m_textEdit || m_labelEdit)
+        return false;
+    const auto &selection = m_viewModel->selection();
+    const auto artboard = selection.size() == 1 ? m_viewModel->artboard(selection.begin()->artboardID) : nullptr;
+    if (!artboard)
+        return false;
+    // Only a device that is there takes the key; with none left the menu gets it.
+    DeviceOperations devices(*m_viewModel);
+    QMimeData unused;
+    if (devices.activeDeviceModelID(artboard->id())
+        && devices.performDeviceCommand(DeviceCommand::deleteDevice, unused))
+        return true;
+    const auto has = [](const auto &blocks, const std::optional<QUuid> &id) {
+        return id && std::any_of(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == *id; });
+    };
+    // Text blocks go even on a variant whose texts follow the source.
+    if (has(artboard->textBlocks(), m_viewModel->activeTextBlockID())) {
+        TextBlockOperations(*m_viewModel).deleteTextBlock(*m_viewModel->activeTextBlockID(), artboard->id());
+        return true;
+    }
+    if (has(artboard->imageBlocks(), m_viewModel->activeImageBlockID())) {
+        if (CanvasBlockOverlayGeometry::isImageLinkedToSource(*artboard))
+            m_drags->showLinkedBanner(true);
         else
-            DeviceOperations(*m_viewModel).removeDevice(device->modelID, device->artboardID);
+            ImageBlockOperations(*m_viewModel).deleteImageBlock(*m_viewModel->activeImageBlockID(), artboard->id());
         return true;
     }
     return false;
@@ -1570,26 +1653,30 @@ void VXCanvasExperimental::handleDoubleClick(QPointF at)
 {
     if (m_reorder)
         cancelInteraction();
+    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+    const auto artboard = geometry.artboardAt(at);
+    if (artboard) {
+        if (const VXTextBlock *block = m_drags->textBlockHit(*artboard, at)) {
+            beginTextEditing(artboard->id(), block->id);
+            return;
+        }
+        // A picture is pressed again, not edited.
+        if (m_drags->imageBlockHit(*artboard, at)) {
+            handleMouseDown(at, {});
+            return;
+        }
+        if (m_devices->pickDevice(at))
+            return;
+    }
     if (const auto titled = titleTarget(at)) {
         selectArtboard(titled->id());
+        m_viewModel->setActiveTextBlockID(std::nullopt);
+        m_viewModel->setActiveImageBlockID(std::nullopt);
         beginLabelEdit(titled->id());
         return;
     }
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    if (!artboard) {
-        handleMouseDown(at, {});
-        return;
-    }
-    const QRectF tile = tileScreenRect(*artboard);
-    for (const auto &block : artboard->textBlocks()) {
-        const auto layout = InlineTextEditorLayout::make(*artboard, block.id, tile);
-        if (layout && layout->textRect.adjusted(-4, -4, 4, 4).contains(at)) {
-            beginTextEditing(artboard->id(), block.id);
-            return;
-        }
-    }
-    focusArtboard(artboard->id());
+    if (artboard)
+        focusArtboard(artboard->id());
 }
 
 void VXCanvasExperimental::handleDragEntered(QPointF at)
@@ -1651,15 +1738,19 @@ void VXCanvasExperimental::beginTextEditing(const QUuid &artboardID, const QUuid
     SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
     m_viewModel->setActiveImageBlockID(std::nullopt);
     m_viewModel->setActiveTextBlockID(blockID);
-    m_textEdit = TextEditState { artboardID, blockID, block->string, block->string };
+    m_viewModel->setInspectorActiveSection(VXDetailSection::text);
+    const QString text = CanvasInlineTextCommit::initialText(*artboard, *block);
+    m_textEdit = TextEditState { artboardID, blockID, text, text };
     const Qt::Alignment alignment = block->horizontalAlignment == VXHorizontalAlignment::leading ? Qt::AlignLeft
         : block->horizontalAlignment == VXHorizontalAlignment::trailing                          ? Qt::AlignRight
                                                                                                  : Qt::AlignHCenter;
     InlineCanvasTextEditor::Style style { layout->font,
         QColor::fromRgbF(float(block->color.r), float(block->color.g), float(block->color.b), float(block->color.a)),
         alignment, layout->lineHeight, layout->headroom };
-    m_textEditor = new InlineCanvasTextEditor(block->string, style, this);
-    m_textEditor->onTextChange = [this](const QString &text) { storeLiveText(text); };
+    // The editor shows the text; the engine shows the artboard without it.
+    CanvasBlockPreviews(*m_viewModel, engine()).renderHidingTextBlock(*artboard, blockID);
+    m_textEditor = new InlineCanvasTextEditor(text, style, this);
+    m_textEditor->onTextChange = [this](const QString &typed) { storeLiveText(typed); };
     m_textEditor->onCommit = [this] { commitTextEditing(); };
     m_textEditor->onCancel = [this] { cancelTextEditing(); };
     m_textEditor->onScroll = [this](QWheelEvent *event) {
@@ -1684,7 +1775,7 @@ void VXCanvasExperimental::placeTextEditor()
         return;
     const auto artboard = m_viewModel->artboard(m_textEdit->artboardID);
     const auto layout = artboard
-        ? InlineTextEditorLayout::make(*artboard, m_textEdit->blockID, tileScreenRect(*artboard))
+        ? InlineTextEditorLayout::make(*artboard, m_textEdit->blockID, tileScreenRect(*artboard), m_textEdit->liveText)
         : std::nullopt;
     if (!layout)
         return;
@@ -1696,27 +1787,13 @@ void VXCanvasExperimental::placeTextEditor()
         m_textEditor->setGeometry(frame);
 }
 
-void VXCanvasExperimental::writeText(const QUuid &artboardID, const QUuid &blockID, const QString &text)
-{
-    // Through the coordinator the keystrokes of a burst merge into one "Edit Text" step.
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator())) {
-        TextEdits(*coordinator).recordTextEdit(artboardID, blockID, text);
-        return;
-    }
-    const auto artboard = m_viewModel->artboard(artboardID);
-    if (!artboard)
-        return;
-    artboard->setString(text, blockID);
-    if (auto *e = engine())
-        e->syncBoard(*artboard);
-}
-
 void VXCanvasExperimental::storeLiveText(const QString &text)
 {
+    // Only the edit holds the typed text; the editor grows and shrinks with it.
     if (!m_textEdit || m_textEdit->liveText == text)
         return;
     m_textEdit->liveText = text;
-    writeText(m_textEdit->artboardID, m_textEdit->blockID, text);
+    placeTextEditor();
 }
 
 void VXCanvasExperimental::commitTextEditing()
@@ -1724,27 +1801,35 @@ void VXCanvasExperimental::commitTextEditing()
     if (!m_textEdit)
         return;
     const TextEditState edit = *std::exchange(m_textEdit, std::nullopt);
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
-        TextEdits(*coordinator).commitTextEdit(edit.artboardID, edit.blockID);
+    closeTextEditor();
+    CanvasInlineTextCommit(*m_viewModel, engine(), m_blocks->textGhost(), [this](const VXArtboard &artboard) {
+        return tileScreenRect(artboard);
+    }).commit({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText });
+    update();
+}
+
+void VXCanvasExperimental::closeTextEditor()
+{
     if (auto *editor = std::exchange(m_textEditor, nullptr)) {
         editor->onCommit = {};
+        editor->onCancel = {};
         editor->onTextChange = {};
         editor->hide();
         editor->deleteLater();
     }
     setFocus(Qt::OtherFocusReason);
-    update();
 }
 
 void VXCanvasExperimental::cancelTextEditing()
 {
     if (!m_textEdit)
         return;
-    const TextEditState edit = *m_textEdit;
-    // Back to the text the edit began with: a burst that ends where it began is no step.
-    if (edit.liveText != edit.originalText)
-        writeText(edit.artboardID, edit.blockID, edit.originalText);
-    commitTextEditing();
+    const TextEditState edit = *std::exchange(m_textEdit, std::nullopt);
+    closeTextEditor();
+    CanvasInlineTextCommit(*m_viewModel, engine(), m_blocks->textGhost(), [this](const VXArtboard &artboard) {
+        return tileScreenRect(artboard);
+    }).cancel({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText });
+    update();
 }
 
 // --- Artboard reorder ---

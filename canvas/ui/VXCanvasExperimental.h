@@ -34,6 +34,7 @@
 class ArtboardImageStore;
 class CanvasArtboardLabelEditor;
 class CanvasArtboardReorderSession;
+class CanvasBlockDrags;
 class CanvasBlockInteraction;
 class CanvasGroupAddButton;
 class CanvasPanoramaPrefetch;
@@ -148,6 +149,8 @@ public:
     [[nodiscard]] CanvasInputRouter &input() { return m_input; }
     // Resize handles, block overlays, previews and ghosts of image and shape blocks.
     [[nodiscard]] CanvasBlockInteraction &blocks() { return *m_blocks; }
+    // Shape drawing, padding rails and block drags.
+    [[nodiscard]] CanvasBlockDrags &drags() { return *m_drags; }
 
     // The title of the topmost shown artboard under the point, from the title zoom on.
     [[nodiscard]] std::shared_ptr<VXArtboard> titleTarget(QPointF at) const;
@@ -248,6 +251,7 @@ private:
     void notePanForHint(double dx, double dy);
     void handleScroll(QWheelEvent *event);
     void updateMarquee(QPointF current);
+    void beginMarquee(QPointF at, bool additive);
     void updateFrameTimer();
     void syncChrome();
     void replayPendingFocus();
@@ -256,8 +260,8 @@ private:
     void beginReorder(const CanvasArtboardTitleTarget &title, QPointF at);
     void dragReorder(QPointF at);
     void endReorder();
-    void writeText(const QUuid &artboardID, const QUuid &blockID, const QString &text);
     void placeTextEditor();
+    void closeTextEditor();
     void updateDeviceMoveTarget();
     void placeLabelEditor();
     void renameArtboard(const QUuid &artboardID, const QString &name);
@@ -286,7 +290,6 @@ private:
     QRectF m_lastContentBounds;
     std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
-    bool m_pressOnArtboard = false;
     CanvasInputRouter m_input;
     std::shared_ptr<CanvasArtboardReorderSession> m_reorder;
     Cancellable m_reorderCompletion;
@@ -326,6 +329,7 @@ private:
     Cancellable m_scrollEndTask;
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
+    std::unique_ptr<CanvasBlockDrags> m_drags;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };

@@ -155,8 +155,9 @@ TEST_F(CanvasInputTest, AnInlineEditIsTypedThenCommittedOrCancelled)
             key(editor, ch == u'H' ? Qt::Key_H : Qt::Key_I, ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, ch);
         key(editor, Qt::Key_Return);
         key(editor, Qt::Key_T, {}, QStringLiteral("t"));
-        // The board follows every keystroke; a plain Return is a new line.
-        EXPECT_EQ(headlineText(1), "Hi\nt");
+        // Only the editor holds the typed text until the edit ends; a plain Return is a new line.
+        EXPECT_EQ(editor->toPlainText(), "Hi\nt");
+        EXPECT_EQ(headlineText(1), before);
         switch (c.end) {
         case End::commitKey:
             key(editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);

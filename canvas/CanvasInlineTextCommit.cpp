@@ -1,0 +1,110 @@
+#include "canvas/CanvasInlineTextCommit.h"
+
+#include "canvas/CanvasBlockPreviews.h"
+#include "canvas/CanvasTextGhost.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/TextEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "model/core/VXTextBlock.h"
+#include "render/RenderEngineAPI.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+const VXTextBlock *findBlock(const VXArtboard &artboard, const QUuid &id)
+{
+    const auto &blocks = artboard.textBlocks();
+    const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == id; });
+    return it == blocks.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+QString CanvasInlineTextCommit::initialText(const VXArtboard &artboard, const VXTextBlock &block)
+{
+    if (artboard.variation() && block.translatedString)
+        return *block.translatedString;
+    return block.string;
+}
+
+QString CanvasInlineTextCommit::trimmingLineBreaks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isLineBreak(text.at(begin)))
+        ++begin;
+    while (end > begin && isLineBreak(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void CanvasInlineTextCommit::showGhost(const VXArtboard &artboard, const QUuid &blockID, const QString &text)
+{
+    const VXTextBlock *block = findBlock(artboard, blockID);
+    if (!block)
+        return;
+    if (auto image = CanvasBlockPreviews::makeTextGhost(*block, artboard, text))
+        m_ghost.show({ std::move(*image), m_tileRect(artboard) });
+}
+
+void CanvasInlineTextCommit::commit(const Edit &edit)
+{
+    const auto artboard = m_viewModel.artboard(edit.artboardID);
+    if (!artboard)
+        return;
+    const QString text = trimmingLineBreaks(edit.liveText);
+    showGhost(*artboard, edit.textBlockID, text);
+    CanvasBlockPreviews previews(m_viewModel, m_engine);
+    if (text == edit.originalText) {
+        previews.refreshTextRender(edit.artboardID);
+        return;
+    }
+    const bool isVariant = artboard->variation().has_value();
+    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(m_viewModel.undoCoordinator().get())) {
+        TextEdits edits(*coordinator);
+        if (isVariant) {
+            edits.recordVariantTextEdit(edit.artboardID, edit.textBlockID, text);
+            edits.commitVariantTextEdit(edit.artboardID, edit.textBlockID);
+        } else {
+            edits.recordTextEdit(edit.artboardID, edit.textBlockID, text);
+            edits.commitTextEdit(edit.artboardID, edit.textBlockID);
+        }
+    } else {
+        writeDirectly(*artboard, edit.textBlockID, text);
+    }
+    // Variants that follow the base text take the new one.
+    if (!isVariant)
+        m_viewModel.artboardChangeSubject().send(edit.artboardID);
+}
+
+void CanvasInlineTextCommit::writeDirectly(VXArtboard &artboard, const QUuid &blockID, const QString &text)
+{
+    auto blocks = artboard.textBlocks();
+    const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
+    if (it == blocks.end())
+        return;
+    if (artboard.variation())
+        it->translatedString = text;
+    else
+        it->string = text;
+    artboard.setTextBlocks(std::move(blocks));
+    if (m_engine)
+        m_engine->syncBoard(artboard);
+}
+
+void CanvasInlineTextCommit::cancel(const Edit &edit)
+{
+    if (const auto artboard = m_viewModel.artboard(edit.artboardID)) {
+        if (const VXTextBlock *block = findBlock(*artboard, edit.textBlockID))
+            showGhost(*artboard, edit.textBlockID, block->shownText());
+    }
+    CanvasBlockPreviews(m_viewModel, m_engine).refreshTextRender(edit.artboardID);
+}

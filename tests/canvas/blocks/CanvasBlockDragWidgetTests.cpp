@@ -1,0 +1,242 @@
+#include "canvas/CanvasServices.h"
+#include "canvas/CanvasTextGhost.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/input/CanvasPaddingRails.h"
+#include "canvas/input/InlineTextEditorLayout.h"
+#include "canvas/ui/CanvasBlockDrags.h"
+#include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One iPhone screenshot with a headline and a picture, selected, on a canvas whose view
+// model has a real undo coordinator.
+class CanvasBlockDragTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    ScopedServices<UiServices> ui { [this](UiServices &s) {
+        s.scheduler = scheduler;
+        s.reduceMotion = [] { return true; };
+    } };
+    QTemporaryDir folder;
+    // Each bake writes an empty file; the canvas only needs the block.
+    ScopedServices<CanvasServices> bakes { [this](CanvasServices &s) {
+        s.bakeNewShape = [this](VXShapeKind, const std::optional<VXShapeRecipe> &, double aspect, int,
+                             double) -> std::variant<CanvasServices::NewShapeBake, QString> {
+            const QString path = folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png");
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return QStringLiteral("cannot write");
+            VXShapeRecipe recipe;
+            recipe.aspect = aspect;
+            return CanvasServices::NewShapeBake { path, recipe };
+        };
+    } };
+    std::shared_ptr<VXArtboard> board;
+    std::shared_ptr<VXCanvasViewModel> vm;
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator;
+    std::unique_ptr<VXCanvasExperimental> canvas;
+    QUuid textID;
+    QUuid imageID;
+
+    void SetUp() override
+    {
+        VXTextBlock text = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Headline"));
+        text.paddingTop = 10;
+        text.sidePaddingMode = VXSidePaddingMode::uniform;
+        text.paddingSides = 5;
+        textID = text.id;
+        VXImageBlock image;
+        // Unreadable, so laid out square.
+        image.ref = ImageRef::fromUrl(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.png"))));
+        image.xPct = 50;
+        image.yPct = 70;
+        image.scalePct = 30;
+        imageID = image.id;
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Board");
+        init.sizePresetID = QStringLiteral("app_store_iphone");
+        init.size = { 1.65f, 3.585f };
+        init.sequenceIndex = 1;
+        init.textBlocks = { text };
+        init.imageBlocks = { image };
+        board = VXArtboard::make(std::move(init));
+        vm = VXCanvasViewModel::make(engine, { board }, false, { scheduler, queue });
+        coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        vm->setUndoCoordinator(coordinator);
+        canvas = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
+        canvas->resize(1000, 900);
+        canvas->show();
+        canvas->evaluateNow();
+        canvas->camera().setScale(0.5);
+        canvas->camera().setOffset({ 300, 450 });
+        SelectionOperations(*vm).setSelection({ VXSelection::artboard(board->id()) });
+    }
+    void TearDown() override
+    {
+        canvas.reset();
+        scheduler->runPending();
+    }
+
+    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
+    {
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {})
+    {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::LeftButton, modifiers);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+    }
+    QRectF tile() const { return canvas->tileScreenRect(*board); }
+    QRectF headline() const
+    {
+        const auto layout = InlineTextEditorLayout::make(*board, textID, tile());
+        EXPECT_TRUE(layout);
+        return layout ? layout->blockFrame : QRectF();
+    }
+    QPointF picture() const
+    {
+        const VXImageBlock &image = board->imageBlocks().front();
+        return { tile().left() + tile().width() * image.xPct / 100, tile().top() + tile().height() * image.yPct / 100 };
+    }
+    const VXTextBlock &text() const { return board->textBlocks().front(); }
+    QString lastStep()
+    {
+        scheduler->runPending();
+        return manager->canUndo() ? manager->undoActionName() : QString();
+    }
+};
+
+TEST_F(CanvasBlockDragTest, TheFirstPressOnATextBlockActivatesItAndTheNextOneMovesItUpAndDown)
+{
+    // The first press only activates: the drag that follows pans the canvas.
+    const QPointF offset = canvas->camera().offset();
+    drag(headline().center(), headline().center() + QPointF(0, 40));
+    EXPECT_EQ(vm->activeTextBlockID(), textID);
+    EXPECT_EQ(vm->inspectorActiveSection(), VXDetailSection::text);
+    EXPECT_DOUBLE_EQ(text().paddingTop, 10);
+    EXPECT_NE(canvas->camera().offset(), offset);
+    EXPECT_TRUE(lastStep().isEmpty());
+
+    const QRectF before = tile();
+    send(QEvent::MouseButtonPress, headline().center(), Qt::LeftButton);
+    EXPECT_TRUE(canvas->drags().isDraggingTextBlock());
+    // Only up and down: the sideways movement is ignored.
+    send(QEvent::MouseMove, headline().center() + QPointF(30, 72), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, headline().center(), Qt::NoButton);
+    EXPECT_EQ(tile(), before);
+    EXPECT_NEAR(text().paddingTop, 10 + 72 / before.height() * 100, 1e-6);
+    EXPECT_FALSE(canvas->drags().isDraggingTextBlock());
+    EXPECT_TRUE(canvas->blocks().textGhost().overlay());
+    EXPECT_EQ(lastStep(), "Move Text");
+    manager->undo();
+    EXPECT_DOUBLE_EQ(text().paddingTop, 10);
+}
+
+TEST_F(CanvasBlockDragTest, AnImageBlockMovesAnywhereAsOneStepAndStopsAtItsLimits)
+{
+    send(QEvent::MouseButtonPress, picture(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, picture(), Qt::NoButton);
+    EXPECT_EQ(vm->activeImageBlockID(), imageID);
+    EXPECT_EQ(vm->inspectorActiveSection(), VXDetailSection::images);
+    const double w = tile().width();
+    drag(picture(), picture() + QPointF(w * 0.1, 0));
+    EXPECT_NEAR(board->imageBlocks().front().xPct, 60, 1e-6);
+    EXPECT_NEAR(board->imageBlocks().front().yPct, 70, 1e-6);
+    EXPECT_EQ(lastStep(), "Move Image");
+    // Far away the block stops at 200 %.
+    drag(picture(), picture() + QPointF(w * 3, 0));
+    EXPECT_DOUBLE_EQ(board->imageBlocks().front().xPct, 200);
+    manager->undo();
+    manager->undo();
+    EXPECT_DOUBLE_EQ(board->imageBlocks().front().xPct, 50);
+}
+
+TEST_F(CanvasBlockDragTest, ARailDragIsOneSidePaddingStep)
+{
+    vm->setActiveTextBlockID(textID);
+    const double left = CanvasPaddingRails::positions(text(), tile()).first;
+    const double y = tile().bottom() - 40;
+    drag({ left, y }, { tile().left() + tile().width() * 0.45, y });
+    // A uniform padding stops at 40 %.
+    EXPECT_DOUBLE_EQ(text().paddingSides, 40);
+    EXPECT_EQ(lastStep(), "Change Side Padding");
+    manager->undo();
+    EXPECT_DOUBLE_EQ(text().paddingSides, 5);
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(CanvasBlockDragTest, TheArmedShapeToolDrawsOneShapeFromTheDraggedRectangle)
+{
+    vm->setArmedShapeTool(VXShapeKind::ellipse);
+    const QPointF from = tile().center() - QPointF(0, 200);
+    const double w = tile().width();
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPointF(w * 0.2, w * 0.1), Qt::LeftButton);
+    // The shape tool takes the press even over a block; nothing is selected or moved.
+    ASSERT_TRUE(canvas->drags().shapeDraw());
+    EXPECT_FALSE(canvas->drags().isDraggingTextBlock());
+    canvas->grab();
+    send(QEvent::MouseButtonRelease, from + QPointF(w * 0.2, w * 0.1), Qt::NoButton);
+    EXPECT_FALSE(vm->armedShapeTool());
+    EXPECT_EQ(vm->inspectorActiveSection(), VXDetailSection::shapes);
+    QDeadlineTimer deadline(20000);
+    while (board->imageBlocks().size() < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    ASSERT_EQ(board->imageBlocks().size(), 2u);
+    const VXImageBlock &shape = board->imageBlocks().back();
+    ASSERT_TRUE(shape.shape);
+    EXPECT_NEAR(shape.scalePct, 20, 1e-6);
+    EXPECT_NEAR(shape.shape->aspect, 0.5, 1e-6);
+    EXPECT_NEAR(shape.xPct, 60, 1e-6);
+    EXPECT_EQ(vm->activeImageBlockID(), shape.id);
+    EXPECT_EQ(lastStep(), "Add Shape");
+}
+
+TEST_F(CanvasBlockDragTest, ARightClickOnATextBlockOffersItsActionsAndDeleteRemovesIt)
+{
+    const auto menu = canvas->handleRightClick(headline().center());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(vm->activeTextBlockID(), textID);
+    QStringList titles;
+    for (const QAction *action : menu->actions())
+        titles << action->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Duplicate")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Copy Style to")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Rename")));
+
+    EXPECT_TRUE(canvas->handleDeleteKey());
+    EXPECT_TRUE(board->textBlocks().empty());
+    EXPECT_FALSE(vm->activeTextBlockID());
+    EXPECT_FALSE(canvas->handleDeleteKey());
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "canvas/CanvasInlineTextCommit.h"
+#include "canvas/CanvasTextGhost.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "model/core/VXTextBlock.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A base artboard with one headline and its German variant, which has a translation.
+class CanvasInlineTextCommitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const VXTextBlock block = VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Hi"));
+        blockID = block.id;
+        VXArtboard::Init init;
+        init.size = { 1, 2 };
+        init.textBlocks = { block };
+        base = VXArtboard::make(std::move(init));
+        VXArtboard::Init german;
+        german.size = { 1, 2 };
+        german.parentID = base->id();
+        german.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+        german.textBlocks = { block };
+        german.textBlocks.front().translatedString = QStringLiteral("Hallo");
+        variant = VXArtboard::make(std::move(german));
+        viewModel = VXCanvasViewModel::make(engine, { base, variant }, false, { scheduler, queue });
+        published = viewModel->artboardChangeSubject().subscribe([this](const QUuid &id) { announced << id; });
+    }
+    void TearDown() override { scheduler->runPending(); }
+
+    void useCoordinator()
+    {
+        coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        viewModel->setUndoCoordinator(coordinator);
+    }
+    CanvasInlineTextCommit commit()
+    {
+        return CanvasInlineTextCommit(
+            *viewModel, engine.get(), ghost, [](const VXArtboard &) { return QRectF(10, 20, 100, 200); });
+    }
+    QString text(const std::shared_ptr<VXArtboard> &a) const { return a->textBlocks().front().shownText(); }
+    QString lastStepName()
+    {
+        scheduler->runPending();
+        return manager->canUndo() ? manager->undoActionName() : QString();
+    }
+
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator;
+    std::shared_ptr<VXArtboard> base;
+    std::shared_ptr<VXArtboard> variant;
+    std::shared_ptr<VXCanvasViewModel> viewModel;
+    CanvasTextGhost ghost { scheduler, [] {} };
+    QUuid blockID;
+    QList<QUuid> announced;
+    Cancellable published;
+};
+
+TEST_F(CanvasInlineTextCommitTest, LineBreaksAroundTheTextAreDroppedAndSpacesKept)
+{
+    const std::vector<std::pair<QString, QString>> cases {
+        { "Hello\n\n", "Hello" },
+        { "\r\nHello", "Hello" },
+        { " Hello ", " Hello " },
+        { "\tA\nB\t", "\tA\nB\t" },
+        { QStringLiteral("Hi\u2028"), "Hi" },
+        { "\n", "" },
+    };
+    for (const auto &[typed, stored] : cases)
+        EXPECT_EQ(CanvasInlineTextCommit::trimmingLineBreaks(typed), stored) << typed.toStdString();
+}
+
+TEST_F(CanvasInlineTextCommitTest, AChangedBaseTextIsOneEditTextStepAnnouncedOnce)
+{
+    useCoordinator();
+    commit().commit({ base->id(), blockID, "Hi", "Hello\n\n" });
+    EXPECT_EQ(text(base), "Hello");
+    // The ghost of the new text covers the tile until the engine's next image.
+    ASSERT_TRUE(ghost.overlay());
+    EXPECT_EQ(ghost.overlay()->rect, QRectF(10, 20, 100, 200));
+    EXPECT_EQ(announced, QList<QUuid> { base->id() });
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Edit Text");
+    manager->undo();
+    EXPECT_EQ(text(base), "Hi");
+}
+
+TEST_F(CanvasInlineTextCommitTest, AnUnchangedTextRegistersNothingAndRendersTheBoardAgain)
+{
+    useCoordinator();
+    engine->calls.clear();
+    commit().commit({ base->id(), blockID, "Hi", "Hi\n" });
+    scheduler->runPending();
+    EXPECT_EQ(text(base), "Hi");
+    EXPECT_FALSE(manager->canUndo());
+    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(engine->callsNamed(QStringLiteral("syncBoard")).contains(FakeRenderEngine::key(base->id())));
+    // Compared with the untrimmed starting text: one that ended in a line break is stored without it.
+    base->setString(QStringLiteral("Hi\n"), blockID);
+    commit().commit({ base->id(), blockID, "Hi\n", "Hi\n" });
+    EXPECT_EQ(text(base), "Hi");
+    EXPECT_EQ(lastStepName(), "Edit Text");
+}
+
+TEST_F(CanvasInlineTextCommitTest, AVariantKeepsItsSourceTextAndAnnouncesNothing)
+{
+    useCoordinator();
+    commit().commit({ variant->id(), blockID, "Hallo", "Guten Tag" });
+    EXPECT_EQ(variant->textBlocks().front().translatedString, "Guten Tag");
+    EXPECT_EQ(base->textBlocks().front().string, "Hi");
+    EXPECT_TRUE(announced.isEmpty());
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Edit Text");
+}
+
+TEST_F(CanvasInlineTextCommitTest, WithoutACoordinatorTheTextIsStillKept)
+{
+    commit().commit({ base->id(), blockID, "Hi", "Hello" });
+    EXPECT_EQ(text(base), "Hello");
+    EXPECT_EQ(announced, QList<QUuid> { base->id() });
+    commit().commit({ variant->id(), blockID, "Hallo", "Servus" });
+    EXPECT_EQ(variant->textBlocks().front().translatedString, "Servus");
+    EXPECT_EQ(announced.size(), 1);
+}
+
+TEST_F(CanvasInlineTextCommitTest, CancelOrAMissingTargetLeavesTheDocumentAlone)
+{
+    useCoordinator();
+    commit().cancel({ base->id(), blockID, "Hi", "Hello" });
+    EXPECT_EQ(text(base), "Hi");
+    EXPECT_TRUE(ghost.overlay());
+    ghost.clear();
+    commit().commit({ QUuid::createUuid(), blockID, "Hi", "Hello" });
+    commit().commit({ base->id(), QUuid::createUuid(), "Hi", "Hello" });
+    EXPECT_FALSE(ghost.overlay());
+    EXPECT_EQ(text(base), "Hi");
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+}
+
+} // namespace
