@@ -4,8 +4,24 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Keeps the picture's shape and gives every pixel one colour.
+QPixmap tinted(const QPixmap &picture, const QColor &color)
+{
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
 
 TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
     : QFrame(parent)
@@ -26,7 +42,8 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
     } else if (const auto &picture = m_content.customImage ? m_content.customImage : m_content.icon) {
         auto *image = new QLabel(this);
         image->setObjectName(QStringLiteral("tip.image"));
-        image->setPixmap(picture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const QPixmap fitted = picture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image->setPixmap(m_content.tintIcon ? tinted(fitted, palette().color(QPalette::PlaceholderText)) : fitted);
         image->setFixedSize(size, size);
         row->addWidget(image, 0, Qt::AlignTop);
     }
@@ -57,7 +74,12 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
         message->setTextFormat(Qt::PlainText);
         break;
     case MessageArea::arrowLink:
-        message->setText(m_content.message->toHtmlEscaped() + QLatin1Char(' ') + link(QStringLiteral("\u2192")));
+        // The whole message opens the link; only the arrow takes the link colour.
+        message->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3 "
+                                        "<span style=\"color:%4\">\u2192</span></a>")
+                             .arg(m_content.learnMoreURL->toString().toHtmlEscaped(),
+                                 palette().color(QPalette::PlaceholderText).name(), m_content.message->toHtmlEscaped(),
+                                 palette().color(QPalette::Link).name()));
         message->setAccessibleName(*m_content.message + QLatin1Char(' ') + m_content.learnMoreLabel);
         break;
     case MessageArea::inlineLink:

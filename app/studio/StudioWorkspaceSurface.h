@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -17,10 +19,20 @@ public:
     [[nodiscard]] bool isFramed() const { return m_framed; }
     void setColumns(bool navigatorVisible, bool inspectorVisible);
 
+    // The card's outline in the content's own coordinates: 20-point top corners, square bottom.
+    [[nodiscard]] static QPainterPath cardShape(QSizeF size);
+    // One device pixel.
+    [[nodiscard]] static double borderWidth(double devicePixelRatio) { return 1.0 / devicePixelRatio; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitContentToCard();
+
     bool m_framed;
     QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+    QWidget *m_border = nullptr;
 };

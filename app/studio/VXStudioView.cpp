@@ -2,6 +2,7 @@
 
 #include "app/AppConstants.h"
 #include "app/OnboardingController.h"
+#include "app/OnboardingWindow.h"
 #include "app/UserPreferences.h"
 #include "app/WhatsNewPopover.h"
 #include "app/studio/PreviewPresentationArea.h"
@@ -332,6 +333,7 @@ StudioPresentationState VXStudioView::presentationState() const
     StudioPresentationState state;
     state.isLoading = m_viewModel->isLoading();
     state.showRenderPhaseOverlay = m_viewModel->showRenderPhaseOverlay();
+    state.showOnboarding = !m_onboardingSheet.isNull();
     state.showingPreview = m_showingPreview;
     state.hasExportDestination = m_exportDestination.has_value();
     state.showingArtboardChooser = m_showingArtboardChooser;
@@ -671,7 +673,9 @@ bool VXStudioView::canUpdateIPhoneScreenshots() const
 
 void VXStudioView::checkIPhoneScreenshotResize(bool onOpen)
 {
-    const bool onboarding = OnboardingController(UserDefaults::standard()).needsOnboarding();
+    const bool onboarding = OnboardingController(UserDefaults::standard()).needsOnboarding() || m_onboardingSheet;
+    if (onboarding && onOpen)
+        m_resizeCheckAwaitsOnboarding = true;
     if (m_viewModel->isLoading() || m_viewModel->showRenderPhaseOverlay() || onboarding || m_resizePlan || !m_appeared
         || m_disappeared)
         return;
@@ -742,12 +746,36 @@ bool VXStudioView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_observedWindow) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal)
             handleWindowGeometryChange();
+        if (event->type() == QEvent::ChildPolished)
+            followOnboardingSheet(static_cast<QChildEvent *>(event)->child());
         if (event->type() == QEvent::WindowActivate)
             handleWindowActivated();
         else if (event->type() == QEvent::WindowDeactivate)
             handleWindowResignedMain();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void VXStudioView::followOnboardingSheet(QObject *child)
+{
+    auto *sheet = qobject_cast<OnboardingWindow *>(child);
+    if (!sheet || sheet == m_onboardingSheet)
+        return;
+    m_onboardingSheet = sheet;
+    connect(sheet, &QDialog::finished, this, &VXStudioView::onboardingSheetClosed, Qt::QueuedConnection);
+    // Deleted without finishing (its window closing) counts as closed as well.
+    connect(sheet, &QObject::destroyed, this, &VXStudioView::onboardingSheetClosed, Qt::QueuedConnection);
+    refresh();
+}
+
+void VXStudioView::onboardingSheetClosed()
+{
+    if (m_onboardingSheet && m_onboardingSheet->isVisible())
+        return;
+    m_onboardingSheet.clear();
+    refresh();
+    if (std::exchange(m_resizeCheckAwaitsOnboarding, false))
+        checkIPhoneScreenshotResize(true);
 }
 
 void VXStudioView::handleAppear()

@@ -177,6 +177,10 @@ private:
     void refreshWhatsNewIcon();
     void openWhatsNew();
     void dismissAnnouncement();
+    // The shell's onboarding sheet over this window: presentations wait for it, and so
+    // does the offer on opening.
+    void followOnboardingSheet(QObject *child);
+    void onboardingSheetClosed();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<RenderEngineAPI> m_engine;
@@ -196,6 +200,8 @@ private:
     bool m_addingArtboard = false;
     std::optional<IPhoneScreenshotResize::Plan> m_resizePlan;
     bool m_checkedResizeOnOpen = false;
+    bool m_resizeCheckAwaitsOnboarding = false;
+    QPointer<QDialog> m_onboardingSheet;
     QSizeF m_previewPresentationSize { 600, 680 };
     bool m_appeared = false;
     bool m_disappeared = false;

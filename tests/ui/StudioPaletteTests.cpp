@@ -117,3 +117,42 @@ TEST(TipInlineTest, ClosingACardHidesItForGoodUntilAReset)
     store.reset();
     EXPECT_FALSE(TipInline(content, store).isHidden());
 }
+
+TEST(TipInlineTest, TheArrowFormLinksTheWholeMessageAndATintedPictureTakesTheSecondaryColour)
+{
+    UserDefaults defaults("tip-inline-tests");
+    TipStore store(defaults);
+    store.reset();
+    QPixmap red(28, 28);
+    red.fill(Qt::red);
+    TipInline::Content content;
+    content.id = "callouts.intro";
+    content.icon = red;
+    content.title = "Callouts";
+    content.message = "Draw attention to details.";
+    content.learnMoreURL = QUrl("https://example.com/callouts");
+    content.learnMoreLabel = "Learn more";
+    content.linkPresentation = TipInline::LinkStyle::arrow;
+
+    const auto pixelOf = [](const TipInline &card) {
+        return card.findChild<QLabel *>("tip.image")->pixmap().toImage().pixelColor(14, 14);
+    };
+    EXPECT_EQ(pixelOf(TipInline(content, store)).rgb(), QColor(Qt::red).rgb()) << "untinted keeps its own colours";
+
+    content.tintIcon = true;
+    TipInline card(content, store);
+    const QColor secondary = card.palette().color(QPalette::PlaceholderText);
+    const QColor pixel = pixelOf(card);
+    EXPECT_NEAR(pixel.red(), secondary.red(), 2);
+    EXPECT_NEAR(pixel.green(), secondary.green(), 2);
+    EXPECT_NEAR(pixel.blue(), secondary.blue(), 2);
+
+    // One link from the message's first word to the arrow, so a click anywhere on it opens the address.
+    const auto *message = card.findChild<QLabel *>("tip.message");
+    const QString text = message->text();
+    ASSERT_TRUE(text.startsWith("<a href=\"https://example.com/callouts\"")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("</a>")) << text.toStdString();
+    EXPECT_EQ(text.count("<a "), 1);
+    EXPECT_TRUE(text.contains("Draw attention to details."));
+    EXPECT_EQ(message->accessibleName(), "Draw attention to details. Learn more");
+}

@@ -1,5 +1,6 @@
 #include "StudioFixture.h"
 #include "app/OnboardingController.h"
+#include "app/OnboardingWindow.h"
 #include "app/studio/PreviewPresentationArea.h"
 #include "app/studio/VXStudioView.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
@@ -109,6 +110,28 @@ TEST_F(StudioResizeTest, AnOpenedDocumentIsOfferedTheResizeOnceAndYesIsOneUndoSt
     QApplication::processEvents();
     EXPECT_FALSE(studio->resizePlan());
     EXPECT_EQ(viewModel->artboards().front()->sizePresetID(), "app_store_iphone");
+}
+
+TEST_F(StudioResizeTest, TheOnboardingSheetHoldsBackPresentationsAndTheOfferUntilItCloses)
+{
+    UserDefaults::standard().remove(OnboardingController::seenVersionKey);
+    open();
+    auto controller = std::make_shared<OnboardingController>(UserDefaults::standard(), scheduler);
+    auto *onboarding = new OnboardingWindow(controller, window.get());
+    onboarding->present();
+    QApplication::processEvents();
+    scheduler->runPending();
+    EXPECT_FALSE(promptShown());
+    EXPECT_FALSE(studio->isReadyForPresentation());
+    auto *preview = studio->findChild<QAction *>("studio.previewButton");
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->isEnabled());
+
+    controller->continuePressed();
+    QApplication::processEvents();
+    scheduler->runPending();
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(promptShown()) << "the offer on opening comes once the onboarding has closed";
 }
 
 TEST_F(StudioResizeTest, NothingIsOfferedWhileSomethingIsInTheWay)

@@ -1,9 +1,11 @@
 #include "app/studio/StudioNavigatorColumn.h"
 #include "app/studio/StudioSidebarAddButton.h"
+#include "app/studio/StudioWorkspaceSurface.h"
 #include "platform/ManualScheduler.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,42 @@ TEST(StudioSidebar, TheAddButtonTurnsToACrossWhileItsPanelShows)
         EXPECT_EQ(button.accessibleName(), "Add Localization");
         button.click();
         EXPECT_EQ(presses, 2);
+    }
+}
+
+TEST(StudioWorkspace, TheFramedCardClipsItsContentToRoundedTopCornersUnderAOnePixelBorder)
+{
+    EXPECT_DOUBLE_EQ(StudioWorkspaceSurface::borderWidth(2), 0.5);
+    EXPECT_DOUBLE_EQ(StudioWorkspaceSurface::borderWidth(1), 1);
+
+    for (const bool framed : { true, false }) {
+        SCOPED_TRACE(framed ? "framed" : "classic");
+        QWidget window;
+        auto *content = new QWidget;
+        auto *surface = new StudioWorkspaceSurface(framed, content, &window);
+        surface->setGeometry(0, 0, 600, 400);
+        window.resize(600, 400);
+        window.show();
+        QApplication::processEvents();
+        const QPoint origin = content->geometry().topLeft();
+        const QPoint topCorner = origin + QPoint(2, 2);
+        const QPoint bottomCorner = origin + QPoint(2, content->height() - 2);
+        const QPoint inside = origin + QPoint(content->width() / 2, 4);
+        // Clicks in the rounded-off corners miss the content; the square bottom corners and
+        // the top edge away from the corners reach it.
+        EXPECT_EQ(surface->childAt(topCorner) == content, !framed);
+        EXPECT_EQ(surface->childAt(bottomCorner), content);
+        EXPECT_EQ(surface->childAt(inside), content);
+        const auto *border = surface->findChild<QWidget *>("studio.workspaceBorder");
+        EXPECT_EQ(border != nullptr, framed);
+        if (border) {
+            EXPECT_TRUE(border->testAttribute(Qt::WA_TransparentForMouseEvents));
+            EXPECT_EQ(border->geometry(), content->geometry()) << "the border lies over the card";
+        }
+        // A resized card keeps its corners clipped.
+        surface->setColumns(false, false);
+        QApplication::processEvents();
+        EXPECT_EQ(surface->childAt(content->geometry().topLeft() + QPoint(2, 2)) == content, !framed);
     }
 }
 
