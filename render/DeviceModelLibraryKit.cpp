@@ -112,7 +112,7 @@ std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::merged(const std::vector<Pl
 std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::slab(
     float width, float height, float depth, float cornerRadius, double pixelsPerUnit)
 {
-    const float radius = std::clamp(cornerRadius, 0.0f, std::min(width, height) / 2);
+    const float radius = std::clamp(cornerRadius, 0.0f, std::max(std::min(width, height) / 2, 0.0f));
     return Mesh3D::makeExtrudedRoundedRectangle(
         width, height, depth, radius, DeviceTessellation::cornerSegments(radius, pixelsPerUnit));
 }
@@ -128,7 +128,7 @@ std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::roundedPlane(
     float width, float height, float cornerRadius, int segments)
 {
     // As Mesh3D::makePlane lays it out, texture coordinates included, with a free facet count.
-    const float radius = std::clamp(cornerRadius, 0.0f, std::min(width, height) / 2);
+    const float radius = std::clamp(cornerRadius, 0.0f, std::max(std::min(width, height) / 2, 0.0f));
     const std::vector<Float2> points = radius > 0
         ? outline({ width, height }, radius, std::max(segments, 1))
         : std::vector<Float2> { { width / 2, -height / 2 }, { width / 2, height / 2 }, { -width / 2, height / 2 },

@@ -120,7 +120,7 @@ TEST_F(DeviceFidelityPixels, LaptopKeyboardShowsItsKeys)
     ASSERT_TRUE(device);
     const auto keys = device->findEntity(QStringLiteral("KeyboardMesh"));
     ASSERT_TRUE(keys && keys->model);
-    EXPECT_GE(pieces(*keys->model->mesh).size(), 75u);
+    EXPECT_GE(components(*keys->model->mesh).size(), 75u);
 
     const QSize size(800, 800);
     const float viewHeight = 0.36f;

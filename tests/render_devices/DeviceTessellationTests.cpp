@@ -22,7 +22,7 @@ double cross(Float2 o, Float2 a, Float2 b)
     return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
 }
 
-// The outline of a piece seen along z (its convex hull), counter-clockwise.
+// The outline of a component seen along z (its convex hull), counter-clockwise.
 std::vector<Float2> hull(std::vector<Float2> points)
 {
     std::sort(points.begin(), points.end(), [](Float2 a, Float2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
@@ -60,8 +60,8 @@ struct ArcReport {
 ArcReport measureArcs(const Mesh3D &mesh, double pixelsPerUnit)
 {
     ArcReport report;
-    for (const auto &piece : pieces(mesh)) {
-        const std::vector<Float2> h = hull(piece);
+    for (const auto &component : components(mesh)) {
+        const std::vector<Float2> h = hull(component);
         if (h.size() < 5)
             continue;
         for (std::size_t i = 0; i < h.size(); ++i) {
@@ -124,6 +124,15 @@ TEST(DeviceTessellation, BrokenOrHugeRadiiStayCheap)
     broken.size = { std::nanf(""), 0 };
     EXPECT_EQ(DeviceTessellation::pixelsPerUnit(broken), 0);
     EXPECT_EQ(DeviceTessellation::cornerSegments(0.01f, 0), 1);
+
+    // A screen plane from a damaged document still makes a mesh.
+    for (const Float2 size : { Float2 { -0.07f, 0.15f }, Float2 { std::nanf(""), 0.15f }, Float2 { 0, 0 } }) {
+        auto config = VXModelTransforms::overlayPlaneConfig(QStringLiteral("iPhone17ProMax"));
+        config.size = size;
+        const ScreenOverlayGeometry plane = ScreenOverlayGeometry::from(config);
+        EXPECT_LE(plane.cornerSegments, DeviceTessellation::maxQuarterSegments);
+        EXPECT_TRUE(plane.makeMesh());
+    }
 }
 
 // Every rounded outline of every built-in model, and of its screen plane, stays within a

@@ -65,8 +65,8 @@ inline Float4x4 between(const Scene3DEntity &from, const Scene3DEntity &to)
     return to.worldMatrix().inverted() * from.worldMatrix();
 }
 
-// The vertex sets (seen along z) of the mesh's separate pieces; vertices at one position count as one.
-inline std::vector<std::vector<Float2>> pieces(const Mesh3D &mesh)
+// The vertex sets (seen along z) of the mesh's separate components; vertices at one position count as one.
+inline std::vector<std::vector<Float2>> components(const Mesh3D &mesh)
 {
     const std::size_t n = mesh.positions.size();
     std::vector<std::size_t> parent(n);
