@@ -1,6 +1,7 @@
 // Renders and reads back one full-size phone board (1290 x 2796) through the engine's
-// render pass, with one device and with four, and reports milliseconds per board; also
-// times the CPU device picker's ray test on a real device model.
+// render pass, with one device, with four, and with one of each of four device families,
+// and reports milliseconds per board; also times the CPU device picker's ray test on a
+// real device model.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "platform/scene3d/Mesh3D.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr QSize boardPixels(1290, 2796);
+// Stands for the board of one laptop, one tablet, one phone and one watch.
+constexpr int mixedFamilies = -1;
 
 std::shared_ptr<Scene3DEntity> box()
 {
@@ -66,6 +69,25 @@ std::shared_ptr<Scene3DEntity> phone(Float3 position, float scale)
     return root;
 }
 
+// One device of the library by name, with a screenshot plane on its screen entity.
+std::shared_ptr<Scene3DEntity> libraryDevice(const QString &asset, Float3 position, float scale)
+{
+    auto root = Scene3DEntity::make(QStringLiteral("Device"));
+    root->setPosition(position);
+    root->setScale({ scale, scale, scale });
+    const DeviceModelLoadResult loaded = DeviceModelLibrary::load(asset);
+    if (const auto *model = std::get_if<std::shared_ptr<Scene3DEntity>>(&loaded)) {
+        root->addChild(*model);
+        auto screen = screenshot();
+        screen->setPosition({});
+        if (auto holder = (*model)->findEntity(DeviceModelLibrary::screenEntityName))
+            holder->addChild(screen);
+    } else {
+        root->addChild(box());
+    }
+    return root;
+}
+
 void renderBoard(benchmark::State &state, int devices)
 {
     RenderEngineCore::setHighRenderQuality(true);
@@ -89,6 +111,12 @@ void renderBoard(benchmark::State &state, int devices)
     board->renderRoot = Scene3DEntity::make();
     if (devices == 1) {
         board->renderRoot->addChild(phone({ 0, 0, 0 }, 1));
+    } else if (devices == mixedFamilies) {
+        // The families with the most rounded outlines and parts: laptop, tablet, phone, watch.
+        board->renderRoot->addChild(libraryDevice(QStringLiteral("MacbookPro16"), { 0, 0.05f, -0.05f }, 0.35f));
+        board->renderRoot->addChild(libraryDevice(QStringLiteral("iPadPro129"), { -0.03f, -0.03f, 0 }, 0.3f));
+        board->renderRoot->addChild(libraryDevice(QStringLiteral("iPhone18ProMax"), { 0.03f, -0.04f, 0.01f }, 0.5f));
+        board->renderRoot->addChild(libraryDevice(QStringLiteral("AppleWatchUltra"), { 0.0f, -0.07f, 0.02f }, 0.8f));
     } else {
         for (int i = 0; i < devices; ++i)
             board->renderRoot->addChild(
@@ -131,8 +159,14 @@ void BM_RenderBoardFourDevices(benchmark::State &state)
     renderBoard(state, 4);
 }
 
+void BM_RenderBoardMixedFamilies(benchmark::State &state)
+{
+    renderBoard(state, mixedFamilies);
+}
+
 BENCHMARK(BM_RenderBoardOneDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RenderBoardFourDevices)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderBoardMixedFamilies)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // One pointer move over a still device: a ray through the phone's middle, the mesh and its
 // batches already cached. Arguments: the foldable (1) or the phone (0).

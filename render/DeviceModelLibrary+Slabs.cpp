@@ -1,6 +1,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/DeviceModelLibraryKit.h"
+#include "render/DeviceTessellation.h"
 
 #include <algorithm>
 #include <numbers>
@@ -56,7 +57,7 @@ Quatf facingBack()
     return Quatf::axisAngle({ 0, 1, 0 }, std::numbers::pi_v<float>);
 }
 
-void addCameras(Scene3DEntity &root, const SlabRecipe &r)
+void addCameras(Scene3DEntity &root, const SlabRecipe &r, double ppu)
 {
     const float W = r.body.x, H = r.body.y, back = -r.body.z / 2;
     float plateauW = 0, plateauH = 0, plateauRadius = 0, plateauDepth = 0, lensDepth = 0.0012f;
@@ -95,12 +96,12 @@ void addCameras(Scene3DEntity &root, const SlabRecipe &r)
         break;
     }
     }
-    root.addChild(
-        Kit::meshNode(QStringLiteral("RearCamerasMesh"), Kit::slab(plateauW, plateauH, plateauDepth, plateauRadius),
-            r.caseMaterial, { plateauCentre.x, plateauCentre.y, back - plateauDepth / 2 + 0.0001f }));
+    root.addChild(Kit::meshNode(QStringLiteral("RearCamerasMesh"),
+        Kit::slab(plateauW, plateauH, plateauDepth, plateauRadius, ppu), r.caseMaterial,
+        { plateauCentre.x, plateauCentre.y, back - plateauDepth / 2 + 0.0001f }));
     std::vector<Kit::Placement> placed;
     for (const auto &[offset, diameter] : lenses)
-        placed.push_back({ Kit::disc(diameter, lensDepth),
+        placed.push_back({ Kit::disc(diameter, lensDepth, ppu),
             { plateauCentre.x + offset.x, plateauCentre.y + offset.y, back - plateauDepth - lensDepth / 2 + 0.0001f },
             {} });
     root.addChild(Kit::meshNode(QStringLiteral("RearCameraLenses"), Kit::merged(placed), lensGlass()));
@@ -143,19 +144,21 @@ std::shared_ptr<Scene3DEntity> buildSlab(const SlabRecipe &r)
     const float bezel = std::min(W - screen.x, H - screen.y) / 2;
     const float radius = screen.z + bezel;
 
+    const double ppu = DeviceTessellation::pixelsPerUnit(config);
+
     auto root = Scene3DEntity::make(r.assetName);
-    root->addChild(Kit::meshNode(QStringLiteral("BodyMesh"), Kit::slab(W, H, D, radius), r.caseMaterial));
+    root->addChild(Kit::meshNode(QStringLiteral("BodyMesh"), Kit::slab(W, H, D, radius, ppu), r.caseMaterial));
     addButtons(*root, r);
-    addCameras(*root, r);
+    addCameras(*root, r, ppu);
     if (r.backMaterial) {
         const float inset = 2 * r.frameRim;
-        root->addChild(Kit::meshNode(r.backPanelName, Mesh3D::makePlane(W - inset, H - inset, radius - r.frameRim),
+        root->addChild(Kit::meshNode(r.backPanelName, Kit::plane(W - inset, H - inset, radius - r.frameRim, ppu),
             *r.backMaterial, { 0, 0, -front - frontGlassLift }, facingBack()));
     }
     root->addChild(Kit::meshNode(QStringLiteral("FrontGlass"),
-        Mesh3D::makePlane(W - 2 * r.frameRim, H - 2 * r.frameRim, radius - r.frameRim), frontGlass(),
+        Kit::plane(W - 2 * r.frameRim, H - 2 * r.frameRim, radius - r.frameRim, ppu), frontGlass(),
         { 0, 0, front + frontGlassLift }));
-    root->addChild(Kit::meshNode(DeviceModelLibrary::screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z),
+    root->addChild(Kit::meshNode(DeviceModelLibrary::screenAreaName, Kit::plane(screen.x, screen.y, screen.z, ppu),
         screenOff(), { 0, 0, front + screenAreaLift }));
 
     auto screenEntity = Scene3DEntity::make(DeviceModelLibrary::screenEntityName);
@@ -166,7 +169,7 @@ std::shared_ptr<Scene3DEntity> buildSlab(const SlabRecipe &r)
         // The camera island, drawn over the screenshot near the top of the screen.
         const float w = 0.0195f, h = 0.0058f;
         PhysicallyBasedMaterial black = Kit::material(QStringLiteral("Cutout_Black"), Color::black(), 0, 0.3f);
-        root->addChild(Kit::meshNode(QStringLiteral("DisplayCutout"), Mesh3D::makePlane(w, h, h / 2), black,
+        root->addChild(Kit::meshNode(QStringLiteral("DisplayCutout"), Kit::plane(w, h, h / 2, ppu), black,
             { 0, screen.y / 2 - 0.0085f, front + cutoutLift }));
     }
     return root;

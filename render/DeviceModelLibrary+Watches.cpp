@@ -1,6 +1,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/DeviceModelLibraryKit.h"
+#include "render/DeviceTessellation.h"
 
 #include <numbers>
 
@@ -29,13 +30,14 @@ std::shared_ptr<Scene3DEntity> buildWatch(const WatchRecipe &r)
     const auto config = VXModelTransforms::overlayPlaneConfig(r.assetName);
     const Float3 screen = Kit::screenExtent(config);
     const float W = r.caseSize.x, H = r.caseSize.y, D = r.caseSize.z, front = D / 2;
+    const double ppu = DeviceTessellation::pixelsPerUnit(config);
 
     auto root = Scene3DEntity::make(r.assetName);
-    root->addChild(Kit::meshNode(QStringLiteral("CaseMesh"), Kit::slab(W, H, D, r.caseRadius), r.caseMaterial));
+    root->addChild(Kit::meshNode(QStringLiteral("CaseMesh"), Kit::slab(W, H, D, r.caseRadius, ppu), r.caseMaterial));
 
     const Quatf alongX = Quatf::axisAngle({ 0, 1, 0 }, pi / 2);
     const std::vector<Kit::Placement> crown {
-        { Kit::disc(r.crownDiameter, 0.003f), { W / 2 + 0.0012f, 0.006f, 0 }, alongX },
+        { Kit::disc(r.crownDiameter, 0.003f, ppu), { W / 2 + 0.0012f, 0.006f, 0 }, alongX },
         { Mesh3D::makeBox({ 0.0016f, 0.011f, 0.004f }), { W / 2 + 0.0004f, -0.009f, 0 }, {} },
     };
     root->addChild(Kit::meshNode(QStringLiteral("CrownMesh"), Kit::merged(crown), r.caseMaterial));
@@ -45,13 +47,13 @@ std::shared_ptr<Scene3DEntity> buildWatch(const WatchRecipe &r)
 
     const PhysicallyBasedMaterial sensor
         = Kit::material(QStringLiteral("Sensor_Glass"), Color::rgba(0.04, 0.04, 0.045), 0, 0.1f);
-    root->addChild(
-        Kit::meshNode(QStringLiteral("SensorMesh"), Kit::disc(0.6f * W, 0.002f), sensor, { 0, 0, -front - 0.0009f }));
+    root->addChild(Kit::meshNode(
+        QStringLiteral("SensorMesh"), Kit::disc(0.6f * W, 0.002f, ppu), sensor, { 0, 0, -front - 0.0009f }));
 
     // Straps leave the case a little behind its middle and run away from it.
     const float strap = 0.055f, strapThickness = 0.0032f, tuck = 0.004f;
     const float strapZ = -front + 0.004f;
-    const auto strapMesh = Kit::slab(r.bandWidth, strap, strapThickness, 0.003f);
+    const auto strapMesh = Kit::slab(r.bandWidth, strap, strapThickness, 0.003f, ppu);
     const std::vector<Kit::Placement> band {
         { strapMesh, { 0, H / 2 + strap / 2 - tuck, strapZ }, {} },
         { strapMesh, { 0, -(H / 2 + strap / 2 - tuck), strapZ }, {} },
@@ -62,10 +64,10 @@ std::shared_ptr<Scene3DEntity> buildWatch(const WatchRecipe &r)
     const PhysicallyBasedMaterial glass
         = Kit::material(QStringLiteral("Glass_Black"), Color::rgba(0.015, 0.015, 0.017), 0, 0.06f);
     root->addChild(Kit::meshNode(QStringLiteral("FrontGlass"),
-        Mesh3D::makePlane(W - 2 * rim, H - 2 * rim, r.caseRadius - rim), glass, { 0, 0, front + 0.0001f }));
+        Kit::plane(W - 2 * rim, H - 2 * rim, r.caseRadius - rim, ppu), glass, { 0, 0, front + 0.0001f }));
     const PhysicallyBasedMaterial screenOff
         = Kit::material(QStringLiteral("Screen_Off"), Color::rgba(0.005, 0.005, 0.006), 0, 0.04f);
-    root->addChild(Kit::meshNode(DeviceModelLibrary::screenAreaName, Mesh3D::makePlane(screen.x, screen.y, screen.z),
+    root->addChild(Kit::meshNode(DeviceModelLibrary::screenAreaName, Kit::plane(screen.x, screen.y, screen.z, ppu),
         screenOff, { 0, 0, front + 0.0002f }));
     auto screenEntity = Scene3DEntity::make(DeviceModelLibrary::screenEntityName);
     Kit::placeScreen(*screenEntity, config, { 0, 0, front + 0.0004f }, { 0, 0, 1 }, { 0, 1, 0 });

@@ -1,6 +1,7 @@
 #include "render/DeviceModelLibraryKit.h"
 
 #include "platform/scene3d/Mesh3D.h"
+#include "render/DeviceTessellation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,14 +109,50 @@ std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::merged(const std::vector<Pl
     return mesh;
 }
 
-std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::slab(float width, float height, float depth, float cornerRadius)
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::slab(
+    float width, float height, float depth, float cornerRadius, double pixelsPerUnit)
 {
-    return Mesh3D::makeExtrudedRoundedRectangle(width, height, depth, cornerRadius, cornerSegments);
+    const float radius = std::clamp(cornerRadius, 0.0f, std::max(std::min(width, height) / 2, 0.0f));
+    return Mesh3D::makeExtrudedRoundedRectangle(
+        width, height, depth, radius, DeviceTessellation::cornerSegments(radius, pixelsPerUnit));
 }
 
-std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::disc(float diameter, float depth)
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::plane(
+    float width, float height, float cornerRadius, double pixelsPerUnit)
 {
-    return Mesh3D::makeExtrudedRoundedRectangle(diameter, diameter, depth, diameter / 2, 3);
+    return roundedPlane(
+        width, height, cornerRadius, DeviceTessellation::cornerSegments(std::abs(cornerRadius), pixelsPerUnit));
+}
+
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::roundedPlane(
+    float width, float height, float cornerRadius, int segments)
+{
+    // As Mesh3D::makePlane lays it out, texture coordinates included, with a free facet count.
+    const float radius = std::clamp(cornerRadius, 0.0f, std::max(std::min(width, height) / 2, 0.0f));
+    const std::vector<Float2> points = radius > 0
+        ? outline({ width, height }, radius, std::max(segments, 1))
+        : std::vector<Float2> { { width / 2, -height / 2 }, { width / 2, height / 2 }, { -width / 2, height / 2 },
+              { -width / 2, -height / 2 } };
+    auto mesh = std::make_shared<Mesh3D>();
+    const Float3 normal { 0, 0, 1 };
+    mesh->positions.push_back({});
+    mesh->normals.push_back(normal);
+    mesh->uvs.push_back({ 0.5f, 0.5f });
+    for (const Float2 p : points) {
+        mesh->positions.push_back({ p.x, p.y, 0 });
+        mesh->normals.push_back(normal);
+        mesh->uvs.push_back({ p.x / width + 0.5f, p.y / height + 0.5f });
+    }
+    const auto n = std::uint32_t(points.size());
+    for (std::uint32_t i = 0; i < n; ++i)
+        mesh->indices.insert(mesh->indices.end(), { 0, 1 + i, 1 + (i + 1) % n });
+    mesh->submeshes = { { 0, std::uint32_t(mesh->indices.size()), 0 } };
+    return mesh;
+}
+
+std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::disc(float diameter, float depth, double pixelsPerUnit)
+{
+    return slab(diameter, diameter, depth, diameter / 2, pixelsPerUnit);
 }
 
 std::shared_ptr<const Mesh3D> DeviceModelLibraryKit::extrudedRing(

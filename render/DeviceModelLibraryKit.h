@@ -18,19 +18,25 @@ struct DeviceModelLibraryKit {
         Quatf rotation;
     };
 
-    // Corner arcs are coarse on purpose: boards draw many devices on a software renderer.
-    static constexpr int cornerSegments = 5;
-
     [[nodiscard]] static PhysicallyBasedMaterial material(
         const QString &name, Color color, float metallic, float roughness);
     [[nodiscard]] static Scene3DEntity::Pointer meshNode(const QString &name, std::shared_ptr<const Mesh3D> mesh,
         Scene3DMaterial material, Float3 position = {}, Quatf rotation = Quatf::identity());
     // Several placed meshes as one (one draw); the result has one submesh.
     [[nodiscard]] static std::shared_ptr<const Mesh3D> merged(const std::vector<Placement> &parts);
+    // The shapes below cut their arcs for `pixelsPerUnit`, the model's export scale
+    // (DeviceTessellation::pixelsPerUnit).
     // A rounded slab centred on the origin, extruded along z.
-    [[nodiscard]] static std::shared_ptr<const Mesh3D> slab(float width, float height, float depth, float cornerRadius);
+    [[nodiscard]] static std::shared_ptr<const Mesh3D> slab(
+        float width, float height, float depth, float cornerRadius, double pixelsPerUnit);
+    // A rounded plane in x-y facing +z, centred on the origin.
+    [[nodiscard]] static std::shared_ptr<const Mesh3D> plane(
+        float width, float height, float cornerRadius, double pixelsPerUnit);
+    // The same with a given number of facets a corner.
+    [[nodiscard]] static std::shared_ptr<const Mesh3D> roundedPlane(
+        float width, float height, float cornerRadius, int cornerSegments);
     // A short round column along z.
-    [[nodiscard]] static std::shared_ptr<const Mesh3D> disc(float diameter, float depth);
+    [[nodiscard]] static std::shared_ptr<const Mesh3D> disc(float diameter, float depth, double pixelsPerUnit);
     // The ring between two centred rounded rectangles, extruded along z from -depth/2 to depth/2,
     // its four rims bevelled by `chamfer`. Empty when the inner outline does not fit in the outer.
     [[nodiscard]] static std::shared_ptr<const Mesh3D> extrudedRing(Float2 outerSize, float outerRadius,

@@ -3,8 +3,10 @@
 #include "model/devices/VXDuoConfiguration.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "render/DeviceTessellation.h"
 #include "render/VXDuoRuntime.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -36,7 +38,41 @@ Float3 hingeAxisPoint()
 
 const float backZ = 0.0057f; // body back, just inside the cover display
 const float frontZ = 0.0110f; // body front, just below the inner display
-const float border = 0.001f; // body beyond the inner display on the outer edges
+const float border = 0.0025f; // body beyond the inner display on the outer edges
+const float endBorder = 0.0022f; // body beyond the taller display at the top and bottom
+const float bodyRadius = 0.0075f; // outer corners, so the open device reads as a phone
+// Where the halves meet, their corners are cut back to show the hinge between them.
+const float hingeNotch = 0.002f;
+
+// Export pixels per model unit, from the inner display.
+double pixelsPerUnit()
+{
+    return DeviceTessellation::pixelsPerUnit(VXDuoConfiguration::innerScreenPlane());
+}
+
+// Corners of a rectangle, counter-clockwise from top right, each rounded by its own radius.
+std::vector<Float2> roundedOutline(Float2 lo, Float2 hi, const std::array<float, 4> &radii)
+{
+    const std::array<Float2, 4> corners { Float2 { hi.x, hi.y }, Float2 { lo.x, hi.y }, Float2 { lo.x, lo.y },
+        Float2 { hi.x, lo.y } };
+    const std::array<Float2, 4> inward { Float2 { -1, -1 }, Float2 { 1, -1 }, Float2 { 1, 1 }, Float2 { -1, 1 } };
+    std::vector<Float2> points;
+    for (int c = 0; c < 4; ++c) {
+        const float r = radii[std::size_t(c)];
+        if (!(r > 0)) {
+            points.push_back(corners[std::size_t(c)]);
+            continue;
+        }
+        const Float2 corner = corners[std::size_t(c)], in = inward[std::size_t(c)];
+        const Float2 centre { corner.x + in.x * r, corner.y + in.y * r };
+        const int segments = DeviceTessellation::cornerSegments(r, pixelsPerUnit());
+        for (int i = 0; i <= segments; ++i) {
+            const double a = std::numbers::pi / 2 * (c + double(i) / segments);
+            points.push_back({ centre.x + r * float(std::cos(a)), centre.y + r * float(std::sin(a)) });
+        }
+    }
+    return points;
+}
 
 struct Builder {
     Mesh3D mesh;
@@ -94,22 +130,43 @@ struct Builder {
             { 0, 1, 0 });
     }
 
-    // A disc facing -z (the cover side), its texture coordinates from `uvOf`.
-    template <typename UV> void disc(Slot slot, Joint joint, Float3 centre, float radius, UV uvOf)
+    // A flat convex outline at depth z facing along `n` (+z or -z), fanned from its centre.
+    template <typename UV>
+    void fan(Slot slot, Joint joint, const std::vector<Float2> &outline, float z, Float3 n, UV uvOf)
     {
-        const Float3 n { 0, 0, -1 };
-        const std::uint32_t c = vertex(centre, n, uvOf(centre), joint);
-        const int segments = 32;
-        std::uint32_t first = 0, previous = 0;
-        for (int i = 0; i <= segments; ++i) {
-            const float a = float(2 * std::numbers::pi * (i % segments) / segments);
-            const Float3 p { centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z };
-            const std::uint32_t v = i == segments ? first : vertex(p, n, uvOf(p), joint);
-            if (i == 0)
-                first = v;
-            else
-                triangle(slot, c, previous, v);
-            previous = v;
+        Float2 mid;
+        for (const Float2 &p : outline)
+            mid = { mid.x + p.x / float(outline.size()), mid.y + p.y / float(outline.size()) };
+        const std::uint32_t c = vertex({ mid.x, mid.y, z }, n, uvOf(Float3 { mid.x, mid.y, z }), joint);
+        std::vector<std::uint32_t> ring;
+        ring.reserve(outline.size());
+        for (const Float2 &p : outline)
+            ring.push_back(vertex({ p.x, p.y, z }, n, uvOf(Float3 { p.x, p.y, z }), joint));
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            triangle(slot, c, ring[i], ring[(i + 1) % ring.size()]);
+    }
+
+    // A disc facing along `n` (+z or -z).
+    template <typename UV> void disc(Slot slot, Joint joint, Float3 centre, float radius, Float3 n, UV uvOf)
+    {
+        const Float2 lo { centre.x - radius, centre.y - radius }, hi { centre.x + radius, centre.y + radius };
+        fan(slot, joint, roundedOutline(lo, hi, { radius, radius, radius, radius }), centre.z, n, uvOf);
+    }
+
+    // A counter-clockwise outline extruded from z0 to z1; flat sides, so straight edges stay crisp.
+    void prism(Joint joint, const std::vector<Float2> &outline, float z0, float z1, Slot front, Slot back, Slot sides)
+    {
+        const auto flatUV = [](Float3) { return Float2 { 0.5f, 0.5f }; };
+        fan(front, joint, outline, z1, { 0, 0, 1 }, flatUV);
+        fan(back, joint, outline, z0, { 0, 0, -1 }, flatUV);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const Float2 a = outline[i], b = outline[(i + 1) % outline.size()];
+            const Float2 d { b.x - a.x, b.y - a.y };
+            const float length = std::sqrt(d.x * d.x + d.y * d.y);
+            if (!(length > 1e-7f))
+                continue;
+            quad(sides, joint, { { a.x, a.y, z0 }, { b.x, b.y, z0 }, { b.x, b.y, z1 }, { a.x, a.y, z1 } },
+                { d.y / length, -d.x / length, 0 });
         }
     }
 
@@ -141,7 +198,7 @@ std::vector<Scene3DMaterial> materials()
         pbr("Body_Frame", Color::rgba(0.23, 0.23, 0.25), 1, 0.35f),
         pbr("Body_Back", Color::rgba(0.12, 0.12, 0.14), 0, 0.3f),
         pbr("Bezel_Inner", Color::rgba(0.02, 0.02, 0.02), 0, 0.2f),
-        pbr("Hinge", Color::rgba(0.3, 0.3, 0.32), 1, 0.45f),
+        pbr("Hinge", Color::rgba(0.62, 0.62, 0.64), 1, 0.3f),
         pbr("Display_Inner", Color::rgba(0.01, 0.01, 0.012), 0, 0.08f),
         pbr("Display_Cover", Color::rgba(0.01, 0.01, 0.012), 0, 0.08f),
         pbr("Display_Cover_Fill", Color::rgba(0.01, 0.01, 0.012), 0, 0.08f),
@@ -161,25 +218,40 @@ std::shared_ptr<const Mesh3D> mesh()
     const float innerZ = inner.positionOffset.z;
     const float halfW = inner.size.x / 2, halfH = inner.size.y / 2;
     const float left = hx - halfW - border, right = hx + halfW + border;
-    const float halfBodyH = std::max(halfH, coverPlane.size.y / 2) + 0.0008f;
+    const float halfBodyH = std::max(halfH, coverPlane.size.y / 2) + endBorder;
 
-    b.box(hingeLeft, { left, -halfBodyH, backZ }, { hx, halfBodyH, frontZ }, innerBezel, bodyBack, bodyFrame);
-    b.box(hingeRight, { hx, -halfBodyH, backZ }, { right, halfBodyH, frontZ }, innerBezel, bodyBack, bodyFrame);
-    // The spine closes the gap that opens at the fold.
-    b.box(root, { hx - 0.0056f, -halfBodyH + 0.0004f, backZ + 0.0001f },
-        { hx + 0.0056f, halfBodyH - 0.0004f, frontZ - 0.0001f }, hinge, hinge, hinge);
+    // Each half rounds its outer corners and notches the two at the fold.
+    b.prism(hingeLeft,
+        roundedOutline({ left, -halfBodyH }, { hx, halfBodyH }, { hingeNotch, bodyRadius, bodyRadius, hingeNotch }),
+        backZ, frontZ, innerBezel, bodyBack, bodyFrame);
+    b.prism(hingeRight,
+        roundedOutline({ hx, -halfBodyH }, { right, halfBodyH }, { bodyRadius, hingeNotch, hingeNotch, bodyRadius }),
+        backZ, frontZ, innerBezel, bodyBack, bodyFrame);
+    // The spine closes the gap that opens at the fold; flat, it shows in the notches.
+    b.box(root, { hx - 0.0056f, -halfBodyH + 0.0003f, backZ + 0.0001f },
+        { hx + 0.0056f, halfBodyH - 0.0003f, frontZ - 0.0002f }, hinge, hinge, hinge);
 
-    // The inner display spans the model's texture rectangle that the screen texture transform fits.
+    // The inner display spans the model's texture rectangle that the screen texture transform fits;
+    // its outer corners follow the body's.
     const float u0 = 0.0035334309f, u1 = 0.99822176f;
     const float v0 = 1 - 0.99812067f, v1 = 1 - 0.011277437f;
-    const float uMid = u0 + (u1 - u0) * 0.5f;
     const float x0 = inner.positionOffset.x - halfW, x1 = inner.positionOffset.x + halfW;
     const float y0 = inner.positionOffset.y - halfH, y1 = inner.positionOffset.y + halfH;
-    b.quad(displayInner, screenLeft, { { x0, y0, innerZ }, { hx, y0, innerZ }, { hx, y1, innerZ }, { x0, y1, innerZ } },
-        { 0, 0, 1 }, { { u0, v0 }, { uMid, v0 }, { uMid, v1 }, { u0, v1 } });
-    b.quad(displayInner, screenRight,
-        { { hx, y0, innerZ }, { x1, y0, innerZ }, { x1, y1, innerZ }, { hx, y1, innerZ } }, { 0, 0, 1 },
-        { { uMid, v0 }, { u1, v0 }, { u1, v1 }, { uMid, v1 } });
+    const auto innerUV = [&](Float3 p) {
+        return Float2 { u0 + (p.x - x0) / (x1 - x0) * (u1 - u0), v0 + (p.y - y0) / (y1 - y0) * (v1 - v0) };
+    };
+    const float displayRadius = bodyRadius - border;
+    b.fan(displayInner, screenLeft, roundedOutline({ x0, y0 }, { hx, y1 }, { 0, displayRadius, displayRadius, 0 }),
+        innerZ, { 0, 0, 1 }, innerUV);
+    b.fan(displayInner, screenRight, roundedOutline({ hx, y0 }, { x1, y1 }, { displayRadius, 0, 0, displayRadius }),
+        innerZ, { 0, 0, 1 }, innerUV);
+
+    // The inner camera's punch-hole, over the right half near its top; shown and hidden with the
+    // cover camera (the runtime hides the camera slots).
+    const Float3 punch { hx + halfW / 2, y1 - 0.0042f, innerZ };
+    const auto up = [&](float d) { return Float3 { punch.x, punch.y, innerZ + d }; };
+    b.disc(cameraBlack, screenRight, up(0.00002f), 0.0019f, { 0, 0, 1 }, innerUV);
+    b.disc(cameraLens, screenRight, up(0.00004f), 0.0009f, { 0, 0, 1 }, innerUV);
 
     // The cover display faces out of the left half's back; seen from there, +x runs to the left.
     const Float3 coverCentre = VXDuoRuntime::coverAnchorOffset().translation;
@@ -188,19 +260,20 @@ std::shared_ptr<const Mesh3D> mesh()
         return Float2 { (coverCentre.x + cw - p.x) / (2 * cw), (p.y - (coverCentre.y - ch)) / (2 * ch) };
     };
     const float cz = coverCentre.z;
-    const Float3 corners[4]
-        = { { coverCentre.x - cw, coverCentre.y - ch, cz }, { coverCentre.x + cw, coverCentre.y - ch, cz },
-              { coverCentre.x + cw, coverCentre.y + ch, cz }, { coverCentre.x - cw, coverCentre.y + ch, cz } };
-    b.quad(displayCover, hingeLeft, corners, { 0, 0, -1 },
-        { coverUV(corners[0]), coverUV(corners[1]), coverUV(corners[2]), coverUV(corners[3]) });
+    const float coverRadius = std::max(bodyRadius - (coverCentre.x - cw - left), 0.001f);
+    b.fan(displayCover, hingeLeft,
+        roundedOutline({ coverCentre.x - cw, coverCentre.y - ch }, { coverCentre.x + cw, coverCentre.y + ch },
+            { coverRadius, coverRadius, coverRadius, coverRadius }),
+        cz, { 0, 0, -1 }, coverUV);
 
     // The camera sits in a cutout near the cover's top edge, each layer a little further out.
     const Float3 camera { coverCentre.x, coverCentre.y + ch - 0.006f, cz };
     const auto out = [&](float d) { return Float3 { camera.x, camera.y, cz - d }; };
-    b.disc(displayCoverFill, hingeLeft, out(0.00002f), 0.0028f, coverUV);
-    b.disc(cameraTrim, hingeLeft, out(0.00004f), 0.0028f, coverUV);
-    b.disc(cameraBlack, hingeLeft, out(0.00006f), 0.0022f, coverUV);
-    b.disc(cameraLens, hingeLeft, out(0.00008f), 0.0011f, coverUV);
+    const Float3 back { 0, 0, -1 };
+    b.disc(displayCoverFill, hingeLeft, out(0.00002f), 0.0028f, back, coverUV);
+    b.disc(cameraTrim, hingeLeft, out(0.00004f), 0.0028f, back, coverUV);
+    b.disc(cameraBlack, hingeLeft, out(0.00006f), 0.0022f, back, coverUV);
+    b.disc(cameraLens, hingeLeft, out(0.00008f), 0.0011f, back, coverUV);
 
     for (const QString &name : VXDuoRuntime::requiredJointNames)
         b.skin.jointNames.push_back(name);

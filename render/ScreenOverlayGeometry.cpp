@@ -2,10 +2,13 @@
 
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTransform.h"
+#include "render/DeviceModelLibraryKit.h"
 #include "render/DeviceSceneGeometry.h"
+#include "render/DeviceTessellation.h"
 #include "render/RenderEngineCore.h"
 
 #include <algorithm>
+#include <cmath>
 
 ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::OverlayPlaneConfig &config)
 {
@@ -13,6 +16,8 @@ ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::Overl
     g.width = config.size.x * config.overscanFactor;
     g.height = config.size.y * config.overscanFactor;
     g.cornerRadius = std::min(g.width, g.height) * config.cornerRadiusFactor;
+    g.cornerSegments = std::max(
+        8, DeviceTessellation::cornerSegments(std::abs(g.cornerRadius), DeviceTessellation::pixelsPerUnit(config)));
     g.rotation = DeviceSceneGeometry::rotationFromZ(config.normalAxis);
     g.translation = config.positionOffset + config.normalAxis * config.zOffset;
     g.scale = { config.flipHorizontal ? 1.0f : -1.0f, config.flipVertical ? -1.0f : 1.0f, 1.0f };
@@ -21,7 +26,7 @@ ScreenOverlayGeometry ScreenOverlayGeometry::from(const VXModelTransforms::Overl
 
 std::shared_ptr<const Mesh3D> ScreenOverlayGeometry::makeMesh() const
 {
-    return Mesh3D::makePlane(width, height, cornerRadius);
+    return DeviceModelLibraryKit::roundedPlane(width, height, cornerRadius, cornerSegments);
 }
 
 Scene3DTransform ScreenOverlayGeometry::transform() const

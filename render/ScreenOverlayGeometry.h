@@ -14,6 +14,8 @@ struct ScreenOverlayGeometry {
     float width = 0;
     float height = 0;
     float cornerRadius = 0;
+    // Facets of each corner, fine enough for the export size.
+    int cornerSegments = 8;
     Quatf rotation;
     Float3 translation;
     // Without flipHorizontal the plane is mirrored along x, so the picture reads the

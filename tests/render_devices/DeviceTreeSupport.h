@@ -5,7 +5,11 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 
+#include <cmath>
 #include <functional>
+#include <map>
+#include <numeric>
+#include <tuple>
 #include <vector>
 
 // What the engine does with a device tree, rebuilt from the rules it follows, so that the
@@ -59,6 +63,39 @@ inline void forEachEntity(const Scene3DEntity::Pointer &root, const std::functio
 inline Float4x4 between(const Scene3DEntity &from, const Scene3DEntity &to)
 {
     return to.worldMatrix().inverted() * from.worldMatrix();
+}
+
+// The vertex sets (seen along z) of the mesh's separate components; vertices at one position count as one.
+inline std::vector<std::vector<Float2>> components(const Mesh3D &mesh)
+{
+    const std::size_t n = mesh.positions.size();
+    std::vector<std::size_t> parent(n);
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto find = [&](std::size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    const auto join = [&](std::size_t a, std::size_t b) { parent[find(a)] = find(b); };
+    std::map<std::tuple<long, long, long>, std::size_t> at;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Float3 p = mesh.positions[i];
+        const auto key = std::tuple(std::lround(p.x * 1e7), std::lround(p.y * 1e7), std::lround(p.z * 1e7));
+        const auto [it, added] = at.emplace(key, i);
+        if (!added)
+            join(i, it->second);
+    }
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        join(mesh.indices[t], mesh.indices[t + 1]);
+        join(mesh.indices[t], mesh.indices[t + 2]);
+    }
+    std::map<std::size_t, std::vector<Float2>> groups;
+    for (std::size_t i = 0; i < n; ++i)
+        groups[find(i)].push_back({ mesh.positions[i].x, mesh.positions[i].y });
+    std::vector<std::vector<Float2>> result;
+    for (auto &[root, points] : groups)
+        result.push_back(std::move(points));
+    return result;
 }
 
 } // namespace DeviceTreeSupport

@@ -1,10 +1,14 @@
 #include "DuoTestSupport.h"
+#include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
+#include "render/RenderLightingRig.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -80,4 +84,122 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
     ASSERT_FALSE(closed.isNull());
     EXPECT_TRUE(near(closed.pixel(55, 40), Qt::green));
     EXPECT_TRUE(near(closed.pixel(65, 40), Qt::blue));
+}
+
+namespace {
+
+// Where a point of the flat rig's mesh lands in the picture of an orthographic camera
+// looking down -z from in front of the origin.
+struct FrontView {
+    QSize size;
+    float viewHeight;
+
+    [[nodiscard]] QPoint pixel(Float3 world) const
+    {
+        const float perMetre = float(size.height()) / viewHeight;
+        return { int(std::lround(size.width() / 2.0 + world.x * perMetre)),
+            int(std::lround(size.height() / 2.0 - world.y * perMetre)) };
+    }
+};
+
+// Mean position of the front-facing vertices of one material's triangles.
+Float3 centreOfSlot(const Mesh3D &mesh, std::uint32_t slot)
+{
+    Float3 sum;
+    int count = 0;
+    for (const Mesh3DSubmesh &part : mesh.submeshes) {
+        if (part.materialIndex != slot)
+            continue;
+        for (std::uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
+            if (mesh.normals[mesh.indices[i]].z > 0.5f) {
+                sum = sum + mesh.positions[mesh.indices[i]];
+                ++count;
+            }
+        }
+    }
+    return count ? sum * (1.0f / float(count)) : Float3 {};
+}
+
+} // namespace
+
+// Flat open and seen head-on, the foldable reads as a phone: rounded outer corners, the
+// hinge showing between the halves at the top edge, and the inner camera's punch-hole
+// over the screen, which the display-cutout choice hides.
+TEST(DuoPixels, FlatOpenShowsRoundedCornersTheHingeAndThePunchHole)
+{
+    VXDuoRuntime::resetTextureLoader();
+    QTemporaryDir dir;
+    auto runtime = DuoTest::makeRuntime();
+    bool loaded = false;
+    runtime->setScreenImages(halves(dir, "inner.png", Qt::red, Qt::red), halves(dir, "cover.png", Qt::green, Qt::blue),
+        [&] { loaded = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!loaded && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(loaded);
+
+    auto scene = Scene3DEntity::make("scene");
+    auto rig = std::make_shared<RenderLightingRig>(LightingConfig::defaultConfig());
+    rig->install(nullptr, scene);
+    QCoreApplication::processEvents();
+    scene->addChild(runtime->root());
+    const FrontView view { { 700, 500 }, 0.13f };
+    auto camera = Scene3DEntity::make("camera");
+    camera->camera = CameraComponent { CameraProjection::orthographic, 35, view.viewHeight, 0.01f, 10 };
+    camera->look({ 0, 0, 0 }, { 0, 0, 0.4f });
+    scene->addChild(camera);
+    Scene3DRenderer renderer;
+    const auto render = [&]() -> QImage {
+        const auto result = renderer.submit(*scene, *camera, view.size);
+        if (std::holds_alternative<Scene3DRenderError>(result))
+            return {};
+        const auto ticket = std::get<Scene3DRenderTicket>(result);
+        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
+        return renderer.readback(ticket).value_or(QImage());
+    };
+
+    runtime->applyStyle(VXDeviceStyle::realistic, Color::white(), true);
+    const QImage shown = render();
+    if (renderer.contextError())
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    ASSERT_FALSE(shown.isNull());
+    if (const QByteArray folder = qgetenv("GLIMMET_DEVICE_GRABS"); !folder.isEmpty())
+        shown.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("iPhoneDuo.png")));
+
+    const Mesh3D &mesh = *runtime->rig()->model->mesh;
+    const Float4x4 toWorld = runtime->rig()->worldMatrix();
+    const Scene3DBounds body = mesh.bounds();
+    const auto at = [&](const QImage &image, Float3 local) {
+        const QPoint p = view.pixel(toWorld.transformPoint(local));
+        return image.pixel(p);
+    };
+    const float front = body.max.z;
+
+    // The punch-hole is dark over the red screen; hidden, the screen shows through.
+    const auto &names = runtime->materialNames();
+    const auto black = std::find(names.begin(), names.end(), QStringLiteral("Camera_Cover_Black"));
+    ASSERT_NE(black, names.end());
+    const Float3 punch = centreOfSlot(mesh, std::uint32_t(black - names.begin()));
+    ASSERT_GT(punch.z, 0.01f);
+    EXPECT_LT(qRed(at(shown, punch)), 60);
+    EXPECT_TRUE(near(at(shown, { punch.x, punch.y - 0.006f, punch.z }), Qt::red));
+    runtime->applyStyle(VXDeviceStyle::realistic, Color::white(), false);
+    const QImage hidden = render();
+    EXPECT_TRUE(near(at(hidden, punch), Qt::red));
+
+    // Rounded: the very corner of the body's box is background, its edges are not.
+    const float inset = 0.0006f;
+    EXPECT_EQ(qAlpha(at(shown, { body.min.x + inset, body.max.y - inset, front })), 0);
+    EXPECT_EQ(qAlpha(at(shown, { body.max.x - inset, body.min.y + inset, front })), 0);
+    EXPECT_EQ(qAlpha(at(shown, { body.min.x + inset, 0, front })), 255);
+    EXPECT_EQ(qAlpha(at(shown, { 0.03f, body.max.y - inset, front })), 255);
+
+    // The hinge: between the halves at the top edge the picture is neither background nor
+    // the black bezel beside it.
+    const float fold = VXDuoConfiguration::innerScreenPlane().positionOffset.x;
+    const QRgb hinge = at(shown, { fold, body.max.y - 0.0009f, front });
+    const QRgb bezel = at(shown, { fold + 0.008f, body.max.y - 0.0009f, front });
+    EXPECT_EQ(qAlpha(hinge), 255);
+    EXPECT_GT(std::abs(qGray(hinge) - qGray(bezel)), 12) << qGray(hinge) << " against " << qGray(bezel);
 }
