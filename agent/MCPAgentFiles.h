@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -53,6 +54,10 @@ public:
     [[nodiscard]] static std::optional<QString> checkWriteAccess(const QString &folder);
     // "Cannot read file: <path>. " and where to put it instead.
     [[nodiscard]] static QString unreadableFileText(const QString &path);
+    // Deletes the staging folder's plain files last modified more than `olderThanSeconds`
+    // before `now`. Folders, hidden files and links stay, and nothing below the top level
+    // is visited.
+    static void pruneStagingDirectory(double olderThanSeconds, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 private:
     [[nodiscard]] static QString stagingPathText();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/core/VXShapeRecipe.h"
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 
@@ -18,12 +17,6 @@ class VXCanvasViewModel;
 
 namespace MCPDesignTools {
 
-// A shape's picture as written: the file and the bake key it was made from.
-struct BakedShape {
-    QString path;
-    QString key;
-};
-
 // The templates an agent may apply, and their sets, in no particular order.
 struct TemplateLibrary {
     std::vector<VXTemplate> templates;
@@ -40,9 +33,6 @@ struct Services {
     // design is not installed.
     std::function<std::optional<bool>(const DynamicBackgroundRecipe &)> dynamicBackgroundCustomized;
 
-    // Draws a new shape's recipe for a box of scalePct per cent of the artboard width and
-    // writes the picture; none on any failure. Runs on a worker thread.
-    std::function<std::optional<BakedShape>(const VXShapeRecipe &, qint64 artboardWidthPx, double scalePct)> bakeShape;
     // Bakes every shape of the document whose picture is out of date; finished once no
     // shape bake is in flight in the process.
     std::function<QFuture<void>(const std::shared_ptr<VXCanvasViewModel> &)> bakeStaleShapes;

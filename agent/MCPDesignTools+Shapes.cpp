@@ -4,17 +4,12 @@
 #include "agent/MCPDesignTools+Shapes.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
-#include "canvas/UndoCoordinating.h"
+#include "canvas/ImageBlockGeometry.h"
+#include "canvas/ShapeBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/ShapeBlockEdits.h"
-#include "canvas/undo/UndoCoordinator.h"
-#include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
-#include "platform/Scheduler.h"
 
 #include <QCoro/QCoroFuture>
-#include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -23,18 +18,10 @@ namespace MCPDesignTools {
 namespace {
 
 const QString editShapeAction = QStringLiteral("Edit Shape");
-const QString addShapeAction = QStringLiteral("Add Shape");
-// Shape edits closer together than this are undone as one, as in the inspector.
-constexpr qint64 coalescingMs = 1000;
 
 double limited(double value, double low, double high)
 {
     return std::isfinite(value) ? std::clamp(value, low, high) : low;
-}
-
-double limitedAspect(double aspect)
-{
-    return std::isfinite(aspect) ? std::clamp(aspect, 0.01, 100.0) : 1.0;
 }
 
 std::optional<size_t> positionOf(const VXArtboard &artboard, const QUuid &id)
@@ -42,113 +29,6 @@ std::optional<size_t> positionOf(const VXArtboard &artboard, const QUuid &id)
     const auto &blocks = artboard.imageBlocks();
     const auto found = std::ranges::find(blocks, id, &VXImageBlock::id);
     return found == blocks.end() ? std::nullopt : std::optional(size_t(found - blocks.begin()));
-}
-
-// What a shape edit compares and writes: the rest of the block stays as stored.
-void writeShapeState(VXImageBlock &stored, const VXImageBlock &edited)
-{
-    stored.ref = edited.ref;
-    stored.scalePct = edited.scalePct;
-    stored.shape = edited.shape;
-    stored.xPct = edited.xPct;
-    stored.yPct = edited.yPct;
-}
-
-bool sameShapeState(const VXImageBlock &a, const VXImageBlock &b)
-{
-    return a.ref == b.ref && a.scalePct == b.scalePct && a.shape == b.shape && a.xPct == b.xPct && a.yPct == b.yPct;
-}
-
-// The change without an undo step, for a live drag, a merged edit or a window without one.
-void applyShapeBlockChange(
-    VXArtboard &artboard, const QUuid &blockID, const std::function<void(VXImageBlock &)> &mutation)
-{
-    const auto position = positionOf(artboard, blockID);
-    if (!position)
-        return;
-    auto blocks = artboard.imageBlocks();
-    VXImageBlock copy = blocks[*position];
-    mutation(copy);
-    if (sameShapeState(copy, blocks[*position]))
-        return;
-    writeShapeState(blocks[*position], copy);
-    artboard.setImageBlocks(std::move(blocks));
-}
-
-void editShape(VXCanvasViewModel &viewModel, VXArtboard &artboard, const QUuid &blockID,
-    const std::function<void(VXImageBlock &)> &mutation)
-{
-    if (const auto &drag = viewModel.shapeInteractionStart(); drag && drag->block.id == blockID) {
-        applyShapeBlockChange(artboard, blockID, mutation);
-        return;
-    }
-    const QDateTime now = viewModel.services().scheduler->clock()->wallNow();
-    const auto &last = viewModel.shapeEditCoalescing();
-    const bool merges = last && last->blockID == blockID && last->actionName == editShapeAction
-        && last->at.msecsTo(now) < coalescingMs;
-    viewModel.setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing { blockID, editShapeAction, now });
-    if (!merges) {
-        if (const auto coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel.undoCoordinator())) {
-            ShapeBlockEdits(*coordinator).editShapeBlock(artboard.id(), blockID, editShapeAction, mutation);
-            return;
-        }
-    }
-    applyShapeBlockChange(artboard, blockID, mutation);
-}
-
-// Bakes the first picture off the main thread, then adds the block as the active one;
-// none when the artboard went away or the bake failed.
-QCoro::Task<std::optional<QUuid>> addShape(std::shared_ptr<VXCanvasViewModel> viewModel, VXShapeKind kind,
-    QUuid artboardID, VXShapeRecipe recipe, double xPct, double yPct, double scalePct, double aspect)
-{
-    const auto artboard = viewModel->artboard(artboardID);
-    const auto &bake = Services::shared().bakeShape;
-    if (!artboard || !bake)
-        co_return std::nullopt;
-    recipe.kindRaw = toString(kind);
-    recipe.aspect = limitedAspect(aspect);
-    recipe.bakedAssetName.reset();
-    recipe.bakedKey.reset();
-    scalePct = limited(scalePct, 0.1, 200);
-    auto future = QtConcurrent::run(
-        [bake, recipe, width = widthPx(*artboard), scalePct] { return bake(recipe, width, scalePct); });
-    const std::optional<BakedShape> baked = co_await future;
-    if (!baked) {
-        viewModel->presentImageProcessingError(
-            ImageProcessingError::processingFailed(QStringLiteral("The shape could not be drawn.")));
-        co_return std::nullopt;
-    }
-    const auto target = viewModel->artboard(artboardID);
-    if (!target)
-        co_return std::nullopt;
-
-    VXImageBlock block;
-    block.role = target->nextShapeRole(kind);
-    block.index = qint64(target->imageBlocks().size());
-    block.ref = ImageRef::fromUrl(QUrl::fromLocalFile(baked->path));
-    block.xPct = limited(xPct, -100, 200);
-    block.yPct = limited(yPct, -100, 200);
-    block.scalePct = scalePct;
-    block.opacity = 100;
-    block.rotationDeg = 0;
-    recipe.bakedAssetName = QFileInfo(baked->path).fileName();
-    recipe.bakedKey = baked->key;
-    block.shape = recipe;
-
-    if (const auto undo = viewModel->undoCoordinator()) {
-        undo->insertImageBlock(block, block.index, artboardID);
-        const std::weak_ptr<UndoCoordinating> weak = undo;
-        undo->registerUndoStep(addShapeAction, [weak, block, artboardID] {
-            if (const auto coordinator = weak.lock())
-                coordinator->undoImageBlockInsertion(block, block.index, artboardID, addShapeAction);
-        });
-    } else {
-        target->appendImageBlock(block);
-    }
-    viewModel->setActiveTextBlockID(std::nullopt);
-    viewModel->setActiveDeviceSelection(std::nullopt);
-    viewModel->setActiveImageBlockID(block.id);
-    co_return block.id;
 }
 
 } // namespace
@@ -179,19 +59,10 @@ VXShapeRecipe defaultShapeRecipe(VXShapeKind kind, double aspect)
     VXShapeRecipe recipe;
     recipe.version = 1;
     recipe.kindRaw = toString(kind);
-    recipe.aspect = limitedAspect(aspect);
+    recipe.aspect = ImageBlockGeometry::clampAspect(aspect);
     recipe.fill = VXShapeColor { 1.0, double(0xD1) / 255.0, double(0x49) / 255.0, 1.0 };
     recipe.strokeColor = VXShapeColor { 1, 1, 1, 1 };
     return recipe;
-}
-
-ShapeBox defaultShapeBox(VXShapeKind kind, qint64 artboardWidthPx, qint64 artboardHeightPx)
-{
-    const double aspect = kind == VXShapeKind::rectangle ? 0.6 : 1.0;
-    const double w = double(std::max<qint64>(artboardWidthPx, 1));
-    const double h = double(std::max<qint64>(artboardHeightPx, 1));
-    const double width = std::min(0.4 * w, 0.4 * h / aspect);
-    return { width, width * aspect };
 }
 
 void applyShapeEdits(VXImageBlock &block, const ShapeEdits &edits, qint64 artboardWidthPx)
@@ -210,17 +81,10 @@ void applyShapeEdits(VXImageBlock &block, const ShapeEdits &edits, qint64 artboa
     if (edits.cornerRadiusPx)
         recipe.cornerRadiusPx = limited(*edits.cornerRadiusPx, 0, 4096);
     block.shape = recipe;
-    const double artboardWidth = double(artboardWidthPx);
-    if (edits.widthPx && artboardWidth > 0) {
-        const double height = artboardWidth * block.scalePct / 100 * block.shape->aspect;
-        block.scalePct = std::clamp(*edits.widthPx / artboardWidth * 100, 0.1, 200.0);
-        const double width = std::max(artboardWidth * block.scalePct / 100, 0.0001);
-        block.shape->aspect = limitedAspect(height / width);
-    }
-    if (edits.heightPx) {
-        const double width = std::max(artboardWidth * block.scalePct / 100, 0.0001);
-        block.shape->aspect = limitedAspect(*edits.heightPx / width);
-    }
+    if (edits.widthPx)
+        ImageBlockGeometry::setShapeWidth(block, *edits.widthPx, int(artboardWidthPx));
+    if (edits.heightPx)
+        ImageBlockGeometry::setShapeHeight(block, *edits.heightPx, int(artboardWidthPx));
 }
 
 QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
@@ -281,9 +145,9 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
         if (!edits.kind)
             co_return failure(
                 QStringLiteral("Missing required parameter: kind (rectangle or ellipse) when creating a shape."));
-        const ShapeBox box = defaultShapeBox(*edits.kind, width, heightPx(*artboard));
-        const double boxWidth = edits.widthPx.value_or(box.widthPx);
-        const double boxHeight = edits.heightPx.value_or(box.heightPx / box.widthPx * boxWidth);
+        const auto box = ImageBlockGeometry::defaultShapeScalePct(*edits.kind, int(width), int(heightPx(*artboard)));
+        const double boxWidth = edits.widthPx.value_or(box.scalePct * double(width) / 100);
+        const double boxHeight = edits.heightPx.value_or(box.aspect * boxWidth);
         VXShapeRecipe recipe = defaultShapeRecipe(*edits.kind, 1);
         if (edits.fill)
             recipe.fill = *edits.fill;
@@ -293,7 +157,8 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
             recipe.strokeWidthPx = limited(*edits.borderWidthPx, 0, 400);
         if (edits.cornerRadiusPx)
             recipe.cornerRadiusPx = limited(*edits.cornerRadiusPx, 0, 4096);
-        auto adding = addShape(viewModel, *edits.kind, artboard->id(), recipe, xPct.value_or(50), yPct.value_or(50),
+        ShapeBlockOperations shapes(*viewModel);
+        auto adding = shapes.addShape(*edits.kind, artboard->id(), recipe, xPct.value_or(50), yPct.value_or(50),
             boxWidth / double(std::max<qint64>(width, 1)) * 100, boxHeight / boxWidth);
         const auto added = co_await adding;
         if (!added)
@@ -310,13 +175,14 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
             co_return failure(QStringLiteral("Block ") + uuidText(id)
                 + QStringLiteral(" is an image, not a shape. Use design_upsert_image_block for images."));
         // The position belongs to the shape's undo state, so a move is undone with the rest.
-        editShape(*viewModel, *artboard, id, [&](VXImageBlock &block) {
-            applyShapeEdits(block, edits, width);
-            if (xPct)
-                block.xPct = std::clamp(*xPct, -100.0, 200.0);
-            if (yPct)
-                block.yPct = std::clamp(*yPct, -100.0, 200.0);
-        });
+        ShapeBlockOperations(*viewModel)
+            .setShapeProperty(artboard->id(), id, editShapeAction, [&](VXImageBlock &block) {
+                applyShapeEdits(block, edits, width);
+                if (xPct)
+                    block.xPct = ImageBlockGeometry::clampPosition(*xPct);
+                if (yPct)
+                    block.yPct = ImageBlockGeometry::clampPosition(*yPct);
+            });
     }
 
     const auto position = positionOf(*artboard, id);
@@ -327,9 +193,9 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
     if (role)
         block.role = *role;
     if (xPct)
-        block.xPct = std::clamp(*xPct, -100.0, 200.0);
+        block.xPct = ImageBlockGeometry::clampPosition(*xPct);
     if (yPct)
-        block.yPct = std::clamp(*yPct, -100.0, 200.0);
+        block.yPct = ImageBlockGeometry::clampPosition(*yPct);
     if (opacity)
         block.opacity = std::clamp(*opacity, 0.0, 100.0);
     if (rotationDeg)

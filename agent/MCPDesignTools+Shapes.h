@@ -12,9 +12,10 @@
 struct MCPToolCall;
 struct VXImageBlock;
 
-// Creating and changing an artboard's vector shapes. A new shape is one "Add Shape" undo
-// step; edits are "Edit Shape" steps, and edits of one shape less than a second apart
-// share one, as in the shapes inspector. Removal is design_remove_image_block's.
+// Creating and changing an artboard's vector shapes through the canvas's shape operations,
+// as the shapes inspector does: a new shape is one "Add Shape" undo step; edits are "Edit
+// Shape" steps, and edits of one shape less than a second apart share one. Removal is
+// design_remove_image_block's.
 namespace MCPDesignTools {
 
 [[nodiscard]] QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call);
@@ -37,13 +38,5 @@ void applyShapeEdits(VXImageBlock &block, const ShapeEdits &edits, qint64 artboa
 [[nodiscard]] std::optional<VXShapeColor> shapeColorFromHex(QStringView text);
 // Version 1, opaque #FFD149 fill, white border of width 0, square corners, not baked.
 [[nodiscard]] VXShapeRecipe defaultShapeRecipe(VXShapeKind kind, double aspect);
-
-// A new shape's box: as large as fits in 40 % of the artboard's width and of its height,
-// a rectangle 0.6 as high as wide, an ellipse a circle.
-struct ShapeBox {
-    double widthPx = 0;
-    double heightPx = 0;
-};
-[[nodiscard]] ShapeBox defaultShapeBox(VXShapeKind kind, qint64 artboardWidthPx, qint64 artboardHeightPx);
 
 } // namespace MCPDesignTools

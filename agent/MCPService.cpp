@@ -318,7 +318,23 @@ QCoro::Task<MCPToolResult> MCPService::runToolCall(std::string name, std::option
 
     MCPToolCall call { name, arguments && arguments->is_object() ? *arguments : json::object(), {},
         &m_documentRegistry };
-    MCPToolResult result = co_await MCPToolDispatch::dispatch(std::move(call));
+    MCPToolResult result;
+    // A handler that throws still answers, releases the engines and counts as no edit:
+    // the exception would otherwise end the call's task and its reply would never go out.
+    std::optional<QString> thrown;
+    try {
+        auto dispatched = MCPToolDispatch::dispatch(std::move(call));
+        result = co_await dispatched;
+    } catch (const std::exception &error) {
+        // Decoded leniently: the answer must stay valid UTF-8 whatever the message holds.
+        thrown = QString::fromStdString(name) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+    } catch (...) {
+        thrown = QString::fromStdString(name) + QStringLiteral(" failed.");
+    }
+    if (thrown) {
+        logError(*thrown);
+        result = MCPToolResult::error(thrown->toStdString());
+    }
     if (MCPToolDefinitions::mutatingToolNames().count(name) && result.isError != true)
         scheduleEditSummary();
     result = MCPToolDefinitions::unknownParameterNote(std::move(result), name, arguments);

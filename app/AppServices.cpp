@@ -1,15 +1,16 @@
 #include "app/AppServices.h"
 
+#include "agent/MCPAgentFiles.h"
 #include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPService.h"
 #include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
 #include "backgrounds/BackgroundImageProvider.h"
+#include "backgrounds/CanvasPanoramaSources.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "backgrounds/ShapeBakeActivity.h"
 #include "backgrounds/ShapeBakeService.h"
-#include "backgrounds/VXShapeRecipe+Bake.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "platform/AppAnalytics.h"
 #include "platform/FileLocations.h"
@@ -57,6 +58,8 @@ AppServices AppServices::application()
     services.platform.analyticsRecorder = AppAnalytics::recorderFor(analyticsClient());
     services.render.makeEngine = RenderEngineService::engineFactory();
     services.canvas.bakeNewShape = &ShapeBakeService::bakeNewShape;
+    services.canvas.loadPanoramaSlice = &CanvasPanoramaSources::loadSlice;
+    services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
@@ -81,6 +84,8 @@ void AppServices::reset()
 
 std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)
 {
+    // Staged copies an agent left behind go three days after they were written.
+    MCPAgentFiles::pruneStagingDirectory(3 * 24 * 60 * 60);
     MCPService &service = MCPService::shared();
     // The agent tools see the shipped backgrounds through the application, their sibling.
     auto &tools = MCPDesignTools::Services::shared();
@@ -90,14 +95,6 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
         if (!design)
             return std::nullopt;
         return !matchesDefaults(recipe, *design);
-    };
-    tools.bakeShape = [](const VXShapeRecipe &recipe, qint64 artboardWidthPx,
-                          double scalePct) -> std::optional<MCPDesignTools::BakedShape> {
-        const ShapeBakeSize size = shapeBakePixelSize(int(artboardWidthPx), scalePct, recipe.aspect);
-        const auto path = ShapeBakeService::renderShapeFile(recipe, size.width, size.height, size.scale, false);
-        if (!path)
-            return std::nullopt;
-        return MCPDesignTools::BakedShape { *path, shapeBakeKey(recipe, size.width, size.height) };
     };
     // A service of the agent's own, kept until the bakes it started have landed.
     tools.bakeStaleShapes = [](const std::shared_ptr<VXCanvasViewModel> &viewModel) {
@@ -111,9 +108,14 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
     };
     tools.templateThumbnail = [](const QString &templateID) { return QImage(templateThumbnailPath(templateID)); };
     tools.hasTemplateThumbnail = [](const QString &templateID) { return !templateThumbnailPath(templateID).isEmpty(); };
-    service.setEditsComplete([](qint64 count) { AppNotifications::shared().postMCPEditsComplete(count); });
+    notifyAgentEdits(service, AppNotifications::shared());
     auto controller = std::make_shared<AgentDocumentController>(documents, service.documentRegistry());
     service.documentRegistry().setDocumentController(controller);
     service.loadEnabled();
     return controller;
+}
+
+void AppServices::notifyAgentEdits(MCPService &service, AppNotifications &notifications)
+{
+    service.setEditsComplete([&notifications](qint64 count) { notifications.postMCPEditsComplete(count); });
 }

@@ -7,7 +7,9 @@
 #include <memory>
 
 class AgentDocumentController;
+class AppNotifications;
 class DocumentController;
+class MCPService;
 
 // Every area's services, installed together at start-up: the one place that wires the
 // areas to the implementations above them.
@@ -26,4 +28,6 @@ struct AppServices {
     // Shows the agent server the application's documents and starts it when the user
     // turned it on; the answer keeps the document windows registered while it lives.
     [[nodiscard]] static std::shared_ptr<AgentDocumentController> startAgentServer(DocumentController &documents);
+    // The agent server's summary of a burst of edits becomes a notification for the user.
+    static void notifyAgentEdits(MCPService &service, AppNotifications &notifications);
 };

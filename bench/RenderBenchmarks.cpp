@@ -1,13 +1,16 @@
 // Renders and reads back one full-size phone board (1290 x 2796) through the engine's
-// render pass, with one device and with four, and reports milliseconds per board.
+// render pass, with one device and with four, and reports milliseconds per board; also
+// times the CPU device picker's ray test on a real device model.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/ArtboardImageStore.h"
+#include "render/CanvasDeviceMeshPicker.h"
 #include "render/CompositeRequest.h"
 #include "render/DeviceModelLibrary.h"
+#include "render/DuoDeviceModel.h"
 #include "render/OffscreenRenderPass.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
@@ -130,5 +133,39 @@ void BM_RenderBoardFourDevices(benchmark::State &state)
 
 BENCHMARK(BM_RenderBoardOneDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RenderBoardFourDevices)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// One pointer move over a still device: a ray through the phone's middle, the mesh and its
+// batches already cached. Arguments: the foldable (1) or the phone (0).
+void BM_DeviceHitDepth(benchmark::State &state)
+{
+    std::shared_ptr<Scene3DEntity> device;
+    if (state.range(0) == 1) {
+        device = DuoDeviceModel::make();
+    } else if (const auto loaded = DeviceModelLibrary::load(QStringLiteral("iPhone15ProMax"));
+               std::holds_alternative<std::shared_ptr<Scene3DEntity>>(loaded)) {
+        device = std::get<std::shared_ptr<Scene3DEntity>>(loaded);
+    }
+    if (!device) {
+        state.SkipWithError("no device model");
+        return;
+    }
+    CanvasDeviceMeshPicker picker;
+    // The foldable's rig lies in its x-z plane until the runtime turns it up.
+    const bool foldable = state.range(0) == 1;
+    const Float3 origin = foldable ? Float3 { 0.01f, 1, 0.02f } : Float3 { 0.01f, 0.02f, 1 };
+    const Float3 direction = foldable ? Float3 { 0, -1, 0 } : Float3 { 0, 0, -1 };
+    if (!picker.hitDepth(*device, origin, direction, Float4x4::identity())) {
+        state.SkipWithError("the ray misses the device");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(picker.hitDepth(*device, origin, direction, Float4x4::identity()));
+    std::size_t triangles = 0;
+    for (const auto &entry : picker.meshes())
+        triangles += entry->resource()->triangleCount();
+    state.counters["triangles"] = double(triangles);
+}
+
+BENCHMARK(BM_DeviceHitDepth)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

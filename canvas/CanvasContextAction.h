@@ -25,4 +25,15 @@ struct CanvasContextAction {
     std::optional<std::vector<CanvasContextAction>> submenu;
     // Runs on the main thread when the user chooses the entry.
     std::function<void()> perform;
+
+    static CanvasContextAction entry(
+        CanvasActionType type, QString title, QString systemImage, std::function<void()> perform)
+    {
+        CanvasContextAction action;
+        action.type = type;
+        action.title = std::move(title);
+        action.systemImage = std::move(systemImage);
+        action.perform = std::move(perform);
+        return action;
+    }
 };

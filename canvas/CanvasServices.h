@@ -3,6 +3,8 @@
 #include "model/core/VXShapeKind.h"
 #include "model/core/VXShapeRecipe.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 class AppStoreMetadataStoring;
 class ArtboardImageStore;
 class DocumentPreviewServicing;
+struct PanoramaSliceRequest;
 class ScreenshotFolderScanning;
 class ThumbnailQueuePausing;
 class TranslationSettingsProviding;
@@ -50,6 +53,14 @@ struct CanvasServices {
     std::function<std::variant<NewShapeBake, QString>(VXShapeKind kind, const std::optional<VXShapeRecipe> &recipe,
         double aspect, int artboardWidthPx, double scalePct)>
         bakeNewShape;
+
+    // A board's panorama slice through the process-wide background image cache, one load
+    // per request in flight; none when no slice can be cut. None: cut off the main
+    // thread, uncached.
+    std::function<QFuture<std::optional<QImage>>(const PanoramaSliceRequest &request)> loadPanoramaSlice;
+    // The file of the built-in background whose name matches, ignoring case. None: no
+    // built-in backgrounds.
+    std::function<std::optional<QString>(const QString &name)> builtInBackgroundPath;
 
     [[nodiscard]] static const CanvasServices &current();
     // Makes `services` current; returns the ones it replaces.

@@ -12,18 +12,6 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelTransforms.h"
 
-namespace {
-CanvasContextAction entry(CanvasActionType type, QString title, QString systemImage, std::function<void()> perform)
-{
-    CanvasContextAction action;
-    action.type = type;
-    action.title = std::move(title);
-    action.systemImage = std::move(systemImage);
-    action.perform = std::move(perform);
-    return action;
-}
-} // namespace
-
 std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const QUuid &artboardID) const
 {
     const auto clicked = m_viewModel.artboard(artboardID);
@@ -33,8 +21,8 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
     const auto weak = m_viewModel.weak_from_this();
 
     if (clicked->variation()) {
-        return { entry(CanvasActionType::generic, QStringLiteral("Edit Source"), QStringLiteral("arrow.uturn.left"),
-            [weak, artboardID] {
+        return { CanvasContextAction::entry(CanvasActionType::generic, QStringLiteral("Edit Source"),
+            QStringLiteral("arrow.uturn.left"), [weak, artboardID] {
                 if (auto self = weak.lock())
                     SelectionOperations(*self).editSource(artboardID);
             }) };
@@ -48,12 +36,13 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
 
     if (count < 2) {
         actions.push_back(addDeviceMenu(artboardID));
-        actions.push_back(entry(CanvasActionType::rename, QStringLiteral("Rename"), QStringLiteral("pencil"), [] {}));
+        actions.push_back(CanvasContextAction::entry(
+            CanvasActionType::rename, QStringLiteral("Rename"), QStringLiteral("pencil"), [] {}));
     }
 
     if (count < 2 || inSelection) {
         const QList<QUuid> targets = count < 2 ? QList<QUuid> { artboardID } : selected;
-        auto duplicate = entry(
+        auto duplicate = CanvasContextAction::entry(
             CanvasActionType::generic, QStringLiteral("Duplicate"), QStringLiteral("doc.on.doc"), [weak, targets] {
                 auto self = weak.lock();
                 if (!self)
@@ -76,7 +65,7 @@ std::vector<CanvasContextAction> ContextMenuOperations::contextMenuActions(const
 
     const bool deletesSelection = count >= 2 && inSelection;
     const QList<QUuid> doomed = deletesSelection ? selected : QList<QUuid> { artboardID };
-    auto remove = entry(CanvasActionType::deleteAction,
+    auto remove = CanvasContextAction::entry(CanvasActionType::deleteAction,
         deletesSelection ? QStringLiteral("Delete %1 Artboards").arg(count) : QStringLiteral("Delete Artboard"),
         QStringLiteral("trash"), [weak, doomed] {
             auto self = weak.lock();
@@ -99,18 +88,20 @@ CanvasContextAction ContextMenuOperations::addDeviceMenu(const QUuid &artboardID
     const auto weak = m_viewModel.weak_from_this();
     std::vector<CanvasContextAction> devices;
     for (const QString &assetName : VXModelTransforms::knownAssetNames()) {
-        devices.push_back(entry(CanvasActionType::generic, VXModelTransforms::displayName(assetName),
-            VXModelTransforms::symbolName(assetName), [weak, assetName, artboardID] {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                if (auto undo = self->undoCoordinator())
-                    undo->addDevice(assetName, artboardID);
-                else
-                    DeviceOperations(*self).addDevice(assetName, artboardID);
-            }));
+        devices.push_back(
+            CanvasContextAction::entry(CanvasActionType::generic, VXModelTransforms::displayName(assetName),
+                VXModelTransforms::symbolName(assetName), [weak, assetName, artboardID] {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    if (auto undo = self->undoCoordinator())
+                        undo->addDevice(assetName, artboardID);
+                    else
+                        DeviceOperations(*self).addDevice(assetName, artboardID);
+                }));
     }
-    auto menu = entry(CanvasActionType::generic, QStringLiteral("Add Device"), QStringLiteral("iphone"), [] {});
+    auto menu = CanvasContextAction::entry(
+        CanvasActionType::generic, QStringLiteral("Add Device"), QStringLiteral("iphone"), [] {});
     menu.submenu = std::move(devices);
     return menu;
 }
@@ -120,15 +111,17 @@ std::vector<CanvasContextAction> ContextMenuOperations::canvasContextMenuActions
     if (const auto &languages = m_viewModel.languageManager(); languages && languages->activeLanguage())
         return {};
     const auto weak = m_viewModel.weak_from_this();
-    return { entry(CanvasActionType::generic, QStringLiteral("Add Artboard"), QStringLiteral("plus.rectangle"), [weak] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        if (auto undo = self->undoCoordinator())
-            undo->addArtboard(std::nullopt, std::nullopt, std::nullopt);
-        else
-            ScreenshotCreationOperations(*self).createArtboard(std::nullopt, std::nullopt, std::nullopt, true, true);
-    }) };
+    return { CanvasContextAction::entry(
+        CanvasActionType::generic, QStringLiteral("Add Artboard"), QStringLiteral("plus.rectangle"), [weak] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (auto undo = self->undoCoordinator())
+                undo->addArtboard(std::nullopt, std::nullopt, std::nullopt);
+            else
+                ScreenshotCreationOperations(*self).createArtboard(
+                    std::nullopt, std::nullopt, std::nullopt, true, true);
+        }) };
 }
 
 std::optional<CanvasContextAction> ContextMenuOperations::copyStyleMenu(const QUuid &artboardID) const

@@ -47,16 +47,6 @@ VXImageBlock copiedBlock(const VXImageBlock &source, QString role, qint64 index)
     return block;
 }
 
-CanvasContextAction entry(CanvasActionType type, QString title, QString symbol, std::function<void()> perform)
-{
-    CanvasContextAction action;
-    action.type = type;
-    action.title = std::move(title);
-    action.systemImage = std::move(symbol);
-    action.perform = std::move(perform);
-    return action;
-}
-
 // Registers an insertion whose undo removes the block and whose redo puts it back.
 void registerInsertion(const std::shared_ptr<UndoCoordinating> &coordinator, const VXImageBlock &block, qint64 index,
     const QUuid &artboardID, const QString &actionName)
@@ -90,11 +80,11 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
     const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
     std::vector<CanvasContextAction> actions;
     if (!shape) {
-        actions.push_back(entry(CanvasActionType::replaceImage, QStringLiteral("Replace Image…"),
+        actions.push_back(CanvasContextAction::entry(CanvasActionType::replaceImage, QStringLiteral("Replace Image…"),
             QStringLiteral("rectangle.2.swap"), [] {}));
     }
-    actions.push_back(
-        entry(CanvasActionType::duplicate, QStringLiteral("Duplicate"), QStringLiteral("doc.on.doc"), [=] {
+    actions.push_back(CanvasContextAction::entry(
+        CanvasActionType::duplicate, QStringLiteral("Duplicate"), QStringLiteral("doc.on.doc"), [=] {
             if (const auto self = weak.lock())
                 ImageBlockOperations(*self).duplicateImageBlock(blockID, artboardID);
         }));
@@ -119,23 +109,24 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
                 const QString title = rowKeys.size() == 1 ? target->displayTitle()
                                                           : rowTitle + QStringLiteral(": ") + target->displayTitle();
                 const QUuid targetID = target->id();
-                targets.push_back(entry(CanvasActionType::generic, title, QStringLiteral("doc.on.doc"), [=] {
-                    if (const auto self = weak.lock())
-                        ImageBlockOperations(*self).copyImageBlock(blockID, artboardID, targetID);
-                }));
+                targets.push_back(
+                    CanvasContextAction::entry(CanvasActionType::generic, title, QStringLiteral("doc.on.doc"), [=] {
+                        if (const auto self = weak.lock())
+                            ImageBlockOperations(*self).copyImageBlock(blockID, artboardID, targetID);
+                    }));
             }
         }
-        auto copy = entry(CanvasActionType::generic, QStringLiteral("Copy %1 to").arg(noun),
+        auto copy = CanvasContextAction::entry(CanvasActionType::generic, QStringLiteral("Copy %1 to").arg(noun),
             QStringLiteral("rectangle.on.rectangle"), [] {});
         copy.submenu = std::move(targets);
         actions.push_back(std::move(copy));
     }
 
-    auto remove
-        = entry(CanvasActionType::deleteAction, QStringLiteral("Delete %1").arg(noun), QStringLiteral("trash"), [=] {
-              if (const auto self = weak.lock())
-                  ImageBlockOperations(*self).deleteImageBlock(blockID, artboardID);
-          });
+    auto remove = CanvasContextAction::entry(
+        CanvasActionType::deleteAction, QStringLiteral("Delete %1").arg(noun), QStringLiteral("trash"), [=] {
+            if (const auto self = weak.lock())
+                ImageBlockOperations(*self).deleteImageBlock(blockID, artboardID);
+        });
     remove.role = CanvasContextAction::Role::destructive;
     if (SelectionOperations(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
         && m_viewModel.activeImageBlockID() == blockID)

@@ -70,7 +70,7 @@ std::vector<LocalizedScreenTarget> LocalizedScreenOperations::outdatedLocalizedS
     return outdated;
 }
 
-std::vector<LocalizedScreenOperations::Replaced> LocalizedScreenOperations::applyScreenToLocalizations(
+LocalizedScreenOperations::Applied LocalizedScreenOperations::applyScreenToLocalizations(
     const QUuid &artboardID, const QUuid &modelID, VXScreenRole role, const std::vector<LocalizedScreenTarget> &targets)
 {
     const auto base = m_viewModel.artboard(artboardID);
@@ -80,7 +80,7 @@ std::vector<LocalizedScreenOperations::Replaced> LocalizedScreenOperations::appl
     if (!baseDevice)
         return {};
     const std::optional<QUrl> url = baseDevice->screenImageURL(role);
-    std::vector<Replaced> replaced;
+    Applied applied;
     for (const LocalizedScreenTarget &target : targets) {
         const auto artboard = m_viewModel.artboard(target.artboardID);
         if (!artboard || artboard->parentID() != artboardID)
@@ -92,12 +92,16 @@ std::vector<LocalizedScreenOperations::Replaced> LocalizedScreenOperations::appl
         if (previous == url)
             continue;
         ScreenImageOperations(m_viewModel).setScreenImage(url, target.modelID, target.artboardID, role);
-        // A base image whose file is gone is cleared by the setter instead; such a device
-        // is not counted, since undo would restore nothing it changed to the base image.
-        if (device->screenImageURL(role) == url)
-            replaced.emplace_back(target, previous);
+        // A base image whose file is gone makes the setter clear the device's image:
+        // recorded so that undo brings it back, though not counted as updated.
+        const std::optional<QUrl> now = device->screenImageURL(role);
+        if (now == previous)
+            continue;
+        applied.replaced.emplace_back(target, previous);
+        if (now == url)
+            ++applied.updatedCount;
     }
-    return replaced;
+    return applied;
 }
 
 void LocalizedScreenOperations::postLocalizationsUpdatedToast(int count)

@@ -18,6 +18,13 @@ class LocalizedScreenOperations
 public:
     // One changed device and the image it showed before.
     using Replaced = std::pair<LocalizedScreenTarget, std::optional<QUrl>>;
+    struct Applied {
+        // Every device whose image changed, in target order, so that undo restores each.
+        std::vector<Replaced> replaced;
+        // How many of them now show the base image: one whose base file has gone missing
+        // is cleared instead and not counted as updated.
+        int updatedCount = 0;
+    };
 
     explicit LocalizedScreenOperations(VXCanvasViewModel &viewModel)
         : m_viewModel(viewModel)
@@ -31,9 +38,8 @@ public:
     // Those whose image differs from the base device's.
     [[nodiscard]] std::vector<LocalizedScreenTarget> outdatedLocalizedScreenTargets(
         const QUuid &artboardID, const QUuid &modelID, VXScreenRole role) const;
-    // Sets the base image on the targets of the base's own variants; lists each device
-    // that now shows it with its former image, in target order.
-    std::vector<Replaced> applyScreenToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
+    // Sets the base image on the targets of the base's own variants.
+    Applied applyScreenToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
         const std::vector<LocalizedScreenTarget> &targets);
     // "Updated 1 localization" / "Updated %n localizations".
     static void postLocalizationsUpdatedToast(int count);

@@ -225,9 +225,11 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     applyStarterContent(artboard, defaultBlueprint, preset, customPixelSize, referenceBase.get());
     m_viewModel.appendArtboards({ artboard });
     m_viewModel.addRecentlyCreatedArtboardIDs({ artboard->id() });
-    // New language variants come with the variant propagation, which gives each the
-    // background of the reference's variant through inheritVariantBackground().
-    VariantOperations(m_viewModel).subscribeVariantPropagation(artboard);
+    VariantOperations variants(m_viewModel);
+    variants.subscribeVariantPropagation(artboard);
+    // Each new language variant takes the background of the reference's variant.
+    variants.addMissingVariants(
+        artboard, [&](VXArtboard &variant) { inheritVariantBackground(variant, referenceVariants); });
     const auto engine = m_viewModel.engine();
     if (engine) {
         engine->syncBoard(*artboard);

@@ -36,16 +36,6 @@ QString layerOf(const VXArtboard &artboard)
     return artboard.languageCode().value_or(QStringLiteral("base"));
 }
 
-CanvasContextAction entry(CanvasActionType type, QString title, QString symbol, std::function<void()> perform)
-{
-    CanvasContextAction action;
-    action.type = type;
-    action.title = std::move(title);
-    action.systemImage = std::move(symbol);
-    action.perform = std::move(perform);
-    return action;
-}
-
 } // namespace
 
 void TextBlockOperations::syncAndAnnounce(const VXArtboard &artboard)
@@ -71,16 +61,18 @@ std::vector<CanvasContextAction> TextBlockOperations::contextMenuActions(
         };
     };
     std::vector<CanvasContextAction> actions;
-    actions.push_back(entry(CanvasActionType::duplicate, QStringLiteral("Duplicate"), QStringLiteral("doc.on.doc"),
+    actions.push_back(CanvasContextAction::entry(CanvasActionType::duplicate, QStringLiteral("Duplicate"),
+        QStringLiteral("doc.on.doc"),
         on([=](TextBlockOperations ops) { ops.duplicateTextBlock(blockID, artboardID); })));
     if (!artboard->variation()) {
-        auto style
-            = entry(CanvasActionType::generic, QStringLiteral("Copy Style to"), QStringLiteral("paintbrush"), {});
+        auto style = CanvasContextAction::entry(
+            CanvasActionType::generic, QStringLiteral("Copy Style to"), QStringLiteral("paintbrush"), {});
         style.submenu = std::vector<CanvasContextAction> {
-            entry(CanvasActionType::generic, QStringLiteral("All text blocks with same name"),
+            CanvasContextAction::entry(CanvasActionType::generic, QStringLiteral("All text blocks with same name"),
                 QStringLiteral("textformat"),
                 on([=](TextBlockOperations ops) { ops.copyTextStyleToSameNamedBlocks(blockID, artboardID); })),
-            entry(CanvasActionType::generic, QStringLiteral("All text blocks"), QStringLiteral("textformat.size"),
+            CanvasContextAction::entry(CanvasActionType::generic, QStringLiteral("All text blocks"),
+                QStringLiteral("textformat.size"),
                 on([=](TextBlockOperations ops) { ops.copyTextStyleToAllBlocks(blockID, artboardID); })),
         };
         actions.push_back(std::move(style));
@@ -94,17 +86,18 @@ std::vector<CanvasContextAction> TextBlockOperations::contextMenuActions(
                     ? target->displayTitle()
                     : row.displayName + QStringLiteral(": ") + target->displayTitle();
                 const QUuid targetID = target->id();
-                targets.push_back(entry(CanvasActionType::generic, title, QStringLiteral("doc.on.doc"),
-                    on([=](TextBlockOperations ops) { ops.copyTextBlock(blockID, artboardID, targetID); })));
+                targets.push_back(
+                    CanvasContextAction::entry(CanvasActionType::generic, title, QStringLiteral("doc.on.doc"),
+                        on([=](TextBlockOperations ops) { ops.copyTextBlock(blockID, artboardID, targetID); })));
             }
         }
-        auto copy = entry(CanvasActionType::generic, QStringLiteral("Copy Text Block to"),
+        auto copy = CanvasContextAction::entry(CanvasActionType::generic, QStringLiteral("Copy Text Block to"),
             QStringLiteral("rectangle.on.rectangle"), {});
         copy.submenu = std::move(targets);
         actions.push_back(std::move(copy));
     }
-    auto remove = entry(CanvasActionType::deleteAction, QStringLiteral("Delete Text Block"), QStringLiteral("trash"),
-        on([=](TextBlockOperations ops) { ops.deleteTextBlock(blockID, artboardID); }));
+    auto remove = CanvasContextAction::entry(CanvasActionType::deleteAction, QStringLiteral("Delete Text Block"),
+        QStringLiteral("trash"), on([=](TextBlockOperations ops) { ops.deleteTextBlock(blockID, artboardID); }));
     remove.role = CanvasContextAction::Role::destructive;
     if (SelectionOperations(m_viewModel).selectedArtboardIDs() == QList<QUuid> { artboardID }
         && m_viewModel.activeTextBlockID() == blockID)

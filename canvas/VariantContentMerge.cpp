@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <sys/stat.h>
 
 namespace {
@@ -94,6 +96,7 @@ void VariantContentMerge::syncVariantDevices(const VXArtboard &base, VXArtboard 
         if (match == own.end()) {
             auto made = device->duplicate(QUuid::createUuid());
             made->setSourceModelID(device->id());
+            made->setHingeAngleDeg(variantHingeAngle(device->hingeAngleDeg()));
             // It stands for the base device but has no screenshot of its own yet.
             made->setScreenImageURL(std::nullopt);
             made->setCoverScreenImageURL(std::nullopt);
@@ -129,6 +132,13 @@ void VariantContentMerge::syncVariantDevices(const VXArtboard &base, VXArtboard 
     variant.setModels(std::move(result));
 }
 
+std::optional<float> VariantContentMerge::variantHingeAngle(std::optional<float> degrees)
+{
+    if (!degrees || !std::isfinite(*degrees))
+        return std::nullopt;
+    return std::clamp(*degrees, 0.0f, 180.0f);
+}
+
 void VariantContentMerge::syncVariantCallouts(const VXModelInstance &base, VXModelInstance &variant, bool linked)
 {
     const std::vector<VXCallout> own = variant.callouts();
@@ -160,7 +170,9 @@ void VariantContentMerge::syncVariantCallouts(const VXModelInstance &base, VXMod
             const auto replaced = merged.imageURL;
             merged.imageURL
                 = CalloutImageFiles::writeCalloutImage(variant.screenImageURL(callout.screenRole), callout.sourceRect);
-            removeReplacedCrop(replaced);
+            // A document from elsewhere may let the variant's callout name the base's file.
+            if (replaced != callout.imageURL)
+                removeReplacedCrop(replaced);
         }
         result.push_back(std::move(merged));
     }

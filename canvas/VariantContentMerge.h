@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class VXArtboard;
 class VXCanvasViewModel;
 class VXModelInstance;
@@ -22,6 +24,9 @@ public:
     void syncVariantDevices(const VXArtboard &base, VXArtboard &variant) const;
     // `linked`: whether the callouts' style follows the base; their place always does.
     static void syncVariantCallouts(const VXModelInstance &base, VXModelInstance &variant, bool linked);
+    // The hinge angle a new variant device takes from its base device: within 0…180
+    // degrees, absent when not finite.
+    [[nodiscard]] static std::optional<float> variantHingeAngle(std::optional<float> degrees);
 
 private:
     VXCanvasViewModel &m_viewModel;

@@ -122,6 +122,7 @@ std::shared_ptr<VXModelInstance> VariantOperations::copyDeviceForVariant(const V
 {
     auto copy = device.duplicate(QUuid::createUuid());
     copy->setSourceModelID(device.id());
+    copy->setHingeAngleDeg(VariantContentMerge::variantHingeAngle(device.hingeAngleDeg()));
     std::vector<VXCallout> callouts;
     for (const VXCallout &callout : device.callouts())
         callouts.push_back(copyCalloutForVariant(callout, *copy));
@@ -287,8 +288,10 @@ void VariantOperations::propagateToVariants(const QUuid &baseID, const std::opti
     }
     if (retranslate)
         scheduleVariantTranslationRefresh(baseID, changedTextBlockIDs);
+    QList<QUuid> written;
     for (const auto &target : targets)
-        m_viewModel.removePropagating(target->id());
+        written << target->id();
+    ArtboardRowOperations(m_viewModel).clearPropagating(written);
 }
 
 void VariantOperations::scheduleVariantTranslationRefresh(
@@ -308,12 +311,14 @@ void VariantOperations::scheduleVariantTranslationRefresh(
         if (const auto viewModel = weak.lock()) {
             const auto &manager = viewModel->languageManager();
             const auto &queue = viewModel->translationQueue();
-            // A closed document has no artboards left, so it queues nothing.
-            if (manager && manager->activeLanguage() && queue) {
+            // Closing the document drops every entry: a refresh it cut short queues nothing.
+            // One cut short by a newer refresh finds that one in its place and queues now.
+            const auto current = viewModel->translationEnqueueTask(baseID);
+            if (current && manager && manager->activeLanguage() && queue) {
                 for (const auto &variant : VariantOperations(*viewModel).languageVariants(baseID))
                     queue->enqueueArtboard(baseID, variant->variation()->code, changedTextBlockIDs);
             }
-            if (viewModel->translationEnqueueTask(baseID) == task)
+            if (current == task)
                 viewModel->removeTranslationEnqueueTask(baseID);
         }
         task->finish();

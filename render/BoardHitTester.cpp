@@ -107,6 +107,8 @@ std::vector<CanvasDeviceHit> BoardHitTester::hitTestDevices(QPointF point, const
             pickableDevices(*candidate.board));
         hits.insert(hits.end(), found.begin(), found.end());
     }
+    // The boards lending devices come first, so ties keep the order in which they were found.
+    sortDeviceHits(hits);
     return hits;
 }
 
@@ -162,8 +164,8 @@ CanvasDeviceMeshPicker &BoardHitTester::deviceMeshPicker()
     return *m_deviceMeshPicker;
 }
 
-void BoardHitTester::pruneUnusedMeshes()
+void BoardHitTester::pruneMeshes(const QSet<std::uint64_t> &leaving)
 {
     if (m_deviceMeshPicker)
-        m_deviceMeshPicker->pruneUnusedMeshes();
+        m_deviceMeshPicker->pruneMeshes(leaving);
 }

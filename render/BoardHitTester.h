@@ -3,7 +3,9 @@
 #include "render/RenderEngineCore.h"
 
 #include <QPointF>
+#include <QSet>
 #include <QUuid>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,8 +21,9 @@ public:
     [[nodiscard]] std::optional<CanvasDeviceGeometry> deviceGeometry(const QUuid &modelID, const QUuid &artboardID);
     // Made on first use.
     [[nodiscard]] CanvasDeviceMeshPicker &deviceMeshPicker();
-    // Keeps only the picker's meshes still in use; nothing when no picker was made.
-    void pruneUnusedMeshes();
+    // Drops the picker's hold on the entities `leaving` and on dead ones; nothing when no
+    // picker was made.
+    void pruneMeshes(const QSet<std::uint64_t> &leaving);
 
 private:
     RenderEngineCore &m_core;

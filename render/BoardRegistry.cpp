@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/BoardHitTester.h"
+#include "render/CanvasDeviceMeshPicker.h"
 #include "render/RegisteredBoard.h"
 #include "render/TextureShelf.h"
 #include "render/VXDuoRuntime.h"
@@ -157,14 +158,21 @@ void BoardRegistry::unregisterBoard(const QUuid &artboardID)
     auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
         return;
+    // The picker lets go of the board's entities before they leave the scene. Its devices
+    // are counted too, in case one hangs outside the render root.
+    QSet<std::uint64_t> leaving;
+    if (board->renderRoot)
+        CanvasDeviceMeshPicker::collectEntityIDs(*board->renderRoot, leaving);
+    for (const auto &entity : std::as_const(board->entityForModel)) {
+        if (entity)
+            CanvasDeviceMeshPicker::collectEntityIDs(*entity, leaving);
+    }
+    m_hitTester.pruneMeshes(leaving);
     if (board->renderRoot)
         board->renderRoot->removeFromParent();
     if (m_core.lastVisibleRenderRootID == artboardID)
         m_core.lastVisibleRenderRootID.reset();
     m_core.withState([&](RenderEngineState &state) { removeRegisteredBoard(state, artboardID); });
-    board.reset();
-    // The board's meshes are no longer drawn by it; keep only those still in use elsewhere.
-    m_hitTester.pruneUnusedMeshes();
 }
 
 void BoardRegistry::unregisterAll()

@@ -1,5 +1,6 @@
 #include "render/DeviceHitTesting.h"
 
+#include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/CanvasDeviceMeshPicker.h"
 #include "render/RegisteredBoard.h"
@@ -49,10 +50,18 @@ void accumulateScreenBounds(CanvasDeviceMeshPicker &picker, const Scene3DEntity 
         const Float4x4 m = &entity == &relativeTo
             ? transform
             : transform * (relativeTo.worldMatrix().inverted() * entity.worldMatrix());
-        picker.visitMeshPoints(entity, m, [&](Float3 p) {
+        const auto include = [&](Float3 p) {
             if (const auto point = projection.normalizedPoint(p))
                 bounds.include(*point);
-        });
+        };
+        if (!picker.pick(entity, m, include) && entity.model->mesh) {
+            // A rigid mesh: the corners of its own box, its children being measured on their own.
+            const Scene3DBounds own = entity.model->mesh->bounds();
+            if (!own.isEmpty()) {
+                for (const Float3 corner : CanvasDeviceMeshPicker::boxCorners(own.min, own.max))
+                    include(CanvasDeviceMeshPicker::placePoint(m, corner));
+            }
+        }
     }
     for (const auto &child : entity.children())
         accumulateScreenBounds(picker, *child, excluding, relativeTo, projection, transform, bounds);

@@ -39,8 +39,9 @@ struct ScreenBoundsAccumulator {
 std::vector<CanvasDeviceHit> hitTestCandidate(CanvasDeviceMeshPicker &picker, const QUuid &artboardID,
     const CanvasDeviceProjection &projection, double x, double y, const std::vector<PickableDevice> &devices);
 
-// Widens the accumulator by every projected mesh point of the enabled entities under
-// `entity`, skipping excluded entities with their descendants. Each entity is placed by
+// Widens the accumulator by the projected bounds points of the enabled entities under
+// `entity` (a skinned mesh's posed joint boxes, else the corners of the entity's own mesh
+// box), skipping excluded entities with their descendants. Each entity is placed by
 // `transform` times its transform relative to `relativeTo`.
 void accumulateScreenBounds(CanvasDeviceMeshPicker &picker, const Scene3DEntity &entity,
     const QSet<std::uint64_t> &excluding, const Scene3DEntity &relativeTo, const CanvasDeviceProjection &projection,

@@ -80,7 +80,7 @@ void SourceScreenshotApplyAllButton::applyToAllLocalizations()
         return;
     const int count = m_undo
         ? m_undo->applyScreenshotToLocalizations(m_artboardID, m_modelID, m_role, targets, actionName)
-        : int(operations.applyScreenToLocalizations(m_artboardID, m_modelID, m_role, targets).size());
+        : operations.applyScreenToLocalizations(m_artboardID, m_modelID, m_role, targets).updatedCount;
     if (count > 0)
         LocalizedScreenOperations::postLocalizationsUpdatedToast(count);
     refresh();

@@ -40,25 +40,12 @@ void CanvasForwardingLineEdit::focusOutEvent(QFocusEvent *event)
 
 void CanvasForwardingLineEdit::wheelEvent(QWheelEvent *event)
 {
-    if (onScroll)
-        onScroll(event);
-    event->accept();
+    forwardWheel(event);
 }
 
 bool CanvasForwardingLineEdit::event(QEvent *event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto *gesture = static_cast<QNativeGestureEvent *>(event);
-        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            if (onMagnify)
-                onMagnify(gesture->value());
-            return true;
-        }
-        if (gesture->gestureType() == Qt::EndNativeGesture) {
-            if (onMagnifyEnd)
-                onMagnifyEnd();
-            return true;
-        }
-    }
+    if (forwardGesture(event))
+        return true;
     return QLineEdit::event(event);
 }

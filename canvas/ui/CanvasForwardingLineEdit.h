@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/ui/CanvasGestureForwarding.h"
+
 #include <QLineEdit>
 #include <functional>
 
@@ -8,7 +10,7 @@ class QWheelEvent;
 // The artboard title's text field: frameless, one line, and the canvas keeps its
 // gestures: scrolling and pinching over it pan and zoom the canvas, never the text.
 // Return commits, Escape cancels, and losing the keyboard commits.
-class CanvasForwardingLineEdit : public QLineEdit
+class CanvasForwardingLineEdit : public QLineEdit, public CanvasGestureForwarding
 {
     Q_OBJECT
 
@@ -17,11 +19,6 @@ public:
 
     std::function<void()> onCommit;
     std::function<void()> onCancel;
-    // Without it a scroll is dropped.
-    std::function<void(QWheelEvent *)> onScroll;
-    // The pinch's magnification step, and its explicit end.
-    std::function<void(double)> onMagnify;
-    std::function<void()> onMagnifyEnd;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -92,26 +92,13 @@ void InlineCanvasTextEditor::focusOutEvent(QFocusEvent *event)
 
 void InlineCanvasTextEditor::wheelEvent(QWheelEvent *event)
 {
-    if (onScroll)
-        onScroll(event);
-    event->accept();
+    forwardWheel(event);
 }
 
 bool InlineCanvasTextEditor::event(QEvent *event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto *gesture = static_cast<QNativeGestureEvent *>(event);
-        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            if (onMagnify)
-                onMagnify(gesture->value());
-            return true;
-        }
-        if (gesture->gestureType() == Qt::EndNativeGesture) {
-            if (onMagnifyEnd)
-                onMagnifyEnd();
-            return true;
-        }
-    }
+    if (forwardGesture(event))
+        return true;
     return QPlainTextEdit::event(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/ui/CanvasGestureForwarding.h"
+
 #include <QPlainTextEdit>
 #include <functional>
 
@@ -11,7 +13,7 @@ class QWheelEvent;
 // over it move and zoom the canvas instead of the text. It is its own scroll area, so it
 // forwards those events itself. The canvas ignores a commit after the edit has ended,
 // so the commit that removing a focused editor reports is harmless.
-class InlineCanvasTextEditor : public QPlainTextEdit
+class InlineCanvasTextEditor : public QPlainTextEdit, public CanvasGestureForwarding
 {
     Q_OBJECT
 
@@ -33,10 +35,6 @@ public:
     std::function<void(const QString &)> onTextChange;
     std::function<void()> onCommit;
     std::function<void()> onCancel;
-    std::function<void(QWheelEvent *)> onScroll;
-    // The pinch's magnification step.
-    std::function<void(double)> onMagnify;
-    std::function<void()> onMagnifyEnd;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

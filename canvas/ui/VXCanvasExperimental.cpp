@@ -8,6 +8,7 @@
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasInlineTextCommit.h"
+#include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/ContextMenuOperations.h"
@@ -35,7 +36,6 @@
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
-#include "canvas/ui/EngineDeviceHitTest.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
@@ -116,6 +116,10 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this] { return m_reorder || m_textEdit; }, [this] { return engine(); },
             [this] { return dynamic_cast<UndoCoordinator *>(this->undoCoordinator()); },
             [this] { m_state.camera.stopAnimations(); }, [this](Qt::CursorShape shape) { setCursor(shape); } });
+    m_panorama
+        = CanvasPanoramaPrefetch::make({ [this] { return m_renderEngine ? m_renderEngine : m_viewModel->engine(); },
+                                           [this] { return m_viewModel->artboards(); }, m_scheduler, {}, {} },
+            m_state.panoramaOverrideKeys);
     bindInput();
     qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
@@ -141,19 +145,6 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         }
     });
     m_renderQuality = RenderQualityChanged::observe([this] { handleRenderQualityChanged(); });
-    m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
-        CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
-            [this] {
-                m_reportedFirstPan = true;
-                if (m_onFirstPan)
-                    m_onFirstPan();
-            },
-            [this] {
-                return !m_viewModel->isLoading() && !m_viewModel->showRenderPhaseOverlay()
-                    && !m_viewModel->artboards().empty();
-            } });
-    m_panHintOverlay = new CanvasPanHintOverlay(*m_panHint, this);
-    m_panHint->onPhaseChange = [this](CanvasPanHint::Phase) { m_panHintOverlay->sync(); };
     m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
         CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
             [this] {
@@ -332,6 +323,8 @@ void VXCanvasExperimental::reactToModel()
     }
     // The active language layer or a changed group membership.
     syncVisibleBoards();
+    if (m_panorama->noteRenderInputs(CanvasPanoramaPrefetch::renderInputsHash(m_viewModel->artboards())))
+        m_panorama->prefetchVisibleBackgrounds(shownArtboards());
     const QRectF bounds = contentWorldBounds();
     if (bounds != m_lastContentBounds) {
         m_lastContentBounds = bounds;
@@ -353,7 +346,7 @@ void VXCanvasExperimental::syncVisibleBoards()
     auto *e = engine();
     const auto currentGroup = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     for (const QUuid &id : removed) {
-        m_state.panoramaOverrideKeys.remove(id);
+        m_panorama->dropLeavingBoard(id);
         if (e)
             e->unregisterBoard(id);
         LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
@@ -372,6 +365,7 @@ void VXCanvasExperimental::syncVisibleBoards()
         e->markDirty(id);
     }
     m_state.visibleArtboardIDs = target;
+    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
 }
 
 void VXCanvasExperimental::handleRenderQualityChanged()
@@ -423,6 +417,7 @@ void VXCanvasExperimental::registerVisibleBoards()
         e->syncBoard(*artboard);
         e->markDirty(artboard->id());
     }
+    m_panorama->prefetchVisibleBackgrounds(shownArtboards());
 }
 
 void VXCanvasExperimental::focusPreferredGroup()
@@ -1146,6 +1141,7 @@ void VXCanvasExperimental::commitEntrance(const QUuid &id)
     e->registerBoard(artboard, std::nullopt);
     e->syncBoard(*artboard);
     e->markDirty(id);
+    m_panorama->startPrefetchTask(artboard);
 }
 
 void VXCanvasExperimental::applyEntranceFrame(const EntranceFrame &frame, double now)

@@ -37,6 +37,7 @@ class CanvasArtboardReorderSession;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
 class CanvasGroupAddButton;
+class CanvasPanoramaPrefetch;
 class CanvasPanHintOverlay;
 class InlineCanvasTextEditor;
 class CanvasZoomIndicator;
@@ -329,4 +330,6 @@ private:
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
     std::unique_ptr<CanvasBlockDrags> m_drags;
+    // Last, so that it goes first: its tasks end once it is gone.
+    std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };

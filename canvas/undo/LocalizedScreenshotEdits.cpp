@@ -20,28 +20,29 @@ int LocalizedScreenshotEdits::applyScreenshotToLocalizations(const QUuid &artboa
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return 0;
-    Images previous
+    auto [previous, updatedCount]
         = LocalizedScreenOperations(*viewModel).applyScreenToLocalizations(artboardID, modelID, role, targets);
     if (previous.empty())
         return 0;
-    std::optional<QUrl> image;
-    if (const auto base = m_coordinator.findArtboard(artboardID)) {
-        for (const auto &device : base->models()) {
-            if (device->id() == modelID) {
-                image = device->screenImageURL(role);
-                break;
+    // Redo shows what applying left: the base image, or none where its file was missing.
+    Images applied;
+    for (const auto &[target, before] : previous) {
+        std::optional<QUrl> image;
+        if (const auto artboard = m_coordinator.findArtboard(target.artboardID)) {
+            for (const auto &device : artboard->models()) {
+                if (device->id() == target.modelID) {
+                    image = device->screenImageURL(role);
+                    break;
+                }
             }
         }
-    }
-    const int count = int(previous.size());
-    Images applied;
-    for (const auto &[target, before] : previous)
         applied.emplace_back(target, image);
+    }
     m_coordinator.registerSwapStep<Images>(actionName, std::move(previous), std::move(applied),
         [role](UndoCoordinator &, VXCanvasViewModel &vm, const Images &images) {
             for (const auto &[target, url] : images)
                 ScreenImageOperations(vm).setScreenImage(url, target.modelID, target.artboardID, role);
             return true;
         });
-    return count;
+    return updatedCount;
 }

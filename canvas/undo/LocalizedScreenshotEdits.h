@@ -19,7 +19,8 @@ public:
     {
     }
 
-    // The number of devices changed; nothing changed leaves no step.
+    // The number of devices that now show the base image; a step is registered whenever
+    // any device changed, also one cleared because the base file was missing.
     int applyScreenshotToLocalizations(const QUuid &artboardID, const QUuid &modelID, VXScreenRole role,
         const std::vector<LocalizedScreenTarget> &targets, const QString &actionName);
 

@@ -185,4 +185,23 @@ TEST_F(DeviceHitTest, UnregisteringForgetsMeshesNoLongerInUse)
     EXPECT_EQ(&engine->deviceMeshPicker(), &engine->deviceMeshPicker());
 }
 
+TEST_F(DeviceHitTest, UnregisteringKeepsAMeshAnotherBoardShows)
+{
+    const QUuid kept = renderedBoard(400, 800, QStringLiteral("Kept"));
+    const QUuid dropped = renderedBoard(400, 800, QStringLiteral("Dropped"));
+    const auto keptEntity = board(kept)->entityForModel.value(addDevice(kept, { 0, 0, 0 })->id());
+    const auto droppedEntity = board(dropped)->entityForModel.value(addDevice(dropped, { 0, 0, 0 })->id());
+    droppedEntity->model->mesh = keptEntity->model->mesh;
+    ASSERT_EQ(hitDevices({ 0.5, 0.5 }, kept).size(), 1u);
+    ASSERT_EQ(hitDevices({ 0.5, 0.5 }, dropped).size(), 1u);
+    ASSERT_EQ(engine->deviceMeshPicker().meshes().size(), 1);
+
+    // The dropped board's entity lives on here, so only the board's leaving lets it go.
+    engine->unregisterBoard(dropped);
+    ASSERT_EQ(engine->deviceMeshPicker().meshes().size(), 1);
+    const auto &poses = engine->deviceMeshPicker().meshes().begin().value()->poses();
+    EXPECT_EQ(poses.size(), 1u);
+    EXPECT_TRUE(poses.contains(keptEntity->id()));
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPFileLogger.h"
 #include "agent/MCPService.h"
 #include "agent/MCPSocketListener.h"
@@ -239,6 +240,48 @@ TEST_F(MCPServiceTest, toolCallsHoldEveryOpenEngineUntilHalfASecondAfter)
     // A failed call never counts as an edit.
     scheduler->advance(std::chrono::seconds(5));
     EXPECT_TRUE(summaries.empty());
+}
+
+TEST_F(MCPServiceTest, aToolThatThrowsAnswersWithAnErrorAndStillReleasesTheEngines)
+{
+    using MCPDesignTools::Services;
+    struct Restore {
+        Services saved = Services::shared();
+        ~Restore() { Services::shared() = saved; }
+    } restore;
+    // One stand-in throws a standard exception from a synchronous handler, the other
+    // something else from an asynchronous one.
+    Services::shared().builtInPanoramaPaths = []() -> QStringList { throw std::runtime_error("disk gone"); };
+    Services::shared().templates = []() -> MCPDesignTools::TemplateLibrary { throw 42; };
+    FakeEngines engines;
+    MCPService service(environment());
+    service.documentRegistry().registerDocument(GlimmetDocument::makeNew());
+    service.start();
+    AgentSocketClient agent(socketPath);
+    ASSERT_TRUE(agent.isConnected());
+
+    const std::pair<const char *, const char *> rows[] {
+        { "design_list_panoramas", "design_list_panoramas failed: disk gone" },
+        { "design_list_templates", "design_list_templates failed." },
+    };
+    int id = 0;
+    for (const auto &[tool, text] : rows) {
+        agent.request(++id, "tools/call", { { "name", tool }, { "arguments", json::object() } });
+        const auto answer = agent.next();
+        ASSERT_TRUE(answer) << tool << " never answered";
+        EXPECT_EQ((*answer)["id"], id);
+        EXPECT_EQ((*answer)["result"]["isError"], true) << answer->dump();
+        EXPECT_EQ((*answer)["result"]["content"][0]["text"], text);
+    }
+    scheduler->advance(std::chrono::seconds(1));
+    EXPECT_EQ(engines.made.at(0)->calls.count("endTemporaryResume"), 2);
+    EXPECT_TRUE(logLines().join('\n').contains("design_list_panoramas failed: disk gone"));
+
+    // The session goes on.
+    agent.request(++id, "tools/call", { { "name", "document_list" } });
+    const auto listed = agent.next();
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE((*listed)["result"].value("isError", false));
 }
 
 TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)

@@ -170,4 +170,33 @@ TEST(AgentFileNames, ExportFolderAndStagingNames)
         QRegularExpression("^photo-[0-9A-F-]{36}$").match(MCPAgentFiles::stagingFileName("/x/photo")).hasMatch());
 }
 
+TEST_F(AgentFilesTest, PruningRemovesOnlyOldPlainFilesAtTheTopLevel)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto writeAged = [&](const QString &path, int days) {
+        writeFile(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+    };
+    writeAged(staging + "/old.png", 4);
+    writeAged(staging + "/recent.png", 2);
+    writeAged(staging + "/.hidden.png", 4);
+    writeAged(staging + "/Exports/Doc/old-export.png", 4);
+    writeAged(root + "/Outside/target.png", 4);
+    ASSERT_TRUE(QFile::link(root + "/Outside/target.png", staging + "/link.png"));
+
+    MCPAgentFiles::pruneStagingDirectory(3 * 24 * 60 * 60, now);
+    EXPECT_FALSE(QFileInfo::exists(staging + "/old.png"));
+    for (const QString &kept : { staging + "/recent.png", staging + "/.hidden.png",
+             staging + "/Exports/Doc/old-export.png", root + "/Outside/target.png" })
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo(staging + "/link.png").isSymLink());
+
+    // The settings reset's form: everything plain at the top level goes.
+    MCPAgentFiles::pruneStagingDirectory(0, now.addSecs(1));
+    EXPECT_FALSE(QFileInfo::exists(staging + "/recent.png"));
+    EXPECT_TRUE(QFileInfo::exists(staging + "/Exports/Doc/old-export.png"));
+}
+
 } // namespace

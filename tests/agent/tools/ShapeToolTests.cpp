@@ -1,6 +1,7 @@
 #include "ToolTestSupport.h"
 #include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPDesignTools+Shapes.h"
+#include "canvas/CanvasServices.h"
 
 #include <QFutureInterface>
 #include <QTemporaryDir>
@@ -16,19 +17,25 @@ protected:
     QTemporaryDir folder;
     int staleBakes = 0;
     std::shared_ptr<VXArtboard> board = addBoard();
-
-    ShapeToolTest()
-    {
-        // Writes a real file, as the bake does, so the block shows its own picture.
-        Services::shared().bakeShape = [dir = folder.path()](const VXShapeRecipe &recipe, qint64 width,
-                                           double scalePct) -> std::optional<BakedShape> {
-            const QString path = dir + "/shape-" + recipe.kindRaw + "-" + QUuid::createUuid().toString() + ".png";
+    // Writes a real file, as the bake does, so the block shows its own picture.
+    ScopedServices<CanvasServices> canvas { [dir = folder.path()](CanvasServices &services) {
+        services.bakeNewShape
+            = [dir](VXShapeKind, const std::optional<VXShapeRecipe> &recipe, double, int artboardWidthPx,
+                  double scalePct) -> std::variant<CanvasServices::NewShapeBake, QString> {
+            const QString path = dir + "/shape-" + recipe->kindRaw + "-" + QUuid::createUuid().toString() + ".png";
             QImage image(4, 4, QImage::Format_ARGB32);
             image.fill(Qt::yellow);
             if (!image.save(path, "PNG"))
-                return std::nullopt;
-            return BakedShape { path, QString("%1@%2").arg(width).arg(scalePct) };
+                return QString("not written");
+            VXShapeRecipe baked = *recipe;
+            baked.bakedAssetName = QFileInfo(path).fileName();
+            baked.bakedKey = QString("%1@%2").arg(artboardWidthPx).arg(scalePct);
+            return CanvasServices::NewShapeBake { path, baked };
         };
+    } };
+
+    ShapeToolTest()
+    {
         Services::shared().bakeStaleShapes = [this](const std::shared_ptr<VXCanvasViewModel> &) {
             ++staleBakes;
             return QtFuture::makeReadyFuture();

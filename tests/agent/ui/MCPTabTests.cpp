@@ -159,6 +159,41 @@ TEST_F(MCPTabTest, ImportFolderIsChosenKeptAndCleared)
     EXPECT_EQ(choose->text(), "Choose\u2026");
 }
 
+TEST_F(MCPTabTest, ALongFolderPathIsElidedInTheMiddle)
+{
+    service.setEnabled(true);
+    const QString folder = home.filePath(QString(120, u'a') + "/shots-end");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    nextFolder = folder;
+    tab.resize(420, 900);
+    tab.show();
+    find<QPushButton>("mcp.chooseImportFolder")->click();
+    const QString shown = find<QLabel>("mcp.importFolderPath")->text();
+    EXPECT_TRUE(shown.contains(u'\u2026')) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(folder.left(4)));
+    EXPECT_TRUE(shown.endsWith("shots-end"));
+    EXPECT_FALSE(shown.contains(u'\n'));
+}
+
+TEST(MCPTabListener, AServerThatCannotListenStaysOnAndWaits)
+{
+    QTemporaryDir home(QStringLiteral("/tmp/gm-XXXXXX"));
+    MCPFileLogger logger(home.filePath("Logs"));
+    MCPService::Environment env;
+    // Longer than a socket address holds: the listener cannot start.
+    env.socketPath = home.filePath(QString(120, u'x') + "/mcp.sock");
+    env.scheduler = std::make_shared<ManualScheduler>();
+    env.fileLogger = &logger;
+    MCPService service(env);
+    MCPTab tab(service, MCPTab::Desktop { [](QWidget *) { return std::nullopt; }, [](const QUrl &) {} }, env.scheduler);
+    tab.findChild<QCheckBox *>("mcp.enableServer")->click();
+    EXPECT_FALSE(service.isListening());
+    EXPECT_TRUE(service.isEnabled());
+    EXPECT_TRUE(tab.findChild<QCheckBox *>("mcp.enableServer")->isChecked());
+    EXPECT_EQ(tab.findChild<QLabel *>("mcp.status")->text(), "Ready, waiting for connections");
+    service.setEnabled(false);
+}
+
 TEST_F(MCPTabTest, OpenLogsMakesTheLogFileFirst)
 {
     service.setEnabled(true);

@@ -1,5 +1,6 @@
 #include "../camera/CanvasTestBoards.h"
 #include "canvas/DeviceOperations.h"
+#include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
@@ -54,6 +55,10 @@ protected:
             auto board = CanvasTestBoards::board(
                 iphone, { float(i) * 1.8f, 0, 0 }, { 1.65f, 3.585f }, i + 1, QStringLiteral("Screen %1").arg(i + 1));
             board->setModels({ std::make_shared<VXModelInstance>(QStringLiteral("iPhone16Pro")) });
+            // Devices are picked only on boards that have a picture.
+            QImage picture(33, 72, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::white);
+            engine->artboardImageStore().setImage(board->id(), picture);
             boards.push_back(board);
             list.push_back(board);
         }
@@ -158,9 +163,11 @@ TEST_F(BoardsWidgetTest, ATitleDragSettlesOverFramesThenMovesTheBoardAsOneUndoSt
 
 TEST_F(BoardsWidgetTest, AClickOnATitleSelectsAtMouseUpWithoutAReorder)
 {
+    const auto before = vm->selection();
+    ASSERT_FALSE(before.contains(VXSelection::artboard(boards[1]->id())));
     send(QEvent::MouseButtonPress, title(1));
     EXPECT_TRUE(canvas->reorderSession());
-    EXPECT_TRUE(vm->selection().isEmpty());
+    EXPECT_EQ(vm->selection(), before);
     send(QEvent::MouseButtonRelease, title(1), Qt::NoButton);
     EXPECT_FALSE(canvas->reorderSession());
     EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
@@ -251,7 +258,8 @@ TEST_F(BoardsWidgetTest, ContextMenusListTheEntriesOfWhatWasClicked)
     const QPointF onBoard = canvas->tileScreenRect(*boards[1]).center();
     auto menu = canvas->handleRightClick(onBoard);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(titles(*menu), (QStringList { "Add Device", "Rename", "Duplicate", "-", "Delete Artboard" }));
+    EXPECT_EQ(
+        titles(*menu), (QStringList { "Add Device", "Rename", "Duplicate", "Copy Style to", "-", "Delete Artboard" }));
     EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
     // Rename edits the title in place.
     menu->actions()[1]->trigger();
@@ -265,6 +273,12 @@ TEST_F(BoardsWidgetTest, ContextMenusListTheEntriesOfWhatWasClicked)
 
     // Over a device: "Select Device" first, its entry checked once the device is selected.
     const auto phone = boards[1]->models().front();
+    canvas->setDeviceGeometrySource([](const QUuid &, const QUuid &) -> std::optional<CanvasDeviceGeometry> {
+        CanvasDeviceGeometry geometry;
+        geometry.bounds = QRectF(0.2, 0.3, 0.6, 0.5);
+        geometry.pivot = QPointF(0.5, 0.55);
+        return geometry;
+    });
     canvas->setDeviceHitTest([&](const QUuid &artboardID, QPointF) -> std::optional<QUuid> {
         return artboardID == boards[1]->id() ? std::optional(phone->id()) : std::nullopt;
     });
@@ -294,6 +308,10 @@ TEST_F(BoardsWidgetTest, ThePanHintPromptsUntilTheFirstPan)
     scheduler->advance(std::chrono::seconds(1));
     EXPECT_TRUE(overlay->isHidden());
 
+    // The hint waits for the first render of the boards.
+    for (const auto &board : boards)
+        LoadingOperations(*vm).markInitialRenderComplete(board->id());
+    ASSERT_FALSE(vm->showRenderPhaseOverlay());
     hasPanned = false;
     auto fresh = std::make_unique<VXCanvasExperimental>(vm, nullptr, false, nullptr, scheduler);
     fresh->setPanHintSource([this] { return hasPanned; });

@@ -151,4 +151,35 @@ TEST_F(ScreenshotCreationTest, NewVariantsInheritTheReferenceVariantsBackground)
     EXPECT_FALSE(german->langPayload().linkBackground);
 }
 
+// A new screenshot in a document with languages gets a variant of each right after it; a
+// variant of the reference with its own background lends it to the new one.
+TEST_F(ScreenshotCreationTest, ANewScreenshotGetsTheDocumentsLanguages)
+{
+    auto reference = shot(iphone, 1);
+    auto french = variant(reference, "fr");
+    const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
+    french->setLinkBackground(false);
+    french->setBackgroundStyle(red);
+    install({ reference, variant(reference, "de"), french });
+    const auto artboard
+        = ScreenshotCreationOperations(*vm).createArtboard(std::nullopt, std::nullopt, reference->id(), false, false);
+    ASSERT_TRUE(artboard);
+    QStringList languages;
+    std::shared_ptr<VXArtboard> newFrench;
+    for (const auto &candidate : vm->artboards()) {
+        if (candidate->parentID() != artboard->id())
+            continue;
+        languages << candidate->languageCode().value_or(QString());
+        if (candidate->languageCode() == QStringLiteral("fr"))
+            newFrench = candidate;
+    }
+    EXPECT_EQ(languages, (QStringList { "de", "fr" }));
+    ASSERT_TRUE(newFrench);
+    EXPECT_FALSE(newFrench->langPayload().linkBackground);
+    EXPECT_EQ(newFrench->backgroundStyle(), red);
+    // The variants follow the finished base: its starter texts and its size.
+    EXPECT_EQ(texts(*newFrench), texts(*artboard));
+    EXPECT_EQ(newFrench->size(), artboard->size());
+}
+
 } // namespace

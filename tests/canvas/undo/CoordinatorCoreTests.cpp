@@ -1,5 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/LanguageLayerManager.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/BackgroundEdits.h"
@@ -219,7 +220,10 @@ TEST_F(CoordinatorCore, AddScreenshotIsOneStepThatUndoRemovesAndRedoBringsBack)
     const auto added = coordinator->addArtboard(anchor->sizePresetID(), anchor->assetPurpose(), anchor->id());
     ASSERT_TRUE(added);
     EXPECT_EQ(added->sizePresetID(), anchor->sizePresetID());
-    EXPECT_EQ(viewModel->artboards().size(), before.artboards.size() + 1);
+    // With a variant for each of the document's languages.
+    const auto languages = LanguageLayerManager::languageCodes(viewModel->artboards()).size();
+    EXPECT_GT(languages, 0);
+    EXPECT_EQ(viewModel->artboards().size(), before.artboards.size() + 1 + size_t(languages));
     turn();
     const auto after = DocumentState::of(*viewModel);
     EXPECT_EQ(manager->undoActionName(), "Add Screenshot");

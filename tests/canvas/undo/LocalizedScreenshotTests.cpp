@@ -109,6 +109,47 @@ TEST_F(LocalizedScreens, AnAbsentBaseImageClearsTheTargets)
     EXPECT_EQ(device(1)->screenImageURL(), file("de.png"));
 }
 
+// The base's file has gone: the setter clears each target that had an image instead of
+// showing the base image. None counts as updated, yet undo gives each its image back and
+// redo clears them again without asking for the missing file.
+TEST_F(LocalizedScreens, AMissingBaseFileClearsTheTargetsAndUndoBringsTheirImagesBack)
+{
+    QImage gone(20, 40, QImage::Format_RGB32);
+    gone.fill(Qt::red);
+    ASSERT_TRUE(gone.save(files.filePath(QStringLiteral("gone.png")), "PNG"));
+    device(0)->setScreenImageURL(file("gone.png"));
+    device(1)->setScreenImageURL(file("de.png"));
+    device(2)->setScreenImageURL(file("fr.png"));
+    ASSERT_TRUE(QFile::remove(files.filePath(QStringLiteral("gone.png"))));
+    const auto outdated = LocalizedScreenOperations(*viewModel)
+                              .outdatedLocalizedScreenTargets(at(0)->id(), device(0)->id(), VXScreenRole::primary);
+    ASSERT_EQ(outdated.size(), 3u);
+    const auto before = variantImages();
+    const std::vector<std::optional<QUrl>> cleared(3, std::nullopt);
+
+    EXPECT_EQ(coordinator->applyScreenshotToLocalizations(
+                  at(0)->id(), device(0)->id(), VXScreenRole::primary, outdated, QStringLiteral("Apply")),
+        0);
+    turn();
+    EXPECT_EQ(variantImages(), cleared);
+    EXPECT_TRUE(viewModel->criticalAlert()) << "the missing file is reported";
+    manager->undo();
+    EXPECT_EQ(variantImages(), before);
+    viewModel->setCriticalAlert(std::nullopt);
+    manager->redo();
+    EXPECT_EQ(variantImages(), cleared);
+    EXPECT_FALSE(viewModel->criticalAlert());
+
+    // Without a coordinator the result still lists both, for whoever records the step.
+    manager->undo();
+    const auto applied = LocalizedScreenOperations(*viewModel)
+                             .applyScreenToLocalizations(at(0)->id(), device(0)->id(), VXScreenRole::primary, outdated);
+    EXPECT_EQ(applied.updatedCount, 0);
+    ASSERT_EQ(applied.replaced.size(), 2u);
+    EXPECT_EQ(applied.replaced[0].second, file("de.png"));
+    EXPECT_EQ(applied.replaced[1].second, file("fr.png"));
+}
+
 TEST_F(LocalizedScreens, TheToastCountsTheLocalizations)
 {
     QStringList titles;

@@ -138,4 +138,29 @@ TEST_F(CalloutImageFileTest, AVariantDeviceWithoutThatScreenHasACalloutWithoutIm
     EXPECT_NE(copy->id(), device->id());
 }
 
+// A variant callout that names the base callout's file, as a document from elsewhere may
+// have it, is cropped anew when the base callout moves; the base's file stays.
+TEST_F(CalloutImageFileTest, ARecropNeverDeletesTheFileTheBaseCalloutNames)
+{
+    const QUrl url = screen(QStringLiteral("screen.png"));
+    const auto device = deviceWithCallout(url);
+    const auto home = base({ device });
+    const auto german = VariantOperations::makeVariant(*home, VXVariationKind::language, "de", home->name());
+    const auto baseFile = *device->callouts().front().imageURL;
+    const auto variantDevice = german->models().front();
+    VXCallout shared = variantDevice->callouts().front();
+    shared.imageURL = baseFile;
+    variantDevice->setCallouts({ shared });
+    open({ home, german });
+
+    VXCallout moved = device->callouts().front();
+    moved.sourceRect = { 0.5, 0.6, 0.3, 0.1 };
+    device->setCallouts({ moved });
+    VariantOperations(*vm).propagateToVariants(home->id());
+    EXPECT_TRUE(QFileInfo::exists(baseFile.toLocalFile()));
+    const auto recropped = variantDevice->callouts().front().imageURL;
+    ASSERT_TRUE(recropped);
+    EXPECT_NE(*recropped, baseFile);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "canvas/VariantOperations.h"
 
 #include <QFileInfo>
+#include <limits>
 
 namespace {
 
@@ -229,6 +230,36 @@ TEST_F(VariantContentMergeTest, ACalloutNewToTheBaseIsCutFromTheVariantsOwnScree
     EXPECT_EQ(own->callouts()[0].id, added.id);
     ASSERT_TRUE(own->callouts()[0].imageURL);
     EXPECT_EQ(QImage(own->callouts()[0].imageURL->toLocalFile()).size(), QSize(25, 50));
+}
+
+// A device new to the variant, made with the variant or added later, takes the base's
+// hinge angle within 0…180 degrees; an angle that is not finite is dropped.
+TEST_F(VariantContentMergeTest, NewVariantDevicesTakeTheHingeAngleWithinItsRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<std::optional<float>, std::optional<float>> cases[] = {
+        { 90.0f, 90.0f },
+        { -10.0f, 0.0f },
+        { 200.0f, 180.0f },
+        { std::numeric_limits<float>::quiet_NaN(), std::nullopt },
+        { inf, std::nullopt },
+        { std::nullopt, std::nullopt },
+    };
+    for (const auto &[angle, expected] : cases) {
+        SCOPED_TRACE(angle ? std::to_string(*angle) : std::string("none"));
+        const auto duo = std::make_shared<VXModelInstance>(QStringLiteral("iPhoneDuo"));
+        duo->setHingeAngleDeg(angle);
+        EXPECT_EQ(VariantOperations::copyDeviceForVariant(*duo)->hingeAngleDeg(), expected);
+
+        home = base({ duo });
+        german = VariantOperations::makeVariant(*home, VXVariationKind::language, "de", home->name());
+        german->setModels({});
+        open({ home, german });
+        VariantContentMerge(*vm).syncVariantDevices(*home, *german);
+        ASSERT_EQ(german->models().size(), 1u);
+        EXPECT_EQ(german->models()[0]->hingeAngleDeg(), expected);
+        vm->tearDown();
+    }
 }
 
 } // namespace

@@ -296,15 +296,21 @@ TEST_F(VariantPropagationTest, ANewerRefreshCutsTheOlderShortOnALaterTurn)
     EXPECT_EQ(translations->calls, QStringList({ queued("de", "1"), queued("de", "all") }));
 }
 
-TEST_F(VariantPropagationTest, ClosingTheDocumentWhileARefreshWaitsQueuesNothing)
+TEST_F(VariantPropagationTest, ClosingTheDocumentWhileAPropagationOrARefreshWaitsQueuesNothing)
 {
     openHome();
     addVariant("de");
+    VariantOperations(*vm).startVariantPropagation();
     languages->setActiveLanguage(QStringLiteral("de"));
     VariantOperations(*vm).scheduleVariantTranslationRefresh(home->id(), std::nullopt);
+    // A debounced change and an open typing window are pending too.
+    home->setString(QStringLiteral("Hi"), home->textBlocks()[0].id);
+    publishBase();
     vm->tearDown();
     scheduler->advance(10s);
     EXPECT_TRUE(translations->calls.isEmpty());
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_FALSE(vm->hasTranslationEnqueueTasks());
 
     // Nor when the view model is gone altogether.
     openHome();

@@ -1,0 +1,36 @@
+#include "backgrounds/CanvasPanoramaSources.h"
+
+#include "backgrounds/BackgroundImageCache.h"
+#include "backgrounds/BackgroundImageProvider.h"
+#include "backgrounds/BackgroundSignature.h"
+#include "canvas/PanoramaSliceRequest.h"
+#include "render/PanoramaMath.h"
+
+#include <QUrl>
+
+namespace CanvasPanoramaSources {
+
+QFuture<std::optional<QImage>> loadSlice(const PanoramaSliceRequest &request)
+{
+    BackgroundSignature signature;
+    signature.source = BackgroundSignature::Url { request.path, request.modDate, request.fileSize };
+    signature.baseWidth = request.pixelSize.width();
+    signature.baseHeight = request.pixelSize.height();
+    signature.fillModeRaw = QStringLiteral("fill");
+    signature.isExportVariant = false;
+    signature.autoPanoramaKey = request.plan.cacheKey();
+    return BackgroundImageCache::shared().image(signature, [request] {
+        return PanoramaMath::sliceImage(QUrl::fromLocalFile(request.path), request.plan, request.pixelSize);
+    });
+}
+
+std::optional<QString> builtInBackgroundPath(const QString &name)
+{
+    for (const auto &image : BackgroundImageProvider::shared()->images()) {
+        if (image.name.compare(name, Qt::CaseInsensitive) == 0)
+            return image.path;
+    }
+    return std::nullopt;
+}
+
+} // namespace CanvasPanoramaSources
