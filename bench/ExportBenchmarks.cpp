@@ -20,6 +20,7 @@
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
+#include "tests/support/OpenGLProbe.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -94,18 +95,6 @@ void BM_CompositeFullSizeBoard(benchmark::State &state)
             render, id, boardBackground(), VXShadowStyle::defaultStyle(), drawn->image, {}, {}, false);
         benchmark::DoNotOptimize(composite);
     }
-}
-
-bool hasOpenGL()
-{
-    Scene3DRenderer probe;
-    const auto empty = Scene3DEntity::make();
-    const auto lens = Scene3DEntity::make();
-    lens->camera.emplace();
-    const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-        probe.release(*ticket);
-    return probe.contextError() != Scene3DRenderError::contextUnavailable;
 }
 
 QString writeScreenshot(const QString &folder)

@@ -13,6 +13,7 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineService.h"
+#include "tests/support/OpenGLProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,18 +28,6 @@ struct FolderAnswer final : ExportPanelPresenting {
     void chooseFile(const Request &, Answer answer) override { answer(folder); }
     void chooseFolder(const Request &, Answer answer) override { answer(folder); }
 };
-
-bool hasOpenGL()
-{
-    Scene3DRenderer probe;
-    const auto empty = Scene3DEntity::make();
-    const auto lens = Scene3DEntity::make();
-    lens->camera.emplace();
-    const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-        probe.release(*ticket);
-    return probe.contextError() != Scene3DRenderError::contextUnavailable;
-}
 
 VXCanvasViewModel::ArtboardList document(int count)
 {

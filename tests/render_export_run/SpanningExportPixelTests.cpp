@@ -3,6 +3,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
+#include "tests/support/OpenGLProbe.h"
 
 #include <QImageReader>
 
@@ -22,18 +23,6 @@ protected:
         QCoreApplication::sendPostedEvents();
         RenderEngineService::discardParked();
         QCoreApplication::sendPostedEvents();
-    }
-
-    static bool hasOpenGL()
-    {
-        Scene3DRenderer probe;
-        const auto empty = Scene3DEntity::make();
-        const auto lens = Scene3DEntity::make();
-        lens->camera.emplace();
-        const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-        if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-            probe.release(*ticket);
-        return probe.contextError() != Scene3DRenderError::contextUnavailable;
     }
 
     std::shared_ptr<VXArtboard> screenshot(const QString &name, qint64 index, bool spans)
