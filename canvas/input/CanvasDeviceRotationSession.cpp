@@ -46,13 +46,13 @@ void CanvasDeviceRotationSession::update(QPointF pointer, bool shift, VXCanvasVi
             h = snapped(h);
             v = snapped(v);
         }
-        m_horizontalDegrees = h;
-        m_verticalDegrees = v;
+        assignObserved(m_registrar, "horizontalDegrees", m_horizontalDegrees, h);
+        assignObserved(m_registrar, "verticalDegrees", m_verticalDegrees, v);
         rotation = CanvasDeviceRotationSession::rotation(m_start.initialRotation, h, v, m_start.baseRotation);
     } else {
         const QPointF d = pointer - m_start.pivot;
         if (std::hypot(d.x(), d.y()) < deadZone) {
-            m_lastAngle.reset();
+            assignObserved(m_registrar, "lastAngle", m_lastAngle, std::optional<double>());
             return;
         }
         rotation = spin(pointer, shift);
@@ -70,9 +70,9 @@ Float3 CanvasDeviceRotationSession::spin(QPointF pointer, bool shift)
             delta -= 2 * std::numbers::pi;
         if (delta < -std::numbers::pi)
             delta += 2 * std::numbers::pi;
-        m_accumulatedRadians += delta;
+        m_registrar.withMutation("accumulatedRadians", [&] { m_accumulatedRadians += delta; });
     }
-    m_lastAngle = angle;
+    assignObserved(m_registrar, "lastAngle", m_lastAngle, std::optional(angle));
     Float3 rotation = m_start.initialRotation;
     const float sweep = float(m_accumulatedRadians) * 180 / pi;
     if (sweep != 0 && std::isfinite(sweep)) {
@@ -81,8 +81,38 @@ Float3 CanvasDeviceRotationSession::spin(QPointF pointer, bool shift)
             z = snapped(z);
         rotation.z = CanvasDeviceManipulators::foldedTurn(z * pi / 180);
     }
-    m_horizontalDegrees = rotation.z * 180 / pi;
+    assignObserved(m_registrar, "horizontalDegrees", m_horizontalDegrees, rotation.z * 180 / pi);
     return rotation;
+}
+
+std::optional<double> CanvasDeviceRotationSession::lastAngle() const
+{
+    m_registrar.access("lastAngle");
+    return m_lastAngle;
+}
+
+double CanvasDeviceRotationSession::accumulatedRadians() const
+{
+    m_registrar.access("accumulatedRadians");
+    return m_accumulatedRadians;
+}
+
+bool CanvasDeviceRotationSession::isFinished() const
+{
+    m_registrar.access("isFinished");
+    return m_isFinished;
+}
+
+float CanvasDeviceRotationSession::horizontalDegrees() const
+{
+    m_registrar.access("horizontalDegrees");
+    return m_horizontalDegrees;
+}
+
+float CanvasDeviceRotationSession::verticalDegrees() const
+{
+    m_registrar.access("verticalDegrees");
+    return m_verticalDegrees;
 }
 
 Float3 CanvasDeviceRotationSession::rotation(
@@ -106,7 +136,7 @@ void CanvasDeviceRotationSession::finish(VXCanvasViewModel &viewModel, UndoCoord
 {
     if (m_isFinished)
         return;
-    m_isFinished = true;
+    assignObserved(m_registrar, "isFinished", m_isFinished, true);
     if (!commit) {
         DeviceOperations(viewModel).setDeviceRotationEuler(m_start.initialRotation, m_start.selection);
     } else if (coordinator) {

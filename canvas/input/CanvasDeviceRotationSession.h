@@ -3,6 +3,7 @@
 #include "canvas/input/CanvasDeviceMoveTarget.h"
 #include "canvas/input/CanvasDeviceRotationKind.h"
 #include "canvas/input/CanvasDeviceRotationTarget.h"
+#include "platform/Observation.h"
 #include "platform/SimdTypes.h"
 #include "render/DeviceSelection.h"
 
@@ -50,12 +51,15 @@ public:
     [[nodiscard]] const CanvasDeviceMoveTarget &moveTarget() const { return m_start.moveTarget; }
     [[nodiscard]] const std::vector<CanvasDeviceRotationTarget> &targets() const { return m_start.targets; }
     [[nodiscard]] Float3 initialRotation() const { return m_start.initialRotation; }
-    [[nodiscard]] std::optional<double> lastAngle() const { return m_lastAngle; }
-    [[nodiscard]] double accumulatedRadians() const { return m_accumulatedRadians; }
-    [[nodiscard]] bool isFinished() const { return m_isFinished; }
+    // Observable, so views that show the session follow its angles; a change is announced
+    // only when the value differs, but every accumulating spin sample is announced.
+    [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+    [[nodiscard]] std::optional<double> lastAngle() const;
+    [[nodiscard]] double accumulatedRadians() const;
+    [[nodiscard]] bool isFinished() const;
     // Tilt: the horizontal and vertical tilt; spin: the device's z angle and 0. Degrees.
-    [[nodiscard]] float horizontalDegrees() const { return m_horizontalDegrees; }
-    [[nodiscard]] float verticalDegrees() const { return m_verticalDegrees; }
+    [[nodiscard]] float horizontalDegrees() const;
+    [[nodiscard]] float verticalDegrees() const;
 
 private:
     [[nodiscard]] Float3 spin(QPointF pointer, bool shift);
@@ -67,4 +71,5 @@ private:
     bool m_isFinished = false;
     float m_horizontalDegrees = 0;
     float m_verticalDegrees = 0;
+    mutable ObservationRegistrar m_registrar;
 };

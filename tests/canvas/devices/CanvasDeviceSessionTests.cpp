@@ -178,6 +178,30 @@ TEST_F(DeviceSessions, ASpinFollowsTheSweepAroundThePivot)
     EXPECT_NEAR(phone->rotationEuler().z, pi + pi / 18, 1e-5);
 }
 
+TEST_F(DeviceSessions, ViewsAreToldOfEachAngleChangeAndOnlyOfChanges)
+{
+    auto session = rotate(CanvasDeviceRotationKind::spin);
+    QMap<QString, int> told;
+    const auto watch = session->registrar().observe({}, [&](ObservationKey key, ObservationRegistrar::Phase phase) {
+        if (phase == ObservationRegistrar::Phase::DidSet)
+            ++told[QString::fromUtf8(key.data(), qsizetype(key.size()))];
+    });
+    session->update(around(10), false, *viewModel);
+    session->update(around(20), false, *viewModel);
+    EXPECT_EQ(told.value("accumulatedRadians"), 2);
+    EXPECT_EQ(told.value("lastAngle"), 2);
+    EXPECT_EQ(told.value("horizontalDegrees"), 2);
+    // Inside the dead zone the angle is forgotten once; the pose does not move.
+    session->update(pivot + QPointF(5, 5), false, *viewModel);
+    session->update(pivot + QPointF(4, 4), false, *viewModel);
+    EXPECT_EQ(told.value("lastAngle"), 3);
+    EXPECT_EQ(told.value("horizontalDegrees"), 2);
+    session->finish(*viewModel, nullptr, false);
+    session->finish(*viewModel, nullptr, false);
+    EXPECT_EQ(told.value("isFinished"), 1);
+    EXPECT_EQ(told.value("verticalDegrees"), 0);
+}
+
 TEST_F(DeviceSessions, ShiftSnapsTheResultingAngleNotTheChange)
 {
     struct Case {
