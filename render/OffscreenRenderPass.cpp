@@ -97,16 +97,22 @@ std::shared_ptr<OffscreenRenderPass> OffscreenRenderPass::install(RenderEngineCo
 OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
 {
     if (!m_gpu.submit) {
-        m_renderer = std::make_unique<Scene3DRenderer>();
-        Scene3DRenderer *renderer = m_renderer.get();
-        m_gpu.submit = [renderer](const Scene3DEntity &root, const Scene3DEntity &camera, QSize size) {
-            return renderer->submit(root, camera, size);
+        m_renderer = std::make_unique<Scene3DRenderThread>();
+        Scene3DRenderThread *renderer = m_renderer.get();
+        m_gpu.submit = [renderer](const Scene3DEntity &root, const Scene3DEntity &camera,
+                           QSize size) -> std::variant<Scene3DRenderTicket, Scene3DRenderError> {
+            auto list = Scene3DDrawList::build(root, camera, size);
+            if (const auto *error = std::get_if<Scene3DRenderError>(&list))
+                return *error;
+            return renderer->submit(
+                std::make_shared<const Scene3DDrawList>(std::get<Scene3DDrawList>(std::move(list))));
         };
         m_gpu.poll = [renderer](Scene3DRenderTicket ticket) { return renderer->poll(ticket); };
         m_gpu.readback
             = [renderer](Scene3DRenderTicket ticket, QImage &into) { return renderer->readback(ticket, into); };
         m_gpu.release = [renderer](Scene3DRenderTicket ticket) { renderer->release(ticket); };
-        m_gpu.submitDrawList = [renderer](const Scene3DDrawList &list) { return renderer->submit(list); };
+        m_gpu.submitDrawList
+            = [renderer](std::shared_ptr<const Scene3DDrawList> list) { return renderer->submit(std::move(list)); };
     }
     return m_gpu;
 }
@@ -379,7 +385,7 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
             m_core.withState([&](RenderEngineState &) { board.lastRenderEncodeFailed = false; });
             return rendered;
         }
-        result = gpu().submitDrawList ? gpu().submitDrawList(*rendered.drawList)
+        result = gpu().submitDrawList ? gpu().submitDrawList(rendered.drawList)
                                       : gpu().submit(*m_core.renderVolume(), activeCamera, size);
     } else {
         result = gpu().submit(*m_core.renderVolume(), activeCamera, size);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/scene3d/Scene3DRenderer.h"
+#include "platform/scene3d/Scene3DRenderThread.h"
 
 #include <QImage>
 #include <QSize>
@@ -25,10 +25,10 @@ struct RenderEngineState;
 // scene up to date, draws it through the board's camera with the offscreen renderer,
 // reads it back and publishes the readback once the GPU's fence says it is done.
 //
-// The loop thread runs the pass; the renderer and the scene belong to the main thread,
-// so the pass hops there for set-up, population and submission and waits for that hop
-// only while the loop has not been cancelled. Fences are polled on the main thread by a
-// timer, never waited on.
+// The loop thread runs the pass; the scene belongs to the main thread, so the pass hops
+// there for set-up, population and taking the draw list, and waits for that hop only
+// while the loop has not been cancelled. The renderer draws on a thread of its own;
+// the main thread polls for finished pictures with a timer, never waiting.
 class OffscreenRenderPass : public std::enable_shared_from_this<OffscreenRenderPass>
 {
 public:
@@ -43,7 +43,8 @@ public:
         std::function<bool(Scene3DRenderTicket, QImage &into)> readback;
         std::function<void(Scene3DRenderTicket)> release;
         // Draws a list already taken from the scene; `submit` is used when it is not set.
-        std::function<std::variant<Scene3DRenderTicket, Scene3DRenderError>(const Scene3DDrawList &list)>
+        std::function<std::variant<Scene3DRenderTicket, Scene3DRenderError>(
+            std::shared_ptr<const Scene3DDrawList> list)>
             submitDrawList;
     };
     // Brings a board's scene up to date before it is drawn (main thread); calls `done`
@@ -148,7 +149,7 @@ private:
     RenderEngineCore &m_core;
     Gpu m_gpu;
     Populator m_populator;
-    std::unique_ptr<Scene3DRenderer> m_renderer;
+    std::unique_ptr<Scene3DRenderThread> m_renderer;
     std::optional<Scene3DRenderError> m_renderError;
     std::vector<Frame> m_frames;
     std::unique_ptr<QTimer> m_pollTimer;
