@@ -107,7 +107,11 @@ private:
         std::shared_ptr<const Scene3DDrawList> drawList;
         // Shows the board's current pixels again instead of drawing.
         bool reused = false;
+        // Rides on the board's frame in flight, which draws the same list.
+        bool followed = false;
         QUuid artboardID;
+        // Whose frames in flight it counts among.
+        std::weak_ptr<RegisteredBoard> board;
         std::shared_ptr<ReadbackTexture> readback;
         std::uint64_t encodeSeq = 0;
         std::uint64_t generation = 0;
@@ -119,6 +123,9 @@ private:
         std::shared_ptr<const Scene3DDrawList> drawList;
         // A settle pass over the scene the board already shows: nothing was drawn.
         bool reused = false;
+        // A settle pass over the scene of the board's frame in flight: nothing was drawn,
+        // and that frame's readback stands for it.
+        bool followed = false;
         double returnedAt = 0;
         // False when the board had left the engine before its turn on the main thread.
         bool started = true;
@@ -135,6 +142,13 @@ private:
     // Main thread: whether a settle pass would draw exactly the picture the board holds,
     // with nothing of the board still in flight.
     [[nodiscard]] bool showsAlready(const RegisteredBoard &board, const Scene3DDrawList &list) const;
+    // Main thread: whether a settle pass can take the board's newest frame in flight,
+    // which draws the same list, as its own; if so, that frame carries its readback.
+    bool followsFrameInFlight(RegisteredBoard &board, const Scene3DDrawList &list);
+    // With the state lock held: a readback of the board's render size, spare or new.
+    [[nodiscard]] std::shared_ptr<ReadbackTexture> takeReadback(RegisteredBoard &board);
+    // With the state lock held: a frame of the board has left the renderer.
+    static void frameLeftRenderer(const Frame &frame);
     void showOnly(RegisteredBoard &board);
     void aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera);
     void commit(Frame frame);
