@@ -34,7 +34,6 @@ void FrameDispatcher::enqueueDirty(RenderEngineState &state, const QUuid &artboa
 void FrameDispatcher::completeRenderPass(RenderEngineState &state, RegisteredBoard &board, const QUuid &boardID)
 {
     board.renderPassInFlight = false;
-    ++board.completedPasses;
     const auto requeue = [&] {
         if (!state.dirtyQueue.contains(boardID))
             state.dirtyQueue.append(boardID);
@@ -93,11 +92,17 @@ bool FrameDispatcher::renderFrame()
         std::shared_ptr<RegisteredBoard> board;
         bool queueEmpty = false;
         m_core.withState([&](RenderEngineState &state) {
-            if (state.dirtyQueue.isEmpty()) {
+            // A board whose frames are still queued on the renderer stays queued itself.
+            const auto next = std::find_if(state.dirtyQueue.begin(), state.dirtyQueue.end(), [&](const QUuid &id) {
+                const auto queued = state.registered.value(id);
+                return !queued || queued->framesInFlight < RenderEngineCore::maxFramesInFlightPerBoard;
+            });
+            if (next == state.dirtyQueue.end()) {
                 queueEmpty = true;
                 return;
             }
-            boardID = state.dirtyQueue.takeFirst();
+            boardID = *next;
+            state.dirtyQueue.erase(next);
             board = state.registered.value(boardID);
             if (board)
                 board->renderPassInFlight = true;

@@ -51,14 +51,18 @@ struct OffscreenRenderPass::Hop {
         const std::lock_guard guard(lock);
         return abandoned;
     }
-    void finish(Rendered rendered = {})
+    // False when the loop gave up first: nobody will take the result.
+    bool finish(Rendered rendered = {})
     {
         {
             const std::lock_guard guard(lock);
+            if (abandoned)
+                return false;
             result = rendered;
             done = true;
         }
         finished.notify_all();
+        return true;
     }
 };
 
@@ -97,16 +101,22 @@ std::shared_ptr<OffscreenRenderPass> OffscreenRenderPass::install(RenderEngineCo
 OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
 {
     if (!m_gpu.submit) {
-        m_renderer = std::make_unique<Scene3DRenderer>();
-        Scene3DRenderer *renderer = m_renderer.get();
-        m_gpu.submit = [renderer](const Scene3DEntity &root, const Scene3DEntity &camera, QSize size) {
-            return renderer->submit(root, camera, size);
+        m_renderer = std::make_unique<Scene3DRenderThread>();
+        Scene3DRenderThread *renderer = m_renderer.get();
+        m_gpu.submit = [renderer](const Scene3DEntity &root, const Scene3DEntity &camera,
+                           QSize size) -> std::variant<Scene3DRenderTicket, Scene3DRenderError> {
+            auto list = Scene3DDrawList::build(root, camera, size);
+            if (const auto *error = std::get_if<Scene3DRenderError>(&list))
+                return *error;
+            return renderer->submit(
+                std::make_shared<const Scene3DDrawList>(std::get<Scene3DDrawList>(std::move(list))));
         };
         m_gpu.poll = [renderer](Scene3DRenderTicket ticket) { return renderer->poll(ticket); };
         m_gpu.readback
             = [renderer](Scene3DRenderTicket ticket, QImage &into) { return renderer->readback(ticket, into); };
         m_gpu.release = [renderer](Scene3DRenderTicket ticket) { renderer->release(ticket); };
-        m_gpu.submitDrawList = [renderer](const Scene3DDrawList &list) { return renderer->submit(list); };
+        m_gpu.submitDrawList
+            = [renderer](std::shared_ptr<const Scene3DDrawList> list) { return renderer->submit(std::move(list)); };
     }
     return m_gpu;
 }
@@ -197,9 +207,8 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
         [board, this](const std::shared_ptr<Hop> &hop) {
             renderBoard(board, [hop, this](Rendered result) {
                 // Nobody will commit a frame the loop gave up on.
-                if (hop->isAbandoned() && result.ticket)
+                if (!hop->finish(result) && result.ticket)
                     gpu().release(*result.ticket);
-                hop->finish(result);
             });
         },
         &rendered);
@@ -210,13 +219,16 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
     frame.ticket = rendered.ticket;
     frame.drawList = rendered.drawList;
     frame.reused = rendered.reused;
+    frame.followed = rendered.followed;
     frame.artboardID = artboardID;
+    frame.board = board;
     frame.identity = std::make_shared<int>(0);
-    const QSize size = m_core.withState([&](RenderEngineState &) { return board->textureSize; });
 
-    const bool wantsReadback = (rendered.ticket || rendered.reused) && m_core.withState([&](RenderEngineState &state) {
-        return !skipsReadback(*board, state.deviceManipulationBoards.contains(artboardID), m_core.mediaTime());
-    });
+    // A followed frame's readback was settled on the main thread with the follow.
+    const bool wantsReadback
+        = !rendered.followed && (rendered.ticket || rendered.reused) && m_core.withState([&](RenderEngineState &state) {
+              return !skipsReadback(*board, state.deviceManipulationBoards.contains(artboardID), m_core.mediaTime());
+          });
     if (wantsReadback && rendered.reused) {
         // The pixels the board holds are the frame: they are published again, so the
         // pass counts as read back and the board's composite follows as after a draw.
@@ -228,25 +240,17 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
             frame.encodeSeq = ++board->readbackEncodeSeq;
         });
     } else if (wantsReadback) {
-        std::shared_ptr<ReadbackTexture> readback = m_core.withState([&](RenderEngineState &) {
-            return takeSpareReadback(*board, size.width(), size.height(), readbackPixelFormat);
-        });
-        if (!readback) {
-            TextureShelf &shelf = m_core.textureShelf();
-            const std::lock_guard shelfGuard(shelf.lock());
-            readback = shelf.takeReadback(size.width(), size.height(), readbackPixelFormat);
-        }
-        if (!readback)
-            readback = makeReadback(size.width(), size.height(), readbackPixelFormat);
-        frame.readback = readback;
-        frame.encodeSeq = m_core.withState([&](RenderEngineState &) {
+        m_core.withState([&](RenderEngineState &) {
+            frame.readback = takeReadback(*board);
             board->lastCompositeTime = rendered.returnedAt;
-            return ++board->readbackEncodeSeq;
+            frame.encodeSeq = ++board->readbackEncodeSeq;
         });
     }
 
     frame.generation = m_core.withState([&](RenderEngineState &state) {
         state.pendingCommandBuffers.insert(frame.identity.get());
+        if (frame.ticket)
+            ++board->framesInFlight;
         return board->textureGeneration;
     });
 
@@ -373,13 +377,15 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
     std::variant<Scene3DRenderTicket, Scene3DRenderError> result = Scene3DRenderTicket {};
     if (auto *list = std::get_if<Scene3DDrawList>(&built)) {
         rendered.drawList = std::make_shared<const Scene3DDrawList>(std::move(*list));
-        if (showsAlready(board, *rendered.drawList)) {
+        const bool shown = showsAlready(board, *rendered.drawList);
+        if (shown || followsFrameInFlight(board, *rendered.drawList)) {
             rendered.reused = true;
+            rendered.followed = !shown;
             rendered.returnedAt = m_core.mediaTime();
             m_core.withState([&](RenderEngineState &) { board.lastRenderEncodeFailed = false; });
             return rendered;
         }
-        result = gpu().submitDrawList ? gpu().submitDrawList(*rendered.drawList)
+        result = gpu().submitDrawList ? gpu().submitDrawList(rendered.drawList)
                                       : gpu().submit(*m_core.renderVolume(), activeCamera, size);
     } else {
         result = gpu().submit(*m_core.renderVolume(), activeCamera, size);
@@ -418,6 +424,49 @@ bool OffscreenRenderPass::showsAlready(const RegisteredBoard &board, const Scene
         return board.settlePassesRemaining > 0 && board.readbackPublishSeq == board.readbackEncodeSeq
             && board.readbackTexture && board.readbackTexture->drawList && *board.readbackTexture->drawList == list;
     });
+}
+
+bool OffscreenRenderPass::followsFrameInFlight(RegisteredBoard &board, const Scene3DDrawList &list)
+{
+    // Only the newest frame: an older one would show a scene the board has left.
+    const auto leader = std::find_if(
+        m_frames.rbegin(), m_frames.rend(), [&](const Frame &frame) { return frame.artboardID == board.artboardID; });
+    if (leader == m_frames.rend() || !leader->drawList || !(*leader->drawList == list))
+        return false;
+    const double now = m_core.mediaTime();
+    return m_core.withState([&](RenderEngineState &state) {
+        if (board.settlePassesRemaining <= 0 || leader->generation != board.textureGeneration)
+            return false;
+        // The pass would not be read back: the frame in flight already is all it owes.
+        if (skipsReadback(board, state.deviceManipulationBoards.contains(board.artboardID), now))
+            return true;
+        if (!leader->readback)
+            leader->readback = takeReadback(board);
+        board.lastCompositeTime = now;
+        leader->encodeSeq = ++board.readbackEncodeSeq;
+        return true;
+    });
+}
+
+std::shared_ptr<ReadbackTexture> OffscreenRenderPass::takeReadback(RegisteredBoard &board)
+{
+    const QSize size = board.textureSize;
+    std::shared_ptr<ReadbackTexture> readback
+        = takeSpareReadback(board, size.width(), size.height(), readbackPixelFormat);
+    if (!readback) {
+        TextureShelf &shelf = m_core.textureShelf();
+        const std::lock_guard shelfGuard(shelf.lock());
+        readback = shelf.takeReadback(size.width(), size.height(), readbackPixelFormat);
+    }
+    if (!readback)
+        readback = makeReadback(size.width(), size.height(), readbackPixelFormat);
+    return readback;
+}
+
+void OffscreenRenderPass::frameLeftRenderer(const Frame &frame)
+{
+    if (const auto board = frame.board.lock())
+        board->framesInFlight = std::max(0, board->framesInFlight - 1);
 }
 
 bool OffscreenRenderPass::skipsReadback(const RegisteredBoard &board, bool manipulated, double now)
@@ -492,11 +541,15 @@ void OffscreenRenderPass::pollFrames()
             ++it;
             continue;
         }
+        m_core.withState([&](RenderEngineState &) { frameLeftRenderer(*it); });
         finished.push_back(std::move(*it));
         it = m_frames.erase(it);
     }
     if (m_frames.empty() && m_pollTimer)
         m_pollTimer->stop();
+    // A board that waited for its frames to finish may be drawn again at once.
+    if (!finished.empty())
+        m_core.requestWake();
     for (const Frame &frame : finished) {
         // A frame nobody will be shown is not read back at all.
         const bool wanted = frame.readback
@@ -551,7 +604,12 @@ void OffscreenRenderPass::keepUnreadReadback(const Frame &frame)
 
 void OffscreenRenderPass::commandBufferCompleted(const Frame &frame, bool readBack)
 {
-    m_core.withState([&](RenderEngineState &state) { state.pendingCommandBuffers.erase(frame.identity.get()); });
+    m_core.withState([&](RenderEngineState &state) {
+        state.pendingCommandBuffers.erase(frame.identity.get());
+        // A followed pass finishes with the frame it rode on.
+        if (const auto board = frame.board.lock(); board && !frame.followed)
+            ++board->completedPasses;
+    });
     if (!frame.readback || !readBack || !m_core.artboardImageStore())
         return;
     publishReadback(frame.artboardID, frame.readback, frame.encodeSeq, frame.generation);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/scene3d/Scene3DRenderer.h"
+#include "platform/scene3d/Scene3DRenderThread.h"
 
 #include <QImage>
 #include <QSize>
@@ -25,10 +25,10 @@ struct RenderEngineState;
 // scene up to date, draws it through the board's camera with the offscreen renderer,
 // reads it back and publishes the readback once the GPU's fence says it is done.
 //
-// The loop thread runs the pass; the renderer and the scene belong to the main thread,
-// so the pass hops there for set-up, population and submission and waits for that hop
-// only while the loop has not been cancelled. Fences are polled on the main thread by a
-// timer, never waited on.
+// The loop thread runs the pass; the scene belongs to the main thread, so the pass hops
+// there for set-up, population and taking the draw list, and waits for that hop only
+// while the loop has not been cancelled. The renderer draws on a thread of its own;
+// the main thread polls for finished pictures with a timer, never waiting.
 class OffscreenRenderPass : public std::enable_shared_from_this<OffscreenRenderPass>
 {
 public:
@@ -43,7 +43,8 @@ public:
         std::function<bool(Scene3DRenderTicket, QImage &into)> readback;
         std::function<void(Scene3DRenderTicket)> release;
         // Draws a list already taken from the scene; `submit` is used when it is not set.
-        std::function<std::variant<Scene3DRenderTicket, Scene3DRenderError>(const Scene3DDrawList &list)>
+        std::function<std::variant<Scene3DRenderTicket, Scene3DRenderError>(
+            std::shared_ptr<const Scene3DDrawList> list)>
             submitDrawList;
     };
     // Brings a board's scene up to date before it is drawn (main thread); calls `done`
@@ -106,7 +107,11 @@ private:
         std::shared_ptr<const Scene3DDrawList> drawList;
         // Shows the board's current pixels again instead of drawing.
         bool reused = false;
+        // Rides on the board's frame in flight, which draws the same list.
+        bool followed = false;
         QUuid artboardID;
+        // Whose frames in flight it counts among.
+        std::weak_ptr<RegisteredBoard> board;
         std::shared_ptr<ReadbackTexture> readback;
         std::uint64_t encodeSeq = 0;
         std::uint64_t generation = 0;
@@ -118,6 +123,9 @@ private:
         std::shared_ptr<const Scene3DDrawList> drawList;
         // A settle pass over the scene the board already shows: nothing was drawn.
         bool reused = false;
+        // A settle pass over the scene of the board's frame in flight: nothing was drawn,
+        // and that frame's readback stands for it.
+        bool followed = false;
         double returnedAt = 0;
         // False when the board had left the engine before its turn on the main thread.
         bool started = true;
@@ -134,6 +142,13 @@ private:
     // Main thread: whether a settle pass would draw exactly the picture the board holds,
     // with nothing of the board still in flight.
     [[nodiscard]] bool showsAlready(const RegisteredBoard &board, const Scene3DDrawList &list) const;
+    // Main thread: whether a settle pass can take the board's newest frame in flight,
+    // which draws the same list, as its own; if so, that frame carries its readback.
+    bool followsFrameInFlight(RegisteredBoard &board, const Scene3DDrawList &list);
+    // With the state lock held: a readback of the board's render size, spare or new.
+    [[nodiscard]] std::shared_ptr<ReadbackTexture> takeReadback(RegisteredBoard &board);
+    // With the state lock held: a frame of the board has left the renderer.
+    static void frameLeftRenderer(const Frame &frame);
     void showOnly(RegisteredBoard &board);
     void aimCamera(const RegisteredBoard &board, Scene3DEntity *&activeCamera);
     void commit(Frame frame);
@@ -148,7 +163,7 @@ private:
     RenderEngineCore &m_core;
     Gpu m_gpu;
     Populator m_populator;
-    std::unique_ptr<Scene3DRenderer> m_renderer;
+    std::unique_ptr<Scene3DRenderThread> m_renderer;
     std::optional<Scene3DRenderError> m_renderError;
     std::vector<Frame> m_frames;
     std::unique_ptr<QTimer> m_pollTimer;

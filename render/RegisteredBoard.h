@@ -72,8 +72,11 @@ struct RegisteredBoard {
     // Registered by an export for its own frames: no window shows this board's canvas
     // image while the export runs, so none is composited.
     bool exportOnly = false;
-    // Raised as each started pass completes: the progress an export's settle wait watches.
+    // Raised as each of the board's frames is finished (drawn, shown again or failed),
+    // not when it is handed to the renderer: the progress an export's settle wait watches.
     std::uint64_t completedPasses = 0;
+    // Frames handed to the renderer and not finished yet.
+    int framesInFlight = 0;
 
     CameraProjectionMode cameraProjection = CameraProjectionMode::perspective;
     float perspectiveFOVDeg = 35;

@@ -104,6 +104,9 @@ public:
     static constexpr Clock::Duration sleepSlice = std::chrono::milliseconds(16);
     static constexpr int singleJobPendingBuffers = 7;
     static constexpr int maxPendingBuffers = 12;
+    // A board with this many frames queued on the renderer waits for one to finish, so
+    // its next pass draws the newest scene once instead of queueing stale ones.
+    static constexpr int maxFramesInFlightPerBoard = 2;
     static constexpr qint64 framePixelBudget = 4096LL * 4096LL;
 
     RenderEngineCore();

@@ -610,8 +610,29 @@ Scene3DRenderer::Scene3DRenderer(ContextFactory contextFactory)
 
 Scene3DRenderer::~Scene3DRenderer()
 {
-    if (!d->makeCurrent())
+    releaseGpu();
+}
+
+bool Scene3DRenderer::prepareFor(QThread *renderThread)
+{
+    if (!d->ensureContext())
+        return false;
+    d->context->doneCurrent();
+    d->context->moveToThread(renderThread);
+    return true;
+}
+
+void Scene3DRenderer::releaseSurface()
+{
+    d->surface.reset();
+}
+
+void Scene3DRenderer::releaseGpu()
+{
+    if (!d->makeCurrent()) {
+        d->context.reset();
         return;
+    }
     for (auto &[ticket, frame] : d->frames)
         d->deleteFrame(frame);
     for (auto &[size, buffer] : d->spareBuffers)
@@ -624,9 +645,16 @@ Scene3DRenderer::~Scene3DRenderer()
         d->gl->glDeleteTextures(1, &texture.name);
     for (auto &[key, environment] : d->environments)
         d->gl->glDeleteTextures(1, &environment.name);
+    d->meshes.clear();
+    d->textures.clear();
+    d->environments.clear();
+    d->frames.clear();
+    d->spareBuffers.clear();
     d->targets.clear();
     d->program.reset();
     d->context->doneCurrent();
+    d->context.reset();
+    d->gl = nullptr;
 }
 
 void Scene3DRenderer::releaseSpareMemory()

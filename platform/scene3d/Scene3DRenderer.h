@@ -12,6 +12,7 @@
 #include <variant>
 
 class QOpenGLContext;
+class QThread;
 class Scene3DEntity;
 struct Scene3DDrawList;
 
@@ -62,6 +63,17 @@ public:
 
     // The context failure, once one has happened.
     [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;
+
+    // Makes the context here and now (on the thread of the application object, where
+    // its surface must be made) and hands it to `renderThread`, which alone draws from
+    // then on; false when no context can be made.
+    bool prepareFor(QThread *renderThread);
+    // On the thread that draws: frees every GPU resource and the context, so nothing
+    // is left for a thread that has ended.
+    void releaseGpu();
+    // Then, on the thread of the application object: frees the surface, which may not
+    // outlive the application object.
+    void releaseSurface();
 
 private:
     struct Private;

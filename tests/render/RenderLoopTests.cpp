@@ -249,3 +249,20 @@ TEST_F(RenderCoreTest, SettlingBoardsRequeueBehindTheQueueUntilSettled)
     EXPECT_TRUE(dirtyQueue().isEmpty());
     EXPECT_EQ(board(settling)->settlePassesRemaining, 0);
 }
+
+TEST_F(RenderCoreTest, ABoardWhoseFramesAreStillOnTheRendererWaitsInTheQueue)
+{
+    const QUuid busy = addBoard(10, 10);
+    const QUuid free = addBoard(10, 10);
+    board(busy)->framesInFlight = RenderEngineCore::maxFramesInFlightPerBoard;
+    queue({ busy, free });
+    EXPECT_TRUE(engine->renderFrame());
+    EXPECT_EQ(drawnIDs(), QList<QUuid> { free });
+    EXPECT_EQ(dirtyQueue(), QList<QUuid> { busy }) << "kept, in its place, for when a frame finishes";
+    EXPECT_FALSE(engine->renderFrame()) << "nothing else to draw";
+
+    board(busy)->framesInFlight = RenderEngineCore::maxFramesInFlightPerBoard - 1;
+    EXPECT_TRUE(engine->renderFrame());
+    EXPECT_EQ(drawnIDs(), (QList<QUuid> { free, busy }));
+    EXPECT_TRUE(dirtyQueue().isEmpty());
+}

@@ -177,17 +177,26 @@ TEST_F(FrontendTest, TheSettleDeadlineCountsOnlyTimeWithoutACompletedPass)
     const auto board = addBoard(20, 20, QStringLiteral("Slow"));
     std::optional<std::optional<LiveExportError>> outcome;
     Cancellable wait = engine->waitForSettledFrames({ board->artboardID }, 1, [&](auto error) { outcome = error; });
-    // Three seconds of looks 50 ms apart; the board completes a pass every half second.
+    const auto drawPass = [&] {
+        locked([&](auto &) { board->settlePassesRemaining = 0; });
+        ASSERT_TRUE(drawFrame({ board->artboardID }));
+    };
+    // Three seconds of looks 50 ms apart; a frame of the board finishes every half second.
     for (int look = 0; look < 60 && !outcome; ++look) {
-        if (look % 10 == 0)
-            locked([&](auto &state) { engine->completeRenderPass(state, *board, board->artboardID); });
+        if (look % 10 == 0) {
+            drawPass();
+            finishFrame(lastTicket);
+        }
         runScheduled();
     }
     EXPECT_FALSE(outcome) << "a board that keeps drawing is not timed out";
 
-    // Then it stalls: a second after its last pass the wait fails.
+    // Then it stalls: passes are still handed to the renderer, but none finishes, and a
+    // second after the last finished frame the wait fails.
     int looks = 0;
     while (!outcome && looks < 60) {
+        if (looks % 5 == 0)
+            drawPass();
         runScheduled();
         ++looks;
     }

@@ -283,17 +283,16 @@ TEST_F(FrontendTest, ASettlePassOverTheSceneTheBoardAlreadyShowsDrawsNothingAndS
 
     ASSERT_TRUE(draw());
     ASSERT_TRUE(draw());
-    EXPECT_EQ(lastTicket, 2u) << "the first frame was still in flight, so the second was drawn";
+    EXPECT_EQ(lastTicket, 1u) << "the frame in flight draws the same scene, so the settle pass rides on it";
     finishFrame(1);
-    finishFrame(2);
     for (size_t i = 0; i < composites.size(); ++i)
         resumeComposite(i);
     composites.clear();
 
     settle();
     ASSERT_TRUE(draw());
-    EXPECT_EQ(lastTicket, 2u) << "nothing was drawn";
-    EXPECT_EQ(readbacks, 2);
+    EXPECT_EQ(lastTicket, 1u) << "nothing was drawn";
+    EXPECT_EQ(readbacks, 1);
     EXPECT_EQ(composites.size(), 1u) << "the board is composited as after a drawn frame";
     locked([&](auto &) {
         EXPECT_EQ(board->readbackEncodeSeq, 3u);
@@ -305,5 +304,89 @@ TEST_F(FrontendTest, ASettlePassOverTheSceneTheBoardAlreadyShowsDrawsNothingAndS
     device->setPosition({ 0.001f, 0, 0 });
     settle();
     ASSERT_TRUE(draw());
+    EXPECT_EQ(lastTicket, 2u);
+}
+
+TEST_F(FrontendTest, ASettlePassRidesOnTheBoardsFrameInFlightAndCountsWhenThatFrameFinishes)
+{
+    const auto board = addBoard(40, 80);
+    auto device = Scene3DEntity::make();
+    device->model.emplace();
+    device->model->mesh = Mesh3D::makeBox({ 0.01f, 0.02f, 0.001f });
+    board->renderRoot->addChild(device);
+    const auto passes = [&] { return locked([&](auto &) { return board->completedPasses; }); };
+    const auto inFlight = [&] { return locked([&](auto &) { return board->framesInFlight; }); };
+
+    clock->advanceSeconds(1);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    // Owing two settle passes, as after a sync.
+    locked([&](auto &) { board->settlePassesRemaining = 2; });
+    EXPECT_EQ(inFlight(), 1);
+    EXPECT_EQ(passes(), 0u) << "handed to the renderer is not finished";
+
+    // Within the settling interval: nothing to read back, so nothing owed beyond the frame in flight.
+    clock->advanceSeconds(0.05);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    EXPECT_EQ(lastTicket, 1u);
+    EXPECT_EQ(board->readbackEncodeSeq, 1u);
+
+    // Past it: the frame in flight carries the settle pass's readback.
+    clock->advanceSeconds(1);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    EXPECT_EQ(lastTicket, 1u);
+    EXPECT_EQ(board->readbackEncodeSeq, 2u);
+    EXPECT_EQ(board->settlePassesRemaining, 0);
+    EXPECT_EQ(inFlight(), 1);
+    EXPECT_EQ(passes(), 0u);
+
+    finishFrame(1);
+    EXPECT_EQ(readbacks, 1);
+    EXPECT_EQ(inFlight(), 0);
+    EXPECT_EQ(passes(), 1u) << "one frame finished, whatever rode on it";
+    locked([&](auto &state) {
+        EXPECT_EQ(board->readbackPublishSeq, 2u) << "the settle pass is published with the frame";
+        EXPECT_TRUE(state.pendingCommandBuffers.empty());
+    });
+    ASSERT_EQ(composites.size(), 1u);
+    EXPECT_EQ(composites[0].request.texture.text(QStringLiteral("ticket")), QStringLiteral("1"));
+
+    // A settle pass over a scene that moved since the frame in flight draws.
+    locked([&](auto &) { board->settlePassesRemaining = 2; });
+    clock->advanceSeconds(1);
+    device->setPosition({ 0.001f, 0, 0 });
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    device->setPosition({ 0.002f, 0, 0 });
+    clock->advanceSeconds(1);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
     EXPECT_EQ(lastTicket, 3u);
+    EXPECT_EQ(inFlight(), 2);
+}
+
+TEST_F(FrontendTest, AFrameWhoseReadbackWasSkippedIsReadBackForTheSettlePassThatRidesOnIt)
+{
+    const auto board = addBoard(40, 80);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    finishFrame(1);
+    // Drawn while animating, within the interval of the last readback: not to be read back.
+    clock->advanceSeconds(0.05);
+    locked([&](auto &) {
+        board->settlePassesRemaining = 0;
+        board->animatingUntil = engine->mediaTime() + 10;
+    });
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    ASSERT_EQ(lastTicket, 2u);
+    EXPECT_EQ(board->readbackEncodeSeq, 1u);
+
+    locked([&](auto &) {
+        board->animatingUntil = 0;
+        board->settlePassesRemaining = 1;
+    });
+    clock->advanceSeconds(1);
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    EXPECT_EQ(lastTicket, 2u);
+    finishFrame(2);
+    EXPECT_EQ(readbacks, 2);
+    EXPECT_EQ(board->readbackPublishSeq, 2u);
+    EXPECT_EQ(OffscreenRenderPass::readbackImage(*board->readbackTexture).text(QStringLiteral("ticket")),
+        QStringLiteral("2"));
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QOpenGLContext>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -126,6 +127,20 @@ TEST_F(RenderPixels, TheScreenColourShowsAtTheScreenCentreAndTheBackgroundAtTheC
         EXPECT_NEAR(c.blue(), background.blue(), 3);
         EXPECT_EQ(c.alpha(), 255);
     }
+}
+
+TEST_F(RenderPixels, ItsRenderThreadEndsWithTheEngine)
+{
+    const int runningBefore = Scene3DRenderThread::runningCount();
+    const auto board = addBoard({ 40, 80 }, Qt::white, Qt::black);
+    SKIP_WITHOUT_OPENGL(renderAndComposite(*board));
+    EXPECT_FALSE(store->image(board->artboardID).isNull());
+    EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore + 1);
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "the main thread draws nothing itself";
+
+    pass.reset();
+    engine.reset();
+    EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore);
 }
 
 TEST_F(RenderPixels, AnExportFrameOfAFullSizePhoneBoardHasExactlyThatSize)

@@ -1,0 +1,318 @@
+#include "platform/scene3d/Scene3DRenderThread.h"
+
+#include "platform/scene3d/Scene3DDrawList.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// How long the render thread waits on a fence before it looks for a stop again.
+constexpr std::uint64_t fenceWaitNanoseconds = 10'000'000;
+// Pictures kept for the next frames' read-backs: two boards' worth of one size.
+constexpr std::size_t maximumSparePictures = 2;
+
+} // namespace
+
+struct Scene3DRenderThread::Private {
+    struct Job {
+        std::uint64_t ticket = 0;
+        // None: free the spare GPU memory.
+        std::shared_ptr<const Scene3DDrawList> list;
+    };
+    struct Frame {
+        bool done = false;
+        bool drawn = false;
+        QImage picture;
+    };
+
+    Scene3DRenderer renderer;
+    // Owned by the thread of the application object.
+    std::unique_ptr<QThread> thread;
+    bool prepared = false;
+    std::optional<Scene3DRenderError> contextError;
+    std::uint64_t nextTicket = 1;
+
+    // Shared with the render thread.
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::map<std::uint64_t, Frame> frames;
+    std::vector<QImage> spares;
+    bool stopping = false;
+
+    Private() = default;
+    explicit Private(Scene3DRenderer::ContextFactory factory)
+        : renderer(std::move(factory))
+    {
+    }
+
+    static std::mutex &registryLock()
+    {
+        static std::mutex registryMutex;
+        return registryMutex;
+    }
+    // Render threads started and not yet stopped.
+    static std::vector<std::weak_ptr<Private>> &registry()
+    {
+        static std::vector<std::weak_ptr<Private>> threads;
+        return threads;
+    }
+
+    void run();
+    void draw(const Job &job);
+    [[nodiscard]] bool isStopping()
+    {
+        const std::lock_guard guard(lock);
+        return stopping;
+    }
+    void keepSpare(QImage picture)
+    {
+        if (picture.isNull())
+            return;
+        if (spares.size() >= maximumSparePictures)
+            spares.erase(spares.begin());
+        spares.push_back(std::move(picture));
+    }
+    void stop();
+};
+
+namespace {
+
+// Once per application object: its end ends every render thread while the platform's
+// OpenGL support is still there.
+void stopAllWhenTheApplicationEnds()
+{
+    static QPointer<QCoreApplication> armed;
+    auto *app = QCoreApplication::instance();
+    if (!app || armed == app)
+        return;
+    armed = app;
+    qAddPostRoutine(&Scene3DRenderThread::stopAll);
+}
+
+} // namespace
+
+void Scene3DRenderThread::Private::run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock guard(lock);
+            wake.wait(guard, [&] { return stopping || !jobs.empty(); });
+            if (stopping)
+                break;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        if (job.list)
+            draw(job);
+        else
+            renderer.releaseSpareMemory();
+    }
+    renderer.releaseGpu();
+}
+
+void Scene3DRenderThread::Private::draw(const Job &job)
+{
+    QImage picture;
+    {
+        const std::lock_guard guard(lock);
+        // Released before its turn: nobody will read it.
+        if (!frames.contains(job.ticket))
+            return;
+        const auto spare = std::find_if(spares.begin(), spares.end(), [&](const QImage &image) {
+            return image.size() == job.list->pixelSize && image.format() == QImage::Format_ARGB32_Premultiplied;
+        });
+        if (spare != spares.end()) {
+            picture = std::move(*spare);
+            spares.erase(spare);
+        }
+    }
+    bool drawn = false;
+    const auto submitted = renderer.submit(*job.list);
+    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted)) {
+        while (renderer.poll(*ticket, fenceWaitNanoseconds) == Scene3DFrameState::pending && !isStopping()) { }
+        drawn = renderer.readback(*ticket, picture);
+        if (!drawn)
+            renderer.release(*ticket);
+    }
+    const std::lock_guard guard(lock);
+    const auto slot = frames.find(job.ticket);
+    if (slot == frames.end()) {
+        keepSpare(std::move(picture));
+        return;
+    }
+    slot->second.done = true;
+    slot->second.drawn = drawn;
+    slot->second.picture = std::move(picture);
+}
+
+void Scene3DRenderThread::Private::stop()
+{
+    {
+        const std::lock_guard guard(lock);
+        stopping = true;
+        jobs.clear();
+        // Frames that will never be drawn end now, unread.
+        for (auto &[ticket, frame] : frames)
+            frame.done = true;
+        spares.clear();
+    }
+    wake.notify_all();
+    if (thread) {
+        thread->wait();
+        thread.reset();
+    }
+    // The thread freed the rest; without one (no context) there is nothing else.
+    renderer.releaseGpu();
+    renderer.releaseSurface();
+}
+
+Scene3DRenderThread::Scene3DRenderThread()
+    : d(std::make_shared<Private>())
+{
+}
+
+Scene3DRenderThread::Scene3DRenderThread(Scene3DRenderer::ContextFactory contextFactory)
+    : d(std::make_shared<Private>(std::move(contextFactory)))
+{
+}
+
+Scene3DRenderThread::~Scene3DRenderThread()
+{
+    stop();
+}
+
+std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderThread::submit(
+    std::shared_ptr<const Scene3DDrawList> list)
+{
+    if (!list || list->pixelSize.width() < 1 || list->pixelSize.height() < 1)
+        return Scene3DRenderError::invalidSize;
+    if (!d->prepared) {
+        d->prepared = true;
+        Private *p = d.get();
+        d->thread.reset(QThread::create([p] { p->run(); }));
+        d->thread->setObjectName(QStringLiteral("Scene3DRenderThread"));
+        if (d->renderer.prepareFor(d->thread.get())) {
+            d->thread->start();
+            stopAllWhenTheApplicationEnds();
+            const std::lock_guard guard(Private::registryLock());
+            Private::registry().push_back(d);
+        } else {
+            d->contextError = d->renderer.contextError().value_or(Scene3DRenderError::contextUnavailable);
+            d->thread.reset();
+        }
+    }
+    if (d->contextError || !d->thread)
+        return Scene3DRenderError::contextUnavailable;
+    const std::uint64_t ticket = d->nextTicket++;
+    {
+        const std::lock_guard guard(d->lock);
+        if (d->stopping)
+            return Scene3DRenderError::contextUnavailable;
+        d->frames[ticket] = {};
+        d->jobs.push_back({ ticket, std::move(list) });
+    }
+    d->wake.notify_all();
+    return Scene3DRenderTicket { ticket };
+}
+
+Scene3DFrameState Scene3DRenderThread::poll(Scene3DRenderTicket ticket)
+{
+    const std::lock_guard guard(d->lock);
+    const auto slot = d->frames.find(ticket.value);
+    if (slot == d->frames.end())
+        return Scene3DFrameState::unknown;
+    return slot->second.done ? Scene3DFrameState::complete : Scene3DFrameState::pending;
+}
+
+bool Scene3DRenderThread::readback(Scene3DRenderTicket ticket, QImage &into)
+{
+    const std::lock_guard guard(d->lock);
+    const auto slot = d->frames.find(ticket.value);
+    if (slot == d->frames.end() || !slot->second.done)
+        return false;
+    const bool drawn = slot->second.drawn;
+    if (drawn) {
+        std::swap(into, slot->second.picture);
+        if (!d->stopping)
+            d->keepSpare(std::move(slot->second.picture));
+    }
+    d->frames.erase(slot);
+    return drawn;
+}
+
+void Scene3DRenderThread::release(Scene3DRenderTicket ticket)
+{
+    const std::lock_guard guard(d->lock);
+    const auto slot = d->frames.find(ticket.value);
+    if (slot == d->frames.end())
+        return;
+    if (!d->stopping)
+        d->keepSpare(std::move(slot->second.picture));
+    d->frames.erase(slot);
+}
+
+void Scene3DRenderThread::releaseSpareMemory()
+{
+    {
+        const std::lock_guard guard(d->lock);
+        d->spares.clear();
+        if (d->stopping || !d->thread)
+            return;
+        d->jobs.push_back({});
+    }
+    d->wake.notify_all();
+}
+
+std::optional<Scene3DRenderError> Scene3DRenderThread::contextError() const
+{
+    return d->contextError;
+}
+
+void Scene3DRenderThread::stop()
+{
+    d->stop();
+    const std::lock_guard guard(Private::registryLock());
+    std::erase_if(Private::registry(), [&](const std::weak_ptr<Private> &entry) {
+        const auto alive = entry.lock();
+        return !alive || alive == d;
+    });
+}
+
+bool Scene3DRenderThread::isRunning() const
+{
+    return d->thread && d->thread->isRunning();
+}
+
+int Scene3DRenderThread::runningCount()
+{
+    const std::lock_guard guard(Private::registryLock());
+    return int(
+        std::count_if(Private::registry().begin(), Private::registry().end(), [](const std::weak_ptr<Private> &entry) {
+            const auto alive = entry.lock();
+            return alive && alive->thread && alive->thread->isRunning();
+        }));
+}
+
+void Scene3DRenderThread::stopAll()
+{
+    std::vector<std::shared_ptr<Private>> running;
+    {
+        const std::lock_guard guard(Private::registryLock());
+        for (const auto &entry : Private::registry())
+            if (const auto alive = entry.lock())
+                running.push_back(alive);
+        Private::registry().clear();
+    }
+    for (const auto &thread : running)
+        thread->stop();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/scene3d/Scene3DRenderer.h"
+
+#include <QImage>
+#include <memory>
+#include <optional>
+#include <variant>
+
+struct Scene3DDrawList;
+
+// A Scene3DRenderer on a thread of its own: the caller hands over draw lists and later
+// takes the finished pictures, so neither drawing, texture uploads nor reading the
+// frame back ever block the caller. The context is made on the first submit on the
+// caller's thread (so a missing driver is reported at once) and is current only on
+// the render thread from then on. Called from the thread of the application object.
+class Scene3DRenderThread
+{
+public:
+    Scene3DRenderThread();
+    explicit Scene3DRenderThread(Scene3DRenderer::ContextFactory contextFactory);
+    // Waits for the frame being drawn, frees the GPU resources on the render thread
+    // and ends it.
+    ~Scene3DRenderThread();
+    Scene3DRenderThread(const Scene3DRenderThread &) = delete;
+    Scene3DRenderThread &operator=(const Scene3DRenderThread &) = delete;
+
+    std::variant<Scene3DRenderTicket, Scene3DRenderError> submit(std::shared_ptr<const Scene3DDrawList> list);
+    // Never waits: `complete` once the picture is ready, or once drawing it failed.
+    Scene3DFrameState poll(Scene3DRenderTicket ticket);
+    // Swaps the finished picture into `into`, whose old pixels the render thread reads
+    // the next frame of their size into; false while pending, unknown, or when the
+    // frame could not be drawn. Releases the ticket either way once it is done.
+    bool readback(Scene3DRenderTicket ticket, QImage &into);
+    // Drops a frame, drawn or not, without reading it.
+    void release(Scene3DRenderTicket ticket);
+    // Frees pictures and GPU buffers kept for later frames.
+    void releaseSpareMemory();
+    [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;
+
+    // Ends the render thread now (idempotent); later submits fail as without a context.
+    void stop();
+    [[nodiscard]] bool isRunning() const;
+    // Render threads not yet ended in this process.
+    [[nodiscard]] static int runningCount();
+    // Ends every render thread: run when the application object goes, since neither a
+    // context nor its surface may outlive it.
+    static void stopAll();
+
+private:
+    struct Private;
+    std::shared_ptr<Private> d;
+};

@@ -1,0 +1,138 @@
+#include "platform/scene3d/Mesh3D.h"
+#include "platform/scene3d/Scene3DDrawList.h"
+#include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DRenderThread.h"
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const Scene3DDrawList> planeList(Color color, QSize size)
+{
+    const auto root = Scene3DEntity::make("root");
+    const auto camera = Scene3DEntity::make("camera");
+    camera->camera = CameraComponent {};
+    camera->look({ 0, 0, 0 }, { 0, 0, 3 });
+    root->addChild(camera);
+    const auto plane = Scene3DEntity::make("plane");
+    plane->model.emplace();
+    plane->model->mesh = Mesh3D::makePlane(1, 1);
+    UnlitMaterial material;
+    material.color = color;
+    plane->model->materials = { material };
+    root->addChild(plane);
+    auto list = Scene3DDrawList::build(*root, *camera, size);
+    return std::make_shared<const Scene3DDrawList>(std::get<Scene3DDrawList>(std::move(list)));
+}
+
+// Bounded: a frame that never finishes fails the test instead of hanging it.
+bool finishes(Scene3DRenderThread &renderer, Scene3DRenderTicket ticket)
+{
+    for (int i = 0; i < 20'000; ++i) {
+        if (renderer.poll(ticket) != Scene3DFrameState::pending)
+            return true;
+        QThread::usleep(500);
+    }
+    return false;
+}
+
+#define SUBMIT_OR_SKIP(ticket, renderer, list)                                                                         \
+    const auto ticket##Result = (renderer).submit(list);                                                               \
+    if (std::holds_alternative<Scene3DRenderError>(ticket##Result))                                                    \
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";                      \
+    const Scene3DRenderTicket ticket = std::get<Scene3DRenderTicket>(ticket##Result)
+
+} // namespace
+
+TEST(Scene3DRenderThreadTest, DrawsOnItsOwnThreadAndHandsThePixelsBackForTheNextFrame)
+{
+    const int runningBefore = Scene3DRenderThread::runningCount();
+    Scene3DRenderThread renderer;
+    const auto red = planeList(Color::rgba(1, 0, 0), QSize(32, 24));
+    SUBMIT_OR_SKIP(first, renderer, red);
+    EXPECT_TRUE(renderer.isRunning());
+    EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore + 1);
+    // The context is current only where it draws.
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+
+    ASSERT_TRUE(finishes(renderer, first));
+    QImage shown;
+    ASSERT_TRUE(renderer.readback(first, shown));
+    EXPECT_EQ(shown.size(), QSize(32, 24));
+    EXPECT_EQ(shown.pixel(16, 12), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(renderer.poll(first), Scene3DFrameState::unknown) << "a read frame is released";
+    const uchar *firstPixels = shown.constBits();
+
+    // The next picture replaces the shown one, whose pixels the frame after is read into.
+    SUBMIT_OR_SKIP(second, renderer, planeList(Color::rgba(0, 1, 0), QSize(32, 24)));
+    ASSERT_TRUE(finishes(renderer, second));
+    ASSERT_TRUE(renderer.readback(second, shown));
+    EXPECT_EQ(shown.pixel(16, 12), qRgba(0, 255, 0, 255));
+    SUBMIT_OR_SKIP(third, renderer, red);
+    ASSERT_TRUE(finishes(renderer, third));
+    QImage next;
+    ASSERT_TRUE(renderer.readback(third, next));
+    EXPECT_EQ(next.constBits(), firstPixels);
+    EXPECT_EQ(next.pixel(16, 12), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+}
+
+TEST(Scene3DRenderThreadTest, AReleasedFrameIsNeverRead)
+{
+    Scene3DRenderThread renderer;
+    SUBMIT_OR_SKIP(dropped, renderer, planeList(Color::white(), QSize(8, 8)));
+    renderer.release(dropped);
+    EXPECT_EQ(renderer.poll(dropped), Scene3DFrameState::unknown);
+    QImage into;
+    EXPECT_FALSE(renderer.readback(dropped, into));
+    EXPECT_TRUE(into.isNull());
+}
+
+TEST(Scene3DRenderThreadWithoutContext, FailsAtOnceAndStartsNoThread)
+{
+    const int runningBefore = Scene3DRenderThread::runningCount();
+    int attempts = 0;
+    Scene3DRenderThread renderer([&] {
+        ++attempts;
+        return std::unique_ptr<QOpenGLContext>();
+    });
+    for (int i = 0; i < 2; ++i) {
+        const auto result = renderer.submit(planeList(Color::white(), QSize(8, 8)));
+        ASSERT_TRUE(std::holds_alternative<Scene3DRenderError>(result));
+        EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::contextUnavailable);
+    }
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
+    EXPECT_FALSE(renderer.isRunning());
+    EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore);
+    EXPECT_EQ(std::get<Scene3DRenderError>(renderer.submit(nullptr)), Scene3DRenderError::invalidSize);
+}
+
+TEST(Scene3DRenderThreadTest, EndsWithItsOwnerAndWhenTheApplicationEnds)
+{
+    const int runningBefore = Scene3DRenderThread::runningCount();
+    {
+        Scene3DRenderThread closed;
+        SUBMIT_OR_SKIP(ticket, closed, planeList(Color::white(), QSize(16, 16)));
+        (void)ticket;
+        EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore + 1);
+    }
+    EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore) << "closing the owner ends its thread";
+
+    // What the application object's end runs: every thread ends, a frame not yet read
+    // ends unread, and the owner may go later without a context or surface left to free.
+    auto outliving = std::make_unique<Scene3DRenderThread>();
+    SUBMIT_OR_SKIP(pending, *outliving, planeList(Color::white(), QSize(16, 16)));
+    Scene3DRenderThread::stopAll();
+    EXPECT_FALSE(outliving->isRunning());
+    EXPECT_EQ(Scene3DRenderThread::runningCount(), 0);
+    EXPECT_EQ(outliving->poll(pending), Scene3DFrameState::complete);
+    const auto after = outliving->submit(planeList(Color::white(), QSize(16, 16)));
+    ASSERT_TRUE(std::holds_alternative<Scene3DRenderError>(after));
+    EXPECT_EQ(std::get<Scene3DRenderError>(after), Scene3DRenderError::contextUnavailable);
+    outliving.reset();
+}
