@@ -193,8 +193,10 @@ TEST_F(PanoramaPrefetchTest, OnlyAFilledPictureWideEnoughForTheRowKeepsItsSlice)
 
 TEST_F(PanoramaPrefetchTest, ABoardOutsideAnyRowGetsNoSlice)
 {
+    // Wide enough for the row it had, before it is left alone.
+    const QString wide = widePicture();
     boards.resize(1);
-    boards[0]->setBackgroundStyle(filled(widePicture()));
+    boards[0]->setBackgroundStyle(filled(wide));
     run(0);
     EXPECT_TRUE(keys.isEmpty());
     EXPECT_TRUE(requests.isEmpty());
