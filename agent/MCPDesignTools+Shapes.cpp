@@ -65,13 +65,9 @@ VXShapeRecipe defaultShapeRecipe(VXShapeKind kind, double aspect)
     return recipe;
 }
 
-void applyShapeEdits(VXImageBlock &block, const ShapeEdits &edits, qint64 artboardWidthPx)
+// Fill, border and corner edits, limited as the tool's description says.
+void applyStyleEdits(VXShapeRecipe &recipe, const ShapeEdits &edits)
 {
-    if (!block.shape)
-        return;
-    VXShapeRecipe recipe = *block.shape;
-    if (edits.kind)
-        recipe.kindRaw = toString(*edits.kind);
     if (edits.fill)
         recipe.fill = *edits.fill;
     if (edits.borderColor)
@@ -80,6 +76,16 @@ void applyShapeEdits(VXImageBlock &block, const ShapeEdits &edits, qint64 artboa
         recipe.strokeWidthPx = limited(*edits.borderWidthPx, 0, 400);
     if (edits.cornerRadiusPx)
         recipe.cornerRadiusPx = limited(*edits.cornerRadiusPx, 0, 4096);
+}
+
+void applyShapeEdits(VXImageBlock &block, const ShapeEdits &edits, qint64 artboardWidthPx)
+{
+    if (!block.shape)
+        return;
+    VXShapeRecipe recipe = *block.shape;
+    if (edits.kind)
+        recipe.kindRaw = toString(*edits.kind);
+    applyStyleEdits(recipe, edits);
     block.shape = recipe;
     if (edits.widthPx)
         ImageBlockGeometry::setShapeWidth(block, *edits.widthPx, int(artboardWidthPx));
@@ -149,14 +155,7 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
         const double boxWidth = edits.widthPx.value_or(box.scalePct * double(width) / 100);
         const double boxHeight = edits.heightPx.value_or(box.aspect * boxWidth);
         VXShapeRecipe recipe = defaultShapeRecipe(*edits.kind, 1);
-        if (edits.fill)
-            recipe.fill = *edits.fill;
-        if (edits.borderColor)
-            recipe.strokeColor = *edits.borderColor;
-        if (edits.borderWidthPx)
-            recipe.strokeWidthPx = limited(*edits.borderWidthPx, 0, 400);
-        if (edits.cornerRadiusPx)
-            recipe.cornerRadiusPx = limited(*edits.cornerRadiusPx, 0, 4096);
+        applyStyleEdits(recipe, edits);
         ShapeBlockOperations shapes(*viewModel);
         auto adding = shapes.addShape(*edits.kind, artboard->id(), recipe, xPct.value_or(50), yPct.value_or(50),
             boxWidth / double(std::max<qint64>(width, 1)) * 100, boxHeight / boxWidth);
