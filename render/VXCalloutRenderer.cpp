@@ -3,6 +3,8 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "render/DeviceModelLibraryKit.h"
+#include "render/DeviceTessellation.h"
 
 #include <QHashFunctions>
 #include <QImageReader>
@@ -52,6 +54,18 @@ struct Outline {
     float height = 0;
     float radius = 0;
 };
+
+// Facets per corner that keep the corners smooth at export size, and never fewer than
+// a small callout always had.
+int cornerFacets(float radius, double pixelsPerUnit)
+{
+    return std::max(8, DeviceTessellation::cornerSegments(std::abs(radius), pixelsPerUnit));
+}
+
+std::shared_ptr<const Mesh3D> roundedCard(const Outline &o, double pixelsPerUnit)
+{
+    return DeviceModelLibraryKit::roundedPlane(o.width, o.height, o.radius, cornerFacets(o.radius, pixelsPerUnit));
+}
 
 void setTransform(Scene3DEntity &entity, Float3 position, Quatf rotation, Float3 scale)
 {
@@ -218,22 +232,22 @@ Scene3DEntity::Pointer entityFor(QHash<QUuid, Scene3DEntity::Pointer> &entities,
 }
 
 // A plate for solid borders; a ring for glow and glass.
-BorderLook borderLook(const VXCallout &c, float w, float h, float baseRadius)
+BorderLook borderLook(const VXCallout &c, float w, float h, float baseRadius, double pixelsPerUnit)
 {
     const Color bc = c.borderColor;
     BorderLook look;
     if (c.borderStyle == VXCalloutBorderStyle::solid) {
         const float t = c.borderWidth;
         look.outer = { w + 2 * t, h + 2 * t, baseRadius + t };
-        look.mesh = Mesh3D::makePlane(look.outer.width, look.outer.height, look.outer.radius);
+        look.mesh = roundedCard(look.outer, pixelsPerUnit);
         look.material = unlit(Color::rgba(bc.r, bc.g, bc.b, bc.a));
         return look;
     }
     const float t = 0.65f * c.borderWidth;
     const float d = 0.001f;
     look.outer = { w + 2 * d + 2 * t, h + 2 * d + 2 * t, baseRadius + d + t };
-    look.mesh = VXCalloutRenderer::makeRingMesh(
-        look.outer.width, look.outer.height, look.outer.radius, w + 2 * d, h + 2 * d, baseRadius + d);
+    look.mesh = VXCalloutRenderer::makeRingMesh(look.outer.width, look.outer.height, look.outer.radius, w + 2 * d,
+        h + 2 * d, baseRadius + d, cornerFacets(look.outer.radius, pixelsPerUnit));
     if (c.borderStyle == VXCalloutBorderStyle::glow) {
         look.material = unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.85 * bc.a));
         return look;
@@ -252,7 +266,7 @@ BorderLook borderLook(const VXCallout &c, float w, float h, float baseRadius)
 }
 
 // The glow style's five fading rings outside the border; other styles have none.
-void rebuildHalos(Scene3DEntity &border, const VXCallout &c, const Outline &outer)
+void rebuildHalos(Scene3DEntity &border, const VXCallout &c, const Outline &outer, double pixelsPerUnit)
 {
     const std::vector<Scene3DEntity::Pointer> children = border.children();
     for (const auto &child : children) {
@@ -267,9 +281,10 @@ void rebuildHalos(Scene3DEntity &border, const VXCallout &c, const Outline &oute
     for (int i = 0; i < 5; ++i) {
         const Outline wider { inner.width + 0.00048f, inner.height + 0.00048f, inner.radius + 0.00024f };
         auto halo = Scene3DEntity::make(QStringLiteral("Halo_") + QString::number(i));
-        halo->model = ModelComponent { VXCalloutRenderer::makeRingMesh(wider.width, wider.height, wider.radius,
-                                           inner.width, inner.height, inner.radius),
-            { unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.35 * bc.a * falloff[i])) }, {} };
+        halo->model
+            = ModelComponent { VXCalloutRenderer::makeRingMesh(wider.width, wider.height, wider.radius, inner.width,
+                                   inner.height, inner.radius, cornerFacets(wider.radius, pixelsPerUnit)),
+                  { unlit(brightenedGlow(bc), Scene3DBlending::transparent, float(0.35 * bc.a * falloff[i])) }, {} };
         border.addChild(halo);
         inner = wider;
     }
@@ -290,19 +305,21 @@ void buildCallout(
     UnlitMaterial cardMaterial = unlit(Color::white());
     cardMaterial.texture = texture;
     const Scene3DEntity::Pointer content = entityFor(state.entities, c.id, QStringLiteral("Callout_"), target);
-    content->model = ModelComponent { Mesh3D::makePlane(pose->width, pose->height, baseRadius), { cardMaterial }, {} };
+    const double pixelsPerUnit = DeviceTessellation::pixelsPerUnit(plane);
+    content->model = ModelComponent { roundedCard({ pose->width, pose->height, baseRadius }, pixelsPerUnit),
+        { cardMaterial }, {} };
     setTransform(*content, pose->position, pose->rotation, pose->scale);
 
     if (c.borderStyle == VXCalloutBorderStyle::none) {
         detach(state.borderEntities.take(c.id));
         return;
     }
-    const BorderLook look = borderLook(c, pose->width, pose->height, baseRadius);
+    const BorderLook look = borderLook(c, pose->width, pose->height, baseRadius, pixelsPerUnit);
     const Scene3DEntity::Pointer border
         = entityFor(state.borderEntities, c.id, QStringLiteral("CalloutBorder_"), target);
     border->model = ModelComponent { look.mesh, { look.material }, {} };
     setTransform(*border, pose->borderPosition, pose->rotation, pose->scale);
-    rebuildHalos(*border, c, look.outer);
+    rebuildHalos(*border, c, look.outer, pixelsPerUnit);
 }
 
 } // namespace
@@ -332,10 +349,11 @@ Quatf VXCalloutRenderer::rotationFromZ(Float3 n)
     return Quatf { unit.x * s, unit.y * s, unit.z * s, std::cos(theta / 2) };
 }
 
-std::shared_ptr<const Mesh3D> VXCalloutRenderer::makeRingMesh(
-    float outerWidth, float outerHeight, float outerRadius, float innerWidth, float innerHeight, float innerRadius)
+std::shared_ptr<const Mesh3D> VXCalloutRenderer::makeRingMesh(float outerWidth, float outerHeight, float outerRadius,
+    float innerWidth, float innerHeight, float innerRadius, int cornerSegments)
 {
-    const auto points = [](Outline o) {
+    const int segments = std::max(cornerSegments, 1);
+    const auto points = [segments](Outline o) {
         const float a = o.width / 2;
         const float b = o.height / 2;
         const float r = std::min({ a, b, o.radius });
@@ -343,8 +361,8 @@ std::shared_ptr<const Mesh3D> VXCalloutRenderer::makeRingMesh(
         std::vector<Float3> result;
         for (int corner = 0; corner < 4; ++corner) {
             const double start = corner * std::numbers::pi / 2;
-            for (int k = 0; k < 10; ++k) {
-                const double angle = start + k * (std::numbers::pi / 2) / 10;
+            for (int k = 0; k < segments; ++k) {
+                const double angle = start + k * (std::numbers::pi / 2) / segments;
                 result.push_back({ centres[corner].x + r * float(std::cos(angle)),
                     centres[corner].y + r * float(std::sin(angle)), 0 });
             }
@@ -362,7 +380,7 @@ std::shared_ptr<const Mesh3D> VXCalloutRenderer::makeRingMesh(
     // Texture coordinates across the outer outline, so a texture would map like a plane.
     for (const Float3 &p : mesh->positions)
         mesh->uvs.push_back({ p.x / std::max(outerWidth, 1e-6f) + 0.5f, p.y / std::max(outerHeight, 1e-6f) + 0.5f });
-    const std::uint32_t count = 40;
+    const auto count = std::uint32_t(outer.size());
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t j = (i + 1) % count;
         mesh->indices.insert(mesh->indices.end(), { 2 * i, 2 * i + 1, 2 * j, 2 * i + 1, 2 * j + 1, 2 * j });

@@ -48,9 +48,10 @@ public:
     // The picture of a file as a texture; null when it cannot be read.
     [[nodiscard]] static std::shared_ptr<const Scene3DTexture> loadTexture(const QUrl &url);
 
-    // A flat ring between two rounded-rectangle outlines, facing +z.
-    [[nodiscard]] static std::shared_ptr<const Mesh3D> makeRingMesh(
-        float outerWidth, float outerHeight, float outerRadius, float innerWidth, float innerHeight, float innerRadius);
+    // A flat ring between two rounded-rectangle outlines, facing +z, with `cornerSegments`
+    // facets on each corner of both outlines.
+    [[nodiscard]] static std::shared_ptr<const Mesh3D> makeRingMesh(float outerWidth, float outerHeight,
+        float outerRadius, float innerWidth, float innerHeight, float innerRadius, int cornerSegments = 10);
     // The rotation that turns +z onto `normal`.
     [[nodiscard]] static Quatf rotationFromZ(Float3 normal);
 };

@@ -5,14 +5,14 @@
 
 namespace {
 
-class SpanEngineAspectsTest : public BoardsTest
+class SpanNeighbourShapesTest : public BoardsTest
 {
 protected:
     // The test's engine, not owned.
     std::shared_ptr<RenderEngineCore> core() { return { std::shared_ptr<void>(), engine.get() }; }
 };
 
-TEST_F(SpanEngineAspectsTest, AspectsGoIntoTheBoardsAndComeBackOut)
+TEST_F(SpanNeighbourShapesTest, AspectsGoIntoTheBoardsAndComeBackOut)
 {
     const QUuid first = registerArtboard(1000, 1000)->id();
     const QUuid second = registerArtboard(1000, 1000)->id();

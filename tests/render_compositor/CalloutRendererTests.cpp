@@ -1,10 +1,12 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "render/DeviceTessellation.h"
 #include "render/VXCalloutRenderer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace {
 
@@ -85,7 +87,8 @@ TEST(CalloutRenderer, BuildsCardAndBorderForEachStyle)
             const auto &material = std::get<UnlitMaterial>(border->model->materials.front());
             EXPECT_EQ(material.blending, Scene3DBlending::transparent);
             EXPECT_NEAR(material.opacity, 0.85, 1e-6);
-            EXPECT_EQ(border->model->mesh->positions.size(), 80u);
+            // A ring: two triangles for each pair of outer and inner points.
+            EXPECT_EQ(border->model->mesh->triangleCount(), border->model->mesh->positions.size());
         }
         if (style == VXCalloutBorderStyle::liquidGlass) {
             const auto &material = std::get<PhysicallyBasedMaterial>(border->model->materials.front());
@@ -268,4 +271,37 @@ TEST(CalloutRenderer, RingMeshAndRotation)
     const Float3 turned = VXCalloutRenderer::rotationFromZ({ 1, 0, 0 }).act({ 0, 0, 1 });
     EXPECT_NEAR(turned.x, 1, 1e-6);
     EXPECT_NEAR(turned.z, 0, 1e-6);
+}
+
+// At export size the corners of a large card, its border plate and its glow rings show
+// no facets; the old fixed eight facets per corner left gaps over half a pixel.
+TEST(CalloutRenderer, CornersAreSmoothAtExportSize)
+{
+    const VXCalloutRenderer renderer;
+    const double pixelsPerUnit = DeviceTessellation::pixelsPerUnit(plane());
+    for (const auto style : { VXCalloutBorderStyle::solid, VXCalloutBorderStyle::glow }) {
+        VXCallout c = callout(style);
+        c.cornerRadius = 0.2f;
+        auto model = device({ c });
+        auto parent = Scene3DEntity::make(QStringLiteral("Device"));
+        VXCalloutRenderer::CalloutState state;
+        renderer.update(*model, parent, plane(), {}, {}, state);
+
+        const auto facetsPerCorner = [](const Mesh3D &mesh, bool ring) {
+            return ring ? int(mesh.positions.size() / 2 / 4) : int((mesh.positions.size() - 1) / 4);
+        };
+        const auto card = state.entities.value(c.id);
+        ASSERT_TRUE(card && card->model);
+        const auto &cardMesh = *card->model->mesh;
+        const double cardRadius = 0.05 * 0.2 * pixelsPerUnit;
+        EXPECT_LE(DeviceTessellation::sagittaPixels(cardRadius, std::numbers::pi / 2, facetsPerCorner(cardMesh, false)),
+            0.25);
+        const auto border = state.borderEntities.value(c.id);
+        ASSERT_TRUE(border && border->model);
+        const bool ring = style != VXCalloutBorderStyle::solid;
+        EXPECT_LE(DeviceTessellation::sagittaPixels(
+                      cardRadius, std::numbers::pi / 2, facetsPerCorner(*border->model->mesh, ring)),
+            0.25)
+            << int(style);
+    }
 }
