@@ -259,6 +259,29 @@ TEST_F(CanvasInputTest, EscapeOnAStillTitlePressIgnoresTheRestOfThePress)
     EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
 }
 
+TEST_F(CanvasInputTest, APinchDuringAReorderDropsItAndZoomsWhileMovesWait)
+{
+    const QPointF at = canvas->titleTargets()[0].screenRect.center();
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseMove, at + QPointF(60, 0));
+    ASSERT_TRUE(canvas->reorderSession());
+    // The accessibility moves wait for the drag.
+    canvas->moveArtboard(boards[1]->id(), 1);
+    EXPECT_EQ(boards[1]->sequenceIndex(), 2);
+    const double scale = canvas->camera().scale();
+    canvas->handleMagnify(1.2);
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_DOUBLE_EQ(canvas->camera().scale(), scale * 1.2);
+    // The rest of the press does nothing.
+    const QPointF offset = canvas->camera().offset();
+    send(QEvent::MouseMove, at + QPointF(160, 40));
+    send(QEvent::MouseButtonRelease, at + QPointF(160, 40), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_EQ(canvas->camera().offset(), offset);
+    EXPECT_EQ(boards[0]->sequenceIndex(), 1);
+    EXPECT_FALSE(manager->canUndo());
+}
+
 TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
 {
     SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
