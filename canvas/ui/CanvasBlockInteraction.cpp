@@ -105,6 +105,12 @@ void CanvasBlockInteraction::updateHoverTargets(QPointF at)
     }
 }
 
+void CanvasBlockInteraction::clearHoverTargets()
+{
+    m_hoveredTextBlockID.reset();
+    m_hoveredImageBlockID.reset();
+}
+
 void CanvasBlockInteraction::setCursor(const CanvasBlockResizeSession &session)
 {
     m_host.setCursor(

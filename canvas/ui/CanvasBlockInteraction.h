@@ -50,6 +50,7 @@ public:
     [[nodiscard]] std::optional<Qt::CursorShape> hoverCursor(QPointF at) const;
     // Follows the text or image block under the pointer on the hovered artboard.
     void updateHoverTargets(QPointF at);
+    void clearHoverTargets();
     [[nodiscard]] const std::optional<QUuid> &hoveredTextBlockID() const { return m_hoveredTextBlockID; }
     [[nodiscard]] const std::optional<QUuid> &hoveredImageBlockID() const { return m_hoveredImageBlockID; }
 

@@ -47,6 +47,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
+#include "platform/UndoManager.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
 #include "render/RenderQualityChanged.h"
@@ -313,6 +314,7 @@ void VXCanvasExperimental::reactToModel()
 {
     if (!m_appeared)
         return;
+    watchUndoManager();
     const qsizetype count = qsizetype(m_viewModel->artboards().size());
     if (!m_state.hasPerformedInitialFrame && !m_viewModel->isLoading()) {
         registerVisibleBoards();
@@ -340,6 +342,26 @@ void VXCanvasExperimental::reactToModel()
     m_panHint->schedulePromptIfNeeded();
     updateFrameTimer();
     update();
+}
+
+void VXCanvasExperimental::watchUndoManager()
+{
+    auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator());
+    const auto manager = coordinator ? coordinator->undoManager() : nullptr;
+    if (manager == m_watchedUndoManager.lock())
+        return;
+    m_watchedUndoManager = manager;
+    m_undoWatch.cancel();
+    if (!manager)
+        return;
+    // An undo or a redo changes what a drag started from, so the drag ends before it runs.
+    m_undoWatch = manager->notifications().subscribe([this](UndoManager::Notification notification) {
+        if (notification != UndoManager::Notification::willUndo && notification != UndoManager::Notification::willRedo)
+            return;
+        cancelReorder();
+        if (m_devices->endSessions())
+            update();
+    });
 }
 
 void VXCanvasExperimental::syncVisibleBoards()
@@ -466,6 +488,13 @@ void VXCanvasExperimental::focusPreferredGroup()
     const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     if (group == m_state.camera.screenshotGroupID())
         return;
+    // What belonged to the old group ends with it.
+    commitTextEditing();
+    commitLabelEditing();
+    cancelReorder();
+    m_devices->endSessions();
+    m_blocks->textGhost().clear();
+    m_blocks->clearHoverTargets();
     m_state.hoveredArtboardID.reset();
     m_state.marqueeStart.reset();
     m_state.marqueeCurrent.reset();

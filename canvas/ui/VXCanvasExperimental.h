@@ -48,6 +48,7 @@ class QPainter;
 class RenderEngineAPI;
 class Scheduler;
 class UndoCoordinating;
+class UndoManager;
 class VXArtboard;
 class VXCanvasViewModel;
 
@@ -243,6 +244,7 @@ private:
     void scheduleEvaluation();
     void evaluate();
     void reactToModel();
+    void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();
     void focusPreferredGroup();
@@ -337,6 +339,8 @@ private:
     Cancellable m_zoomRequests;
     Cancellable m_renderQuality;
     Cancellable m_deviceEditWillBegin;
+    std::weak_ptr<UndoManager> m_watchedUndoManager;
+    Cancellable m_undoWatch;
     Cancellable m_scrollEndTask;
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;

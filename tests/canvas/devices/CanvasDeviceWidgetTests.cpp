@@ -198,6 +198,28 @@ TEST_F(CanvasDevices, NavigationWaitsForADeviceDragAndOtherCommandsEndIt)
     send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
 }
 
+TEST_F(CanvasDevices, AnUndoEndsADeviceDragBeforeItRuns)
+{
+    const auto phone = boards[1]->models().front();
+    selectPhone();
+    key(Qt::Key_Right);
+    scheduler->runPending();
+    ASSERT_TRUE(manager->canUndo());
+    const Float3 nudged = phone->positionOffset();
+    const QPointF from = phoneCentre();
+    send(QEvent::MouseButtonPress, from);
+    send(QEvent::MouseMove, from + QPointF(0, 30));
+    ASSERT_NE(phone->positionOffset(), nudged);
+    manager->undo();
+    // The drag gave the phone back first, so the undo takes it to where it stood before the nudge.
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    send(QEvent::MouseMove, from + QPointF(0, 60));
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 60), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    EXPECT_FALSE(manager->canUndo());
+}
+
 TEST_F(CanvasDevices, TheHandlesMoveSpinAndTiltTheSelectedDevice)
 {
     const auto phone = boards[1]->models().front();
