@@ -1,5 +1,6 @@
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 
+#include "canvas/input/InlineTextEditorLayout.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXShapeRecipe.h"
@@ -27,6 +28,20 @@ std::vector<CanvasBlockOverlayGeometry::Board> CanvasBlockOverlayGeometry::outli
             boards.push_back({ std::move(hovered), false });
     }
     return boards;
+}
+
+const VXTextBlock *CanvasBlockOverlayGeometry::textBlockHit(const VXArtboard &artboard, const QRectF &tile, QPointF at)
+{
+    std::vector<const VXTextBlock *> blocks;
+    for (const VXTextBlock &block : artboard.textBlocks())
+        blocks.push_back(&block);
+    std::stable_sort(blocks.begin(), blocks.end(), [](const auto *a, const auto *b) { return a->index < b->index; });
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        const auto layout = InlineTextEditorLayout::make(artboard, (*it)->id, tile);
+        if (layout && layout->blockFrame.contains(at))
+            return *it;
+    }
+    return nullptr;
 }
 
 bool CanvasBlockOverlayGeometry::isOnCanvas(const QRectF &tile, QSizeF canvasSize)

@@ -15,6 +15,7 @@
 
 class VXArtboard;
 struct VXShapeRecipe;
+struct VXTextBlock;
 
 // The numbers behind the canvas's block feedback: which boards show it, the outlines of
 // text and image blocks, where a resized block's snapshot and size label go, and how a
@@ -37,6 +38,10 @@ public:
     // A variant whose blocks of that kind follow its source cannot be edited on the canvas.
     [[nodiscard]] static bool isTextLinkedToSource(const VXArtboard &artboard);
     [[nodiscard]] static bool isImageLinkedToSource(const VXArtboard &artboard);
+
+    // The text block whose laid-out frame holds the point: the highest `index`, and of equal
+    // ones the later in the list, which is drawn last. Presses, menus and hover all ask this.
+    [[nodiscard]] static const VXTextBlock *textBlockHit(const VXArtboard &artboard, const QRectF &tile, QPointF at);
 
     // Outlines and the active text box sit 2 points outside the block, corner radius 3.
     static constexpr double outlineOutset = 2;

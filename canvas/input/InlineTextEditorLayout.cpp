@@ -64,10 +64,15 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     layout.lineHeight = std::max(1.0, natural * block->lineSpacingMultiple);
     layout.headroom = std::max(0.0, natural - layout.lineHeight);
     layout.firstLineOffset = block->usesTopAnchoredLineHeight ? natural - layout.lineHeight : 0;
-    const QRectF &t = layout.textRect;
-    const double width = std::max(t.width() + 8, 40.0);
-    const double height = std::max(t.height() + 16, 30.0) + 2 * layout.headroom;
-    layout.frame
-        = QRectF(t.center().x() - width / 2, t.top() + layout.firstLineOffset - inset - layout.headroom, width, height);
+    // The full-width frame, so that the editor's alignment places the text where the block has it.
+    layout.frame = editorFrame(layout.blockFrame, layout.firstLineOffset, layout.headroom);
     return layout;
+}
+
+QRectF InlineTextEditorLayout::editorFrame(const QRectF &textFrame, double firstLineOffset, double headroom)
+{
+    const double width = std::max(textFrame.width() + 2 * inset, 40.0);
+    const double height = std::max(textFrame.height() + 16, 30.0) + 2 * headroom;
+    return QRectF(
+        textFrame.center().x() - width / 2, textFrame.top() + firstLineOffset - inset - headroom, width, height);
 }

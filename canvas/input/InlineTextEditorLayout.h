@@ -17,7 +17,7 @@ struct InlineTextEditorLayout {
     double lineHeightMultiple = 1;
     double firstLineOffset = 0;
     double headroom = 0;
-    // The block's text on screen, and the editor's frame around it (view points).
+    // The block's drawn text on screen, and the editor's frame around the block's box (view points).
     QRectF textRect;
     QRectF frame;
     // The block's box: the full width between its side paddings, at least one line tall;
@@ -27,6 +27,10 @@ struct InlineTextEditorLayout {
 
     // Inset of the editor's text from its frame; the top adds the headroom.
     static constexpr double inset = 4;
+
+    // The editor's frame around the block's full-width text frame: 8 wider and 16 taller,
+    // at least 40 × 30, grown by the headroom above and below, centred on the frame.
+    [[nodiscard]] static QRectF editorFrame(const QRectF &textFrame, double firstLineOffset, double headroom);
 
     // None when the artboard has no such block or the tile has no size. `text` lays out
     // another text (the one being typed) in the block's place.

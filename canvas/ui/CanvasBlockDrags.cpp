@@ -94,17 +94,7 @@ bool CanvasBlockDrags::ownsPointer() const
 
 const VXTextBlock *CanvasBlockDrags::textBlockHit(const VXArtboard &artboard, QPointF at) const
 {
-    const QRectF tile = geometry().tileScreenRect(artboard);
-    std::vector<const VXTextBlock *> blocks;
-    for (const VXTextBlock &block : artboard.textBlocks())
-        blocks.push_back(&block);
-    std::stable_sort(blocks.begin(), blocks.end(), [](const auto *a, const auto *b) { return a->index < b->index; });
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-        const auto layout = InlineTextEditorLayout::make(artboard, (*it)->id, tile);
-        if (layout && layout->blockFrame.contains(at))
-            return *it;
-    }
-    return nullptr;
+    return G::textBlockHit(artboard, geometry().tileScreenRect(artboard), at);
 }
 
 const VXImageBlock *CanvasBlockDrags::imageBlockHit(const VXArtboard &artboard, QPointF at) const
@@ -207,6 +197,14 @@ bool CanvasBlockDrags::finishShapeDraw()
         = ShapeBlockOperations(*m_viewModel)
               .addShape(draw.kind, draw.artboardID, std::nullopt, frame.xPct, frame.yPct, frame.scalePct, frame.aspect);
     Q_UNUSED(adding);
+    return true;
+}
+
+bool CanvasBlockDrags::cancelShapeDraw()
+{
+    if (!std::exchange(m_shapeDraw, std::nullopt))
+        return false;
+    m_host.update();
     return true;
 }
 

@@ -83,6 +83,8 @@ public:
 
     // The release of a shape drawing adds the shape; false without one.
     bool finishShapeDraw();
+    // Escape: the shape being drawn is dropped unadded; false without one.
+    bool cancelShapeDraw();
     // The release of a rail drag commits its padding step; false without one.
     bool endMarginDrag();
     // The release of a block drag: one move step and the block's ghost; false without one.

@@ -7,7 +7,6 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/ImageRatioCache.h"
-#include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasBlockOverlayPainter.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
@@ -85,48 +84,31 @@ std::optional<Qt::CursorShape> CanvasBlockInteraction::hoverCursor(QPointF at) c
     return CanvasResizeHandles::cursorShape(CanvasResizeHandles::cursor(hit->second, hit->first.block.rotationDeg));
 }
 
-bool CanvasBlockInteraction::applyHoverCursor(QPointF at)
-{
-    const auto shape = hoverCursor(at);
-    if (shape)
-        m_host.setCursor(*shape);
-    else if (m_showsResizeCursor)
-        m_host.setCursor(Qt::ArrowCursor);
-    m_showsResizeCursor = shape.has_value();
-    updateHoveredBlocks(at);
-    return m_showsResizeCursor;
-}
-
-void CanvasBlockInteraction::updateHoveredBlocks(QPointF at)
+void CanvasBlockInteraction::updateHoverTargets(QPointF at)
 {
     std::optional<QUuid> text;
     std::optional<QUuid> image;
     const auto artboard = m_state.hoveredArtboardID ? m_viewModel->artboard(*m_state.hoveredArtboardID) : nullptr;
-    if (artboard && !m_showsResizeCursor) {
+    if (artboard) {
         const CanvasGeometry g = geometry();
-        const QRectF tile = g.tileScreenRect(*artboard);
-        // The topmost text, by stacking index, then the topmost picture.
-        std::vector<const VXTextBlock *> texts;
-        for (const VXTextBlock &block : artboard->textBlocks())
-            texts.push_back(&block);
-        std::stable_sort(texts.begin(), texts.end(), [](const auto *a, const auto *b) { return a->index > b->index; });
-        for (const VXTextBlock *block : texts) {
-            const auto layout = InlineTextEditorLayout::make(*artboard, block->id, tile);
-            if (layout && layout->blockFrame.contains(at)) {
-                text = block->id;
-                break;
-            }
-        }
-        if (!text) {
-            if (const VXImageBlock *block = g.imageBlockHit(*artboard, at, aspectOf))
-                image = block->id;
-        }
+        // A text block shadows the pictures under it.
+        if (const VXTextBlock *block
+            = CanvasBlockOverlayGeometry::textBlockHit(*artboard, g.tileScreenRect(*artboard), at))
+            text = block->id;
+        else if (const VXImageBlock *block = g.imageBlockHit(*artboard, at, aspectOf))
+            image = block->id;
     }
     if (text != m_hoveredTextBlockID || image != m_hoveredImageBlockID) {
         m_hoveredTextBlockID = text;
         m_hoveredImageBlockID = image;
         m_host.update();
     }
+}
+
+void CanvasBlockInteraction::clearHoverTargets()
+{
+    m_hoveredTextBlockID.reset();
+    m_hoveredImageBlockID.reset();
 }
 
 void CanvasBlockInteraction::setCursor(const CanvasBlockResizeSession &session)
@@ -238,6 +220,7 @@ bool CanvasBlockInteraction::cancelBlockResize()
         return false;
     CanvasBlockPreviews(*m_viewModel, m_host.engine()).resyncArtboard(m_session->artboardID);
     m_session.reset();
+    m_host.setCursor(Qt::ArrowCursor);
     m_host.update();
     return true;
 }

@@ -48,10 +48,9 @@ public:
     [[nodiscard]] std::optional<std::pair<CanvasResizableBlock, CanvasResizeHandle>> resizeHandleHit(QPointF at) const;
     // The resize cursor over a handle.
     [[nodiscard]] std::optional<Qt::CursorShape> hoverCursor(QPointF at) const;
-    // Shows the resize cursor over a handle and puts the arrow back once the pointer leaves
-    // it, and follows the text or image block under the pointer on the hovered artboard;
-    // true while over a handle.
-    bool applyHoverCursor(QPointF at);
+    // Follows the text or image block under the pointer on the hovered artboard.
+    void updateHoverTargets(QPointF at);
+    void clearHoverTargets();
     [[nodiscard]] const std::optional<QUuid> &hoveredTextBlockID() const { return m_hoveredTextBlockID; }
     [[nodiscard]] const std::optional<QUuid> &hoveredImageBlockID() const { return m_hoveredImageBlockID; }
 
@@ -81,7 +80,6 @@ private:
     [[nodiscard]] std::optional<QUuid> singleSelectedID() const;
     void finishShapeResizeAfterBake(const QUuid &artboardID, const QUuid &blockID);
     void setCursor(const CanvasBlockResizeSession &session);
-    void updateHoveredBlocks(QPointF at);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     const CanvasViewState &m_state;
@@ -91,7 +89,6 @@ private:
     std::optional<CanvasBlockResizeSession> m_session;
     CanvasTextGhost m_ghost;
     CanvasFileDragHold m_fileDragHold;
-    bool m_showsResizeCursor = false;
     std::optional<QUuid> m_hoveredTextBlockID;
     std::optional<QUuid> m_hoveredImageBlockID;
     // Ends a waiting shape commit's follow-up when the canvas goes away first.

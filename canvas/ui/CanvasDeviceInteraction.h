@@ -82,6 +82,8 @@ public:
     // Escape and commands that must end device drags first: true when one was cancelled.
     bool endSessions();
     [[nodiscard]] bool isInteracting() const;
+    // A move or rotation drag runs: navigation waits for it.
+    [[nodiscard]] bool isDragging() const { return m_move || m_rotation; }
 
     // One keyboard step: points for a move, degrees for a spin or tilt.
     void nudge(double dx, double dy);

@@ -6,6 +6,7 @@
 #include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasContextAction.h"
+#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
@@ -46,6 +47,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
+#include "platform/UndoManager.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
 #include "render/RenderQualityChanged.h"
@@ -145,6 +147,11 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         }
     });
     m_renderQuality = RenderQualityChanged::observe([this] { handleRenderQualityChanged(); });
+    // A device command elsewhere in this window ends the canvas's device drags first.
+    m_deviceEditWillBegin = CanvasDeviceEditWillBegin::observe(m_viewModel.get(), [this] {
+        if (m_devices->endSessions())
+            update();
+    });
     m_panHint = std::make_unique<CanvasPanHint>(m_scheduler,
         CanvasPanHint::Sources { [this] { return m_hasPannedCanvas ? m_hasPannedCanvas() : m_reportedFirstPan; },
             [this] {
@@ -307,6 +314,7 @@ void VXCanvasExperimental::reactToModel()
 {
     if (!m_appeared)
         return;
+    watchUndoManager();
     const qsizetype count = qsizetype(m_viewModel->artboards().size());
     if (!m_state.hasPerformedInitialFrame && !m_viewModel->isLoading()) {
         registerVisibleBoards();
@@ -334,6 +342,26 @@ void VXCanvasExperimental::reactToModel()
     m_panHint->schedulePromptIfNeeded();
     updateFrameTimer();
     update();
+}
+
+void VXCanvasExperimental::watchUndoManager()
+{
+    auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator());
+    const auto manager = coordinator ? coordinator->undoManager() : nullptr;
+    if (manager == m_watchedUndoManager.lock())
+        return;
+    m_watchedUndoManager = manager;
+    m_undoWatch.cancel();
+    if (!manager)
+        return;
+    // An undo or a redo changes what a drag started from, so the drag ends before it runs.
+    m_undoWatch = manager->notifications().subscribe([this](UndoManager::Notification notification) {
+        if (notification != UndoManager::Notification::willUndo && notification != UndoManager::Notification::willRedo)
+            return;
+        cancelReorder();
+        if (m_devices->endSessions())
+            update();
+    });
 }
 
 void VXCanvasExperimental::syncVisibleBoards()
@@ -380,22 +408,14 @@ bool VXCanvasExperimental::cancelInteraction()
 {
     if (m_blocks->cancelBlockResize())
         return true;
+    if (cancelShapeDrawing())
+        return true;
     if (m_devices->endSessions()) {
         update();
         return true;
     }
-    if (m_reorder) {
-        // A dragging tile glides back; a press that has not moved yet is dropped.
-        if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
-            m_reorder->end(true);
-            tickReorder();
-        } else if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::pending) {
-            m_reorder.reset();
-            m_input.setReordering(false);
-        }
-        setCursor(Qt::ArrowCursor);
+    if (cancelReorderInteraction())
         return true;
-    }
     if (!m_state.marqueeStart)
         return false;
     // The selection stays as the marquee left it.
@@ -403,6 +423,49 @@ bool VXCanvasExperimental::cancelInteraction()
     m_state.marqueeCurrent.reset();
     m_state.didDragMarquee = false;
     update();
+    return true;
+}
+
+bool VXCanvasExperimental::cancelShapeDrawing()
+{
+    // The shape being dragged out goes; the tool stays armed for the next one.
+    if (m_drags->cancelShapeDraw())
+        return true;
+    if (!m_viewModel->armedShapeTool())
+        return false;
+    m_viewModel->setArmedShapeTool(std::nullopt);
+    if (const auto shape = m_hoverCursor.endDrawCursor())
+        setCursor(*shape);
+    return true;
+}
+
+void VXCanvasExperimental::cancelReorder()
+{
+    if (!m_reorder)
+        return;
+    m_suppressReorderMouseUntilUp = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
+    m_reorder.reset();
+    m_input.setReordering(false);
+    syncChrome();
+    setCursor(Qt::ArrowCursor);
+}
+
+bool VXCanvasExperimental::cancelReorderInteraction()
+{
+    if (!m_reorder)
+        return false;
+    // The rest of a press that is still down is ignored.
+    m_suppressReorderMouseUntilUp = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
+    // A dragging tile glides back; a press that has not moved yet is dropped.
+    if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
+        m_reorder->end(true);
+        tickReorder();
+    } else {
+        m_reorder.reset();
+        m_input.setReordering(false);
+        syncChrome();
+    }
+    setCursor(Qt::ArrowCursor);
     return true;
 }
 
@@ -425,6 +488,13 @@ void VXCanvasExperimental::focusPreferredGroup()
     const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     if (group == m_state.camera.screenshotGroupID())
         return;
+    // What belonged to the old group ends with it.
+    commitTextEditing();
+    commitLabelEditing();
+    cancelReorder();
+    m_devices->endSessions();
+    m_blocks->textGhost().clear();
+    m_blocks->clearHoverTargets();
     m_state.hoveredArtboardID.reset();
     m_state.marqueeStart.reset();
     m_state.marqueeCurrent.reset();
@@ -502,6 +572,8 @@ void VXCanvasExperimental::handleContentBoundsChange()
 
 void VXCanvasExperimental::handleViewSizeChange(QSizeF size)
 {
+    cancelReorder();
+    m_devices->endSessions();
     m_state.viewSize = size;
     m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, !reduceMotion());
     updateFrameTimer();
@@ -511,6 +583,8 @@ void VXCanvasExperimental::handleWindowResignKey(bool animated)
 {
     m_scrollEndTask.cancel();
     m_state.camera.releaseRubberBand(animated);
+    cancelReorder();
+    m_devices->endSessions();
     updateFrameTimer();
 }
 
@@ -547,14 +621,17 @@ std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
 
 void VXCanvasExperimental::selectArtboard(const QUuid &id)
 {
+    m_devices->endSessions();
     SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(id) });
     m_viewModel->setActiveTextBlockID(std::nullopt);
     m_viewModel->setActiveImageBlockID(std::nullopt);
+    // No device controls until a device is picked again.
+    m_viewModel->setCanvasDeviceControlsDismissed(true);
 }
 
 void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
 {
-    if (m_isAddingArtboard)
+    if (m_isAddingArtboard || m_reorder)
         return;
     for (const auto &group : artboardGroups()) {
         const auto at = std::find_if(
@@ -564,6 +641,8 @@ void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
         const auto target = (at - group.artboards.begin()) + offset;
         if (target < 0 || target >= qsizetype(group.artboards.size()))
             return;
+        commitTextEditing();
+        commitLabelEditing();
         m_state.camera.stopAnimations();
         selectArtboard(id);
         QList<QUuid> ids;
@@ -628,12 +707,14 @@ QAccessibleInterface *VXCanvasExperimental::accessibleElement(int index)
 
 void VXCanvasExperimental::zoom(int step)
 {
+    cancelReorder();
     CanvasCameraCommands(m_state.camera).zoomBy(step, m_state.viewSize, contentWorldBounds());
     updateFrameTimer();
 }
 
 void VXCanvasExperimental::zoomToFit()
 {
+    cancelReorder();
     if (artboardGroups().empty() || !isUsable(m_state.viewSize))
         return;
     const auto shown = shownArtboards();
@@ -648,6 +729,7 @@ void VXCanvasExperimental::flyToFit(const QRectF &worldRect)
 
 void VXCanvasExperimental::resetToDefaultViewport()
 {
+    cancelReorder();
     m_state.camera.stopAnimations();
     const auto viewport = defaultGroupViewport();
     m_state.camera.setScale(viewport.scale);
@@ -723,7 +805,7 @@ void VXCanvasExperimental::haltCameraMotion()
 
 void VXCanvasExperimental::handleScroll(QWheelEvent *event)
 {
-    if (m_reorder)
+    if (m_reorder || m_devices->isDragging())
         return;
     m_scrollEndTask.cancel();
     const Qt::ScrollPhase phase = event->phase();
@@ -765,6 +847,9 @@ void VXCanvasExperimental::handleScroll(QWheelEvent *event)
 
 void VXCanvasExperimental::handleMagnify(double factor)
 {
+    if (m_devices->isDragging())
+        return;
+    cancelReorder();
     CanvasCamera &camera = m_state.camera;
     camera.stopAnimations();
     double s = factor * camera.scale();
@@ -789,7 +874,10 @@ void VXCanvasExperimental::handleMagnifyEnd()
 
 void VXCanvasExperimental::handlePan(QSizeF by)
 {
+    if (m_devices->isDragging())
+        return;
     m_scrollEndTask.cancel();
+    cancelReorder();
     CanvasCamera &camera = m_state.camera;
     camera.stopAnimations();
     camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
@@ -824,6 +912,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     if (m_reorder)
         return;
     haltCameraMotion();
+    m_suppressReorderMouseUntilUp = false;
     commitLabelEditing();
     m_pressPoint = at;
     if (const auto tool = m_viewModel->armedShapeTool(); tool && m_drags->beginShapeDraw(*tool, at))
@@ -907,6 +996,8 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
     }
     if (m_drags->dragShape(to, modifiers))
         return;
+    if (m_suppressReorderMouseUntilUp)
+        return;
     if (m_reorder) {
         dragReorder(to);
         return;
@@ -946,9 +1037,15 @@ void VXCanvasExperimental::handleMouseUp()
     m_scrollEndTask.cancel();
     if (m_blocks->ownsPointer())
         m_blocks->finishBlockResize();
-    m_drags->finishShapeDraw();
-    if (m_reorder)
+    if (m_drags->finishShapeDraw()) {
+        if (const auto shape = m_hoverCursor.endDrawCursor())
+            setCursor(*shape);
+    }
+    if (std::exchange(m_suppressReorderMouseUntilUp, false)) {
+        // An Escape ended the reorder under the button: the rest of the press is ignored.
+    } else if (m_reorder) {
         endReorder();
+    }
     m_devices->mouseUp();
     if (!m_drags->endMarginDrag() && !m_state.marqueeStart)
         m_drags->endBlockDrag();
@@ -962,6 +1059,9 @@ void VXCanvasExperimental::handleMouseUp()
     m_state.marqueeCurrent.reset();
     m_state.didDragMarquee = false;
     m_pressPoint.reset();
+    // A drag that panned past the limits springs back.
+    m_state.camera.releaseRubberBand(!reduceMotion());
+    updateFrameTimer();
     update();
 }
 
@@ -969,6 +1069,8 @@ void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
 {
     if (!at) {
         m_state.isPointerInsideCanvas = false;
+        if (const auto shape = m_hoverCursor.pointerLeft())
+            setCursor(*shape);
         return;
     }
     m_state.isPointerInsideCanvas = true;
@@ -980,6 +1082,17 @@ void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
         m_state.hoveredArtboardID = hovered;
         update();
     }
+    m_blocks->updateHoverTargets(*at);
+    CanvasHoverCursor::Probe probe;
+    probe.canDrawShape = m_viewModel->armedShapeTool() && !m_reorder && artboard;
+    probe.resizeHandle = m_blocks->hoverCursor(*at);
+    probe.hand = m_input.hoverCursor(*at);
+    probe.isMarginDragRunning = m_drags->marginDrag().has_value();
+    probe.isOverMarginRail = m_drags->marginRailHit(*at, m_textEdit.has_value()).has_value();
+    if (const auto shape = m_hoverCursor.hover(probe))
+        setCursor(*shape);
+    else if (!probe.hand && cursor().shape() == Qt::OpenHandCursor)
+        setCursor(Qt::ArrowCursor);
 }
 
 // --- Keyboard, context menu, add tiles ---
@@ -1441,12 +1554,6 @@ void VXCanvasExperimental::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     handleHover(at);
-    if (m_blocks->applyHoverCursor(at))
-        return;
-    if (const auto shape = m_input.hoverCursor(at))
-        setCursor(*shape);
-    else if (cursor().shape() == Qt::OpenHandCursor)
-        setCursor(Qt::ArrowCursor);
 }
 
 void VXCanvasExperimental::mouseReleaseEvent(QMouseEvent *event)
@@ -1571,10 +1678,7 @@ void VXCanvasExperimental::bindInput()
 {
     auto &c = m_input.callbacks;
     c.onCancelInteraction = [this] { return cancelInteraction(); };
-    c.onMagnify = [this](double factor) {
-        if (!m_reorder)
-            handleMagnify(factor);
-    };
+    c.onMagnify = [this](double factor) { handleMagnify(factor); };
     c.onMagnifyEnd = [this] { handleMagnifyEnd(); };
     c.onMouseDown = [this](QPointF at, Qt::KeyboardModifiers modifiers) { handleMouseDown(at, modifiers); };
     c.onMouseDragged = [this](QPointF at, double dx, double dy, Qt::KeyboardModifiers modifiers) {
@@ -1611,16 +1715,16 @@ bool VXCanvasExperimental::handleDeviceArrowKey(double dx, double dy)
 {
     if (!m_devices->selectedDeviceGeometry())
         return false;
+    // A drag under way ends first, so that the key always moves the device.
+    m_devices->endSessions();
     m_devices->nudge(dx, dy);
     return true;
 }
 
 bool VXCanvasExperimental::handleDeleteKey()
 {
-    if (m_reorder) {
-        cancelInteraction();
+    if (cancelReorderInteraction())
         return true;
-    }
     // The key belongs to an open editor.
     if (m_textEdit || m_labelEdit)
         return false;
@@ -1654,8 +1758,7 @@ bool VXCanvasExperimental::handleDeleteKey()
 
 void VXCanvasExperimental::handleDoubleClick(QPointF at)
 {
-    if (m_reorder)
-        cancelInteraction();
+    cancelReorder();
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     const auto artboard = geometry.artboardAt(at);
     if (artboard) {
@@ -1717,12 +1820,11 @@ void VXCanvasExperimental::handlePerformDrop(const QList<QUrl> &urls, QPointF at
         return;
     }
     DroppedFileOperations(*m_viewModel).addDeviceForDroppedImage(urls, artboard->id());
-    // The highlight stays a moment so the user sees where the images went.
-    m_dropHighlightEnd = m_scheduler->schedule(std::chrono::milliseconds(1500), [this] {
-        m_state.dropTargetArtboardID.reset();
-        m_blocks->fileDragHold().end(engine());
-        update();
-    });
+    m_state.dropTargetArtboardID.reset();
+    update();
+    // The engine keeps rendering a moment longer while the image is placed.
+    m_dropHighlightEnd
+        = m_scheduler->schedule(std::chrono::milliseconds(1500), [this] { m_blocks->fileDragHold().end(engine()); });
 }
 
 // --- Inline text editing ---

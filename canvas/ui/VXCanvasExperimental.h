@@ -11,6 +11,7 @@
 #include "canvas/SkeletonRectCache.h"
 #include "canvas/TranslationWorkItem.h"
 #include "canvas/input/ArtboardLabelEdit.h"
+#include "canvas/input/CanvasHoverCursor.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
@@ -47,6 +48,7 @@ class QPainter;
 class RenderEngineAPI;
 class Scheduler;
 class UndoCoordinating;
+class UndoManager;
 class VXArtboard;
 class VXCanvasViewModel;
 
@@ -185,8 +187,14 @@ public:
     // The menu of the artboard or the empty canvas under the point; none without entries.
     [[nodiscard]] std::unique_ptr<QMenu> handleRightClick(QPointF at);
     void handleAddArtboard(const QUuid &artboardID);
-    // Escape: ends a marquee; false when nothing was running.
+    // Escape, in this order: a block resize, the shape being drawn or else the armed shape
+    // tool, a device drag, an artboard reorder, a marquee. False when nothing was running.
     bool cancelInteraction();
+    bool cancelShapeDrawing();
+    // Also the Delete key's during a reorder.
+    bool cancelReorderInteraction();
+    // Drops a reorder at once, without the tiles gliding back.
+    void cancelReorder();
     // The visible boards render again at the new quality.
     void handleRenderQualityChanged();
 
@@ -236,6 +244,7 @@ private:
     void scheduleEvaluation();
     void evaluate();
     void reactToModel();
+    void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();
     void focusPreferredGroup();
@@ -290,6 +299,9 @@ private:
     QRectF m_lastContentBounds;
     std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
+    CanvasHoverCursor m_hoverCursor;
+    // A reorder ended by a key while the button was down: the rest of the press is ignored.
+    bool m_suppressReorderMouseUntilUp = false;
     CanvasInputRouter m_input;
     std::shared_ptr<CanvasArtboardReorderSession> m_reorder;
     Cancellable m_reorderCompletion;
@@ -326,6 +338,9 @@ private:
     Cancellable m_modelWatch;
     Cancellable m_zoomRequests;
     Cancellable m_renderQuality;
+    Cancellable m_deviceEditWillBegin;
+    std::weak_ptr<UndoManager> m_watchedUndoManager;
+    Cancellable m_undoWatch;
     Cancellable m_scrollEndTask;
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;

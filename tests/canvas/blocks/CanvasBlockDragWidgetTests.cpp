@@ -6,6 +6,7 @@
 #include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -112,6 +114,16 @@ protected:
         for (int step = 1; step <= 4; ++step)
             send(QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::LeftButton, modifiers);
         send(QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+    }
+    void hover(QPointF at)
+    {
+        QMouseEvent event(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    void escape()
+    {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &key);
     }
     QRectF tile() const { return canvas->tileScreenRect(*board); }
     QRectF headline() const
@@ -237,6 +249,101 @@ TEST_F(CanvasBlockDragTest, ARightClickOnATextBlockOffersItsActionsAndDeleteRemo
     EXPECT_TRUE(board->textBlocks().empty());
     EXPECT_FALSE(vm->activeTextBlockID());
     EXPECT_FALSE(canvas->handleDeleteKey());
+}
+
+TEST_F(CanvasBlockDragTest, TheArmedToolShowsACrosshairAndEscapeDropsTheShapeThenDisarmsTheTool)
+{
+    const QPointF from = tile().center() - QPointF(0, 200);
+    hover(from);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
+    vm->setArmedShapeTool(VXShapeKind::rectangle);
+    hover(from);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::CrossCursor);
+    // Off the artboards the tool cannot draw.
+    hover({ 5, 5 });
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
+    hover(from);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::CrossCursor);
+
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPointF(60, 40), Qt::LeftButton);
+    ASSERT_TRUE(canvas->drags().shapeDraw());
+    escape();
+    // Only the shape goes: the tool stays armed for another.
+    EXPECT_FALSE(canvas->drags().shapeDraw());
+    EXPECT_EQ(vm->armedShapeTool(), VXShapeKind::rectangle);
+    send(QEvent::MouseButtonRelease, from + QPointF(60, 40), Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board->imageBlocks().size(), 1u);
+    EXPECT_TRUE(lastStep().isEmpty());
+
+    hover(from);
+    escape();
+    EXPECT_FALSE(vm->armedShapeTool());
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(canvas->cancelInteraction());
+}
+
+TEST_F(CanvasBlockDragTest, HoverAndPressesPickTheSameOfTwoTextBlocksThatShareAnIndex)
+{
+    // Two blocks in one place: the later one is drawn on top and takes the pointer.
+    VXTextBlock twin = text();
+    twin.id = QUuid::createUuid();
+    auto blocks = board->textBlocks();
+    blocks.push_back(twin);
+    board->setTextBlocks(blocks);
+    const QPointF at = headline().center();
+    hover(at);
+    EXPECT_EQ(canvas->blocks().hoveredTextBlockID(), twin.id);
+    const VXTextBlock *hit = canvas->drags().textBlockHit(*board, at);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, twin.id);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(vm->activeTextBlockID(), twin.id);
+
+    // A higher index wins wherever the block stands in the list.
+    blocks.front().index = 1;
+    board->setTextBlocks(blocks);
+    hover(at + QPointF(1, 0));
+    EXPECT_EQ(canvas->blocks().hoveredTextBlockID(), textID);
+    hit = canvas->drags().textBlockHit(*board, at);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, textID);
+}
+
+TEST_F(CanvasBlockDragTest, TheInlineEditorSpansTheBlocksFullWidthFrame)
+{
+    const QRectF frame = headline();
+    const auto layout = InlineTextEditorLayout::make(*board, textID, tile());
+    ASSERT_TRUE(layout);
+    // The headline is far narrower than the space between its paddings.
+    ASSERT_LT(layout->textRect.width() + 40, frame.width());
+    EXPECT_NEAR(layout->frame.width(), frame.width() + 8, 1e-6);
+    EXPECT_NEAR(layout->frame.center().x(), frame.center().x(), 1e-6);
+    canvas->handleDoubleClick(frame.center());
+    ASSERT_TRUE(canvas->textEditor());
+    EXPECT_EQ(canvas->textEditor()->geometry(), layout->frame.toAlignedRect());
+    canvas->cancelTextEditing();
+}
+
+TEST_F(CanvasBlockDragTest, ADragThatPannedPastTheLimitsSpringsBackOnRelease)
+{
+    ScopedServices<UiServices> motion { [](UiServices &s) { s.reduceMotion = [] { return false; }; } };
+    const QPointF from(tile().left() + 20, tile().top() + tile().height() * 0.9);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 6; ++step)
+        send(QEvent::MouseMove, from + QPointF(500 * step, 0), Qt::LeftButton);
+    CanvasCamera &camera = canvas->camera();
+    const auto inside = [&] { return camera.clampedOffset(camera.offset(), camera.scale()); };
+    ASSERT_GT(camera.offset().x(), inside().x());
+    send(QEvent::MouseButtonRelease, from + QPointF(3000, 0), Qt::NoButton);
+    EXPECT_TRUE(camera.isAnimating());
+    for (int frame = 0; frame < 120 && camera.isAnimating(); ++frame) {
+        scheduler->advance(std::chrono::milliseconds(16));
+        canvas->frameTick();
+    }
+    EXPECT_NEAR(camera.offset().x(), inside().x(), 0.5);
 }
 
 } // namespace

@@ -480,6 +480,27 @@ TEST_F(CanvasWidgetTest, RenderQualityChangeRedrawsTheShownBoardsOnly)
     EXPECT_FALSE(dirty.contains(FakeRenderEngine::key(artboards.back()->id())));
 }
 
+TEST_F(CanvasWidgetTest, SwitchingTheGroupEndsAReorderOfTheOldOne)
+{
+    auto artboards = twoRows();
+    artboards.push_back(CanvasTestBoards::board(QStringLiteral("app_store_ipad"), { 20, 0, 0 }, { 2, 2.6f }, 1, "Pad"));
+    auto viewModel = open(artboards);
+    auto canvas = show(viewModel);
+    const auto titles = canvas->titleTargets();
+    ASSERT_FALSE(titles.empty());
+    ASSERT_TRUE(titles.front().canReorder);
+    canvas->handleMouseDown(titles.front().screenRect.center(), {});
+    ASSERT_TRUE(canvas->reorderSession());
+    const QSet<VXSelection> pad { VXSelection::artboard(artboards.back()->id()) };
+    SelectionOperations(*viewModel).setSelection(pad);
+    canvas->evaluateNow();
+    EXPECT_TRUE(canvas->visibleArtboardIDs().contains(artboards.back()->id()));
+    EXPECT_FALSE(canvas->reorderSession());
+    // The release of that press selects nothing of the old group.
+    canvas->handleMouseUp();
+    EXPECT_EQ(viewModel->selection(), pad);
+}
+
 TEST_F(CanvasWidgetTest, EscapeEndsAMarqueeAndKeepsItsSelection)
 {
     const auto artboards = twoRows();

@@ -1,4 +1,5 @@
 #include "../camera/CanvasTestBoards.h"
+#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
@@ -152,6 +153,70 @@ TEST_F(CanvasDevices, ADeviceIsSelectedFirstThenDraggedByItsBodyAsOneUndoStep)
     send(QEvent::MouseButtonRelease, from + QPointF(0, 60), Qt::NoButton);
     EXPECT_EQ(phone->positionOffset(), Float3 {});
     scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+}
+
+TEST_F(CanvasDevices, NavigationWaitsForADeviceDragAndOtherCommandsEndIt)
+{
+    const auto phone = boards[1]->models().front();
+    const QPointF from = phoneCentre();
+    selectPhone();
+    const auto startDrag = [&] {
+        send(QEvent::MouseButtonPress, from);
+        send(QEvent::MouseMove, from + QPointF(0, 30));
+        ASSERT_EQ(phone->positionOffset(), moved({}, { 0, 30 }));
+    };
+    startDrag();
+    const double scale = canvas->camera().scale();
+    const QPointF offset = canvas->camera().offset();
+    canvas->handleMagnify(1.5);
+    canvas->handlePan({ 40, 0 });
+    EXPECT_DOUBLE_EQ(canvas->camera().scale(), scale);
+    EXPECT_EQ(canvas->camera().offset(), offset);
+    // A device command elsewhere in the window puts the phone back first.
+    CanvasDeviceEditWillBegin::post(*vm);
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+
+    // An arrow key mid-drag ends the drag, then nudges from where the phone stood.
+    startDrag();
+    key(Qt::Key_Right);
+    EXPECT_EQ(phone->positionOffset(), moved({}, { 1, 0 }));
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Move Device");
+    manager->undo();
+    EXPECT_FALSE(manager->canUndo());
+
+    // Selecting an artboard ends a drag and hides the device controls.
+    startDrag();
+    canvas->selectArtboard(boards[0]->id());
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    EXPECT_TRUE(vm->canvasDeviceControlsDismissed());
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
+}
+
+TEST_F(CanvasDevices, AnUndoEndsADeviceDragBeforeItRuns)
+{
+    const auto phone = boards[1]->models().front();
+    selectPhone();
+    key(Qt::Key_Right);
+    scheduler->runPending();
+    ASSERT_TRUE(manager->canUndo());
+    const Float3 nudged = phone->positionOffset();
+    const QPointF from = phoneCentre();
+    send(QEvent::MouseButtonPress, from);
+    send(QEvent::MouseMove, from + QPointF(0, 30));
+    ASSERT_NE(phone->positionOffset(), nudged);
+    manager->undo();
+    // The drag gave the phone back first, so the undo takes it to where it stood before the nudge.
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    send(QEvent::MouseMove, from + QPointF(0, 60));
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 60), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
     EXPECT_FALSE(manager->canUndo());
 }
 

@@ -1,6 +1,8 @@
+#include "canvas/input/CanvasHoverCursor.h"
 #include "canvas/input/CanvasMarquee.h"
 #include "canvas/input/CanvasTextMeasurement.h"
 #include "canvas/input/ImageRatioCache.h"
+#include "canvas/input/InlineTextEditorLayout.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXTextBlock.h"
 
@@ -81,6 +83,84 @@ TEST(CanvasTextMeasurementTest, TheSystemFamilyStandsInForSystemDefault)
     EXPECT_DOUBLE_EQ(font.pointSizeF(), 31);
     EXPECT_TRUE(font.italic());
     EXPECT_GE(font.weight(), QFont::DemiBold);
+}
+
+TEST(InlineTextEditorLayoutTest, TheEditorFrameGrowsAroundTheTextFrame)
+{
+    struct Case {
+        const char *name;
+        QRectF text;
+        double firstLineOffset;
+        double headroom;
+        QRectF frame;
+    };
+    const Case cases[] = {
+        { "plain", { 50, 200, 100, 20 }, 0, 0, { 46, 196, 108, 36 } },
+        { "empty text keeps the smallest editor", { 50, 200, 0, 0 }, 0, 0, { 30, 196, 40, 30 } },
+        { "squeezed lines add headroom above and below", { 50, 200, 100, 20 }, 0, 3, { 46, 193, 108, 42 } },
+        { "a top-anchored first line moves the editor", { 50, 200, 100, 20 }, -6, 0, { 46, 190, 108, 36 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF frame = InlineTextEditorLayout::editorFrame(c.text, c.firstLineOffset, c.headroom);
+        EXPECT_EQ(frame, c.frame);
+        EXPECT_DOUBLE_EQ(frame.center().x(), c.text.center().x());
+    }
+}
+
+TEST(CanvasHoverCursorTest, EachCursorIsSetWhereItAppliesAndTheArrowComesBackOnce)
+{
+    using Probe = CanvasHoverCursor::Probe;
+    using Shape = std::optional<Qt::CursorShape>;
+    const Probe nothing;
+    Probe draw;
+    draw.canDrawShape = true;
+    // A handle under an armed tool: the tool wins.
+    draw.resizeHandle = Qt::SizeFDiagCursor;
+    Probe handle;
+    handle.resizeHandle = Qt::SizeBDiagCursor;
+    Probe title;
+    title.hand = Qt::OpenHandCursor;
+    Probe rail;
+    rail.isOverMarginRail = true;
+    Probe railDrag;
+    railDrag.isMarginDragRunning = true;
+
+    struct Step {
+        const char *name;
+        Probe probe;
+        Shape cursor;
+    };
+    const Step steps[] = {
+        { "nothing under the pointer keeps the cursor", nothing, std::nullopt },
+        { "the armed tool over an artboard", draw, Qt::CrossCursor },
+        { "still over it", draw, Qt::CrossCursor },
+        { "leaving it restores the arrow", nothing, Qt::ArrowCursor },
+        { "and only once", nothing, std::nullopt },
+        { "a resize handle", handle, Qt::SizeBDiagCursor },
+        { "leaving the handle ends that event", rail, Qt::ArrowCursor },
+        { "the rail shows on the next", rail, Qt::SizeHorCursor },
+        { "a reorderable title", title, Qt::OpenHandCursor },
+        { "back on the rail", rail, Qt::SizeHorCursor },
+        { "a rail drag keeps its cursor off the rail", railDrag, std::nullopt },
+        { "off the rail", nothing, Qt::ArrowCursor },
+        { "a title again", title, Qt::OpenHandCursor },
+        { "leaving its hand gives the arrow", nothing, Qt::ArrowCursor },
+    };
+    CanvasHoverCursor cursor;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(cursor.hover(step.probe), step.cursor);
+    }
+
+    EXPECT_EQ(cursor.hover(draw), Shape(Qt::CrossCursor));
+    EXPECT_TRUE(cursor.isShowingDrawCursor());
+    EXPECT_EQ(cursor.endDrawCursor(), Shape(Qt::ArrowCursor));
+    EXPECT_EQ(cursor.endDrawCursor(), std::nullopt);
+    EXPECT_EQ(cursor.hover(rail), Shape(Qt::SizeHorCursor));
+    EXPECT_EQ(cursor.pointerLeft(), Shape(Qt::ArrowCursor));
+    EXPECT_FALSE(cursor.isHoveringMarginRail());
+    EXPECT_EQ(cursor.pointerLeft(), std::nullopt);
 }
 
 } // namespace

@@ -237,6 +237,51 @@ TEST_F(CanvasInputTest, DraggingATitleReordersTheRowAsOneUndoStep)
     EXPECT_TRUE(vm->selection().isEmpty());
 }
 
+TEST_F(CanvasInputTest, EscapeOnAStillTitlePressIgnoresTheRestOfThePress)
+{
+    SelectionOperations(*vm).setSelection({});
+    const QPointF at = canvas->titleTargets()[1].screenRect.center();
+    const QPointF offset = canvas->camera().offset();
+    send(QEvent::MouseButtonPress, at);
+    ASSERT_TRUE(canvas->reorderSession());
+    key(canvas.get(), Qt::Key_Escape);
+    EXPECT_FALSE(canvas->reorderSession());
+    // Neither a pan nor a new reorder, and the release selects nothing.
+    send(QEvent::MouseMove, at + QPointF(40, 30));
+    send(QEvent::MouseMove, at + QPointF(120, 60));
+    send(QEvent::MouseButtonRelease, at + QPointF(120, 60), Qt::NoButton);
+    EXPECT_EQ(canvas->camera().offset(), offset);
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_TRUE(vm->selection().isEmpty());
+    // The next press is the canvas's again.
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(vm->selection(), QSet<VXSelection> { VXSelection::artboard(boards[1]->id()) });
+}
+
+TEST_F(CanvasInputTest, APinchDuringAReorderDropsItAndZoomsWhileMovesWait)
+{
+    const QPointF at = canvas->titleTargets()[0].screenRect.center();
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseMove, at + QPointF(60, 0));
+    ASSERT_TRUE(canvas->reorderSession());
+    // The accessibility moves wait for the drag.
+    canvas->moveArtboard(boards[1]->id(), 1);
+    EXPECT_EQ(boards[1]->sequenceIndex(), 2);
+    const double scale = canvas->camera().scale();
+    canvas->handleMagnify(1.2);
+    EXPECT_FALSE(canvas->reorderSession());
+    EXPECT_DOUBLE_EQ(canvas->camera().scale(), scale * 1.2);
+    // The rest of the press does nothing.
+    const QPointF offset = canvas->camera().offset();
+    send(QEvent::MouseMove, at + QPointF(160, 40));
+    send(QEvent::MouseButtonRelease, at + QPointF(160, 40), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_EQ(canvas->camera().offset(), offset);
+    EXPECT_EQ(boards[0]->sequenceIndex(), 1);
+    EXPECT_FALSE(manager->canUndo());
+}
+
 TEST_F(CanvasInputTest, KeysMoveTheSelectionNudgeTheDeviceAndDelete)
 {
     SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
@@ -341,6 +386,8 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(canvas.get(), &drop);
         EXPECT_TRUE(drop.isAccepted());
+        // The drop ends the highlight at once; only the engine keeps going a moment.
+        EXPECT_FALSE(canvas->state().dropTargetArtboardID);
         ASSERT_TRUE(
             settle([&] { return phone->screenImageURL() || vm->criticalAlert() || c.outcome == Outcome::nothing; }));
         scheduler->advance(std::chrono::seconds(2));
