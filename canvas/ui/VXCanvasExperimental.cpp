@@ -936,9 +936,6 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     }
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
     const auto artboard = geometry.artboardAt(at);
-    // A device body takes a press with Shift too: Shift keeps its drag on one axis.
-    if (artboard && (modifiers & Qt::ShiftModifier) && m_devices->pickDevice(at))
-        return;
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
         if (artboard) {
             QSet<VXSelection> selection = m_viewModel->selection();

@@ -136,13 +136,26 @@ TEST_F(CanvasDevices, ADeviceIsSelectedFirstThenDraggedByItsBodyAsOneUndoStep)
     EXPECT_EQ(DeviceOperations(*vm).canvasDeviceSelection(), (DeviceSelection { boards[1]->id(), phone->id() }));
     EXPECT_EQ(phone->positionOffset(), Float3 {});
 
-    drag(from, from + QPointF(40, 6), Qt::ShiftModifier);
+    // Shift held once the drag runs keeps it on its dominant axis.
+    send(QEvent::MouseButtonPress, from);
+    for (int step = 1; step <= 5; ++step)
+        send(QEvent::MouseMove, from + QPointF(40, 6) * step / 5.0, Qt::LeftButton, Qt::ShiftModifier);
+    send(QEvent::MouseButtonRelease, from + QPointF(40, 6), Qt::NoButton, Qt::ShiftModifier);
     EXPECT_EQ(phone->positionOffset(), moved({}, { 40, 0 }));
     scheduler->runPending();
     EXPECT_EQ(manager->undoActionName(), "Move Device");
     manager->undo();
     EXPECT_EQ(phone->positionOffset(), Float3 {});
     EXPECT_FALSE(manager->canUndo());
+
+    // A Shift press on the body leaves the device alone and toggles its artboard in the selection.
+    const auto phoneBoardSelected = [&] { return vm->selection().contains(VXSelection::artboard(boards[1]->id())); };
+    const bool wasSelected = phoneBoardSelected();
+    drag(from, from + QPointF(40, 6), Qt::ShiftModifier);
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    EXPECT_NE(phoneBoardSelected(), wasSelected);
+    drag(from, from, Qt::ShiftModifier);
+    EXPECT_EQ(phoneBoardSelected(), wasSelected);
 
     // Escape mid-drag puts the phone back and leaves no step.
     send(QEvent::MouseButtonPress, from);
