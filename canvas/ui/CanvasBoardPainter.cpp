@@ -19,6 +19,7 @@ constexpr double shadowBlur = 2;
 constexpr double shadowOffsetY = 1;
 constexpr double shadowOpacity = 0.10;
 constexpr int maxCachedShadows = 256;
+constexpr int maxCachedTitles = 512;
 
 QColor secondaryInk(bool dark)
 {
@@ -612,9 +613,32 @@ void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPain
         }
         p.fillPath(grip, withOpacity(text, dots * fade));
         p.setPen(withOpacity(text, fade));
-        p.drawText(QPointF(tile.left() + 18, y - metrics.descent()), label);
+        const QPointF baseline(tile.left() + 18, y - metrics.descent());
+        // Qt places a laid-out text's glyphs as drawText does only on an unscaled device.
+        if (p.deviceTransform().type() <= QTransform::TxTranslate)
+            p.drawStaticText(baseline - QPointF(0, metrics.ascent()), titleText(label, font));
+        else
+            p.drawText(baseline, label);
     }
     p.restore();
+}
+
+const QStaticText &CanvasBoardPainter::titleText(const QString &label, const QFont &font)
+{
+    // Shaping 30 labels was a fifth of a still frame; a laid-out label is only copied.
+    if (font != m_titleFont || m_titleTexts.size() > maxCachedTitles) {
+        m_titleTexts.clear();
+        m_titleFont = font;
+    }
+    auto found = m_titleTexts.find(label);
+    if (found == m_titleTexts.end()) {
+        QStaticText text(label);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), font);
+        found = m_titleTexts.insert(label, text);
+    }
+    return found.value();
 }
 
 void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark)

@@ -4,12 +4,14 @@
 #include "canvas/VXSelection.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QSet>
 #include <QSizeF>
+#include <QStaticText>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -118,6 +120,9 @@ private:
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
     QHash<QString, QPixmap> m_outlines;
+    const QStaticText &titleText(const QString &label, const QFont &font);
+    QHash<QString, QStaticText> m_titleTexts;
+    QFont m_titleFont;
     QPixmap m_grid;
     double m_gridSpacing = -1;
     QSizeF m_gridSize;

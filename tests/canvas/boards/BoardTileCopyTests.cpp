@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "render/ArtboardImageStore.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <gtest/gtest.h>
@@ -175,6 +176,59 @@ TEST(BoardOutlineTest, CopiedOutlinesMatchTheStrokedPath)
         // At least the perimeter, one device pixel wide.
         EXPECT_GT(inked, 2 * (c.rect.width() + c.rect.height()) * c.dpr) << c.rect.width();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A title keeps the glyphs drawText gives it while its laid-out text is reused.
+TEST_P(BoardTileCopyTest, TitlesLookAsDrawnTextInEveryFrame)
+{
+    state.camera.setScale(1);
+    state.camera.setOffset({ 40.3, 800.6 });
+    const double dpr = GetParam();
+    const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
+    const QRectF tile = geometry.tileScreenRect(*artboards[0]);
+    ASSERT_GT(tile.top(), 30);
+    const auto blank = [&] {
+        QImage image(QSize(800, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage drawn = blank();
+    for (int frame = 0; frame < 2; ++frame) {
+        drawn = blank();
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        CanvasPaintScene scene { state, artboards, selection, &store, false, dpr, true, std::nullopt };
+        painter.drawArtboardTitles(p, QSizeF(800, 600), scene);
+    }
+
+    QImage expected = blank();
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPointSizeF(13);
+    font.setWeight(QFont::Medium);
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QColor ink(60, 60, 67, 153);
+    const double y = tile.top() - 6;
+    QPainterPath grip;
+    for (double dx : { 5.0, 9.0 }) {
+        for (double dy : { 0.0, 4.0, 8.0 })
+            grip.addEllipse(QRectF(tile.left() + dx, y - 5 - 6.5 + dy, 2, 2));
+    }
+    QColor dots = ink;
+    dots.setAlphaF(ink.alphaF() * 0.45f);
+    p.fillPath(grip, dots);
+    p.setPen(ink);
+    p.drawText(QPointF(tile.left() + 18, y - metrics.descent()), CanvasGeometry::titleLabelText(*artboards[0]));
+    p.end();
+    EXPECT_EQ(drawn.copy(0, 0, int(tile.right() * dpr), int(tile.top() * dpr)),
+        expected.copy(0, 0, int(tile.right() * dpr), int(tile.top() * dpr)));
 }
 
 } // namespace
