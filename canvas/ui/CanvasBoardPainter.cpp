@@ -19,6 +19,7 @@ constexpr double shadowBlur = 2;
 constexpr double shadowOffsetY = 1;
 constexpr double shadowOpacity = 0.10;
 constexpr int maxCachedShadows = 256;
+constexpr int maxCachedTitles = 512;
 
 QColor secondaryInk(bool dark)
 {
@@ -91,6 +92,12 @@ double CanvasBoardPainter::tileCornerRadius(const QRectF &tile, bool roundCorner
     return roundCorners ? std::min(tile.width(), tile.height()) * 0.06 : 0;
 }
 
+QRectF CanvasBoardPainter::pixelAligned(const QRectF &tile, double displayScale)
+{
+    const double dpr = std::max(displayScale, 1.0);
+    return { QPointF(std::round(tile.left() * dpr) / dpr, std::round(tile.top() * dpr) / dpr), tile.size() };
+}
+
 bool CanvasBoardPainter::isOnCanvas(const QRectF &tile, QSizeF size)
 {
     return tile.right() > 0 && tile.bottom() > 0 && tile.left() < size.width() && tile.top() < size.height();
@@ -150,7 +157,11 @@ void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &sc
     }
     const double fx = std::fmod(camera.offset().x(), s);
     const double fy = std::fmod(camera.offset().y(), s);
+    // An unscaled copy: without smoothing Qt blits it instead of sampling it.
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawPixmap(QPointF(fx - 2 * s, fy - 2 * s), m_grid);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     // The dots fade out under the top edge.
     QLinearGradient fade(0, 0, 0, 28);
     fade.setColorAt(0, surface);
@@ -177,6 +188,7 @@ void CanvasBoardPainter::drawArtboardTiles(
         }
         if (!isOnCanvas(tile, size))
             continue;
+        tile = pixelAligned(tile, scene.displayScale);
         const auto found = images.constFind(id);
         const QImage *image = found == images.cend() ? nullptr : &found.value();
         if (state.entrance.contains(id)) {
@@ -209,10 +221,9 @@ void CanvasBoardPainter::drawTile(
     QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene)
 {
     if (image && !image->isNull()) {
-        const BoardSprite &sprite = boardSprite(id, *image, tile, scene);
+        BoardSprite &sprite = boardSprite(id, *image, tile, scene);
         const double pad = sprite.padding;
-        p.drawPixmap(
-            tile.adjusted(-pad, -pad, pad, pad), sprite.pixmap, QRectF(QPointF(0, 0), QSizeF(sprite.pixmap.size())));
+        drawSprite(p, sprite, tile.adjusted(-pad, -pad, pad, pad), scene.displayScale);
         return;
     }
     drawTileShadow(p, tile, radius, scene.displayScale);
@@ -230,7 +241,52 @@ void CanvasBoardPainter::drawTile(
     drawTileFrame(p, tile, radius, scene);
 }
 
-const CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
+void CanvasBoardPainter::drawSprite(QPainter &p, BoardSprite &sprite, const QRectF &target, double displayScale)
+{
+    // The sprite lands on whole device pixels, so a moving frame that scales it and a still
+    // frame that copies its exact copy put the same pixels in the same place.
+    const double dpr = std::max(displayScale, 1.0);
+    const QPointF at(std::round(target.left() * dpr) / dpr, std::round(target.top() * dpr) / dpr);
+    const QSize pixels(int(std::lround(target.width() * dpr)), int(std::lround(target.height() * dpr)));
+    const QRectF placed(at, QSizeF(pixels) / dpr);
+    const bool flat = p.worldTransform().type() <= QTransform::TxTranslate;
+    if (!flat || pixels.isEmpty()) {
+        p.drawPixmap(placed, sprite.pixmap, QRectF(QPointF(0, 0), QSizeF(sprite.pixmap.size())));
+        return;
+    }
+    const QPixmap *exact = nullptr;
+    if (dpr == 1 && sprite.pixmap.size() == pixels)
+        exact = &sprite.pixmap;
+    else if (sprite.exact.size() == pixels)
+        exact = &sprite.exact;
+    else if (sprite.lastPixels == pixels) {
+        // The second frame at one size: the camera rests or pans, so the copy pays off.
+        QImage copy(pixels, QImage::Format_ARGB32_Premultiplied);
+        copy.fill(Qt::transparent);
+        QPainter cp(&copy);
+        cp.setRenderHint(QPainter::SmoothPixmapTransform);
+        cp.drawPixmap(
+            QRectF(QPointF(0, 0), QSizeF(pixels)), sprite.pixmap, QRectF(QPointF(0, 0), QSizeF(sprite.pixmap.size())));
+        cp.end();
+        sprite.exact = QPixmap::fromImage(std::move(copy));
+        sprite.exact.setDevicePixelRatio(dpr);
+        exact = &sprite.exact;
+    }
+    sprite.lastPixels = pixels;
+    if (!exact) {
+        p.drawPixmap(placed, sprite.pixmap, QRectF(QPointF(0, 0), QSizeF(sprite.pixmap.size())));
+        return;
+    }
+    // Qt copies pixels with its fast blend only while smoothing is off; at one sprite pixel
+    // per device pixel smoothing changes nothing. With it on, Qt splits every image draw
+    // over its thread pool and the frame waits for the workers.
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawPixmap(at, *exact);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene)
 {
     const double dpr = std::max(scene.displayScale, 1.0);
@@ -267,6 +323,8 @@ const CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     drawTileFrame(sp, card, radius, scene);
     sp.end();
     sprite.pixmap = QPixmap::fromImage(std::move(canvas));
+    sprite.exact = QPixmap();
+    sprite.lastPixels = QSize();
     sprite.padding = pad;
     sprite.imageKey = image.cacheKey();
     sprite.width = width;
@@ -381,22 +439,94 @@ void CanvasBoardPainter::drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPa
         const bool hovered = state.hoveredArtboardID == id;
         if (!selected && !hovered)
             continue;
-        const QRectF tile = geometry.tileScreenRect(*artboard);
+        QRectF tile = geometry.tileScreenRect(*artboard);
         if (!isOnCanvas(tile, size))
             continue;
-        const QPainterPath path
-            = roundedPath(tile.adjusted(-1, -1, 1, 1), tileCornerRadius(tile, scene.roundCorners) + 1);
+        tile = pixelAligned(tile, scene.displayScale);
+        QPen pen(withOpacity(secondaryInk(scene.dark), 0.3), 1);
         if (selected) {
             double opacity = 0.8;
             if (scene.editedArtboardID == id)
                 opacity -= 0.35 * labelFade(scale);
-            p.setPen(QPen(withOpacity(secondaryInk(scene.dark), opacity), 1.25));
-        } else {
-            p.setPen(QPen(withOpacity(secondaryInk(scene.dark), 0.3), 1));
+            pen = QPen(withOpacity(secondaryInk(scene.dark), opacity), 1.25);
         }
-        p.drawPath(path);
+        drawOutline(
+            p, tile.adjusted(-1, -1, 1, 1), tileCornerRadius(tile, scene.roundCorners) + 1, pen, scene.displayScale);
     }
-    p.restore();
+}
+
+void CanvasBoardPainter::drawOutline(
+    QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale)
+{
+    // Qt strokes a tile-sized path in hundreds of spans and hands them to its thread pool;
+    // the frame then waits on the workers. Copied corners and edges take its fast blends.
+    const double dpr = std::max(displayScale, 1.0);
+    const QPointF origin(rect.left() * dpr, rect.top() * dpr);
+    const QPoint base(int(std::floor(origin.x())), int(std::floor(origin.y())));
+    const QPointF phase = origin - QPointF(base);
+    const double w = rect.width() * dpr;
+    const double h = rect.height() * dpr;
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2) * dpr;
+    const int margin = int(std::ceil(pen.widthF() * dpr / 2)) + 1;
+    // Device columns and rows from the pixel of the rectangle's corner: the corners end
+    // at `first`, the far corners begin at `last`; every column and row between is alike.
+    // The pen of a side reaches half its width inwards, past a smaller corner.
+    const double reach = std::max(r, pen.widthF() * dpr / 2);
+    const int firstX = int(std::ceil(phase.x() + reach));
+    const int lastX = int(std::floor(phase.x() + w - reach));
+    const int firstY = int(std::ceil(phase.y() + reach));
+    const int lastY = int(std::floor(phase.y() + h - reach));
+    if (lastX - firstX < 1 || lastY - firstY < 1 || p.worldTransform().type() > QTransform::TxTranslate) {
+        p.strokePath(roundedPath(rect, radius), pen);
+        return;
+    }
+    // The same corners around one column and one row: the far side keeps its sub-pixel place.
+    const int shrinkX = lastX - firstX - 1;
+    const int shrinkY = lastY - firstY - 1;
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                            .arg(phase.x(), 0, 'g', 12)
+                            .arg(phase.y(), 0, 'g', 12)
+                            .arg(w - shrinkX, 0, 'g', 12)
+                            .arg(h - shrinkY, 0, 'g', 12)
+                            .arg(r, 0, 'g', 12)
+                            .arg(pen.widthF() * dpr, 0, 'g', 12)
+                            .arg(quint64(pen.color().rgba64()))
+                            .arg(dpr);
+    auto found = m_outlines.find(key);
+    if (found == m_outlines.end()) {
+        if (m_outlines.size() > maxCachedShadows)
+            m_outlines.clear();
+        const QSize pixels(
+            int(std::ceil(phase.x() + w - shrinkX)) + 2 * margin, int(std::ceil(phase.y() + h - shrinkY)) + 2 * margin);
+        QImage corners(pixels, QImage::Format_ARGB32_Premultiplied);
+        corners.fill(Qt::transparent);
+        QPainter cp(&corners);
+        cp.setRenderHint(QPainter::Antialiasing);
+        QPen scaled = pen;
+        scaled.setWidthF(pen.widthF() * dpr);
+        cp.strokePath(roundedPath(QRectF(margin + phase.x(), margin + phase.y(), w - shrinkX, h - shrinkY), r), scaled);
+        cp.end();
+        QPixmap pixmap = QPixmap::fromImage(std::move(corners));
+        pixmap.setDevicePixelRatio(dpr);
+        found = m_outlines.insert(key, pixmap);
+    }
+    const QPixmap &corners = found.value();
+    // Source and target columns and rows, in device pixels: corner, stretched edge, corner.
+    const int sx[] = { 0, margin + firstX, margin + firstX + 1, corners.width() };
+    const int sy[] = { 0, margin + firstY, margin + firstY + 1, corners.height() };
+    const int tx[] = { base.x() - margin, base.x() + firstX, base.x() + lastX, base.x() + lastX + sx[3] - sx[2] };
+    const int ty[] = { base.y() - margin, base.y() + firstY, base.y() + lastY, base.y() + lastY + sy[3] - sy[2] };
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1)
+                continue;
+            const QRectF to(QPointF(tx[column], ty[row]) / dpr, QPointF(tx[column + 1], ty[row + 1]) / dpr);
+            p.drawPixmap(to, corners, QRectF(QPointF(sx[column], sy[row]), QPointF(sx[column + 1], sy[row + 1])));
+        }
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void CanvasBoardPainter::drawDropTargetHighlight(QPainter &p, QSizeF size, CanvasPaintScene &scene)
@@ -408,9 +538,10 @@ void CanvasBoardPainter::drawDropTargetHighlight(QPainter &p, QSizeF size, Canva
     for (const auto &artboard : scene.artboards) {
         if (artboard->id() != *state.dropTargetArtboardID)
             continue;
-        const QRectF tile = geometry.tileScreenRect(*artboard);
+        QRectF tile = geometry.tileScreenRect(*artboard);
         if (!isOnCanvas(tile, size))
             return;
+        tile = pixelAligned(tile, scene.displayScale);
         const double r = tileCornerRadius(tile, scene.roundCorners);
         const QColor blue(0, 122, 255);
         p.save();
@@ -474,17 +605,40 @@ void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPain
         }
         p.setRenderHint(QPainter::Antialiasing);
         const double y0 = y - 5 - fontSize / 2;
+        // The six grip dots never overlap, so one fill of them all covers what six fills did.
+        QPainterPath grip;
         for (double dx : { 5.0, 9.0 }) {
-            for (double dy : { 0.0, 4.0, 8.0 }) {
-                QPainterPath dot;
-                dot.addEllipse(QRectF(tile.left() + dx, y0 + dy, 2, 2));
-                p.fillPath(dot, withOpacity(text, dots * fade));
-            }
+            for (double dy : { 0.0, 4.0, 8.0 })
+                grip.addEllipse(QRectF(tile.left() + dx, y0 + dy, 2, 2));
         }
+        p.fillPath(grip, withOpacity(text, dots * fade));
         p.setPen(withOpacity(text, fade));
-        p.drawText(QPointF(tile.left() + 18, y - metrics.descent()), label);
+        const QPointF baseline(tile.left() + 18, y - metrics.descent());
+        // Qt places a laid-out text's glyphs as drawText does only on an unscaled device.
+        if (p.deviceTransform().type() <= QTransform::TxTranslate)
+            p.drawStaticText(baseline - QPointF(0, metrics.ascent()), titleText(label, font));
+        else
+            p.drawText(baseline, label);
     }
     p.restore();
+}
+
+const QStaticText &CanvasBoardPainter::titleText(const QString &label, const QFont &font)
+{
+    // Shaping 30 labels was a fifth of a still frame; a laid-out label is only copied.
+    if (font != m_titleFont || m_titleTexts.size() > maxCachedTitles) {
+        m_titleTexts.clear();
+        m_titleFont = font;
+    }
+    auto found = m_titleTexts.find(label);
+    if (found == m_titleTexts.end()) {
+        QStaticText text(label);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), font);
+        found = m_titleTexts.insert(label, text);
+    }
+    return found.value();
 }
 
 void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark)

@@ -4,12 +4,14 @@
 #include "canvas/VXSelection.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QSet>
 #include <QSizeF>
+#include <QStaticText>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -44,7 +46,9 @@ struct EntranceFrame {
 
 // The drawing passes of the canvas, with the caches that keep a frame cheap: board
 // images scaled once per zoom step, the blurred tile shadow per tile size, and the dot
-// grid as one pixmap per spacing and canvas size. Drawing keeps no other state.
+// grid as one pixmap per spacing and canvas size. A board drawn twice at the same size
+// also keeps a copy at its exact device pixels, so a still frame only copies pixels.
+// Drawing keeps no other state.
 class CanvasBoardPainter
 {
 public:
@@ -69,9 +73,16 @@ public:
         m_hiddenTileID = std::move(hidden);
     }
 
+    // Strokes a rounded rectangle as QPainter::strokePath does, from a small cached drawing
+    // of its corners with the straight edges stretched from one column and one row of it.
+    void drawOutline(QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale);
+
     [[nodiscard]] static QColor surfaceColor(bool dark);
     [[nodiscard]] static double tileCornerRadius(const QRectF &tile, bool roundCorners);
     [[nodiscard]] static bool isOnCanvas(const QRectF &tile, QSizeF size);
+    // The tile moved onto whole device pixels, where its cached image is copied; the
+    // outlines hug that place.
+    [[nodiscard]] static QRectF pixelAligned(const QRectF &tile, double displayScale);
     // 1 at 22 % and above, 0 at 18 % and below.
     [[nodiscard]] static double labelFade(double scale);
     // Grows past full size and settles: 0 at the start, 1.045 halfway, 1 at the end.
@@ -99,11 +110,19 @@ private:
         // View points of shadow around the tile.
         double padding = 0;
         QPixmap pixmap;
+        // The pixmap resampled to the device pixels the tile last covered twice in a row.
+        QPixmap exact;
+        QSize lastPixels;
     };
-    const BoardSprite &boardSprite(const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene);
+    void drawSprite(QPainter &p, BoardSprite &sprite, const QRectF &target, double displayScale);
+    BoardSprite &boardSprite(const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene);
 
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
+    QHash<QString, QPixmap> m_outlines;
+    const QStaticText &titleText(const QString &label, const QFont &font);
+    QHash<QString, QStaticText> m_titleTexts;
+    QFont m_titleFont;
     QPixmap m_grid;
     double m_gridSpacing = -1;
     QSizeF m_gridSize;

@@ -110,6 +110,8 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setAutoFillBackground(false);
+    // The dot grid covers every pixel, so Qt need not paint the window under each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     m_devices = std::make_unique<CanvasDeviceInteraction>(m_viewModel,
         CanvasDeviceInteraction::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },

@@ -1,0 +1,234 @@
+#include "canvas/ArtboardGroups.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/ui/CanvasBoardPainter.h"
+#include "model/core/VXArtboard.h"
+#include "platform/Clock.h"
+#include "render/ArtboardImageStore.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A row of three composited boards, each with a band that shows where its pixels land.
+class BoardTileCopyTest : public ::testing::TestWithParam<double>
+{
+protected:
+    CanvasViewState state { std::make_shared<ManualClock>() };
+    CanvasGeometry::ArtboardList artboards;
+    QSet<VXSelection> selection;
+    ArtboardImageStore store;
+    CanvasBoardPainter painter;
+
+    BoardTileCopyTest()
+    {
+        for (int i = 0; i < 3; ++i) {
+            VXArtboard::Init init;
+            init.sizePresetID = QStringLiteral("app_store_iphone");
+            init.position = { float(i) * 1.8f, 0, 0 };
+            init.size = { 1.65f, 3.585f };
+            auto artboard = VXArtboard::make(std::move(init));
+            QImage image(660, 1434, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor::fromHsv(i * 100, 180, 220));
+            QPainter p(&image);
+            p.fillRect(QRect(100, 300 + 200 * i, 460, 90), Qt::black);
+            p.end();
+            store.setImage(artboard->id(), image);
+            state.visibleArtboardIDs.insert(artboard->id());
+            artboards.push_back(artboard);
+        }
+        const QSizeF view(800, 600);
+        ArtboardGroups groups(artboards, state.groupCache, state.boundsCache);
+        state.camera.setContentBounds(groups.contentWorldBounds(), view);
+        // Off any zoom step and off the pixel grid.
+        state.camera.setScale(0.237);
+        state.camera.setOffset({ 123.3, 241.7 });
+    }
+
+    QImage frame()
+    {
+        const double dpr = GetParam();
+        QImage target(QSize(800, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(dpr);
+        target.fill(Qt::white);
+        QPainter p(&target);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        CanvasPaintScene scene { state, artboards, selection, &store, false, dpr, true, std::nullopt };
+        EntranceFrame entrance;
+        painter.drawArtboardTiles(p, QSizeF(800, 600), scene, 0, entrance);
+        return target;
+    }
+
+    // The largest difference of any channel of any pixel, with `b` read `shift` device pixels on.
+    static int largestDifference(const QImage &a, const QImage &b, QPoint shift = {})
+    {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QPoint there(x + shift.x(), y + shift.y());
+                if (!b.rect().contains(there))
+                    continue;
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(there);
+                largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+            }
+        }
+        return largest;
+    }
+};
+
+TEST_P(BoardTileCopyTest, AStillFrameCopiesTheBoardsAndLooksLikeTheFrameThatScaledThem)
+{
+    const QImage moving = frame();
+    const int scaled = painter.scaledImageCount();
+    EXPECT_EQ(scaled, 3);
+    const QImage second = frame();
+    const QImage still = frame();
+    EXPECT_EQ(painter.scaledImageCount(), scaled);
+    EXPECT_EQ(still, second);
+    // Scaling into the frame and copying a scaled copy round differently, by a level or two.
+    EXPECT_LE(largestDifference(moving, still), 2);
+    // The boards' own pixels, not only the white page, are compared.
+    const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
+    for (const auto &artboard : artboards) {
+        const QRectF tile = geometry.tileScreenRect(*artboard);
+        ASSERT_TRUE(QRectF(0, 0, 800, 600).contains(tile));
+        EXPECT_NE(still.pixelColor((tile.center() * GetParam()).toPoint()), QColor(Qt::white));
+    }
+}
+
+TEST_P(BoardTileCopyTest, PanningByWholePixelsMovesTheCopiedBoardsByThosePixels)
+{
+    frame();
+    const QImage before = frame();
+    const double dpr = GetParam();
+    state.camera.setOffset(state.camera.offset() + QPointF(7, -4) / dpr);
+    const QImage after = frame();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(largestDifference(before, after, QPoint(7, -4)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayScales, BoardTileCopyTest, ::testing::Values(1.0, 2.0));
+
+} // namespace
+
+namespace {
+
+TEST(BoardOutlineTest, CopiedOutlinesMatchTheStrokedPath)
+{
+    struct Case {
+        QRectF rect;
+        double radius;
+        double penWidth;
+        double dpr;
+    };
+    const std::vector<Case> cases {
+        { QRectF(20, 30, 170.37, 366.81), 10.2, 1.25, 1 },
+        { QRectF(20.5, 30.25, 99.9, 60.3), 6, 1, 2 },
+        { QRectF(11, 12, 300, 200), 0, 1.25, 1 },
+        { QRectF(10.3, 7.7, 58.6, 41.2), 20, 1, 1 },
+        // Too small for a straight column: stroked directly.
+        { QRectF(10, 10, 20, 20), 10, 1.25, 1 },
+    };
+    CanvasBoardPainter painter;
+    for (const Case &c : cases) {
+        const QPen pen(QColor(129, 133, 140, 204), c.penWidth);
+        const auto draw = [&](bool copied) {
+            QImage target(QSize(420, 420) * c.dpr, QImage::Format_ARGB32_Premultiplied);
+            target.setDevicePixelRatio(c.dpr);
+            target.fill(Qt::white);
+            QPainter p(&target);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (copied) {
+                painter.drawOutline(p, c.rect, c.radius, pen, c.dpr);
+            } else {
+                QPainterPath path;
+                path.addRoundedRect(c.rect, c.radius, c.radius);
+                if (c.radius <= 0) {
+                    path = {};
+                    path.addRect(c.rect);
+                }
+                p.strokePath(path, pen);
+            }
+            return target;
+        };
+        const QImage stroked = draw(false);
+        // Twice: once drawing the corners, once from the cache.
+        draw(true);
+        const QImage copied = draw(true);
+        int largest = 0;
+        int inked = 0;
+        for (int y = 0; y < stroked.height(); ++y) {
+            for (int x = 0; x < stroked.width(); ++x) {
+                const QRgb a = stroked.pixel(x, y);
+                const QRgb b = copied.pixel(x, y);
+                largest = std::max({ largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)) });
+                inked += b != qRgb(255, 255, 255);
+            }
+        }
+        EXPECT_LE(largest, 2) << c.rect.width() << " " << c.radius << " " << c.dpr;
+        // At least the perimeter, one device pixel wide.
+        EXPECT_GT(inked, 2 * (c.rect.width() + c.rect.height()) * c.dpr) << c.rect.width();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A title keeps the glyphs drawText gives it while its laid-out text is reused.
+TEST_P(BoardTileCopyTest, TitlesLookAsDrawnTextInEveryFrame)
+{
+    state.camera.setScale(1);
+    state.camera.setOffset({ 40.3, 800.6 });
+    const double dpr = GetParam();
+    const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
+    const QRectF tile = geometry.tileScreenRect(*artboards[0]);
+    ASSERT_GT(tile.top(), 30);
+    const auto blank = [&] {
+        QImage image(QSize(800, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage drawn = blank();
+    for (int frame = 0; frame < 2; ++frame) {
+        drawn = blank();
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        CanvasPaintScene scene { state, artboards, selection, &store, false, dpr, true, std::nullopt };
+        painter.drawArtboardTitles(p, QSizeF(800, 600), scene);
+    }
+
+    QImage expected = blank();
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPointSizeF(13);
+    font.setWeight(QFont::Medium);
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QColor ink(60, 60, 67, 153);
+    const double y = tile.top() - 6;
+    QPainterPath grip;
+    for (double dx : { 5.0, 9.0 }) {
+        for (double dy : { 0.0, 4.0, 8.0 })
+            grip.addEllipse(QRectF(tile.left() + dx, y - 5 - 6.5 + dy, 2, 2));
+    }
+    QColor dots = ink;
+    dots.setAlphaF(ink.alphaF() * 0.45f);
+    p.fillPath(grip, dots);
+    p.setPen(ink);
+    p.drawText(QPointF(tile.left() + 18, y - metrics.descent()), CanvasGeometry::titleLabelText(*artboards[0]));
+    p.end();
+    EXPECT_EQ(drawn.copy(0, 0, int(tile.right() * dpr), int(tile.top() * dpr)),
+        expected.copy(0, 0, int(tile.right() * dpr), int(tile.top() * dpr)));
+}
+
+} // namespace
