@@ -177,6 +177,8 @@ void CanvasBoardPainter::drawArtboardTiles(
     CanvasViewState &state = scene.state;
     const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
     const auto &images = scene.images->images();
+    if (m_boards.size() > qsizetype(scene.artboards.size()))
+        pruneSprites(scene.artboards);
     for (const auto &artboard : scene.artboards) {
         const QUuid &id = artboard->id();
         if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id)
@@ -215,6 +217,14 @@ void CanvasBoardPainter::drawArtboardTiles(
         }
         drawTile(p, id, tile, tileCornerRadius(tile, scene.roundCorners), image, scene);
     }
+}
+
+void CanvasBoardPainter::pruneSprites(const CanvasGeometry::ArtboardList &artboards)
+{
+    QSet<QUuid> live;
+    for (const auto &artboard : artboards)
+        live.insert(artboard->id());
+    m_boards.removeIf([&](const auto &entry) { return !live.contains(entry.key()); });
 }
 
 void CanvasBoardPainter::drawTile(

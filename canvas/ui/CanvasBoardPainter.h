@@ -117,6 +117,8 @@ private:
     void drawSprite(QPainter &p, BoardSprite &sprite, const QRectF &target, double displayScale);
     BoardSprite &boardSprite(const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene);
 
+    // Drops the pictures of boards that left the document; a board scrolled away keeps its own.
+    void pruneSprites(const CanvasGeometry::ArtboardList &artboards);
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
     QHash<QString, QPixmap> m_outlines;

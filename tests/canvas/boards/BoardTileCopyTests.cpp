@@ -112,6 +112,25 @@ TEST_P(BoardTileCopyTest, PanningByWholePixelsMovesTheCopiedBoardsByThosePixels)
     EXPECT_EQ(largestDifference(before, after, QPoint(7, -4)), 0);
 }
 
+TEST_P(BoardTileCopyTest, ABoardThatLeavesTheDocumentLeavesThePainterButAHiddenOneStays)
+{
+    frame();
+    const int scaled = painter.scaledImageCount();
+    // Hidden from view: its picture stays for when it comes back.
+    state.visibleArtboardIDs.remove(artboards.front()->id());
+    frame();
+    state.visibleArtboardIDs.insert(artboards.front()->id());
+    frame();
+    EXPECT_EQ(painter.scaledImageCount(), scaled);
+    // Gone from the document: its picture goes, and it is drawn afresh on its return.
+    const auto removed = artboards.back();
+    artboards.pop_back();
+    frame();
+    artboards.push_back(removed);
+    frame();
+    EXPECT_EQ(painter.scaledImageCount(), scaled + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(DisplayScales, BoardTileCopyTest, ::testing::Values(1.0, 2.0));
 
 } // namespace
