@@ -8,7 +8,9 @@
 #include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasInlineTextCommit.h"
+#include "canvas/CanvasLanguageSwitch.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
+#include "canvas/CanvasSpanPlan.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/ContextMenuOperations.h"
@@ -321,8 +323,20 @@ void VXCanvasExperimental::reactToModel()
         m_lastGroupID = group;
         focusPreferredGroup();
     }
-    // The active language layer or a changed group membership.
+    // Only a change of layer carries the selection, not the layer the window opens on.
+    if (const auto language = activeLanguage(); !m_shownLanguage) {
+        m_shownLanguage = language;
+    } else if (language != *m_shownLanguage) {
+        m_shownLanguage = language;
+        handleActiveLanguageChange(language);
+    }
+    // A changed group membership.
     syncVisibleBoards();
+    if (const size_t layout = CanvasSpanPlan::layoutInputsHash(m_viewModel->artboards());
+        layout != m_layoutInputsHash) {
+        m_layoutInputsHash = layout;
+        updateSpanPlan();
+    }
     if (m_panorama->noteRenderInputs(CanvasPanoramaPrefetch::renderInputsHash(m_viewModel->artboards())))
         m_panorama->prefetchVisibleBackgrounds(shownArtboards());
     const QRectF bounds = contentWorldBounds();
@@ -366,6 +380,24 @@ void VXCanvasExperimental::syncVisibleBoards()
     }
     m_state.visibleArtboardIDs = target;
     m_panorama->prefetchVisibleBackgrounds(shownArtboards());
+    updateSpanPlan();
+}
+
+void VXCanvasExperimental::updateSpanPlan()
+{
+    if (auto *e = engine())
+        CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+}
+
+void VXCanvasExperimental::handleActiveLanguageChange(const std::optional<QString> &code)
+{
+    if (m_reorder) {
+        m_reorder.reset();
+        m_input.setReordering(false);
+        setCursor(Qt::ArrowCursor);
+    }
+    syncVisibleBoards();
+    CanvasLanguageSwitch(*m_viewModel).apply(m_state.visibleArtboardIDs, code);
 }
 
 void VXCanvasExperimental::handleRenderQualityChanged()
@@ -374,6 +406,7 @@ void VXCanvasExperimental::handleRenderQualityChanged()
         for (const auto &artboard : shownArtboards())
             e->markDirty(artboard->id());
     }
+    updateSpanPlan();
 }
 
 bool VXCanvasExperimental::cancelInteraction()
@@ -418,6 +451,7 @@ void VXCanvasExperimental::registerVisibleBoards()
         e->markDirty(artboard->id());
     }
     m_panorama->prefetchVisibleBackgrounds(shownArtboards());
+    updateSpanPlan();
 }
 
 void VXCanvasExperimental::focusPreferredGroup()
@@ -597,6 +631,10 @@ const std::vector<CanvasAccessibilityElement> &VXCanvasExperimental::accessibili
         = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
     for (auto &element : m_devices->accessibilityElements(deviceActions))
         m_accessibilityElements.push_back(std::move(element));
+    if (const auto &groups = artboardGroups(); !groups.empty()) {
+        m_accessibilityElements.push_back(CanvasAccessibilityElement::groupHeaderElement(
+            groups.front().title, groups.front().resolutionLabel, font()));
+    }
     // An element keeps its interface while its artboard stays; a gone one lets it go.
     for (auto it = m_accessibleIDs.begin(); it != m_accessibleIDs.end();) {
         const bool kept = std::any_of(m_accessibilityElements.begin(), m_accessibilityElements.end(),
@@ -1142,6 +1180,7 @@ void VXCanvasExperimental::commitEntrance(const QUuid &id)
     e->syncBoard(*artboard);
     e->markDirty(id);
     m_panorama->startPrefetchTask(artboard);
+    updateSpanPlan();
 }
 
 void VXCanvasExperimental::applyEntranceFrame(const EntranceFrame &frame, double now)
@@ -1246,6 +1285,8 @@ void VXCanvasExperimental::syncChrome()
         if (shown.contains(it.key())) {
             ++it;
         } else {
+            // Gone from the canvas at once, not when the event loop gets to deleting it.
+            it.value()->hide();
             it.value()->deleteLater();
             it = m_addButtons.erase(it);
         }
@@ -1273,6 +1314,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
                 edited = selection.begin()->artboardID;
             CanvasPaintScene scene { m_state, artboards, selection, imageStore(), dark, devicePixelRatioF(),
                 m_roundCorners, edited };
+            m_state.renamingArtboardID = m_labelEdit ? std::optional(m_labelEdit->artboardID) : std::optional<QUuid>();
             if (isReorderLive())
                 m_painter.setTilePlacement(
                     [session = m_reorder](const QUuid &id) { return session->rect(id); }, m_reorder->draggedID());

@@ -238,6 +238,8 @@ private:
     void reactToModel();
     void syncVisibleBoards();
     void registerVisibleBoards();
+    void updateSpanPlan();
+    void handleActiveLanguageChange(const std::optional<QString> &code);
     void focusPreferredGroup();
     void handleArtboardCountChange(qsizetype count);
     void handleContentBoundsChange();
@@ -287,6 +289,9 @@ private:
     bool m_appeared = false;
     bool m_evaluationScheduled = false;
     std::optional<QString> m_lastGroupID;
+    // The language layer shown at the last reaction (the inner none: the source layer).
+    std::optional<std::optional<QString>> m_shownLanguage;
+    size_t m_layoutInputsHash = 0;
     QRectF m_lastContentBounds;
     std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
