@@ -2,6 +2,7 @@
 #include "canvas/CanvasCamera.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
 #include "model/core/VXArtboard.h"
@@ -9,6 +10,7 @@
 #include "tests/canvas/camera/CanvasTestBoards.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -80,6 +82,48 @@ TEST(BoardPassesTest, AnArtboardRenamedInPlaceHasNoDrawnTitle)
     EXPECT_NE(titles(std::nullopt), blank);
     EXPECT_EQ(titles(artboard->id()), blank);
     EXPECT_NE(titles(QUuid::createUuid()), blank) << "another artboard's rename";
+}
+
+TEST(BoardPassesTest, RenameAndReplaceImageAreRunByTheCanvasWhenItHasWhatTheyNeed)
+{
+    using Type = CanvasActionType;
+    QStringList ran;
+    const auto own
+        = [&](const char *name) { return [&ran, name] { ran << QStringLiteral("own ") + QLatin1String(name); }; };
+    auto nested = CanvasContextAction::entry(Type::generic, "More", "ellipsis", {});
+    nested.submenu = std::vector { CanvasContextAction::entry(Type::rename, "Rename", "pencil", own("nested")) };
+    const std::vector actions { CanvasContextAction::entry(Type::rename, "Rename", "pencil", own("rename")),
+        CanvasContextAction::entry(Type::replaceImage, "Replace Image", "photo", own("replace")), nested,
+        CanvasContextAction::entry(Type::deleteAction, "Delete", "trash", own("delete")) };
+    const QUuid artboard = QUuid::createUuid();
+    const QUuid block = QUuid::createUuid();
+    CanvasContextMenu::Handlers handlers;
+    handlers.beginLabelEdit = [&](const QUuid &id) { ran << (id == artboard ? "edit title" : "edit other"); };
+    handlers.pickImage
+        = [&](const QUuid &a, const QUuid &b) { ran << (a == artboard && b == block ? "pick image" : "pick other"); };
+    const struct {
+        const char *name;
+        std::optional<QUuid> artboard;
+        std::optional<QUuid> activeImageBlock;
+        QStringList expected;
+    } cases[] = {
+        { "over an artboard with an active image", artboard, block,
+            { "edit title", "pick image", "edit title", "own delete" } },
+        { "over an artboard without an active image", artboard, std::nullopt,
+            { "edit title", "own replace", "edit title", "own delete" } },
+        { "on the empty canvas", std::nullopt, block, { "own rename", "own replace", "own nested", "own delete" } },
+    };
+    for (const auto &c : cases) {
+        ran.clear();
+        handlers.activeImageBlockID = c.activeImageBlock;
+        const auto menu = CanvasContextMenu::make(actions, c.artboard, handlers, nullptr);
+        const auto items = menu->actions();
+        ASSERT_EQ(items.size(), 5) << c.name;
+        EXPECT_TRUE(items[3]->isSeparator()) << c.name << ": a divider before Delete";
+        for (QAction *item : { items[0], items[1], items[2]->menu()->actions().value(0), items[4] })
+            item->trigger();
+        EXPECT_EQ(ran, c.expected) << c.name;
+    }
 }
 
 TEST(BoardPassesTest, TheZoomIndicatorFollowsTheCameraAndCallsBack)
