@@ -389,13 +389,23 @@ void VXCanvasExperimental::updateSpanPlan()
         CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
 }
 
+void VXCanvasExperimental::cancelReorder()
+{
+    // A released drag settles into its new order; that is no longer the press's.
+    if (!m_reorder
+        || (m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending
+            && m_reorder->phase() != CanvasArtboardReorderSession::Phase::dragging))
+        return;
+    m_suppressReorderMouseUntilUp = m_pressPoint.has_value();
+    m_reorder.reset();
+    m_input.setReordering(false);
+    setCursor(Qt::ArrowCursor);
+    update();
+}
+
 void VXCanvasExperimental::handleActiveLanguageChange(const std::optional<QString> &code)
 {
-    if (m_reorder) {
-        m_reorder.reset();
-        m_input.setReordering(false);
-        setCursor(Qt::ArrowCursor);
-    }
+    cancelReorder();
     syncVisibleBoards();
     CanvasLanguageSwitch(*m_viewModel).apply(m_state.visibleArtboardIDs, code);
 }
@@ -459,6 +469,7 @@ void VXCanvasExperimental::focusPreferredGroup()
     const auto group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
     if (group == m_state.camera.screenshotGroupID())
         return;
+    cancelReorder();
     m_state.hoveredArtboardID.reset();
     m_state.marqueeStart.reset();
     m_state.marqueeCurrent.reset();
@@ -477,6 +488,7 @@ void VXCanvasExperimental::focusPreferredGroup()
 
 void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
 {
+    cancelReorder();
     const auto recent = m_viewModel->takeRecentlyCreatedArtboardIDs();
     const bool grew = m_state.lastKnownArtboardCount < count;
     if (grew && !recent.ids.isEmpty()) {
@@ -536,6 +548,7 @@ void VXCanvasExperimental::handleContentBoundsChange()
 
 void VXCanvasExperimental::handleViewSizeChange(QSizeF size)
 {
+    cancelReorder();
     m_state.viewSize = size;
     m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, !reduceMotion());
     updateFrameTimer();
@@ -543,6 +556,7 @@ void VXCanvasExperimental::handleViewSizeChange(QSizeF size)
 
 void VXCanvasExperimental::handleWindowResignKey(bool animated)
 {
+    cancelReorder();
     m_scrollEndTask.cancel();
     m_state.camera.releaseRubberBand(animated);
     updateFrameTimer();
@@ -666,12 +680,14 @@ QAccessibleInterface *VXCanvasExperimental::accessibleElement(int index)
 
 void VXCanvasExperimental::zoom(int step)
 {
+    cancelReorder();
     CanvasCameraCommands(m_state.camera).zoomBy(step, m_state.viewSize, contentWorldBounds());
     updateFrameTimer();
 }
 
 void VXCanvasExperimental::zoomToFit()
 {
+    cancelReorder();
     if (artboardGroups().empty() || !isUsable(m_state.viewSize))
         return;
     const auto shown = shownArtboards();
@@ -939,6 +955,8 @@ void VXCanvasExperimental::beginMarquee(QPointF at, bool additive)
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
 {
+    if (m_suppressReorderMouseUntilUp)
+        return;
     if (m_blocks->ownsPointer()) {
         m_blocks->updateBlockResize(to, modifiers);
         return;
@@ -982,6 +1000,7 @@ void VXCanvasExperimental::updateMarquee(QPointF current)
 void VXCanvasExperimental::handleMouseUp()
 {
     m_scrollEndTask.cancel();
+    m_suppressReorderMouseUntilUp = false;
     if (m_blocks->ownsPointer())
         m_blocks->finishBlockResize();
     m_drags->finishShapeDraw();

@@ -239,6 +239,8 @@ private:
     void syncVisibleBoards();
     void registerVisibleBoards();
     void updateSpanPlan();
+    // Drops a title drag that has not been let go; the rest of its press is ignored.
+    void cancelReorder();
     void handleActiveLanguageChange(const std::optional<QString> &code);
     void focusPreferredGroup();
     void handleArtboardCountChange(qsizetype count);
@@ -297,6 +299,7 @@ private:
     std::optional<QPointF> m_pressPoint;
     CanvasInputRouter m_input;
     std::shared_ptr<CanvasArtboardReorderSession> m_reorder;
+    bool m_suppressReorderMouseUntilUp = false;
     Cancellable m_reorderCompletion;
     Cancellable m_dropHighlightEnd;
     struct TextEditState {

@@ -2,6 +2,7 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/input/CanvasArtboardReorderSession.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "platform/ManualScheduler.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
@@ -190,6 +191,47 @@ TEST_F(CanvasRowsAndLayersTest, ALanguageSwitchCarriesTheSelectionAndSpanningRow
     languages->setActiveLanguage(std::nullopt);
     canvas->evaluateNow();
     EXPECT_EQ(viewModel->selection(), QSet<VXSelection> { VXSelection::artboard(home->id()) });
+}
+
+TEST_F(CanvasRowsAndLayersTest, AZoomDuringATitleDragDropsTheDragAndTheRestOfItsPress)
+{
+    const auto artboards = document();
+    auto viewModel
+        = VXCanvasViewModel::make(engine, artboards, false, { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    auto canvas = show(viewModel);
+    canvas->camera().setScale(0.4);
+    canvas->evaluateNow();
+    const auto titleOf = [&](const VXArtboard &artboard) {
+        for (const auto &target : canvas->titleTargets()) {
+            if (target.id == artboard.id())
+                return std::optional(target.screenRect.center());
+        }
+        return std::optional<QPointF>();
+    };
+    const auto from = titleOf(*artboards[0]);
+    ASSERT_TRUE(from);
+    const auto drag = [&](QPointF by) { canvas->handleMouseDragged({ by.x(), by.y() }, *from + by, {}); };
+    canvas->handleMouseDown(*from, {});
+    drag({ 20, 0 });
+    ASSERT_TRUE(canvas->reorderSession());
+    EXPECT_EQ(canvas->reorderSession()->phase(), CanvasArtboardReorderSession::Phase::dragging);
+
+    canvas->zoom(1);
+    EXPECT_FALSE(canvas->reorderSession());
+    // The rest of the press neither pans nor starts anything else.
+    const QPointF offset = canvas->camera().offset();
+    drag({ 200, 0 });
+    EXPECT_EQ(canvas->camera().offset(), offset);
+    EXPECT_FALSE(canvas->reorderSession());
+    canvas->handleMouseUp();
+    EXPECT_EQ(artboards[0]->sequenceIndex(), 1);
+
+    // The next press is a press again.
+    const auto again = titleOf(*artboards[0]);
+    ASSERT_TRUE(again);
+    canvas->handleMouseDown(*again, {});
+    canvas->handleMouseDragged({ 20, 0 }, *again + QPointF(20, 0), {});
+    EXPECT_TRUE(canvas->reorderSession());
 }
 
 } // namespace
