@@ -68,6 +68,8 @@ public:
     void beginTemporaryResume() override { }
     void endTemporaryResume() override { }
     void restartIfShutDown() override { }
+    void setSpanNeighborAspects(const QUuid &, std::optional<float>, std::optional<float>) override { }
+    void setSpanSources(const QUuid &, const std::optional<QUuid> &, const std::optional<QUuid> &) override { }
 
 private:
     ArtboardImageStore m_store;

@@ -1,6 +1,7 @@
 #include "canvas/CanvasAccessibilityElement.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 
 namespace {
 
@@ -44,4 +45,27 @@ std::vector<CanvasAccessibilityElement> CanvasAccessibilityElement::titleElement
         elements.push_back(std::move(element));
     }
     return elements;
+}
+
+CanvasAccessibilityElement CanvasAccessibilityElement::groupHeaderElement(
+    const QString &title, const QString &resolutionLabel, const QFont &font)
+{
+    CanvasAccessibilityElement element;
+    element.identifier = QStringLiteral("canvas.groupHeader");
+    element.isHeading = true;
+    element.label = resolutionLabel.isEmpty() ? title : title + QLatin1Char(' ') + resolutionLabel;
+    QFont titleFont = font;
+    titleFont.setPointSizeF(13);
+    titleFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF titleMetrics(titleFont);
+    double width = titleMetrics.horizontalAdvance(title);
+    if (!resolutionLabel.isEmpty()) {
+        QFont labelFont = font;
+        labelFont.setPointSizeF(11);
+        labelFont.setWeight(QFont::Medium);
+        width += 8 + QFontMetricsF(labelFont).horizontalAdvance(resolutionLabel);
+    }
+    // Where the canvas writes the header: 16 from the left, 18 from the top.
+    element.frame = QRectF(16, 18, width, titleMetrics.height());
+    return element;
 }

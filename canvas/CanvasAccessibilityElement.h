@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasArtboardTitleTarget.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
@@ -24,9 +25,15 @@ struct CanvasAccessibilityElement {
     QRectF frame;
     std::function<void()> press;
     std::vector<Action> actions;
+    // A heading: read, never pressed.
+    bool isHeading = false;
 
     // The elements of the title targets, in their order.
     [[nodiscard]] static std::vector<CanvasAccessibilityElement> titleElements(
         const std::vector<CanvasArtboardTitleTarget> &targets, const std::function<void(const QUuid &, int)> &onMove,
         const std::function<void(const QUuid &)> &onSelect);
+    // The shown group's title and resolution as one heading, where the canvas writes them
+    // in `font` at its top-left corner.
+    [[nodiscard]] static CanvasAccessibilityElement groupHeaderElement(
+        const QString &title, const QString &resolutionLabel, const QFont &font);
 };

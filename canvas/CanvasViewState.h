@@ -38,6 +38,8 @@ struct CanvasViewState {
     bool isPointerInsideCanvas = false;
     std::optional<QUuid> hoveredArtboardID;
     std::optional<QUuid> dropTargetArtboardID;
+    // Renamed in place: the editor shows its title instead.
+    std::optional<QUuid> renamingArtboardID;
 
     // The current screenshot group on the active language layer, kept registered with the engine.
     QSet<QUuid> visibleArtboardIDs;

@@ -105,6 +105,18 @@ void RenderEngine::invalidateScreenImage(const QUuid &modelID, const QUuid &artb
     m_core->invalidateScreenImage(modelID, artboardID, role);
 }
 
+void RenderEngine::setSpanNeighborAspects(
+    const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
+{
+    m_core->setSpanNeighborAspects(artboardID, left, right);
+}
+
+void RenderEngine::setSpanSources(
+    const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right)
+{
+    m_core->setSpanSources(artboardID, left, right);
+}
+
 void RenderEngine::syncPreset(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation)
 {
     m_core->withState([&](RenderEngineState &state) { BoardRegistry::syncPreset(state, *artboard, disableAnimation); });

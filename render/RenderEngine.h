@@ -41,6 +41,10 @@ public:
     void markAllBoardsDirty() override;
     void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) override;
     void invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) override;
+    void setSpanNeighborAspects(
+        const QUuid &artboardID, std::optional<float> left, std::optional<float> right) override;
+    void setSpanSources(
+        const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right) override;
 
     void markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation) override;
     void beginPresetBatch() override;

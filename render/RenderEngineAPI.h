@@ -33,6 +33,13 @@ public:
     virtual void markAllBoardsDirty() = 0;
     virtual void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) = 0;
     virtual void invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) = 0;
+    // Row neighbours of a board for devices that span: the width over height of those a
+    // spanning board renders into, and those whose spanning devices reach into it.
+    virtual void setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
+        = 0;
+    virtual void setSpanSources(
+        const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right)
+        = 0;
 
     // A size preset of the artboard changed: applied now, or at the end of the open batch.
     void markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation) override = 0;

@@ -105,10 +105,16 @@ QRect CanvasElementAccessible::rect() const
     return QRect(m_canvas->mapToGlobal(local.topLeft()), local.size());
 }
 
+QAccessible::Role CanvasElementAccessible::role() const
+{
+    const auto *e = element();
+    return e && e->isHeading ? QAccessible::Heading : QAccessible::Button;
+}
+
 QAccessible::State CanvasElementAccessible::state() const
 {
     QAccessible::State state;
-    state.focusable = true;
+    state.focusable = !element() || !element()->isHeading;
     state.invisible = !isValid();
     return state;
 }
@@ -122,7 +128,7 @@ QStringList CanvasElementAccessible::actionNames() const
 {
     QStringList names;
     const auto *e = element();
-    if (!e)
+    if (!e || e->isHeading)
         return names;
     names << pressAction();
     for (const auto &action : e->actions)

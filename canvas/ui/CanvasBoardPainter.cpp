@@ -584,7 +584,7 @@ void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPain
     for (const auto &artboard : scene.artboards) {
         const QUuid &id = artboard->id();
         if (!state.visibleArtboardIDs.contains(id) || state.entrance.pending.contains(id)
-            || state.entrance.animating.contains(id))
+            || state.entrance.animating.contains(id) || state.renamingArtboardID == id)
             continue;
         const QRectF tile = geometry.tileScreenRect(*artboard);
         if (!(tile.right() > 0 && tile.left() < size.width()))

@@ -9,7 +9,9 @@
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasInlineTextCommit.h"
+#include "canvas/CanvasLanguageSwitch.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
+#include "canvas/CanvasSpanPlan.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/ContextMenuOperations.h"
@@ -331,8 +333,20 @@ void VXCanvasExperimental::reactToModel()
         m_lastGroupID = group;
         focusPreferredGroup();
     }
-    // The active language layer or a changed group membership.
+    // Only a change of layer carries the selection, not the layer the window opens on.
+    if (const auto language = activeLanguage(); !m_shownLanguage) {
+        m_shownLanguage = language;
+    } else if (language != *m_shownLanguage) {
+        m_shownLanguage = language;
+        handleActiveLanguageChange(language);
+    }
+    // A changed group membership.
     syncVisibleBoards();
+    if (const size_t layout = CanvasSpanPlan::layoutInputsHash(m_viewModel->artboards());
+        layout != m_layoutInputsHash) {
+        m_layoutInputsHash = layout;
+        updateSpanPlan();
+    }
     if (m_panorama->noteRenderInputs(CanvasPanoramaPrefetch::renderInputsHash(m_viewModel->artboards())))
         m_panorama->prefetchVisibleBackgrounds(shownArtboards());
     const QRectF bounds = contentWorldBounds();
@@ -396,6 +410,20 @@ void VXCanvasExperimental::syncVisibleBoards()
     }
     m_state.visibleArtboardIDs = target;
     m_panorama->prefetchVisibleBackgrounds(shownArtboards());
+    updateSpanPlan();
+}
+
+void VXCanvasExperimental::updateSpanPlan()
+{
+    if (auto *e = engine())
+        CanvasSpanPlan::push(*e, m_viewModel->artboards(), m_state.visibleArtboardIDs);
+}
+
+void VXCanvasExperimental::handleActiveLanguageChange(const std::optional<QString> &code)
+{
+    cancelReorder();
+    syncVisibleBoards();
+    CanvasLanguageSwitch(*m_viewModel).apply(m_state.visibleArtboardIDs, code);
 }
 
 void VXCanvasExperimental::handleRenderQualityChanged()
@@ -404,6 +432,7 @@ void VXCanvasExperimental::handleRenderQualityChanged()
         for (const auto &artboard : shownArtboards())
             e->markDirty(artboard->id());
     }
+    updateSpanPlan();
 }
 
 bool VXCanvasExperimental::cancelInteraction()
@@ -443,13 +472,18 @@ bool VXCanvasExperimental::cancelShapeDrawing()
 
 void VXCanvasExperimental::cancelReorder()
 {
-    if (!m_reorder)
+    // A released drag is settling into its new order, committed once the tiles rest:
+    // dropping it would lose the order the user chose.
+    if (!m_reorder
+        || (m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending
+            && m_reorder->phase() != CanvasArtboardReorderSession::Phase::dragging))
         return;
     m_suppressReorderMouseUntilUp = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
     m_reorder.reset();
     m_input.setReordering(false);
     syncChrome();
     setCursor(Qt::ArrowCursor);
+    update();
 }
 
 bool VXCanvasExperimental::cancelReorderInteraction()
@@ -483,6 +517,7 @@ void VXCanvasExperimental::registerVisibleBoards()
         e->markDirty(artboard->id());
     }
     m_panorama->prefetchVisibleBackgrounds(shownArtboards());
+    updateSpanPlan();
 }
 
 void VXCanvasExperimental::focusPreferredGroup()
@@ -515,6 +550,7 @@ void VXCanvasExperimental::focusPreferredGroup()
 
 void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
 {
+    cancelReorder();
     const auto recent = m_viewModel->takeRecentlyCreatedArtboardIDs();
     const bool grew = m_state.lastKnownArtboardCount < count;
     if (grew && !recent.ids.isEmpty()) {
@@ -678,6 +714,10 @@ const std::vector<CanvasAccessibilityElement> &VXCanvasExperimental::accessibili
         = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
     for (auto &element : m_devices->accessibilityElements(deviceActions))
         m_accessibilityElements.push_back(std::move(element));
+    if (const auto &groups = artboardGroups(); !groups.empty()) {
+        m_accessibilityElements.push_back(CanvasAccessibilityElement::groupHeaderElement(
+            groups.front().title, groups.front().resolutionLabel, font()));
+    }
     // An element keeps its interface while its artboard stays; a gone one lets it go.
     for (auto it = m_accessibleIDs.begin(); it != m_accessibleIDs.end();) {
         const bool kept = std::any_of(m_accessibilityElements.begin(), m_accessibilityElements.end(),
@@ -989,6 +1029,8 @@ void VXCanvasExperimental::beginMarquee(QPointF at, bool additive)
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
 {
+    if (m_suppressReorderMouseUntilUp)
+        return;
     if (m_blocks->ownsPointer()) {
         m_blocks->updateBlockResize(to, modifiers);
         return;
@@ -1034,6 +1076,7 @@ void VXCanvasExperimental::updateMarquee(QPointF current)
 void VXCanvasExperimental::handleMouseUp()
 {
     m_scrollEndTask.cancel();
+    m_suppressReorderMouseUntilUp = false;
     if (m_blocks->ownsPointer())
         m_blocks->finishBlockResize();
     if (m_drags->finishShapeDraw()) {
@@ -1254,6 +1297,7 @@ void VXCanvasExperimental::commitEntrance(const QUuid &id)
     e->syncBoard(*artboard);
     e->markDirty(id);
     m_panorama->startPrefetchTask(artboard);
+    updateSpanPlan();
 }
 
 void VXCanvasExperimental::applyEntranceFrame(const EntranceFrame &frame, double now)
@@ -1358,6 +1402,8 @@ void VXCanvasExperimental::syncChrome()
         if (shown.contains(it.key())) {
             ++it;
         } else {
+            // Gone from the canvas at once, not when the event loop gets to deleting it.
+            it.value()->hide();
             it.value()->deleteLater();
             it = m_addButtons.erase(it);
         }
@@ -1385,6 +1431,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
                 edited = selection.begin()->artboardID;
             CanvasPaintScene scene { m_state, artboards, selection, imageStore(), dark, devicePixelRatioF(),
                 m_roundCorners, edited };
+            m_state.renamingArtboardID = m_labelEdit ? std::optional(m_labelEdit->artboardID) : std::optional<QUuid>();
             if (isReorderLive())
                 m_painter.setTilePlacement(
                     [session = m_reorder](const QUuid &id) { return session->rect(id); }, m_reorder->draggedID());

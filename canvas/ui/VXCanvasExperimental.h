@@ -193,7 +193,8 @@ public:
     bool cancelShapeDrawing();
     // Also the Delete key's during a reorder.
     bool cancelReorderInteraction();
-    // Drops a reorder at once, without the tiles gliding back.
+    // Drops a title drag that has not been let go, at once, without the tiles gliding back;
+    // the rest of its press is ignored.
     void cancelReorder();
     // The visible boards render again at the new quality.
     void handleRenderQualityChanged();
@@ -247,6 +248,8 @@ private:
     void watchUndoManager();
     void syncVisibleBoards();
     void registerVisibleBoards();
+    void updateSpanPlan();
+    void handleActiveLanguageChange(const std::optional<QString> &code);
     void focusPreferredGroup();
     void handleArtboardCountChange(qsizetype count);
     void handleContentBoundsChange();
@@ -296,11 +299,14 @@ private:
     bool m_appeared = false;
     bool m_evaluationScheduled = false;
     std::optional<QString> m_lastGroupID;
+    // The language layer shown at the last reaction (the inner none: the source layer).
+    std::optional<std::optional<QString>> m_shownLanguage;
+    size_t m_layoutInputsHash = 0;
     QRectF m_lastContentBounds;
     std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
     CanvasHoverCursor m_hoverCursor;
-    // A reorder ended by a key while the button was down: the rest of the press is ignored.
+    // A reorder dropped while the button was down: the rest of the press is ignored.
     bool m_suppressReorderMouseUntilUp = false;
     CanvasInputRouter m_input;
     std::shared_ptr<CanvasArtboardReorderSession> m_reorder;

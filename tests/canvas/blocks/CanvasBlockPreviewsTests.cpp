@@ -143,6 +143,8 @@ public:
     void markAllBoardsDirty() override { }
     void reloadScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
     void invalidateScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
+    void setSpanNeighborAspects(const QUuid &, std::optional<float>, std::optional<float>) override { }
+    void setSpanSources(const QUuid &, const std::optional<QUuid> &, const std::optional<QUuid> &) override { }
     void markPresetDirty(const std::shared_ptr<VXArtboard> &, bool) override { }
     void beginPresetBatch() override { }
     void endPresetBatch() override { }

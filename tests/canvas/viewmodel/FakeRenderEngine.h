@@ -4,6 +4,7 @@
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,15 @@ public:
     void invalidateScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole) override
     {
         record("invalidateScreenImage", artboardID, modelID);
+    }
+    // Kept out of the calls: the canvas repeats them whenever its rows change.
+    void setSpanNeighborAspects(const QUuid &id, std::optional<float> left, std::optional<float> right) override
+    {
+        spanAspects.insert(id, { left, right });
+    }
+    void setSpanSources(const QUuid &id, const std::optional<QUuid> &left, const std::optional<QUuid> &right) override
+    {
+        spanSources.insert(id, { left, right });
     }
     void markPresetDirty(const std::shared_ptr<VXArtboard> &artboard, bool disableAnimation) override
     {
@@ -54,6 +64,8 @@ public:
     }
 
     QStringList calls;
+    QHash<QUuid, std::pair<std::optional<float>, std::optional<float>>> spanAspects;
+    QHash<QUuid, std::pair<std::optional<QUuid>, std::optional<QUuid>>> spanSources;
 
 private:
     void record(const char *name, const QUuid &id, const std::optional<QUuid> &second = std::nullopt)

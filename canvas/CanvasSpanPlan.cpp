@@ -1,0 +1,81 @@
+#include "canvas/CanvasSpanPlan.h"
+
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/SceneUnits.h"
+#include "model/core/VXArtboard.h"
+#include "render/RenderEngineAPI.h"
+#include "render/SpanCoordinator.h"
+
+#include <QHash>
+#include <optional>
+
+namespace {
+
+size_t hashOptional(const std::optional<QString> &value, size_t seed)
+{
+    seed = qHash(value.has_value(), seed);
+    return value ? qHash(*value, seed) : seed;
+}
+
+// Width over height; none without a positive height.
+std::optional<float> aspectOf(const VXArtboard *artboard)
+{
+    if (!artboard)
+        return std::nullopt;
+    const Float2 size = artboard->size();
+    if (!(size.y > 0))
+        return std::nullopt;
+    return size.x / size.y;
+}
+
+} // namespace
+
+size_t CanvasSpanPlan::layoutInputsHash(const Artboards &artboards)
+{
+    size_t seed = 0;
+    for (const auto &artboard : artboards) {
+        seed = qHash(artboard->id(), seed);
+        seed = qHash(artboard->spanDevicesEnabled(), seed);
+        const auto &sequence = artboard->sequenceIndex();
+        seed = qHash(sequence.has_value(), seed);
+        if (sequence)
+            seed = qHash(*sequence, seed);
+        seed = qHash(AssetPurpose::groupKey(artboard->sizePresetID(), artboard->assetPurpose()), seed);
+        const Float2 size = artboard->size();
+        seed = qHash(pixelsFromSceneUnits(size.x), seed);
+        seed = qHash(pixelsFromSceneUnits(size.y), seed);
+        seed = hashOptional(artboard->languageCode(), seed);
+        const auto &parent = artboard->parentID();
+        seed = qHash(parent.has_value(), seed);
+        if (parent)
+            seed = qHash(*parent, seed);
+    }
+    return seed;
+}
+
+void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown)
+{
+    const SpanCoordinator::Artboards list(artboards.begin(), artboards.end());
+    const auto plan = SpanCoordinator::buildRowPlan(list);
+    QHash<QUuid, const VXArtboard *> byID;
+    for (const auto &artboard : artboards)
+        byID.insert(artboard->id(), artboard.get());
+    const auto find = [&](const std::optional<QUuid> &id) { return id ? byID.value(*id) : nullptr; };
+    // A neighbour's devices reach in only when it spans and is itself on the canvas.
+    const auto source = [&](const VXArtboard *neighbour) -> std::optional<QUuid> {
+        if (neighbour && neighbour->spanDevicesEnabled() && shown.contains(neighbour->id()))
+            return neighbour->id();
+        return std::nullopt;
+    };
+    for (const auto &artboard : artboards) {
+        if (!shown.contains(artboard->id()))
+            continue;
+        const SpanNeighbors neighbours = plan.value(artboard->id());
+        const VXArtboard *left = find(neighbours.left);
+        const VXArtboard *right = find(neighbours.right);
+        const bool spans = artboard->spanDevicesEnabled();
+        engine.setSpanNeighborAspects(
+            artboard->id(), spans ? aspectOf(left) : std::nullopt, spans ? aspectOf(right) : std::nullopt);
+        engine.setSpanSources(artboard->id(), source(left), source(right));
+    }
+}

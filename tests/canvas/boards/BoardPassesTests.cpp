@@ -1,0 +1,193 @@
+#include "canvas/CanvasAccessibilityElement.h"
+#include "canvas/CanvasCamera.h"
+#include "canvas/CanvasViewState.h"
+#include "canvas/ui/CanvasBoardPainter.h"
+#include "canvas/ui/CanvasContextMenu.h"
+#include "canvas/ui/CanvasGroupAddButton.h"
+#include "canvas/ui/CanvasZoomIndicator.h"
+#include "model/core/VXArtboard.h"
+#include "platform/Clock.h"
+#include "tests/canvas/camera/CanvasTestBoards.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BoardPassesTest, TheEntranceCardGrowsPastFullSizeAndSettles)
+{
+    const struct {
+        double progress;
+        double scale;
+    } cases[]
+        = { { 0, 0 }, { 0.25, 1.045 * 0.875 }, { 0.4, 1.045 * 0.992 }, { 0.5, 1.045 }, { 0.75, 1.0225 }, { 1, 1 } };
+    for (const auto &c : cases)
+        EXPECT_NEAR(CanvasBoardPainter::entranceScale(c.progress), c.scale, 1e-9) << c.progress;
+}
+
+TEST(BoardPassesTest, TitlesAndTheEditedOutlineFadeBetweenEighteenAndTwentyTwoPerCent)
+{
+    const struct {
+        double zoom;
+        double fade;
+    } cases[] = { { 0.1, 0 }, { 0.18, 0 }, { 0.19, 0.25 }, { 0.2, 0.5 }, { 0.22, 1 }, { 8, 1 } };
+    for (const auto &c : cases)
+        EXPECT_NEAR(CanvasBoardPainter::labelFade(c.zoom), c.fade, 1e-9) << c.zoom;
+}
+
+TEST(BoardPassesTest, TilesRoundTheirShorterSideAndCountWhenAnyPartIsOnTheCanvas)
+{
+    EXPECT_DOUBLE_EQ(CanvasBoardPainter::tileCornerRadius(QRectF(0, 0, 100, 200), true), 6);
+    EXPECT_DOUBLE_EQ(CanvasBoardPainter::tileCornerRadius(QRectF(0, 0, 300, 50), true), 3);
+    EXPECT_DOUBLE_EQ(CanvasBoardPainter::tileCornerRadius(QRectF(0, 0, 100, 200), false), 0);
+    const QSizeF canvas(800, 600);
+    const struct {
+        QRectF tile;
+        bool drawn;
+    } cases[] = {
+        { QRectF(-100, 10, 100, 100), false },
+        { QRectF(-99.5, 10, 100, 100), true },
+        { QRectF(800, 10, 100, 100), false },
+        { QRectF(10, -100, 100, 100), false },
+        { QRectF(10, 599.5, 100, 100), true },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CanvasBoardPainter::isOnCanvas(c.tile, canvas), c.drawn) << c.tile.x() << "," << c.tile.y();
+}
+
+TEST(BoardPassesTest, AnArtboardRenamedInPlaceHasNoDrawnTitle)
+{
+    CanvasViewState state(std::make_shared<ManualClock>());
+    const auto artboard = CanvasTestBoards::board(QStringLiteral("app_store_iphone"), { 0, 0, 0 }, { 1, 1 }, 3, "Home");
+    const CanvasGeometry::ArtboardList artboards { artboard };
+    state.visibleArtboardIDs = { artboard->id() };
+    state.camera.setScale(0.5);
+    state.camera.setOffset({ 200, 300 });
+    const QSet<VXSelection> selection { VXSelection::artboard(artboard->id()) };
+    const auto titles = [&](std::optional<QUuid> renaming) {
+        QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        state.renamingArtboardID = renaming;
+        CanvasPaintScene scene { state, artboards, selection, nullptr, false, 1, true, std::nullopt };
+        CanvasBoardPainter().drawArtboardTitles(p, image.size(), scene);
+        p.end();
+        return image;
+    };
+    QImage blank(600, 600, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    EXPECT_NE(titles(std::nullopt), blank);
+    EXPECT_EQ(titles(artboard->id()), blank);
+    EXPECT_NE(titles(QUuid::createUuid()), blank) << "another artboard's rename";
+}
+
+TEST(BoardPassesTest, RenameAndReplaceImageAreRunByTheCanvasWhenItHasWhatTheyNeed)
+{
+    using Type = CanvasActionType;
+    QStringList ran;
+    const auto own
+        = [&](const char *name) { return [&ran, name] { ran << QStringLiteral("own ") + QLatin1String(name); }; };
+    auto nested = CanvasContextAction::entry(Type::generic, "More", "ellipsis", {});
+    nested.submenu = std::vector { CanvasContextAction::entry(Type::rename, "Rename", "pencil", own("nested")) };
+    const std::vector actions { CanvasContextAction::entry(Type::rename, "Rename", "pencil", own("rename")),
+        CanvasContextAction::entry(Type::replaceImage, "Replace Image", "photo", own("replace")), nested,
+        CanvasContextAction::entry(Type::deleteAction, "Delete", "trash", own("delete")) };
+    const QUuid artboard = QUuid::createUuid();
+    const QUuid block = QUuid::createUuid();
+    CanvasContextMenu::Handlers handlers;
+    handlers.beginLabelEdit = [&](const QUuid &id) { ran << (id == artboard ? "edit title" : "edit other"); };
+    handlers.pickImage
+        = [&](const QUuid &a, const QUuid &b) { ran << (a == artboard && b == block ? "pick image" : "pick other"); };
+    const struct {
+        const char *name;
+        std::optional<QUuid> artboard;
+        std::optional<QUuid> activeImageBlock;
+        QStringList expected;
+    } cases[] = {
+        { "over an artboard with an active image", artboard, block,
+            { "edit title", "pick image", "edit title", "own delete" } },
+        { "over an artboard without an active image", artboard, std::nullopt,
+            { "edit title", "own replace", "edit title", "own delete" } },
+        { "on the empty canvas", std::nullopt, block, { "own rename", "own replace", "own nested", "own delete" } },
+    };
+    for (const auto &c : cases) {
+        ran.clear();
+        handlers.activeImageBlockID = c.activeImageBlock;
+        const auto menu = CanvasContextMenu::make(actions, c.artboard, handlers, nullptr);
+        const auto items = menu->actions();
+        ASSERT_EQ(items.size(), 5) << c.name;
+        EXPECT_TRUE(items[3]->isSeparator()) << c.name << ": a divider before Delete";
+        for (QAction *item : { items[0], items[1], items[2]->menu()->actions().value(0), items[4] })
+            item->trigger();
+        EXPECT_EQ(ran, c.expected) << c.name;
+    }
+}
+
+TEST(BoardPassesTest, TheZoomIndicatorFollowsTheCameraAndCallsBack)
+{
+    CanvasCamera camera(std::make_shared<ManualClock>());
+    QList<int> zooms;
+    int fits = 0;
+    CanvasZoomIndicator indicator(
+        camera, [&](int step) { zooms << step; }, [&] { ++fits; });
+    const struct {
+        double scale;
+        const char *text;
+    } cases[] = { { 0.5, "50%" }, { 1.234, "123%" }, { 0.125, "13%" }, { 0.995, "100%" }, { 8, "800%" } };
+    for (const auto &c : cases) {
+        camera.setScale(c.scale);
+        EXPECT_EQ(indicator.percentText(), QLatin1String(c.text)) << c.scale;
+    }
+    for (const char *name : { "canvas.zoomOut", "canvas.zoomIn", "canvas.zoomToFit" }) {
+        auto *button = indicator.findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        button->click();
+    }
+    EXPECT_EQ(zooms, (QList<int> { -1, 1 }));
+    EXPECT_EQ(fits, 1);
+}
+
+TEST(BoardPassesTest, TheGroupHeaderIsOneHeadingOverItsTexts)
+{
+    const QFont font;
+    const auto plain = CanvasAccessibilityElement::groupHeaderElement("iPhone", QString(), font);
+    const auto sized = CanvasAccessibilityElement::groupHeaderElement("iPhone", "1320 × 2868", font);
+    EXPECT_EQ(plain.identifier, "canvas.groupHeader");
+    EXPECT_TRUE(plain.isHeading);
+    EXPECT_FALSE(plain.press);
+    EXPECT_EQ(plain.label, "iPhone");
+    EXPECT_EQ(sized.label, "iPhone 1320 × 2868");
+    EXPECT_EQ(sized.frame.topLeft(), QPointF(16, 18));
+    EXPECT_GT(sized.frame.width(), plain.frame.width() + 8);
+}
+
+TEST(BoardPassesTest, LargeAddTilesWriteTheirTextAndSmallOnesShowATip)
+{
+    CanvasGroupAddButton button(QStringLiteral("app_store_iphone"), QStringLiteral("iPhone 6.9\""));
+    button.show();
+    EXPECT_EQ(button.objectName(), "canvas.addArtboard.app_store_iphone");
+    EXPECT_EQ(button.accessibleName(), "Add Artboard to iPhone 6.9\"");
+    const struct {
+        QSize size;
+        bool enabled;
+        bool text;
+        bool tip;
+    } cases[] = {
+        { { 80, 200 }, true, false, true },
+        { { 95, 400 }, true, false, true },
+        { { 400, 300 }, true, true, false },
+        { { 80, 200 }, false, false, false },
+    };
+    for (const auto &c : cases) {
+        button.resize(c.size);
+        button.setEnabled(c.enabled);
+        EXPECT_EQ(button.showsText(), c.text) << c.size.width();
+        EXPECT_EQ(button.toolTip(), c.tip ? QStringLiteral("Add an artboard to iPhone 6.9\"") : QString())
+            << c.size.width() << c.enabled;
+    }
+}
+
+} // namespace
