@@ -143,6 +143,9 @@ TEST_F(BoardsWidgetTest, ATitleDragSettlesOverFramesThenMovesTheBoardAsOneUndoSt
     EXPECT_GT(gliding.left(), canvas->tileScreenRect(*boards[0]).left());
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     EXPECT_EQ(session->phase(), CanvasArtboardReorderSession::Phase::settling);
+    // A zoom drops only a drag still under the pointer; a let-go one keeps its new order.
+    canvas->zoom(1);
+    EXPECT_EQ(canvas->reorderSession(), session);
     int frames = 0;
     while (canvas->reorderSession() && frames < 60) {
         frame();
