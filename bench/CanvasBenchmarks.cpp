@@ -12,7 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"
 #include "render/ArtboardImageStore.h"
-#include "render/RenderEngineAPI.h"
+#include "tests/support/StillRenderEngine.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -48,32 +48,8 @@ QImage boardImage(int index)
     return image;
 }
 
-// An engine whose boards were all composited before the frame: it only holds their images.
-class CompositedEngine final : public RenderEngineAPI
-{
-public:
-    ArtboardImageStore &artboardImageStore() override { return m_store; }
-    void registerBoard(const std::shared_ptr<VXArtboard> &, const std::optional<QUuid> &) override { }
-    void unregisterBoard(const QUuid &) override { }
-    void syncBoard(const VXArtboard &) override { }
-    void markDirty(const QUuid &) override { }
-    void markAllBoardsDirty() override { }
-    void reloadScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
-    void invalidateScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
-    void markPresetDirty(const std::shared_ptr<VXArtboard> &, bool) override { }
-    void beginPresetBatch() override { }
-    void endPresetBatch() override { }
-    void pause() override { }
-    void resume() override { }
-    void beginTemporaryResume() override { }
-    void endTemporaryResume() override { }
-    void restartIfShutDown() override { }
-    void setSpanNeighborAspects(const QUuid &, std::optional<float>, std::optional<float>) override { }
-    void setSpanSources(const QUuid &, const std::optional<QUuid> &, const std::optional<QUuid> &) override { }
-
-private:
-    ArtboardImageStore m_store;
-};
+// The boards were all composited before the frame: the engine only holds their images.
+using CompositedEngine = StillRenderEngine;
 
 // The canvas of a document window, painted into an image as the window's backing store.
 struct CanvasWindowFrame {

@@ -1,10 +1,10 @@
 #include "canvas/CanvasPanoramaPrefetch.h"
 
 #include "canvas/CanvasServices.h"
+#include "canvas/CanvasSpanPlan.h"
 #include "canvas/PanoramaSliceRequest.h"
 #include "canvas/PanoramaSourceDimensionCache.h"
 #include "canvas/input/ImageRatioCache.h"
-#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
@@ -34,12 +34,6 @@ QFuture<std::optional<QImage>> loadSliceImage(const PanoramaSliceRequest &reques
     return QtConcurrent::run([request] {
         return PanoramaMath::sliceImage(QUrl::fromLocalFile(request.path), request.plan, request.pixelSize);
     });
-}
-
-size_t hashOptional(const std::optional<QString> &value, size_t seed)
-{
-    seed = qHash(value.has_value(), seed);
-    return value ? qHash(*value, seed) : seed;
 }
 
 } // namespace
@@ -86,20 +80,11 @@ size_t CanvasPanoramaPrefetch::renderInputsHash(const std::vector<std::shared_pt
             seed = qHash(ImageRatioCache::cacheKey(image->ref), seed);
             seed = qHash(toString(image->fill), seed);
         }
-        const auto &sequence = artboard->sequenceIndex();
-        seed = qHash(sequence.has_value(), seed);
-        if (sequence)
-            seed = qHash(*sequence, seed);
-        seed = qHash(AssetPurpose::groupKey(artboard->sizePresetID(), artboard->assetPurpose()), seed);
+        seed = CanvasSpanPlan::hashRowPlace(*artboard, seed);
         const Float2 size = artboard->size();
         seed = qHash(qint64(size.x * 1000.0f), seed);
         seed = qHash(qint64(size.y * 1000.0f), seed);
-        seed = hashOptional(artboard->sizePresetID(), seed);
-        seed = hashOptional(artboard->languageCode(), seed);
-        const auto &parent = artboard->parentID();
-        seed = qHash(parent.has_value(), seed);
-        if (parent)
-            seed = qHash(*parent, seed);
+        seed = CanvasSpanPlan::hashOptional(artboard->sizePresetID(), seed);
     }
     return seed;
 }

@@ -11,12 +11,6 @@
 
 namespace {
 
-size_t hashOptional(const std::optional<QString> &value, size_t seed)
-{
-    seed = qHash(value.has_value(), seed);
-    return value ? qHash(*value, seed) : seed;
-}
-
 // Width over height; none without a positive height.
 std::optional<float> aspectOf(const VXArtboard *artboard)
 {
@@ -36,21 +30,31 @@ size_t CanvasSpanPlan::layoutInputsHash(const Artboards &artboards)
     for (const auto &artboard : artboards) {
         seed = qHash(artboard->id(), seed);
         seed = qHash(artboard->spanDevicesEnabled(), seed);
-        const auto &sequence = artboard->sequenceIndex();
-        seed = qHash(sequence.has_value(), seed);
-        if (sequence)
-            seed = qHash(*sequence, seed);
-        seed = qHash(AssetPurpose::groupKey(artboard->sizePresetID(), artboard->assetPurpose()), seed);
+        seed = hashRowPlace(*artboard, seed);
         const Float2 size = artboard->size();
         seed = qHash(pixelsFromSceneUnits(size.x), seed);
         seed = qHash(pixelsFromSceneUnits(size.y), seed);
-        seed = hashOptional(artboard->languageCode(), seed);
-        const auto &parent = artboard->parentID();
-        seed = qHash(parent.has_value(), seed);
-        if (parent)
-            seed = qHash(*parent, seed);
     }
     return seed;
+}
+
+size_t CanvasSpanPlan::hashOptional(const std::optional<QString> &value, size_t seed)
+{
+    seed = qHash(value.has_value(), seed);
+    return value ? qHash(*value, seed) : seed;
+}
+
+size_t CanvasSpanPlan::hashRowPlace(const VXArtboard &artboard, size_t seed)
+{
+    const auto &sequence = artboard.sequenceIndex();
+    seed = qHash(sequence.has_value(), seed);
+    if (sequence)
+        seed = qHash(*sequence, seed);
+    seed = qHash(AssetPurpose::groupKey(artboard.sizePresetID(), artboard.assetPurpose()), seed);
+    seed = hashOptional(artboard.languageCode(), seed);
+    const auto &parent = artboard.parentID();
+    seed = qHash(parent.has_value(), seed);
+    return parent ? qHash(*parent, seed) : seed;
 }
 
 void CanvasSpanPlan::push(RenderEngineAPI &engine, const Artboards &artboards, const QSet<QUuid> &shown)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QSet>
+#include <QString>
 #include <QUuid>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class RenderEngineAPI;
@@ -19,6 +21,11 @@ public:
 
     CanvasSpanPlan() = delete;
 
+    // Folds into `seed` where an artboard stands among its rows: its order, size group,
+    // language and base. Shared by the hashes of everything laid out by row.
+    [[nodiscard]] static size_t hashRowPlace(const VXArtboard &artboard, size_t seed);
+    // Also an optional text, telling none apart from empty.
+    [[nodiscard]] static size_t hashOptional(const std::optional<QString> &value, size_t seed);
     // What the plan depends on; only a change of the value matters.
     [[nodiscard]] static size_t layoutInputsHash(const Artboards &artboards);
     // Tells the engine the neighbours of every shown artboard, in model order.

@@ -8,6 +8,7 @@
 #include "render/RenderQuality.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/StillRenderEngine.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -128,37 +129,17 @@ TEST_F(CanvasBlockPreviewsTest, HidingABlockRendersWithoutItAndLeavesTheModelAsI
 }
 
 // Keeps what each sync was handed.
-class SnoopingEngine final : public RenderEngineAPI
+class SnoopingEngine final : public StillRenderEngine
 {
 public:
-    ArtboardImageStore &artboardImageStore() override { return m_store; }
-    void registerBoard(const std::shared_ptr<VXArtboard> &, const std::optional<QUuid> &) override { }
-    void unregisterBoard(const QUuid &) override { }
     void syncBoard(const VXArtboard &artboard) override
     {
         imageBlocks.push_back(artboard.imageBlocks().size());
         textBlocks.push_back(artboard.textBlocks().size());
     }
-    void markDirty(const QUuid &) override { }
-    void markAllBoardsDirty() override { }
-    void reloadScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
-    void invalidateScreenImage(const QUuid &, const QUuid &, VXScreenRole) override { }
-    void setSpanNeighborAspects(const QUuid &, std::optional<float>, std::optional<float>) override { }
-    void setSpanSources(const QUuid &, const std::optional<QUuid> &, const std::optional<QUuid> &) override { }
-    void markPresetDirty(const std::shared_ptr<VXArtboard> &, bool) override { }
-    void beginPresetBatch() override { }
-    void endPresetBatch() override { }
-    void pause() override { }
-    void resume() override { }
-    void beginTemporaryResume() override { }
-    void endTemporaryResume() override { }
-    void restartIfShutDown() override { }
 
     std::vector<size_t> imageBlocks;
     std::vector<size_t> textBlocks;
-
-private:
-    ArtboardImageStore m_store;
 };
 
 TEST_F(CanvasBlockPreviewsTest, TheEngineIsHandedTheBoardWithoutTheHiddenBlock)
