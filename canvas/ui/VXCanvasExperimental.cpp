@@ -340,6 +340,11 @@ void VXCanvasExperimental::reactToModel()
         m_shownLanguage = language;
         handleActiveLanguageChange(language);
     }
+    // A device drag belongs to the device selected when it began.
+    if (auto devices = DeviceOperations(*m_viewModel).canvasDeviceSelection(); devices != m_lastDeviceSelection) {
+        m_lastDeviceSelection = std::move(devices);
+        m_devices->endSessions();
+    }
     // A changed group membership.
     syncVisibleBoards();
     if (const size_t layout = CanvasSpanPlan::layoutInputsHash(m_viewModel->artboards());

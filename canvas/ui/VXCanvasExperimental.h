@@ -299,6 +299,7 @@ private:
     bool m_appeared = false;
     bool m_evaluationScheduled = false;
     std::optional<QString> m_lastGroupID;
+    std::optional<DeviceSelection> m_lastDeviceSelection;
     // The language layer shown at the last reaction (the inner none: the source layer).
     std::optional<std::optional<QString>> m_shownLanguage;
     size_t m_layoutInputsHash = 0;

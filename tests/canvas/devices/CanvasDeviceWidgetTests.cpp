@@ -1,6 +1,7 @@
 #include "../camera/CanvasTestBoards.h"
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DeviceOperations.h"
+#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasDeviceRotationSession.h"
@@ -202,6 +203,17 @@ TEST_F(CanvasDevices, NavigationWaitsForADeviceDragAndOtherCommandsEndIt)
     EXPECT_EQ(manager->undoActionName(), "Move Device");
     manager->undo();
     EXPECT_FALSE(manager->canUndo());
+
+    // Another device selection, from anywhere in the window, puts the phone back.
+    startDrag();
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(boards[0]->id()) });
+    canvas->evaluateNow();
+    EXPECT_EQ(phone->positionOffset(), Float3 {});
+    send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+    selectPhone();
+    canvas->evaluateNow();
 
     // Selecting an artboard ends a drag and hides the device controls.
     startDrag();
