@@ -261,8 +261,10 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         std::exception_ptr error;
         bool done = false;
         auto task = runExport(engine, artboards, folder, error, done);
+        // Sleeps until an event comes, as the application's own loop does: the timed
+        // overload ignores WaitForMoreEvents and would spin a core away from the renderer.
         while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return !error;
     };
     // The first run also builds the engine's lighting, shaders and device models.

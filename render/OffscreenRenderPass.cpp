@@ -23,6 +23,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcRenderPass, "com.oriel.Glimmet.VXRenderCoordinator")
 
 constexpr int pollIntervalMs = 2;
+// With the real renderer a finished frame is announced; the timer only backs that up,
+// so the main thread is not woken hundreds of times a second during a render.
+constexpr int announcedPollIntervalMs = 16;
 constexpr auto hopCheckInterval = std::chrono::milliseconds(5);
 
 std::shared_ptr<ReadbackTexture> makeReadback(int width, int height, int pixelFormat)
@@ -102,6 +105,18 @@ OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
 {
     if (!m_gpu.submit) {
         m_renderer = std::make_unique<Scene3DRenderThread>();
+        m_renderer->setFrameDoneNotifier([weakSelf = weak_from_this()] {
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [weakSelf] {
+                    if (auto self = weakSelf.lock(); self && !self->m_frames.empty())
+                        self->pollFrames();
+                },
+                Qt::QueuedConnection);
+        });
         Scene3DRenderThread *renderer = m_renderer.get();
         m_gpu.submit = [renderer](const Scene3DEntity &root, const Scene3DEntity &camera,
                            QSize size) -> std::variant<Scene3DRenderTicket, Scene3DRenderError> {
@@ -520,7 +535,7 @@ void OffscreenRenderPass::commit(Frame frame)
     m_frames.push_back(std::move(frame));
     if (!m_pollTimer) {
         m_pollTimer = std::make_unique<QTimer>();
-        m_pollTimer->setInterval(pollIntervalMs);
+        m_pollTimer->setInterval(m_renderer ? announcedPollIntervalMs : pollIntervalMs);
         std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
         m_pollTimer->callOnTimeout([weakSelf] {
             if (auto self = weakSelf.lock())

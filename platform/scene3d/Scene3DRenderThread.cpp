@@ -47,6 +47,8 @@ struct Scene3DRenderThread::Private {
     std::map<std::uint64_t, Frame> frames;
     std::vector<QImage> spares;
     bool stopping = false;
+    // Set before the thread starts; called without the lock.
+    std::function<void()> frameDone;
 
     Private() = default;
     explicit Private(Scene3DRenderer::ContextFactory factory)
@@ -144,15 +146,19 @@ void Scene3DRenderThread::Private::draw(const Job &job)
         if (!drawn)
             renderer.release(*ticket);
     }
-    const std::lock_guard guard(lock);
-    const auto slot = frames.find(job.ticket);
-    if (slot == frames.end()) {
-        keepSpare(std::move(picture));
-        return;
+    {
+        const std::lock_guard guard(lock);
+        const auto slot = frames.find(job.ticket);
+        if (slot == frames.end()) {
+            keepSpare(std::move(picture));
+            return;
+        }
+        slot->second.done = true;
+        slot->second.drawn = drawn;
+        slot->second.picture = std::move(picture);
     }
-    slot->second.done = true;
-    slot->second.drawn = drawn;
-    slot->second.picture = std::move(picture);
+    if (frameDone)
+        frameDone();
 }
 
 void Scene3DRenderThread::Private::stop()
@@ -271,6 +277,12 @@ void Scene3DRenderThread::releaseSpareMemory()
         d->jobs.push_back({});
     }
     d->wake.notify_all();
+}
+
+void Scene3DRenderThread::setFrameDoneNotifier(std::function<void()> notify)
+{
+    Q_ASSERT(!d->thread);
+    d->frameDone = std::move(notify);
 }
 
 std::optional<Scene3DRenderError> Scene3DRenderThread::contextError() const

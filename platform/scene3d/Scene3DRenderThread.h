@@ -3,6 +3,7 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -36,6 +37,9 @@ public:
     void release(Scene3DRenderTicket ticket);
     // Frees pictures and GPU buffers kept for later frames.
     void releaseSpareMemory();
+    // Called on the render thread each time a frame is done, drawn or not, so the caller
+    // can look for it at once instead of polling often. Set before the first submit.
+    void setFrameDoneNotifier(std::function<void()> notify);
     [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;
 
     // Ends the render thread now (idempotent); later submits fail as without a context.

@@ -7,6 +7,9 @@
 #include <QOpenGLContext>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,48 @@ TEST(Scene3DRenderThreadTest, DrawsOnItsOwnThreadAndHandsThePixelsBackForTheNext
     EXPECT_EQ(next.constBits(), firstPixels);
     EXPECT_EQ(next.pixel(16, 12), qRgba(255, 0, 0, 255));
     EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+}
+
+TEST(Scene3DRenderThreadTest, AnnouncesEachFrameOnceItIsDone)
+{
+    std::mutex lock;
+    std::vector<std::pair<Scene3DFrameState, bool>> heard;
+    std::optional<Scene3DRenderTicket> watched;
+    // Made after what its announcements touch, so it ends before them.
+    Scene3DRenderThread renderer;
+    QThread *const mainThread = QThread::currentThread();
+    renderer.setFrameDoneNotifier([&] {
+        const std::lock_guard guard(lock);
+        // Polled from the announcement itself: the frame is already done there.
+        heard.emplace_back(
+            watched ? renderer.poll(*watched) : Scene3DFrameState::unknown, QThread::currentThread() != mainThread);
+    });
+    const auto list = planeList(Color::white(), QSize(8, 8));
+    std::unique_lock held(lock);
+    // Held over the submit, so the announcement cannot come before the ticket is known.
+    const auto firstResult = renderer.submit(list);
+    if (std::holds_alternative<Scene3DRenderError>(firstResult))
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    const auto first = std::get<Scene3DRenderTicket>(firstResult);
+    watched = first;
+    held.unlock();
+    ASSERT_TRUE(finishes(renderer, first));
+    SUBMIT_OR_SKIP(second, renderer, list);
+    ASSERT_TRUE(finishes(renderer, second));
+    // The announcement follows the frame's completion; give the second one its moment.
+    for (int i = 0; i < 2'000; ++i) {
+        {
+            const std::lock_guard guard(lock);
+            if (heard.size() >= 2)
+                break;
+        }
+        QThread::usleep(500);
+    }
+    const std::lock_guard guard(lock);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard.front().first, Scene3DFrameState::complete);
+    EXPECT_TRUE(heard.front().second) << "announced on the render thread";
+    EXPECT_TRUE(heard.back().second);
 }
 
 TEST(Scene3DRenderThreadTest, AReleasedFrameIsNeverRead)
