@@ -87,8 +87,9 @@ void BM_ExportSheetButtonToFirstFile(benchmark::State &state)
             ExportSheetModel::Environment { scheduler, port, panels, nullptr, {} });
         clock.start();
         sheet->primaryAction();
+        // The timed overload ignores WaitForMoreEvents and would spin a core away from the renderer.
         while (sheet->isExporting())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!sheet->isCompleted() || !firstFile || !pipelineStart)
             return -1.0;
         sheetPart = *pipelineStart;
