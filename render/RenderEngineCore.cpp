@@ -63,7 +63,8 @@ struct RenderEngineCore::Private {
         , hitTester(core)
         , registry(core, hitTester)
         , spans(core, lifeline)
-        , compositor(core, lifeline, processorCount(environment))
+        , processors(processorCount(environment))
+        , compositor(core, lifeline, processors)
         , settling(core, lifeline)
         , entities(core)
         , screens(core, lifeline)
@@ -91,6 +92,7 @@ struct RenderEngineCore::Private {
     BoardHitTester hitTester;
     BoardRegistry registry;
     BoardSpans spans;
+    const int processors;
     BoardCompositor compositor;
     FrameSettling settling;
     BoardDeviceEntities entities;
@@ -133,6 +135,11 @@ RenderEngineState &RenderEngineCore::stateUnderLock()
 int RenderEngineCore::compositeQueueWidth(int activeProcessors)
 {
     return BoardCompositor::queueWidth(activeProcessors);
+}
+
+int RenderEngineCore::exportComposeLookahead() const
+{
+    return std::clamp(d->processors / 2, 1, 3);
 }
 
 QSize RenderEngineCore::pixelSize(Float2 meters)

@@ -116,6 +116,9 @@ public:
     RenderEngineCore &operator=(const RenderEngineCore &) = delete;
 
     [[nodiscard]] static int compositeQueueWidth(int activeProcessors);
+    // How many boards of an export are composed at once: one on two cores, where the
+    // renderer already takes them all, up to three with cores to spare.
+    [[nodiscard]] int exportComposeLookahead() const;
     // Scene units to render pixels: 800 a unit at the high preview quality, else 400.
     [[nodiscard]] static QSize pixelSize(Float2 meters);
     static void setHighRenderQuality(bool high);

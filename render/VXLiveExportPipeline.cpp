@@ -15,10 +15,12 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <cmath>
+#include <deque>
 
 Q_LOGGING_CATEGORY(lcLiveExport, "com.oriel.Glimmet.VXLiveExportPipeline", QtInfoMsg)
 
@@ -84,8 +86,12 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
     std::optional<PreparedChunk> prepared;
     QStringList urls;
     int chunkCount = 0;
-    // Each board's file is encoded and written while the next board is composed.
+    // Each board's file is encoded and written while the next board is composed, and with
+    // cores to spare the next boards are composed too. Results are taken in board order,
+    // so files and progress keep the run's order.
     ExportFileWriter writer;
+    std::deque<QCoro::Task<QImage>> composing;
+    const int lookahead = engine->exportComposeLookahead();
     std::exception_ptr failure;
     try {
         token.throwIfCancelled();
@@ -102,13 +108,25 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
             prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
             co_await settleFrames(*engine, prepared->exportIDs, settleTimeout, token);
             QHash<QUuid, QString> chunkFiles;
+            int nextCompose = 0;
             for (int p = 0; p < chunk.boards.size(); ++p) {
                 const std::shared_ptr<VXArtboard> &board = chunk.boards.at(p);
                 token.throwIfCancelled();
                 if (options.progress)
                     options.progress({ completed + p, total, board->name() });
-                const QImage image = co_await composeResettlingOnce(*engine, *board, options.includeBackground,
-                    options.includeTextAndImages, scale, token, QStringLiteral("Live export"));
+                for (; nextCompose < chunk.boards.size() && nextCompose < p + lookahead; ++nextCompose) {
+                    // Each start reads a frame back on this thread: one per turn of the event loop.
+                    if (nextCompose > p) {
+                        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                        co_await turn;
+                    }
+                    composing.push_back(
+                        composeResettlingOnce(*engine, *chunk.boards.at(nextCompose), options.includeBackground,
+                            options.includeTextAndImages, scale, token, QStringLiteral("Live export")));
+                }
+                QCoro::Task<QImage> composed = std::move(composing.front());
+                composing.pop_front();
+                const QImage image = co_await composed;
                 // The file before is on disk before this one is named, so names stay unique.
                 auto previousWrite = writer.finished();
                 co_await previousWrite;
@@ -142,6 +160,15 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
         failure = std::current_exception();
     }
     if (failure) {
+        // Composes already started read the chunk's boards: they end before it is restored.
+        while (!composing.empty()) {
+            QCoro::Task<QImage> pending = std::move(composing.front());
+            composing.pop_front();
+            try {
+                co_await pending;
+            } catch (...) {
+            }
+        }
         if (prepared)
             restoreChunk(*prepared, engine, false, scale);
         // A file still being written is finished before the run ends; the first failure is the one told.

@@ -96,6 +96,9 @@ inline std::string describeError(const std::exception_ptr &error)
 class ExportRunTest : public ::testing::Test
 {
 protected:
+    // The cores the engine plans for; 0 is the machine's.
+    int activeProcessors = 0;
+
     void SetUp() override
     {
         RenderEngineCore::setHighRenderQuality(true);
@@ -103,6 +106,7 @@ protected:
         environment.clock = clock;
         environment.sleep = [this](Clock::Duration d) { clock->advance(d); };
         environment.startLoop = false;
+        environment.activeProcessors = activeProcessors;
         core = std::make_shared<RenderEngineCore>(environment);
         core->setMainScheduler(
             [this](double seconds, std::function<void()> work) { runOnMain(seconds, std::move(work)); });

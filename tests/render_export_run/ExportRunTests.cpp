@@ -338,3 +338,55 @@ TEST_F(ExportRunTest, OnlyBoardsAWindowShowsGetCanvasImagesDuringAnExport)
         EXPECT_EQ(canvasImageMade, c.onCanvas) << c.name;
     }
 }
+
+namespace {
+
+// The same runs planned for two cores, where one board is composed at a time, and for
+// eight, where the next boards are composed while one is written.
+class ExportRunOnCoresTest : public ExportRunTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    ExportRunOnCoresTest() { activeProcessors = GetParam(); }
+};
+
+} // namespace
+
+TEST_P(ExportRunOnCoresTest, FilesAndProgressKeepTheBoardOrderAndACancelEndsTheComposesUnderWay)
+{
+    EXPECT_EQ(core->exportComposeLookahead(), GetParam() == 2 ? 1 : 3);
+    QList<std::shared_ptr<VXArtboard>> boards;
+    for (const QString name : { "A", "B", "C", "D" })
+        boards << artboard(name, phone);
+    QStringList reports;
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    options.progress = [&](const ExportProgress &progress) { reports << progress.currentArtboardName; };
+    const auto outcome = runExport(boards, options);
+    ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+    EXPECT_EQ(reports, (QStringList { "A", "B", "C", "D", "Done" }));
+    QStringList names;
+    for (const QString &path : *outcome.value)
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, (QStringList { "en-1-A.png", "en-1-B.png", "en-1-C.png", "en-1-D.png" }));
+
+    // Cancelled once B is under way: B is still written, while C and D may be composing
+    // already; they end, nothing more is written, and every board is restored.
+    QDir(folder.path()).removeRecursively();
+    QDir().mkpath(folder.path());
+    VXLiveExportPipeline::ExportOptions cancelled;
+    cancelled.scale = 0.5;
+    cancelled.progress = [token = cancelled.cancellation](const ExportProgress &progress) mutable {
+        if (progress.currentArtboardName == QStringLiteral("B"))
+            token.cancel();
+    };
+    const auto stopped = runExport(boards, cancelled);
+    EXPECT_TRUE(thrownAs<CancellationError>(stopped.error));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList { "base-1-A.png", "base-1-B.png" }));
+    for (const auto &board : boards) {
+        const double override = core->withState(
+            [&](RenderEngineState &state) { return state.registered.value(board->id())->renderScaleOverride; });
+        EXPECT_EQ(override, 1) << board->name().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, ExportRunOnCoresTest, ::testing::Values(2, 8));
