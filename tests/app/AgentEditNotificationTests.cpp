@@ -9,12 +9,12 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/FreedesktopNotificationSink.h"
 #include "tests/agent/server/AgentServerSupport.h"
+#include "tests/support/SessionBusName.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,17 +54,6 @@ public Q_SLOTS:
     }
 };
 
-bool spinUntil(const std::function<bool()> &condition, int milliseconds = 10'000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 class AgentEditNotificationTest : public testing::Test
 {
 protected:
@@ -77,12 +66,7 @@ protected:
         ASSERT_TRUE(m_bus->isConnected());
         ASSERT_TRUE(
             m_bus->registerObject(FreedesktopNotificationSink::path, &service, QDBusConnection::ExportAllSlots));
-        // Another test may own the name for a moment; wait in the queue for it.
-        QDBusConnectionInterface *names = m_bus->interface();
-        names->registerService(FreedesktopNotificationSink::service, QDBusConnectionInterface::QueueService,
-            QDBusConnectionInterface::DontAllowReplacement);
-        ASSERT_TRUE(spinUntil(
-            [&] { return names->serviceOwner(FreedesktopNotificationSink::service).value() == m_bus->baseService(); }));
+        ASSERT_TRUE(TestSupport::ownBusName(*m_bus, FreedesktopNotificationSink::service));
 
         QFile::remove(UserDefaults::filePathForSuite(suite));
         defaults = std::make_unique<UserDefaults>(suite);
@@ -151,14 +135,14 @@ TEST_F(AgentEditNotificationTest, aBurstOfEditsIsShownOnceTheAgentPauses)
     EXPECT_EQ(agentServer->pendingEditCount(), 2) << "the quiet period restarted at the second edit";
 
     scheduler->advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(spinUntil([&] { return service.shown.size() == 1; }));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return service.shown.size() == 1; }));
     EXPECT_EQ(service.shown[0].applicationName, "Glimmet");
     EXPECT_EQ(service.shown[0].summary, "MCP Edit Complete");
     EXPECT_EQ(service.shown[0].body, "Glimmet MCP agent made 2 edits.");
 
     ASSERT_FALSE(call("design_create_artboard", { { "name", "Three" } }).value("isError", false));
     scheduler->advance(std::chrono::seconds(3));
-    ASSERT_TRUE(spinUntil([&] { return service.shown.size() == 2; }));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return service.shown.size() == 2; }));
     EXPECT_EQ(service.shown[1].body, "Glimmet MCP agent made 1 edit.");
 }
 

@@ -1,4 +1,5 @@
 #include "platform/gui/FreedesktopNotificationSink.h"
+#include "tests/support/SessionBusName.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(m_connection->isConnected());
         ASSERT_TRUE(
             m_connection->registerObject(FreedesktopNotificationSink::path, &service, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(m_connection->registerService(FreedesktopNotificationSink::service));
+        ASSERT_TRUE(TestSupport::ownBusName(*m_connection, FreedesktopNotificationSink::service));
     }
     void TearDown() override
     {
