@@ -6,25 +6,19 @@
 // one render pass of such a board measured in the same run.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/HandPlacedBoard.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "model/devices/VXModelInstance.h"
-#include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
-#include "platform/scene3d/Scene3DRenderer.h"
-#include "platform/scene3d/Scene3DTexture.h"
-#include "render/ArtboardImageStore.h"
-#include "render/CompositeRequest.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/LiveCompositor.h"
 #include "render/LiveExportError.h"
 #include "render/MultiOverlayKey.h"
-#include "render/OffscreenRenderPass.h"
 #include "render/OverlayRenderer.h"
 #include "render/OverlayTextureFactory.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngine.h"
-#include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
 #include "tests/support/OpenGLProbe.h"
@@ -108,54 +102,18 @@ void BM_CompositeFullSizeBoard(benchmark::State &state)
 // phone with a screenshot, through the engine's render pass; 0 when none finished.
 double onePassSeconds()
 {
-    RenderEngineCore::Environment environment;
-    environment.startLoop = false;
-    RenderEngineCore engine(environment);
-    engine.setArtboardImageStore(std::make_shared<ArtboardImageStore>());
-    engine.setCompositeRunner(
-        [](CompositeRequest, std::function<void(std::optional<QImage>)> resume) { resume(std::nullopt); });
-    const auto pass = OffscreenRenderPass::install(engine);
-    pass->setPopulator({});
-
-    auto board = std::make_shared<RegisteredBoard>();
-    board->artboardID = QUuid::createUuid();
-    board->sizeMeters = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
-    board->basePixelSize = QSizeF(boardPixels);
-    board->textureSize = boardPixels;
-    board->renderRoot = Scene3DEntity::make();
+    HandPlacedBoard board(boardPixels);
     const DeviceModelLoadResult loaded = DeviceModelLibrary::load(QStringLiteral("iPhone15ProMax"));
     if (const auto *model = std::get_if<std::shared_ptr<Scene3DEntity>>(&loaded))
-        board->renderRoot->addChild(*model);
-    QImage picture(boardPixels, QImage::Format_ARGB32);
-    picture.fill(QColor(246, 246, 248));
-    auto screen = Scene3DEntity::make(QStringLiteral("ScreenOverlay"));
-    screen->model.emplace();
-    screen->model->mesh = Mesh3D::makePlane(0.0703f, 0.1523f);
-    UnlitMaterial unlit;
-    unlit.texture = Scene3DTexture::make(picture);
-    screen->model->materials = { unlit };
-    screen->setPosition({ 0, 0, 0.0046f });
-    board->renderRoot->addChild(screen);
-    engine.renderVolume()->addChild(board->renderRoot);
-    engine.withState([&](RenderEngineState &s) { s.registered.insert(board->artboardID, board); });
-
-    const auto drawOnce = [&] {
-        engine.withState([&](RenderEngineState &) {
-            board->settlePassesRemaining = 0;
-            board->renderPassInFlight = true;
-        });
-        const bool started = pass->run(board, boardPixels);
-        engine.withState([&](RenderEngineState &) { board->renderPassInFlight = false; });
-        return started && pass->waitForFrames(std::chrono::seconds(60));
-    };
-    // The first pass makes the context, the shaders and the framebuffers.
-    if (!drawOnce())
+        board.root().addChild(*model);
+    board.root().addChild(HandPlacedBoard::screenshotPlane(QColor(246, 246, 248)));
+    if (!board.drawOnce())
         return 0;
     constexpr int timedPasses = 3;
     QElapsedTimer elapsed;
     elapsed.start();
     for (int i = 0; i < timedPasses; ++i)
-        if (!drawOnce())
+        if (!board.drawOnce())
             return 0;
     return double(elapsed.nsecsElapsed()) / 1e9 / timedPasses;
 }

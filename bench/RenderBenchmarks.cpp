@@ -4,16 +4,13 @@
 // real device model.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/HandPlacedBoard.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DTexture.h"
-#include "render/ArtboardImageStore.h"
 #include "render/CanvasDeviceMeshPicker.h"
-#include "render/CompositeRequest.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/DuoDeviceModel.h"
-#include "render/OffscreenRenderPass.h"
-#include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 
 #include <benchmark/benchmark.h>
@@ -41,16 +38,7 @@ std::shared_ptr<Scene3DEntity> box()
 
 std::shared_ptr<Scene3DEntity> screenshot()
 {
-    QImage picture(1290, 2796, QImage::Format_ARGB32);
-    picture.fill(QColor(40, 120, 220));
-    auto screen = Scene3DEntity::make(QStringLiteral("ScreenOverlay"));
-    screen->model.emplace();
-    screen->model->mesh = Mesh3D::makePlane(0.0703f, 0.1523f);
-    UnlitMaterial unlit;
-    unlit.texture = Scene3DTexture::make(picture);
-    screen->model->materials = { unlit };
-    screen->setPosition({ 0, 0, 0.0046f });
-    return screen;
+    return HandPlacedBoard::screenshotPlane(QColor(40, 120, 220));
 }
 
 // The procedural phone of the device library with a screenshot plane on its screen; a
@@ -91,57 +79,26 @@ std::shared_ptr<Scene3DEntity> libraryDevice(const QString &asset, Float3 positi
 void renderBoard(benchmark::State &state, int devices)
 {
     RenderEngineCore::setHighRenderQuality(true);
-    RenderEngineCore::Environment environment;
-    environment.startLoop = false;
-    RenderEngineCore engine(environment);
-    auto store = std::make_shared<ArtboardImageStore>();
-    engine.setArtboardImageStore(store);
-    // Only the render and its readback are measured.
-    engine.setCompositeRunner(
-        [](CompositeRequest, std::function<void(std::optional<QImage>)> resume) { resume(std::nullopt); });
-    const auto pass = OffscreenRenderPass::install(engine);
-    // The devices are placed by hand on the board's render root.
-    pass->setPopulator({});
-
-    auto board = std::make_shared<RegisteredBoard>();
-    board->artboardID = QUuid::createUuid();
-    board->sizeMeters = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
-    board->basePixelSize = QSizeF(boardPixels);
-    board->textureSize = boardPixels;
-    board->renderRoot = Scene3DEntity::make();
+    HandPlacedBoard board(boardPixels);
     if (devices == 1) {
-        board->renderRoot->addChild(phone({ 0, 0, 0 }, 1));
+        board.root().addChild(phone({ 0, 0, 0 }, 1));
     } else if (devices == mixedFamilies) {
         // The families with the most rounded outlines and parts: laptop, tablet, phone, watch.
-        board->renderRoot->addChild(libraryDevice(QStringLiteral("MacbookPro16"), { 0, 0.05f, -0.05f }, 0.35f));
-        board->renderRoot->addChild(libraryDevice(QStringLiteral("iPadPro129"), { -0.03f, -0.03f, 0 }, 0.3f));
-        board->renderRoot->addChild(libraryDevice(QStringLiteral("iPhone18ProMax"), { 0.03f, -0.04f, 0.01f }, 0.5f));
-        board->renderRoot->addChild(libraryDevice(QStringLiteral("AppleWatchUltra"), { 0.0f, -0.07f, 0.02f }, 0.8f));
+        board.root().addChild(libraryDevice(QStringLiteral("MacbookPro16"), { 0, 0.05f, -0.05f }, 0.35f));
+        board.root().addChild(libraryDevice(QStringLiteral("iPadPro129"), { -0.03f, -0.03f, 0 }, 0.3f));
+        board.root().addChild(libraryDevice(QStringLiteral("iPhone18ProMax"), { 0.03f, -0.04f, 0.01f }, 0.5f));
+        board.root().addChild(libraryDevice(QStringLiteral("AppleWatchUltra"), { 0.0f, -0.07f, 0.02f }, 0.8f));
     } else {
         for (int i = 0; i < devices; ++i)
-            board->renderRoot->addChild(
-                phone({ -0.06f + 0.04f * float(i), 0.01f * float(i % 2), -0.01f * float(i) }, 0.5f));
+            board.root().addChild(phone({ -0.06f + 0.04f * float(i), 0.01f * float(i % 2), -0.01f * float(i) }, 0.5f));
     }
-    // As registration does: the pass only switches the root on.
-    engine.renderVolume()->addChild(board->renderRoot);
-    engine.withState([&](RenderEngineState &s) { s.registered.insert(board->artboardID, board); });
-
-    const auto drawOnce = [&] {
-        engine.withState([&](RenderEngineState &) {
-            board->settlePassesRemaining = 0;
-            board->renderPassInFlight = true;
-        });
-        const bool started = pass->run(board, boardPixels);
-        engine.withState([&](RenderEngineState &) { board->renderPassInFlight = false; });
-        return started && pass->waitForFrames(std::chrono::seconds(60));
-    };
     // The first pass makes the context, the shaders and the framebuffers.
-    if (!drawOnce()) {
+    if (!board.drawOnce()) {
         state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
         return;
     }
     for (auto _ : state) {
-        if (!drawOnce()) {
+        if (!board.drawOnce()) {
             state.SkipWithError("a frame did not finish");
             return;
         }

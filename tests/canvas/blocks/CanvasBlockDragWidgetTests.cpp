@@ -12,6 +12,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
+#include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
@@ -31,16 +32,13 @@ namespace {
 
 // One iPhone screenshot with a headline and a picture, selected, on a canvas whose view
 // model has a real undo coordinator.
-class CanvasBlockDragTest : public ::testing::Test
+class CanvasBlockDragTest : public ::testing::Test, protected CanvasWidgetServices
 {
 protected:
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
-    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
-    ScopedServices<UiServices> ui { [this](UiServices &s) {
-        s.scheduler = scheduler;
-        s.reduceMotion = [] { return true; };
-    } };
+    CanvasBlockDragTest()
+        : CanvasWidgetServices(true)
+    {
+    }
     QTemporaryDir folder;
     // Each bake writes an empty file; the canvas only needs the block.
     ScopedServices<CanvasServices> bakes { [this](CanvasServices &s) {

@@ -12,6 +12,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
+#include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
@@ -31,16 +32,13 @@ const QString iphone = QStringLiteral("app_store_iphone");
 
 // Three numbered iPhone screenshots in one row, each with a phone, on a canvas with a
 // real undo coordinator, with motion on so that a reorder settles over frames.
-class BoardsWidgetTest : public ::testing::Test
+class BoardsWidgetTest : public ::testing::Test, protected CanvasWidgetServices
 {
 protected:
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
-    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
-    ScopedServices<UiServices> ui { [this](UiServices &s) {
-        s.scheduler = scheduler;
-        s.reduceMotion = [] { return false; };
-    } };
+    BoardsWidgetTest()
+        : CanvasWidgetServices(false)
+    {
+    }
     std::vector<std::shared_ptr<VXArtboard>> boards;
     std::shared_ptr<VXCanvasViewModel> vm;
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);

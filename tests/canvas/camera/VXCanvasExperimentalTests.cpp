@@ -7,6 +7,7 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "platform/ManualScheduler.h"
 #include "render/RenderQualityChanged.h"
+#include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
@@ -47,16 +48,13 @@ void click(QWidget *widget, QPointF at, Qt::KeyboardModifiers modifiers = {})
     QApplication::sendEvent(widget, &release);
 }
 
-class CanvasWidgetTest : public ::testing::Test
+class CanvasWidgetTest : public ::testing::Test, protected CanvasWidgetServices
 {
 protected:
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
-    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
-    ScopedServices<UiServices> ui { [this](UiServices &s) {
-        s.scheduler = scheduler;
-        s.reduceMotion = [] { return false; };
-    } };
+    CanvasWidgetTest()
+        : CanvasWidgetServices(false)
+    {
+    }
 
     // Two rows of three iPhone screenshots, numbered in reading order.
     static VXCanvasViewModel::ArtboardList twoRows()

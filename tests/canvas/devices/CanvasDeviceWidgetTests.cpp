@@ -11,6 +11,7 @@
 #include "model/devices/VXModelTransforms.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
+#include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
@@ -27,16 +28,13 @@ namespace {
 
 // Three screenshots with a phone each on a real canvas over a fake engine, which has
 // rendered every board; the phone fills the middle of its picture.
-class CanvasDevices : public ::testing::Test
+class CanvasDevices : public ::testing::Test, protected CanvasWidgetServices
 {
 protected:
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
-    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
-    ScopedServices<UiServices> ui { [this](UiServices &s) {
-        s.scheduler = scheduler;
-        s.reduceMotion = [] { return true; };
-    } };
+    CanvasDevices()
+        : CanvasWidgetServices(true)
+    {
+    }
     std::vector<std::shared_ptr<VXArtboard>> boards;
     std::shared_ptr<VXCanvasViewModel> vm;
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);

@@ -11,6 +11,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
+#include "tests/canvas/camera/CanvasWidgetServices.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 #include "tests/support/ScopedServices.h"
@@ -34,16 +35,13 @@ const QString iphone = QStringLiteral("app_store_iphone");
 
 // Three numbered iPhone screenshots in one row, each with a headline and a phone, on a
 // canvas with a real undo coordinator.
-class CanvasInputTest : public ::testing::Test
+class CanvasInputTest : public ::testing::Test, protected CanvasWidgetServices
 {
 protected:
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<FakeThumbnailQueue> queue = std::make_shared<FakeThumbnailQueue>();
-    std::shared_ptr<FakeRenderEngine> engine = std::make_shared<FakeRenderEngine>();
-    ScopedServices<UiServices> ui { [this](UiServices &s) {
-        s.scheduler = scheduler;
-        s.reduceMotion = [] { return true; };
-    } };
+    CanvasInputTest()
+        : CanvasWidgetServices(true)
+    {
+    }
     std::vector<std::shared_ptr<VXArtboard>> boards;
     std::shared_ptr<VXCanvasViewModel> vm;
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
