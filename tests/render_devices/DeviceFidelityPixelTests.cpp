@@ -5,6 +5,7 @@
 #include "render/DeviceModelLibrary.h"
 #include "render/RenderLightingRig.h"
 #include "render/ScreenOverlayGeometry.h"
+#include "tests/support/Scene3DFrames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,16 +60,7 @@ protected:
     {
         camera->camera->viewHeight = viewHeight;
         camera->look({ centre.x, centre.y, 0 }, { centre.x, centre.y, 2 });
-        const auto result = renderer.submit(*root, *camera, size);
-        if (std::holds_alternative<Scene3DRenderError>(result)) {
-            noOpenGL = std::get<Scene3DRenderError>(result) == Scene3DRenderError::contextUnavailable;
-            if (!noOpenGL)
-                ADD_FAILURE() << scene3DRenderErrorDescription(std::get<Scene3DRenderError>(result)).toStdString();
-            return {};
-        }
-        const auto ticket = std::get<Scene3DRenderTicket>(result);
-        for (int i = 0; i < 200 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
-        return renderer.readback(ticket).value_or(QImage());
+        return TestSupport::renderFrame(renderer, *root, *camera, size, noOpenGL);
     }
 
     Scene3DEntity::Pointer root = Scene3DEntity::make(QStringLiteral("RenderVolume"));

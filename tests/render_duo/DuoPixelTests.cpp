@@ -3,6 +3,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "render/RenderLightingRig.h"
+#include "tests/support/Scene3DFrames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,9 +62,7 @@ TEST(DuoPixels, DisplaysShowTheirImagesFlatAndClosed)
         const auto result = renderer.submit(*scene, *camera, QSize(120, 80));
         if (std::holds_alternative<Scene3DRenderError>(result))
             return {};
-        const auto ticket = std::get<Scene3DRenderTicket>(result);
-        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
-        return renderer.readback(ticket).value_or(QImage());
+        return TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
     };
 
     // Flat, from the front: the inner image across both halves.
@@ -154,9 +153,7 @@ TEST(DuoPixels, FlatOpenShowsRoundedCornersTheHingeAndThePunchHole)
         const auto result = renderer.submit(*scene, *camera, view.size);
         if (std::holds_alternative<Scene3DRenderError>(result))
             return {};
-        const auto ticket = std::get<Scene3DRenderTicket>(result);
-        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
-        return renderer.readback(ticket).value_or(QImage());
+        return TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
     };
 
     runtime->applyStyle(VXDeviceStyle::realistic, Color::white(), true);

@@ -5,6 +5,7 @@
 #include "render/LightingAndMaterials.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
+#include "tests/support/Scene3DFrames.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -40,19 +41,7 @@ protected:
     }
 
     // Renders, or notes that this machine has no OpenGL 3.3 (then the test skips).
-    QImage render()
-    {
-        const auto result = renderer.submit(*root, *camera, { side, side });
-        if (std::holds_alternative<Scene3DRenderError>(result)) {
-            noOpenGL = std::get<Scene3DRenderError>(result) == Scene3DRenderError::contextUnavailable;
-            if (!noOpenGL)
-                ADD_FAILURE() << scene3DRenderErrorDescription(std::get<Scene3DRenderError>(result)).toStdString();
-            return {};
-        }
-        const auto ticket = std::get<Scene3DRenderTicket>(result);
-        for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
-        return renderer.readback(ticket).value_or(QImage());
-    }
+    QImage render() { return TestSupport::renderFrame(renderer, *root, *camera, { side, side }, noOpenGL); }
 
     Scene3DEntity::Pointer root = Scene3DEntity::make(QStringLiteral("RenderVolume"));
     Scene3DEntity::Pointer camera = Scene3DEntity::make(QStringLiteral("Camera"));

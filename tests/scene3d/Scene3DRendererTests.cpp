@@ -2,20 +2,13 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DRenderer.h"
 #include "platform/scene3d/Scene3DTexture.h"
+#include "tests/support/Scene3DFrames.h"
 
 #include <QOpenGLContext>
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Waits on the frame's fence (bounded), then reads it back.
-QImage finish(Scene3DRenderer &renderer, Scene3DRenderTicket ticket)
-{
-    for (int i = 0; i < 100 && renderer.poll(ticket, 100'000'000) == Scene3DFrameState::pending; ++i) { }
-    const std::optional<QImage> image = renderer.readback(ticket);
-    return image ? *image : QImage();
-}
 
 struct Scene {
     Scene3DEntity::Pointer root = Scene3DEntity::make("root");
@@ -53,7 +46,7 @@ protected:
                 ADD_FAILURE() << scene3DRenderErrorDescription(*error).toStdString();
             return {};
         }
-        return finish(renderer, std::get<Scene3DRenderTicket>(result));
+        return TestSupport::finishFrame(renderer, std::get<Scene3DRenderTicket>(result));
     }
 
     Scene3DRenderer renderer;
@@ -184,11 +177,11 @@ TEST_F(Scene3DRendererTest, FramesArePolledAndReadOnce)
     ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(third));
     const auto c = std::get<Scene3DRenderTicket>(third);
 
-    EXPECT_EQ(finish(renderer, b).size(), QSize(20, 10));
-    const QImage firstImage = finish(renderer, a);
+    EXPECT_EQ(TestSupport::finishFrame(renderer, b).size(), QSize(20, 10));
+    const QImage firstImage = TestSupport::finishFrame(renderer, a);
     EXPECT_EQ(firstImage.size(), QSize(8, 8));
     EXPECT_EQ(qAlpha(firstImage.pixel(4, 4)), 255);
-    const QImage thirdImage = finish(renderer, c);
+    const QImage thirdImage = TestSupport::finishFrame(renderer, c);
     EXPECT_EQ(thirdImage.size(), QSize(8, 8));
     EXPECT_EQ(qAlpha(thirdImage.pixel(4, 4)), 0) << "a reused target starts clear";
     EXPECT_EQ(renderer.poll(a), Scene3DFrameState::unknown);
