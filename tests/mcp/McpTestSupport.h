@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SpinUntil.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <functional>
@@ -11,17 +13,7 @@
 
 namespace McpTestSupport {
 
-// Runs the event loop until `done` holds; false when it did not within `ms`.
-inline bool spinUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using TestSupport::spinUntil;
 
 // A connected pair of stream sockets, closed with the object.
 struct SocketPair {

@@ -12,6 +12,7 @@
 #include "render/RenderSessionGate.h"
 #include "render/VXLiveExportPipeline.h"
 #include "render/VXRenderExporter.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -51,15 +52,7 @@ inline QCoro::Task<void> collect(QCoro::Task<void> task, RunOutcome<bool> &outco
     outcome.done = true;
 }
 
-// Runs events until `done` holds or the real-time limit passes.
-template <typename Done> bool spinUntil(Done done, int limitMs = 20000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
+using TestSupport::spinUntil;
 
 template <typename E> std::optional<E> thrownAs(const std::exception_ptr &error)
 {

@@ -2,6 +2,7 @@
 // agent host does: through the glimmet-mcp bridge, with the project's own MCP client.
 #include "platform/mcp/MCPClient.h"
 #include "platform/mcp/MCPFdTransport.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,18 +26,8 @@ using nlohmann::json;
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up; the client's answers
-// arrive through it.
-bool spinUntil(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+// The client's answers arrive through the event loop.
+using TestSupport::spinUntil;
 
 // glimmet-mcp as a child whose standard streams the client talks over.
 class Bridge

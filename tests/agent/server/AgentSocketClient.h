@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SpinUntil.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -14,18 +16,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// Runs the event loop until the condition holds or five seconds have passed; the server
-// under test answers on this thread, so a test waits here instead of blocking.
-inline bool spinUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+// The server under test answers on this thread, so a test waits in its event loop.
+using TestSupport::spinUntil;
 
 // An agent's end of the local socket: one JSON message per line.
 class AgentSocketClient
