@@ -29,6 +29,9 @@ struct SettleWait {
     double deadline = 0;
     std::uint64_t completedPasses = 0;
     bool ended = false;
+    // Boards already told to `boardSettled`.
+    QSet<QUuid> announced;
+    std::function<void(const QUuid &)> boardSettled;
     std::function<void(std::optional<LiveExportError>)> completion;
     std::function<void()> step;
 
@@ -44,6 +47,21 @@ struct SettleWait {
     }
 };
 
+// Tells each board once; stops when a board told ends the wait.
+void announceSettled(SettleWait &wait, const QList<QUuid> &artboardIDs)
+{
+    for (const QUuid &id : artboardIDs) {
+        if (wait.ended || !wait.boardSettled)
+            return;
+        if (wait.announced.contains(id))
+            continue;
+        wait.announced.insert(id);
+        // A copy: the board told may cancel the wait, which drops the handler.
+        const auto told = wait.boardSettled;
+        told(id);
+    }
+}
+
 } // namespace
 
 FrameSettling::FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline)
@@ -52,8 +70,8 @@ FrameSettling::FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline)
 {
 }
 
-Cancellable FrameSettling::waitForSettledFrames(
-    const QList<QUuid> &artboardIDs, double timeout, std::function<void(std::optional<LiveExportError>)> completion)
+Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
+    std::function<void(std::optional<LiveExportError>)> completion, std::function<void(const QUuid &)> boardSettled)
 {
     GM_ASSERT_MAIN_THREAD();
     if (artboardIDs.isEmpty()) {
@@ -78,6 +96,7 @@ Cancellable FrameSettling::waitForSettledFrames(
     auto wait = std::make_shared<SettleWait>();
     wait->artboardIDs = artboardIDs;
     wait->completion = std::move(completion);
+    wait->boardSettled = std::move(boardSettled);
     wait->baselines
         = m_core.withState([&](RenderEngineState &state) { return liveExportBaselines(state, artboardIDs); });
     for (const QUuid &id : artboardIDs)
@@ -109,8 +128,26 @@ Cancellable FrameSettling::waitForSettledFrames(
             wait->deadline = m_core.mediaTime() + wait->timeout;
         }
         if (std::holds_alternative<LiveExportFrameCheck::Ready>(check.value)) {
-            wait->end(std::nullopt);
+            announceSettled(*wait, wait->artboardIDs);
+            if (!wait->ended)
+                wait->end(std::nullopt);
             return;
+        }
+        if (std::holds_alternative<LiveExportFrameCheck::Waiting>(check.value) && wait->boardSettled) {
+            const QList<QUuid> settled = m_core.withState([&](RenderEngineState &state) {
+                QList<QUuid> ready;
+                for (const QUuid &id : wait->artboardIDs) {
+                    if (!wait->announced.contains(id)
+                        && std::holds_alternative<LiveExportFrameCheck::Ready>(
+                            liveExportFrameCheck(state, { id }, wait->baselines).value))
+                        ready.append(id);
+                }
+                return ready;
+            });
+            announceSettled(*wait, settled);
+            // A board told may have ended the wait.
+            if (wait->ended)
+                return;
         }
         if (const auto *missing = std::get_if<LiveExportFrameCheck::Missing>(&check.value)) {
             wait->end(LiveExportError::boardNotRegistered(missing->artboardID));
@@ -153,6 +190,7 @@ Cancellable FrameSettling::waitForSettledFrames(
             wait->ended = true;
             wait->step = nullptr;
             wait->completion = nullptr;
+            wait->boardSettled = nullptr;
         }
         keepAlive->reset();
     });

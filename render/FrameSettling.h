@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -18,7 +19,8 @@ public:
     FrameSettling(RenderEngineCore &core, EngineLifeline &lifeline);
 
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
-        std::function<void(std::optional<LiveExportError>)> completion);
+        std::function<void(std::optional<LiveExportError>)> completion,
+        std::function<void(const QUuid &)> boardSettled = {});
     void drainPendingCommandBuffers(std::function<void()> done);
 
     // With the state lock held.

@@ -482,10 +482,10 @@ void RenderEngineCore::composeExportImage(const QUuid &artboardID, bool includeB
 
 // Settled frames for export
 
-Cancellable RenderEngineCore::waitForSettledFrames(
-    const QList<QUuid> &artboardIDs, double timeout, std::function<void(std::optional<LiveExportError>)> completion)
+Cancellable RenderEngineCore::waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
+    std::function<void(std::optional<LiveExportError>)> completion, std::function<void(const QUuid &)> boardSettled)
 {
-    return d->settling.waitForSettledFrames(artboardIDs, timeout, std::move(completion));
+    return d->settling.waitForSettledFrames(artboardIDs, timeout, std::move(completion), std::move(boardSettled));
 }
 
 void RenderEngineCore::drainPendingCommandBuffers(std::function<void()> done)

@@ -259,9 +259,11 @@ public:
     // Main thread: ends with none once every board has drawn, read back and composited a
     // frame newer than the call, else with the error. `timeout` is the time allowed
     // without any of the boards completing a pass. Cancelling the result ends the wait
-    // without calling `completion`.
+    // without calling `completion`. `boardSettled` hears of each board once, as soon as
+    // that board alone is settled, so work on it can start while the others still draw.
     [[nodiscard]] Cancellable waitForSettledFrames(const QList<QUuid> &artboardIDs, double timeout,
-        std::function<void(std::optional<LiveExportError>)> completion);
+        std::function<void(std::optional<LiveExportError>)> completion,
+        std::function<void(const QUuid &)> boardSettled = {});
     // Main thread: `done` runs once no command buffer is pending, or after 2 s.
     void drainPendingCommandBuffers(std::function<void()> done);
 

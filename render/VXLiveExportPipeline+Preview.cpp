@@ -93,14 +93,16 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
         try {
             token.throwIfCancelled();
             prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
-            co_await settleFrames(*engine, prepared->exportIDs, settleTimeout, token);
+            // Each board is handed over as soon as it has settled, while the rest still draw.
+            const auto settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
             for (const auto &board : chunk.boards) {
                 token.throwIfCancelled();
                 std::optional<QImage> image;
                 std::exception_ptr boardFailure;
                 try {
-                    image = co_await composeResettlingOnce(*engine, *board, options.includeBackground,
+                    auto composed = composeOnceSettled(settling, *engine, *board, options.includeBackground,
                         options.includeTextAndImages, scale, token, QStringLiteral("Live preview"));
+                    image = co_await composed;
                 } catch (...) {
                     boardFailure = std::current_exception();
                 }

@@ -84,11 +84,13 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
     const Artboards context = options.context.value_or(artboards);
     const int total = int(artboards.size());
     std::optional<PreparedChunk> prepared;
+    std::shared_ptr<SettlingBoards> settling;
     QStringList urls;
     int chunkCount = 0;
-    // Each board's file is encoded and written while the next board is composed, and with
-    // cores to spare the next boards are composed too. Results are taken in board order,
-    // so files and progress keep the run's order.
+    // A board is composed as soon as it has settled, while the boards after it still draw;
+    // its file is encoded and written while the next board is composed, and with cores to
+    // spare the next boards are composed too. Results are taken in board order, so files
+    // and progress keep the run's order.
     ExportFileWriter writer;
     std::deque<QCoro::Task<QImage>> composing;
     const int lookahead = engine->exportComposeLookahead();
@@ -106,11 +108,15 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
         int completed = 0;
         for (const PlannedChunk &chunk : chunks) {
             prepared = prepareChunk(chunk.boards, chunk.contextBoards, engine, scale);
-            co_await settleFrames(*engine, prepared->exportIDs, settleTimeout, token);
+            settling = std::make_shared<SettlingBoards>(*engine, prepared->exportIDs, settleTimeout, token);
             QHash<QUuid, QString> chunkFiles;
             int nextCompose = 0;
             for (int p = 0; p < chunk.boards.size(); ++p) {
                 const std::shared_ptr<VXArtboard> &board = chunk.boards.at(p);
+                token.throwIfCancelled();
+                // A board begins once its frame is there; the ones after it still draw.
+                auto settled = settling->boardSettled(*engine, board->id());
+                co_await settled;
                 token.throwIfCancelled();
                 if (options.progress)
                     options.progress({ completed + p, total, board->name() });
@@ -121,7 +127,7 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
                         co_await turn;
                     }
                     composing.push_back(
-                        composeResettlingOnce(*engine, *chunk.boards.at(nextCompose), options.includeBackground,
+                        composeOnceSettled(settling, *engine, *chunk.boards.at(nextCompose), options.includeBackground,
                             options.includeTextAndImages, scale, token, QStringLiteral("Live export")));
                 }
                 QCoro::Task<QImage> composed = std::move(composing.front());
@@ -143,6 +149,7 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
                 });
                 chunkFiles.insert(board->id(), path);
             }
+            settling.reset();
             restoreChunk(*prepared, engine, false, scale);
             prepared.reset();
             results.insert(chunkFiles);
@@ -160,7 +167,10 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
         failure = std::current_exception();
     }
     if (failure) {
-        // Composes already started read the chunk's boards: they end before it is restored.
+        // Composes already started read the chunk's boards: they end before it is restored,
+        // and those still waiting for their board end at once.
+        if (settling)
+            settling->abandon();
         while (!composing.empty()) {
             QCoro::Task<QImage> pending = std::move(composing.front());
             composing.pop_front();

@@ -112,8 +112,9 @@ protected:
             sizes[ticket.value] = size;
             return std::variant<Scene3DRenderTicket, Scene3DRenderError>(ticket);
         };
-        gpu.poll = [this](Scene3DRenderTicket) {
-            return gpuStalled ? Scene3DFrameState::pending : Scene3DFrameState::complete;
+        gpu.poll = [this](Scene3DRenderTicket ticket) {
+            const bool stalled = gpuStalled || (stalledBoard && ticketBoards[ticket.value] == *stalledBoard);
+            return stalled ? Scene3DFrameState::pending : Scene3DFrameState::complete;
         };
         gpu.readback = [this](Scene3DRenderTicket ticket, QImage &into) {
             into = QImage(sizes[ticket.value], QImage::Format_ARGB32_Premultiplied);
@@ -122,6 +123,11 @@ protected:
         };
         gpu.release = [](Scene3DRenderTicket) {};
         pass->setGpu(gpu);
+        // A pass that rode on a frame in flight took no ticket of its own.
+        core->setBoardRenderedHook([this](const QUuid &artboardID) {
+            if (lastTicket != 0 && !ticketBoards.contains(lastTicket))
+                ticketBoards[lastTicket] = artboardID;
+        });
         pass->setPopulator({});
         engine = std::make_shared<RenderEngine>(core);
         engine->setApplicationActivity([] { return true; });
@@ -202,6 +208,9 @@ protected:
     std::uint64_t lastTicket = 0;
     std::map<std::uint64_t, QSize> sizes;
     bool gpuStalled = false;
+    // This board's frames never finish.
+    std::optional<QUuid> stalledBoard;
+    std::map<std::uint64_t, QUuid> ticketBoards;
     // The renderer can make no OpenGL context.
     bool noContext = false;
     // Runs before each delayed main-thread step of the engine.

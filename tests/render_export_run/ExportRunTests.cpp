@@ -155,6 +155,23 @@ TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGat
     EXPECT_TRUE(engine->artboardImageStore().image(a->id()).isNull());
 }
 
+TEST_F(ExportRunTest, ABoardIsWrittenOnceItHasSettledWhileTheNextStillDraws)
+{
+    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto b = artboard(QStringLiteral("B"), phone);
+    stalledBoard = b->id();
+    QStringList reported;
+    VXLiveExportPipeline::ExportOptions options;
+    options.progress = [&](const ExportProgress &progress) { reported << progress.currentArtboardName; };
+    const auto outcome = runExport({ a, b }, options);
+
+    const auto error = thrownAs<LiveExportError>(outcome.error);
+    ASSERT_TRUE(error) << describeError(outcome.error);
+    EXPECT_EQ(*error, LiveExportError::settleTimeout(QStringLiteral("B"))) << describeError(outcome.error);
+    EXPECT_EQ(reported, QStringList { "A" }) << "B never began";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "base-1-A.png" });
+}
+
 TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
 {
     const auto a = artboard(QStringLiteral("Undrawable"), phone);

@@ -37,6 +37,22 @@ TEST_F(ExportRunTest, PreviewsArriveBoardByBoardAndThumbnailRunsLeaveNoBoardBehi
     EXPECT_FALSE(isRegistered(b->id()));
 }
 
+TEST_F(ExportRunTest, APreviewBoardIsDeliveredOnceItHasSettledThoughTheNextNeverDraws)
+{
+    const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
+    const auto b = artboard(QStringLiteral("B"), QSize(120, 260));
+    stalledBoard = b->id();
+    QStringList delivered;
+    VXLiveExportPipeline::PreviewOptions options;
+    options.onItem = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
+        delivered << board->name() + (image ? QStringLiteral(" image") : QStringLiteral(" none"));
+    };
+    RunOutcome<bool> outcome;
+    auto runner = collect(engine->liveExport()->renderPreviews({ a, b }, options), outcome);
+    ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
+    EXPECT_EQ(delivered, (QStringList { "A image", "B none" }));
+}
+
 TEST_F(ExportRunTest, APreviewChunkThatNeverSettlesDeliversItsBoardsWithoutImages)
 {
     const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
