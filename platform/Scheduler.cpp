@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include "platform/MainThread.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -33,8 +34,7 @@ public:
 
     void post()
     {
-        QMetaObject::invokeMethod(
-            this, [this] { fire(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, handedOver([this] { fire(); }), Qt::QueuedConnection);
     }
 
     void arm(Clock::TimePoint when)
@@ -107,7 +107,7 @@ public:
 
     void runSoon(std::function<void()> work) override
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver(std::move(work)), Qt::QueuedConnection);
     }
 };
 

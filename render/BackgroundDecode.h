@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ThreadHandOff.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
@@ -10,13 +12,13 @@
 // thread, so reading a picture never blocks the window.
 template <typename T> void decodeInBackground(std::function<T()> decode, std::function<void(T)> completion)
 {
-    QThreadPool::globalInstance()->start([decode = std::move(decode), completion = std::move(completion)]() mutable {
-        T result = decode();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [completion = std::move(completion), result = std::move(result)]() mutable {
-                completion(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        handedOver([decode = std::move(decode), completion = std::move(completion)]() mutable {
+            T result = decode();
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                handedOver([completion = std::move(completion), result = std::move(result)]() mutable {
+                    completion(std::move(result));
+                }),
+                Qt::QueuedConnection);
+        }));
 }

@@ -1,6 +1,7 @@
 #include "render/BoardCompositor.h"
 
 #include "platform/MainThread.h"
+#include "platform/ThreadHandOff.h"
 #include "render/ArtboardImageStore.h"
 #include "render/CompositeRequest.h"
 #include "render/EngineLifeline.h"
@@ -98,15 +99,14 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
     }
     (void)liveCompositor();
     std::shared_ptr<LiveCompositor> compositor = m_liveCompositor;
-    m_compositeQueue->start([compositor, request = std::move(request), guardedResume]() mutable {
+    m_compositeQueue->start(handedOver([compositor, request = std::move(request), guardedResume]() mutable {
         std::optional<QImage> image
             = compositor->composite(request.texture, request.artboardID, request.backgroundStyle, request.shadowStyle,
                 request.overlayImage, request.inboundStrips, request.centerCrop, request.applyBackgroundOverride);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guardedResume, image = std::move(image)]() mutable { guardedResume(std::move(image)); },
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+            handedOver([guardedResume, image = std::move(image)]() mutable { guardedResume(std::move(image)); }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 void BoardCompositor::refreshComposite(

@@ -2,6 +2,7 @@
 
 #include "platform/CallbackAwaiter.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -25,23 +26,21 @@ void ExportFileWriter::start(std::function<void()> write)
     Q_ASSERT(!isWriting());
     auto state = std::make_shared<Write>();
     m_write = state;
-    QThreadPool::globalInstance()->start([state, write = std::move(write)] {
+    QThreadPool::globalInstance()->start(handedOver([state, write = std::move(write)] {
         std::exception_ptr error;
         try {
             write();
         } catch (...) {
             error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [state, error] {
-                state->done = true;
-                state->error = error;
-                if (auto waiter = std::exchange(state->waiter, {}))
-                    waiter(true);
-            },
+        QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([state, error] {
+            state->done = true;
+            state->error = error;
+            if (auto waiter = std::exchange(state->waiter, {}))
+                waiter(true);
+        }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 bool ExportFileWriter::isWriting() const

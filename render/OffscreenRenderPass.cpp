@@ -1,6 +1,7 @@
 #include "render/OffscreenRenderPass.h"
 
 #include "platform/MainThread.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/ArtboardDidRender.h"
@@ -109,12 +110,10 @@ OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
             QCoreApplication *app = QCoreApplication::instance();
             if (!app)
                 return;
-            QMetaObject::invokeMethod(
-                app,
-                [weakSelf] {
-                    if (auto self = weakSelf.lock(); self && !self->m_frames.empty())
-                        self->pollFrames();
-                },
+            QMetaObject::invokeMethod(app, handedOver([weakSelf] {
+                if (auto self = weakSelf.lock(); self && !self->m_frames.empty())
+                    self->pollFrames();
+            }),
                 Qt::QueuedConnection);
         });
         Scene3DRenderThread *renderer = m_renderer.get();
@@ -155,16 +154,14 @@ bool OffscreenRenderPass::onMainThread(const std::function<void(const std::share
         return true;
     } else {
         std::weak_ptr<OffscreenRenderPass> weakSelf = weak_from_this();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [hop, weakSelf, work] {
-                if (hop->isAbandoned())
-                    return;
-                if (weakSelf.lock())
-                    work(hop);
-                else
-                    hop->finish();
-            },
+        QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([hop, weakSelf, work] {
+            if (hop->isAbandoned())
+                return;
+            if (weakSelf.lock())
+                work(hop);
+            else
+                hop->finish();
+        }),
             Qt::QueuedConnection);
     }
 
@@ -274,20 +271,16 @@ bool OffscreenRenderPass::run(const std::shared_ptr<RegisteredBoard> &board, QSi
     if (isMainThread()) {
         commit(std::move(frame));
     } else {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weakSelf, frame] {
-                if (auto self = weakSelf.lock())
-                    self->commit(frame);
-            },
+        QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([weakSelf, frame] {
+            if (auto self = weakSelf.lock())
+                self->commit(frame);
+        }),
             Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weakSelf, artboardID] {
-            if (auto self = weakSelf.lock())
-                self->postArtboardDidRender(artboardID);
-        },
+    QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([weakSelf, artboardID] {
+        if (auto self = weakSelf.lock())
+            self->postArtboardDidRender(artboardID);
+    }),
         Qt::QueuedConnection);
     return true;
 }

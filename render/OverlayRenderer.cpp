@@ -1,6 +1,7 @@
 #include "render/OverlayRenderer.h"
 
 #include "model/core/SceneUnits.h"
+#include "platform/ThreadHandOff.h"
 #include "render/OverlayTextureFactory.h"
 #include "render/RegisteredBoard.h"
 
@@ -133,8 +134,8 @@ void OverlayRenderer::overlayImage(
     OverlayTextureFactory::shared().overlayImage(
         key, [board, key, completion = std::move(completion)](const TextTextureResult &result) {
             // The board's cache belongs to the main thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [board, key, result, completion] { completion(adopt(*board, key, result)); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                handedOver([board, key, result, completion] { completion(adopt(*board, key, result)); }),
+                Qt::QueuedConnection);
         });
 }

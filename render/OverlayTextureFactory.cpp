@@ -1,6 +1,7 @@
 #include "render/OverlayTextureFactory.h"
 
 #include "platform/FileLocations.h"
+#include "platform/ThreadHandOff.h"
 #include "render/TextTextureFactory.h"
 
 #include <QCoreApplication>
@@ -359,7 +360,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
     if (done)
         entry.waiters.push_back(std::move(done));
     ++m_running;
-    m_pool->start([this, key, accent, promise] {
+    m_pool->start(handedOver([this, key, accent, promise] {
         m_sleeper(key.interactive ? interactiveDelay : settledDelay);
         const TextTextureResult result
             = renderCompositeOverlay(key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale, accent);
@@ -376,7 +377,7 @@ std::shared_future<TextTextureResult> OverlayTextureFactory::request(
         const std::lock_guard finished(m_lock);
         --m_running;
         m_idle.notify_all();
-    });
+    }));
     return entry.future;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/core/VXArtboard.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadHandOff.h"
 #include "render/ArtboardImageStore.h"
 #include "render/BoardRegistry.h"
 #include "render/RenderEngineCore.h"
@@ -33,9 +34,8 @@ RenderEngine::~RenderEngine()
         RenderEngineService::reclaim(core, owner);
         return;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [core, owner] { RenderEngineService::reclaim(core, owner); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+        handedOver([core, owner] { RenderEngineService::reclaim(core, owner); }), Qt::QueuedConnection);
 }
 
 const std::shared_ptr<VXLiveExportPipeline> &RenderEngine::liveExport() const

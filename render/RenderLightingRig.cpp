@@ -1,5 +1,6 @@
 #include "render/RenderLightingRig.h"
 
+#include "platform/ThreadHandOff.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "platform/scene3d/Scene3DEnvironmentResource.h"
 
@@ -56,7 +57,7 @@ void RenderLightingRig::install(const Scene3DRenderer *renderer, const std::shar
             rig->performInstall();
     };
     if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(application, handedOver(std::move(task)), Qt::QueuedConnection);
     else
         task();
     qCDebug(lcRenderLighting, "InstallIBL hdr=%s (%lld ms)", qUtf8Printable(m_config.hdrName),

@@ -1,5 +1,7 @@
 #include "render/RenderSessionGate.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
@@ -25,13 +27,12 @@ struct RenderSessionGate::WaitAwaiter {
             return false;
         }
         gate->m_waiters.push_back({ id, [this, handle, context](bool wasCancelled) {
-                                       QMetaObject::invokeMethod(
-                                           context,
-                                           [this, handle, context, wasCancelled] {
+                                       QMetaObject::invokeMethod(context,
+                                           handedOver([this, handle, context, wasCancelled] {
                                                cancelled = wasCancelled;
                                                context->deleteLater();
                                                handle.resume();
-                                           },
+                                           }),
                                            Qt::QueuedConnection);
                                    } });
         return true;

@@ -1,6 +1,7 @@
 #include "render/ScreenTextureLoader.h"
 
 #include "platform/FileLocations.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,12 @@ namespace {
 
 void readInBackground(const QString &path, ScreenTextureLoader::Completion completion)
 {
-    QThreadPool::globalInstance()->start([path, completion = std::move(completion)]() mutable {
+    QThreadPool::globalInstance()->start(handedOver([path, completion = std::move(completion)]() mutable {
         ScreenTextureLoader::Texture texture = path.isEmpty() ? nullptr : ScreenTextureLoader::read(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [completion = std::move(completion), texture = std::move(texture)] { completion(texture); },
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+            handedOver([completion = std::move(completion), texture = std::move(texture)] { completion(texture); }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 } // namespace

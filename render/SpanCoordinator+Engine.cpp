@@ -1,5 +1,6 @@
 #include "platform/CallbackAwaiter.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadHandOff.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 #include "render/SpanCoordinator.h"
@@ -18,7 +19,7 @@ template <typename T> CallbackAwaiter<T> onMainThread(std::function<T()> work)
             return;
         }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [work, deliver] { deliver(work()); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), handedOver([work, deliver] { deliver(work()); }), Qt::QueuedConnection);
     });
 }
 

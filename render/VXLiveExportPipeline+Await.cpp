@@ -1,6 +1,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/CallbackAwaiter.h"
 #include "platform/Cancellable.h"
+#include "platform/ThreadHandOff.h"
 #include "render/BoardSpans.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngineCore.h"
@@ -120,12 +121,10 @@ SettlingBoards::SettlingBoards(
         });
     // Cancellation may come from any thread; the wait is ended on the main thread.
     m_state->handlerID = token.onCancel([weak] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak] {
-                if (const auto state = weak.lock())
-                    state->fail(std::make_exception_ptr(CancellationError()));
-            },
+        QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([weak] {
+            if (const auto state = weak.lock())
+                state->fail(std::make_exception_ptr(CancellationError()));
+        }),
             Qt::QueuedConnection);
     });
 }

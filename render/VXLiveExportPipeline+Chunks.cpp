@@ -1,5 +1,6 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/ThreadHandOff.h"
 #include "render/ArtboardImageStore.h"
 #include "render/BoardRegistry.h"
 #include "render/BoardSpans.h"
@@ -51,12 +52,11 @@ void refreshCompositeLater(const std::shared_ptr<RenderEngineCore> &core, const 
 {
     if (!core->artboardImageStore())
         return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weak = std::weak_ptr<RenderEngineCore>(core), artboardID] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+        handedOver([weak = std::weak_ptr<RenderEngineCore>(core), artboardID] {
             if (const auto strong = weak.lock())
                 strong->refreshComposite(artboardID);
-        },
+        }),
         Qt::QueuedConnection);
 }
 

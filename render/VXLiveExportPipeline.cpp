@@ -3,6 +3,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/UserDefaults.h"
 #include "render/ExportFileWriter.h"
 #include "render/LiveExportError.h"
@@ -57,13 +58,11 @@ double VXLiveExportPipeline::clampedScale(double scale)
 
 void VXLiveExportPipeline::endRenderSession(std::weak_ptr<VXLiveExportPipeline> pipeline)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [pipeline = std::move(pipeline)] {
-            VXRenderExporter::sessionGate().release();
-            if (const auto strong = pipeline.lock(); strong && strong->engineAPI)
-                strong->engineAPI->endTemporaryResume();
-        },
+    QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([pipeline = std::move(pipeline)] {
+        VXRenderExporter::sessionGate().release();
+        if (const auto strong = pipeline.lock(); strong && strong->engineAPI)
+            strong->engineAPI->endTemporaryResume();
+    }),
         Qt::QueuedConnection);
 }
 

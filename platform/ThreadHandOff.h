@@ -1,0 +1,68 @@
+#pragma once
+
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+
+namespace ThreadHandOffDetail {
+
+// Each copy is noted at its own address, so the thread that runs it never reads the
+// copy before the note.
+template <typename F> class HandedOver
+{
+public:
+    explicit HandedOver(F work)
+        : m_work(std::move(work))
+    {
+        __tsan_release(this);
+    }
+    HandedOver(const HandedOver &other)
+        : m_taken(take(&other))
+        , m_work(other.m_work)
+    {
+        __tsan_release(this);
+    }
+    HandedOver(HandedOver &&other) noexcept
+        : m_taken(take(&other))
+        , m_work(std::move(other.m_work))
+    {
+        __tsan_release(this);
+    }
+    HandedOver &operator=(const HandedOver &) = delete;
+    HandedOver &operator=(HandedOver &&) = delete;
+    // Work dropped unrun is still let go of after the handing.
+    ~HandedOver() { __tsan_acquire(this); }
+    decltype(auto) operator()()
+    {
+        __tsan_acquire(this);
+        return m_work();
+    }
+
+private:
+    static bool take(const HandedOver *other)
+    {
+        __tsan_acquire(const_cast<HandedOver *>(other));
+        return true;
+    }
+
+    bool m_taken = true;
+    F m_work;
+};
+
+} // namespace ThreadHandOffDetail
+#endif
+
+// Work handed to another thread through Qt's queues (a queued call, a thread pool).
+// Debian's Qt is not built with ThreadSanitizer, so the tool cannot see that handing the
+// work over happens before it runs; under it, the wrapper says so. Elsewhere it is the
+// work itself.
+template <typename F> auto handedOver(F work)
+{
+#if defined(__SANITIZE_THREAD__)
+    return ThreadHandOffDetail::HandedOver<F>(std::move(work));
+#else
+    return work;
+#endif
+}
