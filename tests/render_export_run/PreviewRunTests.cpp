@@ -37,36 +37,30 @@ TEST_F(ExportRunTest, PreviewsArriveBoardByBoardAndThumbnailRunsLeaveNoBoardBehi
     EXPECT_FALSE(isRegistered(b->id()));
 }
 
-TEST_F(ExportRunTest, APreviewBoardIsDeliveredOnceItHasSettledThoughTheNextNeverDraws)
+// What a preview run of two boards of one chunk hands over when some never draw: a board
+// that settles is delivered at once, whatever the boards after it do.
+TEST_F(ExportRunTest, APreviewBoardThatNeverDrawsIsDeliveredWithoutAnImageAndTheOthersWithTheirs)
 {
-    const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
-    const auto b = artboard(QStringLiteral("B"), QSize(120, 260));
-    stalledBoard = b->id();
-    QStringList delivered;
-    VXLiveExportPipeline::PreviewOptions options;
-    options.onItem = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
-        delivered << board->name() + (image ? QStringLiteral(" image") : QStringLiteral(" none"));
+    struct Case {
+        const char *stalled;
+        QStringList delivered;
     };
-    RunOutcome<bool> outcome;
-    auto runner = collect(engine->liveExport()->renderPreviews({ a, b }, options), outcome);
-    ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
-    EXPECT_EQ(delivered, (QStringList { "A image", "B none" }));
-}
-
-TEST_F(ExportRunTest, APreviewChunkThatNeverSettlesDeliversItsBoardsWithoutImages)
-{
-    const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
-    const auto b = artboard(QStringLiteral("B"), QSize(120, 260));
-    gpuStalled = true;
-    QStringList delivered;
-    VXLiveExportPipeline::PreviewOptions options;
-    options.maxPixelSize = 100;
-    options.onItem = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
-        delivered << board->name() + (image ? QStringLiteral(" image") : QStringLiteral(" none"));
-    };
-    RunOutcome<bool> outcome;
-    auto runner = collect(engine->liveExport()->renderPreviews({ a, b }, options), outcome);
-    ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
-    EXPECT_EQ(delivered, (QStringList { "A none", "B none" }));
-    EXPECT_TRUE(isRegistered(a->id())) << "not paused: the run's boards stay registered";
+    for (const Case &c : { Case { "B", { "A image", "B none" } }, Case { "both", { "A none", "B none" } } }) {
+        SCOPED_TRACE(c.stalled);
+        const auto a = artboard(QStringLiteral("A"), QSize(120, 260));
+        const auto b = artboard(QStringLiteral("B"), QSize(120, 260));
+        gpuStalled = QString::fromLatin1(c.stalled) == QStringLiteral("both");
+        stalledBoard = b->id();
+        QStringList delivered;
+        VXLiveExportPipeline::PreviewOptions options;
+        options.maxPixelSize = 100;
+        options.onItem = [&](const std::shared_ptr<VXArtboard> &board, const std::optional<QImage> &image) {
+            delivered << board->name() + (image ? QStringLiteral(" image") : QStringLiteral(" none"));
+        };
+        RunOutcome<bool> outcome;
+        auto runner = collect(engine->liveExport()->renderPreviews({ a, b }, options), outcome);
+        ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
+        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_TRUE(isRegistered(a->id())) << "not paused: the run's boards stay registered";
+    }
 }
