@@ -8,6 +8,7 @@
 #include "render/ArtboardImageStore.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
+#include "render/RenderingUnavailable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -409,6 +410,12 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
                 << QStringLiteral("Artboards cannot be drawn: %1 Documents still open and save without "
                                   "rendered devices.")
                        .arg(scene3DRenderErrorDescription(error));
+            // The windows hear of it once too.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([weakSelf = weak_from_this()] {
+                if (const auto self = weakSelf.lock())
+                    RenderingUnavailable::post(self->m_core);
+            }),
+                Qt::QueuedConnection);
         }
         m_renderError = error;
     }

@@ -20,6 +20,7 @@
 #include "app/studio/TranslationToastSummarizer.h"
 #include "app/studio/WhatsNewBounce.h"
 #include "backgrounds/FeatureAnnouncement.h"
+#include "canvas/AnyUserAlert.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
@@ -43,6 +44,7 @@
 #include "platform/UserDefaults.h"
 #include "render/ArtboardDidRender.h"
 #include "render/RenderEngineAPI.h"
+#include "render/RenderingUnavailable.h"
 #include "templates/CanvasViewModelService.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
@@ -314,6 +316,14 @@ void VXStudioView::observeViewModel()
     m_observations.push_back(ArtboardDidRender::observe(nullptr, [self](const ArtboardDidRender &render) {
         if (self)
             self->handleArtboardDidRender(render.artboardID);
+    }));
+    // No OpenGL on this computer fails every engine alike; each window says so once.
+    m_observations.push_back(RenderingUnavailable::observe(nullptr, [self] {
+        if (!self || self->m_toldRenderingUnavailable)
+            return;
+        self->m_toldRenderingUnavailable = true;
+        self->m_viewModel->setCriticalAlert(
+            AnyUserAlert::make(RenderingUnavailable::title(), RenderingUnavailable::message()));
     }));
 }
 

@@ -204,6 +204,7 @@ private:
     QPointer<QDialog> m_onboardingSheet;
     QSizeF m_previewPresentationSize { 600, 680 };
     bool m_appeared = false;
+    bool m_toldRenderingUnavailable = false;
     bool m_disappeared = false;
     StudioPanelAnchor m_artboardChooserAnchor;
     StudioPanelAnchor m_localizationPanelAnchor;

@@ -5,6 +5,7 @@
 #include "render/CompositeRequest.h"
 #include "render/LiveExportError.h"
 #include "render/RenderServices.h"
+#include "render/RenderingUnavailable.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QDir>
@@ -176,6 +177,8 @@ TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
 {
     const auto a = artboard(QStringLiteral("Undrawable"), phone);
     noContext = true;
+    int told = 0;
+    const Cancellable telling = RenderingUnavailable::observe(core.get(), [&] { ++told; });
     const Clock::TimePoint start = clock->now();
     const auto outcome = runExport({ a }, {});
 
@@ -184,6 +187,11 @@ TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
     EXPECT_EQ(*error, LiveExportError::renderingUnavailable());
     EXPECT_LT(Clock::seconds(clock->now() - start), 1) << "not after the settle allowance";
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+    const auto again = runExport({ artboard(QStringLiteral("Also undrawable"), phone) }, {});
+    EXPECT_TRUE(thrownAs<LiveExportError>(again.error));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 1) << "the windows hear of it once per engine";
 }
 
 TEST_F(ExportRunTest, CancellingDuringTheSettleThrowsAndReleasesTheGateAndTheResume)

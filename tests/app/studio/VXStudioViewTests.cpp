@@ -14,6 +14,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
 #include "render/ArtboardDidRender.h"
+#include "render/RenderingUnavailable.h"
 #include "templates/CanvasViewModelService.h"
 #include "tests/support/ScopedServices.h"
 
@@ -161,6 +162,22 @@ TEST_F(VXStudioViewTest, AnAlertIsShownAnsweredAndCleared)
     EXPECT_EQ(chosen, QStringList { "remove" });
     EXPECT_FALSE(viewModel->criticalAlert());
     EXPECT_FALSE(studio->alertBox());
+}
+
+TEST_F(VXStudioViewTest, ARendererWithoutOpenGLIsToldOnceInAnAlert)
+{
+    const auto tell = [] {
+        NotificationCenter::defaultCenter().post(RenderingUnavailable::notificationName());
+        QApplication::processEvents();
+    };
+    tell();
+    ASSERT_TRUE(studio->alertBox());
+    EXPECT_EQ(studio->alertBox()->text(), RenderingUnavailable::title());
+    EXPECT_EQ(studio->alertBox()->informativeText(), RenderingUnavailable::message());
+    studio->alertBox()->buttons().first()->click();
+    QApplication::processEvents();
+    tell();
+    EXPECT_FALSE(studio->alertBox()) << "another engine failing alike says nothing new";
 }
 
 TEST_F(VXStudioViewTest, AFailedPasteShowsItsTitleAndANewerAlertReplacesTheShownOne)
