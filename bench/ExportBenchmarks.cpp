@@ -169,7 +169,8 @@ QCoro::Task<void> runExport(std::shared_ptr<RenderEngine> engine, VXLiveExportPi
 }
 
 // Ticks every millisecond on the main thread and keeps the longest gap between two
-// ticks: how long the window would have stayed frozen.
+// ticks, how long the window would have stayed frozen, and counts the gaps a 60 Hz
+// window would have shown: on a shared or virtual machine one gap says little.
 class MainThreadStallMeter
 {
 public:
@@ -179,8 +180,11 @@ public:
         m_timer.setInterval(1);
         m_timer.callOnTimeout([this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
+            if (m_last >= 0) {
                 m_longest = std::max(m_longest, now - m_last);
+                if (now - m_last > frameNanoseconds)
+                    ++m_missedFrames;
+            }
             m_last = now;
         });
     }
@@ -192,12 +196,15 @@ public:
     }
     void stop() { m_timer.stop(); }
     [[nodiscard]] double longestMilliseconds() const { return double(m_longest) / 1e6; }
+    [[nodiscard]] int missedFrames() const { return m_missedFrames; }
 
 private:
+    static constexpr qint64 frameNanoseconds = 16'000'000;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = -1;
     qint64 m_longest = 0;
+    int m_missedFrames = 0;
 };
 
 void BM_ExportTenArtboardDocument(benchmark::State &state)
@@ -249,6 +256,8 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         ++timedRuns;
     }
     state.counters["max_main_stall_ms"] = stalls.longestMilliseconds();
+    // Per export: gaps over 16 ms.
+    state.counters["main_stalls_over_16ms"] = timedRuns > 0 ? double(stalls.missedFrames()) / timedRuns : 0;
     // Wall seconds per artboard over the timed runs.
     state.counters["s_per_artboard"] = benchmark::Counter(
         documentArtboards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

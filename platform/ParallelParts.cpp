@@ -1,12 +1,15 @@
 #include "platform/ParallelParts.h"
 
+#include <QThread>
 #include <algorithm>
 
 namespace {
 
 std::atomic<int> &budget()
 {
-    static std::atomic<int> spare { std::max(1, int(std::thread::hardware_concurrency()) - 1) };
+    // The processors this process may run on (taskset, containers), not all the machine has:
+    // on two allowed of eight, seven helpers would queue up in front of the event loop.
+    static std::atomic<int> spare { std::max(1, QThread::idealThreadCount() - 1) };
     return spare;
 }
 

@@ -64,7 +64,7 @@ Placed makeShadow(const Placed &source, const VXShadowStyle &style, double alpha
     const int margin = int(std::ceil(d + (blurred ? 3 * sigma : 0) + 2));
 
     // Only the coverage matters, so the source is drawn straight into an alpha image.
-    QImage coverage(outWidth + 2 * margin, outHeight + 2 * margin, QImage::Format_Alpha8);
+    QImage coverage = recycledPicture(QSize(outWidth + 2 * margin, outHeight + 2 * margin), QImage::Format_Alpha8);
     coverage.fill(0);
     {
         QPainter painter(&coverage);
@@ -179,7 +179,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
             background = Placed { std::move(*image), {} };
     }
 
-    QImage output(outWidth, h, QImage::Format_ARGB32_Premultiplied);
+    QImage output = recycledPicture(QSize(outWidth, h), QImage::Format_ARGB32_Premultiplied);
     output.fill(Qt::transparent);
     QPainter painter(&output);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,6 +1,7 @@
 #include "render/LiveCompositorFilters.h"
 
 #include "platform/ParallelParts.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -47,13 +48,14 @@ void boxLine(const uchar *src, uchar *dst, int count, int r)
 }
 
 // The same box pass down columns [x0, x1) at once, row by row, so memory is read in
-// order. `source` holds the rows before the pass, `bits` receives them.
-void boxColumns(const uchar *source, uchar *bits, qsizetype bytesPerLine, int w, int h, int x0, int x1, int r)
+// order. `source` holds the rows before the pass, `bits` receives them; both have rows
+// of `bytesPerLine`.
+void boxColumns(const uchar *source, uchar *bits, qsizetype bytesPerLine, int h, int x0, int x1, int r)
 {
     const int width = 2 * r + 1;
     const int n = x1 - x0;
     std::vector<int> sums(static_cast<size_t>(n), 0);
-    const auto sourceRow = [&](int y) { return source + qsizetype(y) * w + x0; };
+    const auto sourceRow = [&](int y) { return source + qsizetype(y) * bytesPerLine + x0; };
     for (int y = 0; y <= std::min(r, h - 1); ++y) {
         const uchar *row = sourceRow(y);
         for (int x = 0; x < n; ++x)
@@ -89,6 +91,12 @@ template <typename Work> void splitAcrossThreads(int count, qint64 pixels, const
 
 } // namespace
 
+QImage recycledPicture(QSize size, QImage::Format format)
+{
+    QImage picture = Scene3DPictureBuffers::shared().take(size, format);
+    return picture.isNull() ? QImage(size, format) : picture;
+}
+
 QImage alphaCoverage(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_Alpha8);
@@ -105,7 +113,11 @@ void gaussianBlurCoverage(QImage &coverage, double sigma)
     uchar *bits = coverage.bits();
     const qsizetype bytesPerLine = coverage.bytesPerLine();
     const qint64 pixels = qint64(w) * h;
-    std::vector<uchar> source(static_cast<size_t>(w) * static_cast<size_t>(h));
+    QImage source = recycledPicture(coverage.size(), QImage::Format_Alpha8);
+    if (source.bytesPerLine() != bytesPerLine)
+        source = QImage(coverage.size(), QImage::Format_Alpha8);
+    if (source.isNull())
+        return;
     for (const int boxWidth : boxWidths(sigma)) {
         const int r = std::max(0, (boxWidth - 1) / 2);
         if (r == 0)
@@ -118,17 +130,18 @@ void gaussianBlurCoverage(QImage &coverage, double sigma)
                 boxLine(line.data(), row, w, r);
             }
         });
-        for (int y = 0; y < h; ++y)
-            std::copy_n(bits + qsizetype(y) * bytesPerLine, w, source.begin() + qsizetype(y) * w);
+        std::copy_n(bits, bytesPerLine * h, source.bits());
         splitAcrossThreads(
-            w, pixels, [&](int x0, int x1) { boxColumns(source.data(), bits, bytesPerLine, w, h, x0, x1, r); });
+            w, pixels, [&](int x0, int x1) { boxColumns(source.constBits(), bits, bytesPerLine, h, x0, x1, r); });
     }
 }
 
 QImage colorizeCoverage(const QImage &coverage, const Color &color, double opacity)
 {
     const QImage alpha = coverage.format() == QImage::Format_Alpha8 ? coverage : alphaCoverage(coverage);
-    QImage result(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result = recycledPicture(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return result;
     const double k = std::clamp(opacity, 0.0, 1.0);
     const auto channel = [](double v) { return std::clamp(v, 0.0, 1.0); };
     const double r = channel(color.r), g = channel(color.g), b = channel(color.b);

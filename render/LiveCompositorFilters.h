@@ -7,6 +7,10 @@
 // Image filters Qt lacks, shared by the compositor and the overlay code. Every shadow
 // and glow here is one colour, so the filters work on coverage (Alpha8) and colour last.
 
+// A picture of `size` in `format` with undefined pixels, its memory reused from pictures
+// already let go where there is some: a fresh full-size board faults in tens of
+// megabytes. Null when it cannot be allocated.
+[[nodiscard]] QImage recycledPicture(QSize size, QImage::Format format);
 // The coverage of an image's alpha channel as Format_Alpha8.
 [[nodiscard]] QImage alphaCoverage(const QImage &image);
 // Gaussian blur of coverage in place (three box passes each way); sigma in pixels.

@@ -1,6 +1,7 @@
 #include "platform/scene3d/Scene3DRenderThread.h"
 
 #include "platform/scene3d/Scene3DDrawList.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -114,10 +115,12 @@ void Scene3DRenderThread::Private::run()
             job = std::move(jobs.front());
             jobs.pop_front();
         }
-        if (job.list)
+        if (job.list) {
             draw(job);
-        else
+        } else {
             renderer.releaseSpareMemory();
+            Scene3DPictureBuffers::shared().clear();
+        }
     }
     renderer.releaseGpu();
 }
@@ -138,6 +141,8 @@ void Scene3DRenderThread::Private::draw(const Job &job)
             spares.erase(spare);
         }
     }
+    if (picture.isNull())
+        picture = Scene3DPictureBuffers::shared().take(job.list->pixelSize);
     bool drawn = false;
     const auto submitted = renderer.submit(*job.list);
     if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted)) {
@@ -269,14 +274,19 @@ void Scene3DRenderThread::release(Scene3DRenderTicket ticket)
 
 void Scene3DRenderThread::releaseSpareMemory()
 {
+    bool queued = false;
     {
         const std::lock_guard guard(d->lock);
         d->spares.clear();
-        if (d->stopping || !d->thread)
-            return;
-        d->jobs.push_back({});
+        if (!d->stopping && d->thread) {
+            d->jobs.push_back({});
+            queued = true;
+        }
     }
-    d->wake.notify_all();
+    if (queued)
+        d->wake.notify_all();
+    else // With no render thread to do it.
+        Scene3DPictureBuffers::shared().clear();
 }
 
 void Scene3DRenderThread::setFrameDoneNotifier(std::function<void()> notify)

@@ -35,7 +35,8 @@ public:
     bool readback(Scene3DRenderTicket ticket, QImage &into);
     // Drops a frame, drawn or not, without reading it.
     void release(Scene3DRenderTicket ticket);
-    // Frees pictures and GPU buffers kept for later frames.
+    // Frees pictures, GPU buffers and the pixel memory of pictures let go (see
+    // Scene3DPictureBuffers) kept for later frames.
     void releaseSpareMemory();
     // Called on the render thread each time a frame is done, drawn or not, so the caller
     // can look for it at once instead of polling often. Set before the first submit.

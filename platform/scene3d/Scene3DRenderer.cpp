@@ -229,7 +229,15 @@ struct Scene3DRenderer::Private {
     std::uint64_t nextTicket = 1;
 
     bool ensureContext();
-    bool makeCurrent() { return context && surface && context->makeCurrent(surface.get()); }
+    bool makeCurrent()
+    {
+        if (!context || !surface)
+            return false;
+        // Making it current again costs a round trip to the X server, and polls do it often.
+        if (QOpenGLContext::currentContext() == context.get() && context->surface() == surface.get())
+            return true;
+        return context->makeCurrent(surface.get());
+    }
     Targets *targetsFor(QSize size);
     GpuMesh *meshFor(const std::shared_ptr<const Mesh3D> &mesh);
     GLuint textureFor(const std::shared_ptr<const Scene3DTexture> &texture);

@@ -1,5 +1,6 @@
 #include "platform/ParallelParts.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
@@ -49,4 +50,10 @@ TEST(ParallelParts, AnExhaustedBudgetRunsEverythingOnTheCallingThread)
 
     ParallelPartsBudget::release(held);
     EXPECT_EQ(ParallelPartsBudget::available(), held);
+}
+
+TEST(ParallelParts, TheBudgetFollowsTheProcessorsTheProcessMayUse)
+{
+    // Under taskset or a container's CPU set the machine's count would oversubscribe.
+    EXPECT_EQ(ParallelPartsBudget::available(), std::max(1, QThread::idealThreadCount() - 1));
 }

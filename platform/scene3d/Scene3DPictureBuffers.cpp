@@ -1,0 +1,136 @@
+#include "platform/scene3d/Scene3DPictureBuffers.h"
+
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+// Unused memory kept between pictures: a few full-size boards with their shadows.
+constexpr qsizetype sharedKeptBytes = qsizetype(96) << 20;
+
+struct Buffer {
+    void *memory = nullptr;
+    qsizetype bytes = 0;
+};
+
+} // namespace
+
+struct Scene3DPictureBuffers::Shared {
+    // What a picture's cleanup needs: its memory and where to give it back.
+    struct Loan {
+        std::weak_ptr<Shared> owner;
+        Buffer buffer;
+    };
+
+    qsizetype limit = 0;
+    mutable std::mutex lock;
+    // Oldest first.
+    std::deque<Buffer> kept;
+    qsizetype keptBytes = 0;
+
+    ~Shared()
+    {
+        for (const Buffer &buffer : kept)
+            std::free(buffer.memory);
+    }
+
+    // Runs where the last copy of a picture goes, often the main thread: it only files
+    // the memory, so freeing it (and the system's unmapping) happens on the taker's thread.
+    static void giveBack(void *info)
+    {
+        const std::unique_ptr<Loan> loan(static_cast<Loan *>(info));
+        if (const auto owner = loan->owner.lock()) {
+            const std::lock_guard guard(owner->lock);
+            owner->kept.push_back(loan->buffer);
+            owner->keptBytes += loan->buffer.bytes;
+            return;
+        }
+        std::free(loan->buffer.memory);
+    }
+};
+
+Scene3DPictureBuffers::Scene3DPictureBuffers(qsizetype keptBytes)
+    : d(std::make_shared<Shared>())
+{
+    d->limit = keptBytes;
+}
+
+Scene3DPictureBuffers::~Scene3DPictureBuffers() = default;
+
+Scene3DPictureBuffers &Scene3DPictureBuffers::shared()
+{
+    // Never destroyed: pictures handed out may be let go during the program's exit.
+    static auto *buffers = new Scene3DPictureBuffers(sharedKeptBytes);
+    return *buffers;
+}
+
+QImage Scene3DPictureBuffers::take(QSize size, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.width() < 1 || size.height() < 1 || depth < 8)
+        return {};
+    // Rows padded to 32 bits, as QImage lays them out.
+    const qsizetype maximum = std::numeric_limits<int>::max();
+    if (qsizetype(size.width()) * depth / 8 + 3 > maximum)
+        return {};
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth / 8 + 3) / 4 * 4;
+    if (bytesPerLine > maximum / size.height())
+        return {};
+    const qsizetype bytes = bytesPerLine * size.height();
+    Buffer buffer;
+    std::deque<Buffer> surplus;
+    {
+        const std::lock_guard guard(d->lock);
+        for (auto it = d->kept.end(); it != d->kept.begin();) {
+            --it;
+            if (it->bytes == bytes) {
+                buffer = *it;
+                d->keptBytes -= it->bytes;
+                d->kept.erase(it);
+                break;
+            }
+        }
+        while (d->keptBytes > d->limit && !d->kept.empty()) {
+            d->keptBytes -= d->kept.front().bytes;
+            surplus.push_back(d->kept.front());
+            d->kept.pop_front();
+        }
+    }
+    for (const Buffer &spare : surplus)
+        std::free(spare.memory);
+    if (!buffer.memory) {
+        buffer.memory = std::malloc(size_t(bytes));
+        buffer.bytes = bytes;
+        if (!buffer.memory)
+            return {};
+    }
+    auto loan = std::make_unique<Shared::Loan>(Shared::Loan { d, buffer });
+    QImage picture(static_cast<uchar *>(buffer.memory), size.width(), size.height(), bytesPerLine, format,
+        &Shared::giveBack, loan.get());
+    if (picture.isNull()) {
+        std::free(buffer.memory);
+        return {};
+    }
+    loan.release();
+    return picture;
+}
+
+void Scene3DPictureBuffers::clear()
+{
+    std::deque<Buffer> freed;
+    {
+        const std::lock_guard guard(d->lock);
+        freed.swap(d->kept);
+        d->keptBytes = 0;
+    }
+    for (const Buffer &buffer : freed)
+        std::free(buffer.memory);
+}
+
+qsizetype Scene3DPictureBuffers::keptBytes() const
+{
+    const std::lock_guard guard(d->lock);
+    return d->keptBytes;
+}
