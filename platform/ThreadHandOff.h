@@ -32,15 +32,22 @@ public:
     }
     HandedOver &operator=(const HandedOver &) = delete;
     HandedOver &operator=(HandedOver &&) = delete;
-    // Work dropped unrun is still let go of after the handing.
+    // Let go of after the handing and any run, on whichever thread drops the last copy.
     ~HandedOver() { __tsan_acquire(this); }
     decltype(auto) operator()()
     {
         __tsan_acquire(this);
+        // The sender may drop its reference to the work after it ran; Qt orders that.
+        const Ran ran { this };
         return m_work();
     }
 
 private:
+    struct Ran {
+        HandedOver *work;
+        ~Ran() { __tsan_release(work); }
+    };
+
     static bool take(const HandedOver *other)
     {
         __tsan_acquire(const_cast<HandedOver *>(other));
