@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -21,8 +22,9 @@ struct ReceivedNotification {
 };
 
 // The desktop's notification service, on a connection of its own to the test's private
-// session bus, so calls travel through the bus like the real ones.
-class FakeNotificationService : public QObject
+// session bus, so calls travel through the bus like the real ones. It keeps only what
+// this test process sent: other test programs post on the same bus meanwhile.
+class FakeNotificationService : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -35,7 +37,8 @@ public Q_SLOTS:
         const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
     {
         Q_UNUSED(icon);
-        received.push_back({ applicationName, replacesID, summary, body, actions, hints, timeout });
+        if (message().service() == QDBusConnection::sessionBus().baseService())
+            received.push_back({ applicationName, replacesID, summary, body, actions, hints, timeout });
         return uint(received.size());
     }
 };
