@@ -1,6 +1,7 @@
 #include "canvas/CanvasLanguageSwitch.h"
 
 #include "canvas/SelectionOperations.h"
+#include "canvas/TextBlocksDiffer.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
@@ -42,23 +43,6 @@ QList<QUuid> CanvasLanguageSwitch::carriedSelection(
     return carried;
 }
 
-bool CanvasLanguageSwitch::variantNeedsTranslation(const VXArtboard &base, const VXArtboard &variant)
-{
-    const auto &sources = base.textBlocks();
-    const auto &translations = variant.textBlocks();
-    for (size_t i = 0; i < sources.size(); ++i) {
-        const VXTextBlock &source = sources[i];
-        if (source.doNotTranslate || source.translationSource().trimmed().isEmpty())
-            continue;
-        if (i >= translations.size())
-            return true;
-        const auto &translated = translations[i].translatedString;
-        if (!translated || translated->trimmed().isEmpty())
-            return true;
-    }
-    return false;
-}
-
 void CanvasLanguageSwitch::enqueueMissingTranslations(const QString &code)
 {
     const auto &queue = m_viewModel.translationQueue();
@@ -71,7 +55,7 @@ void CanvasLanguageSwitch::enqueueMissingTranslations(const QString &code)
         for (const auto &variant : artboards) {
             if (variant->parentID() != base->id() || !isLanguageVariant(*variant, code))
                 continue;
-            if (variantNeedsTranslation(*base, *variant))
+            if (textBlocksDiffer(*base, *variant))
                 queue->enqueueArtboard(base->id(), code, std::nullopt);
             break;
         }

@@ -29,8 +29,6 @@ public:
     // without one on the new layer is dropped.
     [[nodiscard]] QList<QUuid> carriedSelection(
         const QList<QUuid> &selected, const QSet<QUuid> &shown, const std::optional<QString> &code) const;
-    // A text the base would have translated is missing or blank in the variant.
-    [[nodiscard]] static bool variantNeedsTranslation(const VXArtboard &base, const VXArtboard &variant);
 
 private:
     [[nodiscard]] static bool isLanguageVariant(const VXArtboard &artboard, const std::optional<QString> &code);

@@ -1,6 +1,7 @@
 #include "canvas/CanvasLanguageSwitch.h"
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/SelectionOperations.h"
+#include "canvas/TextBlocksDiffer.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
@@ -163,7 +164,7 @@ TEST_F(LanguageSwitchTest, AVariantNeedsTranslationWhenATranslatableTextLacksOne
             .parentID = base->id(),
             .variation = VXVariation { VXVariationKind::language, "de" },
             .textBlocks = c.variant });
-        EXPECT_EQ(CanvasLanguageSwitch::variantNeedsTranslation(*base, *variant), c.needs) << c.name;
+        EXPECT_EQ(textBlocksDiffer(*base, *variant), c.needs) << c.name;
     }
 }
 
