@@ -2,6 +2,7 @@
 
 #include "platform/FileLocations.h"
 #include "platform/UserDefaults.h"
+#include "render/VXRenderExporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,9 @@ QString MCPAgentFiles::exportFolderName(const std::optional<QString> &documentNa
         ++start;
     while (end > start && isTrimmedAway(name.at(end - 1)))
         --end;
-    name = name.mid(start, end - start);
+    // Kept to one name Linux accepts, with nothing in it that hides or reorders the rest.
+    name = VXRenderExporter::truncatedToBudget(
+        VXRenderExporter::replacingControlCharacters(name.mid(start, end - start)), VXRenderExporter::maxFileNameBytes);
     return name.isEmpty() ? QStringLiteral("Untitled") : name;
 }
 

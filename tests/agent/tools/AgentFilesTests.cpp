@@ -159,6 +159,10 @@ TEST(AgentFileNames, ExportFolderAndStagingNames)
         { ". . .", "Untitled" },
         { std::nullopt, "Untitled" },
         { "Plain", "Plain" },
+        { QStringLiteral("A") + QChar(0) + QStringLiteral("B\nC\x1b") + QChar(0x9B) + QStringLiteral("D"), "A_B_C__D" },
+        { QStringLiteral("gnp.") + QChar(0x202E) + QStringLiteral("x") + QChar(0x2068), "gnp._x_" },
+        // Three bytes a character: 85 of them fill the 255 bytes Linux allows a name.
+        { QString(100, QChar(0x6F22)), QString(85, QChar(0x6F22)) },
     };
     for (const auto &c : cases)
         EXPECT_EQ(MCPAgentFiles::exportFolderName(c.name), c.folder);
