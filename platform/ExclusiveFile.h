@@ -16,6 +16,7 @@ public:
     // Moves the file at `source` to `path` the same way; across file systems its bytes
     // are written anew and `source` is removed.
     [[nodiscard]] static Outcome move(const QString &source, const QString &path);
-    // True when anything at all has the name `path`: a link, dangling or not, included.
+    // True when anything at all has the name `path` (a link, dangling or not, included)
+    // or when that cannot be told.
     [[nodiscard]] static bool isNameTaken(const QString &path);
 };
