@@ -5,10 +5,10 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
