@@ -215,10 +215,10 @@ void MCPService::registerHandlers(MCPServer &server, const QUuid &session)
             self->recordRequest(QStringLiteral("tools/list"), session);
             done(MCPToolDefinitions::allTools());
         },
-        [self, session](const std::string &name, const std::optional<json> &arguments, const MCPReply &reply) {
+        [self, session](const std::string &name, const json *arguments, const MCPReply &reply) {
             if (self)
                 self->recordRequest(QString::fromStdString(name), session);
-            (void)answerToolCall(self, name, arguments, reply);
+            (void)answerToolCall(self, name, arguments ? std::optional<json>(*arguments) : std::nullopt, reply);
         },
     });
     server.setRequestHandler("resources/list", [self, session](const json &, const MCPReply &reply) {

@@ -94,4 +94,58 @@ TEST_F(BridgeProtocolTest, AnswersPingAndEmptyResourceLists)
     EXPECT_EQ(bridge->request(4, "logging/setLevel", { { "level", "debug" } })["result"], json::object());
 }
 
+// A line that nests `depth` arrays and objects in all: the message, its params, their
+// capabilities, experimental, and arrays inside.
+std::string nestedLine(const json &id, const std::string &method, int depth)
+{
+    const auto arrays = std::size_t(depth - 4);
+    return R"({"jsonrpc":"2.0","id":)" + id.dump() + R"(,"method":")" + method
+        + R"(","params":{"protocolVersion":"2025-03-26","clientInfo":{"name":"deep","version":"1"},)"
+        + R"("capabilities":{"experimental":{"x":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}}}}";
+}
+
+// A 300 KB line of nesting used to crash the bridge (and the initialize rewrite would
+// have written it out again); now it is a parse error and the session goes on.
+TEST_F(BridgeProtocolTest, DeeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
+{
+    auto bridge = startBridge();
+    const struct {
+        const char *method;
+        int depth;
+        bool answered;
+    } cases[] = {
+        // First, while the transport still reads every line for the initialize request.
+        { "initialize", 150'000, false },
+        { "initialize", 129, false },
+        { "initialize", 64, true },
+        { "ping", 64, true },
+        { "ping", 129, false },
+        { "ping", 150'000, false },
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.depth));
+        bridge->writeLine(nestedLine(++id, c.method, c.depth));
+        const json answer = bridge->readMessage();
+        if (c.answered) {
+            EXPECT_EQ(answer["id"], id);
+            EXPECT_TRUE(answer.contains("result")) << answer.dump().substr(0, 200);
+        } else {
+            EXPECT_EQ(answer["error"]["code"], -32700) << answer.dump().substr(0, 200);
+        }
+    }
+    // The initialize above chose the version that has batches.
+    for (const int depth : { 129, 150'000 }) {
+        std::string batch(1, '[');
+        batch += nestedLine(++id, "ping", depth);
+        batch += R"(,{"jsonrpc":"2.0","id":0,"method":"ping"}])";
+        bridge->writeLine(batch);
+        const json answer = bridge->readMessage();
+        EXPECT_EQ(answer["error"]["code"], -32700) << depth << " " << answer.dump().substr(0, 200);
+    }
+    EXPECT_EQ(bridge->request(++id, "ping")["result"], json::object());
+    bridge->closeStdin();
+    EXPECT_EQ(bridge->waitForExit(), 0);
+}
+
 } // namespace

@@ -284,6 +284,67 @@ TEST_F(MCPServiceTest, aToolThatThrowsAnswersWithAnErrorAndStillReleasesTheEngin
     EXPECT_FALSE((*listed)["result"].value("isError", false));
 }
 
+// A request line that nests `depth` arrays and objects in all.
+std::string nestedRequest(int id, int depth, const std::string &method = "ping")
+{
+    const auto arrays = std::size_t(depth - 3);
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method
+        + R"(","params":{"name":"asc_list_apps","arguments":{"x":)" + std::string(arrays, '[')
+        + std::string(arrays, ']') + "}}}";
+}
+
+// A 300 KB line of nesting used to overflow the stack while its params were copied.
+TEST_F(MCPServiceTest, deeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient agent(socketPath);
+    ASSERT_TRUE(agent.isConnected());
+    const struct {
+        int depth;
+        const char *method;
+        bool answered; // a result rather than a parse error
+    } cases[] = {
+        { 64, "ping", true },
+        { 64, "tools/call", true },
+        { 129, "ping", false },
+        { 129, "tools/call", false },
+        { 150'000, "ping", false },
+        { 150'000, "tools/call", false },
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " " + c.method);
+        agent.sendLine(nestedRequest(++id, c.depth, c.method));
+        const auto answer = agent.next();
+        ASSERT_TRUE(answer);
+        if (c.answered) {
+            EXPECT_EQ((*answer)["id"], id);
+            EXPECT_TRUE(answer->contains("result")) << answer->dump();
+        } else {
+            EXPECT_EQ((*answer)["error"]["code"], -32700) << answer->dump();
+        }
+    }
+    // In a batch, under the version that has them.
+    agent.request(++id, "initialize",
+        { { "protocolVersion", "2025-03-26" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", "deep" }, { "version", "1" } } } });
+    ASSERT_TRUE(agent.next());
+    for (const int depth : { 129, 150'000 }) {
+        const std::string deep = nestedRequest(++id, depth);
+        const std::string shallow = nestedRequest(++id, 4);
+        agent.sendLine("[" + deep + "," + shallow + "]");
+        const auto answer = agent.next();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ((*answer)["error"]["code"], -32700) << answer->dump();
+    }
+    agent.request(++id, "ping");
+    const auto pong = agent.next();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ((*pong)["id"], id);
+    EXPECT_EQ(service.connectedClients().size(), 1u);
+}
+
 TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
 {
     struct Case {
