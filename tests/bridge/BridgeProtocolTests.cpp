@@ -1,5 +1,7 @@
 #include "tests/bridge/BridgeTestFixture.h"
 
+#include <csignal>
+
 using nlohmann::json;
 
 namespace {
@@ -146,6 +148,28 @@ TEST_F(BridgeProtocolTest, DeeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
     EXPECT_EQ(bridge->request(++id, "ping")["result"], json::object());
     bridge->closeStdin();
     EXPECT_EQ(bridge->waitForExit(), 0);
+}
+
+// A host that stops reading used to stop the bridge in a blocking write for good; now its
+// answers wait in a queue, and past 16 MB the bridge ends the session and exits.
+TEST_F(BridgeProtocolTest, AHostThatStopsReadingIsEndedPastTheQueueCap)
+{
+    // Writes to a bridge that has gone fail instead of ending the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    auto bridge = startBridge();
+    bridge->stopReadingStdout();
+    // Every answer repeats its 100 KB id: 500 of them are far more than the cap.
+    const std::string padding(100 * 1024, 'i');
+    int written = 0;
+    for (int i = 0; i < 500; ++i) {
+        const json request = { { "jsonrpc", "2.0" }, { "id", padding + std::to_string(i) }, { "method", "ping" } };
+        if (!bridge->writeLineWithin(request.dump(), 5000))
+            break;
+        ++written;
+    }
+    EXPECT_GT(written, 160) << "the bridge stopped reading its input";
+    EXPECT_EQ(bridge->waitForExit(10'000), 0);
+    EXPECT_NE(bridge->stderrText().find("the peer stopped reading"), std::string::npos) << bridge->stderrText();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/ManualScheduler.h"
 #include "tests/agent/server/AgentServerSupport.h"
 #include "tests/agent/server/AgentSocketClient.h"
+#include "tests/support/Watchdog.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -343,6 +344,45 @@ TEST_F(MCPServiceTest, deeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
     ASSERT_TRUE(pong);
     EXPECT_EQ((*pong)["id"], id);
     EXPECT_EQ(service.connectedClients().size(), 1u);
+}
+
+// Answers to a peer that never reads used to be written with a blocking send on the main
+// thread, which froze the whole application once the socket's buffer was full.
+TEST_F(MCPServiceTest, aPeerThatStopsReadingFreezesNothingAndIsEndedPastItsQueueCap)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient stuck(socketPath);
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 1; }));
+    const QUuid stuckSession = service.connectedClients().front().id;
+    AgentSocketClient other(socketPath);
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 2; }));
+    const QString requestLine = "[session " + stuckSession.toString(QUuid::WithoutBraces).toUpper().left(8)
+        + "] Request received: tools/list";
+    const auto handled = [&] { return logLines().filter(requestLine).size(); };
+    // Were the application frozen, the rescue lets it go on, and the test fails.
+    TestSupport::Watchdog watchdog(std::chrono::seconds(10), [&] { ::shutdown(stuck.descriptor(), SHUT_RDWR); });
+
+    // About 15 MB of answers wait for the stuck peer: below the cap, the session stays.
+    for (int i = 1; i <= 500; ++i)
+        stuck.request(i, "tools/list");
+    ASSERT_TRUE(spinUntil([&] { return handled() == 500; }));
+    other.request(1, "ping");
+    ASSERT_TRUE(other.next(100)) << "another session's ping waited";
+    EXPECT_EQ(service.connectedClients().size(), 2u);
+
+    // A hundred more pass 16 MB: the stuck session ends, the other goes on.
+    for (int i = 501; i <= 600; ++i)
+        stuck.request(i, "tools/list");
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 1; }));
+    watchdog.disarm();
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_NE(service.connectedClients().front().id, stuckSession);
+    EXPECT_TRUE(logLines().join('\n').contains("MCP server error: the peer stopped reading"));
+    other.request(2, "ping");
+    const auto pong = other.next(100);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ((*pong)["id"], 2);
 }
 
 TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
