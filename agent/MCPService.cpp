@@ -106,8 +106,9 @@ void MCPService::start()
 {
     if (m_listener)
         return;
-    auto listener = std::make_unique<MCPSocketListener>(m_environment.socketPath);
+    auto listener = std::make_unique<MCPSocketListener>(m_environment.socketPath, m_environment.scheduler);
     const QPointer<MCPService> self(this);
+    const quint64 generation = ++m_listenerGeneration;
     listener->setLogger([self](const QString &message, bool isError) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -119,14 +120,18 @@ void MCPService::start()
     });
     if (m_environment.peerUid)
         listener->setPeerUid(m_environment.peerUid);
-    listener->setClientConnected([self](int readFD, int writeFD) {
+    listener->setClientConnected([self, generation](int readFD, int writeFD) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, readFD, writeFD] {
-                if (self)
+            [self, generation, readFD, writeFD] {
+                // A connection of a listener that has stopped meanwhile is not taken over.
+                if (self && self->m_listener && self->m_listenerGeneration == generation) {
                     self->acceptClient(readFD, writeFD);
-                else
+                } else {
                     ::close(readFD);
+                    if (writeFD != readFD)
+                        ::close(writeFD);
+                }
             },
             Qt::QueuedConnection);
     });
@@ -241,6 +246,8 @@ void MCPService::endSession(const QUuid &session, const QString &message, bool i
     const ClientSession ended = found->second;
     m_sessions.erase(found);
     closeSession(ended);
+    if (m_listener)
+        m_listener->connectionClosed();
     refreshConnectedClients();
     log(message, session, isError, QStringLiteral("MCPService"));
 }

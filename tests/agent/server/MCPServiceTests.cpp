@@ -8,7 +8,10 @@
 #include "tests/support/Watchdog.h"
 
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using nlohmann::json;
@@ -383,6 +386,137 @@ TEST_F(MCPServiceTest, aPeerThatStopsReadingFreezesNothingAndIsEndedPastItsQueue
     const auto pong = other.next(100);
     ASSERT_TRUE(pong);
     EXPECT_EQ((*pong)["id"], 2);
+}
+
+// A flood of connections may not take more than the cap; once they have gone, the next
+// client is served.
+TEST_F(MCPServiceTest, sessionsAreCappedAndAFloodLeavesAcceptingWorking)
+{
+    MCPService service(environment());
+    service.start();
+    std::vector<std::unique_ptr<AgentSocketClient>> flood;
+    const auto cap = std::size_t(MCPSocketListener::maximumConnections);
+    for (std::size_t i = 0; i < cap; ++i) {
+        flood.push_back(std::make_unique<AgentSocketClient>(socketPath));
+        ASSERT_TRUE(flood.back()->isConnected());
+        ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == i + 1; }));
+    }
+    // These wait in the backlog.
+    for (int i = 0; i < 4; ++i) {
+        flood.push_back(std::make_unique<AgentSocketClient>(socketPath));
+        ASSERT_TRUE(flood.back()->isConnected());
+    }
+    EXPECT_FALSE(spinUntil([&] { return service.connectedClients().size() > cap; }, 300));
+    EXPECT_EQ(service.connectedClients().size(), cap);
+
+    flood.clear();
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().empty(); }));
+    AgentSocketClient late(socketPath);
+    ASSERT_TRUE(late.isConnected());
+    late.request(1, "ping");
+    const auto pong = late.next();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ((*pong)["id"], 1);
+}
+
+// Running out of descriptors is a shortage that passes: accepting pauses and goes on,
+// with one log line, where it used to stop for good.
+TEST_F(MCPServiceTest, runningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt)
+{
+    QStringList lines;
+    std::vector<int> handed;
+    MCPSocketListener listener(socketPath, scheduler);
+    listener.setLogger([&](const QString &message, bool) { lines << message; });
+    listener.setClientConnected([&](int readFD, int) { handed.push_back(readFD); });
+    ASSERT_FALSE(listener.start());
+
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // No descriptor is free below the limit, so accept() fails with EMFILE: the gaps below
+    // the highest one in use are filled, and the limit is set just above it.
+    int highest = 0;
+    for (const QString &name :
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        highest = std::max(highest, name.toInt());
+    std::vector<int> fillers;
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (fd > highest) {
+            ::close(fd);
+            break;
+        }
+        fillers.push_back(fd);
+    }
+    rlimit exhausted = saved;
+    exhausted.rlim_cur = rlim_t(highest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const bool connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const QString failure = QStringLiteral("accept() failed: %1; accepting again shortly").arg(EMFILE);
+    const bool logged = spinUntil([&] { return lines.contains(failure); }, 5000);
+    // Still short after the pause: it tries again, quietly.
+    for (int i = 0; i < 3; ++i) {
+        scheduler->advance(MCPSocketListener::transientErrorPause);
+        QCoreApplication::processEvents();
+    }
+    const bool stillWaiting = handed.empty();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(logged) << lines.join('\n').toStdString();
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_EQ(lines.count(failure), 1);
+
+    scheduler->advance(MCPSocketListener::transientErrorPause);
+    ASSERT_TRUE(spinUntil([&] { return handed.size() == 1; }, 5000));
+    for (int fd : handed)
+        ::close(fd);
+    ::close(client);
+}
+
+// A start used to probe the socket with a blocking connect, which never returned against
+// an instance whose backlog a flood had filled: every later launch hung before its window.
+TEST_F(MCPServiceTest, aStartAgainstAFullBacklogReturnsAtOnce)
+{
+    QDir().mkpath(home.filePath("data/group"));
+    ::chmod(QFile::encodeName(home.filePath("data/group")).constData(), 0700);
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    // An instance that no longer accepts, with its backlog full.
+    int hung = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(hung, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(hung, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 16; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        queued.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno == EAGAIN)
+            break;
+    }
+    auto started = std::async(std::launch::async, [this] {
+        MCPSocketListener listener(socketPath, scheduler);
+        return listener.start();
+    });
+    const auto status = started.wait_for(std::chrono::seconds(1));
+    if (status != std::future_status::ready)
+        ::close(std::exchange(hung, -1)); // lets the blocked probe go, so the test ends
+    EXPECT_EQ(status, std::future_status::ready);
+    const auto error = started.get();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, MCPSocketError::Kind::alreadyServing);
+    for (int fd : queued)
+        ::close(fd);
+    if (hung >= 0)
+        ::close(hung);
 }
 
 TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
