@@ -26,6 +26,7 @@ namespace {
 const QString enabledKey = QStringLiteral("mcp_enabled");
 constexpr auto editSummaryDelay = std::chrono::seconds(3);
 constexpr auto engineReleaseDelay = std::chrono::milliseconds(500);
+constexpr auto startRetryInterval = std::chrono::seconds(2);
 
 QCoro::Task<void> answerToolCall(
     QPointer<MCPService> service, std::string name, std::optional<json> arguments, MCPReply reply)
@@ -106,6 +107,7 @@ void MCPService::start()
 {
     if (m_listener)
         return;
+    m_retryStart.cancel();
     auto listener = std::make_unique<MCPSocketListener>(m_environment.socketPath, m_environment.scheduler);
     const QPointer<MCPService> self(this);
     const quint64 generation = ++m_listenerGeneration;
@@ -136,9 +138,21 @@ void MCPService::start()
             Qt::QueuedConnection);
     });
     if (const auto error = listener->start()) {
-        logError(QStringLiteral("Failed to start MCP service: ") + error->description());
+        // Retried while the server is meant to run, so that a second instance takes over
+        // once the first has gone; the same refusal is written once, not at every attempt.
+        const QString line = QStringLiteral("Failed to start MCP service: ") + error->description();
+        if (line != m_lastStartFailure)
+            logError(line);
+        m_lastStartFailure = line;
+        if (m_enabled) {
+            m_retryStart = m_environment.scheduler->schedule(startRetryInterval, [this] {
+                if (m_enabled)
+                    start();
+            });
+        }
         return;
     }
+    m_lastStartFailure.clear();
     m_listener = std::move(listener);
     writeToolCatalog();
     logInfo(QStringLiteral("MCP service started"));
@@ -146,6 +160,8 @@ void MCPService::start()
 
 void MCPService::stop()
 {
+    m_retryStart.cancel();
+    m_lastStartFailure.clear();
     auto sessions = std::exchange(m_sessions, {});
     refreshConnectedClients();
     for (const auto &[id, session] : sessions)

@@ -120,6 +120,9 @@ private:
     std::unique_ptr<MCPSocketListener> m_listener;
     // Counts listeners, so a connection handed over late is matched to the one that took it.
     quint64 m_listenerGeneration = 0;
+    // The next attempt to listen while enabled but not listening.
+    Cancellable m_retryStart;
+    QString m_lastStartFailure;
     std::map<QUuid, ClientSession> m_sessions;
     MCPDocumentRegistry m_documentRegistry;
     qint64 m_pendingEditCount = 0;

@@ -519,6 +519,60 @@ TEST_F(MCPServiceTest, aStartAgainstAFullBacklogReturnsAtOnce)
         ::close(hung);
 }
 
+// A second instance started while the first is still there keeps trying every two
+// seconds, quietly, and serves once the first has gone, whether it quit or crashed.
+TEST_F(MCPServiceTest, aSecondInstanceServesOnceTheFirstHasGone)
+{
+    for (const bool crashed : { false, true }) {
+        SCOPED_TRACE(crashed ? "crashed" : "quit");
+        QFile::remove(fileLogger.logFilePath());
+        std::optional<MCPService> first;
+        int crashing = -1;
+        if (crashed) {
+            QDir().mkpath(home.filePath("data/group"));
+            const QByteArray path = QFile::encodeName(socketPath);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::copy(path.begin(), path.end(), address.sun_path);
+            crashing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(::bind(crashing, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(crashing, 8), 0);
+        } else {
+            first.emplace(environment());
+            first->start();
+            ASSERT_TRUE(first->isListening());
+        }
+        MCPService second(environment());
+        second.setEnabled(true);
+        EXPECT_FALSE(second.isListening());
+        scheduler->advance(std::chrono::seconds(2));
+        scheduler->advance(std::chrono::seconds(2));
+        EXPECT_FALSE(second.isListening());
+        EXPECT_EQ(logLines().filter("Failed to start MCP service: Another Glimmet is already serving").size(), 1);
+
+        // The first goes: a clean quit removes its socket, a crash leaves it behind.
+        const QString listening = "MCP socket listening at " + socketPath;
+        QCoreApplication::processEvents();
+        const auto listeningLines = logLines().filter(listening).size();
+        if (crashed)
+            ::close(crashing);
+        else
+            first.reset();
+        EXPECT_EQ(QFileInfo::exists(socketPath), crashed);
+        scheduler->advance(std::chrono::seconds(3));
+        EXPECT_TRUE(second.isListening());
+        EXPECT_TRUE(spinUntil([&] { return logLines().filter(listening).size() == listeningLines + 1; }));
+        AgentSocketClient agent(socketPath);
+        ASSERT_TRUE(agent.isConnected());
+        agent.request(1, "ping");
+        const auto pong = agent.next();
+        ASSERT_TRUE(pong);
+        EXPECT_EQ((*pong)["result"], json::object());
+        second.setEnabled(false);
+        EXPECT_EQ(scheduler->pendingCount(), 0u) << "no retry once turned off";
+    }
+}
+
 TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
 {
     struct Case {
