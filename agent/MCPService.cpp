@@ -404,15 +404,18 @@ void MCPService::log(const QString &message, const std::optional<QUuid> &session
     if (session)
         line = QStringLiteral("[session ") + session->toString(QUuid::WithoutBraces).toUpper().left(8)
             + QStringLiteral("] ") + message;
+    // Messages carry agents' own strings: the file logger makes them one line of bounded
+    // length, and so does this for the unified log.
+    const QString shown = MCPFileLogger::loggable(line);
     if (category == u"SocketListener") {
         if (isError)
-            qCWarning(lcAgentSocket).noquote() << line;
+            qCWarning(lcAgentSocket).noquote() << shown;
         else
-            qCInfo(lcAgentSocket).noquote() << line;
+            qCInfo(lcAgentSocket).noquote() << shown;
     } else if (isError) {
-        qCWarning(lcAgentService).noquote() << line;
+        qCWarning(lcAgentService).noquote() << shown;
     } else {
-        qCInfo(lcAgentService).noquote() << line;
+        qCInfo(lcAgentService).noquote() << shown;
     }
     m_environment.fileLogger->write(line, isError ? QStringLiteral("error") : QStringLiteral("info"), category);
 }

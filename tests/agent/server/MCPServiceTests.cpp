@@ -7,6 +7,7 @@
 #include "tests/agent/server/AgentSocketClient.h"
 #include "tests/support/Watchdog.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <future>
@@ -573,6 +574,38 @@ TEST_F(MCPServiceTest, aSecondInstanceServesOnceTheFirstHasGone)
     }
 }
 
+// Agents name themselves and their tools: what they send is escaped and cut in the log,
+// so it cannot forge lines or flood the file. The log is the user's alone.
+TEST_F(MCPServiceTest, agentStringsReachTheLogAsOneBoundedLineInAPrivateFile)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient agent(socketPath);
+    const std::string forged = "evil\n2025-01-01T00:00:00.000Z [ERROR] [MCPService] forged\x1b[2J";
+    agent.request(1, "initialize",
+        { { "protocolVersion", "2025-06-18" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", forged }, { "version", std::string(5000, 'v') } } } });
+    ASSERT_TRUE(agent.next());
+    agent.request(2, "tools/call", { { "name", "bad\r\nname" } });
+    ASSERT_TRUE(agent.next());
+
+    const QStringList lines = logLines();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^2025-01-01T00:00:00")).isEmpty()) << lines.join('\n').toStdString();
+    const QStringList initialized = lines.filter("Client initialized: evil\\n2025-01-01T00:00:00.000Z [ERROR]");
+    ASSERT_EQ(initialized.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(initialized[0].contains("forged\\u001B[2J vvv"));
+    EXPECT_TRUE(initialized[0].endsWith(QChar(0x2026)));
+    EXPECT_LT(initialized[0].size(), MCPFileLogger::maxMessageLength + 100);
+    EXPECT_EQ(lines.filter("Request received: bad\\r\\nname").size(), 1);
+
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(fileLogger.logFilePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(home.filePath("Logs")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
 TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
 {
     struct Case {
@@ -643,20 +676,42 @@ TEST(MCPFileLogger, writesOneLinePerMessageAndRotatesPastTheLimit)
         readLines(logger.logFilePath()), QStringList { "2025-01-31T09:15:42.123Z [INFO] [SocketListener] listening" });
 
     // A line that exactly fills the file stays in it; one byte more starts a new file.
-    const QString prefix = "2025-01-31T09:15:42.123Z [ERROR] [MCPService] ";
-    const qint64 used = QFileInfo(logger.logFilePath()).size();
-    const QString filler = QString(MCPFileLogger::sizeLimit - used - prefix.size() - 1, u'x');
-    logger.write(filler, "error", "MCPService");
+    // Messages are cut far below the limit, so the file is filled up to the last line first.
+    const QString line = "2025-01-31T09:15:42.123Z [ERROR] [MCPService] filled\n";
+    QFile::resize(logger.logFilePath(), MCPFileLogger::sizeLimit - line.size());
+    logger.write("filled", "error", "MCPService");
     EXPECT_EQ(QFileInfo(logger.logFilePath()).size(), MCPFileLogger::sizeLimit);
     EXPECT_FALSE(QFileInfo::exists(home.filePath("mcp.1.log")));
     for (int i = 0; i < 4; ++i) {
-        logger.write(QString("round %1 ").arg(i) + filler.left(filler.size() - 8), "info", "MCPService");
+        logger.write(QString("round %1").arg(i), "info", "MCPService");
         QFile::resize(logger.logFilePath(), MCPFileLogger::sizeLimit);
     }
     EXPECT_TRUE(QFileInfo::exists(home.filePath("mcp.3.log")));
     EXPECT_FALSE(QFileInfo::exists(home.filePath("mcp.4.log")));
     EXPECT_TRUE(readLines(home.filePath("mcp.1.log")).first().contains("round 2"));
     EXPECT_TRUE(readLines(logger.logFilePath()).first().contains("round 3"));
+}
+
+TEST(MCPFileLogger, messagesBecomeOneLineOfBoundedLength)
+{
+    const struct {
+        QString message;
+        QString logged;
+    } cases[] = {
+        { "plain text, unchanged", "plain text, unchanged" },
+        { "two\nlines\r\tand a tab", "two\\nlines\\r\\tand a tab" },
+        { QString("esc\x1b[31m nul") + QChar(0) + "del\x7f" + QChar(0x85) + "end",
+            "esc\\u001B[31m nul\\u0000del\\u007F\\u0085end" },
+        { QString::fromUtf8("caf\u00e9 \U0001F600"), QString::fromUtf8("caf\u00e9 \U0001F600") },
+        { QString(MCPFileLogger::maxMessageLength, u'x'), QString(MCPFileLogger::maxMessageLength, u'x') },
+        { QString(MCPFileLogger::maxMessageLength + 1, u'x'),
+            QString(MCPFileLogger::maxMessageLength, u'x') + QChar(0x2026) },
+        // A character outside the basic plane is never cut in half.
+        { QString(MCPFileLogger::maxMessageLength - 1, u'x') + QString::fromUtf8("\U0001F600\U0001F600"),
+            QString(MCPFileLogger::maxMessageLength - 1, u'x') + QString::fromUtf8("\U0001F600") + QChar(0x2026) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MCPFileLogger::loggable(c.message), c.logged) << c.message.left(40).toStdString();
 }
 
 } // namespace
