@@ -202,20 +202,3 @@ QString MCPAgentFiles::unreadableFileText(const QString &path)
     }
     return QStringLiteral("Cannot read file: ") + path + QStringLiteral(". ") + hint;
 }
-
-void MCPAgentFiles::pruneStagingDirectory(double olderThanSeconds, const QDateTime &now)
-{
-    const auto staging = stagingFolder();
-    if (!staging)
-        return;
-    const QDateTime cutOff = now.addMSecs(-qint64(olderThanSeconds * 1000));
-    // Without QDir::Hidden the listing leaves hidden files out; links are listed as such.
-    const QFileInfoList items = QDir(*staging).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &item : items) {
-        if (item.isSymLink() || !item.isFile())
-            continue;
-        const QDateTime modified = item.lastModified();
-        if (modified.isValid() && modified < cutOff)
-            QFile::remove(item.absoluteFilePath());
-    }
-}
