@@ -66,8 +66,11 @@ TEST(MCPFdTransport, QueuedOutputReachesAReaderThatComesBackInOrder)
 {
     Connection connection;
     LinePeer peer(connection.sockets.fds[1]);
+    Watchdog watchdog(std::chrono::seconds(5), [&] { ::shutdown(connection.sockets.fds[1], SHUT_RDWR); });
     for (int i = 0; i < 8; ++i)
         ASSERT_FALSE(connection.transport->send(std::to_string(i) + std::string(256 * 1024, 'y')));
+    watchdog.disarm();
+    EXPECT_FALSE(watchdog.fired()) << "a send blocked";
     EXPECT_GT(connection.transport->queuedBytes(), 0u);
     for (int i = 0; i < 8; ++i) {
         const std::string line = peer.readLine();
