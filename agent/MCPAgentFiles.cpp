@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,10 +103,24 @@ bool MCPAgentFiles::isInsideAgentFolders(const QString &path)
 
 std::optional<QByteArray> MCPAgentFiles::readAllowedFile(const QString &canonical)
 {
-    if (canonical.isEmpty() || !isInsideAgentFolders(canonical) || !QFileInfo(canonical).isFile())
+    if (canonical.isEmpty() || !isInsideAgentFolders(canonical))
         return std::nullopt;
-    QFile file(canonical);
-    if (!file.open(QIODevice::ReadOnly))
+    // The name was checked; what is read is the file that was opened, checked again by the
+    // path the kernel knows it by, so a link swapped into the path meanwhile leads nowhere.
+    const int fd = ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const QString opened = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    if (opened.isEmpty() || !isInsideAgentFolders(opened))
         return std::nullopt;
     return file.readAll();
 }
@@ -204,21 +221,4 @@ QString MCPAgentFiles::unreadableFileText(const QString &path)
             + path + QStringLiteral("\" \"") + staging + QStringLiteral("/\"\nStaging directory: ") + staging;
     }
     return QStringLiteral("Cannot read file: ") + path + QStringLiteral(". ") + hint;
-}
-
-void MCPAgentFiles::pruneStagingDirectory(double olderThanSeconds, const QDateTime &now)
-{
-    const auto staging = stagingFolder();
-    if (!staging)
-        return;
-    const QDateTime cutOff = now.addMSecs(-qint64(olderThanSeconds * 1000));
-    // Without QDir::Hidden the listing leaves hidden files out; links are listed as such.
-    const QFileInfoList items = QDir(*staging).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &item : items) {
-        if (item.isSymLink() || !item.isFile())
-            continue;
-        const QDateTime modified = item.lastModified();
-        if (modified.isValid() && modified < cutOff)
-            QFile::remove(item.absoluteFilePath());
-    }
 }

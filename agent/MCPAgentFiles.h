@@ -26,7 +26,8 @@ public:
 
     // The configured folder while it is an existing directory, links resolved.
     [[nodiscard]] static std::optional<QString> importFolder();
-    // "MCPAssets", made (0700) when missing; none when it cannot be.
+    // "MCPAssets", made (0700) when missing; none when it cannot be, or when it is a link
+    // or a folder of someone else's.
     [[nodiscard]] static std::optional<QString> stagingFolder();
 
     // The path with every link of its existing part resolved and "." and ".." applied;
@@ -54,10 +55,6 @@ public:
     [[nodiscard]] static std::optional<QString> checkWriteAccess(const QString &folder);
     // "Cannot read file: <path>. " and where to put it instead.
     [[nodiscard]] static QString unreadableFileText(const QString &path);
-    // Deletes the staging folder's plain files last modified more than `olderThanSeconds`
-    // before `now`. Folders, hidden files and links stay, and nothing below the top level
-    // is visited.
-    static void pruneStagingDirectory(double olderThanSeconds, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 private:
     [[nodiscard]] static QString stagingPathText();

@@ -5,6 +5,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"
+#include "platform/gui/PngWriter.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngine.h"
 #include "render/VXLiveExportPipeline.h"
@@ -181,10 +182,6 @@ QCoro::Task<MCPToolResult> designExportPreview(MCPToolCall call)
     const auto document = target.document;
     const auto artboard = target.artboard;
 
-    const QString folder
-        = QDir(QDir::tempPath()).filePath(QStringLiteral("glimmet-mcp-preview-") + uuidText(QUuid::createUuid()));
-    QDir().mkpath(folder);
-    const auto cleanUp = [folder] { QDir(folder).removeRecursively(); };
     const double limit = std::max(1.0, double(std::max(widthPx(*artboard), heightPx(*artboard))) / 2);
 
     std::optional<QImage> picture;
@@ -199,26 +196,13 @@ QCoro::Task<MCPToolResult> designExportPreview(MCPToolCall call)
         const VXLiveExportPipeline::Artboards boards { artboard };
         co_await pipeline->renderPreviews(boards, options);
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("preview.png"));
-    const MCPToolResult noOutput = failure(QStringLiteral("Preview render produced no output"));
-    if (!picture) {
-        cleanUp();
-        co_return noOutput;
-    }
-    try {
-        VXRenderExporter().writePNG(*picture, path);
-    } catch (const std::exception &e) {
-        cleanUp();
-        co_return failure(QStringLiteral("Preview failed: ") + QString::fromUtf8(e.what()));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cleanUp();
-        co_return noOutput;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    cleanUp();
+    if (!picture)
+        co_return failure(QStringLiteral("Preview render produced no output"));
+    // Encoded in memory: the picture never lies in a folder another user could read.
+    const auto encoded = PngWriter::encode(*picture);
+    if (const auto *error = std::get_if<PngWriteError>(&encoded))
+        co_return failure(QStringLiteral("Preview failed: ") + description(*error));
+    const QByteArray &bytes = std::get<QByteArray>(encoded);
     MCPToolResult result;
     result.content.push_back(
         { { "type", "image" }, { "data", bytes.toBase64().toStdString() }, { "mimeType", "image/png" } });

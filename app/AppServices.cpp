@@ -1,6 +1,5 @@
 #include "app/AppServices.h"
 
-#include "agent/MCPAgentFiles.h"
 #include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPService.h"
 #include "app/AgentDocumentController.h"
@@ -84,8 +83,6 @@ void AppServices::reset()
 
 std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)
 {
-    // Staged copies an agent left behind go three days after they were written.
-    MCPAgentFiles::pruneStagingDirectory(3 * 24 * 60 * 60);
     MCPService &service = MCPService::shared();
     // The agent tools see the shipped backgrounds through the application, their sibling.
     auto &tools = MCPDesignTools::Services::shared();

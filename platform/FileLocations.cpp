@@ -134,9 +134,10 @@ QString FileLocations::resourcePath(const QString &name)
 
 bool FileLocations::ensurePrivateDirectory(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    const QString folder = QDir::cleanPath(path);
+    if (folder.isEmpty() || !QDir().mkpath(QFileInfo(folder).path()))
         return false;
-    return ::chmod(QFile::encodeName(path).constData(), S_IRWXU) == 0;
+    return ownPrivateDirectory(folder);
 }
 
 bool FileLocations::isPlainFileName(const QString &name)

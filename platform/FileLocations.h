@@ -36,7 +36,8 @@ public:
     // A resource file by name; empty when the name is not a plain file name or is missing.
     static QString resourcePath(const QString &name);
 
-    // Creates `path` (and parents) and restricts it to the user (0700).
+    // Creates `path` (and parents) and restricts it to the user (0700). False when the
+    // last component is a link or a folder of someone else's, which stays as it is.
     static bool ensurePrivateDirectory(const QString &path);
     // True when `name` is a single path component that cannot leave its folder. Strict:
     // no "..", no backslash anywhere, for names that reach the shipped resources.
