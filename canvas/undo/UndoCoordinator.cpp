@@ -289,8 +289,9 @@ void UndoCoordinator::deleteArtboards(const QList<QUuid> &artboardIDs, const QSt
 }
 
 void UndoCoordinator::linkScreenshots(
-    const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &)
+    const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore)
 {
+    ScreenImageEdits(*this).restoreScreenshotLinks(apply, restore);
 }
 
 void UndoCoordinator::insertDevice(
