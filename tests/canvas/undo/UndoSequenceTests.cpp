@@ -237,6 +237,25 @@ const SequenceCase sequenceCases[] = {
             EXPECT_EQ(t.manager->undoActionName(), "Link Screenshots");
         },
         undoRedoTwice },
+    // A base text edit reaches the variants after the window and clears their
+    // translations; its undo gives the hand-made German translation back for good.
+    { "BaseTextKeepsTranslations",
+        [](UndoSequence &t) {
+            TextEdits(*t.coordinator).recordTextEdit(t.home()->id(), t.title(t.home()), QStringLiteral("Welcome"));
+            t.waitOut();
+            EXPECT_EQ(t.german()->textBlocks().front().translatedString, std::nullopt) << "the propagation ran";
+        },
+        { { Move::undo, "original" }, { Move::wait, "original" }, { Move::redo, "edited" }, { Move::wait, "edited" },
+            { Move::undo, "original" }, { Move::wait, "original" } } },
+    { "BasePhraseKeepsTranslations",
+        [](UndoSequence &t) {
+            TextEdits(*t.coordinator).recordPhraseEdit(t.home()->id(), t.title(t.home()), QStringLiteral("Say hello"));
+            TextEdits(*t.coordinator).commitPhraseEdit(t.home()->id(), t.title(t.home()));
+            t.waitOut();
+            EXPECT_EQ(t.german()->textBlocks().front().translatedString, std::nullopt) << "the propagation ran";
+        },
+        { { Move::undo, "original" }, { Move::wait, "original" }, { Move::redo, "edited" }, { Move::wait, "edited" },
+            { Move::undo, "original" }, { Move::wait, "original" } } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, UndoSequences, testing::ValuesIn(sequenceCases),
