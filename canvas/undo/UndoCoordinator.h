@@ -187,6 +187,10 @@ private:
     bool m_hasBoundManager = false;
     Cancellable m_observer;
     bool m_isFlushing = false;
+    // Counts registrations, to tell whether a flush registered anything.
+    quint64 m_registrations = 0;
+    // While a merge timer commits its edit.
+    bool m_isCommittingAfterPause = false;
     CoalescedEdits<TextEdits::Key, TextEdits::Value> m_textEdits;
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;

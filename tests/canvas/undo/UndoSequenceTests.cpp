@@ -256,6 +256,28 @@ const SequenceCase sequenceCases[] = {
         },
         { { Move::undo, "original" }, { Move::wait, "original" }, { Move::redo, "edited" }, { Move::wait, "edited" },
             { Move::undo, "original" }, { Move::wait, "original" } } },
+    // Typing, then Italic within the pause: two steps, each undone on its own.
+    { "TypingThenItalic",
+        [](UndoSequence &t) {
+            TextEdits(*t.coordinator).recordTextEdit(t.list()->id(), t.title(t.list()), QStringLiteral("Typed"));
+            t.scheduler->advance(300ms);
+            t.keep("typed");
+            TextStyleEdits(*t.coordinator).toggleItalic("Italic", { { t.list()->id(), t.title(t.list()) } }, true);
+        },
+        { { Move::undo, "typed" }, { Move::undo, "original" }, { Move::redo, "typed" }, { Move::redo, "edited" } } },
+    // One colour change on two artboards merges per artboard; when the pause ends the
+    // two commit together, as one step.
+    { "ColorOfTwoArtboards",
+        [](UndoSequence &t) {
+            const QList<QUuid> ids { t.home()->id(), t.list()->id() };
+            BackgroundEdits(*t.coordinator).recordBackgroundEdit(ids, QStringLiteral("Background Color"));
+            for (const QUuid &id : ids)
+                t.viewModel->artboard(id)->setBackgroundStyle(
+                    VXArtboardBackgroundStyle::color(Color::rgba(0, 0, 1, 1)));
+            BackgroundEdits(*t.coordinator).recordBackgroundEdit(ids, QStringLiteral("Background Color"));
+            t.scheduler->advance(UndoCoordinator::typingDebounce);
+        },
+        undoRedoTwice },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, UndoSequences, testing::ValuesIn(sequenceCases),
