@@ -256,6 +256,12 @@ const SequenceCase sequenceCases[] = {
         },
         { { Move::undo, "original" }, { Move::wait, "original" }, { Move::redo, "edited" }, { Move::wait, "edited" },
             { Move::undo, "original" }, { Move::wait, "original" } } },
+    // The variants carry their base's name both ways.
+    { "RenameOfABaseWithItsVariant",
+        [](UndoSequence &t) {
+            ArtboardListEdits(*t.coordinator).renameArtboard(t.home()->id(), QStringLiteral("Start"));
+        },
+        undoRedoTwice },
     // Typing, then Italic within the pause: two steps, each undone on its own.
     { "TypingThenItalic",
         [](UndoSequence &t) {
