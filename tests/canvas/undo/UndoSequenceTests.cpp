@@ -262,6 +262,29 @@ const SequenceCase sequenceCases[] = {
             ArtboardListEdits(*t.coordinator).renameArtboard(t.home()->id(), QStringLiteral("Start"));
         },
         undoRedoTwice },
+    // Redo brings the pasted artboards back under their identifiers, so the rename after
+    // the paste is redone too.
+    { "PasteRenameUndoTwiceRedoTwice",
+        [](UndoSequence &t) {
+            t.viewModel->assignSelection(
+                { VXSelection::artboard(t.home()->id()), VXSelection::artboard(t.german()->id()) });
+            QMimeData pasteboard;
+            t.coordinator->copySelectedArtboards(pasteboard);
+            const auto before = t.viewModel->artboards();
+            t.coordinator->pasteArtboards(pasteboard);
+            t.settle();
+            t.keep("pasted");
+            std::shared_ptr<VXArtboard> pasted;
+            for (const auto &artboard : t.viewModel->artboards()) {
+                if (!artboard->variation() && std::ranges::find(before, artboard) == before.end())
+                    pasted = artboard;
+            }
+            ASSERT_TRUE(pasted);
+            ArtboardListEdits(*t.coordinator).renameArtboard(pasted->id(), QStringLiteral("Pasted"));
+        },
+        { { Move::undo, "pasted" }, { Move::undo, "original" }, { Move::redo, "pasted" }, { Move::redo, "edited" },
+            { Move::undo, "pasted" }, { Move::undo, "original" }, { Move::redo, "pasted" },
+            { Move::redo, "edited" } } },
     // Typing, then Italic within the pause: two steps, each undone on its own.
     { "TypingThenItalic",
         [](UndoSequence &t) {
@@ -285,6 +308,74 @@ const SequenceCase sequenceCases[] = {
         },
         undoRedoTwice },
 };
+
+// Eight pastes keep none of the clipboard's bytes in the history, and rounds of undo and
+// redo import nothing again: the artboards come back showing what the pastes imported.
+TEST_F(UndoSequence, PastesKeepNoBytesAndRedoImportsNothing)
+{
+    struct Case {
+        const char *name;
+        bool documentAssets;
+    };
+    const QString assets = dir.filePath(QStringLiteral("assets"));
+    QDir().mkpath(assets);
+    for (const Case c : { Case { "into document assets", true }, Case { "into imported files", false } }) {
+        SCOPED_TRACE(c.name);
+        manager->removeAllActions();
+        // What the import is handed shares its bytes with whoever else keeps them.
+        std::vector<QByteArray> handed;
+        coordinator->documentAssetImporter = nullptr;
+        coordinator->documentAssetResolver = nullptr;
+        if (c.documentAssets) {
+            coordinator->documentAssetImporter
+                = [&](const QString &name, const QByteArray &bytes) -> std::optional<QString> {
+                handed.push_back(bytes);
+                QFile file(QDir(assets).filePath(name));
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                    return std::nullopt;
+                return name;
+            };
+            coordinator->documentAssetResolver = [&](const QString &name) -> std::optional<QUrl> {
+                const QString path = QDir(assets).filePath(name);
+                return QFile::exists(path) ? std::optional(QUrl::fromLocalFile(path)) : std::nullopt;
+            };
+        }
+        const QString folder = c.documentAssets ? assets : FileLocations::importedImages();
+        const auto files = [&] { return QDir(folder).entryList(QDir::Files).size(); };
+        const auto retainedBytes = [&] {
+            qsizetype retained = 0;
+            for (const QByteArray &bytes : handed)
+                retained += bytes.isDetached() ? 0 : bytes.size();
+            return retained;
+        };
+        const qsizetype filesBefore = files();
+        keep("before");
+        viewModel->assignSelection({ VXSelection::artboard(home()->id()), VXSelection::artboard(german()->id()) });
+        QMimeData pasteboard;
+        coordinator->copySelectedArtboards(pasteboard);
+        constexpr int pastes = 8;
+        for (int i = 0; i < pastes; ++i) {
+            coordinator->pasteArtboards(pasteboard);
+            settle();
+        }
+        keep("pasted");
+        const qsizetype imported = files() - filesBefore;
+        EXPECT_GE(imported, pastes);
+        EXPECT_EQ(retainedBytes(), 0);
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < pastes; ++i)
+                manager->undo();
+            settle();
+            EXPECT_EQ(differencesFrom("before"), "") << "round " << round;
+            for (int i = 0; i < pastes; ++i)
+                manager->redo();
+            settle();
+            EXPECT_EQ(differencesFrom("pasted"), "") << "round " << round;
+        }
+        EXPECT_EQ(files() - filesBefore, imported) << "redo imports nothing again";
+        EXPECT_EQ(retainedBytes(), 0);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Rows, UndoSequences, testing::ValuesIn(sequenceCases),
     [](const testing::TestParamInfo<SequenceCase> &info) { return std::string(info.param.name); });
