@@ -58,10 +58,12 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
         return;
     auto context = std::make_shared<Context>();
     for (const QString &code : languageCodes) {
-        Package package { code, {}, {}, {}, {} };
+        Package package { code, {}, {}, {}, {}, {} };
         for (const auto &artboard : viewModel->artboards()) {
-            if (isVariantOf(*artboard, code))
+            if (isVariantOf(*artboard, code)) {
                 package.variantSnapshots.push_back(makeSnapshot(*artboard));
+                package.variantIDs.push_back(artboard->id());
+            }
         }
         if (package.variantSnapshots.empty())
             continue;
@@ -113,11 +115,15 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
         if (package.cloudConfigOverrideID)
             TranslationSettingsOperations(*viewModel)
                 .setTranslationCloudConfigID(package.cloudConfigOverrideID, package.languageCode);
-        for (const ArtboardUndoSnapshot &snapshot : package.variantSnapshots) {
+        for (size_t i = 0; i < package.variantSnapshots.size(); ++i) {
+            const ArtboardUndoSnapshot &snapshot = package.variantSnapshots[i];
             const auto baseID = findBaseArtboard(snapshot);
             if (!baseID)
                 continue; // the variant is lost
-            bridge.ensureLanguageVariant(*baseID, package.languageCode);
+            std::optional<QUuid> id;
+            if (i < package.variantIDs.size() && !viewModel->artboard(package.variantIDs[i]))
+                id = package.variantIDs[i];
+            bridge.ensureLanguageVariant(*baseID, package.languageCode, id);
             for (const auto &artboard : viewModel->artboards()) {
                 if (artboard->parentID() == *baseID && isVariantOf(*artboard, package.languageCode)) {
                     restoreSnapshot(snapshot, *artboard);

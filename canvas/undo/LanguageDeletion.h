@@ -26,6 +26,9 @@ public:
     struct Package {
         QString languageCode;
         std::vector<ArtboardUndoSnapshot> variantSnapshots;
+        // One per snapshot: a variant comes back under its identifier while no artboard
+        // has taken it, so the steps recorded before the deletion still find it.
+        std::vector<QUuid> variantIDs;
         std::optional<TranslationEngine> engineOverride;
         std::optional<QUuid> cloudConfigOverrideID;
         // The language's App Store texts, when it had any: undo brings them back too.

@@ -285,6 +285,23 @@ const SequenceCase sequenceCases[] = {
         { { Move::undo, "pasted" }, { Move::undo, "original" }, { Move::redo, "pasted" }, { Move::redo, "edited" },
             { Move::undo, "pasted" }, { Move::undo, "original" }, { Move::redo, "pasted" },
             { Move::redo, "edited" } } },
+    // The variants come back under their identifiers: the steps made on them before the
+    // deletion still find them.
+    { "DeleteLanguageUndoTwice",
+        [](UndoSequence &t) {
+            TextEdits(*t.coordinator).recordVariantTextEdit(t.german()->id(), t.title(t.german()), "Willkommen");
+            TextEdits(*t.coordinator).commitVariantTextEdit(t.german()->id(), t.title(t.german()));
+            t.settle();
+            t.keep("translated");
+            VariantLinkToggles(*t.coordinator).setLinkImages(t.german()->id(), true);
+            t.settle();
+            t.keep("linked");
+            LanguageDeletion(*t.coordinator)
+                .deleteLocalization({ "de" }, t.languages, {}, t.document->appStoreMetadata());
+        },
+        { { Move::undo, "linked" }, { Move::undo, "translated" }, { Move::undo, "original" },
+            { Move::redo, "translated" }, { Move::redo, "linked" }, { Move::redo, "edited" }, { Move::undo, "linked" },
+            { Move::undo, "translated" }, { Move::undo, "original" } } },
     // Typing, then Italic within the pause: two steps, each undone on its own.
     { "TypingThenItalic",
         [](UndoSequence &t) {
