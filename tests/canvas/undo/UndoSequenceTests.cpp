@@ -302,6 +302,16 @@ const SequenceCase sequenceCases[] = {
         { { Move::undo, "linked" }, { Move::undo, "translated" }, { Move::undo, "original" },
             { Move::redo, "translated" }, { Move::redo, "linked" }, { Move::redo, "edited" }, { Move::undo, "linked" },
             { Move::undo, "translated" }, { Move::undo, "original" } } },
+    // A listed language without variants still loses its App Store texts, and gets
+    // them back.
+    { "DeleteLanguagesKeepsAppStoreTexts",
+        [](UndoSequence &t) {
+            LanguageDeletion(*t.coordinator)
+                .deleteLocalization({ "de", "fr" }, t.languages, {}, t.document->appStoreMetadata());
+            EXPECT_EQ(t.manager->undoActionName(), "Delete Localization");
+            EXPECT_TRUE(t.document->appStoreMetadata()->entries().empty());
+        },
+        undoRedoTwice },
     // Typing, then Italic within the pause: two steps, each undone on its own.
     { "TypingThenItalic",
         [](UndoSequence &t) {
