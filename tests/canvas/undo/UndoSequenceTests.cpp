@@ -312,6 +312,40 @@ const SequenceCase sequenceCases[] = {
             EXPECT_TRUE(t.document->appStoreMetadata()->entries().empty());
         },
         undoRedoTwice },
+    // The template's shadow, generated background and callout link go back with the rest.
+    { "ApplyTemplate",
+        [](UndoSequence &t) {
+            VXArtboard::Init init;
+            init.name = QStringLiteral("Template");
+            init.size = { 1.6f, 3.2f };
+            const auto source = VXArtboard::make(std::move(init));
+            VXShadowStyle shadow;
+            shadow.angleDeg = 75;
+            shadow.opacity = 0.9f;
+            source->setShadowStyle(shadow);
+            // A generated background shows its baked image, which the template brings along.
+            const QString assets = t.dir.filePath(QStringLiteral("template"));
+            QDir().mkpath(assets);
+            const QUrl baked = t.image(QStringLiteral("template/baked.png"), Qt::yellow);
+            DynamicBackgroundRecipe recipe;
+            recipe.designID = QStringLiteral("waves");
+            recipe.seed = 9;
+            recipe.bakedAssetName = QStringLiteral("baked.png");
+            source->setBackgroundStyle(VXArtboardBackgroundStyle::image(ImageRef::fromUrl(baked), FillMode::fill));
+            source->setDynamicBackground(recipe);
+            GlimmetTemplateLoader::shared().setRecords(
+                { { QStringLiteral("undo-template"), { VXArtboardSnapshot::from(*source), {}, assets } } });
+            VXTemplate templ;
+            templ.id = QStringLiteral("undo-template");
+            templ.label = QStringLiteral("Undo");
+            t.viewModel->assignSelection(
+                { VXSelection::artboard(t.home()->id()), VXSelection::artboard(t.german()->id()) });
+            ArtboardSizeEdits(*t.coordinator).applyTemplate(templ);
+            EXPECT_EQ(t.home()->shadowStyle(), shadow);
+            EXPECT_TRUE(t.home()->activeDynamicBackground());
+            EXPECT_TRUE(t.german()->langPayload().linkCallouts);
+        },
+        undoRedoTwice },
     // Typing, then Italic within the pause: two steps, each undone on its own.
     { "TypingThenItalic",
         [](UndoSequence &t) {
