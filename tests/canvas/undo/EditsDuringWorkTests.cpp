@@ -82,4 +82,48 @@ TEST_F(EditsDuringWork, ABackgroundChosenDuringABakeStaysAndTheBakesUndoLeavesIt
     EXPECT_DOCUMENT(*viewModel, baked);
 }
 
+// A screenshot added while the batches of a large document are still to come is numbered
+// after all of them once the load is done, and its undo and redo keep the numbers whole.
+TEST_F(EditsDuringWork, AnArtboardAddedWhileADocumentLoadsIsNumberedAfterAllOfIt)
+{
+    const QString iphone = QStringLiteral("app_store_iphone");
+    VXCanvasViewModel::ArtboardList boards;
+    for (int i = 0; i < 12; ++i) {
+        auto artboard = board(QStringLiteral("Shot %1").arg(i + 1), i + 1, float(i) * 2);
+        artboard->setSizePresetID(iphone);
+        boards.push_back(artboard);
+    }
+    open(boards);
+    turn();
+    ASSERT_TRUE(viewModel->isLoading());
+    ASSERT_LT(viewModel->artboards().size(), boards.size());
+
+    const auto added = coordinator->addArtboard(iphone, std::nullopt, std::nullopt);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(added->sizePresetID(), iphone);
+    scheduler->advance(1s);
+    ASSERT_FALSE(viewModel->isLoading());
+
+    const auto numbers = [&] {
+        std::map<QString, qint64> byName;
+        for (const auto &artboard : viewModel->artboards()) {
+            if (!artboard->variation() && artboard->sizePresetID() == iphone)
+                byName[artboard->name()] = artboard->sequenceIndex().value_or(0);
+        }
+        return byName;
+    };
+    std::map<QString, qint64> expected;
+    for (int i = 0; i < 12; ++i)
+        expected[QStringLiteral("Shot %1").arg(i + 1)] = i + 1;
+    std::map<QString, qint64> withAdded = expected;
+    withAdded[added->name()] = 13;
+    EXPECT_EQ(numbers(), withAdded);
+
+    ASSERT_EQ(manager->undoActionName(), "Add Screenshot");
+    manager->undo();
+    EXPECT_EQ(numbers(), expected);
+    manager->redo();
+    EXPECT_EQ(numbers(), withAdded);
+}
+
 } // namespace
