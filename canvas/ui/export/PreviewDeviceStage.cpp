@@ -9,13 +9,15 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
 QToolButton *chevron(const QString &symbol, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(SymbolIcon::icon(symbol));
+    // The disc is light in both palettes.
+    button->setIcon(SymbolIcon::icon(symbol, QColor(0, 0, 0, 204)));
     button->setIconSize(QSize(11, 11));
     button->setFixedSize(26, 26);
     button->setAutoRaise(true);
