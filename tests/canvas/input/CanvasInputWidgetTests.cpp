@@ -491,4 +491,53 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
     }
 }
 
+// A dropped screenshot is one undo step of its own: Ctrl+Z puts back the screen it replaced
+// and leaves everything before it alone.
+TEST_F(CanvasInputTest, ADroppedScreenshotIsUndoneAloneByTheNextUndo)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.png");
+    const QString second = dir.filePath("second.png");
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(100, 200), first, "png"));
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(120, 240), second, "png"));
+    const auto phone = boards[2]->models().front();
+    const auto dropAt = [&](const QString &file) {
+        const QPointF at = canvas->tileScreenRect(*boards[2]).center();
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(file) });
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas.get(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas.get(), &drop);
+    };
+    // An earlier edit that the undo must leave alone.
+    coordinator->deleteArtboards({ boards[0]->id() }, QStringLiteral("Delete Screenshot"));
+    scheduler->runPending();
+    canvas->evaluateNow();
+    const auto artboardCount = vm->artboards().size();
+
+    dropAt(first);
+    ASSERT_TRUE(settle([&] { return phone->screenImageURL().has_value(); }));
+    const auto firstScreen = phone->screenImageURL();
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Add Screen Image");
+
+    dropAt(second);
+    ASSERT_TRUE(settle([&] { return phone->screenImageURL() != firstScreen; }));
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Change Screen Image");
+
+    manager->undo();
+    EXPECT_EQ(phone->screenImageURL(), firstScreen);
+    EXPECT_EQ(vm->artboards().size(), artboardCount);
+    scheduler->runPending();
+    manager->undo();
+    EXPECT_FALSE(phone->screenImageURL());
+    EXPECT_EQ(vm->artboards().size(), artboardCount);
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Delete Screenshot");
+    manager->redo();
+    EXPECT_EQ(phone->screenImageURL(), firstScreen);
+}
+
 } // namespace
