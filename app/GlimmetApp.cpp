@@ -22,6 +22,8 @@ GlimmetApp::GlimmetApp(std::shared_ptr<DocumentDialogs> dialogs, UserDefaults &d
     , m_documents(std::make_unique<DocumentController>(std::move(dialogs), RecentDocuments(defaults)))
     , m_quitApplication([] { QCoreApplication::quit(); })
 {
+    // Every window without an icon of its own shows the application's.
+    QApplication::setWindowIcon(AppConstants::applicationIcon());
     // Return and Enter in text fields belong to the fields, before any menu item.
     new TextFieldKeys(this);
     m_documents->setWelcomeActions({ [this] { dismissWelcome(); }, [this] { openWelcome(); } });
