@@ -1,10 +1,10 @@
 #include "render/LiveCompositor.h"
 
+#include "model/catalogs/ImageImportProcessor.h"
 #include "platform/FileLocations.h"
 #include "render/LiveCompositorFilters.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
@@ -320,10 +320,6 @@ std::optional<QImage> LiveCompositor::decodeBackgroundImage(const ImageRef &ref)
     }
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    // Baked backgrounds are HEIC files, which Qt's own readers do not decode.
+    return ImageImportProcessor::decodeImageFile(path);
 }

@@ -317,3 +317,8 @@ std::optional<QImage> ImageImportProcessor::rotated(const QImage &image, double 
     painter.end();
     return bitmap;
 }
+
+std::optional<QImage> ImageImportProcessor::decodeImageFile(const QString &path)
+{
+    return decodeImage(QUrl::fromLocalFile(path), true);
+}

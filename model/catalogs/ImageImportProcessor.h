@@ -45,6 +45,10 @@ public:
     // Turned about its centre by degrees, positive counter-clockwise, width and height swapped.
     [[nodiscard]] static std::optional<QImage> rotated(const QImage &image, double degrees);
 
+    // A local image file's first image at full size, HEIF through libheif and every other
+    // format through Qt's readers, its stored orientation applied; none when it does not decode.
+    [[nodiscard]] static std::optional<QImage> decodeImageFile(const QString &path);
+
     // The synchronous bodies of the two entry operations.
     [[nodiscard]] static Result prepareImportNow(const QUrl &url, qint64 maxPixelDimension);
     [[nodiscard]] static Result matchOrientationNow(
