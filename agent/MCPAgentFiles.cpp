@@ -1,13 +1,16 @@
 #include "agent/MCPAgentFiles.h"
 
+#include "model/catalogs/ImageImportProcessor.h"
 #include "platform/FileLocations.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,38 +100,45 @@ bool MCPAgentFiles::isInsideAgentFolders(const QString &path)
     return staging && isInside(path, *staging);
 }
 
-std::optional<QByteArray> MCPAgentFiles::readAllowedFile(const QString &canonical)
+bool MCPAgentFiles::isReadableAllowedFile(const QString &canonical)
 {
     if (canonical.isEmpty() || !isInsideAgentFolders(canonical) || !QFileInfo(canonical).isFile())
-        return std::nullopt;
-    QFile file(canonical);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+        return false;
+    // Opened to prove it can be read, without reading it and without waiting on a pipe
+    // that took the file's place.
+    const int fd = ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 MCPAgentFiles::Resolved MCPAgentFiles::resolveImagePath(const QString &path)
 {
     const QString canonical = canonicalPath(path);
-    if (!readAllowedFile(canonical))
+    if (!isReadableAllowedFile(canonical))
         return { {}, unreadableFileText(path) };
     return { canonical, std::nullopt };
 }
 
 MCPAgentFiles::Resolved MCPAgentFiles::resolveScreenshotPath(const QString &path)
 {
-    const QString canonical = canonicalPath(path);
-    const auto bytes = readAllowedFile(canonical);
-    if (!bytes)
-        return { {}, unreadableFileText(path) };
+    return resolveImagePath(path);
+}
+
+QFuture<std::optional<QString>> MCPAgentFiles::stageScreenshot(std::shared_ptr<QFile> source, const QString &sourcePath)
+{
     const auto staging = stagingFolder();
     if (!staging)
-        return { canonical, std::nullopt };
-    const QString copy = QDir(*staging).filePath(newUuidText() + QLatin1Char('.') + QFileInfo(canonical).suffix());
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return { canonical, std::nullopt };
-    return { copy, std::nullopt };
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    const QString copy = QDir(*staging).filePath(newUuidText() + QLatin1Char('.') + QFileInfo(sourcePath).suffix());
+    return QtConcurrent::run([source = std::move(source), copy]() -> std::optional<QString> {
+        const auto failed = ImageImportProcessor::copySource(*source, copy);
+        source->close();
+        if (failed)
+            return std::nullopt;
+        return copy;
+    });
 }
 
 QString MCPAgentFiles::stagingFileName(const QString &sourcePath)
