@@ -2,6 +2,7 @@
 #include "model/catalogs/ImageImportProcessor.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/ImageRef.h"
+#include "model/templates/VXArtboardSnapshotBackground.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/LiveCompositor.h"
 #include "render/OverlayTextureFactory.h"
@@ -125,7 +126,9 @@ TEST(UntrustedImages, OnlyAcceptedFormatsAreDecodedWhateverTheName)
 // as for a missing file, at once.
 TEST(UntrustedImages, WhateverLiesAtThePlaceholderChangesNothing)
 {
-    const QString placeholder = ImageRef::placeholderURL().toLocalFile();
+    // What a record with a missing image reads as.
+    const QUrl placeholderURL = *ImageRefSnapshot::placeholder().url();
+    const QString placeholder = placeholderURL.toLocalFile();
     ASSERT_EQ(placeholder, "/tmp/placeholder");
     struct stat existing {
     };
@@ -133,8 +136,7 @@ TEST(UntrustedImages, WhateverLiesAtThePlaceholderChangesNothing)
         GTEST_SKIP() << "something else already lies at " << placeholder.toStdString();
 
     LiveCompositor compositor;
-    const auto background
-        = VXArtboardBackgroundStyle::image(ImageRef::fromUrl(ImageRef::placeholderURL()), FillMode::fill);
+    const auto background = VXArtboardBackgroundStyle::image(ImageRef::fromUrl(placeholderURL), FillMode::fill);
     const auto missing = compositor.renderBackground(background, 8, 8);
     ASSERT_TRUE(missing);
 
@@ -154,7 +156,7 @@ TEST(UntrustedImages, WhateverLiesAtThePlaceholderChangesNothing)
             }
             EXPECT_FALSE(pending.get());
         }
-        EXPECT_FALSE(imagePixelSize(ImageRef::placeholderURL())) << what;
+        EXPECT_FALSE(imagePixelSize(placeholderURL)) << what;
         compositor.clearCachedBackgrounds();
         const auto drawn = compositor.renderBackground(background, 8, 8);
         ASSERT_TRUE(drawn);

@@ -5,6 +5,7 @@
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/VXArtboardSnapshotBackground.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,13 +326,15 @@ TEST(PastedImages, TheCheckAfterAPasteReadsOnlyAcceptedFormats)
 // its path in the shared temporary folder.
 TEST(ClipboardRecords, ThePlaceholderIsNeverAttached)
 {
-    const QString placeholder = ImageRef::placeholderURL().toLocalFile();
+    // What a record with a missing image reads as.
+    const QUrl placeholderURL = *ImageRefSnapshot::placeholder().url();
+    const QString placeholder = placeholderURL.toLocalFile();
     if (QFileInfo(placeholder).exists() || QFileInfo(placeholder).isSymLink())
         GTEST_SKIP() << "something else already lies at " << placeholder.toStdString();
     ASSERT_TRUE(ImageFixtures::writeBytes(placeholder, "another user's bytes"));
     ClipboardConversion::ImageKeys keys;
     ClipboardConversion::Attachments attachments;
-    const auto key = ClipboardConversion().attachImageFile(ImageRef::placeholderURL(), keys, attachments);
+    const auto key = ClipboardConversion().attachImageFile(placeholderURL, keys, attachments);
     QFile::remove(placeholder);
     EXPECT_FALSE(key);
     EXPECT_TRUE(attachments.isEmpty());
