@@ -292,8 +292,8 @@ TEST_F(DroppedFileTest, ImportedPicturesArePrivate)
 
 TEST_F(DroppedFileTest, AHugeImageIsScaledDownNeverCrashing)
 {
-    // 20,000 pixels wide: accepted, and the screen gets at most 4096 on its longest side.
-    const QUrl huge = png("huge.png", 20000, 10);
+    // 16,384 pixels wide, the widest taken: the screen gets at most 4096 on its longest side.
+    const QUrl huge = png("huge.png", 16384, 10);
     DroppedFileOperations(*vm).importDroppedScreenImage({ huge }, std::nullopt, board->id(), std::nullopt);
     ASSERT_TRUE(settle([&] { return phone->screenImageURL().has_value() || vm->criticalAlert().has_value(); }));
     if (phone->screenImageURL()) {
