@@ -10,6 +10,7 @@
 #include "render/VXCalloutRenderer.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <chrono>
 #include <fcntl.h>
@@ -140,23 +141,30 @@ TEST(UntrustedImages, WhateverLiesAtThePlaceholderChangesNothing)
     const auto missing = compositor.renderBackground(background, 8, 8);
     ASSERT_TRUE(missing);
 
+    // Gone however the test ends, so no later run finds it.
+    const auto removePlaceholder = qScopeGuard([&] { QFile::remove(placeholder); });
+    // Each loader answers on a thread of its own, so one that blocks fails the test
+    // instead of hanging it.
+    const auto answersAtOnce = [&](const std::function<bool()> &loadsSomething) {
+        auto pending = std::async(std::launch::async, loadsSomething);
+        while (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "blocked on the placeholder";
+            // Let the blocked open through, so the test can end.
+            const int writer = ::open(QFile::encodeName(placeholder).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        return !pending.get();
+    };
     const auto checkAllLoaders = [&](const char *what) {
         for (const Loader &loader : loaders()) {
             if (std::string_view(loader.name) == "import")
                 continue;
             SCOPED_TRACE(std::string(loader.name) + " with " + what);
             OverlayTextureFactory::shared().clearImageCache();
-            auto pending = std::async(std::launch::async, [&] { return loader.load(placeholder); });
-            if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-                ADD_FAILURE() << "blocked on the placeholder";
-                // Let the blocked open through, so the test can end.
-                const int writer = ::open(QFile::encodeName(placeholder).constData(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0)
-                    ::close(writer);
-            }
-            EXPECT_FALSE(pending.get());
+            EXPECT_TRUE(answersAtOnce([&] { return loader.load(placeholder).has_value(); }));
         }
-        EXPECT_FALSE(imagePixelSize(placeholderURL)) << what;
+        EXPECT_TRUE(answersAtOnce([&] { return imagePixelSize(placeholderURL).has_value(); })) << what;
         compositor.clearCachedBackgrounds();
         const auto drawn = compositor.renderBackground(background, 8, 8);
         ASSERT_TRUE(drawn);
@@ -169,5 +177,4 @@ TEST(UntrustedImages, WhateverLiesAtThePlaceholderChangesNothing)
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(placeholder).constData(), 0666), 0);
     checkAllLoaders("a pipe");
-    QFile::remove(placeholder);
 }

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <functional>
 
 namespace {
@@ -277,6 +279,36 @@ TEST_F(DroppedFileTest, AHugeDropIsRefusedBeforeItIsRead)
     }
     EXPECT_FALSE(phone->screenImageURL());
     EXPECT_FALSE(board->backgroundStyle().asImage());
+}
+
+// The copy an import makes is made off the main thread: with every worker of the pool
+// held busy, nothing has been copied when the call returns, and the import finishes once
+// they are free.
+TEST_F(DroppedFileTest, TheImportCopyIsMadeOffTheMainThread)
+{
+    const QUrl source = png("later.png", 100, 200);
+    const auto importedBefore = QDir(FileLocations::importedImages()).entryList(QDir::Files);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    QSemaphore busy;
+    QSemaphore free;
+    for (int i = 0; i < workers; ++i) {
+        pool->start([&] {
+            busy.release();
+            free.acquire();
+        });
+    }
+    busy.acquire(workers);
+    std::optional<ImageImportProcessor::Result> result;
+    ScreenImageOperations(*vm).importImageFile(
+        source, 4096, [&](ImageImportProcessor::Result done) { result = std::move(done); });
+    const auto importedAfterCall = QDir(FileLocations::importedImages()).entryList(QDir::Files);
+    free.release(workers);
+    EXPECT_EQ(importedAfterCall, importedBefore);
+    EXPECT_FALSE(result.has_value());
+    ASSERT_TRUE(settle([&] { return result.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<QUrl>(*result));
+    EXPECT_EQ(QDir(FileLocations::importedImages()).entryList(QDir::Files).size(), importedBefore.size() + 1);
 }
 
 // Imported pictures are the user's own: the folder and its files are closed to others.
