@@ -8,6 +8,7 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -201,9 +202,11 @@ std::optional<ImageProcessingError> ImageDecoder::checkPixelSize(QSize size)
 {
     const qint64 width = size.width();
     const qint64 height = size.height();
-    // Qt's own limit for one image, counted at four bytes a pixel as most decodes are.
-    const qint64 allowedBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (width > maxPixelSide || height > maxPixelSide || (allowedBytes > 0 && width * height * 4 > allowedBytes))
+    // Counted at four bytes a pixel, as most decodes are. PNG and JPEG decode through Qt,
+    // which also holds to its own limit; HEIF may take what a background baked across a
+    // whole row of boards needs (ten phones side by side are 151 MB).
+    const qint64 allowedBytes = std::max<qint64>(QImageReader::allocationLimit(), maxHeifMegabytes) * 1024 * 1024;
+    if (width > maxPixelSide || height > maxPixelSide || width * height * 4 > allowedBytes)
         return tooManyPixels();
     return std::nullopt;
 }

@@ -34,6 +34,7 @@ public:
 
     static constexpr qint64 maxFileSizeBytes = 50 * 1024 * 1024;
     static constexpr int maxPixelSide = 16384;
+    static constexpr qint64 maxHeifMegabytes = 256;
 
     // The accepted format whose signature starts `head`.
     [[nodiscard]] static std::optional<Format> formatOf(const QByteArray &head);

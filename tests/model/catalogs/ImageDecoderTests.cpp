@@ -151,6 +151,25 @@ TEST_F(ImageDecoderTest, DeclaredPixelSizesAreCheckedBeforeDecoding)
     }
 }
 
+// The size check alone: a background baked across a row of ten phones is still drawn,
+// a side past 16384 or a picture past the memory bound is not.
+TEST(ImageDecoderSizes, ABakedRowPassesAndHugePicturesDoNot)
+{
+    const struct {
+        QSize size;
+        bool accepted;
+    } cases[] = {
+        { QSize(13200, 2868), true },
+        { QSize(16384, 64), true },
+        { QSize(16385, 64), false },
+        { QSize(64, 16385), false },
+        { QSize(16000, 16000), false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(!ImageDecoder::checkPixelSize(c.size).has_value(), c.accepted)
+            << c.size.width() << "x" << c.size.height();
+}
+
 // A small grid file that declares a huge picture is refused from its declarations, from
 // a file or from bytes, in a process that may take no more than 1 GB more memory.
 // Without the checks libheif would allocate the whole canvas, even one that only the
