@@ -58,10 +58,12 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
         return;
     auto context = std::make_shared<Context>();
     for (const QString &code : languageCodes) {
-        Package package { code, {}, {}, {}, {} };
+        Package package { code, {}, {}, {}, {}, {} };
         for (const auto &artboard : viewModel->artboards()) {
-            if (isVariantOf(*artboard, code))
+            if (isVariantOf(*artboard, code)) {
                 package.variantSnapshots.push_back(makeSnapshot(*artboard));
+                package.baseIDs.push_back(artboard->parentID().value_or(QUuid()));
+            }
         }
         if (package.variantSnapshots.empty())
             continue;
@@ -113,8 +115,9 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
         if (package.cloudConfigOverrideID)
             TranslationSettingsOperations(*viewModel)
                 .setTranslationCloudConfigID(package.cloudConfigOverrideID, package.languageCode);
-        for (const ArtboardUndoSnapshot &snapshot : package.variantSnapshots) {
-            const auto baseID = findBaseArtboard(snapshot);
+        for (size_t i = 0; i < package.variantSnapshots.size(); ++i) {
+            const ArtboardUndoSnapshot &snapshot = package.variantSnapshots[i];
+            const auto baseID = findBaseArtboard(snapshot, package.baseIDs.at(i));
             if (!baseID)
                 continue; // the variant is lost
             bridge.ensureLanguageVariant(*baseID, package.languageCode);
@@ -155,7 +158,8 @@ void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context
         [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); });
 }
 
-std::optional<QUuid> LanguageDeletion::findBaseArtboard(const ArtboardUndoSnapshot &snapshot) const
+std::optional<QUuid> LanguageDeletion::findBaseArtboard(
+    const ArtboardUndoSnapshot &snapshot, const std::optional<QUuid> &baseID) const
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
@@ -165,6 +169,9 @@ std::optional<QUuid> LanguageDeletion::findBaseArtboard(const ArtboardUndoSnapsh
         if (!artboard->variation())
             bases.push_back(artboard);
     }
+    // Places and names need not be unique, nor stay as they were; the base itself is sure.
+    if (baseID && std::ranges::any_of(bases, [&](const auto &base) { return base->id() == *baseID; }))
+        return baseID;
     for (const auto &base : bases) {
         if (base->sequenceIndex() == snapshot.sequenceIndex && base->sizePresetID() == snapshot.sizePresetID)
             return base->id();

@@ -26,6 +26,8 @@ public:
     struct Package {
         QString languageCode;
         std::vector<ArtboardUndoSnapshot> variantSnapshots;
+        // The base artboard of each snapshot, as it was at the deletion.
+        std::vector<QUuid> baseIDs;
         std::optional<TranslationEngine> engineOverride;
         std::optional<QUuid> cloudConfigOverrideID;
         // The language's App Store texts, when it had any: undo brings them back too.
@@ -43,9 +45,11 @@ public:
         const std::shared_ptr<LanguageLayerManager> &languageManager, const CancelTranslations &cancelTranslations,
         const std::shared_ptr<AppStoreMetadataStoring> &metadataStore);
 
-    // The base a variant snapshot belongs to: same place and preset, else same name, else
-    // same place.
-    [[nodiscard]] std::optional<QUuid> findBaseArtboard(const ArtboardUndoSnapshot &snapshot) const;
+    // The base a variant snapshot belongs to: the base it had, while it is still a base
+    // artboard; else one in the same place with the same preset, else one with the same
+    // name, else one in the same place.
+    [[nodiscard]] std::optional<QUuid> findBaseArtboard(
+        const ArtboardUndoSnapshot &snapshot, const std::optional<QUuid> &baseID = {}) const;
 
 private:
     struct Context {
