@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,11 @@ public:
         QHash<QUuid, SourcePair> savedSpanSources;
         // None: the board had no override.
         QHash<QUuid, std::optional<QImage>> savedBackgroundOverrides;
+        // The slices the run put in, by cache key: an override replaced since stays.
+        QHash<QUuid, qint64> installedSlices;
+        // The canvas's span requests of each already registered board when it was saved:
+        // spanning it asked for again since stays.
+        QHash<QUuid, std::uint64_t> spanRequests;
         double renderScaleOverride = 1;
     };
 
