@@ -1,5 +1,6 @@
 #include "UndoTestSupport.h"
 #include "canvas/CalloutCropTracker.h"
+#include "canvas/DevicePoseOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/DeviceEdits.h"
@@ -188,6 +189,50 @@ TEST_F(Devices, UndoingAPoseOfAReplacedDeviceEndsTheChain)
     manager->undo();
     EXPECT_EQ(d->rotationEuler(), (Float3 { 0, 1, 0 }));
     EXPECT_FALSE(manager->canRedo());
+}
+
+// A pose can change without a step (the foldable turned to a captured screenshot): undoing
+// a pose step that finds the device already in the earlier pose still leaves its redo.
+TEST_F(Devices, UndoingAPoseTheDeviceAlreadyShowsKeepsTheRedo)
+{
+    struct Case {
+        const char *name;
+        bool preset;
+    };
+    for (const Case &c : { Case { "pose preset", true }, Case { "registered pose change", false } }) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        manager->removeAllActions();
+        const auto d = device(3);
+        const DeviceSelection selection { at(3)->id(), d->id() };
+        const Float3 rotation = d->rotationEuler();
+        const std::optional<float> hinge = d->hingeAngleDeg();
+        if (c.preset) {
+            ASSERT_TRUE(
+                DevicePoseOperations(*viewModel).applyPosePreset(QStringLiteral("duo.tent"), selection, coordinator));
+        } else {
+            d->setRotationEuler({ 0, 1, 0 });
+            d->setHingeAngleDeg(60);
+            DevicePoseEdits(*coordinator)
+                .registerDevicePoseChange(
+                    selection, "iPhoneDuo", true, { rotation, hinge }, { { 0, 1, 0 }, 60 }, "Edit Pose");
+        }
+        turn();
+        const Float3 posed = d->rotationEuler();
+        const std::optional<float> posedHinge = d->hingeAngleDeg();
+        ASSERT_NE(posed, rotation);
+        DevicePoseOperations(*viewModel).setDevicePose(hinge, selection, "iPhoneDuo", true, rotation);
+
+        manager->undo();
+        EXPECT_EQ(d->rotationEuler(), rotation);
+        ASSERT_TRUE(manager->canRedo());
+        manager->redo();
+        EXPECT_EQ(d->rotationEuler(), posed);
+        EXPECT_EQ(d->hingeAngleDeg(), posedHinge);
+        manager->undo();
+        EXPECT_EQ(d->rotationEuler(), rotation);
+        EXPECT_EQ(d->hingeAngleDeg(), hinge);
+    }
 }
 
 } // namespace
