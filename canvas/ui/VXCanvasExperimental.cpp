@@ -380,6 +380,9 @@ void VXCanvasExperimental::watchUndoManager()
         if (notification != UndoManager::Notification::willUndo && notification != UndoManager::Notification::willRedo)
             return;
         cancelReorder();
+        // Typed text is a pending edit like the others: it becomes its own step first, so an
+        // undo takes it back, and the editor never outlives the block it edits.
+        commitTextEditing();
         if (m_devices->endSessions())
             update();
     });

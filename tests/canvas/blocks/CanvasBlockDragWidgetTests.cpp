@@ -8,6 +8,7 @@
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
@@ -342,6 +343,36 @@ TEST_F(CanvasBlockDragTest, ADragThatPannedPastTheLimitsSpringsBackOnRelease)
         canvas->frameTick();
     }
     EXPECT_NEAR(camera.offset().x(), inside().x(), 0.5);
+}
+
+// The Edit menu keeps the inline editor open, so an undo can come while it is. The typed
+// text is a pending edit: it becomes a step of its own first, and that is what the undo
+// takes back; the editor closes rather than type into a block the next undo removes.
+TEST_F(CanvasBlockDragTest, AnUndoWhileTypingTakesBackTheTypingAndClosesTheEditor)
+{
+    VXTextBlock added = VXTextBlock::makeDefault(QStringLiteral("caption"), 1, QStringLiteral("Caption"));
+    added.paddingTop = 60;
+    TextBlockEdits(*coordinator).addTextBlock(board->id(), added, std::nullopt, {});
+    ASSERT_EQ(lastStep(), "Add Text Block");
+    canvas->beginTextEditing(board->id(), added.id);
+    ASSERT_TRUE(canvas->textEditor());
+    canvas->textEditor()->setPlainText(QStringLiteral("Typed"));
+
+    manager->undo();
+    EXPECT_FALSE(canvas->textEditor());
+    const auto blocks = board->textBlocks();
+    const auto found = std::ranges::find(blocks, added.id, &VXTextBlock::id);
+    ASSERT_NE(found, blocks.end()) << "the first undo takes back the typing only";
+    EXPECT_EQ(found->string, "Caption");
+    EXPECT_EQ(manager->redoActionName(), "Edit Text");
+    manager->undo();
+    EXPECT_EQ(board->textBlocks().size(), 1u);
+    manager->redo();
+    manager->redo();
+    const auto again = board->textBlocks();
+    const auto back = std::ranges::find(again, added.id, &VXTextBlock::id);
+    ASSERT_NE(back, again.end());
+    EXPECT_EQ(back->string, "Typed");
 }
 
 } // namespace
