@@ -99,7 +99,7 @@ public:
 
     // A timer that commits a merged edit after the quiet time, unless cancelled first.
     [[nodiscard]] Cancellable startMergeTimer(std::function<void(UndoCoordinator &)> commit);
-    CoalescedEdits<TextEdits::Key, std::optional<QString>> &textEdits() { return m_textEdits; }
+    CoalescedEdits<TextEdits::Key, TextEdits::Value> &textEdits() { return m_textEdits; }
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> &styleEdits() { return m_styleEdits; }
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> &backgroundEdits()
     {
@@ -187,7 +187,11 @@ private:
     bool m_hasBoundManager = false;
     Cancellable m_observer;
     bool m_isFlushing = false;
-    CoalescedEdits<TextEdits::Key, std::optional<QString>> m_textEdits;
+    // Counts registrations, to tell whether a flush registered anything.
+    quint64 m_registrations = 0;
+    // While a merge timer commits its edit.
+    bool m_isCommittingAfterPause = false;
+    CoalescedEdits<TextEdits::Key, TextEdits::Value> m_textEdits;
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;
     CoalescedEdits<ShadowEdits::Key, VXShadowStyle> m_shadowEdits;
