@@ -36,6 +36,17 @@ void removeReplacedCrop(const std::optional<QUrl> &url)
         QFile::remove(file.absoluteFilePath());
 }
 
+// The identifier of a variant's copy of a base device: the same whenever the copy is made
+// again, as when an undone device comes back by redo, so that the steps recorded on the
+// copy still find it. A new one only when another device of the variant has it.
+QUuid copyIdentifier(const VXArtboard &variant, const VXModelInstance &device)
+{
+    const QUuid derived = QUuid::createUuidV5(variant.id(), device.id().toRfc4122());
+    const auto &own = variant.models();
+    const bool taken = std::any_of(own.begin(), own.end(), [&](const auto &d) { return d->id() == derived; });
+    return taken ? QUuid::createUuid() : derived;
+}
+
 } // namespace
 
 bool VariantContentMerge::syncVariantTextBlocks(const VXArtboard &base, VXArtboard &variant) const
@@ -94,7 +105,7 @@ void VariantContentMerge::syncVariantDevices(const VXArtboard &base, VXArtboard 
             return candidate->sourceModelID() == device->id() && !used.contains(candidate->id());
         });
         if (match == own.end()) {
-            auto made = device->duplicate(QUuid::createUuid());
+            auto made = device->duplicate(copyIdentifier(variant, *device));
             made->setSourceModelID(device->id());
             made->setHingeAngleDeg(variantHingeAngle(device->hingeAngleDeg()));
             // It stands for the base device but has no screenshot of its own yet.

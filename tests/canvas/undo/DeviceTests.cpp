@@ -1,8 +1,10 @@
 #include "UndoTestSupport.h"
 #include "canvas/CalloutCropTracker.h"
 #include "canvas/DevicePoseOperations.h"
+#include "canvas/VariantOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 
@@ -232,6 +234,50 @@ TEST_F(Devices, UndoingAPoseTheDeviceAlreadyShowsKeepsTheRedo)
         manager->undo();
         EXPECT_EQ(d->rotationEuler(), rotation);
         EXPECT_EQ(d->hingeAngleDeg(), hinge);
+    }
+}
+
+// A device added to a base reaches its variants as copies of their own; a copy made again
+// when the device comes back by redo is the same copy, so a later step on it, a callout of
+// the German screen here, is redone too.
+TEST_F(Devices, AVariantsCopyOfARedoneDeviceKeepsItsIdentifier)
+{
+    VariantOperations(*viewModel).startVariantPropagation();
+    const auto german = at(1);
+    ASSERT_FALSE(german->langPayload().linkCallouts);
+    const auto copyOf = [&](const QUuid &deviceID) -> std::shared_ptr<VXModelInstance> {
+        for (const auto &model : german->models()) {
+            if (model->sourceModelID() == deviceID)
+                return model;
+        }
+        return nullptr;
+    };
+    DeviceEdits(*coordinator).addDevice(at(0)->id(), QStringLiteral("iPhone16Pro"));
+    const QUuid added = at(0)->models().back()->id();
+    scheduler->advance(3s);
+    const auto copy = copyOf(added);
+    ASSERT_TRUE(copy) << "the variant has its copy";
+    const QUuid copyID = copy->id();
+    VXCallout callout;
+    callout.sourceRect = QRectF(0.2, 0.2, 0.4, 0.3);
+    CalloutInsertion(*coordinator).addCallout(copyID, german->id(), callout, std::nullopt, "Add Callout");
+    turn();
+    ASSERT_EQ(copyOf(added)->callouts().size(), 1u);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        manager->undo();
+        scheduler->advance(3s);
+        manager->undo();
+        scheduler->advance(3s);
+        EXPECT_FALSE(copyOf(added));
+        manager->redo();
+        scheduler->advance(3s);
+        ASSERT_TRUE(copyOf(added));
+        EXPECT_EQ(copyOf(added)->id(), copyID);
+        manager->redo();
+        scheduler->advance(3s);
+        EXPECT_EQ(copyOf(added)->callouts().size(), 1u) << "the callout is redone on it";
     }
 }
 
