@@ -281,4 +281,48 @@ TEST_F(Devices, AVariantsCopyOfARedoneDeviceKeepsItsIdentifier)
     }
 }
 
+// Removing a base callout takes the variants' copies with it once the change reaches them;
+// undo gives each copy back as it was, its own crop and, unlinked, its own look, and redo
+// and undo again keep them so.
+TEST_F(Devices, UndoingACalloutRemovalGivesTheVariantsTheirOwnCopiesBack)
+{
+    VariantOperations(*viewModel).startVariantPropagation();
+    const auto german = at(1);
+    const auto base = device(0);
+    ASSERT_FALSE(base->callouts().empty());
+    const QUuid calloutID = base->callouts().front().id;
+    const auto germanCopy = [&]() -> std::optional<VXCallout> {
+        for (const auto &model : german->models()) {
+            if (model->sourceModelID() != base->id())
+                continue;
+            for (const VXCallout &callout : model->callouts()) {
+                if (callout.id == calloutID)
+                    return callout;
+            }
+        }
+        return std::nullopt;
+    };
+    VXCallout own = *germanCopy();
+    own.imageURL = CalloutImageFiles::writeCalloutImage(screenURL, own.sourceRect);
+    for (const auto &model : german->models()) {
+        if (model->sourceModelID() == base->id())
+            model->setCallouts({ own });
+    }
+    ASSERT_EQ(germanCopy()->scale, 2) << "the German callout looks its own way";
+
+    CalloutInsertion(*coordinator).removeCallout(base->id(), at(0)->id(), calloutID, "Remove Callout");
+    scheduler->advance(3s);
+    ASSERT_FALSE(germanCopy()) << "the copy went with the base's callout";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        manager->undo();
+        scheduler->advance(3s);
+        ASSERT_TRUE(germanCopy());
+        EXPECT_EQ(*germanCopy(), own);
+        manager->redo();
+        scheduler->advance(3s);
+        EXPECT_FALSE(germanCopy());
+    }
+}
+
 } // namespace
