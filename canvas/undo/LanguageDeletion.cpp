@@ -88,6 +88,7 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
     if (context->packages.empty())
         return;
     context->previousActiveLanguage = languageManager ? languageManager->activeLanguage() : std::nullopt;
+    context->order = UndoViewModelBridge(*viewModel).listOrder();
     context->languageManager = languageManager;
     context->metadataStore = metadataStore;
     UndoViewModelBridge bridge(*viewModel);
@@ -136,6 +137,7 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
             }
         }
     }
+    bridge.restoreListOrder(context->order);
     if (context->metadataStore) {
         for (const auto &[code, entry] : context->metadata)
             setEntry(*context->metadataStore, entry, code);

@@ -61,6 +61,8 @@ private:
         // The App Store texts of the listed languages that had any: undo brings them back.
         std::vector<std::pair<QString, AppStoreMetadataEntry>> metadata;
         std::optional<QString> previousActiveLanguage;
+        // The document's list before the deletion: the variants come back in their places.
+        QList<QUuid> order;
         std::shared_ptr<LanguageLayerManager> languageManager;
         std::shared_ptr<AppStoreMetadataStoring> metadataStore;
     };
