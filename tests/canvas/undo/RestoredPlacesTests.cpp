@@ -1,8 +1,14 @@
 #include "RandomEdits.h"
+#include "ScriptedScanner.h"
 #include "UndoTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/ScreenImageOperations.h"
+#include "canvas/undo/CalloutImageFiles.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QMimeData>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -115,6 +121,45 @@ TEST_F(RestoredPlaces, UndoingAnAdditionLeavesTheOthersWhereTheyStood)
             EXPECT_EQ(listed(), added);
             EXPECT_EQ(positions(), moved);
         }
+    }
+}
+
+// Linking screenshots crops the callouts of each new screen again; undo shows the crops the
+// callouts had, not crops made anew, and redo the crops of the link.
+TEST_F(RestoredPlaces, UndoingLinkedScreenshotsGivesTheCalloutsTheirCrops)
+{
+    QTemporaryDir files;
+    const QUrl first = RandomEdits::picture(files.path(), 0);
+    const QUrl second = RandomEdits::picture(files.path(), 1);
+    const auto device = at(3)->models().front();
+    device->setScreenImageURL(first);
+    VXCallout callout;
+    callout.sourceRect = QRectF(0.1, 0.1, 0.5, 0.5);
+    callout.imageURL = CalloutImageFiles::writeCalloutImage(first, callout.sourceRect);
+    device->setCallouts({ callout });
+    viewModel->setScreenshotFolderBinding(
+        ScreenshotFolderBinding { QByteArray("bookmark"), QStringLiteral("~/Shots"), std::nullopt, std::nullopt });
+    const auto match = std::make_shared<ScriptedScanner::Match>(
+        [artboard = at(3)->id(), model = device->id(), second](VXCanvasViewModel &vm) {
+            ScreenImageOperations(vm).setScreenImage(second, model, artboard, VXScreenRole::primary);
+        });
+    const ScopedServices<CanvasServices> scanner { [match](CanvasServices &canvas) {
+        canvas.makeScreenshotFolderScanner = [match](std::weak_ptr<VXCanvasViewModel> vm) {
+            return std::make_shared<ScriptedScanner>(std::move(vm), match);
+        };
+    } };
+    ScreenImageOperations(*viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
+    scheduler->advance(10ms);
+    ASSERT_EQ(manager->undoActionName(), "Link Screenshots");
+    const auto linked = device->callouts();
+    ASSERT_NE(linked, std::vector<VXCallout> { callout });
+    for (int round = 0; round < 2; ++round) {
+        manager->undo();
+        EXPECT_EQ(device->screenImageURL(), first);
+        EXPECT_EQ(device->callouts(), std::vector<VXCallout> { callout });
+        manager->redo();
+        EXPECT_EQ(device->screenImageURL(), second);
+        EXPECT_EQ(device->callouts(), linked);
     }
 }
 
