@@ -11,11 +11,28 @@
 #include "model/templates/IPhoneScreenshotResize.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
 
 using PixelSize = std::pair<qint64, qint64>;
+
+// What a resize changes of an artboard: its pixels and, as it leaves its preset, the
+// preset, the purpose the preset implied and the place in its group.
+struct SizeState {
+    PixelSize pixels;
+    std::optional<QString> sizePresetID;
+    std::optional<QString> assetPurpose;
+    std::optional<qint64> sequenceIndex;
+    friend bool operator==(const SizeState &, const SizeState &) = default;
+};
+
+SizeState sizeState(const VXArtboard &artboard)
+{
+    return { IPhoneScreenshotResize::pixelSize(artboard.size()), artboard.sizePresetID(), artboard.assetPurpose(),
+        artboard.sequenceIndex() };
+}
 
 struct CameraState {
     VXCameraProjection projection = VXCameraProjection::perspective;
@@ -83,6 +100,20 @@ void applyPixelSizes(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel,
     ArtboardRowOperations(viewModel).layoutArtboardRows();
 }
 
+void applySizeStates(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const QHash<QUuid, SizeState> &states)
+{
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (const auto artboard = coordinator.findArtboard(it.key())) {
+            artboard->setPixelSize(it.value().pixels.first, it.value().pixels.second);
+            artboard->setSizePresetID(it.value().sizePresetID);
+            artboard->setAssetPurpose(it.value().assetPurpose);
+            artboard->setSequenceIndex(it.value().sequenceIndex);
+            coordinator.syncAndPublishAlways(*artboard);
+        }
+    }
+    ArtboardRowOperations(viewModel).layoutArtboardRows();
+}
+
 void applyCameraStates(UndoCoordinator &coordinator, VXCanvasViewModel &, const QHash<QUuid, CameraState> &states)
 {
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
@@ -140,13 +171,31 @@ void ArtboardSizeEdits::resizeArtboards(
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel || (!width && !height))
         return;
-    editEach<PixelSize>(
-        m_coordinator, *viewModel, artboardIDs, QStringLiteral("Resize Artboard"),
-        [](const VXArtboard &artboard) { return IPhoneScreenshotResize::pixelSize(artboard.size()); },
-        [&](const VXArtboard &, const PixelSize &current) {
-            return PixelSize { width.value_or(current.first), height.value_or(current.second) };
-        },
-        &applyPixelSizes);
+    QHash<QUuid, SizeState> before;
+    QHash<QUuid, PixelSize> sizes;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = viewModel->artboard(id);
+        if (!artboard)
+            continue;
+        const SizeState now = sizeState(*artboard);
+        const PixelSize next { width.value_or(now.pixels.first), height.value_or(now.pixels.second) };
+        if (next == now.pixels)
+            continue;
+        before.insert(id, now);
+        sizes.insert(id, next);
+    }
+    if (sizes.isEmpty())
+        return;
+    applyPixelSizes(m_coordinator, *viewModel, sizes);
+    // Undo puts back the preset the new size left, with its purpose and place, not only
+    // the pixels.
+    QHash<QUuid, SizeState> after;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (const auto artboard = viewModel->artboard(it.key()))
+            after.insert(it.key(), sizeState(*artboard));
+    }
+    registerMapStep<SizeState>(
+        m_coordinator, QStringLiteral("Resize Artboard"), std::move(before), std::move(after), &applySizeStates);
 }
 
 void ArtboardSizeEdits::changeCamera(const QList<QUuid> &artboardIDs, VXCameraProjection projection)
