@@ -1,12 +1,15 @@
 #include "UndoTestSupport.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CalloutCropTracker.h"
 #include "canvas/DevicePoseOperations.h"
+#include "canvas/LanguageLayerManager.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutImageFiles.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
+#include "canvas/undo/LanguageDeletion.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -323,6 +326,54 @@ TEST_F(Devices, UndoingACalloutRemovalGivesTheVariantsTheirOwnCopiesBack)
         scheduler->advance(3s);
         EXPECT_FALSE(germanCopy());
     }
+}
+
+// A base callout moved re-crops the variants' copies. The crop a variant had stays on disk
+// and the same move makes the same crop again, so a deletion of the language, redone after
+// the move was undone and redone, brings the German callout back with its image.
+TEST_F(Devices, AVariantsCalloutCropOutlivesUndoAndRedoOfTheBasesMove)
+{
+    VariantOperations(*viewModel).startVariantPropagation();
+    const auto german = at(1);
+    device(0)->setScreenImageURL(screenURL);
+    for (const auto &model : german->models())
+        model->setScreenImageURL(screenURL);
+    viewModel->artboardChangeSubject().send(at(0)->id());
+    scheduler->advance(3s);
+    const CalloutEdits::Key key { at(0)->id(), device(0)->id(), device(0)->callouts().front().id };
+    const QRectF moved(0.4, 0.5, 0.3, 0.2);
+    CalloutEdits(*coordinator).editCallout(key, CalloutImageFiles::writeCalloutImage(screenURL, moved), moved);
+    scheduler->advance(3s);
+    const auto languages = std::make_shared<LanguageLayerManager>();
+    const auto store = std::make_shared<BasicAppStoreMetadataStore>();
+    LanguageDeletion(*coordinator).deleteLocalization({ "de" }, languages, {}, store);
+    scheduler->advance(3s);
+    const auto germanCrop = [&]() -> std::optional<QUrl> {
+        for (const auto &artboard : viewModel->artboards()) {
+            if (artboard->languageCode() != QStringLiteral("de"))
+                continue;
+            for (const auto &model : artboard->models()) {
+                for (const VXCallout &callout : model->callouts()) {
+                    if (callout.id == key.calloutID)
+                        return callout.imageURL;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    for (int i = 0; i < 2; ++i) {
+        manager->undo();
+        scheduler->advance(3s);
+    }
+    for (int i = 0; i < 2; ++i) {
+        manager->redo();
+        scheduler->advance(3s);
+    }
+    manager->undo();
+    scheduler->advance(3s);
+    const auto crop = germanCrop();
+    ASSERT_TRUE(crop) << "the German callout is back";
+    EXPECT_FALSE(QImage(crop->toLocalFile()).isNull()) << "with its image";
 }
 
 } // namespace
