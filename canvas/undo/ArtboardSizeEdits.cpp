@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
 #include "canvas/SizePresetOperations.h"
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -10,6 +11,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 
+#include <QSet>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -17,22 +19,6 @@
 namespace {
 
 using PixelSize = std::pair<qint64, qint64>;
-
-// What a resize changes of an artboard: its pixels and, as it leaves its preset, the
-// preset, the purpose the preset implied and the place in its group.
-struct SizeState {
-    PixelSize pixels;
-    std::optional<QString> sizePresetID;
-    std::optional<QString> assetPurpose;
-    std::optional<qint64> sequenceIndex;
-    friend bool operator==(const SizeState &, const SizeState &) = default;
-};
-
-SizeState sizeState(const VXArtboard &artboard)
-{
-    return { IPhoneScreenshotResize::pixelSize(artboard.size()), artboard.sizePresetID(), artboard.assetPurpose(),
-        artboard.sequenceIndex() };
-}
 
 struct CameraState {
     VXCameraProjection projection = VXCameraProjection::perspective;
@@ -86,32 +72,6 @@ void editEach(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const 
         return;
     write(coordinator, viewModel, after);
     registerMapStep<V>(coordinator, actionName, std::move(before), std::move(after), write);
-}
-
-void applyPixelSizes(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const QHash<QUuid, PixelSize> &sizes)
-{
-    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
-        if (const auto artboard = coordinator.findArtboard(it.key())) {
-            // Keeps the size preset only while it has exactly these pixels.
-            artboard->setPixelSize(it.value().first, it.value().second);
-            coordinator.syncAndPublishAlways(*artboard);
-        }
-    }
-    ArtboardRowOperations(viewModel).layoutArtboardRows();
-}
-
-void applySizeStates(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const QHash<QUuid, SizeState> &states)
-{
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        if (const auto artboard = coordinator.findArtboard(it.key())) {
-            artboard->setPixelSize(it.value().pixels.first, it.value().pixels.second);
-            artboard->setSizePresetID(it.value().sizePresetID);
-            artboard->setAssetPurpose(it.value().assetPurpose);
-            artboard->setSequenceIndex(it.value().sequenceIndex);
-            coordinator.syncAndPublishAlways(*artboard);
-        }
-    }
-    ArtboardRowOperations(viewModel).layoutArtboardRows();
 }
 
 void applyCameraStates(UndoCoordinator &coordinator, VXCanvasViewModel &, const QHash<QUuid, CameraState> &states)
@@ -171,31 +131,38 @@ void ArtboardSizeEdits::resizeArtboards(
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel || (!width && !height))
         return;
-    QHash<QUuid, SizeState> before;
     QHash<QUuid, PixelSize> sizes;
     for (const QUuid &id : artboardIDs) {
         const auto artboard = viewModel->artboard(id);
         if (!artboard)
             continue;
-        const SizeState now = sizeState(*artboard);
-        const PixelSize next { width.value_or(now.pixels.first), height.value_or(now.pixels.second) };
-        if (next == now.pixels)
-            continue;
-        before.insert(id, now);
-        sizes.insert(id, next);
+        const PixelSize now = IPhoneScreenshotResize::pixelSize(artboard->size());
+        const PixelSize next { width.value_or(now.first), height.value_or(now.second) };
+        if (next != now)
+            sizes.insert(id, next);
     }
     if (sizes.isEmpty())
         return;
-    applyPixelSizes(m_coordinator, *viewModel, sizes);
-    // Undo puts back the preset the new size left, with its purpose and place, not only
-    // the pixels.
-    QHash<QUuid, SizeState> after;
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (const auto artboard = viewModel->artboard(it.key()))
-            after.insert(it.key(), sizeState(*artboard));
-    }
-    registerMapStep<SizeState>(
-        m_coordinator, QStringLiteral("Resize Artboard"), std::move(before), std::move(after), &applySizeStates);
+    // An artboard that leaves its preset leaves its group too: both groups are numbered
+    // again, as "Custom Size" does, and undo puts every artboard back.
+    registerBasicStateEdit(QStringLiteral("Resize Artboard"), [this, &sizes](VXCanvasViewModel &vm) {
+        QSet<QString> groups;
+        for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+            const auto artboard = vm.artboard(it.key());
+            if (!artboard)
+                continue;
+            const QString group = SelectionOperations::groupKey(*artboard);
+            // Keeps the size preset only while it has exactly these pixels.
+            artboard->setPixelSize(it.value().first, it.value().second);
+            m_coordinator.syncAndPublishAlways(*artboard);
+            if (SelectionOperations::groupKey(*artboard) != group)
+                groups << group << SelectionOperations::groupKey(*artboard);
+        }
+        ArtboardRowOperations rows(vm);
+        for (const QString &group : std::as_const(groups))
+            rows.renumberGroup(group);
+        rows.layoutArtboardRows();
+    });
 }
 
 void ArtboardSizeEdits::changeCamera(const QList<QUuid> &artboardIDs, VXCameraProjection projection)
