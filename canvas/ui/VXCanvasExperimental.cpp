@@ -390,7 +390,16 @@ void VXCanvasExperimental::watchUndoManager()
         if (notification != UndoManager::Notification::willUndo && notification != UndoManager::Notification::willRedo)
             return;
         cancelReorder();
-        if (m_devices->endSessions())
+        // Typed text is a pending edit like the others: it becomes its own step first, so an
+        // undo takes it back, and the editor never outlives the block it edits.
+        commitTextEditing();
+        bool ended = m_devices->endSessions();
+        if (m_blocks->cancelBlockResize() | m_drags->cancelBlockDrag()) {
+            ended = true;
+            // The rest of a press that is still down is ignored.
+            m_suppressReorderMouseUntilUp = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
+        }
+        if (ended)
             update();
     });
 }

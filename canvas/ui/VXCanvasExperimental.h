@@ -309,7 +309,7 @@ private:
     std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
     CanvasHoverCursor m_hoverCursor;
-    // A reorder dropped while the button was down: the rest of the press is ignored.
+    // A reorder or block drag dropped while the button was down: the rest of the press is ignored.
     bool m_suppressReorderMouseUntilUp = false;
     CanvasInputRouter m_input;
     std::shared_ptr<CanvasArtboardReorderSession> m_reorder;
