@@ -8,12 +8,11 @@
 #include "model/core/SceneUnits.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
-#include "platform/scene3d/Scene3DEntity.h"
-#include "platform/scene3d/Scene3DRenderer.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineService.h"
 #include "render/RenderServices.h"
 #include "render/VXLiveExportPipeline.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QApplication>
@@ -158,18 +157,6 @@ TEST_F(DocumentRootTest, TheTitleMarksUnsavedEditsUntilTheDocumentIsSaved)
 }
 
 namespace {
-
-bool hasOpenGL()
-{
-    Scene3DRenderer probe;
-    const auto empty = Scene3DEntity::make();
-    const auto lens = Scene3DEntity::make();
-    lens->camera.emplace();
-    const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-        probe.release(*ticket);
-    return probe.contextError() != Scene3DRenderError::contextUnavailable;
-}
 
 QCoro::Task<void> exportInto(
     ExportPipelinePort port, VXLiveExportPipeline::Artboards artboards, QString folder, QStringList &files, bool &done)
