@@ -31,7 +31,9 @@ QString capitalisedWords(const QString &text)
 
 QString name(const QString &code)
 {
-    return name(code, QLocale().name());
+    // The C locale's texts are English; ICU has no names under "C".
+    const QLocale locale;
+    return name(code, locale.language() == QLocale::C ? QStringLiteral("en") : locale.name());
 }
 
 QString name(const QString &code, const QString &localeName)

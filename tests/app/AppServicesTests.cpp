@@ -174,7 +174,7 @@ protected:
                                                                                      : Answer::unexpected;
                     return settings ? Answer::application : Answer::unexpected;
                 },
-                Answer::standard },
+                Answer::application },
             { "thumbnail queue", [this](AppServices &s) { s.canvas.thumbnailQueue = fakeQueue; },
                 [this] {
                     const auto queue = ThumbnailQueuePausing::shared();
