@@ -1,5 +1,4 @@
 #include "agent/MCPDesignTools+Localization.h"
-
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/LanguageLayerManager.h"
@@ -152,8 +151,8 @@ MCPToolResult localizationSetTranslatedText(const MCPToolCall &call)
     block->translatedString = *translated;
     artboard->setTextBlocks(std::move(blocks));
     publishArtboardEdit(*artboard, *document);
-    return textResult(
-        QStringLiteral("Translated text set on text block ") + sentText(call.arguments, "textBlockId") + QLatin1Char('.'));
+    return textResult(QStringLiteral("Translated text set on text block ") + sentText(call.arguments, "textBlockId")
+        + QLatin1Char('.'));
 }
 
 MCPToolResult localizationTranslateArtboard(const MCPToolCall &call)

@@ -49,9 +49,10 @@ std::shared_ptr<VXArtboard> screen(int index)
     VXArtboard::Init init;
     init.name = QStringLiteral("Screen %1").arg(index);
     init.size = { 1.6125f, 3.495f };
-    init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Plan your week %1").arg(index)),
-        VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Everything in one place")),
-        VXTextBlock::makeDefault(QStringLiteral("caption"), 2, QStringLiteral("Free to try")) };
+    init.textBlocks
+        = { VXTextBlock::makeDefault(QStringLiteral("title"), 0, QStringLiteral("Plan your week %1").arg(index)),
+              VXTextBlock::makeDefault(QStringLiteral("subtitle"), 1, QStringLiteral("Everything in one place")),
+              VXTextBlock::makeDefault(QStringLiteral("caption"), 2, QStringLiteral("Free to try")) };
     return VXArtboard::make(std::move(init));
 }
 
@@ -69,9 +70,9 @@ void BM_ThirtyArtboardsIntoThreeLanguages(benchmark::State &state)
     model.baseURL = server.url(QStringLiteral("/v1")).toString();
     model.apiKeyHeaderName = QStringLiteral("Authorization");
     const auto settings = std::make_shared<CloudOnlySettings>(model);
-    const ScopedServices<CanvasServices> installed {
-        [&](CanvasServices &canvas) { canvas.translationSettings = settings; }
-    };
+    const ScopedServices<CanvasServices> installed { [&](CanvasServices &canvas) {
+        canvas.translationSettings = settings;
+    } };
     const auto scheduler = Scheduler::mainThread();
     const auto session = std::make_shared<CloudTranslationSession>(scheduler);
     const QStringList languages { QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("ja") };

@@ -32,7 +32,8 @@ LanguagePackStatuses::Status fromTranslator(OnDeviceTranslation::Status status)
 
 } // namespace
 
-LanguagePackStatuses::LanguagePackStatuses(std::shared_ptr<OnDeviceTranslation> translator, std::shared_ptr<Clock> clock)
+LanguagePackStatuses::LanguagePackStatuses(
+    std::shared_ptr<OnDeviceTranslation> translator, std::shared_ptr<Clock> clock)
     : m_translator(std::move(translator))
     , m_clock(std::move(clock))
 {

@@ -2,10 +2,10 @@
 
 #include "platform/Clock.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <memory>
 #include <mutex>
 #include <optional>

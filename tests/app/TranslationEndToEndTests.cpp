@@ -34,9 +34,8 @@ protected:
     UserDefaults defaults { QStringLiteral("translation-end-to-end-") + QUuid::createUuid().toString(QUuid::Id128) };
     MemoryKeychain keychain;
     std::shared_ptr<AppTranslationSettings> settings = std::make_shared<AppTranslationSettings>(defaults, keychain);
-    ScopedServices<CanvasServices> installed { [this](CanvasServices &canvas) {
-        canvas.translationSettings = settings;
-    } };
+    ScopedServices<CanvasServices> installed { [this](
+                                                   CanvasServices &canvas) { canvas.translationSettings = settings; } };
     ShellHooks savedHooks = ShellHooks::current();
     std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew();
     MCPDocumentRegistry registry;

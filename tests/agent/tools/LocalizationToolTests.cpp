@@ -47,7 +47,8 @@ TEST_F(LocalizationToolTest, ListingShowsLanguagesSuggestionsAndTheBase)
     auto listed = nlohmann::json::parse(text(localizationListLanguages(call())));
     EXPECT_EQ(listed.at("existingLanguages"), nlohmann::json::array());
     ASSERT_EQ(listed.at("availableLanguages").size(), 12u);
-    EXPECT_EQ(listed.at("availableLanguages").at(0), (nlohmann::json { { "code", "es" }, { "displayName", "Spanish" } }));
+    EXPECT_EQ(
+        listed.at("availableLanguages").at(0), (nlohmann::json { { "code", "es" }, { "displayName", "Spanish" } }));
     EXPECT_FALSE(listed.contains("baseLanguageCode"));
 
     const auto settings = addBoard("Settings");
@@ -60,8 +61,8 @@ TEST_F(LocalizationToolTest, ListingShowsLanguagesSuggestionsAndTheBase)
     listed = nlohmann::json::parse(text(localizationListLanguages(call())));
     const auto &existing = listed.at("existingLanguages");
     ASSERT_EQ(existing.size(), 3u);
-    EXPECT_EQ(existing.at(0),
-        (nlohmann::json { { "code", "de" }, { "displayName", "German" }, { "variantCount", 2 } }));
+    EXPECT_EQ(
+        existing.at(0), (nlohmann::json { { "code", "de" }, { "displayName", "German" }, { "variantCount", 2 } }));
     EXPECT_EQ(existing.at(1).at("code"), "fr");
     EXPECT_EQ(existing.at(2), (nlohmann::json { { "code", "qx" }, { "displayName", "QX" }, { "variantCount", 1 } }));
     EXPECT_EQ(listed.at("availableLanguages").size(), 10u);
@@ -100,7 +101,8 @@ TEST_F(LocalizationToolTest, AddingALanguageMakesVariantsAndQueuesThem)
 TEST_F(LocalizationToolTest, AddingWithoutTranslationQueuesNothing)
 {
     boardWithText();
-    const auto result = localizationAddLanguage(call(nullptr, { { "languageCode", "de" }, { "autoTranslate", "FALSE" } }));
+    const auto result
+        = localizationAddLanguage(call(nullptr, { { "languageCode", "de" }, { "autoTranslate", "FALSE" } }));
     EXPECT_EQ(text(result), "Language 'de' added. Created 1 variant artboard(s).");
     EXPECT_EQ(variantsIn("de"), 1);
     EXPECT_TRUE(queue->calls.isEmpty()) << queue->calls.join(", ").toStdString();
@@ -164,12 +166,14 @@ TEST_F(LocalizationToolTest, ErrorsAsATable)
     };
     const Row rows[] = {
         { localizationSetBaseLanguage, nullptr, {}, "Missing required parameter: languageCode" },
-        { localizationSetBaseLanguage, nullptr, { { "languageCode", nullptr } }, "Missing required parameter: languageCode" },
+        { localizationSetBaseLanguage, nullptr, { { "languageCode", nullptr } },
+            "Missing required parameter: languageCode" },
         { localizationAddLanguage, nullptr, { { "languageCode", 7 } }, "Missing required parameter: languageCode" },
         { localizationAddLanguage, nullptr, { { "autoTranslate", 1 } }, "Missing required parameter: languageCode" },
         { localizationAddLanguage, nullptr, { { "languageCode", "fr" }, { "autoTranslate", 1 } },
             "Invalid parameters. Nothing was changed.\n- autoTranslate: expected true or false, got 1." },
-        { localizationAddLanguage, nullptr, { { "languageCode", "de" } }, "Language 'de' already exists in the project." },
+        { localizationAddLanguage, nullptr, { { "languageCode", "de" } },
+            "Language 'de' already exists in the project." },
         { localizationRemoveLanguage, nullptr, {}, "Missing required parameter: languageCode" },
         { localizationSetTranslatedText, nullptr, { { "textBlockId", block }, { "translatedString", "x" } },
             "Missing or invalid artboardId" },
@@ -188,7 +192,8 @@ TEST_F(LocalizationToolTest, ErrorsAsATable)
         { localizationTranslateArtboard, nullptr, { { "languageCode", "fr" } },
             "Missing or invalid artboardId (must be a base artboard)" },
         { localizationTranslateArtboard, home, {}, "Missing required parameter: languageCode" },
-        { localizationTranslateArtboard, variant, { { "languageCode", "fr" } }, "Artboard not found: " + id(variant->id()) },
+        { localizationTranslateArtboard, variant, { { "languageCode", "fr" } },
+            "Artboard not found: " + id(variant->id()) },
         { localizationTranslateArtboard, nullptr, { { "artboardId", unknown }, { "languageCode", "fr" } },
             "Artboard not found: " + unknown },
     };
