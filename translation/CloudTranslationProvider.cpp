@@ -142,6 +142,10 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(reply->body);
+        // The reply's text reaches the failure alert: a server that echoes the key must
+        // not show it there in clear.
+        if (!key.isEmpty())
+            text.replace(key, QStringLiteral("\u2022\u2022\u2022\u2022"));
         lastError = std::make_exception_ptr(TranslationProviderError::httpError(
             reply->status, decoder.hasError() ? std::nullopt : std::optional(std::move(text))));
     }

@@ -274,6 +274,22 @@ TEST_F(CloudCallTest, TheKeyHeaderIsFoundByProbingAndRemembered)
     EXPECT_FALSE(server.log()[0].hasHeader("Authorization"));
 }
 
+// Server replies are untrusted: one that quotes the key back never shows it in the
+// failure's text.
+TEST_F(CloudCallTest, AnErrorQuotingTheKeyHidesIt)
+{
+    use("http://llm.example/v1");
+    config.apiKeyHeaderName = "Authorization";
+    settings.configs = { config };
+    settings.keys.insert(config.id, " sk-secret-123 ");
+    const auto echo = [](const Server::Request &request) {
+        return Server::text(401, "Incorrect API key provided: " + request.header("Authorization") + ".");
+    };
+    server.route("llm.example", "/v1/responses", echo);
+    server.route("llm.example", "/v1/chat/completions", echo);
+    EXPECT_EQ(failure({ "One" }), "HTTP 401: Incorrect API key provided: Bearer \u2022\u2022\u2022\u2022.");
+}
+
 TEST_F(CloudCallTest, HeaderNamesAndKeysAsStored)
 {
     server.fallback(german());
