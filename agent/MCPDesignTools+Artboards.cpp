@@ -6,6 +6,7 @@
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -127,10 +128,7 @@ QString translationDescription(const VXArtboard &artboard)
     const QString &code = variation->code;
     QString name;
     if (variation->kind == VXVariationKind::language) {
-        const QLocale locale(code);
-        name = locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage
-            ? code.toUpper()
-            : capitalised(QLocale::languageToString(locale.language()));
+        name = LanguageDisplayName::name(code);
     } else {
         name = capitalised(code);
     }

@@ -9,6 +9,7 @@
 #include "agent/MCPDesignTools+Documents.h"
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ImageBlocks.h"
+#include "agent/MCPDesignTools+Localization.h"
 #include "agent/MCPDesignTools+ScreenshotFolders.h"
 #include "agent/MCPDesignTools+Shapes.h"
 #include "agent/MCPDesignTools+Templates.h"
@@ -68,13 +69,13 @@ const std::map<std::string, Handler> &table()
         { "design_refresh_screenshots", sync(MCPDesignTools::designRefreshScreenshots) },
         { "design_export_artboards", MCPDesignTools::designExportArtboards },
         { "design_export_preview", MCPDesignTools::designExportPreview },
-        // The localization and App Store Connect tools come with their own features.
-        { "localization_list_languages", answerUnavailable },
-        { "localization_set_base_language", answerUnavailable },
-        { "localization_add_language", answerUnavailable },
-        { "localization_remove_language", answerUnavailable },
-        { "localization_set_translated_text", answerUnavailable },
-        { "localization_translate_artboard", answerUnavailable },
+        { "localization_list_languages", sync(MCPDesignTools::localizationListLanguages) },
+        { "localization_set_base_language", sync(MCPDesignTools::localizationSetBaseLanguage) },
+        { "localization_add_language", sync(MCPDesignTools::localizationAddLanguage) },
+        { "localization_remove_language", sync(MCPDesignTools::localizationRemoveLanguage) },
+        { "localization_set_translated_text", sync(MCPDesignTools::localizationSetTranslatedText) },
+        { "localization_translate_artboard", sync(MCPDesignTools::localizationTranslateArtboard) },
+        // The App Store text and App Store Connect tools come with their own features.
         { "localization_get_metadata", answerUnavailable },
         { "localization_set_metadata", answerUnavailable },
         { "localization_list_metadata_languages", answerUnavailable },

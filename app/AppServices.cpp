@@ -18,7 +18,9 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
+#include "platform/gui/Keychain.h"
 #include "render/RenderEngineService.h"
+#include "translation/AppTranslationSettings.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -49,6 +51,13 @@ std::shared_ptr<AnalyticsClient> analyticsClient()
     return std::shared_ptr<AnalyticsClient>(std::shared_ptr<void>(), client);
 }
 
+// The translation settings of the process, made on first use.
+std::shared_ptr<AppTranslationSettings> translationSettings()
+{
+    static const auto settings = std::make_shared<AppTranslationSettings>(UserDefaults::standard(), Keychain::shared());
+    return settings;
+}
+
 } // namespace
 
 AppServices AppServices::application()
@@ -60,6 +69,7 @@ AppServices AppServices::application()
     services.canvas.bakeNewShape = &ShapeBakeService::bakeNewShape;
     services.canvas.loadPanoramaSlice = &CanvasPanoramaSources::loadSlice;
     services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
+    services.canvas.translationSettings = translationSettings();
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };

@@ -7,20 +7,39 @@
 #include "backgrounds/ShapeBakeService.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationSettingsProviding.h"
+#include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/AppAnalytics.h"
+#include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
 #include "render/RenderEngine.h"
 #include "render/VXLiveExportPipeline.h"
+#include "translation/CloudTranslationSession.h"
+#include "translation/TranslationQueue.h"
+#include "translation/TranslationQueueProvider.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// What every window's translation workers share: the main thread's timers, the one HTTP
+// session of cloud translation, the installed settings, and no on-device translator.
+TranslationWorkerEnvironment translationEnvironment()
+{
+    static const auto session = std::make_shared<CloudTranslationSession>(Scheduler::mainThread());
+    return { Scheduler::mainThread(), session, TranslationSettingsProviding::shared(),
+        OnDeviceTranslation::unsupported() };
+}
+
+} // namespace
 
 DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environment environment, QWidget *parent)
     : QMainWindow(parent)
@@ -92,6 +111,40 @@ void DocumentRoot::installStudio()
         });
     // Replacing the central widget deletes the previous studio.
     setCentralWidget(m_studio);
+    installTranslation();
+}
+
+void DocumentRoot::installTranslation()
+{
+    m_translationObservations.clear();
+    delete m_translationRunner;
+    const auto &viewModel = m_document->viewModel();
+    m_translationQueue = std::make_shared<TranslationQueue>(Scheduler::mainThread());
+    viewModel->setLanguageManager(m_languageManager);
+    viewModel->setTranslationQueue(m_translationQueue);
+    // The window's layers start from the document's source language and follow it.
+    m_languageManager->setBaseLanguage(viewModel->baseLanguageCode());
+    m_translationObservations.push_back(viewModel->registrar().observe({ "baseLanguageCode" },
+        [manager = std::weak_ptr(m_languageManager), model = std::weak_ptr(viewModel)](
+            ObservationKey, ObservationRegistrar::Phase phase) {
+            const auto languages = manager.lock();
+            const auto document = model.lock();
+            if (phase == ObservationRegistrar::Phase::DidSet && languages && document)
+                languages->setBaseLanguage(document->baseLanguageCode());
+        }));
+    // Text blocks waiting for their translation show placeholder bars.
+    VXCanvasExperimental *canvas = m_studio->canvas();
+    canvas->setTranslationWorkQueue([queue = std::weak_ptr(m_translationQueue)] {
+        const auto held = queue.lock();
+        return held ? held->workQueue() : QSet<TranslationWorkItem> {};
+    });
+    m_translationObservations.push_back(m_translationQueue->registrar().observe(
+        { "workQueue" }, [canvas = QPointer(canvas)](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (canvas && phase == ObservationRegistrar::Phase::DidSet)
+                canvas->update();
+        }));
+    m_translationRunner = new TranslationQueueProvider(
+        m_translationQueue, viewModel, m_document->engine(), m_languageManager, translationEnvironment(), this);
 }
 
 const std::shared_ptr<VXCanvasViewModel> &DocumentRoot::viewModel() const
@@ -174,6 +227,10 @@ void DocumentRoot::handleDisappear()
     if (hooks.unregisterDocument)
         hooks.unregisterDocument(m_document);
     m_documentChanges.cancel();
+    // Work still running stops with the window.
+    m_translationObservations.clear();
+    delete m_translationRunner;
+    m_translationRunner = nullptr;
     m_studio->handleDisappear();
     // A pooled engine serves the next document with that one's wait.
     if (const auto engine = std::dynamic_pointer_cast<RenderEngine>(m_document->engine()))

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AppStoreMetadataStoring;
 class GlimmetDocument;
@@ -13,16 +14,17 @@ class LanguageLayerManager;
 class RenderEngineAPI;
 class VXCanvasViewModel;
 class ShapeBakeService;
+class TranslationQueue;
+class TranslationQueueProvider;
 class UndoCoordinator;
 class UndoManager;
 class VXStudioView;
 class WindowTitleBarHider;
 
 // The window of one open document. It holds what lives exactly as long as the window
-// (the language layer manager), shows the document's content in its centre, and ties
-// the window's life to the application's: appearing dismisses the welcome window,
-// closing the last document window returns the application to idle with the welcome
-// window. The studio view takes the centre.
+// (the language layer manager, the translation queue and its runner), shows the document's content in its centre, and
+// ties the window's life to the application's: appearing dismisses the welcome window, closing the last document window
+// returns the application to idle with the welcome window. The studio view takes the centre.
 class DocumentRoot : public QMainWindow
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ public:
     [[nodiscard]] const std::shared_ptr<RenderEngineAPI> &engine() const;
     [[nodiscard]] const std::shared_ptr<AppStoreMetadataStoring> &metadataStore() const;
     [[nodiscard]] LanguageLayerManager &languageManager() const { return *m_languageManager; }
+    [[nodiscard]] const std::shared_ptr<TranslationQueue> &translationQueue() const { return m_translationQueue; }
+    [[nodiscard]] TranslationQueueProvider *translationRunner() const { return m_translationRunner; }
     [[nodiscard]] VXStudioView *studio() const { return m_studio; }
     // The window's undo history and the coordinator that records the document's edits in it.
     [[nodiscard]] const std::shared_ptr<UndoManager> &undoManager() const { return m_undoManager; }
@@ -79,11 +83,16 @@ protected:
 private:
     // A studio over the document's current view model and engine, replacing any before it.
     void installStudio();
+    // A queue and a runner for the current view model, replacing any before them.
+    void installTranslation();
     // Runs after the window is gone, so it holds nothing of the window.
     static void returnToIdleIfLast(const Environment &environment);
 
     std::shared_ptr<GlimmetDocument> m_document;
     std::shared_ptr<LanguageLayerManager> m_languageManager;
+    std::shared_ptr<TranslationQueue> m_translationQueue;
+    TranslationQueueProvider *m_translationRunner = nullptr;
+    std::vector<Cancellable> m_translationObservations;
     VXStudioView *m_studio = nullptr;
     std::shared_ptr<UndoManager> m_undoManager;
     std::shared_ptr<UndoCoordinator> m_undoCoordinator;

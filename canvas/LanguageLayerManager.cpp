@@ -1,8 +1,40 @@
 #include "canvas/LanguageLayerManager.h"
 
+#include "canvas/TranslationEnqueuing.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/TranslationSettingsProviding.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
+#include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
+
+namespace {
+
+QHash<QString, QDateTime> &suppressionUntil()
+{
+    static QHash<QString, QDateTime> map;
+    return map;
+}
+
+QString suppressionKey(const QString &code, bool normalized)
+{
+    return normalized ? LanguageRegistry::normalize(code) : LanguageRegistry::familyCode(code);
+}
+
+} // namespace
+
+const std::shared_ptr<LanguageLayerManager> &LanguageLayerManager::shared()
+{
+    static const auto manager = std::make_shared<LanguageLayerManager>();
+    return manager;
+}
 
 const std::optional<QString> &LanguageLayerManager::activeLanguage() const
 {
@@ -13,6 +45,73 @@ const std::optional<QString> &LanguageLayerManager::activeLanguage() const
 void LanguageLayerManager::setActiveLanguage(std::optional<QString> language)
 {
     assignObserved(m_registrar, "activeLanguage", m_activeLanguage, std::move(language));
+}
+
+void LanguageLayerManager::deactivateLanguage(const QString &code)
+{
+    if (m_activeLanguage == code)
+        setActiveLanguage(std::nullopt);
+}
+
+const std::optional<QString> &LanguageLayerManager::baseLanguageCode() const
+{
+    m_registrar.access("baseLanguageCode");
+    return m_baseLanguageCode;
+}
+
+void LanguageLayerManager::setBaseLanguage(const std::optional<QString> &code)
+{
+    assignObserved(m_registrar, "baseLanguageCode", m_baseLanguageCode,
+        code ? std::optional(LanguageRegistry::normalize(*code)) : std::nullopt);
+}
+
+void LanguageLayerManager::addLanguage(const QString &code, VXCanvasViewModel &viewModel, bool translate)
+{
+    if (languageCodes(viewModel.artboards()).contains(code))
+        return;
+    std::vector<QUuid> sources;
+    for (const auto &artboard : viewModel.artboards()) {
+        if (!artboard->variation())
+            sources.push_back(artboard->id());
+    }
+    if (sources.empty())
+        return;
+
+    clearTranslationSuppression(code, false);
+    if (m_baseLanguageCode)
+        clearTranslationSuppression(*m_baseLanguageCode, false);
+
+    TranslationSettingsOperations settings(viewModel);
+    if (!settings.storedTranslationSettings(code).engine) {
+        const auto appSettings = TranslationSettingsProviding::shared();
+        settings.setTranslationEngine(appSettings->engine(code), code);
+        if (const auto configID = appSettings->cloudConfigOverrideID(code))
+            settings.setTranslationCloudConfigID(*configID, code);
+    }
+
+    for (const QUuid &source : sources) {
+        if (!translate) {
+            // Made without the queueing a new variant otherwise brings: the caller asked
+            // for no translation, and a cloud engine would be paid for it.
+            if (const auto base = viewModel.artboard(source))
+                VariantOperations(viewModel).findOrInsertVariant(base, code);
+            continue;
+        }
+        VariantOperations(viewModel).variant(source, code);
+        if (const auto &queue = viewModel.translationQueue())
+            queue->enqueueArtboard(source, code, std::nullopt);
+    }
+
+    NotificationCenter::defaultCenter().post(addedNotificationName, nullptr, { { QStringLiteral("code"), code } });
+    AppAnalytics::capture(QStringLiteral("Translations.Language.added"),
+        { { QStringLiteral("code"), code.toLower() },
+            { QStringLiteral("artboardsAffected"), QString::number(sources.size()) } });
+    auto &defaults = UserDefaults::standard();
+    const QString firstKey = QStringLiteral("analytics.firstLanguageAdded");
+    if (defaults.boolValue(firstKey))
+        return;
+    defaults.setValue(firstKey, true);
+    AppAnalytics::capture(QStringLiteral("first_language_added"));
 }
 
 QStringList LanguageLayerManager::languageCodes(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
@@ -26,4 +125,55 @@ QStringList LanguageLayerManager::languageCodes(const std::vector<std::shared_pt
     QStringList sorted(codes.begin(), codes.end());
     sorted.sort();
     return sorted;
+}
+
+std::vector<std::optional<QString>> LanguageLayerManager::variantLanguageCodes(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+{
+    const bool hasSourceLayer = std::any_of(artboards.begin(), artboards.end(), [](const auto &artboard) {
+        const auto &variation = artboard->variation();
+        return !variation || variation->kind != VXVariationKind::language;
+    });
+    std::vector<std::optional<QString>> layers;
+    if (hasSourceLayer)
+        layers.emplace_back();
+    for (const QString &code : languageCodes(artboards))
+        layers.emplace_back(code);
+    return layers;
+}
+
+QStringList LanguageLayerManager::suggestedLanguages(const std::vector<std::shared_ptr<VXArtboard>> &artboards)
+{
+    static const QStringList suggestions { QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("de"),
+        QStringLiteral("it"), QStringLiteral("pt"), QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("zh"),
+        QStringLiteral("ru"), QStringLiteral("ar"), QStringLiteral("hi"), QStringLiteral("th") };
+    const QStringList present = languageCodes(artboards);
+    QStringList suggested;
+    for (const QString &code : suggestions) {
+        if (!present.contains(code))
+            suggested.append(code);
+    }
+    return suggested;
+}
+
+bool LanguageLayerManager::isTranslationSuppressed(const QString &code, bool normalized, const QDateTime &now)
+{
+    auto &map = suppressionUntil();
+    const auto found = map.find(suppressionKey(code, normalized));
+    if (found == map.end())
+        return false;
+    if (*found > now)
+        return true;
+    map.erase(found);
+    return false;
+}
+
+void LanguageLayerManager::clearTranslationSuppression(const QString &code, bool normalized)
+{
+    suppressionUntil().remove(suppressionKey(code, normalized));
+}
+
+void LanguageLayerManager::suppressTranslation(const QString &code, bool normalized, const QDateTime &until)
+{
+    suppressionUntil().insert(suppressionKey(code, normalized), until);
 }

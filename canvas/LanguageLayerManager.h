@@ -2,6 +2,7 @@
 
 #include "platform/Observation.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -9,22 +10,58 @@
 #include <vector>
 
 class VXArtboard;
+class VXCanvasViewModel;
 
-// The window's language layers, as the canvas reads them: which language layer the
-// canvas shows. The translation area builds the layers themselves on top of this.
+// A window's language layers: which layer the canvas shows, the document's source
+// language, and adding a language (its variants, its engine, its translation). Main thread.
 class LanguageLayerManager
 {
 public:
+    // Posted with {"code": the code as given} after a language was added.
+    static inline const QString addedNotificationName = QStringLiteral("LanguageLayerAddedNotification");
+
+    // The process-wide manager: the default of every window that set none, and the one
+    // the agent tools use.
+    [[nodiscard]] static const std::shared_ptr<LanguageLayerManager> &shared();
+
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
 
     // The language shown; absent while the source language is shown.
     [[nodiscard]] const std::optional<QString> &activeLanguage() const;
     void setActiveLanguage(std::optional<QString> language);
+    // Back to the source layer when `code` is the one shown.
+    void deactivateLanguage(const QString &code);
+
+    // The document's source language, always stored normalised.
+    [[nodiscard]] const std::optional<QString> &baseLanguageCode() const;
+    void setBaseLanguage(const std::optional<QString> &code);
+
+    // Gives every source artboard a variant in the language, settles its engine and
+    // queues the translations when `translate` is on. A language the document already
+    // has, or a document without source artboards, changes nothing.
+    void addLanguage(const QString &code, VXCanvasViewModel &viewModel, bool translate);
 
     // The document's languages: the distinct codes of its language variants, ascending.
     [[nodiscard]] static QStringList languageCodes(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+    // The layers present: none (the source layer) first when any artboard is not a
+    // language variant, then the codes ascending.
+    [[nodiscard]] static std::vector<std::optional<QString>> variantLanguageCodes(
+        const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+    // Of "es", "fr", "de", "it", "pt", "ja", "ko", "zh", "ru", "ar", "hi", "th", those the
+    // document does not have (exact codes), in that order.
+    [[nodiscard]] static QStringList suggestedLanguages(const std::vector<std::shared_ptr<VXArtboard>> &artboards);
+
+    // Languages whose automatic translation is held back until a moment, process-wide.
+    // The key is the normalised code when `normalized`, else its family code. An entry
+    // found expired is removed.
+    [[nodiscard]] static bool isTranslationSuppressed(
+        const QString &code, bool normalized, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    static void clearTranslationSuppression(const QString &code, bool normalized);
+    // What a holding-back rule would call; nothing in the application holds a language back yet.
+    static void suppressTranslation(const QString &code, bool normalized, const QDateTime &until);
 
 private:
     std::optional<QString> m_activeLanguage;
+    std::optional<QString> m_baseLanguageCode;
     mutable ObservationRegistrar m_registrar;
 };

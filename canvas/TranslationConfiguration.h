@@ -9,8 +9,8 @@ struct TranslationConfiguration {
     std::optional<QString> source;
     QString target;
 
-    // A tag's family: its first subtag, except that Chinese keeps its script
-    // ("zh-Hans" and "zh-Hant" stay apart).
+    // A tag's family (LanguageRegistry::familyCode): its first subtag, except that Chinese
+    // keeps its script ("zh-Hans" and "zh-Hant" stay apart, "zh-TW" is "zh-Hant").
     [[nodiscard]] static QString familyCode(const QString &languageTag);
     [[nodiscard]] static TranslationConfiguration make(const std::optional<QString> &source, const QString &target);
 

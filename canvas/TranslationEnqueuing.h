@@ -1,15 +1,23 @@
 #pragma once
 
+#include "canvas/TranslationEngine.h"
+
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
-// The window's translation queue, as the canvas hands work to it. The translation area
-// implements it; the application wires the window's queue into the view model.
+// The window's translation queue, as the canvas and the areas beside the translation area
+// hand work to it. The translation area implements it; the application wires the window's
+// queue into the view model.
 class TranslationEnqueuing
 {
 public:
+    // Receives the translated strings in the order of the source strings, on the main thread.
+    using BatchApply = std::function<void(const QStringList &translations)>;
+
     virtual ~TranslationEnqueuing() = default;
 
     // Queues a base artboard for translation into one language, limited to the given text
@@ -17,4 +25,14 @@ public:
     virtual void enqueueArtboard(
         const QUuid &baseArtboardID, const QString &languageCode, const std::optional<QSet<QUuid>> &textBlockIDs)
         = 0;
+    // Queues plain strings for one language (absent source: the document's base language;
+    // absent engine: the language's own). The new job's id, or none when nothing was queued:
+    // the language is translated by hand, held back, or already has a batch waiting.
+    virtual std::optional<QUuid> enqueueBatch(const QString &languageCode, const std::optional<QString> &sourceLanguage,
+        const QStringList &strings, const std::optional<TranslationEngine> &engineOverride, const QString &label,
+        BatchApply apply)
+        = 0;
+    // Drops every queued item and batch of the language; a running worker's results are
+    // no longer taken.
+    virtual void cancel(const QString &languageCode) = 0;
 };

@@ -17,6 +17,13 @@ public:
 };
 } // namespace
 
+std::optional<QString> TranslationSettingsProviding::apiKey(const QUuid &) const
+{
+    return std::nullopt;
+}
+
+void TranslationSettingsProviding::updateCloudConfig(const CloudModelConfig &) { }
+
 std::shared_ptr<TranslationSettingsProviding> TranslationSettingsProviding::shared()
 {
     if (auto settings = CanvasServices::current().translationSettings)

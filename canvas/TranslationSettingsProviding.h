@@ -28,6 +28,12 @@ public:
     [[nodiscard]] virtual std::optional<QUuid> cloudConfigOverrideID(const QString &language) const = 0;
     [[nodiscard]] virtual QHash<QString, TranslationEngine> engineOverrides() const = 0;
     [[nodiscard]] virtual QHash<QString, QUuid> cloudOverridesPerLanguage() const = 0;
+    // The model's API key from the keychain; none when it is missing, unreadable or not
+    // text. It may block on the keychain: call it off the main thread. None unless overridden.
+    [[nodiscard]] virtual std::optional<QString> apiKey(const QUuid &configID) const;
+    // Replaces the stored model with the same identifier (a learnt key header, a cleared
+    // temperature); nothing when there is none. Main thread. Nothing unless overridden.
+    virtual void updateCloudConfig(const CloudModelConfig &config);
 
     // The installed settings, or the unconfigured ones; never null.
     [[nodiscard]] static std::shared_ptr<TranslationSettingsProviding> shared();

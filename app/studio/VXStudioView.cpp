@@ -25,6 +25,7 @@
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
+#include "canvas/TranslationArtboardJobSucceeded.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ResizePromptContent.h"
@@ -336,7 +337,7 @@ void VXStudioView::observeViewModel()
             if (self)
                 self->m_toasts->showToast(note);
         }));
-    m_observations.push_back(center.addQueuedObserver(QStringLiteral("GMTranslationArtboardJobSucceeded"), nullptr,
+    m_observations.push_back(center.addQueuedObserver(TranslationArtboardJobSucceeded::notificationName(), nullptr,
         m_environment.scheduler, [self](const Notification &note) {
             if (self)
                 self->m_translationSummary->gatherTranslationSuccess(note.userInfo);

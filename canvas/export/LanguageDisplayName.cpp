@@ -1,6 +1,10 @@
 #include "canvas/export/LanguageDisplayName.h"
 
+#include "model/core/LanguageRegistry.h"
+
+#include <QCollator>
 #include <QLocale>
+#include <algorithm>
 #include <unicode/uloc.h>
 
 namespace LanguageDisplayName {
@@ -27,7 +31,9 @@ QString capitalisedWords(const QString &text)
 
 QString name(const QString &code)
 {
-    return name(code, QLocale().name());
+    // The C locale's texts are English; ICU has no names under "C".
+    const QLocale locale;
+    return name(code, locale.language() == QLocale::C ? QStringLiteral("en") : locale.name());
 }
 
 QString name(const QString &code, const QString &localeName)
@@ -45,6 +51,45 @@ QString name(const QString &code, const QString &localeName)
     if (found.compare(language, Qt::CaseInsensitive) == 0)
         return code.toUpper();
     return capitalisedWords(found);
+}
+
+QString localizedName(const QString &code, const QString &localeName)
+{
+    const QString normalized = LanguageRegistry::normalize(code);
+    const QByteArray icuCode = normalized.toUtf8().replace('-', '_');
+    const QByteArray display = localeName.toUtf8();
+    UChar buffer[256];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayName(icuCode.constData(), display.constData(), buffer, 256, &status);
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
+        return normalized;
+    const QString found = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
+    const QString language = normalized.section(QLatin1Char('-'), 0, 0);
+    if (found.section(QLatin1Char(' '), 0, 0).compare(language, Qt::CaseInsensitive) == 0)
+        return normalized;
+    return found;
+}
+
+bool lessByLocalizedName(const QString &a, const QString &b, const QString &localeName)
+{
+    QCollator collator { QLocale(localeName) };
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    const int order = collator.compare(localizedName(a, localeName), localizedName(b, localeName));
+    if (order != 0)
+        return order < 0;
+    return a < b;
+}
+
+QStringList appStoreLanguagesSortedByLocalizedName(const QString &localeName)
+{
+    const auto &codes = LanguageRegistry::appStoreLanguageCodes();
+    QStringList sorted(codes.begin(), codes.end());
+    // Seeded in code order, so that ties come out the same on every run.
+    std::sort(sorted.begin(), sorted.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [&](const QString &a, const QString &b) { return lessByLocalizedName(a, b, localeName); });
+    return sorted;
 }
 
 } // namespace LanguageDisplayName

@@ -2,6 +2,7 @@
 
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationEnqueuing.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -93,8 +94,11 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
     context->metadataStore = metadataStore;
     UndoViewModelBridge bridge(*viewModel);
     for (const QString &code : languageCodes) {
+        // Without a hook of its own, the window's queue stops the language's work.
         if (cancelTranslations)
             cancelTranslations(code);
+        else if (const auto &queue = viewModel->translationQueue())
+            queue->cancel(code);
         bridge.removeVariants(code);
         deactivate(languageManager.get(), code);
         if (metadataStore)

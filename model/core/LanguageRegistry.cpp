@@ -1,5 +1,6 @@
 #include "model/core/LanguageRegistry.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -15,6 +16,79 @@ bool allDigits(const QString &text)
 {
     return std::all_of(
         text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool isScript(const QString &piece)
+{
+    return piece.size() == 4 && allLetters(piece);
+}
+
+bool isRegion(const QString &piece)
+{
+    return (piece.size() == 2 && allLetters(piece)) || (piece.size() == 3 && allDigits(piece));
+}
+
+// The App Store code of a language that has none of its own.
+const QHash<QString, QString> &defaultAppStoreLocales()
+{
+    static const QHash<QString, QString> table {
+        { QStringLiteral("en"), QStringLiteral("en-US") },
+        { QStringLiteral("de"), QStringLiteral("de-DE") },
+        { QStringLiteral("fr"), QStringLiteral("fr-FR") },
+        { QStringLiteral("es"), QStringLiteral("es-ES") },
+        { QStringLiteral("nl"), QStringLiteral("nl-NL") },
+        { QStringLiteral("pt"), QStringLiteral("pt-PT") },
+        { QStringLiteral("ar"), QStringLiteral("ar-SA") },
+        { QStringLiteral("bn"), QStringLiteral("bn-BD") },
+        { QStringLiteral("gu"), QStringLiteral("gu-IN") },
+        { QStringLiteral("zh"), QStringLiteral("zh-Hans") },
+        { QStringLiteral("kn"), QStringLiteral("kn-IN") },
+        { QStringLiteral("ml"), QStringLiteral("ml-IN") },
+        { QStringLiteral("mr"), QStringLiteral("mr-IN") },
+        { QStringLiteral("or"), QStringLiteral("or-IN") },
+        { QStringLiteral("pa"), QStringLiteral("pa-IN") },
+        { QStringLiteral("sl"), QStringLiteral("sl-SI") },
+        { QStringLiteral("ta"), QStringLiteral("ta-IN") },
+        { QStringLiteral("te"), QStringLiteral("te-IN") },
+        { QStringLiteral("ur"), QStringLiteral("ur-PK") },
+    };
+    return table;
+}
+
+// Lower-case code → the region whose flag stands for it.
+const QHash<QString, QString> &flagRegions()
+{
+    static const QHash<QString, QString> table = [] {
+        const char *const pairs[][2] = { { "ar-sa", "SA" }, { "ar", "SA" }, { "bn", "BD" }, { "ca", "ES" },
+            { "zh-hans", "CN" }, { "zh-hant", "TW" }, { "zh", "CN" }, { "hr", "HR" }, { "cs", "CZ" }, { "da", "DK" },
+            { "nl-nl", "NL" }, { "nl", "NL" }, { "en-au", "AU" }, { "en-ca", "CA" }, { "en-gb", "GB" },
+            { "en-us", "US" }, { "en", "US" }, { "fi", "FI" }, { "fr-fr", "FR" }, { "fr-ca", "CA" }, { "fr", "FR" },
+            { "de-de", "DE" }, { "de", "DE" }, { "el", "GR" }, { "he", "IL" }, { "gu", "IN" }, { "hi", "IN" },
+            { "hu", "HU" }, { "id", "ID" }, { "it", "IT" }, { "ja", "JP" }, { "kn", "IN" }, { "ko", "KR" },
+            { "ms", "MY" }, { "ml", "IN" }, { "mr", "IN" }, { "no", "NO" }, { "nb", "NO" }, { "or", "IN" },
+            { "pl", "PL" }, { "pt-br", "BR" }, { "pt-pt", "PT" }, { "pt", "PT" }, { "pa", "IN" }, { "ro", "RO" },
+            { "ru", "RU" }, { "sk", "SK" }, { "sl", "SI" }, { "es-mx", "MX" }, { "es-es", "ES" }, { "es-419", "MX" },
+            { "es", "ES" }, { "sv", "SE" }, { "ta", "IN" }, { "te", "IN" }, { "th", "TH" }, { "tr", "TR" },
+            { "uk", "UA" }, { "ur", "PK" }, { "vi", "VN" } };
+        QHash<QString, QString> built;
+        for (const auto &pair : pairs)
+            built.insert(QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1]));
+        return built;
+    }();
+    return table;
+}
+
+// The two regional indicator symbols of a two-letter region; none past the last code point.
+std::optional<QString> regionFlag(const QString &region)
+{
+    QString flag;
+    for (QChar letter : region.toUpper()) {
+        const char32_t scalar = char32_t(letter.unicode()) + 127397;
+        if (scalar > 0x10FFFF)
+            return std::nullopt;
+        flag += QString::fromUcs4(&scalar, 1);
+    }
+    return flag;
 }
 
 } // namespace
@@ -43,10 +117,9 @@ QString LanguageRegistry::normalize(const QString &code)
     QStringList extras;
     for (qsizetype i = 1; i < subtags.size(); ++i) {
         const QString &subtag = subtags[i];
-        if (!script && subtag.size() == 4 && allLetters(subtag)) {
+        if (!script && isScript(subtag)) {
             script = subtag.left(1).toUpper() + subtag.mid(1).toLower();
-        } else if (!region
-            && ((subtag.size() == 2 && allLetters(subtag)) || (subtag.size() == 3 && allDigits(subtag)))) {
+        } else if (!region && isRegion(subtag)) {
             region = subtag.toUpper();
         } else {
             extras.append(subtag);
@@ -82,4 +155,120 @@ std::optional<QString> LanguageRegistry::systemLanguageCode()
     if (language.isEmpty())
         return std::nullopt;
     return normalize(language);
+}
+
+const QSet<QString> &LanguageRegistry::appStoreLanguageCodes()
+{
+    static const QSet<QString> codes { QStringLiteral("ar-SA"), QStringLiteral("bn-BD"), QStringLiteral("ca"),
+        QStringLiteral("zh-Hans"), QStringLiteral("zh-Hant"), QStringLiteral("hr"), QStringLiteral("cs"),
+        QStringLiteral("da"), QStringLiteral("nl-NL"), QStringLiteral("en-AU"), QStringLiteral("en-CA"),
+        QStringLiteral("en-GB"), QStringLiteral("en-US"), QStringLiteral("fi"), QStringLiteral("fr-FR"),
+        QStringLiteral("fr-CA"), QStringLiteral("de-DE"), QStringLiteral("el"), QStringLiteral("gu-IN"),
+        QStringLiteral("he"), QStringLiteral("hi"), QStringLiteral("hu"), QStringLiteral("id"), QStringLiteral("it"),
+        QStringLiteral("ja"), QStringLiteral("kn-IN"), QStringLiteral("ko"), QStringLiteral("ms"),
+        QStringLiteral("ml-IN"), QStringLiteral("mr-IN"), QStringLiteral("no"), QStringLiteral("or-IN"),
+        QStringLiteral("pl"), QStringLiteral("pt-BR"), QStringLiteral("pt-PT"), QStringLiteral("pa-IN"),
+        QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sl-SI"),
+        QStringLiteral("es-MX"), QStringLiteral("es-ES"), QStringLiteral("sv"), QStringLiteral("ta-IN"),
+        QStringLiteral("te-IN"), QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("uk"),
+        QStringLiteral("ur-PK"), QStringLiteral("vi") };
+    return codes;
+}
+
+std::optional<QString> LanguageRegistry::appStoreLocale(const QString &code)
+{
+    const QString normalized = normalize(code);
+    if (normalized.toLower() == QLatin1String("es-419"))
+        return QStringLiteral("es-MX");
+    QStringList pieces = normalized.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    if (pieces.first().toLower() == QLatin1String("nb"))
+        pieces.first() = QStringLiteral("no");
+    const QString language = pieces.first().toLower();
+    std::optional<QString> script;
+    std::optional<QString> region;
+    for (const QString &piece : pieces.mid(1)) {
+        if (!script && isScript(piece))
+            script = piece.left(1).toUpper() + piece.mid(1).toLower();
+        else if (!region && isRegion(piece))
+            region = piece.toUpper();
+    }
+    const auto &codes = appStoreLanguageCodes();
+    if (language == QLatin1String("zh")) {
+        if (script == QLatin1String("Hans") || script == QLatin1String("Hant"))
+            return QStringLiteral("zh-") + *script;
+        if (region == QLatin1String("TW") || region == QLatin1String("HK") || region == QLatin1String("MO"))
+            return QStringLiteral("zh-Hant");
+        return QStringLiteral("zh-Hans");
+    }
+    if (region) {
+        const QString withRegion = language + QLatin1Char('-') + *region;
+        if (codes.contains(withRegion))
+            return withRegion;
+    }
+    if (codes.contains(language))
+        return language;
+    const auto fallback = defaultAppStoreLocales().constFind(language);
+    if (fallback != defaultAppStoreLocales().cend() && codes.contains(*fallback))
+        return *fallback;
+    return std::nullopt;
+}
+
+bool LanguageRegistry::sameAppStoreLocale(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    if (!a || !b)
+        return false;
+    const auto first = appStoreLocale(*a);
+    const auto second = appStoreLocale(*b);
+    return first && second && *first == *second;
+}
+
+QStringList LanguageRegistry::availableLanguages(bool includeAll, const std::optional<QString> &source)
+{
+    if (!includeAll)
+        return {};
+    const auto sourceLocale = source ? appStoreLocale(*source) : std::nullopt;
+    QStringList codes;
+    for (const QString &code : appStoreLanguageCodes()) {
+        if (sourceLocale && appStoreLocale(code) == sourceLocale)
+            continue;
+        codes.append(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+QString LanguageRegistry::familyCode(const QString &code)
+{
+    const QString normalized = normalize(code);
+    const QStringList pieces = normalized.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return normalized;
+    if (pieces.first() != QLatin1String("zh"))
+        return pieces.first();
+    if (pieces.size() == 1)
+        return pieces.first();
+    if (pieces[1].compare(QLatin1String("Hans"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("zh-Hans");
+    if (pieces[1].compare(QLatin1String("Hant"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("zh-Hant");
+    return QStringLiteral("zh");
+}
+
+QString LanguageRegistry::flagEmoji(const QString &code)
+{
+    const QString lower = normalize(code).toLower();
+    const auto &table = flagRegions();
+    auto found = table.constFind(lower);
+    if (found == table.cend())
+        found = table.constFind(familyCode(lower).toLower());
+    if (found != table.cend())
+        return *regionFlag(*found);
+    const QStringList pieces = lower.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (pieces.size() >= 2 && pieces.last().size() == 2) {
+        if (const auto flag = regionFlag(pieces.last()))
+            return *flag;
+    }
+    return QStringLiteral("\U0001F310");
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
-// Canonical language tags ("zh-Hant", "en-US", "sr-Latn-RS").
+// What a language code means: canonical tags ("zh-Hant", "en-US", "sr-Latn-RS"), the 50
+// languages App Store Connect accepts, the family codes a translator works in, and flags.
+// Display names in the user's locale are LanguageDisplayName's (canvas), on ICU.
 class LanguageRegistry
 {
 public:
@@ -13,4 +17,20 @@ public:
     // The language of the current locale (QLocale()), without region, normalised;
     // none when the locale has no language.
     [[nodiscard]] static std::optional<QString> systemLanguageCode();
+
+    // The 50 codes App Store Connect accepts.
+    [[nodiscard]] static const QSet<QString> &appStoreLanguageCodes();
+    // The App Store code the tag maps to, or none ("es-419" → "es-MX", "nb" → "no",
+    // Chinese by script or region, else the language's default region).
+    [[nodiscard]] static std::optional<QString> appStoreLocale(const QString &code);
+    // Both present and mapping to the same App Store code.
+    [[nodiscard]] static bool sameAppStoreLocale(const std::optional<QString> &a, const std::optional<QString> &b);
+    // The App Store codes a language can be added from, ascending; without `includeAll`,
+    // none. The source's own App Store language is left out.
+    [[nodiscard]] static QStringList availableLanguages(bool includeAll, const std::optional<QString> &source);
+    // The on-device translator's language: the first subtag, except that Chinese keeps
+    // its script from the second ("zh-Hans", "zh-Hant", else "zh").
+    [[nodiscard]] static QString familyCode(const QString &code);
+    // A flag for the code: from the table, its family, or its region; else a globe.
+    [[nodiscard]] static QString flagEmoji(const QString &code);
 };

@@ -176,7 +176,7 @@ protected:
                                                                                      : Answer::unexpected;
                     return settings ? Answer::application : Answer::unexpected;
                 },
-                Answer::standard },
+                Answer::application },
             { "artboard creation count",
                 [this](AppServices &s) { s.canvas.countArtboardCreation = [this] { ++fakeCalls; }; },
                 [=] {

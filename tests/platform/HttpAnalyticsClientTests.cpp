@@ -1,70 +1,31 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
+#include "tests/support/LoopbackHttpServer.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A local HTTP endpoint that answers every POST with 204 and keeps the bodies.
+// A local HTTP endpoint that answers every POST with 204 and keeps the requests.
 class FakeEndpoint
 {
 public:
     FakeEndpoint()
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
-                    if (headerEnd < 0)
-                        return;
-                    const QByteArray headers = buffer->left(headerEnd).toLower();
-                    const qsizetype lengthAt = headers.indexOf("content-length:");
-                    const qsizetype length
-                        = lengthAt < 0 ? 0 : headers.mid(lengthAt + 15).split('\r').first().trimmed().toLongLong();
-                    if (buffer->size() < headerEnd + 4 + length)
-                        return;
-                    requestLines.push_back(buffer->left(buffer->indexOf("\r\n")));
-                    bodies.push_back(buffer->mid(headerEnd + 4, length));
-                    buffer->remove(0, headerEnd + 4 + length);
-                    socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
+        m_server.fallback([](const auto &) { return TestSupport::LoopbackHttpServer::text(204, {}); });
     }
 
-    [[nodiscard]] QUrl url() const
+    [[nodiscard]] QUrl url() const { return m_server.url(QStringLiteral("/events")); }
+    bool waitFor(std::size_t count) { return m_server.waitForRequests(count); }
+    [[nodiscard]] const std::vector<TestSupport::LoopbackHttpServer::Request> &requests() const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/events").arg(m_server.serverPort()));
+        return m_server.log();
     }
-
-    // Runs the event loop until `count` requests arrived or a generous deadline passed.
-    bool waitFor(std::size_t count)
-    {
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        deadline.start(10'000);
-        while (bodies.size() < count && deadline.isActive())
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
-        return bodies.size() >= count;
-    }
-
-    std::vector<QByteArray> requestLines;
-    std::vector<QByteArray> bodies;
 
 private:
-    QTcpServer m_server;
+    TestSupport::LoopbackHttpServer m_server;
 };
 
 TEST(HttpAnalyticsClient, PostsEachEventAsJsonToTheEndpoint)
@@ -82,11 +43,12 @@ TEST(HttpAnalyticsClient, PostsEachEventAsJsonToTheEndpoint)
     client.capturePerson(QStringLiteral("$set"), { { QStringLiteral("mcp_enabled"), false } });
 
     ASSERT_TRUE(endpoint.waitFor(2));
-    EXPECT_EQ(endpoint.requestLines[0], QByteArray("POST /events HTTP/1.1"));
+    EXPECT_EQ(endpoint.requests()[0].method, QByteArray("POST"));
+    EXPECT_EQ(endpoint.requests()[0].path, "/events");
     // Requests may finish in either order; the opted-out event is in neither.
     std::vector<QJsonObject> objects;
-    for (const QByteArray &body : endpoint.bodies)
-        objects.push_back(QJsonDocument::fromJson(body).object());
+    for (const auto &request : endpoint.requests())
+        objects.push_back(QJsonDocument::fromJson(request.body).object());
     std::sort(objects.begin(), objects.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(QStringLiteral("event")).toString() < b.value(QStringLiteral("event")).toString();
     });
@@ -108,7 +70,7 @@ TEST(HttpAnalyticsClient, EventsFromAWorkerThreadAreSentFromTheClientsThread)
     std::thread worker([&] { client.capture(QStringLiteral("export_started"), {}); });
     worker.join();
     ASSERT_TRUE(endpoint.waitFor(1));
-    EXPECT_EQ(QJsonDocument::fromJson(endpoint.bodies[0]).object().value(QStringLiteral("event")).toString(),
+    EXPECT_EQ(QJsonDocument::fromJson(endpoint.requests()[0].body).object().value(QStringLiteral("event")).toString(),
         QStringLiteral("export_started"));
 }
 

@@ -3,6 +3,7 @@
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/undo/LanguageDeletion.h"
+#include "tests/canvas/viewmodel/FakeTranslationQueue.h"
 
 namespace {
 
@@ -157,6 +158,17 @@ TEST_F(LanguageDeletionTest, VariantsOfTwoBasesInOnePlaceGoBackToTheirOwnBases)
     const auto restored = variantOf(second->id(), QStringLiteral("ja"));
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->textBlocks().front().translatedString, QStringLiteral("二番目"));
+}
+
+// Without a hook of its own, deleting stops the language's work in the window's queue.
+TEST_F(LanguageDeletionTest, TheWindowsQueueStopsTheDeletedLanguagesWork)
+{
+    const auto queue = std::make_shared<FakeTranslationQueue>();
+    viewModel->setTranslationQueue(queue);
+    LanguageDeletion(*coordinator).deleteLocalization({ "de" }, languages, {}, store);
+    turn();
+    EXPECT_EQ(queue->calls, QStringList { "cancel de" });
+    EXPECT_EQ(variantsOf("de"), 0);
 }
 
 } // namespace

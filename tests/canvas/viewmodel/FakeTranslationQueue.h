@@ -15,6 +15,13 @@ public:
                      .arg(baseArtboardID.toString(QUuid::WithoutBraces), languageCode,
                          textBlockIDs ? QString::number(textBlockIDs->size()) : QStringLiteral("all"));
     }
+    std::optional<QUuid> enqueueBatch(const QString &languageCode, const std::optional<QString> &,
+        const QStringList &strings, const std::optional<TranslationEngine> &, const QString &label, BatchApply) override
+    {
+        calls << QStringLiteral("batch %1 %2 %3").arg(languageCode, label).arg(strings.size());
+        return QUuid::createUuid();
+    }
+    void cancel(const QString &languageCode) override { calls << QStringLiteral("cancel %1").arg(languageCode); }
 
     QStringList calls;
 };

@@ -1,0 +1,183 @@
+#include "agent/MCPDesignTools+Localization.h"
+#include "agent/MCPDesignTools+ToolSupport.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationEnqueuing.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
+#include "canvas/export/LanguageDisplayName.h"
+#include "model/core/VXArtboard.h"
+
+namespace MCPDesignTools {
+
+namespace {
+
+// A string argument as the agent sent it; none for a missing, null or other value.
+std::optional<QString> rawString(const nlohmann::json &arguments, const char *key)
+{
+    const auto it = arguments.find(key);
+    if (it == arguments.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// The argument's text exactly as sent, for the answers that quote it.
+QString sentText(const nlohmann::json &arguments, const char *key)
+{
+    return QString::fromStdString(arguments.at(key).get<std::string>());
+}
+
+MCPToolResult missingLanguageCode()
+{
+    return failure(QStringLiteral("Missing required parameter: languageCode"));
+}
+
+int variantCount(const VXCanvasViewModel &viewModel, const QString &code)
+{
+    int count = 0;
+    for (const auto &artboard : viewModel.artboards()) {
+        const auto &variation = artboard->variation();
+        if (variation && variation->kind == VXVariationKind::language && variation->code == code)
+            ++count;
+    }
+    return count;
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+MCPToolResult localizationJSONResult(const nlohmann::json &object)
+{
+    return jsonContentResult(object, false);
+}
+
+MCPToolResult localizationListLanguages(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const VXCanvasViewModel &viewModel = *document->viewModel();
+    nlohmann::json existing = nlohmann::json::array();
+    for (const QString &code : LanguageLayerManager::languageCodes(viewModel.artboards())) {
+        existing.push_back({ { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::name(code)) },
+            { "variantCount", variantCount(viewModel, code) } });
+    }
+    nlohmann::json available = nlohmann::json::array();
+    for (const QString &code : LanguageLayerManager::suggestedLanguages(viewModel.artboards()))
+        available.push_back({ { "code", utf8(code) }, { "displayName", utf8(LanguageDisplayName::name(code)) } });
+    nlohmann::json listing = { { "existingLanguages", existing }, { "availableLanguages", available } };
+    if (const auto &base = viewModel.baseLanguageCode()) {
+        listing["baseLanguageCode"] = utf8(*base);
+        listing["baseLanguageDisplayName"] = utf8(LanguageDisplayName::name(*base));
+    }
+    return localizationJSONResult(listing);
+}
+
+MCPToolResult localizationSetBaseLanguage(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto code = rawString(call.arguments, "languageCode");
+    if (!code)
+        return missingLanguageCode();
+    document->viewModel()->setBaseLanguageCode(*code);
+    return textResult(QStringLiteral("Base language set to '") + *code + QStringLiteral("'."));
+}
+
+MCPToolResult localizationAddLanguage(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto code = rawString(call.arguments, "languageCode");
+    if (!code)
+        return missingLanguageCode();
+    MCPArguments arguments(call.arguments);
+    const bool translate = arguments.boolean("autoTranslate").value_or(true);
+    if (auto invalid = arguments.failureResult())
+        return *invalid;
+    VXCanvasViewModel &viewModel = *document->viewModel();
+    if (LanguageLayerManager::languageCodes(viewModel.artboards()).contains(*code))
+        return failure(QStringLiteral("Language '") + *code + QStringLiteral("' already exists in the project."));
+    LanguageLayerManager::shared()->addLanguage(*code, viewModel, translate);
+    QString answer = QStringLiteral("Language '%1' added. Created %2 variant artboard(s).")
+                         .arg(*code)
+                         .arg(variantCount(viewModel, *code));
+    if (translate)
+        answer += QStringLiteral(" Translation queued.");
+    return textResult(answer);
+}
+
+MCPToolResult localizationRemoveLanguage(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto code = rawString(call.arguments, "languageCode");
+    if (!code)
+        return missingLanguageCode();
+    VariantOperations(*document->viewModel()).removeVariants(*code);
+    return textResult(QStringLiteral("Language '") + *code + QStringLiteral("' and all its variants removed."));
+}
+
+MCPToolResult localizationSetTranslatedText(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto artboardID = rawUuid(call.arguments, "artboardId");
+    if (!artboardID)
+        return failure(QStringLiteral("Missing or invalid artboardId"));
+    const auto blockID = rawUuid(call.arguments, "textBlockId");
+    if (!blockID)
+        return failure(QStringLiteral("Missing or invalid textBlockId"));
+    const auto translated = rawString(call.arguments, "translatedString");
+    if (!translated)
+        return failure(QStringLiteral("Missing required parameter: translatedString"));
+    const auto artboard = document->viewModel()->artboard(*artboardID);
+    if (!artboard)
+        return failure(QStringLiteral("Artboard not found: ") + sentText(call.arguments, "artboardId"));
+    std::vector<VXTextBlock> blocks = artboard->textBlocks();
+    const auto block = std::find_if(
+        blocks.begin(), blocks.end(), [&](const VXTextBlock &candidate) { return candidate.id == *blockID; });
+    // Reported, rather than answered as done: the agent named a block the artboard lacks.
+    if (block == blocks.end())
+        return failure(QStringLiteral("Text block not found: ") + sentText(call.arguments, "textBlockId"));
+    block->translatedString = *translated;
+    artboard->setTextBlocks(std::move(blocks));
+    publishArtboardEdit(*artboard, *document);
+    return textResult(QStringLiteral("Translated text set on text block ") + sentText(call.arguments, "textBlockId")
+        + QLatin1Char('.'));
+}
+
+MCPToolResult localizationTranslateArtboard(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto artboardID = rawUuid(call.arguments, "artboardId");
+    if (!artboardID)
+        return failure(QStringLiteral("Missing or invalid artboardId (must be a base artboard)"));
+    const auto code = rawString(call.arguments, "languageCode");
+    if (!code)
+        return missingLanguageCode();
+    const VXCanvasViewModel &viewModel = *document->viewModel();
+    const auto &queue = viewModel.translationQueue();
+    if (!queue)
+        return failure(QStringLiteral("Translation queue not available. Ensure the document is fully loaded."));
+    // Only a base artboard of this document has texts to translate; anything else would
+    // be queued for nothing and reported as done.
+    const auto artboard = viewModel.artboard(*artboardID);
+    if (!artboard || artboard->variation())
+        return failure(QStringLiteral("Artboard not found: ") + sentText(call.arguments, "artboardId"));
+    queue->enqueueArtboard(*artboardID, *code, std::nullopt);
+    return textResult(QStringLiteral("Translation queued for artboard ") + sentText(call.arguments, "artboardId")
+        + QStringLiteral(" -> '") + *code + QStringLiteral("'."));
+}
+
+} // namespace MCPDesignTools

@@ -1,0 +1,215 @@
+#include "ToolTestSupport.h"
+#include "agent/MCPDesignTools+Artboards.h"
+#include "agent/MCPDesignTools+Localization.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/TranslationSettingsProviding.h"
+#include "model/core/VXTextBlock.h"
+#include "tests/canvas/viewmodel/FakeTranslationQueue.h"
+
+#include <QLocale>
+
+namespace {
+
+using namespace MCPDesignTools;
+
+class LocalizationToolTest : public ToolTest
+{
+protected:
+    std::shared_ptr<FakeTranslationQueue> queue = std::make_shared<FakeTranslationQueue>();
+    QLocale savedLocale;
+
+    LocalizationToolTest()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        viewModel().setTranslationQueue(queue);
+    }
+    ~LocalizationToolTest() override { QLocale::setDefault(savedLocale); }
+
+    std::shared_ptr<VXArtboard> boardWithText(const QString &text = QStringLiteral("Hello"))
+    {
+        auto board = addBoard();
+        board->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("title"), 0, text) });
+        return board;
+    }
+    static std::string id(const QUuid &uuid) { return uuid.toString(QUuid::WithoutBraces).toStdString(); }
+    int variantsIn(const QString &code)
+    {
+        int count = 0;
+        for (const auto &artboard : viewModel().artboards())
+            count += artboard->languageCode() == code;
+        return count;
+    }
+};
+
+TEST_F(LocalizationToolTest, ListingShowsLanguagesSuggestionsAndTheBase)
+{
+    const auto home = addBoard();
+    auto listed = nlohmann::json::parse(text(localizationListLanguages(call())));
+    EXPECT_EQ(listed.at("existingLanguages"), nlohmann::json::array());
+    ASSERT_EQ(listed.at("availableLanguages").size(), 12u);
+    EXPECT_EQ(
+        listed.at("availableLanguages").at(0), (nlohmann::json { { "code", "es" }, { "displayName", "Spanish" } }));
+    EXPECT_FALSE(listed.contains("baseLanguageCode"));
+
+    const auto settings = addBoard("Settings");
+    for (const auto &base : { home, settings }) {
+        addVariant(base, "fr");
+        addVariant(base, "de");
+    }
+    addVariant(home, "qx");
+    EXPECT_FALSE(failed(localizationSetBaseLanguage(call(nullptr, { { "languageCode", "en-US" } }))));
+    listed = nlohmann::json::parse(text(localizationListLanguages(call())));
+    const auto &existing = listed.at("existingLanguages");
+    ASSERT_EQ(existing.size(), 3u);
+    EXPECT_EQ(
+        existing.at(0), (nlohmann::json { { "code", "de" }, { "displayName", "German" }, { "variantCount", 2 } }));
+    EXPECT_EQ(existing.at(1).at("code"), "fr");
+    EXPECT_EQ(existing.at(2), (nlohmann::json { { "code", "qx" }, { "displayName", "QX" }, { "variantCount", 1 } }));
+    EXPECT_EQ(listed.at("availableLanguages").size(), 10u);
+    EXPECT_EQ(listed.at("baseLanguageCode"), "en-US");
+    EXPECT_EQ(listed.at("baseLanguageDisplayName"), "English");
+    EXPECT_EQ(viewModel().baseLanguageCode(), "en-US");
+}
+
+// A language's name is its code's language in the user's locale, without the region.
+TEST_F(LocalizationToolTest, NamesFollowTheUsersLocale)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
+    const auto home = addBoard();
+    const auto variant = addVariant(home, "de-DE");
+    const auto listed = nlohmann::json::parse(text(localizationListLanguages(call())));
+    EXPECT_EQ(listed.at("existingLanguages").at(0).at("displayName"), "Allemand");
+    const auto renamed = designRenameArtboard(call(variant, { { "name", "Start" } }));
+    EXPECT_NE(text(renamed).find("the Allemand (de-DE) translation"), std::string::npos) << text(renamed);
+}
+
+TEST_F(LocalizationToolTest, AddingALanguageMakesVariantsAndQueuesThem)
+{
+    const auto home = boardWithText();
+    const auto list = boardWithText("List");
+    const auto result = localizationAddLanguage(call(nullptr, { { "languageCode", "fr" } }));
+    EXPECT_EQ(text(result), "Language 'fr' added. Created 2 variant artboard(s). Translation queued.");
+    EXPECT_EQ(variantsIn("fr"), 2);
+    EXPECT_TRUE(queue->calls.contains(QString::fromStdString(id(home->id())) + " fr all"));
+    EXPECT_TRUE(queue->calls.contains(QString::fromStdString(id(list->id())) + " fr all"));
+
+    const auto again = localizationAddLanguage(call(nullptr, { { "languageCode", "fr" } }));
+    EXPECT_TRUE(failed(again));
+    EXPECT_EQ(text(again), "Language 'fr' already exists in the project.");
+}
+
+TEST_F(LocalizationToolTest, AddingWithoutTranslationQueuesNothing)
+{
+    boardWithText();
+    const auto result
+        = localizationAddLanguage(call(nullptr, { { "languageCode", "de" }, { "autoTranslate", "FALSE" } }));
+    EXPECT_EQ(text(result), "Language 'de' added. Created 1 variant artboard(s).");
+    EXPECT_EQ(variantsIn("de"), 1);
+    EXPECT_TRUE(queue->calls.isEmpty()) << queue->calls.join(", ").toStdString();
+}
+
+TEST_F(LocalizationToolTest, AddingToADocumentWithoutSourcesReportsNone)
+{
+    const auto result = localizationAddLanguage(call(nullptr, { { "languageCode", "it" } }));
+    EXPECT_EQ(text(result), "Language 'it' added. Created 0 variant artboard(s). Translation queued.");
+}
+
+TEST_F(LocalizationToolTest, RemovingALanguageRemovesItsVariants)
+{
+    const auto home = addBoard();
+    addVariant(home, "fr");
+    addVariant(home, "de");
+    EXPECT_EQ(text(localizationRemoveLanguage(call(nullptr, { { "languageCode", "fr" } }))),
+        "Language 'fr' and all its variants removed.");
+    EXPECT_EQ(variantsIn("fr"), 0);
+    EXPECT_EQ(variantsIn("de"), 1);
+    EXPECT_EQ(text(localizationRemoveLanguage(call(nullptr, { { "languageCode", "ko" } }))),
+        "Language 'ko' and all its variants removed.");
+}
+
+TEST_F(LocalizationToolTest, SettingATranslationWritesTheBlock)
+{
+    const auto home = boardWithText();
+    const auto variant = addVariant(home, "de");
+    variant->setTextBlocks(home->textBlocks());
+    const QUuid block = variant->textBlocks().front().id;
+    const std::string blockText = id(block);
+    const auto result = localizationSetTranslatedText(
+        call(variant, { { "textBlockId", blockText }, { "translatedString", "Hallo" } }));
+    EXPECT_EQ(text(result), "Translated text set on text block " + blockText + ".");
+    EXPECT_EQ(variant->textBlocks().front().translatedString, "Hallo");
+    EXPECT_EQ(home->textBlocks().front().translatedString, std::nullopt);
+}
+
+TEST_F(LocalizationToolTest, QueueingAnArtboardsTranslation)
+{
+    const auto home = boardWithText();
+    const auto result = localizationTranslateArtboard(call(home, { { "languageCode", "ja" } }));
+    EXPECT_EQ(text(result), "Translation queued for artboard " + id(home->id()) + " -> 'ja'.");
+    EXPECT_EQ(queue->calls, QStringList { QString::fromStdString(id(home->id())) + " ja all" });
+}
+
+// Every failure names its cause and changes nothing.
+TEST_F(LocalizationToolTest, ErrorsAsATable)
+{
+    const auto home = boardWithText();
+    const auto variant = addVariant(home, "de");
+    variant->setTextBlocks(home->textBlocks());
+    const std::string block = id(variant->textBlocks().front().id);
+    const std::string unknown = "6F1C1C1E-8D8E-4F55-9A44-0C1F0F0A1B2C";
+    using Handler = MCPToolResult (*)(const MCPToolCall &);
+    struct Row {
+        Handler handler;
+        std::shared_ptr<VXArtboard> artboard;
+        nlohmann::json extra;
+        std::string expected;
+    };
+    const Row rows[] = {
+        { localizationSetBaseLanguage, nullptr, {}, "Missing required parameter: languageCode" },
+        { localizationSetBaseLanguage, nullptr, { { "languageCode", nullptr } },
+            "Missing required parameter: languageCode" },
+        { localizationAddLanguage, nullptr, { { "languageCode", 7 } }, "Missing required parameter: languageCode" },
+        { localizationAddLanguage, nullptr, { { "autoTranslate", 1 } }, "Missing required parameter: languageCode" },
+        { localizationAddLanguage, nullptr, { { "languageCode", "fr" }, { "autoTranslate", 1 } },
+            "Invalid parameters. Nothing was changed.\n- autoTranslate: expected true or false, got 1." },
+        { localizationAddLanguage, nullptr, { { "languageCode", "de" } },
+            "Language 'de' already exists in the project." },
+        { localizationRemoveLanguage, nullptr, {}, "Missing required parameter: languageCode" },
+        { localizationSetTranslatedText, nullptr, { { "textBlockId", block }, { "translatedString", "x" } },
+            "Missing or invalid artboardId" },
+        { localizationSetTranslatedText, nullptr,
+            { { "artboardId", "not-a-uuid" }, { "textBlockId", block }, { "translatedString", "x" } },
+            "Missing or invalid artboardId" },
+        { localizationSetTranslatedText, variant, { { "textBlockId", 3 }, { "translatedString", "x" } },
+            "Missing or invalid textBlockId" },
+        { localizationSetTranslatedText, variant, { { "textBlockId", block } },
+            "Missing required parameter: translatedString" },
+        { localizationSetTranslatedText, nullptr,
+            { { "artboardId", unknown }, { "textBlockId", block }, { "translatedString", "x" } },
+            "Artboard not found: " + unknown },
+        { localizationSetTranslatedText, variant, { { "textBlockId", unknown }, { "translatedString", "x" } },
+            "Text block not found: " + unknown },
+        { localizationTranslateArtboard, nullptr, { { "languageCode", "fr" } },
+            "Missing or invalid artboardId (must be a base artboard)" },
+        { localizationTranslateArtboard, home, {}, "Missing required parameter: languageCode" },
+        { localizationTranslateArtboard, variant, { { "languageCode", "fr" } },
+            "Artboard not found: " + id(variant->id()) },
+        { localizationTranslateArtboard, nullptr, { { "artboardId", unknown }, { "languageCode", "fr" } },
+            "Artboard not found: " + unknown },
+    };
+    for (const Row &row : rows) {
+        const auto result = row.handler(call(row.artboard, row.extra));
+        EXPECT_TRUE(failed(result)) << row.expected;
+        EXPECT_EQ(text(result), row.expected);
+    }
+    EXPECT_TRUE(queue->calls.isEmpty());
+    EXPECT_EQ(variant->textBlocks().front().translatedString, std::nullopt);
+    EXPECT_EQ(variantsIn("fr"), 0);
+    EXPECT_EQ(viewModel().baseLanguageCode(), std::nullopt);
+
+    viewModel().setTranslationQueue(nullptr);
+    const auto noQueue = localizationTranslateArtboard(call(home, { { "languageCode", "fr" } }));
+    EXPECT_EQ(text(noQueue), "Translation queue not available. Ensure the document is fully loaded.");
+}
+
+} // namespace

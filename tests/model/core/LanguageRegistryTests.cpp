@@ -1,0 +1,101 @@
+#include "model/core/LanguageRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LanguageRegistry, NormalizesTags)
+{
+    const std::pair<QString, QString> rows[] = {
+        { " en_us ", "en-US" },
+        { "ZH-tw", "zh-Hant" },
+        { "zh-CN", "zh-Hans" },
+        { "zh-SG", "zh-Hans" },
+        { "zh-HK", "zh-Hant" },
+        { "zh-MO", "zh-Hant" },
+        { "zh-Hans-CN", "zh-Hans-CN" },
+        { "zh-Latn-TW", "zh-Latn-TW" },
+        { "iw", "he" },
+        { "es-419", "es-419" },
+        { "sr-latn-rs", "sr-Latn-RS" },
+        { "de-DE-1996", "de-DE-1996" },
+        { "en-us-posix", "en-US-posix" },
+        { "   ", "   " },
+        { "-", "-" },
+        { "", "" },
+    };
+    for (const auto &[given, expected] : rows)
+        EXPECT_EQ(LanguageRegistry::normalize(given), expected) << given.toStdString();
+}
+
+TEST(LanguageRegistry, MapsTagsToAppStoreLocales)
+{
+    const std::pair<QString, std::optional<QString>> rows[] = {
+        { "en", "en-US" },
+        { "en-IN", "en-US" },
+        { "en-GB", "en-GB" },
+        { "fr-BE", "fr-FR" },
+        { "pt-br", "pt-BR" },
+        { "es-AR", "es-ES" },
+        { "es_419", "es-MX" },
+        { "es-MX", "es-MX" },
+        { "nb-NO", "no" },
+        { "he-IL", "he" },
+        { "iw", "he" },
+        { "zh", "zh-Hans" },
+        { "zh-TW", "zh-Hant" },
+        { "ZH-hk", "zh-Hant" },
+        { "zh-Hant-CN", "zh-Hant" },
+        { "de", "de-DE" },
+        { "fil", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto &[given, expected] : rows)
+        EXPECT_EQ(LanguageRegistry::appStoreLocale(given), expected) << given.toStdString();
+    EXPECT_EQ(LanguageRegistry::appStoreLanguageCodes().size(), 50);
+    EXPECT_TRUE(LanguageRegistry::sameAppStoreLocale(QString("en"), QString("en-IN")));
+    EXPECT_FALSE(LanguageRegistry::sameAppStoreLocale(QString("en"), QString("en-GB")));
+    EXPECT_FALSE(LanguageRegistry::sameAppStoreLocale(QString("fil"), QString("fil")));
+    EXPECT_FALSE(LanguageRegistry::sameAppStoreLocale(std::nullopt, QString("en")));
+}
+
+TEST(LanguageRegistry, FamilyCodesKeepOnlyChineseScripts)
+{
+    const std::pair<QString, QString> rows[] = {
+        { "zh-TW", "zh-Hant" },
+        { "zh-Hans-CN", "zh-Hans" },
+        { "zh-hant", "zh-Hant" },
+        { "zh", "zh" },
+        { "zh-Latn", "zh" },
+        { "pt-BR", "pt" },
+        { "pt_BR", "pt" },
+        { "iw-IL", "he" },
+        { "", "" },
+    };
+    for (const auto &[given, expected] : rows)
+        EXPECT_EQ(LanguageRegistry::familyCode(given), expected) << given.toStdString();
+}
+
+TEST(LanguageRegistry, OffersTheAppStoreLanguagesButTheSources)
+{
+    const QStringList fromEnglish = LanguageRegistry::availableLanguages(true, QString("en"));
+    EXPECT_EQ(fromEnglish.size(), 49);
+    EXPECT_FALSE(fromEnglish.contains("en-US"));
+    const QStringList fromBritish = LanguageRegistry::availableLanguages(true, QString("en-GB"));
+    EXPECT_FALSE(fromBritish.contains("en-GB"));
+    EXPECT_TRUE(fromBritish.contains("en-US"));
+    const QStringList all = LanguageRegistry::availableLanguages(true, std::nullopt);
+    EXPECT_EQ(all.size(), 50);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_TRUE(LanguageRegistry::availableLanguages(false, std::nullopt).isEmpty());
+}
+
+TEST(LanguageRegistry, FlagsComeFromTheTableTheFamilyOrTheRegion)
+{
+    EXPECT_EQ(LanguageRegistry::flagEmoji("pt-BR"), QString::fromUtf8("\xF0\x9F\x87\xA7\xF0\x9F\x87\xB7"));
+    EXPECT_EQ(LanguageRegistry::flagEmoji("zh-TW"), QString::fromUtf8("\xF0\x9F\x87\xB9\xF0\x9F\x87\xBC"));
+    EXPECT_EQ(LanguageRegistry::flagEmoji("sr-RS"), QString::fromUtf8("\xF0\x9F\x87\xB7\xF0\x9F\x87\xB8"));
+    EXPECT_EQ(LanguageRegistry::flagEmoji("xx"), QString::fromUtf8("\xF0\x9F\x8C\x90"));
+}
+
+} // namespace

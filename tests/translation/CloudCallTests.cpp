@@ -1,0 +1,540 @@
+#include "TranslationTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "translation/CloudEndpoints.h"
+#include "translation/CloudTranslationProvider.h"
+#include "translation/TranslationProviderError.h"
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+using Server = TestSupport::LoopbackHttpServer;
+namespace Provider = CloudTranslationProvider;
+
+QString path(const QString &base, bool chat)
+{
+    return CloudEndpoints::cloudEndpointURL(QUrl(base), chat).toString();
+}
+
+TEST(CloudEndpoints, EndpointsFollowTheHostClass)
+{
+    struct Row {
+        const char *base;
+        const char *chat;
+        const char *responses;
+    };
+    const Row rows[] = {
+        { "https://api.openai.com", "https://api.openai.com/v1/chat/completions",
+            "https://api.openai.com/v1/responses" },
+        { "https://api.openai.com/v1", "https://api.openai.com/v1/chat/completions",
+            "https://api.openai.com/v1/responses" },
+        { "https://generativelanguage.googleapis.com",
+            "https://generativelanguage.googleapis.com/v1beta/openai/chat/completions",
+            "https://generativelanguage.googleapis.com/v1beta/openai/responses" },
+        { "https://generativelanguage.googleapis.com/v1beta",
+            "https://generativelanguage.googleapis.com/v1beta/openai/chat/completions",
+            "https://generativelanguage.googleapis.com/v1beta/openai/responses" },
+        { "https://generativelanguage.googleapis.com/v1beta/openai/",
+            "https://generativelanguage.googleapis.com/v1beta/openai/chat/completions",
+            "https://generativelanguage.googleapis.com/v1beta/openai/responses" },
+        { "https://api.anthropic.com", "https://api.anthropic.com/v1/messages",
+            "https://api.anthropic.com/v1/messages" },
+        { "https://api.anthropic.com/v1", "https://api.anthropic.com/v1/messages",
+            "https://api.anthropic.com/v1/messages" },
+        { "https://openrouter.ai/api/v1", "https://openrouter.ai/api/v1/chat/completions",
+            "https://openrouter.ai/api/v1/responses" },
+        { "http://llm.local:8080/v1", "http://llm.local:8080/v1/chat/completions",
+            "http://llm.local:8080/v1/responses" },
+        { "http://llm.local", "http://llm.local/chat/completions", "http://llm.local/responses" },
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(path(row.base, true), row.chat) << row.base;
+        EXPECT_EQ(path(row.base, false), row.responses) << row.base;
+    }
+}
+
+TEST(CloudEndpoints, ModelsTemperaturesAndKeyHeaders)
+{
+    CloudModelConfig config;
+    config.model = "   ";
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://openrouter.ai/api/v1"), config), "openai/gpt-4o-mini");
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://api.anthropic.com"), config), "claude-3-5-sonnet-latest");
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://generativelanguage.googleapis.com"), config),
+        "gemini-2.0-flash");
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("http://llm.local"), config), "gpt-4o-mini");
+    config.model = " my-model ";
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("http://llm.local"), config), "my-model");
+
+    EXPECT_FALSE(CloudEndpoints::modelAcceptsTemperature("GPT-5-mini", QUrl("https://api.openai.com")));
+    EXPECT_FALSE(CloudEndpoints::modelAcceptsTemperature("gpt-5", QUrl("https://x.example/openai/v1")));
+    EXPECT_TRUE(CloudEndpoints::modelAcceptsTemperature("gpt-5", QUrl("https://openrouter.ai/api/v1")));
+    EXPECT_TRUE(CloudEndpoints::modelAcceptsTemperature("gpt-4o", QUrl("https://api.openai.com")));
+
+    EXPECT_EQ(CloudEndpoints::candidateAPIKeyHeaderNames(QUrl("https://api.anthropic.com")),
+        (QStringList { "x-api-key", "Authorization", "x-goog-api-key", "api-key" }));
+    EXPECT_EQ(CloudEndpoints::candidateAPIKeyHeaderNames(QUrl("https://corp.example/openai/deployments/gpt/")),
+        (QStringList { "api-key", "Authorization", "x-api-key", "x-goog-api-key" }));
+    EXPECT_EQ(CloudEndpoints::defaultAPIKeyHeaderName(QUrl("https://me.openai.azure.com")), "api-key");
+    EXPECT_EQ(CloudEndpoints::apiKeyHeaderValue("authorization", " sk-1 "), "Bearer sk-1");
+    EXPECT_EQ(CloudEndpoints::apiKeyHeaderValue("Authorization", " BEARER sk-1 "), "BEARER sk-1");
+    EXPECT_EQ(CloudEndpoints::apiKeyHeaderValue("x-api-key", "sk-1"), "sk-1");
+    EXPECT_TRUE(CloudEndpoints::isOpenCodeGoAddress(QUrl("https://api.opencode.ai/zen/GO/v1")));
+    EXPECT_FALSE(CloudEndpoints::isOpenCodeGoAddress(QUrl("https://notopencode.ai/go")));
+}
+
+TEST(CloudPrompt, SystemTextAndRequestContent)
+{
+    const QString plain = Provider::systemText(std::nullopt, "de_de", QString(" \n "));
+    EXPECT_TRUE(plain.startsWith(
+        "You are a professional translation engine. Translate each input string from the source language to de-DE.\n"
+        "Requirements:\n- Preserve all line breaks and whitespace exactly.\n"));
+    EXPECT_TRUE(plain.endsWith(
+        "- Return strictly a JSON object with an array field named \"outputs\", where outputs[i] is the translation "
+        "of inputs[i]."));
+    EXPECT_TRUE(Provider::systemText(QString("en"), "fr", QString("\n\nBe brief.\n"))
+                    .endsWith("inputs[i].\n\nAdditional user instructions:\nBe brief."));
+
+    const auto content
+        = nlohmann::json::parse(Provider::requestContent({ "Hi" }, std::nullopt, "zh-TW", QStringList {}));
+    EXPECT_EQ(content,
+        (nlohmann::json { { "sourceLanguage", "auto" }, { "targetLanguage", "zh-Hant" }, { "inputs", { "Hi" } } }));
+    const auto labelled = nlohmann::json::parse(
+        Provider::requestContent({ "a" }, QString("en_us"), "de", QStringList { "description" }));
+    EXPECT_EQ(labelled.at("sourceLanguage"), "en-US");
+    EXPECT_EQ(labelled.at("labels"), nlohmann::json::array({ "description" }));
+}
+
+TEST(CloudPrompt, TheResponseSchemaCountsOrNamesTheOutputs)
+{
+    const auto counted = Provider::responseSchema(3, QStringList {});
+    const auto &outputs = counted.at("properties").at("outputs");
+    EXPECT_EQ(outputs.at("type"), "array");
+    EXPECT_EQ(outputs.at("minItems"), 3);
+    EXPECT_EQ(outputs.at("maxItems"), 3);
+    EXPECT_EQ(counted.at("required"), nlohmann::json::array({ "outputs" }));
+    EXPECT_EQ(counted.at("additionalProperties"), false);
+    const auto named = Provider::responseSchema(3, QStringList { "description", "promotional", "whatsNew" });
+    const auto &object = named.at("properties").at("outputs");
+    EXPECT_EQ(object.at("type"), "object");
+    EXPECT_EQ(object.at("required"), nlohmann::json::array({ "description", "promotional", "whatsNew" }));
+    EXPECT_EQ(object.at("properties").size(), 3u);
+    EXPECT_EQ(object.at("additionalProperties"), false);
+}
+
+TEST(CloudPrompt, TemperatureRefusalsNeedTheWordAndAPhrase)
+{
+    const auto refusal = [](int status, const char *message) {
+        return Provider::isTemperatureRejection(
+            std::make_exception_ptr(TranslationProviderError::httpError(status, QString(message))));
+    };
+    EXPECT_TRUE(refusal(400, "Unsupported value: 'temperature' does not support 0.3"));
+    EXPECT_TRUE(refusal(422, "Temperature: unsupported"));
+    EXPECT_FALSE(refusal(422, "temperature must be between 0 and 2"));
+    EXPECT_FALSE(refusal(500, "temperature is not supported"));
+    EXPECT_FALSE(refusal(400, "top_p is not supported"));
+    EXPECT_FALSE(Provider::isTemperatureRejection(std::make_exception_ptr(TranslationProviderError::decodingError())));
+    EXPECT_EQ(TranslationProviderError::httpError(401, std::nullopt).errorDescription(), "HTTP 401: Unknown error");
+}
+
+// One call of the cloud translation against the loopback server, which stands in for
+// every provider host through the proxy setting.
+class CloudCallTest : public ::testing::Test
+{
+protected:
+    Server server;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    CloudTranslationSession session { scheduler, server.proxy() };
+    FakeTranslationSettings settings;
+    CloudModelConfig config;
+
+    CloudCallTest()
+    {
+        config.id = QUuid::createUuid();
+        config.name = "Model";
+        config.temperature = 0.35;
+        settings.configs = { config };
+        settings.keys.insert(config.id, "sk-test");
+    }
+    void use(const QString &baseURL, const QString &model = QStringLiteral("gpt-4o-mini"))
+    {
+        config.baseURL = baseURL;
+        config.model = model;
+        settings.configs = { config };
+    }
+    const CloudModelConfig &stored() const { return settings.configs.front(); }
+
+    QCoro::Task<QStringList> start(const QStringList &inputs, TranslationOutputs::Labels labels = std::nullopt)
+    {
+        return Provider::translate(inputs, QString("en"), "de", config, std::move(labels), std::nullopt,
+            Provider::Call { session, settings, CancellationToken() });
+    }
+    QStringList run(const QStringList &inputs, TranslationOutputs::Labels labels = std::nullopt)
+    {
+        return finished(start(inputs, std::move(labels)));
+    }
+    // The description of what the call threw.
+    QString failure(const QStringList &inputs)
+    {
+        try {
+            run(inputs);
+        } catch (const TranslationProviderError &error) {
+            return error.errorDescription();
+        } catch (const CloudNetworkError &error) {
+            return QStringLiteral("network: ") + error.errorDescription();
+        }
+        return QStringLiteral("no failure");
+    }
+    static Server::Handler german()
+    {
+        return Server::translator([](const QString &in, const QString &) { return "DE:" + in; });
+    }
+};
+
+TEST_F(CloudCallTest, EachProviderGetsItsStyleAndHeaders)
+{
+    server.fallback(german());
+    struct Row {
+        const char *base;
+        const char *host;
+        const char *path;
+        std::vector<QByteArray> headers;
+        std::vector<QByteArray> absent;
+    };
+    const Row rows[] = {
+        { "http://api.openai.com", "api.openai.com", "/v1/chat/completions", { "Authorization: Bearer sk-test" },
+            { "x-api-key", "anthropic-version" } },
+        { "http://api.anthropic.com", "api.anthropic.com", "/v1/messages",
+            { "x-api-key: sk-test", "anthropic-version: 2023-06-01", "Accept: application/json" },
+            { "Authorization" } },
+        { "http://generativelanguage.googleapis.com", "generativelanguage.googleapis.com",
+            "/v1beta/openai/chat/completions", { "x-goog-api-key: sk-test", "Authorization: Bearer sk-test" }, {} },
+        { "http://openrouter.ai/api/v1", "openrouter.ai", "/api/v1/chat/completions",
+            { "Authorization: Bearer sk-test", "x-api-key: sk-test", "X-Title: ", "Referer: https://" }, {} },
+        { "http://llm.example/v1", "llm.example", "/v1/responses", { "Authorization: Bearer sk-test" }, {} },
+        { "http://api.opencode.ai/zen/go/v1", "api.opencode.ai", "/zen/go/v1/chat/completions",
+            { "x-opencode-session: " }, {} },
+    };
+    for (const Row &row : rows) {
+        server.clearLog();
+        config.apiKeyHeaderName.reset();
+        use(row.base);
+        EXPECT_EQ(run({ "Hello", "World" }), (QStringList { "DE:Hello", "DE:World" })) << row.base;
+        ASSERT_EQ(server.log().size(), 1u) << row.base;
+        const auto &request = server.log().front();
+        EXPECT_EQ(request.host, row.host);
+        EXPECT_EQ(request.path, row.path);
+        EXPECT_EQ(request.header("content-type"), "application/json");
+        for (const QByteArray &header : row.headers) {
+            const qsizetype colon = header.indexOf(':');
+            EXPECT_TRUE(request.header(header.left(colon)).startsWith(header.mid(colon + 2)))
+                << row.base << " " << header.constData() << " = " << request.header(header.left(colon)).constData();
+        }
+        for (const QByteArray &name : row.absent)
+            EXPECT_FALSE(request.hasHeader(name)) << row.base << " " << name.constData();
+    }
+    EXPECT_EQ(
+        server.log().front().header("x-opencode-session"), config.id.toString(QUuid::WithoutBraces).toLower().toUtf8());
+}
+
+TEST_F(CloudCallTest, TheRequestCarriesTheModelTheMessagesAndTheSchema)
+{
+    use("http://api.openai.com", "gpt-4o");
+    server.fallback(german());
+    run({ "One" });
+    const auto body = server.log().front().json();
+    EXPECT_EQ(body.at("model"), "gpt-4o");
+    EXPECT_EQ(body.at("temperature"), 0.35);
+    EXPECT_EQ(body.at("messages").at(0).at("role"), "system");
+    EXPECT_EQ(body.at("messages").at(1).at("role"), "user");
+    EXPECT_EQ(body.at("response_format").at("json_schema").at("name"), "translation_result");
+    EXPECT_EQ(body.at("response_format").at("json_schema").at("strict"), true);
+    EXPECT_EQ(body.size(), 4u);
+}
+
+// A 401 to the first header and a 200 to the second: the second is remembered and the
+// next call sends only it.
+TEST_F(CloudCallTest, TheKeyHeaderIsFoundByProbingAndRemembered)
+{
+    use("http://llm.example/v1");
+    server.route("llm.example", "/v1/responses", [](const Server::Request &request) {
+        if (request.header("x-api-key") != "sk-test" || request.hasHeader("Authorization"))
+            return Server::text(401, "{\"error\":\"no key\"}");
+        return german()(request);
+    });
+    EXPECT_EQ(run({ "One" }), QStringList { "DE:One" });
+    ASSERT_EQ(server.log().size(), 2u);
+    EXPECT_EQ(server.log()[0].header("Authorization"), "Bearer sk-test");
+    EXPECT_EQ(stored().apiKeyHeaderName, "x-api-key");
+
+    config = stored();
+    server.clearLog();
+    EXPECT_EQ(run({ "Two" }), QStringList { "DE:Two" });
+    ASSERT_EQ(server.log().size(), 1u);
+    EXPECT_EQ(server.log()[0].header("x-api-key"), "sk-test");
+    EXPECT_FALSE(server.log()[0].hasHeader("Authorization"));
+}
+
+// Server replies are untrusted: one that quotes the key back never shows it in the
+// failure's text.
+TEST_F(CloudCallTest, AnErrorQuotingTheKeyHidesIt)
+{
+    use("http://llm.example/v1");
+    config.apiKeyHeaderName = "Authorization";
+    settings.configs = { config };
+    settings.keys.insert(config.id, " sk-secret-123 ");
+    const auto echo = [](const Server::Request &request) {
+        return Server::text(401, "Incorrect API key provided: " + request.header("Authorization") + ".");
+    };
+    server.route("llm.example", "/v1/responses", echo);
+    server.route("llm.example", "/v1/chat/completions", echo);
+    EXPECT_EQ(failure({ "One" }), "HTTP 401: Incorrect API key provided: Bearer \u2022\u2022\u2022\u2022.");
+}
+
+TEST_F(CloudCallTest, HeaderNamesAndKeysAsStored)
+{
+    server.fallback(german());
+    use("http://llm.example");
+    config.apiKeyHeaderName = "  api-key ";
+    settings.keys.insert(config.id, "  sk-spaced  ");
+    run({ "One" });
+    ASSERT_EQ(server.log().size(), 1u);
+    EXPECT_EQ(server.log()[0].header("api-key"), "sk-spaced");
+    EXPECT_EQ(stored().apiKeyHeaderName, std::nullopt);
+
+    // A blank stored name probes, and a success does not overwrite it.
+    server.clearLog();
+    config.apiKeyHeaderName = QString();
+    settings.configs = { config };
+    run({ "One" });
+    EXPECT_EQ(server.log()[0].header("Authorization"), "Bearer sk-spaced");
+    EXPECT_EQ(stored().apiKeyHeaderName, QString());
+
+    // No key: one request without any key header; its refusal is the answer.
+    server.clearLog();
+    settings.keys.remove(config.id);
+    config.apiKeyHeaderName.reset();
+    server.route("", "/responses", [](const Server::Request &) { return Server::text(401, "who are you"); });
+    server.route("", "/chat/completions", [](const Server::Request &) { return Server::text(401, "who are you"); });
+    EXPECT_EQ(failure({ "One" }), "HTTP 401: who are you");
+    for (const auto &request : server.log()) {
+        for (const char *name : { "Authorization", "x-api-key", "x-goog-api-key", "api-key" })
+            EXPECT_FALSE(request.hasHeader(name));
+    }
+    // One per style of the chain.
+    EXPECT_EQ(server.log().size(), 3u);
+}
+
+TEST_F(CloudCallTest, ARefusedTemperatureIsRetriedOnceWithoutItAndForgotten)
+{
+    use("http://llm.example/v1");
+    config.apiKeyHeaderName = "Authorization";
+    settings.configs = { config };
+    server.route("llm.example", "/v1/responses", [](const Server::Request &request) {
+        if (request.json().contains("temperature"))
+            return Server::text(400,
+                "{\"error\":{\"message\":\"Unsupported parameter: 'temperature' is not supported with this model.\"}}");
+        return german()(request);
+    });
+    EXPECT_EQ(run({ "One" }), QStringList { "DE:One" });
+    ASSERT_EQ(server.log().size(), 2u);
+    EXPECT_FALSE(server.log()[1].json().contains("temperature"));
+    EXPECT_EQ(stored().temperature, std::nullopt);
+    EXPECT_EQ(stored().apiKeyHeaderName, "Authorization");
+}
+
+TEST_F(CloudCallTest, ARefusalOfSomethingElseIsNotRetried)
+{
+    use("http://api.anthropic.com");
+    config.apiKeyHeaderName = "x-api-key";
+    settings.configs = { config };
+    server.script("api.anthropic.com", "/v1/messages", { Server::text(422, "temperature must be at most 1") });
+    EXPECT_EQ(failure({ "One" }), "HTTP 422: temperature must be at most 1");
+    EXPECT_EQ(server.log().size(), 1u);
+    EXPECT_EQ(stored().temperature, 0.35);
+}
+
+TEST_F(CloudCallTest, TheMessagesStyleSendsItsTemperatureUntilRefused)
+{
+    use("http://api.anthropic.com");
+    config.apiKeyHeaderName = "x-api-key";
+    settings.configs = { config };
+    server.route("api.anthropic.com", "/v1/messages", [](const Server::Request &request) {
+        if (request.json().contains("temperature"))
+            return Server::text(400, "temperature: Extra inputs are not permitted");
+        return german()(request);
+    });
+    EXPECT_EQ(run({ "One" }), QStringList { "DE:One" });
+    ASSERT_EQ(server.log().size(), 2u);
+    const auto first = server.log()[0].json();
+    EXPECT_EQ(first.at("max_tokens"), 2048);
+    EXPECT_TRUE(first.at("system").is_string());
+    EXPECT_EQ(first.at("messages").size(), 1u);
+    EXPECT_EQ(stored().temperature, std::nullopt);
+}
+
+TEST_F(CloudCallTest, GPT5OnOpenAIGoesWithoutTemperature)
+{
+    use("http://api.openai.com", "gpt-5-mini");
+    server.fallback(german());
+    run({ "One" });
+    EXPECT_FALSE(server.log().front().json().contains("temperature"));
+    EXPECT_EQ(stored().temperature, std::nullopt);
+}
+
+// An HTTP error moves on to the next style of the address's chain; the last one's error
+// is the answer.
+TEST_F(CloudCallTest, TheChainFallsBackAfterHTTPErrors)
+{
+    use("http://api.openai.com");
+    config.apiKeyHeaderName = "Authorization";
+    settings.configs = { config };
+    server.script("api.openai.com", "/v1/chat/completions", { Server::text(400, "bad schema") });
+    server.script(
+        "api.openai.com", "/v1/responses", { Server::text(500, "<html><body>Oops</body></html>", "text/html") });
+    EXPECT_EQ(failure({ "One" }), "HTTP 500: <html><body>Oops</body></html>");
+    ASSERT_EQ(server.log().size(), 3u);
+    EXPECT_TRUE(server.log()[0].json().contains("response_format"));
+    EXPECT_FALSE(server.log()[1].json().contains("response_format"));
+    EXPECT_EQ(server.log()[2].path, "/v1/responses");
+    EXPECT_EQ(server.log()[2].json().at("text"), (nlohmann::json { { "format", { { "type", "json_object" } } } }));
+    EXPECT_EQ(session.diagnostics().lastStyle, CloudTranslationDiagnostics::Style::responses);
+    EXPECT_EQ(session.diagnostics().lastEndpoint, QUrl("http://api.openai.com/v1/responses"));
+
+    // A custom host starts with responses; its 404 hands over to chat completions.
+    server.clearLog();
+    use("http://llm.example");
+    server.script("llm.example", "/responses", { Server::text(404, "not here") });
+    server.route("llm.example", "/chat/completions", german());
+    EXPECT_EQ(run({ "One" }), QStringList { "DE:One" });
+    EXPECT_EQ(server.log().back().path, "/chat/completions");
+    EXPECT_EQ(session.diagnostics().lastStyle, CloudTranslationDiagnostics::Style::chat);
+}
+
+TEST_F(CloudCallTest, EveryHeaderFailingWith500SendsFourRequests)
+{
+    use("http://llm.example/v1");
+    server.fallback([](const Server::Request &) { return Server::text(500, "busy"); });
+    EXPECT_EQ(failure({ "One" }), "HTTP 500: busy");
+    // Four headers for each of the three styles.
+    EXPECT_EQ(server.log().size(), 12u);
+    EXPECT_EQ(stored().apiKeyHeaderName, std::nullopt);
+}
+
+TEST_F(CloudCallTest, ALostConnectionEndsTheCallAtOnce)
+{
+    use("http://api.openai.com");
+    server.fallback([](const Server::Request &) { return Server::Reply { .drop = true }; });
+    const QString text = failure({ "One" });
+    EXPECT_TRUE(text.startsWith("network: ")) << text.toStdString();
+    // Qt sends a request again itself when its connection closes before any answer; the
+    // call tries no other header and no other style.
+    ASSERT_FALSE(server.log().empty());
+    for (const auto &request : server.log()) {
+        EXPECT_EQ(request.path, "/v1/chat/completions");
+        EXPECT_TRUE(request.json().contains("response_format"));
+        EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
+        EXPECT_FALSE(request.hasHeader("x-api-key"));
+    }
+}
+
+TEST_F(CloudCallTest, AStalledExchangeTimesOutAfter240Seconds)
+{
+    use("http://api.openai.com");
+    server.fallback([](const Server::Request &) { return Server::Reply { .hang = true }; });
+    auto task = start({ "One" });
+    ASSERT_TRUE(server.waitForRequests(1));
+    scheduler->advance(std::chrono::seconds(239));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(task.isReady());
+    scheduler->advance(std::chrono::seconds(1));
+    try {
+        finished(std::move(task));
+        ADD_FAILURE() << "no time-out";
+    } catch (const CloudNetworkError &error) {
+        EXPECT_EQ(error.kind(), CloudNetworkError::Kind::timedOut);
+    }
+    EXPECT_EQ(server.log().size(), 1u);
+}
+
+TEST_F(CloudCallTest, CancellingTheTokenAbortsTheExchange)
+{
+    use("http://api.openai.com");
+    server.fallback([](const Server::Request &) { return Server::Reply { .hang = true }; });
+    CancellationToken token;
+    auto task = Provider::translate(
+        { "One" }, std::nullopt, "de", config, std::nullopt, std::nullopt, Provider::Call { session, settings, token });
+    ASSERT_TRUE(server.waitForRequests(1));
+    token.cancel();
+    try {
+        finished(std::move(task));
+        ADD_FAILURE() << "not cancelled";
+    } catch (const CloudNetworkError &error) {
+        EXPECT_TRUE(error.isCancelled());
+    }
+}
+
+TEST_F(CloudCallTest, AnUnusableBaseAddressSendsNothing)
+{
+    for (const char *base : { "", "   ", "not a url" }) {
+        use(base);
+        EXPECT_EQ(failure({ "One" }), "Invalid translation response.") << base;
+    }
+    EXPECT_TRUE(server.log().empty());
+    EXPECT_EQ(session.diagnostics().lastStyle, CloudTranslationDiagnostics::Style::unset);
+}
+
+// The answer shapes models give, each through the whole call.
+TEST_F(CloudCallTest, AnswersInEveryShape)
+{
+    use("http://api.openai.com");
+    config.apiKeyHeaderName = "Authorization";
+    settings.configs = { config };
+    struct Row {
+        Server::Reply reply;
+        QStringList expected;
+    };
+    const std::string fenced = "```json\n{\"outputs\": [\"Eins\", \"Zwei\"]}\n```";
+    const Row rows[] = {
+        { Server::chatReply(fenced), { "Eins", "Zwei" } },
+        { Server::chatReply("[\"Eins\", \"Zwei\"]"), { "Eins", "Zwei" } },
+        { Server::chatReply("{\"outputs\": [\"[\\\"Eins\\\", \\\"Zwei\\\"]\"]}"), { "Eins", "Zwei" } },
+        { Server::json({ { "choices",
+              { { { "message",
+                  { { "content",
+                      { { { "type", "text" }, { "text", "{\"outputs\": [\"Ei" } },
+                          { { "type", "text" }, { "text", "ns\", \"Zwei\"]}" } } } } } } } } } }),
+            { "Eins", "Zwei" } },
+        { Server::json({ { "choices", { { { "text", "[\"Eins\", \"Zwei\"]" } } } } }), { "Eins", "Zwei" } },
+    };
+    for (const Row &row : rows) {
+        server.script("api.openai.com", "/v1/chat/completions", { row.reply });
+        EXPECT_EQ(run({ "One", "Two" }), row.expected);
+    }
+    // Three answers that cannot be read, then a readable one from the responses style.
+    server.script(
+        "api.openai.com", "/v1/chat/completions", { Server::text(200, "<html>Bad gateway</html>", "text/html") });
+    server.script("api.openai.com", "/v1/responses",
+        { Server::json({ { "output_text", "not json" },
+            { "output",
+                { { { "type", "refusal" } },
+                    { { "type", "output_text" }, { "text", "[\"Eins\", \"Zwei\"]" } } } } }) });
+    EXPECT_EQ(run({ "One", "Two" }), (QStringList { "Eins", "Zwei" }));
+    server.script("api.openai.com", "/v1/responses", { Server::chatReply("nothing useful") });
+    EXPECT_EQ(failure({ "One", "Two" }), "Failed to decode response.");
+}
+
+TEST_F(CloudCallTest, LabelledAnswersComeInLabelOrder)
+{
+    use("http://llm.example/v1");
+    config.apiKeyHeaderName = "Authorization";
+    settings.configs = { config };
+    server.script("llm.example", "/v1/responses",
+        { Server::responsesReply("{\"outputs\": {\"whatsNew\": \"Neu\", \"description\": \"Beschreibung\"}}") });
+    EXPECT_EQ(run({ "Description", "Promo", "New" }, QStringList { "description", "promotional", "whatsNew" }),
+        (QStringList { "Beschreibung", "", "Neu" }));
+    const auto body = server.log().back().json();
+    EXPECT_EQ(body.at("text").at("format").at("type"), "json_schema");
+    EXPECT_EQ(body.at("text").at("format").at("schema").at("properties").at("outputs").at("type"), "object");
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+#include "TranslationTestSupport.h"
+#include "canvas/ArtboardTranslationProgress.h"
+#include "canvas/TranslationJobFailed.h"
+
+namespace {
+
+using Scope = TranslationQueue::ArtboardTranslationScope;
+using WorkItem = TranslationQueue::WorkItem;
+
+QDateTime at(int seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+TEST(QueueItemIdentity, ArtboardAndVariationDecideNotTimeOrRun)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid run = QUuid::createUuid();
+    struct Row {
+        WorkItem first;
+        WorkItem second;
+        bool equal;
+    };
+    const Row rows[] = {
+        { { a, { VXVariationKind::language, "de" }, at(1), run },
+            { a, { VXVariationKind::language, "de" }, at(2), QUuid::createUuid() }, true },
+        { { a, { VXVariationKind::language, "de" }, at(1), run }, { a, { VXVariationKind::tone, "de" }, at(1), run },
+            false },
+        { { a, { VXVariationKind::language, "de" }, at(1), run },
+            { b, { VXVariationKind::language, "de" }, at(1), run }, false },
+        { { a, { VXVariationKind::language, "de" }, at(1), run },
+            { a, { VXVariationKind::language, "de-DE" }, at(1), run }, false },
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(row.first == row.second, row.equal);
+        if (row.equal) {
+            EXPECT_EQ(qHash(row.first), qHash(row.second));
+        }
+        EXPECT_EQ(QSet<WorkItem>({ row.first, row.second }).size(), row.equal ? 1 : 2);
+    }
+    // A tone item's scopes never mix with the language item's.
+    EXPECT_NE(rows[1].first.scopeKey(), rows[1].second.scopeKey());
+    EXPECT_EQ(rows[1].second.scopeKey(), a.toString(QUuid::WithoutBraces).toUpper() + ":tone:de");
+}
+
+TEST(QueueItemIdentity, ScopesCompareByCaseAndSet)
+{
+    const QUuid block = QUuid::createUuid();
+    EXPECT_EQ(Scope::full(), Scope::full());
+    EXPECT_NE(Scope { QSet<QUuid> {} }, Scope::full());
+    EXPECT_EQ(Scope { QSet<QUuid> { block } }, Scope { QSet<QUuid> { block } });
+    EXPECT_NE(Scope { QSet<QUuid> { block } }, Scope { QSet<QUuid> { QUuid::createUuid() } });
+}
+
+TEST_F(QueueTest, ASecondRequestForTheSameArtboardKeepsTheFirstItem)
+{
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const QUuid firstRun = onlyItem().runID;
+    const int revision = queue->revision();
+    scheduler->advance(std::chrono::seconds(1));
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    EXPECT_EQ(onlyItem().runID, firstRun);
+    EXPECT_EQ(queue->revision(), revision);
+    EXPECT_EQ(queue->progress("de"), (std::pair { 0, 1 }));
+}
+
+// Requests that arrive before the worker starts widen its scope; a full request wins.
+TEST_F(QueueTest, PendingScopesMerge)
+{
+    const auto base = addBase();
+    const QUuid a = base->textBlocks()[0].id;
+    const QUuid b = base->textBlocks()[1].id;
+    struct Row {
+        std::vector<std::optional<QSet<QUuid>>> requests;
+        Scope expected;
+    };
+    const Row rows[] = {
+        { { QSet<QUuid> { a }, QSet<QUuid> { b } }, Scope { QSet<QUuid> { a, b } } },
+        { { QSet<QUuid> { a }, std::nullopt }, Scope::full() },
+        { { std::nullopt, QSet<QUuid> { a } }, Scope::full() },
+        { { QSet<QUuid> {} }, Scope::full() },
+        { { QSet<QUuid> { a }, QSet<QUuid> { a } }, Scope { QSet<QUuid> { a } } },
+    };
+    for (const Row &row : rows) {
+        queue->cancel("de");
+        for (const auto &request : row.requests)
+            queue->enqueueArtboard(base->id(), "de", request);
+        const WorkItem item = onlyItem();
+        EXPECT_EQ(queue->scope(item), row.expected);
+        // Asked again while it runs: the same scope, whatever arrived meanwhile.
+        queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { base->textBlocks()[2].id });
+        EXPECT_EQ(queue->scope(item), row.expected);
+    }
+}
+
+TEST_F(QueueTest, ARequestWhileRunningBecomesAFollowUpWithANewRun)
+{
+    const auto base = addBase();
+    const QUuid c = base->textBlocks()[2].id;
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const WorkItem running = onlyItem();
+    EXPECT_EQ(queue->scope(running), Scope::full());
+
+    queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { c });
+    EXPECT_EQ(queue->workQueue().size(), 1);
+    EXPECT_EQ(queue->progress("de"), (std::pair { 0, 1 }));
+
+    queue->finishArtboardItem(running);
+    const WorkItem followUp = onlyItem();
+    EXPECT_NE(followUp.runID, running.runID);
+    EXPECT_EQ(queue->progress("de"), (std::pair { 1, 2 }));
+    EXPECT_EQ(queue->scope(followUp), (Scope { QSet<QUuid> { c } }));
+
+    queue->finishArtboardItem(followUp);
+    EXPECT_TRUE(queue->workQueue().isEmpty());
+    EXPECT_EQ(queue->progress("de"), std::nullopt);
+    EXPECT_TRUE(queue->pendingArtboardScopes().isEmpty());
+    EXPECT_TRUE(queue->activeArtboardScopes().isEmpty());
+    EXPECT_FALSE(queue->languageHeartbeats().contains("de"));
+}
+
+TEST_F(QueueTest, AnItemFinishedBeforeItsWorkerStartedLeavesNoScope)
+{
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { base->textBlocks()[0].id });
+    queue->finishArtboardItem(onlyItem());
+    EXPECT_TRUE(queue->pendingArtboardScopes().isEmpty());
+    EXPECT_TRUE(queue->activeArtboardScopes().isEmpty());
+    EXPECT_TRUE(queue->workQueue().isEmpty());
+}
+
+TEST_F(QueueTest, FinishingWhatIsNotQueuedChangesNothing)
+{
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const WorkItem item = onlyItem();
+    queue->finishArtboardItem(item);
+    const int revision = queue->revision();
+    queue->finishArtboardItem(item);
+    EXPECT_EQ(queue->revision(), revision);
+    EXPECT_EQ(queue->history().size(), 1u);
+}
+
+TEST_F(QueueTest, HistoryKeepsTheNewest200)
+{
+    const auto base = addBase({ "a", "b" }, "Settings");
+    for (int i = 0; i < 201; ++i) {
+        queue->enqueueArtboard(base->id(), "de", std::nullopt);
+        queue->finishArtboardItem(onlyItem());
+    }
+    ASSERT_EQ(queue->history().size(), 200u);
+    queue->enqueueBatch("fr", std::nullopt, { "x", "y", "z" }, std::nullopt, "Metadata", {});
+    queue->finishBatch(*queue->batchJobs().begin()->second);
+    ASSERT_EQ(queue->history().size(), 200u);
+    const auto &newest = queue->history().front();
+    EXPECT_EQ(newest.languageCode, "fr");
+    EXPECT_EQ(std::get<TranslationQueue::JobHistory::Batch>(newest.kind),
+        (TranslationQueue::JobHistory::Batch { "Metadata", 3, "fr" }));
+    EXPECT_EQ(std::get<TranslationQueue::JobHistory::Artboard>(queue->history()[1].kind),
+        (TranslationQueue::JobHistory::Artboard { base->id(), "de", 2, QStringLiteral("Settings") }));
+}
+
+TEST_F(QueueTest, OneBatchPerLanguageWaitsAndAnotherIsDropped)
+{
+    int applied = 0;
+    const auto first = queue->enqueueBatch(
+        "de", std::nullopt, { "Hello" }, std::nullopt, "Metadata", [&](const QStringList &) { ++applied; });
+    ASSERT_TRUE(first);
+    const int revision = queue->revision();
+    // A different label is still the same language.
+    const auto second = queue->enqueueBatch(
+        "de", std::nullopt, { "World" }, std::nullopt, "Add Localization", [&](const QStringList &) { applied += 10; });
+    EXPECT_EQ(second, std::nullopt);
+    EXPECT_EQ(queue->batchJobs().size(), 1u);
+    EXPECT_EQ(queue->revision(), revision);
+    EXPECT_TRUE(queue->enqueueBatch("fr", std::nullopt, { "World" }, std::nullopt, "Metadata", {}));
+
+    queue->finishBatch(*queue->batchJobs().at(*first));
+    EXPECT_EQ(applied, 0);
+    EXPECT_TRUE(queue->enqueueBatch("de", std::nullopt, { "Again" }, std::nullopt, "Metadata", {}));
+}
+
+TEST_F(QueueTest, EnginesDecideWhatIsQueued)
+{
+    const auto base = addBase();
+    settings->overrides = { { "ja", TranslationEngine::manual }, { "fr", TranslationEngine::apple } };
+    LanguageLayerManager::suppressTranslation("fr", false, scheduler->clock()->wallNow().addSecs(60));
+    struct Row {
+        const char *code;
+        std::optional<TranslationEngine> batchOverride;
+        bool queued;
+    };
+    const Row rows[] = {
+        { "de", std::nullopt, true },
+        { "ja", std::nullopt, false },
+        { "ja", TranslationEngine::openAI, true },
+        { "fr", std::nullopt, false },
+        { "de", TranslationEngine::manual, false },
+    };
+    for (const Row &row : rows) {
+        queue->cancel(row.code);
+        if (!row.batchOverride) {
+            queue->enqueueArtboard(base->id(), row.code, std::nullopt);
+            EXPECT_EQ(itemFor(base->id(), row.code) != nullptr, row.queued) << row.code;
+        }
+        const auto batch = queue->enqueueBatch(row.code, std::nullopt, { "Hi" }, row.batchOverride, "Metadata", {});
+        EXPECT_EQ(batch.has_value(), row.queued) << row.code;
+    }
+    LanguageLayerManager::clearTranslationSuppression("fr", false);
+    queue->enqueueArtboard(base->id(), VXVariation { VXVariationKind::tone, "friendly" }, std::nullopt);
+    EXPECT_EQ(itemFor(base->id(), "friendly"), nullptr);
+}
+
+TEST_F(QueueTest, ProgressCoversOneBurstOfWork)
+{
+    const auto one = addBase();
+    const auto two = addBase();
+    const auto three = addBase();
+    for (const auto &base : { one, two, three })
+        queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    queue->finishArtboardItem(*itemFor(one->id(), "de"));
+    EXPECT_EQ(queue->progress("de"), (std::pair { 1, 3 }));
+    queue->finishArtboardItem(*itemFor(two->id(), "de"));
+    queue->finishArtboardItem(*itemFor(three->id(), "de"));
+    EXPECT_EQ(queue->progress("de"), std::nullopt);
+    queue->enqueueArtboard(one->id(), "de", std::nullopt);
+    EXPECT_EQ(queue->progress("de"), (std::pair { 0, 1 }));
+}
+
+TEST_F(QueueTest, StartIsAnnouncedOnceTheVariantExists)
+{
+    NotificationLog started(ArtboardTranslationProgress::notificationName(ArtboardTranslationProgress::Stage::started));
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    scheduler->advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(started.posts.empty());
+    const auto variant = addVariant(base, "de");
+    scheduler->advance(std::chrono::milliseconds(400));
+    ASSERT_EQ(started.posts.size(), 1u);
+    EXPECT_EQ(started.posts[0].value("artboardID").toUuid(), variant->id());
+
+    // Never made: the retries stop after ten.
+    const auto other = addBase();
+    queue->enqueueArtboard(other->id(), "fr", std::nullopt);
+    scheduler->advance(std::chrono::seconds(1));
+    EXPECT_EQ(started.posts.size(), 1u);
+}
+
+TEST_F(QueueTest, CancellingDropsTheLanguagesWorkWithoutHistory)
+{
+    NotificationLog finished(
+        ArtboardTranslationProgress::notificationName(ArtboardTranslationProgress::Stage::finished));
+    const auto base = addBase();
+    const auto variant = addVariant(base, "de");
+    bool applied = false;
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    queue->enqueueBatch(
+        "de", std::nullopt, { "Hi" }, std::nullopt, "Metadata", [&](const QStringList &) { applied = true; });
+    queue->enqueueArtboard(base->id(), "fr", std::nullopt);
+    const WorkItem german = *itemFor(base->id(), "de");
+    const int revision = queue->revision();
+
+    queue->cancel("de");
+    EXPECT_EQ(queue->revision(), revision + 1);
+    EXPECT_FALSE(queue->hasWork("de"));
+    EXPECT_TRUE(queue->hasWork("fr"));
+    EXPECT_EQ(queue->progress("de"), std::nullopt);
+    EXPECT_FALSE(queue->languageHeartbeats().contains("de"));
+    EXPECT_TRUE(queue->history().empty());
+    EXPECT_FALSE(applied);
+    ASSERT_EQ(finished.posts.size(), 1u);
+    EXPECT_EQ(finished.posts[0].value("artboardID").toUuid(), variant->id());
+
+    // Nothing left: still one revision.
+    queue->cancel("ko");
+    EXPECT_EQ(queue->revision(), revision + 2);
+    // A late finish of cancelled work changes nothing.
+    queue->finishArtboardItem(german);
+    EXPECT_TRUE(queue->history().empty());
+}
+
+TEST_F(QueueTest, ToneWorkIsWorkButNoActiveLanguage)
+{
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    queue->enqueueBatch("fr", std::nullopt, { "Hi" }, std::nullopt, "Metadata", {});
+    EXPECT_EQ(queue->activeLanguageCodes(), (QSet<QString> { "de", "fr" }));
+    EXPECT_TRUE(queue->hasWork("fr"));
+    EXPECT_FALSE(queue->hasWork("it"));
+    EXPECT_TRUE(queue->hasAnyWork());
+}
+
+// The failure alert names the language and offers Try Again and Remove Translation.
+TEST_F(QueueTest, AnArtboardFailureAlertsAndOffersTryAgainAndRemoval)
+{
+    NotificationLog failed(TranslationJobFailed::notificationName());
+    const auto base = addBase();
+    addVariant(base, "de");
+    languages->setActiveLanguage("de");
+    queue->enqueueArtboard(base->id(), "de", QSet<QUuid> { base->textBlocks()[0].id });
+    const WorkItem item = onlyItem();
+    (void)queue->scope(item);
+
+    queue->failArtboard(item, "HTTP 401: bad key");
+    ASSERT_TRUE(viewModel->criticalAlert());
+    const AnyUserAlert alert = *viewModel->criticalAlert();
+    EXPECT_EQ(alert.title(), "Translation failed");
+    EXPECT_EQ(alert.message(),
+        "We couldn\u2019t translate German. Check your internet connection, API key/limits, and try again. (HTTP 401: "
+        "bad key)");
+    ASSERT_TRUE(alert.actions);
+    EXPECT_EQ(alert.actions->primary.title, "Try Again");
+    EXPECT_EQ(alert.actions->secondary.title, "Remove Translation");
+    EXPECT_EQ(alert.actions->secondary.role, VXUserAlertActions::Action::Role::destructive);
+    EXPECT_FALSE(alert.actions->cancel);
+    ASSERT_EQ(failed.posts.size(), 1u);
+    EXPECT_EQ(failed.posts[0].value("languageCode"), "de");
+    EXPECT_EQ(failed.posts[0].value("message"), "HTTP 401: bad key");
+    // The item stays for its worker to finish.
+    EXPECT_EQ(queue->workQueue().size(), 1);
+
+    queue->finishArtboardItem(item);
+    alert.actions->primary.handler();
+    const WorkItem again = onlyItem();
+    EXPECT_EQ(queue->scope(again), Scope::full());
+
+    alert.actions->secondary.handler();
+    EXPECT_FALSE(queue->hasWork("de"));
+    EXPECT_TRUE(LanguageLayerManager::languageCodes(viewModel->artboards()).isEmpty());
+    EXPECT_EQ(languages->activeLanguage(), std::nullopt);
+}
+
+TEST_F(QueueTest, ABatchFailureOnlyCancelsOnRemovalAndTriesTheSameJobAgain)
+{
+    NotificationLog failed(TranslationJobFailed::notificationName());
+    const auto base = addBase();
+    addVariant(base, "de");
+    QStringList applied;
+    queue->enqueueBatch(
+        "de", "en", { "Hello" }, TranslationEngine::openAI, "Metadata", [&](const QStringList &t) { applied = t; });
+    const auto job = queue->batchJobs().begin()->second;
+    queue->failBatch(*job, std::nullopt);
+    ASSERT_EQ(failed.posts.size(), 1u);
+    EXPECT_EQ(failed.posts[0].value("message"), "Translation failed.");
+    const AnyUserAlert alert = *viewModel->criticalAlert();
+    EXPECT_EQ(alert.message(),
+        "We couldn\u2019t translate German. Check your internet connection, API key/limits, and try again.");
+
+    // Try Again while the failed job still waits queues nothing.
+    alert.actions->primary.handler();
+    EXPECT_EQ(queue->batchJobs().size(), 1u);
+    queue->finishBatch(*job);
+    alert.actions->primary.handler();
+    ASSERT_EQ(queue->batchJobs().size(), 1u);
+    const auto retried = queue->batchJobs().begin()->second;
+    EXPECT_NE(retried->id, job->id);
+    EXPECT_EQ(retried->sources, QStringList { "Hello" });
+    EXPECT_EQ(retried->sourceLang, "en");
+    retried->apply({ "Hallo" });
+    EXPECT_EQ(applied, QStringList { "Hallo" });
+
+    alert.actions->secondary.handler();
+    EXPECT_FALSE(queue->hasWork("de"));
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList { "de" });
+}
+
+TEST_F(QueueTest, NoAlertWithoutAViewModel)
+{
+    NotificationLog failed(TranslationJobFailed::notificationName());
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const WorkItem item = onlyItem();
+    queue->attach({}, {}, languages);
+    queue->failArtboard(item, "boom");
+    EXPECT_TRUE(failed.posts.empty());
+    EXPECT_FALSE(viewModel->criticalAlert());
+}
+
+// The janitor sweeps every 30 s while there is work; a language silent for more than
+// 150 s gets one alert and is cancelled.
+TEST_F(QueueTest, TheJanitorCancelsALanguageSilentForMoreThan150Seconds)
+{
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    queue->enqueueBatch("de", std::nullopt, { "Hi" }, std::nullopt, "Metadata", {});
+    const auto stamped = queue->languageHeartbeats().value("de");
+
+    EXPECT_TRUE(queue->cancelStalledLanguages(stamped + std::chrono::seconds(150)).isEmpty());
+    EXPECT_FALSE(viewModel->criticalAlert());
+    EXPECT_EQ(queue->cancelStalledLanguages(stamped + std::chrono::seconds(150) + std::chrono::milliseconds(1)),
+        QStringList { "de" });
+    ASSERT_TRUE(viewModel->criticalAlert());
+    EXPECT_EQ(viewModel->criticalAlert()->message(),
+        "We couldn\u2019t translate German. Check your internet connection, API key/limits, and try again. "
+        "(Translation stopped making progress and was cancelled. Try again, or check your network and translation "
+        "settings.)");
+    EXPECT_FALSE(queue->hasAnyWork());
+}
+
+TEST_F(QueueTest, TheJanitorRunsOnTheSchedulersClockAndStopsWhenIdle)
+{
+    const auto base = addBase();
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    queue->enqueueArtboard(base->id(), "fr", std::nullopt);
+    EXPECT_TRUE(queue->isJanitorRunning());
+    // French keeps a heartbeat, as a working watchdog would.
+    for (int second = 5; second <= 180; second += 5) {
+        scheduler->advance(std::chrono::seconds(5));
+        queue->setHeartbeat("fr", scheduler->now());
+    }
+    // Sweeps at 30, 60, ... 180 s: German goes at the first one past 150 s.
+    EXPECT_FALSE(queue->hasWork("de"));
+    EXPECT_TRUE(queue->hasWork("fr"));
+
+    queue->finishArtboardItem(onlyItem());
+    scheduler->advance(std::chrono::seconds(30));
+    EXPECT_FALSE(queue->isJanitorRunning());
+    queue->enqueueArtboard(base->id(), "it", std::nullopt);
+    EXPECT_TRUE(queue->isJanitorRunning());
+}
+
+} // namespace

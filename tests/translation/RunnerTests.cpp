@@ -1,0 +1,453 @@
+#include "FakeOnDeviceTranslation.h"
+#include "TranslationTestSupport.h"
+#include "canvas/ArtboardTranslationProgress.h"
+#include "canvas/TranslationArtboardJobSucceeded.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "translation/CloudTranslationSession.h"
+#include "translation/TranslationQueueProvider.h"
+
+namespace {
+
+using Server = TestSupport::LoopbackHttpServer;
+using Scope = TranslationQueue::ArtboardTranslationScope;
+
+// The window's runner over the queue fixture: an on-device fake, and a cloud model at
+// the loopback server (its own clock, so the exchange limit stays out of the way).
+class RunnerTest : public QueueTest
+{
+protected:
+    std::shared_ptr<FakeOnDeviceTranslation> onDevice = std::make_shared<FakeOnDeviceTranslation>(scheduler);
+    Server server;
+    std::shared_ptr<CloudTranslationSession> session
+        = std::make_shared<CloudTranslationSession>(std::make_shared<ManualScheduler>(), server.proxy());
+    std::unique_ptr<TranslationQueueProvider> runner;
+    CloudModelConfig model;
+
+    RunnerTest()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        model.id = QUuid::createUuid();
+        model.name = "Test Model";
+        model.baseURL = "http://api.openai.com";
+        model.model = "gpt-4o-mini";
+        model.apiKeyHeaderName = "Authorization";
+        settings->configs = { model };
+        settings->keys.insert(model.id, "sk-test");
+        server.fallback(
+            Server::translator([](const QString &input, const QString &target) { return target + ":" + input; }));
+    }
+
+    void startRunner()
+    {
+        runner = std::make_unique<TranslationQueueProvider>(queue, viewModel, engine, languages,
+            TranslationWorkerEnvironment { scheduler, session, settings, onDevice });
+    }
+    // Runs the scheduler's due work and the event loop until `condition` holds.
+    bool pumpUntil(const std::function<bool()> &condition)
+    {
+        return TestSupport::spinUntil([&] {
+            scheduler->runPending();
+            return condition();
+        });
+    }
+    void pump()
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            scheduler->runPending();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Moves the clock in the watchdog's steps, running what comes due.
+    void advance(double seconds)
+    {
+        for (double done = 0; done < seconds; done += 0.25) {
+            scheduler->advance(std::chrono::milliseconds(250));
+            QCoreApplication::processEvents();
+        }
+    }
+    static QStringList translations(const VXArtboard &artboard)
+    {
+        QStringList found;
+        for (const auto &block : artboard.textBlocks())
+            found.append(block.translatedString.value_or("-"));
+        return found;
+    }
+    std::optional<QString> alertMessage() const
+    {
+        const auto &alert = viewModel->criticalAlert();
+        return alert ? alert->message() : std::nullopt;
+    }
+};
+
+TEST_F(RunnerTest, BatchesFirstThenOneArtboardPerLanguage)
+{
+    using Provider = TranslationQueueProvider;
+    std::vector<std::shared_ptr<VXArtboard>> bases;
+    for (const char *prefix : { "C2", "0A", "3F" }) {
+        VXArtboard::Init init;
+        init.id = QUuid(QString(prefix) + "000000-0000-4000-8000-000000000000");
+        auto artboard = VXArtboard::make(std::move(init));
+        viewModel->appendArtboards({ artboard });
+        bases.push_back(artboard);
+    }
+    for (const auto &base : bases) {
+        queue->enqueueArtboard(base->id(), "fr", std::nullopt);
+        queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    }
+    const auto older = queue->enqueueBatch("de", std::nullopt, { "Hi" }, std::nullopt, "Metadata", {});
+    // A second German batch waits for nothing: one per language.
+    EXPECT_EQ(queue->enqueueBatch("de", std::nullopt, { "Ho" }, std::nullopt, "Other", {}), std::nullopt);
+    const auto planned = Provider::scheduledItems(*queue);
+    ASSERT_EQ(planned.size(), 2u);
+    EXPECT_EQ(planned[0].id, "bat-de-" + older->toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(planned[1].languageCode, "fr");
+    EXPECT_EQ(std::get<TranslationQueue::WorkItem>(planned[1].kind).baseArtboardID, bases[1]->id());
+
+    // The artboards of a language one after another, by base artboard.
+    std::vector<QUuid> order;
+    for (int i = 0; i < 3; ++i) {
+        const auto item = std::get<TranslationQueue::WorkItem>(Provider::scheduledItems(*queue).back().kind);
+        order.push_back(item.baseArtboardID);
+        queue->finishArtboardItem(item);
+    }
+    EXPECT_EQ(order, (std::vector<QUuid> { bases[1]->id(), bases[2]->id(), bases[0]->id() }));
+}
+
+TEST_F(RunnerTest, ManualAndOrphanedItemsLeaveSilently)
+{
+    const auto base = addBase();
+    const auto orphan = addBase();
+    addVariant(base, "ja");
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::openAI, "ja");
+    queue->enqueueArtboard(base->id(), "ja", std::nullopt);
+    queue->enqueueArtboard(orphan->id(), "de", std::nullopt);
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "ja");
+    startRunner();
+    pump();
+    EXPECT_FALSE(queue->hasAnyWork());
+    EXPECT_FALSE(viewModel->criticalAlert());
+    EXPECT_TRUE(server.log().empty());
+    EXPECT_EQ(translations(*viewModel->artboards()[2]), (QStringList { "-", "-", "-" }));
+}
+
+// Blocks marked do-not-translate and empty ones are skipped; a phrase is sent instead of
+// the text; the answer's line breaks are cleaned up.
+TEST_F(RunnerTest, OnDeviceWritesOnlyTheVariantsTranslations)
+{
+    settings->defaultEngineValue = TranslationEngine::apple;
+    VXArtboard::Init init;
+    init.name = "Home";
+    init.textBlocks = { VXTextBlock::makeDefault("title", 0, "Hello"), VXTextBlock::makeDefault("body", 1, "  "),
+        VXTextBlock::makeDefault("brand", 2, "Glimmet"), VXTextBlock::makeDefault("tag", 3, "Shown") };
+    init.textBlocks[2].doNotTranslate = true;
+    init.textBlocks[3].translationPhrase = "Phrase";
+    auto base = VXArtboard::make(std::move(init));
+    viewModel->appendArtboards({ base });
+    const auto variant = addVariant(base, "de");
+    NotificationLog succeeded(TranslationArtboardJobSucceeded::notificationName());
+    NotificationLog finished(
+        ArtboardTranslationProgress::notificationName(ArtboardTranslationProgress::Stage::finished));
+
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "de:Hello", "-", "-", "de:Phrase" }));
+    EXPECT_EQ(base->textBlocks()[0].translatedString, std::nullopt);
+    EXPECT_EQ(variant->textBlocks()[0].string, "Hello");
+    ASSERT_EQ(succeeded.posts.size(), 1u);
+    EXPECT_EQ(succeeded.posts[0].value("translatedBlockCount"), 2);
+    EXPECT_EQ(succeeded.posts[0].value("languageCode"), "de");
+    EXPECT_EQ(finished.posts.size(), 2u); // the worker's, then the queue's
+    EXPECT_EQ(queue->history().size(), 1u);
+    EXPECT_TRUE(std::any_of(
+        engine->calls.begin(), engine->calls.end(), [](const QString &call) { return call.startsWith("syncBoard"); }));
+}
+
+TEST_F(RunnerTest, TranslatedTextIsCleanedUp)
+{
+    using Worker = StableTranslationWorker;
+    EXPECT_EQ(Worker::normalizeTranslatedText("a\r\n\r\n\r\nb \n"), "a\nb");
+    EXPECT_EQ(Worker::normalizeTranslatedText("a\r\rb"), "a\nb");
+    EXPECT_EQ(StableBatchWorker::normalize("a\r\n\r\nb \n", "Metadata"), "a\n\nb");
+    EXPECT_EQ(StableBatchWorker::normalize("a\n\n\nb", "Metadata (legacy)"), "a\n\n\nb");
+    EXPECT_EQ(StableBatchWorker::normalize("a\n\n\nb", "Add Localization"), "a\nb");
+}
+
+TEST_F(RunnerTest, ScopesChooseTheBlocks)
+{
+    const auto base = addBase({ "One", "", "Three" });
+    auto blocks = base->textBlocks();
+    const QUuid a = blocks[0].id;
+    const QUuid c = blocks[2].id;
+    using Worker = StableTranslationWorker;
+    EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope::full()), (std::vector<int> { 0, 2 }));
+    EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope { QSet<QUuid> { c } }), std::vector<int> { 2 });
+    EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope { QSet<QUuid> {} }), std::vector<int> {});
+    // A block the artboard no longer has: the whole artboard.
+    EXPECT_EQ(Worker::translatableBlockIndices(blocks, Scope { QSet<QUuid> { a, QUuid::createUuid() } }),
+        (std::vector<int> { 0, 2 }));
+}
+
+// A stream that fails midway keeps what arrived and is a failure; Try Again finishes.
+TEST_F(RunnerTest, AStreamFailingMidwayAlertsAndTryAgainFinishesTheRest)
+{
+    settings->defaultEngineValue = TranslationEngine::apple;
+    const auto base = addBase({ "One", "Two", "Three", "Four" });
+    const auto variant = addVariant(base, "de");
+    NotificationLog succeeded(TranslationArtboardJobSucceeded::notificationName());
+    onDevice->failAfter = 2;
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two", "-", "-" }));
+    ASSERT_TRUE(viewModel->criticalAlert());
+    EXPECT_EQ(alertMessage(),
+        "We couldn\u2019t translate German. Check your internet connection, API key/limits, and try again. (The "
+        "translation service stopped.)");
+    EXPECT_TRUE(succeeded.posts.empty());
+
+    onDevice->failAfter = -1;
+    viewModel->criticalAlert()->actions->primary.handler();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two", "de:Three", "de:Four" }));
+    EXPECT_EQ(succeeded.posts.size(), 1u);
+}
+
+TEST_F(RunnerTest, AnUnsupportedPairSaysWhichSideIsMissing)
+{
+    settings->defaultEngineValue = TranslationEngine::apple;
+    languages->setBaseLanguage(QString("en"));
+    const auto base = addBase();
+    addVariant(base, "zh-Hant");
+    onDevice->statuses.insert("en->zh-Hant", OnDeviceTranslation::Status::unsupported);
+    onDevice->languages = { { "en", {} }, { "zh", "Hans" } };
+    queue->enqueueArtboard(base->id(), "zh-Hant", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_TRUE(alertMessage()->endsWith(
+        "(On\u2011device translation isn\u2019t available for Chinese. Target is missing. Install packs in System "
+        "Settings \u203a General \u203a Language & Region \u203a Translation Languages.)"))
+        << alertMessage()->toStdString();
+    EXPECT_TRUE(onDevice->runs.empty());
+}
+
+TEST_F(RunnerTest, TheLinuxTranslatorReportsEveryPairUnsupported)
+{
+    settings->defaultEngineValue = TranslationEngine::apple;
+    const auto base = addBase();
+    addVariant(base, "de");
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    runner = std::make_unique<TranslationQueueProvider>(queue, viewModel, engine, languages,
+        TranslationWorkerEnvironment { scheduler, session, settings, OnDeviceTranslation::unsupported() });
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_TRUE(alertMessage()->contains("Source and target are missing."));
+}
+
+// Interruptions restart the run after 0.25, 0.5, 1, 2 and 4 s; the sixth gives up.
+TEST_F(RunnerTest, InterruptedRunsRestartWithGrowingPausesThenGiveUp)
+{
+    settings->defaultEngineValue = TranslationEngine::apple;
+    const auto base = addBase();
+    addVariant(base, "de");
+    onDevice->interruptEveryRun = true;
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    const auto start = scheduler->now();
+    startRunner();
+    advance(10);
+    ASSERT_EQ(onDevice->runs.size(), 6u);
+    const double expected[] = { 0, 0.25, 0.75, 1.75, 3.75, 7.75 };
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(Clock::seconds(onDevice->runs[i] - start), expected[i], 0.01) << i;
+    EXPECT_TRUE(alertMessage()->endsWith(
+        "(Translation was interrupted repeatedly and could not finish. Try again, or check your network and "
+        "translation settings.)"));
+    EXPECT_FALSE(queue->hasAnyWork());
+}
+
+// An on-device batch stalls after its first answer: 10 strings allow 60 s.
+TEST_F(RunnerTest, TheWatchdogEndsStalledWork)
+{
+    settings->defaultEngineValue = TranslationEngine::apple;
+    onDevice->stallAfter = 1;
+    int applied = 0;
+    QStringList sources;
+    for (int i = 0; i < 10; ++i)
+        sources << QString("Text %1").arg(i);
+    queue->enqueueBatch("de", std::nullopt, sources, std::nullopt, "Strings", [&](const QStringList &) { ++applied; });
+    startRunner();
+    pump();
+    advance(60);
+    EXPECT_TRUE(queue->hasAnyWork());
+    // The watchdog keeps the language's heartbeat fresh, so the janitor leaves it alone.
+    EXPECT_LT(Clock::seconds(scheduler->now() - queue->languageHeartbeats().value("de")), 6);
+    advance(5);
+    EXPECT_FALSE(queue->hasAnyWork());
+    EXPECT_TRUE(alertMessage()->endsWith(
+        "(Timed out waiting for on\u2011device translation. Ensure translation assets are installed and confirm any "
+        "system download prompts.)"));
+    EXPECT_EQ(applied, 0);
+}
+
+TEST_F(RunnerTest, AStalledCloudBatchFailsAtTheFirstTickAfter270Seconds)
+{
+    server.fallback([](const Server::Request &) { return Server::Reply { .hang = true }; });
+    queue->enqueueBatch("de", std::nullopt, { "Hello" }, std::nullopt, "Strings", {});
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return server.log().size() == 1; }));
+    advance(270);
+    EXPECT_TRUE(queue->hasAnyWork());
+    EXPECT_FALSE(viewModel->criticalAlert());
+    advance(5);
+    EXPECT_FALSE(queue->hasAnyWork());
+    EXPECT_TRUE(alertMessage()->endsWith(
+        "(Timed out waiting for cloud translation to make progress. Check your API key, auth header, model name, "
+        "base URL, rate limits, and network connectivity. Try Settings \u203a Translations \u203a Test Connection.)"));
+}
+
+TEST(WorkerIdleLimits, FollowTheSizeAndTheEngine)
+{
+    using E = TranslationEngine;
+    const auto &artboard = StableTranslationWorker::limits;
+    const auto &batch = StableBatchWorker::limits;
+    struct Row {
+        const TranslationWorker::IdleLimits &limits;
+        E engine;
+        int blocks;
+        bool answered;
+        double seconds;
+    };
+    const Row rows[] = {
+        { batch, E::openAI, 1, false, 270 },
+        { batch, E::openAI, 500, false, 270 },
+        { batch, E::apple, 10, false, 600 },
+        { batch, E::apple, 7, true, 45 },
+        { batch, E::apple, 10, true, 60 },
+        { batch, E::apple, 30, true, 180 },
+        { artboard, E::openAI, 22, false, 270 },
+        { artboard, E::openAI, 23, false, 276 },
+        { artboard, E::openAI, 30, false, 300 },
+        { artboard, E::apple, 5, false, 600 },
+        { artboard, E::apple, 7, true, 60 },
+        { artboard, E::apple, 10, true, 80 },
+        { artboard, E::manual, 38, false, 300 },
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(TranslationWorker::idleLimit(row.limits, row.engine, row.blocks, row.answered), row.seconds)
+            << row.blocks;
+}
+
+// The cloud path: nothing is sent without a model or a key, and a reply of the wrong
+// length writes nothing.
+TEST_F(RunnerTest, CloudArtboardFailuresWriteNothing)
+{
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    struct Row {
+        std::function<void()> arrange;
+        QString message;
+        std::size_t requests;
+    };
+    const Row rows[] = {
+        { [&] { settings->configs.clear(); }, "No cloud model configured.", 0 },
+        { [&] { settings->keys.insert(model.id, ""); }, "API key is missing for cloud model \"Test Model\".", 0 },
+        { [&] { server.fallback([](const Server::Request &) { return Server::chatReply("[\"only one\"]"); }); },
+            "External translation count mismatch.", 1 },
+        { [&] {
+             server.fallback([](const Server::Request &) { return Server::text(401, "Incorrect API key provided"); });
+         },
+            "HTTP 401: Incorrect API key provided", 3 },
+    };
+    startRunner();
+    for (const Row &row : rows) {
+        settings->configs = { model };
+        settings->keys.insert(model.id, "sk-test");
+        server.clearLog();
+        viewModel->setCriticalAlert(std::nullopt);
+        row.arrange();
+        queue->enqueueArtboard(base->id(), "de", std::nullopt);
+        ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+        EXPECT_TRUE(alertMessage() && alertMessage()->endsWith("(" + row.message + ")"))
+            << row.message.toStdString() << " / " << alertMessage().value_or("none").toStdString();
+        EXPECT_EQ(server.log().size(), row.requests) << row.message.toStdString();
+        EXPECT_EQ(translations(*variant), (QStringList { "-", "-" }));
+    }
+}
+
+TEST_F(RunnerTest, CloudArtboardsAreTranslatedInOneRequest)
+{
+    languages->setBaseLanguage(QString("en"));
+    viewModel->setCustomTranslationInstructions(QString("Keep it short."));
+    const auto base = addBase({ "One", "Two\r\n\r\nlines " });
+    const auto variant = addVariant(base, "fr");
+    queue->enqueueArtboard(base->id(), "fr", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "fr:One", "fr:Two\nlines" }));
+    ASSERT_EQ(server.log().size(), 1u);
+    const auto content = Server::userContent(server.log()[0]);
+    EXPECT_EQ(content.at("sourceLanguage"), "en");
+    EXPECT_EQ(content.at("inputs"), nlohmann::json::array({ "One", "Two\r\n\r\nlines" }));
+    EXPECT_TRUE(QString::fromStdString(server.log()[0].json().at("messages").at(0).at("content").get<std::string>())
+                    .endsWith("Additional user instructions:\nKeep it short."));
+}
+
+// App Store texts go with their names; blank lines stay; an empty answer is asked for again.
+TEST_F(RunnerTest, CloudMetadataBatches)
+{
+    int round = 0;
+    server.fallback([&](const Server::Request &request) {
+        ++round;
+        const auto content = Server::userContent(request);
+        if (round == 1) {
+            EXPECT_EQ(content.at("labels"), nlohmann::json::array({ "description", "whatsNew" }));
+            return Server::chatReply("{\"outputs\": {\"description\": \"Zeile\\n\\nZeile\", \"whatsNew\": \" \"}}");
+        }
+        EXPECT_EQ(content.at("labels"), nlohmann::json::array({ "whatsNew" }));
+        EXPECT_EQ(content.at("inputs"), nlohmann::json::array({ "New" }));
+        return Server::chatReply("{\"outputs\": {\"whatsNew\": \" Neu \"}}");
+    });
+    QStringList applied;
+    const auto job = queue->enqueueBatch("de", QString("en"), { "Line\n\nLine", "  ", "New" }, std::nullopt, "Metadata",
+        [&](const QStringList &t) { applied = t; });
+    ASSERT_TRUE(job);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(applied, (QStringList { "Zeile\n\nZeile", "", "Neu" }));
+    EXPECT_EQ(round, 2);
+}
+
+TEST_F(RunnerTest, CloudBatchCountMismatchNamesBothCounts)
+{
+    server.fallback([](const Server::Request &) { return Server::chatReply("[\"a\", \"b\", \"c\", \"d\"]"); });
+    bool applied = false;
+    queue->enqueueBatch(
+        "de", std::nullopt, { "x", "y", "z" }, std::nullopt, "Strings", [&](const QStringList &) { applied = true; });
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_TRUE(alertMessage()->endsWith("(External translation count mismatch. Expected 3, got 4)"));
+    EXPECT_FALSE(applied);
+}
+
+// A batch of the same language takes the running artboard's place; the artboard waits and
+// runs afterwards with a new worker.
+TEST_F(RunnerTest, ABatchPreemptsTheLanguagesArtboard)
+{
+    const auto base = addBase({ "One" });
+    const auto variant = addVariant(base, "de");
+    server.fallback([](const Server::Request &) { return Server::Reply { .hang = true }; });
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return server.log().size() == 1; }));
+    server.fallback(
+        Server::translator([](const QString &input, const QString &target) { return target + ":" + input; }));
+    QStringList applied;
+    queue->enqueueBatch(
+        "de", std::nullopt, { "Hi" }, std::nullopt, "Strings", [&](const QStringList &t) { applied = t; });
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(applied, QStringList { "de:Hi" });
+    EXPECT_EQ(translations(*variant), QStringList { "de:One" });
+    EXPECT_FALSE(viewModel->criticalAlert());
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+#include "translation/CloudTranslationProvider.h"
+
+#include "canvas/TranslationSettingsProviding.h"
+#include "model/core/LanguageRegistry.h"
+#include "platform/Scheduler.h"
+#include "translation/CloudEndpoints.h"
+#include "translation/TranslationProviderError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QElapsedTimer>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+#include <nlohmann/json.hpp>
+
+namespace CloudTranslationProvider {
+
+namespace {
+
+using Labels = TranslationOutputs::Labels;
+
+const QByteArray keyHeaders[] = { "Authorization", "x-api-key", "x-goog-api-key", "api-key" };
+
+struct HeaderAttempt {
+    std::optional<QString> name;
+    std::optional<QString> value;
+};
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+nlohmann::json stringArray(const QStringList &strings)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const QString &text : strings)
+        array.push_back(utf8(text));
+    return array;
+}
+
+bool hasLabels(const Labels &labels)
+{
+    return labels && !labels->isEmpty();
+}
+
+CloudRequest jsonRequest(const QUrl &endpoint, const nlohmann::json &body)
+{
+    CloudRequest request { endpoint, QByteArray::fromStdString(body.dump()), {} };
+    request.setHeader("Content-Type", "application/json");
+    return request;
+}
+
+nlohmann::json roleMessages(const QString &systemPrompt, const QString &userPrompt)
+{
+    return nlohmann::json::array({ { { "role", "system" }, { "content", utf8(systemPrompt) } },
+        { { "role", "user" }, { "content", utf8(userPrompt) } } });
+}
+
+// Stores the configuration without its temperature, for this call and every later one.
+void clearTemperature(CloudModelConfig &config, TranslationSettingsProviding &settings)
+{
+    if (!config.temperature)
+        return;
+    config.temperature.reset();
+    settings.updateCloudConfig(config);
+}
+
+} // namespace
+
+// --- Sending ---
+
+QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
+    CloudRequest request, std::optional<QString> apiKey, QUrl baseURL, CloudModelConfig &config, Call call)
+{
+    using namespace CloudEndpoints;
+    const QString key = apiKey.value_or(QString()).trimmed();
+    const HostClass host = classify(baseURL);
+
+    std::vector<HeaderAttempt> attempts;
+    const QString storedName = config.apiKeyHeaderName.value_or(QString()).trimmed();
+    if (!storedName.isEmpty()) {
+        attempts.push_back(
+            key.isEmpty() ? HeaderAttempt {} : HeaderAttempt { storedName, apiKeyHeaderValue(storedName, key) });
+    } else if (key.isEmpty()) {
+        attempts.push_back({});
+    } else if (host.openRouterHost) {
+        attempts.push_back(
+            { QStringLiteral("Authorization"), apiKeyHeaderValue(QStringLiteral("Authorization"), key) });
+    } else {
+        for (const QString &name : candidateAPIKeyHeaderNames(baseURL))
+            attempts.push_back({ name, apiKeyHeaderValue(name, key) });
+    }
+
+    const auto title = openRouterAppTitle(host.openRouterHost);
+    const auto referer = openRouterReferer(host.openRouterHost);
+    const std::optional<QByteArray> session
+        = host.openCodeHost ? std::optional(config.id.toString(QUuid::WithoutBraces).toLower().toUtf8()) : std::nullopt;
+
+    std::exception_ptr lastError;
+    for (const HeaderAttempt &attempt : attempts) {
+        CloudRequest copy = request;
+        for (const QByteArray &name : keyHeaders)
+            copy.removeHeader(name);
+        if (attempt.name && attempt.value)
+            copy.setHeader(attempt.name->toUtf8(), attempt.value->toUtf8());
+        if (session)
+            copy.setHeader("x-opencode-session", *session);
+        if (host.geminiHost && !key.isEmpty()) {
+            if (!copy.hasHeader("Authorization"))
+                copy.setHeader("Authorization", apiKeyHeaderValue(QStringLiteral("Authorization"), key).toUtf8());
+            if (!copy.hasHeader("x-goog-api-key"))
+                copy.setHeader("x-goog-api-key", key.toUtf8());
+        }
+        if (host.openRouterHost && !key.isEmpty())
+            copy.setHeader("x-api-key", key.toUtf8());
+        if (title)
+            copy.setHeader("X-Title", title->toUtf8());
+        if (referer)
+            copy.setHeader("Referer", referer->toUtf8());
+        if (!copy.hasHeader("Accept"))
+            copy.setHeader("Accept", "application/json");
+        if (host.anthropicHost && !copy.hasHeader("anthropic-version"))
+            copy.setHeader("anthropic-version", "2023-06-01");
+
+        std::optional<CloudHttpReply> reply;
+        try {
+            // Named: GCC 12 destroys temporaries of a co_await expression twice.
+            auto sending = call.session.send(std::move(copy), call.token);
+            reply = co_await sending;
+        } catch (const CloudNetworkError &) {
+            throw;
+        } catch (...) {
+            lastError = std::current_exception();
+            continue;
+        }
+        if (reply->status >= 200 && reply->status <= 299) {
+            if (!config.apiKeyHeaderName && attempt.name) {
+                config.apiKeyHeaderName = attempt.name;
+                call.settings.updateCloudConfig(config);
+            }
+            co_return *reply;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(reply->body);
+        // The reply's text reaches the failure alert: a server that echoes the key must
+        // not show it there in clear.
+        if (!key.isEmpty())
+            text.replace(key, QStringLiteral("\u2022\u2022\u2022\u2022"));
+        lastError = std::make_exception_ptr(TranslationProviderError::httpError(
+            reply->status, decoder.hasError() ? std::nullopt : std::optional(std::move(text))));
+    }
+    std::rethrow_exception(lastError);
+}
+
+// --- Requests ---
+
+nlohmann::json responseSchema(int expectedCount, const Labels &labels)
+{
+    const nlohmann::json item = { { "type", "string" }, { "minLength", 1 } };
+    nlohmann::json outputs;
+    if (hasLabels(labels)) {
+        nlohmann::json properties = nlohmann::json::object();
+        for (const QString &label : *labels)
+            properties[utf8(label)] = item;
+        outputs = { { "type", "object" }, { "properties", properties }, { "required", stringArray(*labels) },
+            { "additionalProperties", false } };
+    } else {
+        outputs
+            = { { "type", "array" }, { "items", item }, { "minItems", expectedCount }, { "maxItems", expectedCount } };
+    }
+    return { { "type", "object" }, { "properties", { { "outputs", outputs } } },
+        { "required", nlohmann::json::array({ "outputs" }) }, { "additionalProperties", false } };
+}
+
+bool isTemperatureUnsupportedMessage(const std::optional<QString> &message)
+{
+    static const char *const refusals[] = { "unsupported", "not supported", "does not support", "not permitted",
+        "not allowed", "not accepted", "unexpected", "unrecognized", "extra input", "removed", "only the default",
+        "must be omitted", "cannot be set" };
+    if (!message)
+        return false;
+    const QString lower = message->toLower();
+    if (!lower.contains(QLatin1String("temperature")))
+        return false;
+    return std::any_of(std::begin(refusals), std::end(refusals),
+        [&](const char *phrase) { return lower.contains(QLatin1String(phrase)); });
+}
+
+bool isTemperatureRejection(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranslationProviderError &provider) {
+        return provider.kind() == TranslationProviderError::Kind::httpError
+            && (provider.status() == 400 || provider.status() == 422)
+            && isTemperatureUnsupportedMessage(provider.message());
+    } catch (...) {
+        return false;
+    }
+}
+
+CloudRequest makeChatCompletionsRequest(const QUrl &endpoint, const QString &model, const QString &systemPrompt,
+    const QString &userPrompt, bool structured, int expectedCount, const Labels &labels,
+    std::optional<double> temperature)
+{
+    nlohmann::json body = { { "model", utf8(model) }, { "messages", roleMessages(systemPrompt, userPrompt) } };
+    if (structured)
+        body["response_format"] = { { "type", "json_schema" },
+            { "json_schema",
+                { { "name", "translation_result" }, { "schema", responseSchema(expectedCount, labels) },
+                    { "strict", true } } } };
+    if (temperature)
+        body["temperature"] = *temperature;
+    return jsonRequest(endpoint, body);
+}
+
+CloudRequest makeResponsesRequest(const QUrl &endpoint, const QString &model, const QString &systemPrompt,
+    const QString &userPrompt, int expectedCount, const Labels &labels, bool jsonObjectMode, bool includeTemperature,
+    bool supportsTemperature, const CloudModelConfig &config)
+{
+    nlohmann::json body = { { "model", utf8(model) }, { "input", roleMessages(systemPrompt, userPrompt) } };
+    if (jsonObjectMode)
+        body["text"] = { { "format", { { "type", "json_object" } } } };
+    else
+        body["text"] = { { "format",
+            { { "type", "json_schema" }, { "name", "translation_result" },
+                { "schema", responseSchema(expectedCount, labels) }, { "strict", true } } } };
+    if (includeTemperature && supportsTemperature && config.temperature)
+        body["temperature"] = *config.temperature;
+    return jsonRequest(endpoint, body);
+}
+
+CloudRequest makeMessagesRequest(const QUrl &endpoint, const QString &model, const QString &systemPrompt,
+    const QString &userPrompt, std::optional<double> temperature)
+{
+    nlohmann::json body = { { "model", utf8(model) }, { "max_tokens", 2048 }, { "system", utf8(systemPrompt) },
+        { "messages", nlohmann::json::array({ { { "role", "user" }, { "content", utf8(userPrompt) } } }) } };
+    if (temperature)
+        body["temperature"] = *temperature;
+    return jsonRequest(endpoint, body);
+}
+
+namespace {
+
+// Sends, and on a refused temperature clears it and sends the request made without it
+// once more; that second outcome is final.
+QCoro::Task<CloudHttpReply> sendWithTemperatureRetry(std::function<CloudRequest(bool withTemperature)> make,
+    std::optional<QString> apiKey, QUrl baseURL, CloudModelConfig &config, Call call)
+{
+    std::exception_ptr failure;
+    try {
+        auto sending = sendAuthenticatedRequest(make(true), apiKey, baseURL, config, call);
+        co_return co_await sending;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isTemperatureRejection(failure))
+        std::rethrow_exception(failure);
+    clearTemperature(config, call.settings);
+    auto sending = sendAuthenticatedRequest(make(false), apiKey, baseURL, config, call);
+    co_return co_await sending;
+}
+
+} // namespace
+
+QCoro::Task<QStringList> translateWithChatCompletions(QUrl endpoint, std::optional<QString> apiKey, QUrl baseURL,
+    CloudModelConfig &config, QString systemPrompt, QString userPrompt, bool structured, Call call, int expectedCount,
+    Labels labels)
+{
+    const QString model = CloudEndpoints::resolvedModelName(baseURL, config);
+    if (config.temperature && !CloudEndpoints::modelAcceptsTemperature(model, baseURL))
+        clearTemperature(config, call.settings);
+    const auto make = [&](bool withTemperature) {
+        return makeChatCompletionsRequest(endpoint, model, systemPrompt, userPrompt, structured, expectedCount, labels,
+            withTemperature ? config.temperature : std::nullopt);
+    };
+    auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
+    const CloudHttpReply reply = co_await sending;
+    co_return TranslationOutputs::readChatCompletionsReply(reply.body, labels, expectedCount);
+}
+
+QCoro::Task<QStringList> responses(QUrl endpoint, std::optional<QString> apiKey, QUrl baseURL, CloudModelConfig &config,
+    QString systemPrompt, QString userPrompt, Call call, int expectedCount, Labels labels)
+{
+    const QString model = CloudEndpoints::resolvedModelName(baseURL, config);
+    const bool supported = CloudEndpoints::modelAcceptsTemperature(model, baseURL);
+    if (config.temperature && !supported)
+        clearTemperature(config, call.settings);
+    const auto host = CloudEndpoints::classify(baseURL);
+    const bool jsonObjectMode = host.openAIHost || host.openAIPath;
+    const auto make = [&](bool withTemperature) {
+        return makeResponsesRequest(endpoint, model, systemPrompt, userPrompt, expectedCount, labels, jsonObjectMode,
+            withTemperature, supported, config);
+    };
+    auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
+    const CloudHttpReply reply = co_await sending;
+    co_return TranslationOutputs::readResponsesReply(reply.body, labels, expectedCount);
+}
+
+QCoro::Task<QStringList> messages(QUrl baseURL, std::optional<QString> apiKey, CloudModelConfig &config,
+    QString systemPrompt, QString userPrompt, Call call, int expectedCount, Labels labels)
+{
+    const QUrl endpoint = CloudEndpoints::cloudEndpointURL(baseURL, true);
+    const QString model = CloudEndpoints::resolvedModelName(baseURL, config);
+    const auto make = [&](bool withTemperature) {
+        return makeMessagesRequest(
+            endpoint, model, systemPrompt, userPrompt, withTemperature ? config.temperature : std::nullopt);
+    };
+    auto sending = sendWithTemperatureRetry(make, apiKey, baseURL, config, call);
+    const CloudHttpReply reply = co_await sending;
+    co_return TranslationOutputs::readMessagesReply(reply.body, labels, expectedCount);
+}
+
+// --- The call ---
+
+QString systemText(
+    const std::optional<QString> &source, const QString &target, const std::optional<QString> &instructions)
+{
+    QString text = QStringLiteral("You are a professional translation engine. Translate each input string from ")
+        + (source ? LanguageRegistry::normalize(*source) : QStringLiteral("the source language"))
+        + QStringLiteral(" to ") + LanguageRegistry::normalize(target) + QLatin1Char('.');
+    static const char *const requirements[] = {
+        "Requirements:",
+        "- Preserve all line breaks and whitespace exactly.",
+        "- Preserve blank lines and the exact number of consecutive newline characters; never remove, merge, or add "
+        "blank lines.",
+        "- Do not add commentary or extra characters.",
+        "- Preserve placeholders such as {like_this}, %1$@, and similar.",
+        "- The output for each input must retain identical newline run-lengths and blank line positions as the input.",
+        "- For any non-empty input, the corresponding outputs[i] must be a non-empty string.",
+        "- Return strictly a JSON object with an array field named \"outputs\", where outputs[i] is the translation of "
+        "inputs[i].",
+    };
+    for (const char *line : requirements)
+        text += QLatin1Char('\n') + QString::fromUtf8(line);
+    const QString extra = instructions.value_or(QString()).trimmed();
+    if (!extra.isEmpty())
+        text += QStringLiteral("\n\nAdditional user instructions:\n") + extra;
+    return text;
+}
+
+QByteArray requestContent(
+    const QStringList &inputs, const std::optional<QString> &source, const QString &target, const Labels &labels)
+{
+    nlohmann::json content = { { "sourceLanguage", source ? utf8(LanguageRegistry::normalize(*source)) : "auto" },
+        { "targetLanguage", utf8(LanguageRegistry::normalize(target)) }, { "inputs", stringArray(inputs) } };
+    if (hasLabels(labels))
+        content["labels"] = stringArray(*labels);
+    return QByteArray::fromStdString(content.dump());
+}
+
+std::vector<Style> styleChain(const QUrl &baseURL)
+{
+    const auto host = CloudEndpoints::classify(baseURL);
+    if (host.openRouterHost || host.openCodeGo || host.geminiHost)
+        return { Style::chatWithSchema, Style::chatWithoutSchema };
+    if (host.anthropicHost)
+        return { Style::messages };
+    if (host.openAIHost || host.openAIPath)
+        return { Style::chatWithSchema, Style::chatWithoutSchema, Style::responses };
+    return { Style::responses, Style::chatWithSchema, Style::chatWithoutSchema };
+}
+
+QCoro::Task<QStringList> translate(QStringList inputs, std::optional<QString> source, QString target,
+    CloudModelConfig config, Labels labels, std::optional<QString> instructions, Call call)
+{
+    // The keychain may block on the session bus.
+    TranslationSettingsProviding *settings = &call.settings;
+    const QUuid configID = config.id;
+    auto reading = QtConcurrent::run([settings, configID] { return settings->apiKey(configID); });
+    const std::optional<QString> apiKey = co_await reading;
+    call.token.throwIfCancelled();
+
+    const int expectedCount = int(inputs.size());
+    const auto baseURL = CloudEndpoints::parseBaseURL(config.baseURL);
+    if (!baseURL)
+        throw TranslationProviderError::invalidResponse();
+    const QString system = systemText(source, target, instructions);
+    const QString user = QString::fromUtf8(requestContent(inputs, source, target, labels));
+
+    const auto started = call.session.scheduler()->now();
+    std::exception_ptr failure;
+    Style last = Style::responses;
+    for (const Style style : styleChain(*baseURL)) {
+        last = style;
+        failure = nullptr;
+        try {
+            const auto attempt = [&]() -> QCoro::Task<QStringList> {
+                switch (style) {
+                case Style::chatWithSchema:
+                case Style::chatWithoutSchema:
+                    return translateWithChatCompletions(CloudEndpoints::cloudEndpointURL(*baseURL, true), apiKey,
+                        *baseURL, config, system, user, style == Style::chatWithSchema, call, expectedCount, labels);
+                case Style::responses:
+                    return responses(CloudEndpoints::cloudEndpointURL(*baseURL, false), apiKey, *baseURL, config,
+                        system, user, call, expectedCount, labels);
+                case Style::messages:
+                    break;
+                }
+                return messages(*baseURL, apiKey, config, system, user, call, expectedCount, labels);
+            };
+            auto attempting = attempt();
+            QStringList outputs = co_await attempting;
+            auto &record = call.session.diagnostics();
+            record.lastStyle = CloudTranslationDiagnostics::Style::chat;
+            record.lastEndpoint = CloudEndpoints::cloudEndpointURL(*baseURL, style != Style::responses);
+            if (style == Style::responses)
+                record.lastStyle = CloudTranslationDiagnostics::Style::responses;
+            record.lastDuration = Clock::seconds(call.session.scheduler()->now() - started);
+            co_return outputs;
+        } catch (const CloudNetworkError &) {
+            failure = std::current_exception();
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    auto &record = call.session.diagnostics();
+    record.lastStyle = last == Style::responses ? CloudTranslationDiagnostics::Style::responses
+                                                : CloudTranslationDiagnostics::Style::chat;
+    record.lastEndpoint = CloudEndpoints::cloudEndpointURL(*baseURL, last != Style::responses);
+    record.lastDuration = Clock::seconds(call.session.scheduler()->now() - started);
+    std::rethrow_exception(failure);
+}
+
+} // namespace CloudTranslationProvider

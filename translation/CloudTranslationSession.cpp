@@ -1,0 +1,95 @@
+#include "translation/CloudTranslationSession.h"
+
+#include "platform/Scheduler.h"
+#include "translation/TranslationProviderError.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+bool CloudRequest::hasHeader(const QByteArray &name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+        [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void CloudRequest::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    removeHeader(name);
+    headers.append({ name, value });
+}
+
+void CloudRequest::removeHeader(const QByteArray &name)
+{
+    headers.removeIf([&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+CloudTranslationSession::CloudTranslationSession(
+    std::shared_ptr<Scheduler> scheduler, std::optional<QNetworkProxy> proxy)
+    : m_scheduler(std::move(scheduler))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    if (proxy)
+        m_network->setProxy(*proxy);
+}
+
+CloudTranslationSession::~CloudTranslationSession() = default;
+
+QCoro::Task<CloudHttpReply> CloudTranslationSession::send(CloudRequest request, CancellationToken token)
+{
+    if (token.isCancelled())
+        throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
+    QNetworkRequest network(request.url);
+    network.setTransferTimeout(transferTimeoutMilliseconds);
+    network.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : request.headers)
+        network.setRawHeader(name, value);
+
+    const QPointer<QNetworkReply> reply = m_network->post(network, request.body);
+    struct Abort {
+        bool byToken = false;
+        bool byLimit = false;
+    };
+    const auto abort = std::make_shared<Abort>();
+    const auto handler = token.onCancel([reply, abort] {
+        abort->byToken = true;
+        if (reply)
+            reply->abort();
+    });
+    Cancellable limit = m_scheduler->schedule(Clock::fromSeconds(exchangeLimitSeconds), [reply, abort] {
+        abort->byLimit = true;
+        if (reply)
+            reply->abort();
+    });
+    if (reply && !reply->isFinished()) {
+        // Named: GCC 12 destroys temporaries of a co_await expression twice.
+        auto waiting = qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+        co_await waiting;
+    }
+    token.removeHandler(handler);
+    limit.cancel();
+    if (!reply)
+        throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
+        reply.data(), [](QNetworkReply *r) { r->deleteLater(); });
+
+    if (abort->byToken)
+        throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
+    if (abort->byLimit)
+        throw CloudNetworkError(CloudNetworkError::Kind::timedOut, QStringLiteral("The request timed out."));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        co_return CloudHttpReply { status.toInt(), reply->readAll() };
+    switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        throw CloudNetworkError(CloudNetworkError::Kind::timedOut, QStringLiteral("The request timed out."));
+    case QNetworkReply::NoError:
+        // Finished without an HTTP status: nothing a provider answers.
+        throw TranslationProviderError::invalidResponse();
+    default:
+        throw CloudNetworkError(CloudNetworkError::Kind::connection, reply->errorString());
+    }
+}

@@ -1,0 +1,536 @@
+#include "translation/TranslationQueue.h"
+
+#include "canvas/AnyUserAlert.h"
+#include "canvas/ArtboardTranslationProgress.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationJobFailed.h"
+#include "canvas/TranslationServiceErrorAlert.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/TranslationSettingsProviding.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
+#include "canvas/export/LanguageDisplayName.h"
+#include "model/core/VXArtboard.h"
+#include "platform/Scheduler.h"
+
+namespace {
+
+constexpr int announceAttempts = 10;
+constexpr int announceDelayMilliseconds = 30;
+
+} // namespace
+
+TranslationQueue::TranslationQueue(std::shared_ptr<Scheduler> scheduler)
+    : m_scheduler(std::move(scheduler))
+{
+}
+
+TranslationQueue::~TranslationQueue() = default;
+
+const QSet<TranslationQueue::WorkItem> &TranslationQueue::workQueue() const
+{
+    m_registrar.access("workQueue");
+    return m_workQueue;
+}
+
+const std::map<QUuid, TranslationQueue::BatchJobPtr> &TranslationQueue::batchJobs() const
+{
+    m_registrar.access("batchJobs");
+    return m_batchJobs;
+}
+
+int TranslationQueue::revision() const
+{
+    m_registrar.access("revision");
+    return m_revision;
+}
+
+const QHash<QString, Clock::TimePoint> &TranslationQueue::languageHeartbeats() const
+{
+    m_registrar.access("languageHeartbeats");
+    return m_languageHeartbeats;
+}
+
+void TranslationQueue::setHeartbeat(const QString &languageCode, Clock::TimePoint at)
+{
+    m_registrar.withMutation("languageHeartbeats", [&] { m_languageHeartbeats.insert(languageCode, at); });
+}
+
+const std::vector<TranslationQueue::JobHistory> &TranslationQueue::history() const
+{
+    m_registrar.access("history");
+    return m_history;
+}
+
+const QHash<QString, TranslationQueue::ArtboardTranslationScope> &TranslationQueue::pendingArtboardScopes() const
+{
+    m_registrar.access("pendingArtboardScopes");
+    return m_pendingArtboardScopes;
+}
+
+const QHash<QString, TranslationQueue::ArtboardTranslationScope> &TranslationQueue::activeArtboardScopes() const
+{
+    m_registrar.access("activeArtboardScopes");
+    return m_activeArtboardScopes;
+}
+
+void TranslationQueue::attach(const std::weak_ptr<VXCanvasViewModel> &viewModel,
+    const std::weak_ptr<RenderEngineAPI> &engine, const std::weak_ptr<LanguageLayerManager> &languageManager)
+{
+    m_registrar.withMutation("viewModel", [&] { m_viewModel = viewModel; });
+    m_registrar.withMutation("engine", [&] { m_engine = engine; });
+    m_registrar.withMutation("languageManager", [&] { m_languageManager = languageManager; });
+}
+
+QDateTime TranslationQueue::wallNow() const
+{
+    return m_scheduler->clock()->wallNow();
+}
+
+std::optional<TranslationEngine> TranslationQueue::engineToQueue(
+    const QString &languageCode, const std::optional<TranslationEngine> &engineOverride) const
+{
+    TranslationEngine engine;
+    if (engineOverride)
+        engine = *engineOverride;
+    else if (const auto model = m_viewModel.lock())
+        engine = TranslationSettingsOperations(*model).translationEngine(languageCode);
+    else
+        engine = TranslationSettingsProviding::shared()->engine(languageCode);
+    switch (engine) {
+    case TranslationEngine::manual:
+        return std::nullopt;
+    case TranslationEngine::apple:
+        if (m_languageManager.lock()
+            && LanguageLayerManager::isTranslationSuppressed(languageCode, false, wallNow().toUTC()))
+            return std::nullopt;
+        return engine;
+    case TranslationEngine::openAI:
+        return engine;
+    }
+    return std::nullopt;
+}
+
+void TranslationQueue::enqueueArtboard(
+    const QUuid &baseArtboardID, const QString &languageCode, const std::optional<QSet<QUuid>> &textBlockIDs)
+{
+    enqueueArtboard(baseArtboardID, VXVariation { VXVariationKind::language, languageCode }, textBlockIDs);
+}
+
+void TranslationQueue::enqueueArtboard(
+    const QUuid &baseArtboardID, const VXVariation &variation, const std::optional<QSet<QUuid>> &textBlockIDs)
+{
+    if (variation.kind != VXVariationKind::language)
+        return;
+    if (!engineToQueue(variation.code, std::nullopt))
+        return;
+    const WorkItem item { baseArtboardID, variation, wallNow(), QUuid::createUuid() };
+    const ArtboardTranslationScope requested = textBlockIDs && !textBlockIDs->isEmpty()
+        ? ArtboardTranslationScope { *textBlockIDs }
+        : ArtboardTranslationScope::full();
+    mergePendingScope(requested, item.scopeKey());
+    // A queued item takes the widened scope when it starts; a running one leaves it to
+    // the follow-up item its finish queues.
+    if (m_workQueue.contains(item))
+        return;
+    insertItem(item);
+}
+
+bool TranslationQueue::insertItem(const WorkItem &item)
+{
+    if (m_workQueue.contains(item))
+        return false;
+    m_registrar.withMutation("workQueue", [&] { m_workQueue.insert(item); });
+    incrementTotal(item.targetVariation.code);
+    bumpRevision();
+    announceStarted(item, announceAttempts, announceDelayMilliseconds);
+    return true;
+}
+
+void TranslationQueue::mergePendingScope(const ArtboardTranslationScope &requested, const QString &key)
+{
+    m_registrar.withMutation("pendingArtboardScopes", [&] {
+        const auto found = m_pendingArtboardScopes.find(key);
+        if (found == m_pendingArtboardScopes.end()) {
+            m_pendingArtboardScopes.insert(key, requested);
+            return;
+        }
+        if (found->isFull())
+            return;
+        if (requested.isFull()) {
+            *found = ArtboardTranslationScope::full();
+            return;
+        }
+        found->textBlockIDs->unite(*requested.textBlockIDs);
+    });
+}
+
+std::optional<QUuid> TranslationQueue::enqueueBatch(const QString &languageCode,
+    const std::optional<QString> &sourceLanguage, const QStringList &strings,
+    const std::optional<TranslationEngine> &engineOverride, const QString &label, BatchApply apply)
+{
+    if (!engineToQueue(languageCode, engineOverride))
+        return std::nullopt;
+    for (const auto &[id, job] : m_batchJobs) {
+        if (job->languageCode == languageCode)
+            return std::nullopt;
+    }
+    auto job = std::make_shared<BatchJob>(BatchJob { QUuid::createUuid(), languageCode, sourceLanguage, strings,
+        engineOverride, label, wallNow(), std::move(apply) });
+    const QUuid id = job->id;
+    m_registrar.withMutation("batchJobs", [&] { m_batchJobs.emplace(id, std::move(job)); });
+    incrementTotal(languageCode);
+    bumpRevision();
+    return id;
+}
+
+TranslationQueue::ArtboardTranslationScope TranslationQueue::scope(const WorkItem &item)
+{
+    const QString key = item.scopeKey();
+    if (const auto active = m_activeArtboardScopes.constFind(key); active != m_activeArtboardScopes.cend())
+        return *active;
+    ArtboardTranslationScope taken = ArtboardTranslationScope::full();
+    m_registrar.withMutation("pendingArtboardScopes", [&] {
+        if (const auto pending = m_pendingArtboardScopes.find(key); pending != m_pendingArtboardScopes.end()) {
+            taken = *pending;
+            m_pendingArtboardScopes.erase(pending);
+        }
+    });
+    m_registrar.withMutation("activeArtboardScopes", [&] { m_activeArtboardScopes.insert(key, taken); });
+    return taken;
+}
+
+void TranslationQueue::finishArtboardItem(const WorkItem &given)
+{
+    const auto found = m_workQueue.constFind(given);
+    if (found == m_workQueue.cend())
+        return;
+    // A copy of the stored item: `given` may live in the set, and its createdAt is the
+    // one the history records.
+    const WorkItem item = *found;
+    m_registrar.withMutation("workQueue", [&] { m_workQueue.remove(item); });
+    const QString key = item.scopeKey();
+    const QString code = item.targetVariation.code;
+    bool wasActive = false;
+    m_registrar.withMutation("activeArtboardScopes", [&] { wasActive = m_activeArtboardScopes.remove(key); });
+    if (!wasActive)
+        m_registrar.withMutation("pendingArtboardScopes", [&] { m_pendingArtboardScopes.remove(key); });
+    incrementCompleted(code);
+    bumpRevision();
+
+    std::optional<QString> baseName;
+    int blockCount = 0;
+    if (const auto model = m_viewModel.lock()) {
+        if (const auto base = model->artboard(item.baseArtboardID)) {
+            baseName = base->name();
+            blockCount = int(base->textBlocks().size());
+        }
+    }
+    pushHistory({ QUuid::createUuid(), JobHistory::Artboard { item.baseArtboardID, code, blockCount, baseName }, code,
+        item.createdAt, wallNow() });
+    announceFinished(item);
+
+    if (wasActive && m_pendingArtboardScopes.contains(key))
+        insertItem(WorkItem { item.baseArtboardID, item.targetVariation, wallNow(), QUuid::createUuid() });
+    resetProgressIfIdle(code);
+    clearHeartbeatIfIdle(code);
+}
+
+void TranslationQueue::finishBatch(const BatchJob &job)
+{
+    const auto found = m_batchJobs.find(job.id);
+    if (found == m_batchJobs.end())
+        return;
+    // Held: `job` may be the stored one.
+    const BatchJobPtr finished = found->second;
+    m_registrar.withMutation("batchJobs", [&] { m_batchJobs.erase(finished->id); });
+    incrementCompleted(finished->languageCode);
+    resetProgressIfIdle(finished->languageCode);
+    clearHeartbeatIfIdle(finished->languageCode);
+    bumpRevision();
+    pushHistory({ QUuid::createUuid(),
+        JobHistory::Batch { finished->label, int(finished->sources.size()), finished->languageCode },
+        finished->languageCode, finished->createdAt, wallNow() });
+}
+
+bool TranslationQueue::hasWork(const QString &languageCode) const
+{
+    for (const WorkItem &item : m_workQueue) {
+        if (item.targetVariation.code == languageCode)
+            return true;
+    }
+    for (const auto &[id, job] : m_batchJobs) {
+        if (job->languageCode == languageCode)
+            return true;
+    }
+    return false;
+}
+
+bool TranslationQueue::hasAnyWork() const
+{
+    return !m_workQueue.isEmpty() || !m_batchJobs.empty();
+}
+
+QSet<QString> TranslationQueue::activeLanguageCodes() const
+{
+    QSet<QString> codes;
+    for (const WorkItem &item : m_workQueue) {
+        if (item.targetVariation.kind == VXVariationKind::language)
+            codes.insert(item.targetVariation.code);
+    }
+    for (const auto &[id, job] : m_batchJobs)
+        codes.insert(job->languageCode);
+    return codes;
+}
+
+std::optional<std::pair<int, int>> TranslationQueue::progress(const QString &languageCode) const
+{
+    m_registrar.access("progress");
+    if (!hasWork(languageCode))
+        return std::nullopt;
+    const int total = m_progressTotals.value(languageCode, 0);
+    if (total < 1)
+        return std::nullopt;
+    return std::pair { m_progressCompleted.value(languageCode, 0), total };
+}
+
+void TranslationQueue::bumpRevision()
+{
+    m_registrar.withMutation("revision", [&] { ++m_revision; });
+}
+
+void TranslationQueue::incrementTotal(const QString &languageCode)
+{
+    m_registrar.withMutation("progress", [&] { ++m_progressTotals[languageCode]; });
+    touchHeartbeat(languageCode);
+}
+
+void TranslationQueue::incrementCompleted(const QString &languageCode)
+{
+    m_registrar.withMutation("progress", [&] { ++m_progressCompleted[languageCode]; });
+}
+
+void TranslationQueue::resetProgressIfIdle(const QString &languageCode)
+{
+    if (hasWork(languageCode))
+        return;
+    m_registrar.withMutation("progress", [&] {
+        m_progressTotals.remove(languageCode);
+        m_progressCompleted.remove(languageCode);
+    });
+}
+
+void TranslationQueue::clearHeartbeatIfIdle(const QString &languageCode)
+{
+    if (hasWork(languageCode) || !m_languageHeartbeats.contains(languageCode))
+        return;
+    m_registrar.withMutation("languageHeartbeats", [&] { m_languageHeartbeats.remove(languageCode); });
+}
+
+void TranslationQueue::pushHistory(JobHistory entry)
+{
+    m_registrar.withMutation("history", [&] {
+        m_history.insert(m_history.begin(), std::move(entry));
+        if (m_history.size() > std::size_t(historyLimit))
+            m_history.erase(m_history.begin() + historyLimit, m_history.end());
+    });
+}
+
+// --- Announcements ---
+
+std::optional<QUuid> TranslationQueue::variantArtboardID(const WorkItem &item) const
+{
+    const auto model = m_viewModel.lock();
+    if (!model)
+        return std::nullopt;
+    for (const auto &artboard : model->artboards()) {
+        const auto &variation = artboard->variation();
+        if (artboard->parentID() == item.baseArtboardID && variation
+            && variation->identity() == item.targetVariation.identity())
+            return artboard->id();
+    }
+    return std::nullopt;
+}
+
+void TranslationQueue::announceStarted(const WorkItem &item, int attemptsLeft, int delayMilliseconds)
+{
+    if (const auto variant = variantArtboardID(item)) {
+        m_discoveredVariantIDs.insert(item.scopeKey(), *variant);
+        ArtboardTranslationProgress { ArtboardTranslationProgress::Stage::started, *variant }.post();
+        return;
+    }
+    if (attemptsLeft < 1)
+        return;
+    // The variant is often made just after its item was queued.
+    const quint64 key = m_nextRetry++;
+    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
+    m_announcementRetries.emplace(key,
+        m_scheduler->schedule(
+            std::chrono::milliseconds(delayMilliseconds), [weak, key, item, attemptsLeft, delayMilliseconds] {
+                const auto self = weak.lock();
+                if (!self)
+                    return;
+                self->m_announcementRetries.erase(key);
+                self->announceStarted(item, attemptsLeft - 1, delayMilliseconds);
+            }));
+}
+
+void TranslationQueue::announceFinished(const WorkItem &item)
+{
+    std::optional<QUuid> variant = variantArtboardID(item);
+    const QString key = item.scopeKey();
+    if (!variant && m_discoveredVariantIDs.contains(key))
+        variant = m_discoveredVariantIDs.value(key);
+    m_discoveredVariantIDs.remove(key);
+    if (variant)
+        ArtboardTranslationProgress { ArtboardTranslationProgress::Stage::finished, *variant }.post();
+}
+
+// --- Failures and cancellation ---
+
+void TranslationQueue::presentFailure(
+    const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions)
+{
+    const auto model = m_viewModel.lock();
+    AnyUserAlert alert
+        = AnyUserAlert::make(TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::name(languageCode), message));
+    alert.actions = std::move(actions);
+    model->setCriticalAlert(std::move(alert));
+    TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
+}
+
+void TranslationQueue::failArtboard(const WorkItem &item, const std::optional<QString> &message)
+{
+    if (!m_viewModel.lock() || !m_languageManager.lock())
+        return;
+    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
+    const QUuid baseID = item.baseArtboardID;
+    const VXVariation variation = item.targetVariation;
+    VXUserAlertActions actions;
+    actions.primary = { QStringLiteral("Try Again"), VXUserAlertActions::Action::Role::none, [weak, baseID, variation] {
+                           if (const auto self = weak.lock())
+                               self->enqueueArtboard(baseID, variation, std::nullopt);
+                       } };
+    actions.secondary = { QStringLiteral("Remove Translation"), VXUserAlertActions::Action::Role::destructive,
+        [weak, code = variation.code] {
+            const auto self = weak.lock();
+            const auto model = self ? self->m_viewModel.lock() : nullptr;
+            if (!model)
+                return;
+            self->cancel(code);
+            VariantOperations(*model).removeVariants(code);
+            if (const auto manager = self->m_languageManager.lock())
+                manager->deactivateLanguage(code);
+        } };
+    presentFailure(variation.code, message, std::move(actions));
+}
+
+void TranslationQueue::failBatch(const BatchJob &job, const std::optional<QString> &message)
+{
+    if (!m_viewModel.lock() || !m_languageManager.lock())
+        return;
+    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
+    const BatchJob copy = job;
+    VXUserAlertActions actions;
+    actions.primary = { QStringLiteral("Try Again"), VXUserAlertActions::Action::Role::none, [weak, copy] {
+                           if (const auto self = weak.lock())
+                               self->enqueueBatch(copy.languageCode, copy.sourceLang, copy.sources, copy.engineOverride,
+                                   copy.label, copy.apply);
+                       } };
+    actions.secondary = { QStringLiteral("Remove Translation"), VXUserAlertActions::Action::Role::destructive,
+        [weak, code = job.languageCode] {
+            if (const auto self = weak.lock())
+                self->cancel(code);
+        } };
+    presentFailure(job.languageCode, message, std::move(actions));
+}
+
+void TranslationQueue::cancel(const QString &given)
+{
+    // A copy: `given` may belong to a job removed below.
+    const QString languageCode = given;
+    std::vector<WorkItem> items;
+    for (const WorkItem &item : m_workQueue) {
+        if (item.targetVariation.code == languageCode)
+            items.push_back(item);
+    }
+    for (const WorkItem &item : items) {
+        const QString key = item.scopeKey();
+        m_registrar.withMutation("workQueue", [&] { m_workQueue.remove(item); });
+        m_registrar.withMutation("pendingArtboardScopes", [&] { m_pendingArtboardScopes.remove(key); });
+        m_registrar.withMutation("activeArtboardScopes", [&] { m_activeArtboardScopes.remove(key); });
+        announceFinished(item);
+    }
+    m_registrar.withMutation("batchJobs", [&] {
+        std::erase_if(m_batchJobs, [&](const auto &entry) { return entry.second->languageCode == languageCode; });
+    });
+    m_registrar.withMutation("progress", [&] {
+        m_progressTotals.remove(languageCode);
+        m_progressCompleted.remove(languageCode);
+    });
+    m_registrar.withMutation("languageHeartbeats", [&] { m_languageHeartbeats.remove(languageCode); });
+    bumpRevision();
+}
+
+void TranslationQueue::touchHeartbeat(const QString &languageCode)
+{
+    setHeartbeat(languageCode, m_scheduler->now());
+    ensureJanitor();
+}
+
+void TranslationQueue::ensureJanitor()
+{
+    if (m_janitorRunning)
+        return;
+    m_janitorRunning = true;
+    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
+    m_janitor = m_scheduler->schedule(Clock::fromSeconds(janitorIntervalSeconds), [weak] {
+        if (const auto self = weak.lock())
+            self->janitorTick();
+    });
+}
+
+void TranslationQueue::janitorTick()
+{
+    if (!hasAnyWork()) {
+        m_janitorRunning = false;
+        return;
+    }
+    cancelStalledLanguages(m_scheduler->now());
+    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
+    m_janitor = m_scheduler->schedule(Clock::fromSeconds(janitorIntervalSeconds), [weak] {
+        if (const auto self = weak.lock())
+            self->janitorTick();
+    });
+}
+
+QStringList TranslationQueue::cancelStalledLanguages(Clock::TimePoint now)
+{
+    QStringList cancelled;
+    const QSet<QString> active = activeLanguageCodes();
+    QStringList codes(active.begin(), active.end());
+    codes.sort();
+    for (const QString &code : codes) {
+        const auto heartbeat = m_languageHeartbeats.constFind(code);
+        if (heartbeat == m_languageHeartbeats.cend()) {
+            // Work without a heartbeat gets the full allowance from this sweep on.
+            setHeartbeat(code, now);
+            continue;
+        }
+        if (Clock::seconds(now - *heartbeat) <= stallSeconds)
+            continue;
+        const auto item = std::find_if(m_workQueue.cbegin(), m_workQueue.cend(),
+            [&](const WorkItem &work) { return work.targetVariation.code == code; });
+        if (item != m_workQueue.cend()) {
+            failArtboard(*item, stallMessage);
+        } else {
+            const auto job = std::find_if(m_batchJobs.cbegin(), m_batchJobs.cend(),
+                [&](const auto &entry) { return entry.second->languageCode == code; });
+            if (job != m_batchJobs.cend())
+                failBatch(*job->second, stallMessage);
+        }
+        cancel(code);
+        cancelled.append(code);
+    }
+    return cancelled;
+}

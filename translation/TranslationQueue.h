@@ -1,0 +1,193 @@
+#pragma once
+
+#include "canvas/TranslationEnqueuing.h"
+#include "canvas/TranslationWorkItem.h"
+#include "canvas/VXUserAlertActions.h"
+#include "platform/Cancellable.h"
+#include "platform/Clock.h"
+#include "platform/Observation.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class LanguageLayerManager;
+class RenderEngineAPI;
+class Scheduler;
+class VXCanvasViewModel;
+
+// A document window's translation work still to be done: artboard work items (a base
+// artboard into one variation, at most one per pair), batch jobs of plain strings (at
+// most one per language), the text blocks each artboard request covers, per-language
+// progress and heartbeats, and the newest 200 finished jobs. It translates nothing: the
+// window's TranslationQueueProvider runs the work and reports back through the finish
+// and failure operations. Main thread only; every time comes from the scheduler's clock.
+class TranslationQueue final : public TranslationEnqueuing, public std::enable_shared_from_this<TranslationQueue>
+{
+public:
+    using WorkItem = TranslationWorkItem;
+
+    // Which text blocks of the base artboard a request covers: all of them, or these.
+    struct ArtboardTranslationScope {
+        std::optional<QSet<QUuid>> textBlockIDs;
+
+        [[nodiscard]] static ArtboardTranslationScope full() { return {}; }
+        [[nodiscard]] bool isFull() const { return !textBlockIDs; }
+        friend bool operator==(const ArtboardTranslationScope &, const ArtboardTranslationScope &) = default;
+    };
+
+    // One list of strings into one language; set once, identified by its id.
+    struct BatchJob {
+        QUuid id;
+        QString languageCode;
+        std::optional<QString> sourceLang;
+        QStringList sources;
+        std::optional<TranslationEngine> engineOverride;
+        QString label;
+        QDateTime createdAt;
+        BatchApply apply;
+
+        friend bool operator==(const BatchJob &a, const BatchJob &b) { return a.id == b.id; }
+    };
+    using BatchJobPtr = std::shared_ptr<const BatchJob>;
+
+    struct JobHistory {
+        struct Artboard {
+            QUuid baseArtboardID;
+            QString variationCode;
+            int textBlockCount = 0;
+            std::optional<QString> baseName;
+            friend bool operator==(const Artboard &, const Artboard &) = default;
+        };
+        struct Batch {
+            QString label;
+            int strings = 0;
+            QString languageCode;
+            friend bool operator==(const Batch &, const Batch &) = default;
+        };
+        QUuid id;
+        std::variant<Artboard, Batch> kind;
+        QString languageCode;
+        QDateTime createdAt;
+        QDateTime finishedAt;
+        friend bool operator==(const JobHistory &, const JobHistory &) = default;
+    };
+
+    static constexpr int historyLimit = 200;
+    // A language silent for longer than this is cancelled at the janitor's next sweep.
+    static constexpr double stallSeconds = 150;
+    static constexpr double janitorIntervalSeconds = 30;
+    static inline const QString stallMessage = QStringLiteral(
+        "Translation stopped making progress and was cancelled. Try again, or check your network and translation "
+        "settings.");
+
+    explicit TranslationQueue(std::shared_ptr<Scheduler> scheduler);
+    ~TranslationQueue() override;
+    TranslationQueue(const TranslationQueue &) = delete;
+    TranslationQueue &operator=(const TranslationQueue &) = delete;
+
+    [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+    [[nodiscard]] const std::shared_ptr<Scheduler> &scheduler() const { return m_scheduler; }
+
+    // --- State (observed under the property's own name) ---
+
+    [[nodiscard]] const QSet<WorkItem> &workQueue() const;
+    [[nodiscard]] const std::map<QUuid, BatchJobPtr> &batchJobs() const;
+    [[nodiscard]] int revision() const;
+    [[nodiscard]] const QHash<QString, Clock::TimePoint> &languageHeartbeats() const;
+    // The workers' sign of life for a language.
+    void setHeartbeat(const QString &languageCode, Clock::TimePoint at);
+    [[nodiscard]] const std::vector<JobHistory> &history() const;
+    [[nodiscard]] const QHash<QString, ArtboardTranslationScope> &pendingArtboardScopes() const;
+    [[nodiscard]] const QHash<QString, ArtboardTranslationScope> &activeArtboardScopes() const;
+    [[nodiscard]] bool isJanitorRunning() const { return m_janitorRunning; }
+
+    [[nodiscard]] std::shared_ptr<VXCanvasViewModel> viewModel() const { return m_viewModel.lock(); }
+    [[nodiscard]] std::shared_ptr<RenderEngineAPI> engine() const { return m_engine.lock(); }
+    [[nodiscard]] std::shared_ptr<LanguageLayerManager> languageManager() const { return m_languageManager.lock(); }
+    // Held weakly; the runner attaches its window's objects.
+    void attach(const std::weak_ptr<VXCanvasViewModel> &viewModel, const std::weak_ptr<RenderEngineAPI> &engine,
+        const std::weak_ptr<LanguageLayerManager> &languageManager);
+
+    // --- Enqueueing and finishing ---
+
+    // Tone variations, the manual engine and held-back on-device languages queue nothing.
+    void enqueueArtboard(
+        const QUuid &baseArtboardID, const VXVariation &variation, const std::optional<QSet<QUuid>> &textBlockIDs);
+    void enqueueArtboard(const QUuid &baseArtboardID, const QString &languageCode,
+        const std::optional<QSet<QUuid>> &textBlockIDs) override;
+    std::optional<QUuid> enqueueBatch(const QString &languageCode, const std::optional<QString> &sourceLanguage,
+        const QStringList &strings, const std::optional<TranslationEngine> &engineOverride, const QString &label,
+        BatchApply apply) override;
+    // The blocks the item's worker translates: everything requested for its artboard and
+    // variation until it started. Asking again while it runs gives the same scope.
+    [[nodiscard]] ArtboardTranslationScope scope(const WorkItem &item);
+    void finishArtboardItem(const WorkItem &item);
+    void finishBatch(const BatchJob &job);
+
+    [[nodiscard]] bool hasWork(const QString &languageCode) const;
+    [[nodiscard]] bool hasAnyWork() const;
+    // Languages with artboard work into a language variation, or with a batch.
+    [[nodiscard]] QSet<QString> activeLanguageCodes() const;
+    // (completed, total) of the language's current burst of work; none while it has none.
+    [[nodiscard]] std::optional<std::pair<int, int>> progress(const QString &languageCode) const;
+
+    // --- Failures and cancellation ---
+
+    // Shows the failure alert ("Try Again", "Remove Translation") and posts
+    // "GMTranslationJobFailed"; the work stays queued for its worker to finish. Nothing
+    // without an attached view model and language manager.
+    void failArtboard(const WorkItem &item, const std::optional<QString> &message);
+    void failBatch(const BatchJob &job, const std::optional<QString> &message);
+    void cancel(const QString &languageCode) override;
+    void touchHeartbeat(const QString &languageCode);
+    // One janitor sweep at `now`; the languages it cancelled.
+    QStringList cancelStalledLanguages(Clock::TimePoint now);
+
+private:
+    [[nodiscard]] std::optional<TranslationEngine> engineToQueue(
+        const QString &languageCode, const std::optional<TranslationEngine> &engineOverride) const;
+    void mergePendingScope(const ArtboardTranslationScope &requested, const QString &key);
+    bool insertItem(const WorkItem &item);
+    void bumpRevision();
+    void incrementTotal(const QString &languageCode);
+    void incrementCompleted(const QString &languageCode);
+    void resetProgressIfIdle(const QString &languageCode);
+    void clearHeartbeatIfIdle(const QString &languageCode);
+    void pushHistory(JobHistory entry);
+    void ensureJanitor();
+    void janitorTick();
+    [[nodiscard]] std::optional<QUuid> variantArtboardID(const WorkItem &item) const;
+    void announceStarted(const WorkItem &item, int attemptsLeft, int delayMilliseconds);
+    void announceFinished(const WorkItem &item);
+    void presentFailure(const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions);
+    [[nodiscard]] QDateTime wallNow() const;
+
+    std::shared_ptr<Scheduler> m_scheduler;
+    QSet<WorkItem> m_workQueue;
+    std::map<QUuid, BatchJobPtr> m_batchJobs;
+    QHash<QString, QUuid> m_discoveredVariantIDs;
+    QHash<QString, ArtboardTranslationScope> m_pendingArtboardScopes;
+    QHash<QString, ArtboardTranslationScope> m_activeArtboardScopes;
+    int m_revision = 0;
+    QHash<QString, Clock::TimePoint> m_languageHeartbeats;
+    QHash<QString, int> m_progressTotals;
+    QHash<QString, int> m_progressCompleted;
+    std::vector<JobHistory> m_history;
+    std::weak_ptr<VXCanvasViewModel> m_viewModel;
+    std::weak_ptr<RenderEngineAPI> m_engine;
+    std::weak_ptr<LanguageLayerManager> m_languageManager;
+    Cancellable m_janitor;
+    bool m_janitorRunning = false;
+    std::map<quint64, Cancellable> m_announcementRetries;
+    quint64 m_nextRetry = 0;
+    mutable ObservationRegistrar m_registrar;
+};
