@@ -106,9 +106,11 @@ std::optional<QString> GlimmetTemplateLoader::fingerprint(const QString &templat
     return *it;
 }
 
-void GlimmetTemplateLoader::setRecords(QHash<QString, TemplateSnapshotEntry> records)
+void GlimmetTemplateLoader::setRecords(
+    QHash<QString, TemplateSnapshotEntry> records, QHash<QString, QString> fingerprints)
 {
     m_registrar.withMutation("artboardSnapshots", [&] { m_records = std::move(records); });
+    m_fingerprints = std::move(fingerprints);
 }
 
 VXTemplateCatalog GlimmetTemplateLoader::loadShared()

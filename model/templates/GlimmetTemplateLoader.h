@@ -86,8 +86,8 @@ public:
     // "template-bold-launch" gives "Bold Launch".
     [[nodiscard]] static QString displayName(const QString &setID);
 
-    // Replaces the recorded artboards (tests and discovery).
-    void setRecords(QHash<QString, TemplateSnapshotEntry> records);
+    // Replaces the recorded artboards and fingerprints (tests and discovery).
+    void setRecords(QHash<QString, TemplateSnapshotEntry> records, QHash<QString, QString> fingerprints = {});
 
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
 
