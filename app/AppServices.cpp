@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
 #include "render/RenderEngineService.h"
+#include "templates/CanvasViewModelService.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -59,6 +60,7 @@ AppServices AppServices::application()
     services.canvas.bakeNewShape = &ShapeBakeService::bakeNewShape;
     services.canvas.loadPanoramaSlice = &CanvasPanoramaSources::loadSlice;
     services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
+    services.canvas.activeViewModels = CanvasViewModelService::shared();
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
