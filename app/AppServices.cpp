@@ -4,6 +4,7 @@
 #include "agent/MCPService.h"
 #include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
+#include "app/UserPreferences.h"
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/CanvasPanoramaSources.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
@@ -64,6 +65,8 @@ AppServices AppServices::application()
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
+    // The all-time count that About shows.
+    services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
     return services;
 }
 

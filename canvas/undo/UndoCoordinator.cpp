@@ -308,6 +308,12 @@ void UndoCoordinator::linkScreenshots(
     ScreenImageEdits(*this).restoreScreenshotLinks(apply, restore);
 }
 
+void UndoCoordinator::registerScreenImageChange(const QList<QUuid> &artboardIDs, const QUuid &modelID,
+    VXScreenRole role, const std::optional<QUrl> &from, const std::optional<QUrl> &to)
+{
+    ScreenImageEdits(*this).registerScreenImageChange(artboardIDs, modelID, role, from, to);
+}
+
 void UndoCoordinator::insertDevice(
     const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice)
 {

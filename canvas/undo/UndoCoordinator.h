@@ -159,6 +159,8 @@ public:
         const std::vector<DynamicBackgroundState> &states, const QString &actionName) override;
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override;
+    void registerScreenImageChange(const QList<QUuid> &artboardIDs, const QUuid &modelID, VXScreenRole role,
+        const std::optional<QUrl> &from, const std::optional<QUrl> &to) override;
     void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,
         double yPct, double scalePct, double aspect) override;
     // Shape, image and text block verbs (UndoCoordinator+Blocks.cpp).

@@ -10,38 +10,37 @@
 #include <cmath>
 
 namespace {
+
 // The height of a generic device's screen plane, in metres.
 constexpr float genericScreenHeight = 0.3f;
-// One below the single-precision π, as the camera conversions use it.
-constexpr float almostPi = 3.1415925f;
 const QString portraitReference = QStringLiteral("app_store_iphone_medium");
 const QString landscapeReference = QStringLiteral("app_store_iphone_medium_landscape");
 
-std::optional<ArtboardSizePreset> catalogPreset(const QString &id)
+std::optional<ArtboardSizePreset> catalogPreset(const std::optional<QString> &id)
 {
+    if (!id)
+        return std::nullopt;
     for (const auto &preset : ArtboardSizePreset::all()) {
-        if (preset.id == id)
+        if (preset.id == *id)
             return preset;
     }
     return std::nullopt;
 }
 
-double roundedSize(double size)
+double scaledSize(double size, double k)
 {
-    return std::min(288.0, std::max(8.0, std::round(size)));
+    // std::round rounds half away from zero.
+    return std::min(288.0, std::max(8.0, std::round(size * k)));
 }
 
 VXTextBlock starterBlock(
-    const QString &role, qint64 index, const QString &string, FontWeight weight, const ScreenshotStarter::Line &line)
+    const QString &role, qint64 index, const QString &text, FontWeight weight, const ScreenshotStarter::Line &line)
 {
-    VXTextBlock block;
-    block.role = role;
-    block.index = index;
-    block.string = string;
+    VXTextBlock block = VXTextBlock::makeDefault(role, index, text);
     block.fontFamily = QStringLiteral("Avenir Next");
     block.weight = weight;
     block.sizePt = line.size;
-    block.color = Color::fromHex(u"#929292FF").value_or(Color::rgba(142 / 255.0, 142 / 255.0, 147 / 255.0, 1));
+    block.color = Color::fromHex(u"#929292FF").value_or(defaultTextColor());
     block.alignment = TextAlignment::center;
     block.paddingTop = line.top;
     block.paddingSides = 5;
@@ -53,53 +52,49 @@ VXTextBlock starterBlock(
     block.usesTopAnchoredLineHeight = true;
     return block;
 }
+
 } // namespace
 
 const QHash<QString, ScreenshotStarter::Layout> &ScreenshotStarter::layouts()
 {
-    static const QHash<QString, Layout> table = [] {
-        const auto both = [](double ts, double tt, double ss, double st) {
-            return Layout { { ts, tt }, Line { ss, st } };
-        };
-        QHash<QString, Layout> t;
-        t.insert(QStringLiteral("app_store_iphone_medium"), both(50, 5.89, 26, 12.1));
-        t.insert(QStringLiteral("app_store_iphone"), both(53, 5.92, 28, 12.14));
-        t.insert(QStringLiteral("app_store_iphone_6_5"), both(51, 6.2, 27, 12.42));
-        t.insert(QStringLiteral("app_store_iphone_medium_landscape"), both(50, 6.64, 26, 20.15));
-        t.insert(QStringLiteral("app_store_iphone_landscape"), both(53, 6.6, 28, 20.08));
-        t.insert(QStringLiteral("app_store_iphone_6_5_landscape"), both(51, 6.77, 27, 20.24));
-        t.insert(QStringLiteral("app_store_iphone_duo"), both(67, 6.17, 35, 13.85));
-        t.insert(QStringLiteral("app_store_iphone_duo_landscape"), both(67, 4.21, 35, 15.13));
-        t.insert(QStringLiteral("app_store_iphone_duo_closed"), both(47, 7.53, 25, 15.12));
-        t.insert(QStringLiteral("app_store_iphone_duo_closed_landscape"), both(47, 8.26, 25, 19.31));
-        t.insert(QStringLiteral("app_store_ipad"), both(67, 4.92, 35, 12.85));
-        t.insert(QStringLiteral("app_store_ipad_landscape"), both(67, 4.6, 35, 15.18));
-        t.insert(QStringLiteral("app_store_mac"), both(64, 3.14, 33, 14.72));
-        t.insert(QStringLiteral("app_store_apple_tv"), both(81, 6.64, 42, 18.86));
-        t.insert(QStringLiteral("app_store_visionos"), both(81, 6.64, 42, 18.86));
-        t.insert(QStringLiteral("app_store_apple_watch"), Layout { { 17, 10.46 }, std::nullopt });
-        t.insert(QStringLiteral("google_play_store"), both(40, 5.4, 21, 12.26));
-        return t;
-    }();
+    using L = Layout;
+    static const QHash<QString, Layout> table {
+        { QStringLiteral("app_store_iphone_medium"), L { { 50, 5.89 }, Line { 26, 12.1 } } },
+        { QStringLiteral("app_store_iphone"), L { { 53, 5.92 }, Line { 28, 12.14 } } },
+        { QStringLiteral("app_store_iphone_6_5"), L { { 51, 6.2 }, Line { 27, 12.42 } } },
+        { QStringLiteral("app_store_iphone_medium_landscape"), L { { 50, 6.64 }, Line { 26, 20.15 } } },
+        { QStringLiteral("app_store_iphone_landscape"), L { { 53, 6.6 }, Line { 28, 20.08 } } },
+        { QStringLiteral("app_store_iphone_6_5_landscape"), L { { 51, 6.77 }, Line { 27, 20.24 } } },
+        { QStringLiteral("app_store_iphone_duo"), L { { 67, 6.17 }, Line { 35, 13.85 } } },
+        { QStringLiteral("app_store_iphone_duo_landscape"), L { { 67, 4.21 }, Line { 35, 15.13 } } },
+        { QStringLiteral("app_store_iphone_duo_closed"), L { { 47, 7.53 }, Line { 25, 15.12 } } },
+        { QStringLiteral("app_store_iphone_duo_closed_landscape"), L { { 47, 8.26 }, Line { 25, 19.31 } } },
+        { QStringLiteral("app_store_ipad"), L { { 67, 4.92 }, Line { 35, 12.85 } } },
+        { QStringLiteral("app_store_ipad_landscape"), L { { 67, 4.6 }, Line { 35, 15.18 } } },
+        { QStringLiteral("app_store_mac"), L { { 64, 3.14 }, Line { 33, 14.72 } } },
+        { QStringLiteral("app_store_apple_tv"), L { { 81, 6.64 }, Line { 42, 18.86 } } },
+        { QStringLiteral("app_store_visionos"), L { { 81, 6.64 }, Line { 42, 18.86 } } },
+        { QStringLiteral("app_store_apple_watch"), L { { 17, 10.46 }, std::nullopt } },
+        { QStringLiteral("google_play_store"), L { { 40, 5.4 }, Line { 21, 12.26 } } },
+    };
     return table;
 }
 
 bool ScreenshotStarter::isEligible(const VXArtboard &artboard)
 {
-    const auto &id = artboard.sizePresetID();
-    if (!id)
-        return false;
-    const auto preset = catalogPreset(*id);
-    return preset && preset->preferred3DModel.has_value();
+    const auto preset = catalogPreset(artboard.sizePresetID());
+    return preset && preset->preferred3DModel;
 }
 
 ScreenshotStarter::Layout ScreenshotStarter::layout(const VXArtboard &artboard)
 {
     const auto &table = layouts();
-    if (const auto &id = artboard.sizePresetID(); id && table.contains(*id))
-        return table.value(*id);
-    const long long w = pixelsFromSceneUnits(artboard.size().x);
-    const long long h = pixelsFromSceneUnits(artboard.size().y);
+    if (const auto &id = artboard.sizePresetID()) {
+        if (const auto found = table.constFind(*id); found != table.cend())
+            return *found;
+    }
+    const double w = double(pixelsFromSceneUnits(artboard.size().x));
+    const double h = double(pixelsFromSceneUnits(artboard.size().y));
     const QString referenceID = h >= w ? portraitReference : landscapeReference;
     const Layout reference = table.value(referenceID, Layout { { 50, 5.89 }, Line { 26, 12.1 } });
     if (w < 1 || h < 1)
@@ -109,12 +104,12 @@ ScreenshotStarter::Layout ScreenshotStarter::layout(const VXArtboard &artboard)
         return reference;
     const double pw = double(preset->width);
     const double ph = double(preset->height);
-    const double k = std::sqrt((double(w) * double(h)) / (pw * ph));
-    Layout scaled;
-    scaled.title = { roundedSize(reference.title.size * k), reference.title.top };
+    const double k = std::sqrt((w * h) / (pw * ph));
+    Layout scaled { { scaledSize(reference.title.size, k), reference.title.top }, std::nullopt };
     if (reference.subtitle) {
-        scaled.subtitle = Line { roundedSize(reference.subtitle->size * k),
-            (reference.subtitle->top - reference.title.top) * (ph / double(h)) * k + reference.title.top };
+        // The gap between the lines scales like the text, measured in the artboard's height.
+        scaled.subtitle = Line { scaledSize(reference.subtitle->size, k),
+            (reference.subtitle->top - reference.title.top) * (ph / h) * k + reference.title.top };
     }
     return scaled;
 }
@@ -135,29 +130,29 @@ std::shared_ptr<VXModelInstance> ScreenshotStarter::placeGenericDevice(
     const VXArtboard &artboard, qint64 imageWidth, qint64 imageHeight)
 {
     const QString asset = QStringLiteral("Generic");
-    auto device = std::make_shared<VXModelInstance>(asset, VXModelTransforms::displayName(asset));
+    auto device = std::make_shared<VXModelInstance>(asset);
     device->setDeviceStyle(VXDeviceStyle::uiOnly);
-    const long long W = pixelsFromSceneUnits(artboard.size().x);
-    const long long H = pixelsFromSceneUnits(artboard.size().y);
+    const double W = double(pixelsFromSceneUnits(artboard.size().x));
+    const double H = double(pixelsFromSceneUnits(artboard.size().y));
     if (W <= 0 || H <= 0 || imageWidth <= 0 || imageHeight <= 0)
         return device;
-    // The screen plane takes the image's aspect at the generic device's screen height.
+    // The screen plane takes the image's aspect.
     auto config = device->effectiveOverlayConfig();
     config.size = { genericScreenHeight * (float(imageWidth) / float(imageHeight)), genericScreenHeight };
     device->setDynamicOverlayConfig(config);
 
     const Layout chosen = layout(artboard);
     const Line line = chosen.subtitle.value_or(chosen.title);
-    const double e = line.size * 1.37 / (0.5 * double(H)) + line.top / 100 + 0.05;
+    // The fraction of the height, from the top, that the texts and a margin take.
+    const double e = line.size * 1.37 / (0.5 * H) + line.top / 100 + 0.05;
     if (e >= 0.94)
         return device;
     const float g = artboard.cameraProjection() == VXCameraProjection::perspective
-        ? std::tan(artboard.perspectiveFOVDeg() * almostPi / 360.0f) * 0.6f
+        ? std::tan(artboard.perspectiveFOVDeg() * 3.1415925f / 360.0f) * 0.6f
         : artboard.orthoHeight();
-    const double s
-        = std::min(0.88 * (double(W) * g / double(H)) / (double(imageWidth) / double(imageHeight)), (0.94 - e) * g);
-    const float b = VXModelTransforms::baseScale(asset);
-    const float scale = float(s / (b * 0.3));
+    const double aspect = double(imageWidth) / double(imageHeight);
+    const double s = std::min(0.88 * (W * g / H) / aspect, (0.94 - e) * g);
+    const float scale = float(s / (VXModelTransforms::baseScale(asset) * genericScreenHeight));
     device->setScale({ scale, scale, scale });
     device->setPositionOffset({ 0, float((0.5 - (e + 0.94) * 0.5) * g), 0 });
     return device;

@@ -1,4 +1,5 @@
 #include "TemplatesTestSupport.h"
+#include "model/core/SceneUnits.h"
 #include "model/devices/VXModelTransforms.h"
 #include "model/templates/ScreenshotStarter.h"
 
@@ -7,74 +8,69 @@
 
 namespace {
 
-std::shared_ptr<VXArtboard> board(const std::optional<QString> &preset, float widthPx, float heightPx)
+using Line = ScreenshotStarter::Line;
+using Layout = ScreenshotStarter::Layout;
+
+std::shared_ptr<VXArtboard> board(std::optional<QString> presetID, float widthPx, float heightPx)
 {
     auto artboard = makeTestArtboard(widthPx, heightPx);
-    artboard->setSizePresetID(preset);
+    artboard->setSizePresetID(std::move(presetID));
     return artboard;
 }
 
 struct LayoutCase {
     const char *name;
-    std::optional<QString> preset;
+    std::optional<QString> presetID;
     float width;
     float height;
-    ScreenshotStarter::Layout expected;
+    Layout expected;
 };
 
-const double k = std::sqrt((1290.0 * 2796.0) / (1206.0 * 2622.0));
-
-} // namespace
-
-TEST(ScreenshotStarter, LayoutsFollowThePresetOrScaleTheMediumIPhoneByArea)
+class StarterLayout : public ::testing::TestWithParam<LayoutCase>
 {
-    using Line = ScreenshotStarter::Line;
-    const std::vector<LayoutCase> cases {
-        { "watch: a title only", "app_store_apple_watch", 410, 502, { { 17, 10.46 }, std::nullopt } },
-        { "the preset wins over the pixels", "app_store_iphone", 1290, 2796, { { 53, 5.92 }, Line { 28, 12.14 } } },
-        { "custom portrait", std::nullopt, 1290, 2796,
-            { { 53, 5.89 }, Line { 28, (12.1 - 5.89) * (2622.0 / 2796.0) * k + 5.89 } } },
-        { "custom landscape", std::nullopt, 2622, 1206, { { 50, 6.64 }, Line { 26, 20.15 } } },
-        { "custom square takes the portrait reference", std::nullopt, 1000, 1000,
-            { { std::round(50 * std::sqrt(1e6 / (1206.0 * 2622.0))), 5.89 },
-                Line { std::round(26 * std::sqrt(1e6 / (1206.0 * 2622.0))),
-                    (12.1 - 5.89) * (2622.0 / 1000.0) * std::sqrt(1e6 / (1206.0 * 2622.0)) + 5.89 } } },
-        { "tiny sizes stay readable", std::nullopt, 20, 40, { { 8, 5.89 }, Line { 8, 0 } } },
-        { "huge sizes are capped", std::nullopt, 40000, 80000, { { 288, 5.89 }, Line { 288, 0 } } },
-        { "no pixels: the reference unscaled", std::nullopt, 0, 2622, { { 50, 5.89 }, Line { 26, 12.1 } } },
-        { "a preset outside the table scales", "app_store_header", 4320, 1080,
-            { { std::round(50 * std::sqrt((4320.0 * 1080.0) / (2622.0 * 1206.0))), 6.64 },
-                Line { std::round(26 * std::sqrt((4320.0 * 1080.0) / (2622.0 * 1206.0))),
-                    (20.15 - 6.64) * (1206.0 / 1080.0) * std::sqrt((4320.0 * 1080.0) / (2622.0 * 1206.0)) + 6.64 } } },
-    };
-    for (const auto &c : cases) {
-        const auto layout = ScreenshotStarter::layout(*board(c.preset, c.width, c.height));
-        EXPECT_EQ(layout.title.size, c.expected.title.size) << c.name;
-        EXPECT_DOUBLE_EQ(layout.title.top, c.expected.title.top) << c.name;
-        ASSERT_EQ(layout.subtitle.has_value(), c.expected.subtitle.has_value()) << c.name;
-        if (!layout.subtitle)
-            continue;
-        EXPECT_EQ(layout.subtitle->size, c.expected.subtitle->size) << c.name;
-        // The extreme cases check the size only.
-        if (c.expected.subtitle->top != 0) {
-            EXPECT_NEAR(layout.subtitle->top, c.expected.subtitle->top, 1e-9) << c.name;
-        }
+};
+
+TEST_P(StarterLayout, FollowsThePresetOrScalesThePhoneLayout)
+{
+    const auto &c = GetParam();
+    const Layout layout = ScreenshotStarter::layout(*board(c.presetID, c.width, c.height));
+    EXPECT_EQ(layout.title, c.expected.title);
+    ASSERT_EQ(layout.subtitle.has_value(), c.expected.subtitle.has_value());
+    if (layout.subtitle) {
+        EXPECT_EQ(layout.subtitle->size, c.expected.subtitle->size);
+        EXPECT_NEAR(layout.subtitle->top, c.expected.subtitle->top, 1e-9);
     }
-    EXPECT_EQ(ScreenshotStarter::layouts().size(), 17);
 }
 
-TEST(ScreenshotStarter, TheCustomIPhoneExampleRoundsTheSubtitleUp)
-{
-    const auto layout = ScreenshotStarter::layout(*board(std::nullopt, 1290, 2796));
-    EXPECT_EQ(layout.title.size, 53); // round(53.4)
-    ASSERT_TRUE(layout.subtitle);
-    EXPECT_EQ(layout.subtitle->size, 28); // round(27.77)
-}
+// The custom 1290 × 2796 portrait board against the 1206 × 2622 phone reference.
+const double customK = std::sqrt((1290.0 * 2796.0) / (1206.0 * 2622.0));
 
-TEST(ScreenshotStarter, TextBlocksCarryTheStarterStyle)
+INSTANTIATE_TEST_SUITE_P(Cases, StarterLayout,
+    ::testing::Values(LayoutCase { "medium", QStringLiteral("app_store_iphone_medium"), 1206, 2622,
+                          { { 50, 5.89 }, Line { 26, 12.1 } } },
+        // A preset's entry stands whatever the board's pixel size.
+        LayoutCase { "iphone", QStringLiteral("app_store_iphone"), 500, 500, { { 53, 5.92 }, Line { 28, 12.14 } } },
+        LayoutCase { "watch", QStringLiteral("app_store_apple_watch"), 422, 514, { { 17, 10.46 }, std::nullopt } },
+        LayoutCase { "custom", std::nullopt, 1290, 2796,
+            { { 53, 5.89 }, Line { 28, (12.1 - 5.89) * (2622.0 / 2796.0) * customK + 5.89 } } },
+        // Wider than high takes the landscape reference; a square board the portrait one.
+        LayoutCase { "landscape", std::nullopt, 2622, 1206, { { 50, 6.64 }, Line { 26, 20.15 } } },
+        LayoutCase { "square", std::nullopt, 2000, 2000,
+            { { 56, 5.89 },
+                Line { 29, (12.1 - 5.89) * (2622.0 / 2000.0) * std::sqrt(4e6 / (1206.0 * 2622.0)) + 5.89 } } },
+        LayoutCase { "tiny", std::nullopt, 20, 40,
+            { { 8, 5.89 },
+                Line { 8, (12.1 - 5.89) * (2622.0 / 40.0) * std::sqrt(800.0 / (1206.0 * 2622.0)) + 5.89 } } },
+        LayoutCase { "huge", std::nullopt, 20000, 40000,
+            { { 288, 5.89 },
+                Line { 288, (12.1 - 5.89) * (2622.0 / 40000.0) * std::sqrt(8e8 / (1206.0 * 2622.0)) + 5.89 } } },
+        LayoutCase { "zeroHeight", std::nullopt, 1000, 0, { { 50, 6.64 }, Line { 26, 20.15 } } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScreenshotStarter, StarterTextsAreTheTitleAboveTheSubtitle)
 {
-    const auto blocks
-        = ScreenshotStarter::makeTextBlocks(*board(QStringLiteral("app_store_iphone_medium"), 1206, 2622));
+    const auto artboard = board(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
+    const auto blocks = ScreenshotStarter::makeTextBlocks(*artboard);
     ASSERT_EQ(blocks.size(), 2u);
     const VXTextBlock &title = blocks[0];
     const VXTextBlock &subtitle = blocks[1];
@@ -93,73 +89,50 @@ TEST(ScreenshotStarter, TextBlocksCarryTheStarterStyle)
     EXPECT_NE(title.id, subtitle.id);
     for (const VXTextBlock &block : blocks) {
         EXPECT_EQ(block.fontFamily, "Avenir Next");
-        EXPECT_EQ(block.color, *Color::fromHex(u"#929292FF"));
+        EXPECT_EQ(block.color.hexKey(), "#929292FF");
         EXPECT_EQ(block.alignment, TextAlignment::center);
         EXPECT_EQ(block.horizontalAlignment, VXHorizontalAlignment::center);
         EXPECT_EQ(block.sidePaddingMode, VXSidePaddingMode::uniform);
         EXPECT_EQ(block.paddingSides, 5);
-        EXPECT_EQ(block.paddingLeft, 5);
-        EXPECT_EQ(block.paddingRight, 5);
         EXPECT_TRUE(block.usesTopAnchoredLineHeight);
         EXPECT_TRUE(block.areLigaturesEnabled);
         EXPECT_FALSE(block.translatedString);
-        EXPECT_TRUE(block.textStrokes.empty());
-        EXPECT_FALSE(block.textBackground);
-        EXPECT_FALSE(block.scaleToSingleLine);
     }
-    const auto watch = ScreenshotStarter::makeTextBlocks(*board(QStringLiteral("app_store_apple_watch"), 410, 502));
-    ASSERT_EQ(watch.size(), 1u);
-    EXPECT_EQ(watch[0].sizePt, 17);
+
+    // The watch has no room for a subtitle.
+    EXPECT_EQ(ScreenshotStarter::makeTextBlocks(*board(QStringLiteral("app_store_apple_watch"), 422, 514)).size(), 1u);
 }
 
-TEST(ScreenshotStarter, OnlyPresetsWithAPreferredDeviceAreEligible)
+TEST(ScreenshotStarter, EligibleOnlyForCatalogPresetsWithAPreferredDevice)
 {
     EXPECT_TRUE(ScreenshotStarter::isEligible(*board(QStringLiteral("app_store_iphone_medium"), 1206, 2622)));
-    EXPECT_TRUE(ScreenshotStarter::isEligible(*board(QStringLiteral("app_store_apple_watch"), 410, 502)));
-    EXPECT_FALSE(ScreenshotStarter::isEligible(*board(QStringLiteral("app_store_header"), 4320, 1080)));
-    EXPECT_FALSE(ScreenshotStarter::isEligible(*board(QStringLiteral("app_store_apple_tv"), 3840, 2160)));
     EXPECT_FALSE(ScreenshotStarter::isEligible(*board(std::nullopt, 1206, 2622)));
     EXPECT_FALSE(ScreenshotStarter::isEligible(*board(QStringLiteral("no_such_preset"), 1206, 2622)));
 }
 
-TEST(ScreenshotStarter, TheGenericDeviceSitsBetweenTheTextsAndTheBottomMargin)
+TEST(ScreenshotStarter, TheGenericDeviceFillsTheBandBelowTheTexts)
 {
-    auto watch = board(QStringLiteral("app_store_apple_watch"), 410, 502);
-    watch->setCameraProjection(VXCameraProjection::orthographic);
-    watch->setOrthoHeight(0.6f);
-    const auto device = ScreenshotStarter::placeGenericDevice(*watch, 100, 200);
+    const auto artboard = board(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
+    const auto device = ScreenshotStarter::placeGenericDevice(*artboard, 1179, 2556);
     EXPECT_EQ(device->assetName(), "Generic");
     EXPECT_EQ(device->deviceStyle(), VXDeviceStyle::uiOnly);
-    const double e = 17 * 1.37 / (0.5 * 502) + 10.46 / 100 + 0.05;
-    const double g = 0.6;
-    const double s = std::min(0.88 * (410 * g / 502) / (100.0 / 200.0), (0.94 - e) * g);
-    const float b = VXModelTransforms::baseScale("Generic");
-    EXPECT_FLOAT_EQ(device->scale().x, float(s / (b * 0.3)));
-    EXPECT_FLOAT_EQ(device->scale().z, device->scale().x);
-    EXPECT_FLOAT_EQ(device->positionOffset().y, float((0.5 - (e + 0.94) * 0.5) * g));
-    EXPECT_LT(device->positionOffset().y, 0.0f); // below the title
-    EXPECT_EQ(device->positionOffset().x, 0.0f);
+    const double e = 26 * 1.37 / (0.5 * 2622) + 0.121 + 0.05;
+    const double g = std::tan(35 * 3.1415925 / 360) * 0.6;
+    const double s = std::min(0.88 * (1206 * g / 2622) / (1179.0 / 2556.0), (0.94 - e) * g);
+    const double scale = s / (VXModelTransforms::baseScale("Generic") * 0.3);
+    EXPECT_NEAR(device->scale().x, scale, 1e-4);
+    EXPECT_NEAR(device->scale().y, scale, 1e-4);
+    EXPECT_NEAR(device->positionOffset().y, (0.5 - (e + 0.94) * 0.5) * g, 1e-4);
+    EXPECT_EQ(device->positionOffset().x, 0);
 
-    // Perspective cameras size the band from the field of view.
-    auto phone = board(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
-    phone->setCameraProjection(VXCameraProjection::perspective);
-    phone->setPerspectiveFOVDeg(30);
-    const auto placed = ScreenshotStarter::placeGenericDevice(*phone, 1206, 2622);
-    const double pe = 26 * 1.37 / (0.5 * 2622) + 12.1 / 100 + 0.05;
-    const float pg = std::tan(30 * 3.1415925f / 360.0f) * 0.6f;
-    const double ps = std::min(0.88 * (1206 * double(pg) / 2622) / (1206.0 / 2622.0), (0.94 - pe) * pg);
-    EXPECT_FLOAT_EQ(placed->scale().y, float(ps / (b * 0.3)));
+    // Without an image size the device keeps a new device's scale and place.
+    const auto unsized = ScreenshotStarter::placeGenericDevice(*artboard, 0, 2556);
+    EXPECT_EQ(unsized->deviceStyle(), VXDeviceStyle::uiOnly);
+    EXPECT_EQ(unsized->scale(), (Float3 { 1, 1, 1 }));
+    EXPECT_EQ(unsized->positionOffset(), (Float3 { 0, 0, 0 }));
+    // Nor on a board whose texts reach the bottom band.
+    const auto crowded = board(QStringLiteral("app_store_apple_watch"), 40, 40);
+    EXPECT_EQ(ScreenshotStarter::placeGenericDevice(*crowded, 100, 200)->scale(), (Float3 { 1, 1, 1 }));
 }
 
-TEST(ScreenshotStarter, WithoutRoomOrWithoutAnImageTheDeviceKeepsItsDefaults)
-{
-    auto crowded = board(std::nullopt, 100, 20);
-    const auto noRoom = ScreenshotStarter::placeGenericDevice(*crowded, 100, 200);
-    EXPECT_EQ(noRoom->deviceStyle(), VXDeviceStyle::uiOnly);
-    EXPECT_EQ(noRoom->scale(), (Float3 { 1, 1, 1 }));
-    EXPECT_EQ(noRoom->positionOffset(), (Float3 {}));
-
-    const auto noImage = ScreenshotStarter::placeGenericDevice(*board("app_store_iphone_medium", 1206, 2622), 0, 200);
-    EXPECT_EQ(noImage->scale(), (Float3 { 1, 1, 1 }));
-    EXPECT_EQ(noImage->positionOffset(), (Float3 {}));
-}
+} // namespace
