@@ -14,6 +14,7 @@
 #include "canvas/CalloutCropTracker.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "templates/ThumbnailCache.h"
 #include "ui/TipStore.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ int main(int argc, char *argv[])
         delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
         delegate.transientCachePurges.push_back([] { BackgroundImageCache::shared().purge(); });
         delegate.transientCachePurges.push_back([] { ProjectImageThumbCache::shared().purge(); });
+        delegate.transientCachePurges.push_back([] { ThumbnailCache::shared().purgeMemory(); });
         // Before any window shows a tip.
         TipStore(UserDefaults::standard()).applyPendingReset();
         ShellHooks &hooks = ShellHooks::current();

@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 #include "app/UserPreferences.h"
+#include "canvas/ActiveViewModelProviding.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
@@ -11,6 +12,7 @@
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
+#include "templates/CanvasViewModelService.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -31,6 +33,14 @@ class FakeThumbnailQueue final : public ThumbnailQueuePausing
 public:
     void pause() override { }
     void resume() override { }
+};
+
+class FakeActiveViewModels final : public ActiveViewModelProviding
+{
+public:
+    std::shared_ptr<VXCanvasViewModel> activeViewModel() const override { return nullptr; }
+    Subject<bool> &activeViewModelWillChange() override { return willChange; }
+    Subject<bool> willChange;
 };
 
 class FakeTranslationSettings final : public TranslationSettingsProviding
@@ -199,6 +209,16 @@ protected:
                     return queue ? Answer::application : Answer::standard;
                 },
                 Answer::standard },
+            { "active document", [this](AppServices &s) { s.canvas.activeViewModels = fakeActive; },
+                [this] {
+                    const auto registry = ActiveViewModelProviding::shared();
+                    if (registry == fakeActive)
+                        return Answer::fake;
+                    if (!registry)
+                        return Answer::standard;
+                    return registry == CanvasViewModelService::shared() ? Answer::application : Answer::unexpected;
+                },
+                Answer::application },
         };
     }
 
@@ -219,6 +239,7 @@ protected:
     int fakeCalls = 0;
     std::shared_ptr<FakeTranslationSettings> fakeSettings = std::make_shared<FakeTranslationSettings>();
     std::shared_ptr<FakeThumbnailQueue> fakeQueue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeActiveViewModels> fakeActive = std::make_shared<FakeActiveViewModels>();
     std::shared_ptr<TranslationSettingsProviding> unconfiguredSettings;
 };
 
