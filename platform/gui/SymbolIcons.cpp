@@ -79,6 +79,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("applewatch"), QStringLiteral("chronometer") },
         { QStringLiteral("tv"), QStringLiteral("video-television") },
         { QStringLiteral("cube"), QStringLiteral("draw-cuboid") },
+        { QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("view-split-top-bottom") },
         // Template chooser destinations.
         { QStringLiteral("smartphone"), QStringLiteral("smartphone") },
         { QStringLiteral("macbook"), QStringLiteral("computer-laptop") },
