@@ -21,6 +21,7 @@
 #include "render/RenderEngineService.h"
 #include "templates/CanvasViewModelService.h"
 #include "templates/CatalogThumbnails.h"
+#include "templates/ThumbnailGenerationQueue.h"
 
 #include <QImage>
 
@@ -52,6 +53,7 @@ AppServices AppServices::application()
     services.canvas.loadPanoramaSlice = &CanvasPanoramaSources::loadSlice;
     services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
     services.canvas.activeViewModels = CanvasViewModelService::shared();
+    services.canvas.thumbnailQueue = ThumbnailGenerationQueue::shared();
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };

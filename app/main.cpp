@@ -14,7 +14,9 @@
 #include "canvas/CalloutCropTracker.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "templates/CanvasViewModelService.h"
 #include "templates/ThumbnailCache.h"
+#include "templates/ThumbnailGenerationQueue.h"
 #include "ui/TipStore.h"
 
 #include <QApplication>
@@ -80,6 +82,10 @@ int main(int argc, char *argv[])
         ShellHooks &hooks = ShellHooks::current();
         hooks.purgeTransientCaches = [&delegate](const QString &reason) { delegate.purgeTransientCaches(reason); };
         hooks.showAboutWindow = [] { AboutWindow::showShared(); };
+        hooks.stopBackgroundWork = [] {
+            ThumbnailGenerationQueue::shared()->stop();
+            CanvasViewModelService::shared()->clearActive();
+        };
         if (automation.isEmpty())
             hooks.showOnboardingIfNeeded = [](QWidget *window) { OnboardingController::showIfNeeded(window); };
         hooks.linkAddress

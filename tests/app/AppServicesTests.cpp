@@ -13,6 +13,7 @@
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "templates/CanvasViewModelService.h"
+#include "templates/ThumbnailGenerationQueue.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -206,9 +207,11 @@ protected:
                     const auto queue = ThumbnailQueuePausing::shared();
                     if (queue == fakeQueue)
                         return Answer::fake;
-                    return queue ? Answer::application : Answer::standard;
+                    if (!queue)
+                        return Answer::standard;
+                    return queue == ThumbnailGenerationQueue::shared() ? Answer::application : Answer::unexpected;
                 },
-                Answer::standard },
+                Answer::application },
             { "active document", [this](AppServices &s) { s.canvas.activeViewModels = fakeActive; },
                 [this] {
                     const auto registry = ActiveViewModelProviding::shared();
