@@ -21,6 +21,7 @@
 #include "render/RenderEngineService.h"
 #include "templates/CanvasViewModelService.h"
 #include "templates/CatalogThumbnails.h"
+#include "templates/DocumentPreviewService.h"
 #include "templates/ThumbnailGenerationQueue.h"
 
 #include <QImage>
@@ -54,6 +55,8 @@ AppServices AppServices::application()
     services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
     services.canvas.activeViewModels = CanvasViewModelService::shared();
     services.canvas.thumbnailQueue = ThumbnailGenerationQueue::shared();
+    services.canvas.makeDocumentPreviews
+        = [](ArtboardImageStore *store) { return std::make_shared<DocumentPreviewService>(store); };
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };

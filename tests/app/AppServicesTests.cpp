@@ -13,6 +13,7 @@
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "templates/CanvasViewModelService.h"
+#include "templates/DocumentPreviewService.h"
 #include "templates/ThumbnailGenerationQueue.h"
 
 #include <QCoreApplication>
@@ -156,13 +157,15 @@ protected:
                         return Answer::fake;
                     if (!previews)
                         return Answer::unexpected;
+                    if (std::dynamic_pointer_cast<DocumentPreviewService>(previews))
+                        return Answer::application;
                     // The standard service renders nothing and keeps an opened package's previews as they were.
                     previews->adoptStoredPreviews({ QByteArray("PNG"), QByteArray("PDF") });
                     const bool keepsStored = previews->cachedThumbnailPNG() == QByteArray("PNG")
                         && previews->cachedPreviewPDF() == QByteArray("PDF");
-                    return keepsStored ? Answer::standard : Answer::application;
+                    return keepsStored ? Answer::standard : Answer::unexpected;
                 },
-                Answer::standard },
+                Answer::application },
             { "screenshot folder scanner",
                 [this](AppServices &s) {
                     s.canvas.makeScreenshotFolderScanner = [this](std::weak_ptr<VXCanvasViewModel>) {
