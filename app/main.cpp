@@ -8,6 +8,7 @@
 #include "app/OnboardingController.h"
 #include "app/QtDocumentDialogs.h"
 #include "app/ShellHooks.h"
+#include "app/TemplateChooserPresenter.h"
 #include "app/UserPreferences.h"
 #include "backgrounds/BackgroundImageCache.h"
 #include "backgrounds/ProjectImageThumbCache.h"
@@ -85,6 +86,10 @@ int main(int argc, char *argv[])
         hooks.stopBackgroundWork = [] {
             ThumbnailGenerationQueue::shared()->stop();
             CanvasViewModelService::shared()->clearActive();
+        };
+        hooks.presentTemplateChooser = [](DocumentRoot &root) {
+            TemplateChooserPresenter::present(root,
+                TemplateChooserSheet::defaultServices(TemplateChooserPresenter::favorites(UserPreferences::shared())));
         };
         if (automation.isEmpty())
             hooks.showOnboardingIfNeeded = [](QWidget *window) { OnboardingController::showIfNeeded(window); };

@@ -86,6 +86,12 @@ const QHash<QString, QString> &table()
         { QStringLiteral("appletv"), QStringLiteral("video-television") },
         { QStringLiteral("visionpro"), QStringLiteral("view-visible") },
         { QStringLiteral("rectangle.dashed"), QStringLiteral("select-rectangular") },
+        // The template chooser.
+        { QStringLiteral("star"), QStringLiteral("rating") },
+        { QStringLiteral("star.slash"), QStringLiteral("rating-unrated") },
+        { QStringLiteral("clock"), QStringLiteral("clock") },
+        { QStringLiteral("plus.circle"), QStringLiteral("list-add") },
+        { QStringLiteral("person.crop.rectangle.stack"), QStringLiteral("folder-templates") },
     };
     return names;
 }
