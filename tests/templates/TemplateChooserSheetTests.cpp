@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -394,4 +395,48 @@ TEST_F(SetPreviewStripTest, OneTemplateNudgesEitherWayAndSpringsBack)
     ASSERT_EQ(scheduled.size(), 2u);
     runScheduled();
     EXPECT_DOUBLE_EQ(strip.bounceOffset(), 0);
+}
+
+TEST_F(SetPreviewStripTest, ArrowsShowOnHoverAndLookQuietWhereTheyCannotMove)
+{
+    auto *back = strip.findChild<QToolButton *>(QStringLiteral("templateChooser.previewStrip.back"));
+    auto *forward = strip.findChild<QToolButton *>(QStringLiteral("templateChooser.previewStrip.forward"));
+    strip.show();
+    strip.setTemplateSet(set("s", "Set", {}));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&strip, &enter);
+    EXPECT_TRUE(strip.isHovering());
+    EXPECT_FALSE(back->isVisible()); // a set without items has no arrows
+
+    strip.setTemplateSet(set("s", "Set", { "a", "b" }));
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_TRUE(forward->isVisible());
+    EXPECT_FALSE(back->property("canMove").toBool());
+    EXPECT_TRUE(forward->property("canMove").toBool());
+    forward->click();
+    EXPECT_EQ(strip.galleryIndex(), 1);
+    EXPECT_TRUE(back->property("canMove").toBool());
+    EXPECT_FALSE(forward->property("canMove").toBool());
+    forward->click(); // still active: it nudges
+    EXPECT_DOUBLE_EQ(strip.bounceOffset(), -12);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&strip, &leave);
+    EXPECT_FALSE(back->isVisible());
+}
+
+TEST(BlankCanvasPreviewDrawing, HatchesTheCanvasInFaintStripes)
+{
+    BlankCanvasPreview preview;
+    preview.resize(340, 191);
+    const QImage image = preview.grab().toImage();
+    // Stripes rise from x = -h every 34 points, 18 wide: near the bottom of a 191-high
+    // canvas they cover about 14 to 32 and 48 to 66.
+    const QColor base = preview.palette().color(QPalette::Base);
+    const QColor inStripe = image.pixelColor(22, 189);
+    const QColor between = image.pixelColor(40, 189);
+    EXPECT_EQ(between.rgb(), base.rgb());
+    EXPECT_NE(inStripe.rgb(), base.rgb());
+    EXPECT_LT(inStripe.lightness(), base.lightness());
+    EXPECT_EQ(image.pixelColor(22 + 34, 189).rgb(), inStripe.rgb());
 }
