@@ -11,31 +11,24 @@
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "backgrounds/ShapeBakeActivity.h"
 #include "backgrounds/ShapeBakeService.h"
+#include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "platform/AppAnalytics.h"
-#include "platform/FileLocations.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
 #include "platform/gui/Keychain.h"
 #include "render/RenderEngineService.h"
+#include "templates/CanvasViewModelService.h"
+#include "templates/CatalogThumbnails.h"
+#include "templates/DocumentPreviewService.h"
+#include "templates/ThumbnailGenerationQueue.h"
 #include "translation/AppTranslationSettings.h"
 
-#include <QFileInfo>
 #include <QImage>
 
 namespace {
-
-// The thumbnail shipped for a template, or empty.
-QString templateThumbnailPath(const QString &templateID)
-{
-    const QString name = templateID + QStringLiteral(".png");
-    if (!FileLocations::isPlainFileName(name))
-        return {};
-    const QString path = FileLocations::resources() + QStringLiteral("/Thumbnails/") + name;
-    return QFileInfo(path).isFile() ? path : QString();
-}
 
 // One client for the process, set up once from the configured endpoint. Never released:
 // events may still arrive from worker threads while the application winds down.
@@ -70,6 +63,10 @@ AppServices AppServices::application()
     services.canvas.loadPanoramaSlice = &CanvasPanoramaSources::loadSlice;
     services.canvas.builtInBackgroundPath = &CanvasPanoramaSources::builtInBackgroundPath;
     services.canvas.translationSettings = translationSettings();
+    services.canvas.activeViewModels = CanvasViewModelService::shared();
+    services.canvas.thumbnailQueue = ThumbnailGenerationQueue::shared();
+    services.canvas.makeDocumentPreviews
+        = [](ArtboardImageStore *store) { return std::make_shared<DocumentPreviewService>(store); };
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
@@ -112,12 +109,15 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
         bakes->scanAll();
         return ShapeBakeActivity::shared().waitUntilIdle().then(QtFuture::Launch::Sync, [bakes] {});
     };
+    // The shipped and the user's template documents beside the compiled catalog.
     tools.templates = [] {
-        const auto &catalog = VXTemplateCatalog::shared();
-        return MCPDesignTools::TemplateLibrary { catalog.templates, catalog.sets };
+        VXTemplateCatalog catalog = GlimmetTemplateLoader::loadShared();
+        return MCPDesignTools::TemplateLibrary { std::move(catalog.templates), std::move(catalog.sets) };
     };
-    tools.templateThumbnail = [](const QString &templateID) { return QImage(templateThumbnailPath(templateID)); };
-    tools.hasTemplateThumbnail = [](const QString &templateID) { return !templateThumbnailPath(templateID).isEmpty(); };
+    tools.templateThumbnail
+        = [](const QString &templateID) { return CatalogThumbnails::shared().image(templateID).value_or(QImage()); };
+    tools.hasTemplateThumbnail
+        = [](const QString &templateID) { return CatalogThumbnails::shared().hasThumbnail(templateID); };
     notifyAgentEdits(service, AppNotifications::shared());
     auto controller = std::make_shared<AgentDocumentController>(documents, service.documentRegistry());
     service.documentRegistry().setDocumentController(controller);

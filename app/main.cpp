@@ -8,12 +8,16 @@
 #include "app/OnboardingController.h"
 #include "app/QtDocumentDialogs.h"
 #include "app/ShellHooks.h"
+#include "app/TemplateChooserPresenter.h"
 #include "app/UserPreferences.h"
 #include "backgrounds/BackgroundImageCache.h"
 #include "backgrounds/ProjectImageThumbCache.h"
 #include "canvas/CalloutCropTracker.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "templates/CanvasViewModelService.h"
+#include "templates/ThumbnailCache.h"
+#include "templates/ThumbnailGenerationQueue.h"
 #include "ui/TipStore.h"
 
 #include <QApplication>
@@ -73,11 +77,20 @@ int main(int argc, char *argv[])
         delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
         delegate.transientCachePurges.push_back([] { BackgroundImageCache::shared().purge(); });
         delegate.transientCachePurges.push_back([] { ProjectImageThumbCache::shared().purge(); });
+        delegate.transientCachePurges.push_back([] { ThumbnailCache::shared().purgeMemory(); });
         // Before any window shows a tip.
         TipStore(UserDefaults::standard()).applyPendingReset();
         ShellHooks &hooks = ShellHooks::current();
         hooks.purgeTransientCaches = [&delegate](const QString &reason) { delegate.purgeTransientCaches(reason); };
         hooks.showAboutWindow = [] { AboutWindow::showShared(); };
+        hooks.stopBackgroundWork = [] {
+            ThumbnailGenerationQueue::shared()->stop();
+            CanvasViewModelService::shared()->clearActive();
+        };
+        hooks.presentTemplateChooser = [](DocumentRoot &root) {
+            TemplateChooserPresenter::present(root,
+                TemplateChooserSheet::defaultServices(TemplateChooserPresenter::favorites(UserPreferences::shared())));
+        };
         if (automation.isEmpty())
             hooks.showOnboardingIfNeeded = [](QWidget *window) { OnboardingController::showIfNeeded(window); };
         hooks.linkAddress

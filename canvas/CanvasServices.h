@@ -11,6 +11,7 @@
 #include <optional>
 #include <variant>
 
+class ActiveViewModelProviding;
 class AppStoreMetadataStoring;
 class ArtboardImageStore;
 class DocumentPreviewServicing;
@@ -36,6 +37,8 @@ struct CanvasServices {
     std::shared_ptr<TranslationSettingsProviding> translationSettings;
     // The template thumbnail queue. None: nothing to pause.
     std::shared_ptr<ThumbnailQueuePausing> thumbnailQueue;
+    // Which document window is active. None: no document is.
+    std::shared_ptr<ActiveViewModelProviding> activeViewModels;
     // The system alert sound, for a command that could not be carried out. None: silent.
     std::function<void()> beep;
     // Counts one more new screenshot in the user's preferences. None: not counted.

@@ -3,6 +3,7 @@
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/CanvasServices.h"
+#include "canvas/CreativeAssetOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/SizePresetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -192,12 +193,11 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     const std::optional<ArtboardSizePreset> &preset, const std::optional<QSize> &customPixelSize,
     const std::optional<QUuid> &reference, bool focus, bool countCreation)
 {
-    // Artwork sizes come from the creative-asset starter, which comes with the starter
-    // layouts; until then such a request adds nothing.
+    // A document has at most one artboard of each artwork purpose: the existing one is reused.
     if (preset) {
         const auto purpose = AssetPurpose::inferred(preset->id);
         if (purpose && *purpose != AssetPurpose::screenshot)
-            return nullptr;
+            return CreativeAssetOperations(m_viewModel).ensureCreativeAssetArtboard(*purpose, focus, std::nullopt);
     }
     const auto &all = m_viewModel.artboards();
     const QString name = QStringLiteral("Screenshot %1").arg(all.size() + 1);

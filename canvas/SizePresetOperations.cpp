@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/CreativeAssetOperations.h"
 #include "canvas/DeviceOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/TemplateOperations.h"
@@ -45,8 +46,9 @@ float normalisedHinge(std::optional<float> hinge)
 
 void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
 {
-    // Creative-asset presets are laid out by the creative-asset starter, which comes with
-    // the starter layouts; until then every preset is applied here.
+    // A document keeps one artboard per artwork purpose.
+    if (CreativeAssetOperations(m_viewModel).wouldDuplicateCreativeAsset(preset.id, artboardIDs))
+        return;
     const QSet<VXSelection> selection = m_viewModel.selection();
     const auto engine = m_viewModel.engine();
     if (engine)

@@ -5,11 +5,10 @@
 #include "app/studio/VXStudioView.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
+#include "templates/ui/CreativeAssetEmptyState.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 StudioCanvasColumn::StudioCanvasColumn(
@@ -17,33 +16,14 @@ StudioCanvasColumn::StudioCanvasColumn(
     : QWidget(parent)
     , canvas(canvasView)
     , metadata(new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), this))
-    , creative(new QWidget(this))
+    , creative(new CreativeAssetEmptyState(std::move(onCreateBlank), std::move(onCancel), this))
     , loading(new QWidget(this))
     , toast(new StudioToastView(this))
 {
     setObjectName(QStringLiteral("studio.canvasColumn"));
     canvas->setParent(this);
-    creative->setObjectName(QStringLiteral("studio.creativeEmptyState"));
     creative->setAutoFillBackground(true);
     metadata->setAutoFillBackground(true);
-    auto *creativeLayout = new QVBoxLayout(creative);
-    creativeTitle = new QLabel(creative);
-    creativeTitle->setAlignment(Qt::AlignCenter);
-    creativeLayout->addStretch();
-    creativeLayout->addWidget(creativeTitle);
-    auto *buttons = new QHBoxLayout;
-    auto *createBlank = new QPushButton(tr("Create Blank"), creative);
-    createBlank->setObjectName(QStringLiteral("studio.creativeEmptyState.createBlank"));
-    auto *cancel = new QPushButton(tr("Cancel"), creative);
-    cancel->setObjectName(QStringLiteral("studio.creativeEmptyState.cancel"));
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(createBlank);
-    buttons->addStretch();
-    creativeLayout->addLayout(buttons);
-    creativeLayout->addStretch();
-    connect(createBlank, &QPushButton::clicked, this, std::move(onCreateBlank));
-    connect(cancel, &QPushButton::clicked, this, std::move(onCancel));
 
     loading->setObjectName(QStringLiteral("studio.loadingOverlay"));
     loading->setAttribute(Qt::WA_StyledBackground);
@@ -86,8 +66,10 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
     canvas->setVisible(canvasMode);
     metadata->setVisible(studio.isShowingMetadata());
     creative->setVisible(!studio.isShowingMetadata() && studio.pendingCreative().has_value());
-    if (studio.pendingCreative())
-        creativeTitle->setText(tr("New %1").arg(*studio.pendingCreative()));
+    if (const auto &pending = studio.pendingCreative()) {
+        if (const auto purpose = AssetPurpose::fromRawValue(*pending))
+            creative->setPurpose(*purpose);
+    }
     const bool showLoading = studio.presentationState().showsLoadingOverlay();
     loading->setVisible(showLoading);
     if (showLoading) {
@@ -108,7 +90,7 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
 
 void StudioCanvasColumn::layoutLayers()
 {
-    for (QWidget *layer : { canvas, static_cast<QWidget *>(metadata), creative, loading })
+    for (QWidget *layer : { canvas, static_cast<QWidget *>(metadata), static_cast<QWidget *>(creative), loading })
         layer->setGeometry(rect());
     const QSize size = toast->sizeHint();
     toast->setGeometry(width() - 12 - size.width(), height() - 56 - size.height(), size.width(), size.height());

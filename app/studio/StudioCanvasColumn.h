@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+class CreativeAssetEmptyState;
 class QLabel;
 class QProgressBar;
 class StudioPlaceholder;
@@ -32,8 +33,7 @@ private:
 
     QWidget *canvas;
     StudioPlaceholder *metadata;
-    QWidget *creative;
-    QLabel *creativeTitle = nullptr;
+    CreativeAssetEmptyState *creative;
     QWidget *loading;
     QLabel *loadingStatus = nullptr;
     QProgressBar *progress = nullptr;

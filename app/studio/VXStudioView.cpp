@@ -828,9 +828,9 @@ void VXStudioView::handleAppear()
     if (m_engine)
         m_engine->restartIfShutDown();
     setUpCaptureWidgetIntegration();
-    auto &service = CanvasViewModelService::shared();
-    service.registerViewModel(m_viewModel);
-    service.activate(m_viewModel);
+    const auto &service = CanvasViewModelService::shared();
+    service->registerViewModel(m_viewModel, m_engine);
+    service->activate(m_viewModel);
     if (m_environment.languageManager)
         m_viewModel->setLanguageManager(m_environment.languageManager);
     bindUndoCoordinatorToWindow();
@@ -846,10 +846,10 @@ void VXStudioView::handleDisappear()
         return;
     m_disappeared = true;
     cleanUpCaptureWidgetIntegration();
-    auto &service = CanvasViewModelService::shared();
-    service.unregisterViewModel(*m_viewModel);
-    if (service.activeViewModel() == m_viewModel)
-        service.clearActive();
+    const auto &service = CanvasViewModelService::shared();
+    service->unregisterViewModel(*m_viewModel);
+    if (service->activeViewModel() == m_viewModel)
+        service->clearActive();
     m_toasts->cancelPendingDismissal();
     m_translationSummary->cancelPendingFlush();
     m_delayedAdd.cancel();
@@ -893,16 +893,16 @@ void VXStudioView::handleWindowActivated()
 {
     if (m_disappeared)
         return;
-    CanvasViewModelService::shared().activate(m_viewModel);
+    CanvasViewModelService::shared()->activate(m_viewModel);
     bindUndoCoordinatorToWindow();
 }
 
 void VXStudioView::handleWindowResignedMain()
 {
-    auto &service = CanvasViewModelService::shared();
-    if (m_disappeared || service.activeViewModel() != m_viewModel)
+    const auto &service = CanvasViewModelService::shared();
+    if (m_disappeared || service->activeViewModel() != m_viewModel)
         return;
-    service.handleWindowResignedKey(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    service->handleWindowResignedMain();
 }
 
 void VXStudioView::handleWindowGeometryChange()

@@ -1,12 +1,95 @@
 #include "model/templates/GlimmetTemplateLoader.h"
 
+#include "model/package/GlimmetFilePayload.h"
+#include "model/templates/InstalledTemplateRegistry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+GlimmetTemplateLoader::GlimmetTemplateLoader(InstalledTemplateRegistry *registry)
+    : m_registry(registry)
+{
+}
+
 GlimmetTemplateLoader &GlimmetTemplateLoader::shared()
 {
-    static GlimmetTemplateLoader loader;
+    static GlimmetTemplateLoader loader(&InstalledTemplateRegistry::shared());
     return loader;
 }
 
-std::optional<GlimmetTemplateArtboards> GlimmetTemplateLoader::artboardSnapshots(const QString &templateID) const
+void GlimmetTemplateLoader::load(bool force)
+{
+    if (m_hasDiscovered && !force)
+        return;
+    assignObserved(m_registrar, "hasDiscovered", m_hasDiscovered, true);
+    assignObserved(m_registrar, "isLoading", m_isLoading, true);
+    m_registrar.withMutation("lastError", [&] { m_lastError.reset(); });
+
+    InstalledTemplateRegistry &registry = m_registry ? *m_registry : InstalledTemplateRegistry::shared();
+    registry.refresh();
+    m_registrar.withMutation("templates", [&] { m_templates.clear(); });
+    m_registrar.withMutation("sets", [&] { m_sets.clear(); });
+    m_registrar.withMutation("artboardSnapshots", [&] { m_records.clear(); });
+    m_fingerprints.clear();
+
+    // Copied: a package's own reads must not see the map change under them.
+    const std::map<QString, InstalledTemplate> installed = registry.installedTemplates();
+    for (const auto &[id, templ] : installed) {
+        try {
+            LoadedTemplatePackage package = loadPackage(templ.url, templ.id, templ.source);
+            m_registrar.withMutation("templates",
+                [&] { m_templates.insert(m_templates.end(), package.templates.begin(), package.templates.end()); });
+            if (package.set)
+                m_registrar.withMutation("sets", [&] { m_sets.push_back(*package.set); });
+            m_registrar.withMutation("artboardSnapshots", [&] {
+                for (auto it = package.artboardSnapshots.cbegin(); it != package.artboardSnapshots.cend(); ++it)
+                    m_records.insert(it.key(), it.value());
+            });
+        } catch (const std::exception &error) {
+            const QString description = QString::fromUtf8(error.what());
+            m_registrar.withMutation("lastError", [&] { m_lastError = description; });
+        }
+    }
+    assignObserved(m_registrar, "isLoading", m_isLoading, false);
+}
+
+const std::vector<VXTemplate> &GlimmetTemplateLoader::templates() const
+{
+    m_registrar.access("templates");
+    return m_templates;
+}
+
+const std::vector<VXTemplateSet> &GlimmetTemplateLoader::sets() const
+{
+    m_registrar.access("sets");
+    return m_sets;
+}
+
+bool GlimmetTemplateLoader::isLoading() const
+{
+    m_registrar.access("isLoading");
+    return m_isLoading;
+}
+
+const std::optional<QString> &GlimmetTemplateLoader::lastError() const
+{
+    m_registrar.access("lastError");
+    return m_lastError;
+}
+
+bool GlimmetTemplateLoader::hasDiscovered() const
+{
+    m_registrar.access("hasDiscovered");
+    return m_hasDiscovered;
+}
+
+std::optional<TemplateSnapshotEntry> GlimmetTemplateLoader::artboardSnapshots(const QString &templateID) const
 {
     m_registrar.access("artboardSnapshots");
     const auto it = m_records.constFind(templateID);
@@ -15,7 +98,120 @@ std::optional<GlimmetTemplateArtboards> GlimmetTemplateLoader::artboardSnapshots
     return *it;
 }
 
-void GlimmetTemplateLoader::setRecords(QHash<QString, GlimmetTemplateArtboards> records)
+std::optional<QString> GlimmetTemplateLoader::fingerprint(const QString &templateID) const
+{
+    const auto it = m_fingerprints.constFind(templateID);
+    if (it == m_fingerprints.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void GlimmetTemplateLoader::setRecords(
+    QHash<QString, TemplateSnapshotEntry> records, QHash<QString, QString> fingerprints)
 {
     m_registrar.withMutation("artboardSnapshots", [&] { m_records = std::move(records); });
+    m_fingerprints = std::move(fingerprints);
+}
+
+VXTemplateCatalog GlimmetTemplateLoader::loadShared()
+{
+    const VXTemplateCatalog &compiled = VXTemplateCatalog::shared();
+    GlimmetTemplateLoader &loader = shared();
+    loader.load(false);
+    return loader.merged(compiled);
+}
+
+VXTemplateCatalog GlimmetTemplateLoader::merged(const VXTemplateCatalog &compiled) const
+{
+    VXTemplateCatalog merged;
+    merged.schemaVersion = compiled.schemaVersion;
+    merged.tagGroups = compiled.tagGroups;
+    QHash<QString, std::size_t> templateAt;
+    const auto keepTemplate = [&](const VXTemplate &templ) {
+        const auto it = templateAt.constFind(templ.id);
+        if (it != templateAt.constEnd()) {
+            merged.templates[*it] = templ;
+            return;
+        }
+        templateAt.insert(templ.id, merged.templates.size());
+        merged.templates.push_back(templ);
+    };
+    for (const auto &templ : compiled.templates)
+        keepTemplate(templ);
+    for (const auto &templ : m_templates)
+        keepTemplate(templ);
+    QHash<QString, std::size_t> setAt;
+    const auto keepSet = [&](const VXTemplateSet &set) {
+        const auto it = setAt.constFind(set.id);
+        if (it != setAt.constEnd()) {
+            merged.sets[*it] = set;
+            return;
+        }
+        setAt.insert(set.id, merged.sets.size());
+        merged.sets.push_back(set);
+    };
+    for (const auto &set : compiled.sets)
+        keepSet(set);
+    for (const auto &set : m_sets)
+        keepSet(set);
+    return merged;
+}
+
+LoadedTemplatePackage GlimmetTemplateLoader::loadPackage(
+    const QString &packagePath, const QString &setID, TemplateSource source)
+{
+    const QDir package(packagePath);
+    const QString documentPath = package.filePath(QStringLiteral("Document.json"));
+    const QString assetsPath = package.filePath(QStringLiteral("Assets"));
+
+    QFile file(documentPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("The template \"%1\" could not be read: %2")
+                                     .arg(documentPath, file.errorString())
+                                     .toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("The template \"%1\" could not be read: %2")
+                                     .arg(documentPath, file.errorString())
+                                     .toStdString());
+    const GlimmetFilePayload payload = GlimmetFilePayload::decoded(bytes);
+    const QString fingerprint = computeFingerprint(bytes, assetsPath);
+
+    LoadedTemplatePackage loaded;
+    const std::vector<VXArtboardSnapshot> bases = templateArtboards(payload.artboards);
+    if (bases.empty())
+        return loaded;
+    VXTemplateSet set;
+    set.id = setID;
+    set.label = displayName(setID);
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+        VXTemplate templ = makeTemplate(bases[i], setID, qsizetype(i), assetsPath, source);
+        loaded.artboardSnapshots.insert(templ.id, TemplateSnapshotEntry { bases[i], bases, assetsPath });
+        m_fingerprints.insert(templ.id, fingerprint);
+        set.items.push_back(VXSetItem { templ.id });
+        loaded.templates.push_back(std::move(templ));
+    }
+    loaded.set = std::move(set);
+    return loaded;
+}
+
+QString GlimmetTemplateLoader::computeFingerprint(const QByteArray &documentData, const QString &assetsPath)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(documentData);
+    std::vector<std::string> lines;
+    if (QFileInfo(assetsPath).isDir()) {
+        QDirIterator it(
+            assetsPath, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            const qint64 size = info.isFile() ? std::max<qint64>(info.size(), 0) : 0;
+            lines.push_back((info.fileName() + QLatin1Char('|') + QString::number(size)).toStdString());
+        }
+    }
+    // Byte order: the same on every machine, whatever its locale.
+    std::sort(lines.begin(), lines.end());
+    for (const std::string &line : lines)
+        hash.addData(QByteArrayView(line.data(), qsizetype(line.size())));
+    return QString::fromLatin1(hash.result().left(8).toHex());
 }

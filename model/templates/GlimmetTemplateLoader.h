@@ -1,39 +1,104 @@
 #pragma once
 
+#include "model/templates/TemplateSource.h"
 #include "model/templates/VXArtboardSnapshot.h"
+#include "model/templates/VXTemplate.h"
+#include "model/templates/VXTemplateCatalog.h"
+#include "model/templates/VXTemplateSet.h"
 #include "platform/Observation.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
 
-// The artboard records found for one installed template document.
-struct GlimmetTemplateArtboards {
-    VXArtboardSnapshot artboard;
+class InstalledTemplateRegistry;
+
+// The stored artboard a template was made from, with every base artboard of its
+// document (itself among them) and the document's "Assets" folder.
+struct TemplateSnapshotEntry {
+    VXArtboardSnapshot snapshot;
     std::vector<VXArtboardSnapshot> siblings;
-    // The template document's image files; absent when it has none.
-    std::optional<QString> assetsFolder;
+    // Set by the loader whether or not the folder exists.
+    std::optional<QString> assetsURL;
+
+    friend bool operator==(const TemplateSnapshotEntry &, const TemplateSnapshotEntry &) = default;
 };
 
-// The lookup side of the installed-template loader: the records it discovered,
-// by template id. The loader fills it; templates read it when applied.
-// Main thread only.
+// What one template document turned into.
+struct LoadedTemplatePackage {
+    std::vector<VXTemplate> templates;
+    // None when the document has no base artboard.
+    std::optional<VXTemplateSet> set;
+    QHash<QString, TemplateSnapshotEntry> artboardSnapshots;
+};
+
+// Reads the installed template documents into one template set each (one template per
+// base artboard), keeping beside every template the artboard it came from and a
+// fingerprint of its document's files. One per process; main thread only.
 class GlimmetTemplateLoader
 {
 public:
-    // The process-wide loader; empty until installed templates are discovered.
-    static GlimmetTemplateLoader &shared();
+    explicit GlimmetTemplateLoader(InstalledTemplateRegistry *registry = nullptr);
+
+    [[nodiscard]] static GlimmetTemplateLoader &shared();
+
+    // Rescans the registry and reads every package again; without `force` only the
+    // first call loads. Never fails: a package that cannot be read becomes lastError().
+    void load(bool force);
+
+    [[nodiscard]] const std::vector<VXTemplate> &templates() const;
+    [[nodiscard]] const std::vector<VXTemplateSet> &sets() const;
+    [[nodiscard]] bool isLoading() const;
+    // The description of the last package that failed during the current or last load.
+    [[nodiscard]] const std::optional<QString> &lastError() const;
+    [[nodiscard]] bool hasDiscovered() const;
 
     // The records of a template id, or none. Registers the read.
-    [[nodiscard]] std::optional<GlimmetTemplateArtboards> artboardSnapshots(const QString &templateID) const;
+    [[nodiscard]] std::optional<TemplateSnapshotEntry> artboardSnapshots(const QString &templateID) const;
+    // The fingerprint of the document the template came from; not observed.
+    [[nodiscard]] std::optional<QString> fingerprint(const QString &templateID) const;
 
-    // Replaces everything recorded (each discovery starts over).
-    void setRecords(QHash<QString, GlimmetTemplateArtboards> records);
+    // The compiled catalog with the loaded templates and sets, a loaded one replacing a
+    // compiled one of the same id. Loads (unforced) first.
+    [[nodiscard]] static VXTemplateCatalog loadShared();
+    // The catalog with this loader's templates and sets, each id once, a loaded one
+    // replacing one of the catalog's.
+    [[nodiscard]] VXTemplateCatalog merged(const VXTemplateCatalog &compiled) const;
+
+    // One package: throws std::exception (the read or decoding error) when its document
+    // cannot be read. Records the fingerprints of its templates.
+    LoadedTemplatePackage loadPackage(const QString &packagePath, const QString &setID, TemplateSource source);
+    // 16 lower-case hexadecimal digits over the document's bytes and the names and sizes
+    // of everything in the assets folder.
+    [[nodiscard]] static QString computeFingerprint(const QByteArray &documentData, const QString &assetsPath);
+
+    // Conversion of a template document's artboards (pure; any thread).
+    // The base artboards, by sequence index, those without one by name.
+    [[nodiscard]] static std::vector<VXArtboardSnapshot> templateArtboards(
+        const std::vector<VXArtboardSnapshot> &artboards);
+    [[nodiscard]] static VXTemplate makeTemplate(const VXArtboardSnapshot &snapshot, const QString &setID,
+        qsizetype index, const std::optional<QString> &assetsURL, TemplateSource source);
+    [[nodiscard]] static VXBackgroundStyle makeBackgroundStyle(
+        const VXBackgroundStyleSnapshot &background, const std::optional<QString> &assetsURL);
+    [[nodiscard]] static VXTemplateTextBlock makeTextBlock(const VXTextBlockSnapshot &block);
+    // "template-bold-launch" gives "Bold Launch".
+    [[nodiscard]] static QString displayName(const QString &setID);
+
+    // Replaces the recorded artboards and fingerprints (tests and discovery).
+    void setRecords(QHash<QString, TemplateSnapshotEntry> records, QHash<QString, QString> fingerprints = {});
 
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
 
 private:
     mutable ObservationRegistrar m_registrar;
-    QHash<QString, GlimmetTemplateArtboards> m_records;
+    InstalledTemplateRegistry *m_registry = nullptr;
+    std::vector<VXTemplate> m_templates;
+    std::vector<VXTemplateSet> m_sets;
+    bool m_isLoading = false;
+    std::optional<QString> m_lastError;
+    QHash<QString, TemplateSnapshotEntry> m_records;
+    QHash<QString, QString> m_fingerprints;
+    bool m_hasDiscovered = false;
 };

@@ -8,6 +8,7 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateDevicePlacement.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -190,8 +191,12 @@ void VXTemplate::apply(const std::shared_ptr<VXArtboard> &artboard, VXPresetRend
 {
     if (const auto records = GlimmetTemplateLoader::shared().artboardSnapshots(id)) {
         std::shared_ptr<VXArtboard> source;
+        // A template without images has no folder: that is no failure.
+        std::optional<QString> assets = records->assetsURL;
+        if (assets && !QFileInfo::exists(*assets))
+            assets.reset();
         try {
-            source = records->artboard.makeArtboard(records->assetsFolder, artboard->id());
+            source = records->snapshot.makeArtboard(assets, artboard->id());
         } catch (const std::exception &) {
             return; // an unreadable template document leaves the artboard as it was
         }

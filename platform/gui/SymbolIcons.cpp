@@ -79,6 +79,19 @@ const QHash<QString, QString> &table()
         { QStringLiteral("applewatch"), QStringLiteral("chronometer") },
         { QStringLiteral("tv"), QStringLiteral("video-television") },
         { QStringLiteral("cube"), QStringLiteral("draw-cuboid") },
+        { QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("view-split-top-bottom") },
+        // Template chooser destinations.
+        { QStringLiteral("smartphone"), QStringLiteral("smartphone") },
+        { QStringLiteral("macbook"), QStringLiteral("computer-laptop") },
+        { QStringLiteral("appletv"), QStringLiteral("video-television") },
+        { QStringLiteral("visionpro"), QStringLiteral("view-visible") },
+        { QStringLiteral("rectangle.dashed"), QStringLiteral("select-rectangular") },
+        // The template chooser.
+        { QStringLiteral("star"), QStringLiteral("rating") },
+        { QStringLiteral("star.slash"), QStringLiteral("rating-unrated") },
+        { QStringLiteral("clock"), QStringLiteral("clock") },
+        { QStringLiteral("plus.circle"), QStringLiteral("list-add") },
+        { QStringLiteral("person.crop.rectangle.stack"), QStringLiteral("folder-templates") },
     };
     return names;
 }

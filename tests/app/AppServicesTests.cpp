@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 #include "app/UserPreferences.h"
+#include "canvas/ActiveViewModelProviding.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CanvasServices.h"
@@ -11,6 +12,9 @@
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
+#include "templates/CanvasViewModelService.h"
+#include "templates/DocumentPreviewService.h"
+#include "templates/ThumbnailGenerationQueue.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -31,6 +35,14 @@ class FakeThumbnailQueue final : public ThumbnailQueuePausing
 public:
     void pause() override { }
     void resume() override { }
+};
+
+class FakeActiveViewModels final : public ActiveViewModelProviding
+{
+public:
+    std::shared_ptr<VXCanvasViewModel> activeViewModel() const override { return nullptr; }
+    Subject<bool> &activeViewModelWillChange() override { return willChange; }
+    Subject<bool> willChange;
 };
 
 class FakeTranslationSettings final : public TranslationSettingsProviding
@@ -145,13 +157,15 @@ protected:
                         return Answer::fake;
                     if (!previews)
                         return Answer::unexpected;
+                    if (std::dynamic_pointer_cast<DocumentPreviewService>(previews))
+                        return Answer::application;
                     // The standard service renders nothing and keeps an opened package's previews as they were.
                     previews->adoptStoredPreviews({ QByteArray("PNG"), QByteArray("PDF") });
                     const bool keepsStored = previews->cachedThumbnailPNG() == QByteArray("PNG")
                         && previews->cachedPreviewPDF() == QByteArray("PDF");
-                    return keepsStored ? Answer::standard : Answer::application;
+                    return keepsStored ? Answer::standard : Answer::unexpected;
                 },
-                Answer::standard },
+                Answer::application },
             { "screenshot folder scanner",
                 [this](AppServices &s) {
                     s.canvas.makeScreenshotFolderScanner = [this](std::weak_ptr<VXCanvasViewModel>) {
@@ -196,9 +210,21 @@ protected:
                     const auto queue = ThumbnailQueuePausing::shared();
                     if (queue == fakeQueue)
                         return Answer::fake;
-                    return queue ? Answer::application : Answer::standard;
+                    if (!queue)
+                        return Answer::standard;
+                    return queue == ThumbnailGenerationQueue::shared() ? Answer::application : Answer::unexpected;
                 },
-                Answer::standard },
+                Answer::application },
+            { "active document", [this](AppServices &s) { s.canvas.activeViewModels = fakeActive; },
+                [this] {
+                    const auto registry = ActiveViewModelProviding::shared();
+                    if (registry == fakeActive)
+                        return Answer::fake;
+                    if (!registry)
+                        return Answer::standard;
+                    return registry == CanvasViewModelService::shared() ? Answer::application : Answer::unexpected;
+                },
+                Answer::application },
         };
     }
 
@@ -219,6 +245,7 @@ protected:
     int fakeCalls = 0;
     std::shared_ptr<FakeTranslationSettings> fakeSettings = std::make_shared<FakeTranslationSettings>();
     std::shared_ptr<FakeThumbnailQueue> fakeQueue = std::make_shared<FakeThumbnailQueue>();
+    std::shared_ptr<FakeActiveViewModels> fakeActive = std::make_shared<FakeActiveViewModels>();
     std::shared_ptr<TranslationSettingsProviding> unconfiguredSettings;
 };
 

@@ -3,10 +3,25 @@
 
 namespace {
 
+// This application in front, as the desktop reports it while one of its windows has focus.
+class InFront final : public ApplicationActivation
+{
+public:
+    bool isApplicationActive() const override { return active; }
+    std::optional<Application> frontmostApplication() const override
+    {
+        return active ? std::optional(Application { bundleIdentifier, QStringLiteral("Glimmet") }) : std::nullopt;
+    }
+    std::optional<QString> ownBundleIdentifier() const override { return bundleIdentifier; }
+    Cancellable observe(Handlers) override { return {}; }
+    bool active = true;
+};
+
 class CanvasViewModelServiceTest : public StudioFixture
 {
 protected:
-    CanvasViewModelService service;
+    std::shared_ptr<InFront> activation = std::make_shared<InFront>();
+    CanvasViewModelService service { activation };
     std::shared_ptr<FakeRenderEngine> otherEngine = std::make_shared<FakeRenderEngine>();
     std::shared_ptr<VXCanvasViewModel> other
         = VXCanvasViewModel::make(otherEngine, { scheduler, std::make_shared<FakeThumbnailQueue>() });
@@ -22,9 +37,9 @@ protected:
 
 TEST_F(CanvasViewModelServiceTest, OnlyTheActiveDocumentsEngineRenders)
 {
-    service.registerViewModel(viewModel);
+    service.registerViewModel(viewModel, engine);
     EXPECT_EQ(service.activeViewModel(), viewModel);
-    service.registerViewModel(other);
+    service.registerViewModel(other, otherEngine);
     // A second registration leaves the first active.
     EXPECT_EQ(service.activeViewModel(), viewModel);
     clearCalls();
@@ -35,7 +50,7 @@ TEST_F(CanvasViewModelServiceTest, OnlyTheActiveDocumentsEngineRenders)
     // Closing an inactive window leaves the active one; closing the active one hands over.
     service.unregisterViewModel(*viewModel);
     EXPECT_EQ(service.activeViewModel(), other);
-    service.registerViewModel(viewModel);
+    service.registerViewModel(viewModel, engine);
     service.activate(viewModel);
     service.unregisterViewModel(*viewModel);
     EXPECT_EQ(service.activeViewModel(), other);
@@ -45,11 +60,12 @@ TEST_F(CanvasViewModelServiceTest, OnlyTheActiveDocumentsEngineRenders)
 
 TEST_F(CanvasViewModelServiceTest, ResigningKeepsTheModelWhileTheApplicationStaysInFront)
 {
-    service.registerViewModel(viewModel);
-    service.handleWindowResignedKey(true);
+    service.registerViewModel(viewModel, engine);
+    service.handleWindowResignedMain();
     EXPECT_EQ(service.activeViewModel(), viewModel);
     clearCalls();
-    service.handleWindowResignedKey(false);
+    activation->active = false;
+    service.handleWindowResignedMain();
     EXPECT_FALSE(service.activeViewModel());
     EXPECT_EQ(engine->calls, QStringList { "pause" });
 }

@@ -101,13 +101,13 @@ TEST_F(VXStudioViewTest, ADocumentOpensInItsColumnsAndBecomesTheRenderingOne)
     select(1);
     EXPECT_TRUE(shown("studio.inspectorPane"));
 
-    EXPECT_EQ(CanvasViewModelService::shared().activeViewModel(), viewModel);
+    EXPECT_EQ(CanvasViewModelService::shared()->activeViewModel(), viewModel);
     // Restarted first, every board dirty last of the appearance.
     const auto restart = engine->calls.indexOf("restartIfShutDown");
     EXPECT_GE(restart, 0);
     EXPECT_GT(engine->calls.indexOf("markAllBoardsDirty"), restart);
     window.reset();
-    EXPECT_FALSE(CanvasViewModelService::shared().isRegistered(*viewModel));
+    EXPECT_FALSE(CanvasViewModelService::shared()->isRegistered(*viewModel));
 }
 
 TEST_F(VXStudioViewTest, ColumnsCollapseAndComeBack)

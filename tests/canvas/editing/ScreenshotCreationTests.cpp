@@ -59,7 +59,7 @@ TEST_F(ScreenshotCreationTest, TheFirstScreenshotOfAnEmptyDocument)
     EXPECT_EQ(vm->artboards().back()->sequenceIndex(), 2);
 }
 
-TEST_F(ScreenshotCreationTest, NamesCountVariantsAndArtworkIsNotMadeHere)
+TEST_F(ScreenshotCreationTest, NamesCountVariantsAndArtworkIsTheDocumentsOne)
 {
     VXCanvasViewModel::ArtboardList list;
     for (int i = 0; i < 3; ++i) {
@@ -77,7 +77,13 @@ TEST_F(ScreenshotCreationTest, NamesCountVariantsAndArtworkIsNotMadeHere)
     header.id = QStringLiteral("app_store_header");
     header.width = 4320;
     header.height = 1080;
-    EXPECT_FALSE(ScreenshotCreationOperations(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true));
+    const auto made = ScreenshotCreationOperations(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name(), "Header");
+    EXPECT_EQ(made->sizePresetID(), "app_store_header");
+    const auto count = vm->artboards().size();
+    EXPECT_EQ(ScreenshotCreationOperations(*vm).createArtboard(header, std::nullopt, std::nullopt, false, true), made);
+    EXPECT_EQ(vm->artboards().size(), count);
 }
 
 TEST_F(ScreenshotCreationTest, ACustomSizeEndsWithoutDevicesAndAReferenceGivesItsBackground)

@@ -66,7 +66,7 @@ TEST_F(SizePresetTest, ArtworkKeepsItsDevicesAndAnEmptyListStillClosesTheBatch)
     EXPECT_EQ(art->models().size(), 1u);
     EXPECT_EQ(art->models()[0]->assetName(), "iPhone15ProMax");
     engine->calls.clear();
-    SizePresetOperations(*vm).applySizePreset(catalogPreset(header), {});
+    SizePresetOperations(*vm).applySizePreset(catalogPreset("app_store_iphone_medium"), {});
     EXPECT_EQ(engine->calls, (QStringList { "beginPresetBatch", "endPresetBatch" }));
 }
 

@@ -2,6 +2,8 @@
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXTemplate.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -182,7 +184,7 @@ TEST(ApplyTemplate, InstalledTemplateDocumentRestylesButKeepsIdentity)
       {"id": "AAAAAAAA-0000-0000-0000-000000000002", "assetName": "iPhone17ProMax", "deviceStyle": "realistic",
        "clayColorHex": "#FF0000FF", "rotationEuler": [0, 0, 0], "scale": [1, 1, 1], "positionOffset": [0, 0, 0]}
     ])");
-    GlimmetTemplateArtboards records { record.get<VXArtboardSnapshot>(), {}, std::nullopt };
+    TemplateSnapshotEntry records { record.get<VXArtboardSnapshot>(), {}, std::nullopt };
     GlimmetTemplateLoader::shared().setRecords({ { "doc-template", records } });
 
     auto board = makeTestArtboard();
@@ -214,12 +216,22 @@ TEST(ApplyTemplate, InstalledTemplateDocumentRestylesButKeepsIdentity)
     EXPECT_NE(board->models()[1]->id(), QUuid("AAAAAAAA-0000-0000-0000-000000000002"));
     EXPECT_EQ(engine.calls.size(), 1u);
 
-    // A template document that cannot be built leaves the artboard alone.
-    records.assetsFolder = QStringLiteral("/nonexistent/assets");
+    // A template document whose image folder cannot be read leaves the artboard alone.
+    QTemporaryDir scratch;
+    const QString notAFolder = scratch.filePath("Assets");
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    records.assetsURL = notAFolder;
     GlimmetTemplateLoader::shared().setRecords({ { "doc-template", records } });
     board->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::black()));
     t.apply(board, &engine, false, false);
     EXPECT_EQ(board->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::black()));
     EXPECT_EQ(engine.calls.size(), 1u);
+
+    // A template without an image folder has nothing to read there: it applies.
+    records.assetsURL = scratch.filePath("Missing");
+    GlimmetTemplateLoader::shared().setRecords({ { "doc-template", records } });
+    t.apply(board, &engine, false, false);
+    EXPECT_EQ(board->backgroundStyle(), VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1)));
+    EXPECT_EQ(engine.calls.size(), 2u);
     GlimmetTemplateLoader::shared().setRecords({});
 }

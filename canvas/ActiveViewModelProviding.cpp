@@ -1,0 +1,8 @@
+#include "canvas/ActiveViewModelProviding.h"
+
+#include "canvas/CanvasServices.h"
+
+std::shared_ptr<ActiveViewModelProviding> ActiveViewModelProviding::shared()
+{
+    return CanvasServices::current().activeViewModels;
+}

@@ -1,0 +1,88 @@
+#include "canvas/CreativeAssetOperations.h"
+
+#include "canvas/ArtboardOperations.h"
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/core/VXArtboard.h"
+
+std::shared_ptr<VXArtboard> CreativeAssetOperations::firstBaseArtboard(
+    AssetPurpose purpose, const QSet<QUuid> &excluding) const
+{
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (artboard->variation() || excluding.contains(artboard->id()))
+            continue;
+        if (AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose()) == purpose)
+            return artboard;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<VXArtboard> CreativeAssetOperations::ensureCreativeAssetArtboard(
+    AssetPurpose purpose, bool focus, const std::optional<CreativeAssetStarter::Layout> &layout)
+{
+    const auto presetID = CreativeAssetStarter::presetID(purpose);
+    if (!presetID)
+        return nullptr;
+    std::optional<ArtboardSizePreset> preset;
+    for (const auto &candidate : ArtboardSizePreset::all()) {
+        if (candidate.id == *presetID) {
+            preset = candidate;
+            break;
+        }
+    }
+    if (!preset)
+        return nullptr;
+    if (const auto existing = firstBaseArtboard(purpose)) {
+        SelectionOperations(m_viewModel).setSelection({ VXSelection::artboard(existing->id()) });
+        return existing;
+    }
+    QHash<QUuid, Float3> positions;
+    for (const auto &artboard : m_viewModel.artboards())
+        positions.insert(artboard->id(), artboard->position());
+    const auto artboard = addCreativeAssetArtboard(CreativeAssetStarter::artboardName(purpose),
+        VXArtboardBackgroundStyle::color(Color::white()), *preset, purpose, {}, layout);
+    if (!artboard) {
+        UndoViewModelBridge(m_viewModel).setArtboardPositions(positions);
+        return nullptr;
+    }
+    ArtboardRowOperations(m_viewModel).layoutArtboardRows();
+    SelectionOperations(m_viewModel).selectArtboards({ artboard->id() }, focus);
+    // Only the new artboard takes a row position: the others stay where the user left them.
+    UndoViewModelBridge(m_viewModel).setArtboardPositions(positions);
+    return artboard;
+}
+
+bool CreativeAssetOperations::wouldDuplicateCreativeAsset(
+    const QString &presetID, const QList<QUuid> &artboardIDs) const
+{
+    const auto purpose = AssetPurpose::inferred(presetID);
+    if (!purpose || *purpose == AssetPurpose::screenshot)
+        return false;
+    const QSet<QUuid> listed(artboardIDs.begin(), artboardIDs.end());
+    QSet<QUuid> roots;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (!listed.contains(artboard->id()))
+            continue;
+        const bool isLanguageVariant
+            = artboard->variation() && artboard->variation()->kind == VXVariationKind::language;
+        roots.insert(isLanguageVariant && artboard->parentID() ? *artboard->parentID() : artboard->id());
+    }
+    if (roots.size() > 1)
+        return true;
+    return firstBaseArtboard(*purpose, roots) != nullptr;
+}
+
+std::shared_ptr<VXArtboard> CreativeAssetOperations::addCreativeAssetArtboard(const QString &name,
+    const VXArtboardBackgroundStyle &background, const ArtboardSizePreset &preset, AssetPurpose purpose,
+    Float3 position, const std::optional<CreativeAssetStarter::Layout> &layout)
+{
+    return ArtboardOperations(m_viewModel).insertArtboard(name, background, position, [&](VXArtboard &artboard) {
+        artboard.setCameraProjection(VXCameraProjection::perspective);
+        artboard.setPerspectiveFOVDeg(VXArtboard::defaultPerspectiveFOVDeg);
+        artboard.setOrthoHeight(VXArtboard::defaultOrthoHeight);
+        CreativeAssetStarter::configureCreativeAsset(artboard, preset, purpose, layout);
+    });
+}

@@ -1,0 +1,341 @@
+#include "templates/DocumentPreviewService.h"
+
+#include "canvas/GlimmetDocument.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/gui/PngWriter.h"
+#include "render/ArtboardImageStore.h"
+#include "templates/DocumentPreviewFanGeometry.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSet>
+#include <QtConcurrent>
+#include <cmath>
+
+namespace {
+
+QImage srgbCanvas(int width, int height)
+{
+    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+    canvas.setColorSpace(QColorSpace::SRgb);
+    return canvas;
+}
+
+std::optional<QByteArray> jpegBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(80);
+    // JPEG has no alpha: transparent parts come out over white, as on the page.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(0, 0, image);
+    if (!writer.write(opaque) || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+DocumentPreviewService::Services DocumentPreviewService::Services::standard()
+{
+    Services services;
+    services.scheduler = Scheduler::mainThread();
+    services.render = [](QList<QImage> fan, QList<QImage> pages, RenderDone done) {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        auto future = QtConcurrent::run(
+            pool, [fan = std::move(fan), pages = std::move(pages)] { return makeOutputs(fan, pages); });
+        future.then(
+            QCoreApplication::instance(), [done = std::move(done)](RenderOutput output) { done(std::move(output)); });
+    };
+    return services;
+}
+
+DocumentPreviewService::DocumentPreviewService(ArtboardImageStore *store, Services services)
+    : m_store(store)
+    , m_services(std::move(services))
+{
+}
+
+DocumentPreviewService::~DocumentPreviewService() = default;
+
+void DocumentPreviewService::stop()
+{
+    m_isStopped = true;
+    ++m_generation;
+    m_debounce.cancel();
+    m_observation.cancel();
+}
+
+void DocumentPreviewService::startObserving()
+{
+    if (m_isStopped || !m_store)
+        return;
+    m_observation = m_store->registrar().observe(
+        { "images" }, [weak = weak_from_this()](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (phase != ObservationRegistrar::Phase::DidSet)
+                return;
+            const auto self = weak.lock();
+            if (!self || self->m_isStopped)
+                return;
+            // Scheduled from a task of its own: the store is in the middle of its change.
+            self->m_services.scheduler->runSoon([weak] {
+                if (const auto service = weak.lock(); service && !service->m_isStopped)
+                    service->scheduleRender();
+            });
+        });
+}
+
+void DocumentPreviewService::adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews)
+{
+    m_thumbnailPNG = previews.thumbnailPNG;
+    m_previewPDF = previews.previewPDF;
+}
+
+void DocumentPreviewService::scheduleRender()
+{
+    ++m_generation;
+    m_debounce = m_services.scheduler->schedule(debounce, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->renderIfNeeded();
+    });
+}
+
+void DocumentPreviewService::renderIfNeeded()
+{
+    if (m_isStopped || !m_store)
+        return;
+    const auto document = m_document.lock();
+    if (!document)
+        return;
+    QString printed;
+    try {
+        printed = fingerprint(document->snapshot().payload.encoded());
+    } catch (const std::exception &) {
+        return;
+    }
+    if (m_renderedFingerprint == printed)
+        return;
+    const auto selection = selectArtboards(document->viewModel()->artboards());
+    if (!selection)
+        return;
+    const quint64 generation = ++m_generation;
+    const QHash<QUuid, QImage> &images = m_store->images();
+    QList<QImage> fan;
+    QList<QImage> pages;
+    for (const QUuid &id : selection->fan) {
+        const auto it = images.constFind(id);
+        if (it == images.constEnd())
+            return;
+        fan << *it;
+    }
+    for (const QUuid &id : selection->pages) {
+        const auto it = images.constFind(id);
+        if (it == images.constEnd())
+            return;
+        pages << *it;
+    }
+    m_services.render(
+        std::move(fan), std::move(pages), [weak = weak_from_this(), generation, printed](RenderOutput output) {
+            if (const auto self = weak.lock())
+                self->finishRender(generation, printed, std::move(output));
+        });
+}
+
+void DocumentPreviewService::finishRender(quint64 generation, const QString &printed, RenderOutput output)
+{
+    if (m_isStopped || generation != m_generation)
+        return;
+    if (!output.thumbnailPNG && !output.previewPDF)
+        return;
+    m_thumbnailPNG = std::move(output.thumbnailPNG);
+    m_previewPDF = std::move(output.previewPDF);
+    m_renderedFingerprint = printed;
+}
+
+int DocumentPreviewService::previewWeight(const VXArtboard &artboard)
+{
+    const auto &models = artboard.models();
+    if (std::any_of(
+            models.begin(), models.end(), [](const auto &device) { return device->screenImageURL().has_value(); }))
+        return 2;
+    if (!models.empty() || !artboard.imageBlocks().empty() || !artboard.textBlocks().empty())
+        return 1;
+    return 0;
+}
+
+std::optional<DocumentPreviewService::Selection> DocumentPreviewService::selectArtboards(
+    const VXCanvasViewModel::ArtboardList &artboards)
+{
+    VXCanvasViewModel::ArtboardList bases;
+    for (const auto &artboard : artboards) {
+        if (!artboard->variation())
+            bases.push_back(artboard);
+    }
+    if (bases.empty())
+        return std::nullopt;
+    std::vector<std::pair<int, std::size_t>> ranked;
+    for (std::size_t i = 0; i < bases.size(); ++i)
+        ranked.push_back({ previewWeight(*bases[i]), i });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<QUuid> best;
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, ranked.size()); ++i)
+        best << bases[ranked[i].second]->id();
+    Selection selection;
+    // The best one is drawn last, in front; its edge colour tints the PDF's cover.
+    if (best.size() == 1)
+        selection.fan = best;
+    else if (best.size() == 2)
+        selection.fan = { best[1], best[0] };
+    else
+        selection.fan = { best[1], best[2], best[0] };
+    for (std::size_t i = 0; i < std::min<std::size_t>(maxPages, bases.size()); ++i)
+        selection.pages << bases[i]->id();
+    return selection;
+}
+
+QString DocumentPreviewService::fingerprint(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(8).toHex());
+}
+
+DocumentPreviewService::RenderOutput DocumentPreviewService::makeOutputs(
+    const QList<QImage> &fanImages, const QList<QImage> &pageImages)
+{
+    QList<QImage> smallFan;
+    QList<QImage> largeFan;
+    QList<QImage> largePages;
+    for (const QImage &image : fanImages) {
+        if (const auto small = downscaled(image, thumbnailFanPixels))
+            smallFan << *small;
+        if (const auto large = downscaled(image, previewPixels))
+            largeFan << *large;
+    }
+    for (const QImage &image : pageImages) {
+        if (const auto large = downscaled(image, previewPixels))
+            largePages << *large;
+    }
+    RenderOutput output;
+    if (const auto fan = DocumentPreviewFanGeometry::renderFan(smallFan, std::nullopt, thumbnailSide)) {
+        const auto encoded = PngWriter::encode(*fan);
+        if (const auto *bytes = std::get_if<QByteArray>(&encoded); bytes && !bytes->isEmpty())
+            output.thumbnailPNG = *bytes;
+    }
+    output.previewPDF = makePreviewPDF(largeFan, largePages);
+    return output;
+}
+
+std::optional<QImage> DocumentPreviewService::downscaled(const QImage &image, int maxPixelSize)
+{
+    const qint64 w = image.width();
+    const qint64 h = image.height();
+    const qint64 longest = std::max(w, h);
+    if (longest <= maxPixelSize)
+        return image;
+    const double factor = double(maxPixelSize) / double(longest);
+    const int width = int(std::max<long long>(std::llround(double(w) * factor), 1));
+    const int height = int(std::max<long long>(std::llround(double(h) * factor), 1));
+    QImage canvas = srgbCanvas(width, height);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(0, 0, width, height), image);
+    painter.end();
+    return canvas;
+}
+
+QColor DocumentPreviewService::averageEdgeColor(const QImage &image)
+{
+    const QColor fallback = QColor::fromRgbF(0.13f, 0.13f, 0.13f, 1);
+    QImage small = srgbCanvas(32, 32);
+    if (small.isNull() || image.isNull())
+        return fallback;
+    small.fill(Qt::transparent);
+    {
+        QPainter painter(&small);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, 32, 32), image);
+    }
+    qint64 red = 0;
+    qint64 green = 0;
+    qint64 blue = 0;
+    qint64 count = 0;
+    for (int y = 0; y < 32; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(small.constScanLine(y));
+        for (int x = 0; x < 32; ++x) {
+            if (!(x < 3 || x >= 29 || y < 3 || y >= 29))
+                continue;
+            red += qRed(row[x]);
+            green += qGreen(row[x]);
+            blue += qBlue(row[x]);
+            ++count;
+        }
+    }
+    return QColor::fromRgbF(float(double(red) / double(count) / 255), float(double(green) / double(count) / 255),
+        float(double(blue) / double(count) / 255), 1);
+}
+
+std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
+    const QList<QImage> &fanImages, const QList<QImage> &pageImages)
+{
+    std::optional<QImage> cover;
+    if (!fanImages.isEmpty())
+        cover = DocumentPreviewFanGeometry::renderFan(fanImages, averageEdgeColor(fanImages.back()), coverSide);
+    if (!cover && pageImages.isEmpty())
+        return std::nullopt;
+    QList<QImage> pages;
+    if (cover)
+        pages << *cover;
+    pages << pageImages;
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(
+        QPageSize(QSizeF(thumbnailSide, thumbnailSide), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    QPainter painter;
+    bool begun = false;
+    for (const QImage &page : std::as_const(pages)) {
+        const auto jpeg = jpegBytes(page);
+        if (!jpeg)
+            continue;
+        QImage decoded;
+        if (!decoded.loadFromData(*jpeg, "jpeg"))
+            continue;
+        const QSizeF points(decoded.width() / 2.0, decoded.height() / 2.0);
+        writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (!begun) {
+            if (!painter.begin(&writer))
+                return std::nullopt;
+            begun = true;
+        } else if (!writer.newPage()) {
+            continue;
+        }
+        painter.drawImage(QRectF(QPointF(0, 0), points), decoded);
+    }
+    if (!begun)
+        return std::nullopt;
+    painter.end();
+    buffer.close();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}

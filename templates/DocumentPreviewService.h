@@ -1,0 +1,99 @@
+#pragma once
+
+#include "canvas/DocumentPreviewServicing.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "platform/Cancellable.h"
+#include "platform/Scheduler.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QUuid>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ArtboardImageStore;
+
+// Keeps a document's Quick Look thumbnail and preview ready for its next save: 2 s after
+// its composited artboard images stop changing, and only when the document's content
+// differs from what the cached previews show, it renders a fan of up to three artboards
+// (PNG) and a PDF of that fan and the first ten artboards, off the main thread. Saving
+// takes whatever is cached; an opened package's own previews are the cache until then.
+class DocumentPreviewService final : public DocumentPreviewServicing,
+                                     public std::enable_shared_from_this<DocumentPreviewService>
+{
+public:
+    struct RenderOutput {
+        std::optional<QByteArray> thumbnailPNG;
+        std::optional<QByteArray> previewPDF;
+    };
+    using RenderDone = std::function<void(RenderOutput)>;
+    struct Services {
+        std::shared_ptr<Scheduler> scheduler;
+        // The image work; `done` runs on the main thread. By default on the thread pool.
+        std::function<void(QList<QImage> fanImages, QList<QImage> pageImages, RenderDone done)> render;
+
+        [[nodiscard]] static Services standard();
+    };
+    // The fan's artboards (fan-slot order: the best one last, in front) and the pages'.
+    struct Selection {
+        QList<QUuid> fan;
+        QList<QUuid> pages;
+        friend bool operator==(const Selection &, const Selection &) = default;
+    };
+
+    static constexpr std::chrono::milliseconds debounce { 2000 };
+    static constexpr int thumbnailSide = 1024;
+    static constexpr int coverSide = 2048;
+    static constexpr int thumbnailFanPixels = 800;
+    static constexpr int previewPixels = 1440;
+    static constexpr int maxPages = 10;
+
+    DocumentPreviewService(ArtboardImageStore *store, Services services = Services::standard());
+    ~DocumentPreviewService() override;
+
+    std::optional<QByteArray> cachedThumbnailPNG() const override { return m_thumbnailPNG; }
+    std::optional<QByteArray> cachedPreviewPDF() const override { return m_previewPDF; }
+    void setDocument(std::weak_ptr<GlimmetDocument> document) override { m_document = std::move(document); }
+    bool isStopped() const override { return m_isStopped; }
+    void stop() override;
+    void startObserving() override;
+    void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override;
+
+    // A render 2 s from now, unless another change comes first.
+    void scheduleRender();
+    // Renders when the document's content differs from the cached previews' and every
+    // chosen artboard has its composited image.
+    void renderIfNeeded();
+
+    // 2 for a device showing a screen, 1 for any device or block, 0 for an empty artboard.
+    [[nodiscard]] static int previewWeight(const VXArtboard &artboard);
+    [[nodiscard]] static std::optional<Selection> selectArtboards(const VXCanvasViewModel::ArtboardList &artboards);
+    // 16 lower-case hexadecimal digits of the bytes' SHA-256.
+    [[nodiscard]] static QString fingerprint(const QByteArray &bytes);
+
+    // The image work, on any thread.
+    [[nodiscard]] static RenderOutput makeOutputs(const QList<QImage> &fanImages, const QList<QImage> &pageImages);
+    [[nodiscard]] static std::optional<QImage> downscaled(const QImage &image, int maxPixelSize);
+    [[nodiscard]] static std::optional<QByteArray> makePreviewPDF(
+        const QList<QImage> &fanImages, const QList<QImage> &pageImages);
+    // The mean colour of the outer three-pixel frame of the image shrunk to 32 × 32.
+    [[nodiscard]] static QColor averageEdgeColor(const QImage &image);
+
+private:
+    void finishRender(quint64 generation, const QString &fingerprint, RenderOutput output);
+
+    ArtboardImageStore *m_store = nullptr;
+    Services m_services;
+    std::weak_ptr<GlimmetDocument> m_document;
+    std::optional<QByteArray> m_thumbnailPNG;
+    std::optional<QByteArray> m_previewPDF;
+    std::optional<QString> m_renderedFingerprint;
+    Cancellable m_debounce;
+    Cancellable m_observation;
+    quint64 m_generation = 0;
+    bool m_isStopped = false;
+};

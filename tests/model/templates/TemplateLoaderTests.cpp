@@ -1,0 +1,179 @@
+#include "TemplatePackageFixture.h"
+#include "model/templates/GlimmetTemplateLoader.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class TemplateLoaderTest : public TemplatePackageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TemplatePackageFixture::SetUp();
+        loader = std::make_unique<GlimmetTemplateLoader>(registry.get());
+    }
+
+    std::unique_ptr<GlimmetTemplateLoader> loader;
+};
+
+QStringList templateIDs(const std::vector<VXTemplate> &templates)
+{
+    QStringList ids;
+    for (const auto &templ : templates)
+        ids << templ.id;
+    return ids;
+}
+
+} // namespace
+
+TEST_F(TemplateLoaderTest, ADocumentBecomesOneSetWithATemplatePerBaseArtboard)
+{
+    const auto first = artboard("First", 1);
+    const auto second = artboard("Second", 2);
+    const auto third = artboard("Third", 3);
+    writePackage(shippedFolder(), "template-bold-launch.glimmet",
+        nlohmann::json::array({ third, variantOf(first, "de"), first, second, variantOf(second, "fr") }));
+    loader->load(true);
+
+    EXPECT_EQ(templateIDs(loader->templates()),
+        (QStringList { "template-bold-launch-0", "template-bold-launch-1", "template-bold-launch-2" }));
+    ASSERT_EQ(loader->sets().size(), 1u);
+    const VXTemplateSet &set = loader->sets().front();
+    EXPECT_EQ(set.id, "template-bold-launch");
+    EXPECT_EQ(set.label, "Bold Launch");
+    ASSERT_EQ(set.items.size(), 3u);
+    EXPECT_EQ(set.items[2].presetRef, "template-bold-launch-2");
+    EXPECT_EQ(loader->templates()[0].label, "First");
+    EXPECT_EQ(loader->templates()[0].source, TemplateSource::bundled);
+
+    const auto entry = loader->artboardSnapshots("template-bold-launch-1");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->snapshot.name, "Second");
+    ASSERT_EQ(entry->siblings.size(), 3u);
+    EXPECT_EQ(entry->siblings, loader->artboardSnapshots("template-bold-launch-0")->siblings);
+    EXPECT_EQ(entry->assetsURL, shippedFolder() + "/template-bold-launch.glimmet/Assets");
+
+    const auto fingerprint = loader->fingerprint("template-bold-launch-0");
+    ASSERT_TRUE(fingerprint);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{16}$").match(*fingerprint).hasMatch()) << fingerprint->toStdString();
+    EXPECT_EQ(loader->fingerprint("template-bold-launch-2"), fingerprint);
+    EXPECT_FALSE(loader->lastError());
+    EXPECT_FALSE(loader->isLoading());
+}
+
+TEST_F(TemplateLoaderTest, OnlyAForcedLoadSeesPackagesAddedLater)
+{
+    EXPECT_FALSE(loader->hasDiscovered());
+    writePackage(userFolder(), "One.glimmet", nlohmann::json::array({ artboard("A") }));
+    loader->load(false);
+    EXPECT_TRUE(loader->hasDiscovered());
+    EXPECT_EQ(loader->sets().size(), 1u);
+    EXPECT_EQ(loader->templates().front().source, TemplateSource::user);
+
+    writePackage(userFolder(), "Two.glimmet", nlohmann::json::array({ artboard("A") }));
+    loader->load(false);
+    EXPECT_EQ(loader->sets().size(), 1u);
+    loader->load(true);
+    EXPECT_EQ(loader->sets().size(), 2u);
+}
+
+TEST_F(TemplateLoaderTest, ABrokenPackageIsSkippedAndRemembered)
+{
+    writePackage(userFolder(), "Broken.glimmet", QByteArray("{ not json"));
+    writePackage(userFolder(), "Good.glimmet", nlohmann::json::array({ artboard("A") }));
+    writePackage(userFolder(), "Variants Only.glimmet", nlohmann::json::array({ variantOf(artboard("Gone"), "de") }));
+    loader->load(true);
+    EXPECT_EQ(templateIDs(loader->templates()), QStringList { "good-0" });
+    EXPECT_EQ(loader->sets().size(), 1u);
+    ASSERT_TRUE(loader->lastError());
+    EXPECT_FALSE(loader->lastError()->isEmpty());
+    EXPECT_FALSE(loader->fingerprint("variants-only-0"));
+}
+
+TEST_F(TemplateLoaderTest, FingerprintsFollowTheDocumentAndTheAssetNamesAndSizes)
+{
+    const QByteArray document = documentBytes(nlohmann::json::array({ artboard("A") }));
+    QTemporaryDir root;
+    const QString assets = root.filePath("Assets");
+    const QString missing = GlimmetTemplateLoader::computeFingerprint(document, assets);
+    QDir().mkpath(assets);
+    const QString empty = GlimmetTemplateLoader::computeFingerprint(document, assets);
+    EXPECT_EQ(missing, empty);
+    EXPECT_EQ(missing.size(), 16);
+
+    writeFile(assets + "/a.png", "1234");
+    const QString withFile = GlimmetTemplateLoader::computeFingerprint(document, assets);
+    EXPECT_NE(withFile, empty);
+    writeFile(assets + "/a.png", "abcd");
+    EXPECT_EQ(GlimmetTemplateLoader::computeFingerprint(document, assets), withFile);
+    writeFile(assets + "/a.png", "abcde");
+    EXPECT_NE(GlimmetTemplateLoader::computeFingerprint(document, assets), withFile);
+    writeFile(assets + "/a.png", "abcd");
+    writeFile(assets + "/.hidden", "ignored");
+    EXPECT_EQ(GlimmetTemplateLoader::computeFingerprint(document, assets), withFile);
+    EXPECT_NE(GlimmetTemplateLoader::computeFingerprint(document + " ", assets), withFile);
+}
+
+TEST_F(TemplateLoaderTest, CompiledTemplatesHaveNoRecordsAndLoadedOnesReplaceThemInTheMergedCatalog)
+{
+    const auto &compiled = VXTemplateCatalog::shared();
+    ASSERT_FALSE(compiled.templates.empty());
+    EXPECT_FALSE(loader->artboardSnapshots(compiled.templates.front().id));
+    EXPECT_FALSE(loader->fingerprint(compiled.templates.front().id));
+
+    writePackage(userFolder(), "Dup.glimmet", nlohmann::json::array({ artboard("Loaded", 1) }));
+    loader->load(true);
+    VXTemplateCatalog catalog;
+    VXTemplate older;
+    older.id = "dup-0";
+    older.label = "Compiled";
+    VXTemplate kept;
+    kept.id = "kept";
+    catalog.templates = { older, kept };
+    catalog.sets = { VXTemplateSet { "dup", "Old", {}, {}, {}, {} } };
+    const VXTemplateCatalog merged = loader->merged(catalog);
+    ASSERT_EQ(merged.templates.size(), 2u);
+    const auto found = std::find_if(
+        merged.templates.begin(), merged.templates.end(), [](const VXTemplate &t) { return t.id == "dup-0"; });
+    ASSERT_NE(found, merged.templates.end());
+    EXPECT_EQ(found->label, "Loaded");
+    ASSERT_EQ(merged.sets.size(), 1u);
+    EXPECT_EQ(merged.sets.front().label, "Dup");
+}
+
+TEST_F(TemplateLoaderTest, ATemplateImageNamedOutsideItsAssetsFolderReadsAsMissing)
+{
+    auto record = artboard("Escaping", 1);
+    record["background"]
+        = { { "image", { { "ref", { { "type", "document" }, { "name", "../x.png" } } }, { "fill", "fill" } } } };
+    record["imageBlocks"]
+        = nlohmann::json::array({ { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+            { "role", "Image" }, { "index", 0 }, { "ref", { { "type", "document" }, { "name", "inside.png" } } },
+            { "xPct", 50 }, { "yPct", 50 }, { "scalePct", 30 }, { "opacity", 100 } } });
+    const QString package = writePackage(userFolder(), "Escape.glimmet", nlohmann::json::array({ record }));
+    // A real image beside the package, where "../x.png" would lead.
+    writeFile(package + "/x.png", "png");
+    writeFile(package + "/Assets/inside.png", "png");
+    loader->load(true);
+    ASSERT_EQ(loader->templates().size(), 1u);
+    const VXTemplate &templ = loader->templates().front();
+    ASSERT_TRUE(templ.backgroundStyle.ref);
+    EXPECT_EQ(templ.backgroundStyle.ref->source, "bundle");
+    EXPECT_EQ(templ.backgroundStyle.ref->name, "");
+    ASSERT_TRUE(templ.imageBlocks);
+    EXPECT_EQ(templ.imageBlocks->front().ref.source, "file");
+    EXPECT_EQ(templ.imageBlocks->front().ref.name, package + "/Assets/inside.png");
+
+    // Applied from its stored artboard, the background is the placeholder.
+    GlimmetTemplateLoader &shared = GlimmetTemplateLoader::shared();
+    shared.setRecords({ { templ.id, *loader->artboardSnapshots(templ.id) } });
+    auto board = makeTestArtboard();
+    templ.apply(board, nullptr, true, false);
+    shared.setRecords({});
+    const auto *image = board->backgroundStyle().asImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->ref, ImageRefSnapshot::placeholder());
+    ASSERT_EQ(board->imageBlocks().size(), 1u);
+    EXPECT_EQ(board->imageBlocks().front().ref.url(), QUrl::fromLocalFile(package + "/Assets/inside.png"));
+}

@@ -1,0 +1,293 @@
+#include "PreviewSupport.h"
+#include "canvas/CanvasServices.h"
+#include "canvas/GlimmetDocument.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/ManualScheduler.h"
+#include "render/ArtboardImageStore.h"
+#include "render/RenderServices.h"
+#include "templates/DocumentPreviewService.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
+#include "tests/support/ScopedServices.h"
+
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::shared_ptr<VXArtboard> artboard(const QString &name, int weight)
+{
+    VXArtboard::Init init;
+    init.name = name;
+    init.size = { 1290 / 800.0f, 2796 / 800.0f };
+    if (weight >= 1)
+        init.textBlocks = { VXTextBlock::makeDefault("Title", 0, name) };
+    auto made = VXArtboard::make(std::move(init));
+    if (weight == 2) {
+        auto device = std::make_shared<VXModelInstance>("iPhone17ProMax");
+        device->setScreenImageURL(QUrl::fromLocalFile("/screens/" + name + ".png"));
+        made->setModels({ device });
+    } else if (weight == 3) {
+        // A device without a screen weighs as much as a block.
+        made->setModels({ std::make_shared<VXModelInstance>("iPhone17ProMax") });
+    }
+    return made;
+}
+
+QStringList names(const QList<QUuid> &ids, const VXCanvasViewModel::ArtboardList &all)
+{
+    QStringList found;
+    for (const QUuid &id : ids) {
+        for (const auto &a : all) {
+            if (a->id() == id)
+                found << a->name();
+        }
+    }
+    return found;
+}
+
+// A document over a fake engine whose preview service renders on a hand-driven clock;
+// the image work runs at once unless the test holds it.
+class PreviewServiceTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeRenderEngine> engine;
+    std::shared_ptr<DocumentPreviewService> service;
+    int renders = 0;
+    bool holdRenders = false;
+    std::vector<std::function<void()>> held;
+    std::function<DocumentPreviewService::RenderOutput(const QList<QImage> &, const QList<QImage> &)> outputs
+        = [](const QList<QImage> &fan, const QList<QImage> &pages) {
+              return DocumentPreviewService::makeOutputs(fan, pages);
+          };
+
+    ScopedServices<RenderServices> render { [this](RenderServices &services) {
+        services.makeEngine = [this](bool) {
+            engine = std::make_shared<FakeRenderEngine>();
+            return std::static_pointer_cast<RenderEngineAPI>(engine);
+        };
+    } };
+    ScopedServices<CanvasServices> canvas { [this](CanvasServices &services) {
+        services.makeDocumentPreviews = [this](ArtboardImageStore *store) {
+            DocumentPreviewService::Services previews;
+            previews.scheduler = scheduler;
+            previews.render = [this](QList<QImage> fan, QList<QImage> pages, DocumentPreviewService::RenderDone done) {
+                ++renders;
+                auto work = [this, fan, pages, done] { done(outputs(fan, pages)); };
+                if (holdRenders)
+                    held.push_back(work);
+                else
+                    work();
+            };
+            service = std::make_shared<DocumentPreviewService>(store, previews);
+            return service;
+        };
+    } };
+
+    std::shared_ptr<GlimmetDocument> makeDocument(const VXCanvasViewModel::ArtboardList &artboards)
+    {
+        auto document = GlimmetDocument::makeNew({ scheduler, std::make_shared<FakeThumbnailQueue>() });
+        document->viewModel()->setArtboards(artboards);
+        return document;
+    }
+    // The engine composited every artboard.
+    void composite(const GlimmetDocument &document, QColor color = QColor(20, 90, 160))
+    {
+        QHash<QUuid, QImage> images;
+        for (const auto &a : document.viewModel()->artboards())
+            images.insert(a->id(), solidImage(1290, 2796, color));
+        engine->artboardImageStore().setImages(images);
+        scheduler->runPending();
+    }
+    QString path(const QString &name) const { return folder.filePath(name); }
+    static QStringList quickLook(const QString &package)
+    {
+        QStringList entries = QDir(package + "/QuickLook").entryList(QDir::Files);
+        entries.sort();
+        return entries;
+    }
+};
+
+} // namespace
+
+TEST(DocumentPreviewSelection, RanksArtboardsForTheFanAndKeepsDocumentOrderForThePages)
+{
+    const VXCanvasViewModel::ArtboardList artboards { artboard("A", 0), artboard("B", 2), artboard("C", 1),
+        artboard("D", 3) };
+    EXPECT_EQ(DocumentPreviewService::previewWeight(*artboards[0]), 0);
+    EXPECT_EQ(DocumentPreviewService::previewWeight(*artboards[1]), 2);
+    EXPECT_EQ(DocumentPreviewService::previewWeight(*artboards[3]), 1);
+    const auto selection = DocumentPreviewService::selectArtboards(artboards);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(names(selection->fan, artboards), (QStringList { "C", "D", "B" }));
+    EXPECT_EQ(names(selection->pages, artboards), (QStringList { "A", "B", "C", "D" }));
+
+    const VXCanvasViewModel::ArtboardList equal { artboard("X", 1), artboard("Y", 1) };
+    EXPECT_EQ(names(DocumentPreviewService::selectArtboards(equal)->fan, equal), (QStringList { "Y", "X" }));
+
+    VXCanvasViewModel::ArtboardList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.push_back(artboard(QString::number(i), 1));
+    EXPECT_EQ(DocumentPreviewService::selectArtboards(twelve)->pages.size(), 10);
+
+    VXArtboard::Init variant;
+    variant.parentID = QUuid::createUuid();
+    variant.variation = VXVariation { VXVariationKind::language, "de" };
+    EXPECT_FALSE(DocumentPreviewService::selectArtboards({ VXArtboard::make(variant) }));
+    EXPECT_FALSE(DocumentPreviewService::selectArtboards({}));
+}
+
+TEST_F(PreviewServiceTest, ANewDocumentSavedBeforeAnyImageHasNoQuickLookFolder)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    document->saveAs(path("New.glimmet"));
+    EXPECT_FALSE(QFileInfo::exists(path("New.glimmet/QuickLook")));
+}
+
+TEST_F(PreviewServiceTest, TwoSecondsAfterTheImagesSettleASaveCarriesCurrentPreviews)
+{
+    VXCanvasViewModel::ArtboardList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.push_back(artboard(QStringLiteral("Shot %1").arg(i), 1));
+    auto document = makeDocument(twelve);
+    composite(*document);
+    scheduler->advance(1999ms);
+    EXPECT_EQ(renders, 0);
+    composite(*document, Qt::red); // a later change restarts the wait
+    scheduler->advance(1999ms);
+    EXPECT_EQ(renders, 0);
+    scheduler->advance(1ms);
+    EXPECT_EQ(renders, 1);
+    document->saveAs(path("Twelve.glimmet"));
+    EXPECT_EQ(quickLook(path("Twelve.glimmet")), (QStringList { "Preview.pdf", "Thumbnail.png" }));
+    QFile pdf(path("Twelve.glimmet/QuickLook/Preview.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const auto pages = readPdf(pdf.readAll());
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->count, 11);
+    EXPECT_EQ(pages->sizes.value(0), QSizeF(1024, 1024));
+    EXPECT_EQ(pages->sizes.value(1), QSizeF(332, 720));
+    QImage thumbnail(path("Twelve.glimmet/QuickLook/Thumbnail.png"));
+    EXPECT_EQ(thumbnail.size(), QSize(1024, 1024));
+
+    // The same content again renders nothing.
+    composite(*document, Qt::blue);
+    scheduler->advance(3s);
+    EXPECT_EQ(renders, 1);
+    // A change of what is saved renders again.
+    document->viewModel()->artboards().front()->setName("Renamed");
+    composite(*document);
+    scheduler->advance(3s);
+    EXPECT_EQ(renders, 2);
+}
+
+TEST_F(PreviewServiceTest, NothingRendersWithoutBaseArtboardsOrWithAnImageMissing)
+{
+    auto document = makeDocument({ artboard("A", 1), artboard("B", 1) });
+    engine->artboardImageStore().setImage(document->viewModel()->artboards().front()->id(), solidImage(10, 20));
+    scheduler->runPending();
+    scheduler->advance(3s);
+    EXPECT_EQ(renders, 0);
+    EXPECT_FALSE(service->cachedThumbnailPNG());
+
+    document->viewModel()->setArtboards({});
+    composite(*document);
+    engine->artboardImageStore().setImage(QUuid::createUuid(), solidImage(10, 20));
+    scheduler->runPending();
+    scheduler->advance(3s);
+    EXPECT_EQ(renders, 0);
+}
+
+TEST_F(PreviewServiceTest, AnEditDuringARenderDropsItsResult)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    holdRenders = true;
+    composite(*document);
+    scheduler->advance(2s);
+    ASSERT_EQ(held.size(), 1u);
+    document->viewModel()->artboards().front()->setName("Edited");
+    composite(*document, Qt::red);
+    held.front()();
+    EXPECT_FALSE(service->cachedThumbnailPNG());
+    scheduler->advance(2s);
+    ASSERT_EQ(held.size(), 2u);
+    held.back()();
+    EXPECT_TRUE(service->cachedThumbnailPNG());
+}
+
+TEST_F(PreviewServiceTest, ClosingPreventsAPendingRenderAndDropsARunningOne)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    composite(*document);
+    document->close();
+    scheduler->advance(3s);
+    EXPECT_EQ(renders, 0);
+
+    auto other = makeDocument({ artboard("B", 1) });
+    holdRenders = true;
+    composite(*other);
+    scheduler->advance(2s);
+    ASSERT_EQ(held.size(), 1u);
+    other->close();
+    held.front()();
+    EXPECT_FALSE(service->cachedPreviewPDF());
+}
+
+TEST_F(PreviewServiceTest, OpeningThenSavingWritesTheStoredPreviewsByteForByte)
+{
+    auto document = makeDocument({ artboard("A", 1), artboard("B", 0) });
+    composite(*document);
+    scheduler->advance(2s);
+    document->saveAs(path("Kept.glimmet"));
+    QFile thumbnail(path("Kept.glimmet/QuickLook/Thumbnail.png"));
+    QFile preview(path("Kept.glimmet/QuickLook/Preview.pdf"));
+    ASSERT_TRUE(thumbnail.open(QIODevice::ReadOnly) && preview.open(QIODevice::ReadOnly));
+    const QByteArray png = thumbnail.readAll();
+    const QByteArray pdf = preview.readAll();
+    thumbnail.close();
+    preview.close();
+    document->close();
+
+    auto opened = GlimmetDocument::open(path("Kept.glimmet"), { scheduler, std::make_shared<FakeThumbnailQueue>() });
+    opened->saveAs(path("Again.glimmet"));
+    QFile again(path("Again.glimmet/QuickLook/Thumbnail.png"));
+    QFile againPdf(path("Again.glimmet/QuickLook/Preview.pdf"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly) && againPdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), png);
+    EXPECT_EQ(againPdf.readAll(), pdf);
+
+    // Once composited, the opened document renders previews of its own.
+    composite(*opened, Qt::red);
+    scheduler->advance(2s);
+    EXPECT_EQ(renders, 2);
+    EXPECT_NE(service->cachedThumbnailPNG(), png);
+}
+
+TEST_F(PreviewServiceTest, ARenderThatYieldsOnlyAPdfClearsTheThumbnail)
+{
+    auto document = makeDocument({ artboard("A", 1) });
+    composite(*document);
+    scheduler->advance(2s);
+    ASSERT_TRUE(service->cachedThumbnailPNG());
+    outputs = [](const QList<QImage> &, const QList<QImage> &pages) {
+        return DocumentPreviewService::makeOutputs({}, pages);
+    };
+    document->viewModel()->artboards().front()->setName("Changed");
+    composite(*document, Qt::red);
+    scheduler->advance(2s);
+    EXPECT_FALSE(service->cachedThumbnailPNG());
+    document->saveAs(path("PdfOnly.glimmet"));
+    EXPECT_EQ(quickLook(path("PdfOnly.glimmet")), QStringList { "Preview.pdf" });
+
+    // Nothing at all leaves the cache as it was.
+    outputs = [](const QList<QImage> &, const QList<QImage> &) { return DocumentPreviewService::RenderOutput {}; };
+    document->viewModel()->artboards().front()->setName("Again");
+    composite(*document);
+    scheduler->advance(2s);
+    EXPECT_TRUE(service->cachedPreviewPDF());
+}
