@@ -8,6 +8,7 @@
 #include "render/CanvasDeviceMeshPicker.h"
 #include "render/OffscreenRenderPass.h"
 #include "render/RegisteredBoard.h"
+#include "render/ScreenTextureLoader.h"
 #include "render/TextureShelf.h"
 #include "render/VXDuoRuntime.h"
 
@@ -247,8 +248,13 @@ void BoardRegistry::invalidateScreenImage(const QUuid &modelID, const QUuid &art
     const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
         return;
-    if (role == VXScreenRole::primary)
+    if (role == VXScreenRole::primary) {
         board->userTextureForModel.remove(modelID);
+        // The file may have been written again: other boards' copy of it does not count.
+        if (const auto url = board->userTextureURLForModel.constFind(modelID);
+            url != board->userTextureURLForModel.cend())
+            ScreenTextureLoader::forget(*url);
+    }
     if (const auto duo = board->duoForModel.value(modelID))
         duo->invalidateScreen(
             role == VXScreenRole::primary ? VXDuoRuntime::Screen::inner : VXDuoRuntime::Screen::cover);
