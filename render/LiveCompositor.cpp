@@ -237,7 +237,8 @@ std::optional<QImage> LiveCompositor::renderBackground(
 {
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+    // One per composite: its memory is reused rather than faulted in afresh.
+    QImage bitmap = recycledPicture(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
         return std::nullopt;
     const auto qcolor = [](const Color &c) { return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a)); };
