@@ -14,6 +14,7 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/LiveCompositor.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/LiveExportError.h"
 #include "render/MultiOverlayKey.h"
 #include "render/OverlayRenderer.h"
@@ -75,18 +76,24 @@ QImage deviceRender()
     return render;
 }
 
+// Argument 0: the same readback each time, as an edit of the board's text composites it;
+// 1: a readback with new pixels each time, as after a render pass.
 void BM_CompositeFullSizeBoard(benchmark::State &state)
 {
+    const bool newReadback = state.range(0) != 0;
     RegisteredBoard board;
     board.sizeMeters = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
     board.basePixelSize = QSizeF(boardPixels);
     board.textureSize = boardPixels;
     board.textBlocks = boardTexts(0);
     const MultiOverlayKey key = OverlayRenderer::overlayKey(board);
-    const QImage render = deviceRender();
+    QImage render = deviceRender();
     const LiveCompositor compositor;
     const QUuid id = QUuid::createUuid();
     for (auto _ : state) {
+        // Writable access marks the pixels as changed without copying them.
+        if (newReadback)
+            benchmark::DoNotOptimize(render.bits());
         // Drawn afresh each time, as an edit of the text would.
         const TextTextureResult overlay = OverlayTextureFactory::renderCompositeOverlay(
             key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale);
@@ -98,6 +105,18 @@ void BM_CompositeFullSizeBoard(benchmark::State &state)
         auto composite = compositor.composite(
             render, id, boardBackground(), VXShadowStyle::defaultStyle(), drawn->image, {}, {}, false);
         benchmark::DoNotOptimize(composite);
+    }
+}
+
+// Tinting a full-size board's blurred shadow coverage, the last step of its drop shadow.
+void BM_ColorizeShadowCoverage(benchmark::State &state)
+{
+    QImage coverage = alphaCoverage(deviceRender());
+    gaussianBlurCoverage(coverage, 40);
+    const Color tint = Color::rgba(0, 0, 0);
+    for (auto _ : state) {
+        QImage tinted = colorizeCoverage(coverage, tint, 0.6);
+        benchmark::DoNotOptimize(tinted.constBits());
     }
 }
 
@@ -358,7 +377,8 @@ void BM_ExportTenArtboardDocumentMemory(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CompositeFullSizeBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ColorizeShadowCoverage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeFullSizeBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExportTenArtboardDocumentMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
