@@ -12,6 +12,7 @@
 #include "backgrounds/BackgroundImageCache.h"
 #include "backgrounds/ProjectImageThumbCache.h"
 #include "canvas/CalloutCropTracker.h"
+#include "platform/GlyphCacheLimit.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "ui/TipStore.h"
@@ -23,6 +24,7 @@
 
 int main(int argc, char *argv[])
 {
+    raiseGlyphCacheLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
     QApplication::setApplicationDisplayName(QStringLiteral("Glimmet"));
