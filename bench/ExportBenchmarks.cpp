@@ -1,6 +1,7 @@
 // The finishing half of an export: compositing one full-size phone board (background,
-// headline and subtitle, device render with its drop shadow) on the CPU, and a whole
-// 10-artboard document exported end to end through the real engine into PNG files,
+// headline and subtitle, device render with its drop shadow) on the CPU, tinting its
+// shadow's coverage alone, and a whole 10-artboard document exported end to end
+// through the real engine into PNG files,
 // reported as seconds per artboard, with the longest the main thread went without
 // turning its event loop during the export, and that time per artboard over the time of
 // one render pass of such a board measured in the same run.
