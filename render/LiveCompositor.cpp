@@ -161,7 +161,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
         if (auto cached = cachedShadow(key, style, outputSize))
             return Placed { std::move(cached->image), cached->toOutput };
         Placed made = makeShadow(caster, style, alpha, outWidth, h);
-        keepShadow({ key, style, outputSize, made.image, made.toOutput });
+        keepShadow({ { key, style, outputSize }, made.image, made.toOutput });
         return made;
     };
     if (const auto alpha = shadowAlpha(shadowStyle))
@@ -233,9 +233,9 @@ std::optional<LiveCompositor::CachedShadow> LiveCompositor::cachedShadow(
     const ShadowCaster &caster, const VXShadowStyle &style, QSize outputSize) const
 {
     const std::lock_guard guard(m_shadowLock);
-    const auto found = std::find_if(m_shadows.begin(), m_shadows.end(), [&](const CachedShadow &shadow) {
-        return shadow.caster == caster && shadow.style == style && shadow.outputSize == outputSize;
-    });
+    const ShadowKey key { caster, style, outputSize };
+    const auto found = std::find_if(
+        m_shadows.begin(), m_shadows.end(), [&](const CachedShadow &shadow) { return shadow.key == key; });
     if (found == m_shadows.end())
         return std::nullopt;
     CachedShadow shadow = *found;
@@ -252,8 +252,16 @@ void LiveCompositor::keepShadow(CachedShadow shadow) const
         const std::lock_guard guard(m_shadowLock);
         ++m_shadowsMade;
         // A picture without pixels of its own to key on is not kept.
-        if (shadow.caster.pictureKey == 0 || shadow.image.isNull())
+        if (shadow.key.caster.pictureKey == 0 || shadow.image.isNull())
             return;
+        const auto seen = std::find(m_shadowsSeenOnce.begin(), m_shadowsSeenOnce.end(), shadow.key);
+        if (seen == m_shadowsSeenOnce.end()) {
+            m_shadowsSeenOnce.push_front(shadow.key);
+            if (int(m_shadowsSeenOnce.size()) > maxShadowsSeenOnce)
+                m_shadowsSeenOnce.pop_back();
+            return;
+        }
+        m_shadowsSeenOnce.erase(seen);
         m_shadows.push_front(std::move(shadow));
         while (int(m_shadows.size()) > maxCachedShadows) {
             evicted.push_back(std::move(m_shadows.back()));
@@ -279,6 +287,7 @@ void LiveCompositor::clearCachedShadows()
     std::deque<CachedShadow> cleared;
     const std::lock_guard guard(m_shadowLock);
     cleared.swap(m_shadows);
+    m_shadowsSeenOnce.clear();
 }
 
 int LiveCompositor::cachedBackgroundCount() const

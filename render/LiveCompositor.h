@@ -86,7 +86,9 @@ public:
 
     // Drop shadows kept for the next composites of the same pictures: a board's readback
     // is composited again for each edit of its texts or background, and its shadow
-    // depends only on the readback, the style and the size. The newest few are kept.
+    // depends only on the readback, the style and the size. A shadow is kept once its
+    // picture is composited a second time, so an export, which composites each readback
+    // once, holds no full-size shadows it never uses. The newest few are kept.
     static constexpr int maxCachedShadows = 2;
     [[nodiscard]] int cachedShadowCount() const;
     // How many shadows have been blurred and coloured since this compositor was made.
@@ -110,10 +112,17 @@ private:
         QTransform toOutput;
         friend bool operator==(const ShadowCaster &, const ShadowCaster &) = default;
     };
-    struct CachedShadow {
+    struct ShadowKey {
         ShadowCaster caster;
         VXShadowStyle style;
         QSize outputSize;
+        [[nodiscard]] bool operator==(const ShadowKey &other) const
+        {
+            return caster == other.caster && style == other.style && outputSize == other.outputSize;
+        }
+    };
+    struct CachedShadow {
+        ShadowKey key;
         QImage image;
         QTransform toOutput;
     };
@@ -130,5 +139,8 @@ private:
     mutable std::mutex m_shadowLock;
     // Newest first.
     mutable std::deque<CachedShadow> m_shadows;
+    static constexpr int maxShadowsSeenOnce = 16;
+    // Shadows made once and not kept, newest first: only their keys.
+    mutable std::deque<ShadowKey> m_shadowsSeenOnce;
     mutable int m_shadowsMade = 0;
 };

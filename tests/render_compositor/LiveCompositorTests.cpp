@@ -370,12 +370,25 @@ TEST(LiveCompositor, ADropShadowIsMadeOncePerPictureStyleAndSize)
         return *compositor.composite(picture, {}, background, style, {}, {}, crop, false);
     };
 
+    // Readbacks composited once each, as an export does: no shadow is kept.
+    for (const QColor colour : { Qt::green, Qt::yellow }) {
+        (void)composite(boardWithBox(60, 80, QRect(10, 10, 30, 30), colour), soft, fullFrame());
+        EXPECT_EQ(compositor.cachedShadowCount(), 0);
+    }
+    int made = compositor.shadowsMade();
+    EXPECT_EQ(made, 2);
+
     const QImage first = composite(texture, soft, fullFrame());
-    EXPECT_EQ(compositor.shadowsMade(), 1);
-    // The same readback again, as an edit of the board's text composites it: no new shadow.
+    EXPECT_EQ(compositor.shadowsMade(), ++made);
+    // The same readback again, as an edit of the board's text composites it: its shadow
+    // is kept from then on, and no further shadow is made.
     const QImage copyOfTexture = texture;
     EXPECT_EQ(composite(copyOfTexture, soft, fullFrame()), first);
-    EXPECT_EQ(compositor.shadowsMade(), 1);
+    EXPECT_EQ(compositor.shadowsMade(), ++made);
+    EXPECT_EQ(compositor.cachedShadowCount(), 1);
+    for (int edit = 0; edit < 3; ++edit)
+        EXPECT_EQ(composite(copyOfTexture, soft, fullFrame()), first);
+    EXPECT_EQ(compositor.shadowsMade(), made);
 
     // Anything the shadow depends on makes a new one, drawn as a fresh compositor would.
     struct Change {
@@ -393,7 +406,6 @@ TEST(LiveCompositor, ADropShadowIsMadeOncePerPictureStyleAndSize)
                 crop = { 5, 50, 40, false };
             } },
     };
-    int made = compositor.shadowsMade();
     for (const Change &change : changes) {
         SCOPED_TRACE(change.name);
         change.apply();
