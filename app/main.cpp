@@ -13,6 +13,7 @@
 #include "backgrounds/BackgroundImageCache.h"
 #include "backgrounds/ProjectImageThumbCache.h"
 #include "canvas/CalloutCropTracker.h"
+#include "platform/GlyphCacheLimit.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
 #include "templates/CanvasViewModelService.h"
@@ -27,6 +28,7 @@
 
 int main(int argc, char *argv[])
 {
+    raiseGlyphCacheLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glimmet"));
     QApplication::setApplicationDisplayName(QStringLiteral("Glimmet"));

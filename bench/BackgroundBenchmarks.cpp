@@ -37,7 +37,7 @@ void bakeGeneratedBackgroundPhone(benchmark::State &state)
         }
     }
 }
-BENCHMARK(bakeGeneratedBackgroundPhone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bakeGeneratedBackgroundPhone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 // The two halves of that bake: drawing (compose, rasterize, grain) and HEIC encoding.
 void renderGeneratedBackgroundPhone(benchmark::State &state)
@@ -51,7 +51,7 @@ void renderGeneratedBackgroundPhone(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(DynamicBackgroundBaker::render(recipe, *design, { 1290, 2796 }));
 }
-BENCHMARK(renderGeneratedBackgroundPhone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(renderGeneratedBackgroundPhone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void encodeHeicPhone(benchmark::State &state)
 {
@@ -64,7 +64,7 @@ void encodeHeicPhone(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(DynamicBackgroundBaker::encodeHEIC(std::get<QImage>(rendered), 0.92));
 }
-BENCHMARK(encodeHeicPhone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(encodeHeicPhone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void bakeShapeSquare(benchmark::State &state)
 {

@@ -1,18 +1,21 @@
 // The finishing half of an export: compositing one full-size phone board (background,
-// headline and subtitle, device render with its drop shadow) on the CPU, and a whole
-// 10-artboard document exported end to end through the real engine into PNG files,
+// headline and subtitle, device render with its drop shadow) on the CPU, tinting its
+// shadow's coverage alone, and a whole 10-artboard document exported end to end
+// through the real engine into PNG files,
 // reported as seconds per artboard, with the longest the main thread went without
 // turning its event loop during the export, and that time per artboard over the time of
 // one render pass of such a board measured in the same run.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/HandPlacedBoard.h"
+#include "bench/ProcessMemory.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/LiveCompositor.h"
+#include "render/LiveCompositorFilters.h"
 #include "render/LiveExportError.h"
 #include "render/MultiOverlayKey.h"
 #include "render/OverlayRenderer.h"
@@ -33,6 +36,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <exception>
+#include <malloc.h>
+#include <optional>
 
 namespace {
 
@@ -72,18 +77,24 @@ QImage deviceRender()
     return render;
 }
 
+// Argument 0: the same readback each time, as an edit of the board's text composites it;
+// 1: a readback with new pixels each time, as after a render pass.
 void BM_CompositeFullSizeBoard(benchmark::State &state)
 {
+    const bool newReadback = state.range(0) != 0;
     RegisteredBoard board;
     board.sizeMeters = { float(boardPixels.width()) / 800, float(boardPixels.height()) / 800 };
     board.basePixelSize = QSizeF(boardPixels);
     board.textureSize = boardPixels;
     board.textBlocks = boardTexts(0);
     const MultiOverlayKey key = OverlayRenderer::overlayKey(board);
-    const QImage render = deviceRender();
+    QImage render = deviceRender();
     const LiveCompositor compositor;
     const QUuid id = QUuid::createUuid();
     for (auto _ : state) {
+        // Writable access marks the pixels as changed without copying them.
+        if (newReadback)
+            benchmark::DoNotOptimize(render.bits());
         // Drawn afresh each time, as an edit of the text would.
         const TextTextureResult overlay = OverlayTextureFactory::renderCompositeOverlay(
             key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale);
@@ -95,6 +106,18 @@ void BM_CompositeFullSizeBoard(benchmark::State &state)
         auto composite = compositor.composite(
             render, id, boardBackground(), VXShadowStyle::defaultStyle(), drawn->image, {}, {}, false);
         benchmark::DoNotOptimize(composite);
+    }
+}
+
+// Tinting a full-size board's blurred shadow coverage, the last step of its drop shadow.
+void BM_ColorizeShadowCoverage(benchmark::State &state)
+{
+    QImage coverage = alphaCoverage(deviceRender());
+    gaussianBlurCoverage(coverage, 40);
+    const Color tint = Color::rgba(0, 0, 0);
+    for (auto _ : state) {
+        QImage tinted = colorizeCoverage(coverage, tint, 0.6);
+        benchmark::DoNotOptimize(tinted.constBits());
     }
 }
 
@@ -207,35 +230,80 @@ private:
     int m_missedFrames = 0;
 };
 
+// A 10-artboard document and one engine to export it with, in a scratch home.
+class TenArtboardExport
+{
+public:
+    TenArtboardExport()
+    {
+        // Nothing the export remembers may reach the user's own settings.
+        for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            qputenv(variable, QDir(m_scratch.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
+        m_artboards = tenArtboardDocument(writeScreenshot(m_scratch.path()));
+        m_engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+        m_engine->setApplicationActivity([] { return true; });
+    }
+    ~TenArtboardExport()
+    {
+        releaseEngine();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
+    }
+    TenArtboardExport(const TenArtboardExport &) = delete;
+    TenArtboardExport &operator=(const TenArtboardExport &) = delete;
+
+    bool exportOnce()
+    {
+        const QString folder = QDir(m_scratch.path()).filePath(QStringLiteral("export-%1").arg(++m_run));
+        std::exception_ptr error;
+        bool done = false;
+        auto task = runExport(m_engine, m_artboards, folder, error, done);
+        // Sleeps until an event comes, as the application's own loop does: the timed
+        // overload ignores WaitForMoreEvents and would spin a core away from the renderer.
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The written files are of no further use; a disk-backed scratch folder would
+        // count them in nobody's memory, but a tmpfs one would.
+        QDir(folder).removeRecursively();
+        return !error;
+    }
+
+    // The engine goes back to the pool, parked, as when its window closes.
+    void releaseEngine()
+    {
+        if (m_engine)
+            RenderEngineService::release(m_engine->core());
+        m_engine.reset();
+        QCoreApplication::sendPostedEvents();
+    }
+
+private:
+    QTemporaryDir m_scratch;
+    VXLiveExportPipeline::Artboards m_artboards;
+    std::shared_ptr<RenderEngine> m_engine;
+    int m_run = 0;
+};
+
+// Turns the event loop for `seconds`, as an idle application would.
+void idleFor(double seconds)
+{
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < qint64(seconds * 1000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 void BM_ExportTenArtboardDocument(benchmark::State &state)
 {
     if (!hasOpenGL()) {
         state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
         return;
     }
-    QTemporaryDir scratch;
-    // Nothing the export remembers may reach the user's own settings.
-    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, QDir(scratch.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
-    const auto artboards = tenArtboardDocument(writeScreenshot(scratch.path()));
-    auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
-    engine->setApplicationActivity([] { return true; });
-    int run = 0;
-    const auto exportOnce = [&] {
-        const QString folder = QDir(scratch.path()).filePath(QStringLiteral("export-%1").arg(++run));
-        std::exception_ptr error;
-        bool done = false;
-        auto task = runExport(engine, artboards, folder, error, done);
-        // Sleeps until an event comes, as the application's own loop does: the timed
-        // overload ignores WaitForMoreEvents and would spin a core away from the renderer.
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        return !error;
-    };
+    TenArtboardExport document;
     // The first run also builds the engine's lighting, shaders and device models.
     QElapsedTimer first;
     first.start();
-    if (!exportOnce()) {
+    if (!document.exportOnce()) {
         state.SkipWithError("the export failed");
         return;
     }
@@ -246,7 +314,7 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
     int timedRuns = 0;
     for (auto _ : state) {
         stalls.start();
-        const bool exported = exportOnce();
+        const bool exported = document.exportOnce();
         stalls.stop();
         if (!exported) {
             state.SkipWithError("the export failed");
@@ -268,13 +336,51 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         if (onePass > 0)
             state.counters["per_artboard_over_one_pass"] = perArtboard / onePass;
     }
-    engine.reset();
-    QCoreApplication::sendPostedEvents();
-    RenderEngineService::discardParked();
-    QCoreApplication::sendPostedEvents();
 }
 
-BENCHMARK(BM_CompositeFullSizeBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// What exporting the 10-artboard document costs in resident memory: the peak of the
+// first export in a fresh engine, how much later exports' peaks grow over it, and
+// what is still resident 10 s after the last export, before and after the engine is
+// parked, relative to before the first. MiB; one iteration is the whole story.
+void BM_ExportTenArtboardDocumentMemory(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    constexpr int exports = 3;
+    constexpr double settleSeconds = 10;
+    for (auto _ : state) {
+        malloc_trim(0);
+        std::optional<TenArtboardExport> document;
+        document.emplace();
+        const double before = ProcessMemory::residentMiB();
+        std::vector<double> peaks;
+        for (int i = 0; i < exports; ++i) {
+            ProcessMemory::resetPeak();
+            if (!document->exportOnce()) {
+                state.SkipWithError("the export failed");
+                return;
+            }
+            peaks.push_back(ProcessMemory::peakResidentMiB());
+        }
+        idleFor(settleSeconds);
+        const double afterIdle = ProcessMemory::residentMiB();
+        document->releaseEngine();
+        idleFor(settleSeconds);
+        const double afterPark = ProcessMemory::residentMiB();
+        state.counters["before_MiB"] = before;
+        state.counters["peak_first_MiB"] = peaks.front();
+        state.counters["peak_last_over_first_MiB"] = peaks.back() - peaks.front();
+        state.counters["idle_after_over_before_MiB"] = afterIdle - before;
+        state.counters["parked_after_over_before_MiB"] = afterPark - before;
+        document.reset();
+    }
+}
+
+BENCHMARK(BM_ColorizeShadowCoverage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeFullSizeBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ExportTenArtboardDocument)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportTenArtboardDocumentMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

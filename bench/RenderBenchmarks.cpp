@@ -1,18 +1,24 @@
 // Renders and reads back one full-size phone board (1290 x 2796) through the engine's
 // render pass, with one device, with four, and with one of each of four device families,
 // and reports milliseconds per board; also times the CPU device picker's ray test on a
-// real device model.
+// real device model, and the studio lighting's map as a launch gets it: prefiltered from
+// the image, or read back from the caches.
 // Run under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/HandPlacedBoard.h"
+#include "platform/FileLocations.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DEnvironmentImage.h"
+#include "platform/scene3d/Scene3DEnvironmentMap.h"
+#include "platform/scene3d/Scene3DEnvironmentResource.h"
 #include "platform/scene3d/Scene3DTexture.h"
 #include "render/CanvasDeviceMeshPicker.h"
 #include "render/DeviceModelLibrary.h"
 #include "render/DuoDeviceModel.h"
 #include "render/RenderEngineCore.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -158,5 +164,30 @@ void BM_DeviceHitDepth(benchmark::State &state)
 }
 
 BENCHMARK(BM_DeviceHitDepth)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Argument 0: prefiltered from the image, as every launch did; 1: read back from the
+// file an earlier launch left in the caches.
+void BM_StudioEnvironmentMap(benchmark::State &state)
+{
+    const QString image = FileLocations::resources() + QStringLiteral("/studio.skybox/studio.hdr");
+    const QTemporaryDir cache;
+    const bool cached = state.range(0) == 1;
+    if (cached && !Scene3DEnvironmentResource::prefilteredMap(image, cache.path())) {
+        state.SkipWithError("the studio image is missing");
+        return;
+    }
+    for (auto _ : state) {
+        if (cached) {
+            benchmark::DoNotOptimize(Scene3DEnvironmentResource::prefilteredMap(image, cache.path()));
+        } else if (const auto read = Scene3DEnvironmentImage::readRadianceFile(image)) {
+            benchmark::DoNotOptimize(Scene3DEnvironmentMap::make(*read));
+        } else {
+            state.SkipWithError("the studio image is missing");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_StudioEnvironmentMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -224,6 +224,10 @@ void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBa
         applySpanLayout(m_core, *inputs.board, *request);
         runCompositeOffMain(std::move(*request),
             [this, inputs, scale, completion = std::move(completion)](std::optional<QImage> image) {
+                // A board no window shows needs its overlay again only for another export:
+                // it is drawn again then rather than kept in full size meanwhile.
+                if (m_core.withState([&](RenderEngineState &) { return inputs.board->exportOnly; }))
+                    inputs.board->cachedOverlay.reset();
                 if (!image) {
                     completion(LiveExportError::compositeFailed(inputs.name));
                     return;

@@ -6,12 +6,15 @@
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/BoardHitTester.h"
 #include "render/CanvasDeviceMeshPicker.h"
+#include "render/OffscreenRenderPass.h"
 #include "render/RegisteredBoard.h"
+#include "render/ScreenTextureLoader.h"
 #include "render/TextureShelf.h"
 #include "render/VXDuoRuntime.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -90,7 +93,20 @@ void BoardRegistry::registerBoard(const VXArtboard &artboard, const std::optiona
 {
     GM_ASSERT_MAIN_THREAD();
     const QUuid id = artboard.id();
-    if (m_core.withState([&](RenderEngineState &state) { return state.registered.contains(id); }))
+    bool takenOver = false;
+    bool hasPicture = false;
+    const bool known = m_core.withState([&](RenderEngineState &state) {
+        const auto board = state.registered.value(id);
+        // A board an export registered is shown from now on.
+        takenOver = board && std::exchange(board->exportOnly, false);
+        hasPicture = board && board->readbackTexture;
+        return bool(board);
+    });
+    if (takenOver && hasPicture)
+        m_core.refreshComposite(id);
+    else if (takenOver)
+        m_core.markDirty(id);
+    if (known)
         return;
 
     const double now = m_core.mediaTime();
@@ -196,6 +212,9 @@ void BoardRegistry::removeRegisteredBoard(RenderEngineState &state, const QUuid 
     std::vector<std::shared_ptr<ReadbackTexture>> readbacks = board->readbackSpares;
     if (board->readbackTexture)
         readbacks.push_back(board->readbackTexture);
+    // Shelved without their pixels: the picture pool keeps memory for the next readback.
+    for (const auto &readback : readbacks)
+        OffscreenRenderPass::releasePixels(*readback);
     {
         const std::lock_guard shelfGuard(shelf.lock());
         shelf.returnReadbacks(readbacks);
@@ -229,8 +248,13 @@ void BoardRegistry::invalidateScreenImage(const QUuid &modelID, const QUuid &art
     const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)
         return;
-    if (role == VXScreenRole::primary)
+    if (role == VXScreenRole::primary) {
         board->userTextureForModel.remove(modelID);
+        // The file may have been written again: other boards' copy of it does not count.
+        if (const auto url = board->userTextureURLForModel.constFind(modelID);
+            url != board->userTextureURLForModel.cend())
+            ScreenTextureLoader::forget(*url);
+    }
     if (const auto duo = board->duoForModel.value(modelID))
         duo->invalidateScreen(
             role == VXScreenRole::primary ? VXDuoRuntime::Screen::inner : VXDuoRuntime::Screen::cover);

@@ -44,6 +44,7 @@ void EngineLifecycle::park()
     m_core.withState([](RenderEngineState &state) { state.pendingPreRegistrationDirty.clear(); });
     // Decoded pictures of the last document are no use to the next one.
     m_core.liveCompositor().clearCachedBackgrounds();
+    m_core.liveCompositor().clearCachedShadows();
     VXLiveExportPipeline::clearCachedSlices();
     OverlayTextureFactory::shared().clearImageCache();
     m_loop.setWindowActive(false);

@@ -30,10 +30,13 @@ QString backgroundCacheKey(const ImageRef &ref)
     return QStringLiteral("bundle:") + ref.bundleName().value_or(QString());
 }
 
-// An image and where its pixels land in the output (top-left origin, y down).
+// An image and where its pixels land in the output (top-left origin, y down), and the
+// picture and part of it the image was taken from.
 struct Placed {
     QImage image;
     QTransform toOutput;
+    qint64 pictureKey = 0;
+    QRect part {};
 };
 
 // Shadow strength of a style, or nothing when it casts none.
@@ -75,7 +78,7 @@ Placed makeShadow(const Placed &source, const VXShadowStyle &style, double alpha
         gaussianBlurCoverage(coverage, sigma);
     Color tint = style.color;
     tint.a = 1;
-    return { colorizeCoverage(coverage, tint, alpha), QTransform::fromTranslate(dx - margin, dy - margin) };
+    return { colorizeCoverage(coverage, tint, alpha), QTransform::fromTranslate(dx - margin, dy - margin), 0, {} };
 }
 
 void drawPlaced(QPainter &painter, const Placed &placed)
@@ -110,7 +113,8 @@ std::optional<Placed> makeStripImage(
     const double destination = strip.seamEdge == SpanSeamEdge::leading ? 0.0 : double(outWidth);
     // Scaling keeps the strip's bottom edge on the board's bottom edge.
     const QTransform toOutput(sx, 0, 0, sy, (cropX - seam) * sx + destination, outHeight - hs * sy);
-    return Placed { premultiplied(strip.texture).copy(cropX, 0, cropWidth, hs), toOutput };
+    return Placed { premultiplied(strip.texture).copy(cropX, 0, cropWidth, hs), toOutput, strip.texture.cacheKey(),
+        QRect(cropX, 0, cropWidth, hs) };
 }
 
 } // namespace
@@ -129,12 +133,12 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     const QImage source = premultiplied(texture);
 
     Placed board { source, {} };
-    Placed shadowSource { source, {} };
+    Placed shadowSource { source, {}, texture.cacheKey(), texture.rect() };
     if (cropped) {
         const int x0 = std::clamp(centerCrop.originX, 0, w - centerCrop.sourceWidth);
         const double k = double(outWidth) / centerCrop.sourceWidth;
         board = { source.copy(x0, 0, centerCrop.sourceWidth, h), QTransform::fromScale(k, 1) };
-        shadowSource = { source, QTransform::fromTranslate(-x0, 0) * QTransform::fromScale(k, 1) };
+        shadowSource.toOutput = QTransform::fromTranslate(-x0, 0) * QTransform::fromScale(k, 1);
     }
 
     std::vector<Placed> strips;
@@ -151,11 +155,20 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     }
 
     std::vector<Placed> shadows;
+    const auto shadowOf = [&](const Placed &caster, const VXShadowStyle &style, double alpha) {
+        const ShadowCaster key { caster.pictureKey, caster.part, caster.toOutput };
+        const QSize outputSize(outWidth, h);
+        if (auto cached = cachedShadow(key, style, outputSize))
+            return Placed { std::move(cached->image), cached->toOutput };
+        Placed made = makeShadow(caster, style, alpha, outWidth, h);
+        keepShadow({ { key, style, outputSize }, made.image, made.toOutput });
+        return made;
+    };
     if (const auto alpha = shadowAlpha(shadowStyle))
-        shadows.push_back(makeShadow(shadowSource, *shadowStyle, *alpha, outWidth, h));
+        shadows.push_back(shadowOf(shadowSource, *shadowStyle, *alpha));
     for (const auto &[caster, style] : stripShadows) {
         if (const auto alpha = shadowAlpha(style))
-            shadows.push_back(makeShadow(caster, *style, *alpha, outWidth, h));
+            shadows.push_back(shadowOf(caster, *style, *alpha));
     }
 
     std::optional<Placed> background;
@@ -216,6 +229,67 @@ void LiveCompositor::removeAllBackgroundOverrides()
     m_backgroundOverrides.clear();
 }
 
+std::optional<LiveCompositor::CachedShadow> LiveCompositor::cachedShadow(
+    const ShadowCaster &caster, const VXShadowStyle &style, QSize outputSize) const
+{
+    const std::lock_guard guard(m_shadowLock);
+    const ShadowKey key { caster, style, outputSize };
+    const auto found = std::find_if(
+        m_shadows.begin(), m_shadows.end(), [&](const CachedShadow &shadow) { return shadow.key == key; });
+    if (found == m_shadows.end())
+        return std::nullopt;
+    CachedShadow shadow = *found;
+    m_shadows.erase(found);
+    m_shadows.push_front(shadow);
+    return shadow;
+}
+
+void LiveCompositor::keepShadow(CachedShadow shadow) const
+{
+    // Let go of outside the lock: the last copy of a shadow hands its memory back to the pool.
+    std::deque<CachedShadow> evicted;
+    {
+        const std::lock_guard guard(m_shadowLock);
+        ++m_shadowsMade;
+        // A picture without pixels of its own to key on is not kept.
+        if (shadow.key.caster.pictureKey == 0 || shadow.image.isNull())
+            return;
+        const auto seen = std::find(m_shadowsSeenOnce.begin(), m_shadowsSeenOnce.end(), shadow.key);
+        if (seen == m_shadowsSeenOnce.end()) {
+            m_shadowsSeenOnce.push_front(shadow.key);
+            if (int(m_shadowsSeenOnce.size()) > maxShadowsSeenOnce)
+                m_shadowsSeenOnce.pop_back();
+            return;
+        }
+        m_shadowsSeenOnce.erase(seen);
+        m_shadows.push_front(std::move(shadow));
+        while (int(m_shadows.size()) > maxCachedShadows) {
+            evicted.push_back(std::move(m_shadows.back()));
+            m_shadows.pop_back();
+        }
+    }
+}
+
+int LiveCompositor::cachedShadowCount() const
+{
+    const std::lock_guard guard(m_shadowLock);
+    return int(m_shadows.size());
+}
+
+int LiveCompositor::shadowsMade() const
+{
+    const std::lock_guard guard(m_shadowLock);
+    return m_shadowsMade;
+}
+
+void LiveCompositor::clearCachedShadows()
+{
+    std::deque<CachedShadow> cleared;
+    const std::lock_guard guard(m_shadowLock);
+    cleared.swap(m_shadows);
+    m_shadowsSeenOnce.clear();
+}
+
 int LiveCompositor::cachedBackgroundCount() const
 {
     return m_backgroundImageCache.count();
@@ -236,7 +310,8 @@ std::optional<QImage> LiveCompositor::renderBackground(
 {
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+    // One per composite: its memory is reused rather than faulted in afresh.
+    QImage bitmap = recycledPicture(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
         return std::nullopt;
     const auto qcolor = [](const Color &c) { return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a)); };

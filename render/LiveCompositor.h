@@ -8,7 +8,10 @@
 
 #include <QHash>
 #include <QImage>
+#include <QRect>
+#include <QTransform>
 #include <QUuid>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -81,6 +84,17 @@ public:
     [[nodiscard]] qint64 cachedBackgroundBytes() const;
     void clearCachedBackgrounds();
 
+    // Drop shadows kept for the next composites of the same pictures: a board's readback
+    // is composited again for each edit of its texts or background, and its shadow
+    // depends only on the readback, the style and the size. A shadow is kept once its
+    // picture is composited a second time, so an export, which composites each readback
+    // once, holds no full-size shadows it never uses. The newest few are kept.
+    static constexpr int maxCachedShadows = 2;
+    [[nodiscard]] int cachedShadowCount() const;
+    // How many shadows have been blurred and coloured since this compositor was made.
+    [[nodiscard]] int shadowsMade() const;
+    void clearCachedShadows();
+
     // The background alone at the given size; nothing when it cannot be drawn.
     [[nodiscard]] std::optional<QImage> renderBackground(
         const VXArtboardBackgroundStyle &style, int width, int height) const;
@@ -90,9 +104,43 @@ public:
     [[nodiscard]] static std::optional<QImage> decodeBackgroundImage(const ImageRef &ref);
 
 private:
+    // What a shadow is cast from: a picture (by its cache key, which changes with its
+    // pixels), the part of it that casts, and where that lands in the output.
+    struct ShadowCaster {
+        qint64 pictureKey = 0;
+        QRect part;
+        QTransform toOutput;
+        friend bool operator==(const ShadowCaster &, const ShadowCaster &) = default;
+    };
+    struct ShadowKey {
+        ShadowCaster caster;
+        VXShadowStyle style;
+        QSize outputSize;
+        [[nodiscard]] bool operator==(const ShadowKey &other) const
+        {
+            return caster == other.caster && style == other.style && outputSize == other.outputSize;
+        }
+    };
+    struct CachedShadow {
+        ShadowKey key;
+        QImage image;
+        QTransform toOutput;
+    };
+
     [[nodiscard]] std::optional<QImage> backgroundImage(const ImageRef &ref) const;
+    // The cached shadow of this caster, style and output size, if there is one.
+    [[nodiscard]] std::optional<CachedShadow> cachedShadow(
+        const ShadowCaster &caster, const VXShadowStyle &style, QSize outputSize) const;
+    void keepShadow(CachedShadow shadow) const;
 
     mutable std::mutex m_cacheLock;
     mutable OverlayImageCache m_backgroundImageCache { maxCachedBackgrounds, maxCachedBackgroundBytes };
     QHash<QUuid, QImage> m_backgroundOverrides;
+    mutable std::mutex m_shadowLock;
+    // Newest first.
+    mutable std::deque<CachedShadow> m_shadows;
+    static constexpr int maxShadowsSeenOnce = 16;
+    // Shadows made once and not kept, newest first: only their keys.
+    mutable std::deque<ShadowKey> m_shadowsSeenOnce;
+    mutable int m_shadowsMade = 0;
 };

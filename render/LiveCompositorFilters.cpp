@@ -151,10 +151,14 @@ QImage colorizeCoverage(const QImage &coverage, const Color &color, double opaci
         tinted[size_t(level)] = qRgba(int(std::lround(r * a * 255)), int(std::lround(g * a * 255)),
             int(std::lround(b * a * 255)), int(std::lround(a * 255)));
     }
-    for (int y = 0; y < alpha.height(); ++y) {
+    // Read once: the stores through dst could alias the image's own fields, so the
+    // compiler would otherwise call width() again for every pixel.
+    const int width = alpha.width();
+    const int height = alpha.height();
+    for (int y = 0; y < height; ++y) {
         const uchar *src = alpha.constScanLine(y);
         auto *dst = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < alpha.width(); ++x)
+        for (int x = 0; x < width; ++x)
             dst[x] = tinted[src[x]];
     }
     return result;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -513,9 +514,24 @@ void OffscreenRenderPass::recycleReadback(std::shared_ptr<ReadbackTexture> textu
     if (!texture || board.spanLeftPx > 0 || board.spanRightPx > 0)
         return;
     texture->drawList.reset();
+    releasePixels(*texture);
     board.readbackSpares.push_back(std::move(texture));
     while (board.readbackSpares.size() > size_t(maxReadbackSpares))
         board.readbackSpares.erase(board.readbackSpares.begin());
+}
+
+void OffscreenRenderPass::releasePixels(ReadbackTexture &texture)
+{
+    if (const auto image = std::static_pointer_cast<QImage>(texture.handle))
+        *image = QImage();
+}
+
+void OffscreenRenderPass::releaseReadbacks(RegisteredBoard &board)
+{
+    if (board.readbackTexture)
+        recycleReadback(std::exchange(board.readbackTexture, nullptr), board);
+    for (const auto &spare : board.readbackSpares)
+        releasePixels(*spare);
 }
 
 QImage OffscreenRenderPass::readbackImage(const ReadbackTexture &texture)

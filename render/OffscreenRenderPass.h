@@ -91,7 +91,14 @@ public:
     [[nodiscard]] static std::shared_ptr<ReadbackTexture> takeSpareReadback(
         RegisteredBoard &board, int width, int height, int pixelFormat);
     // With the state lock held: boards with span extents keep no spares; others keep 3.
+    // A spare keeps no pixels: its memory goes back to the picture pool, which the next
+    // readback of any board draws from.
     static void recycleReadback(std::shared_ptr<ReadbackTexture> texture, RegisteredBoard &board);
+    // Lets go of the picture a readback holds; the texture itself stays usable.
+    static void releasePixels(ReadbackTexture &texture);
+    // With the state lock held: the board lets go of its readback's pictures and shows
+    // none until its next pass is read back.
+    static void releaseReadbacks(RegisteredBoard &board);
     // Main thread: a finished readback becomes the board's unless its render target was
     // replaced since it was encoded.
     void publishReadback(const QUuid &artboardID, const std::shared_ptr<ReadbackTexture> &readback,

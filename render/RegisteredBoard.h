@@ -73,7 +73,8 @@ struct RegisteredBoard {
     std::uint64_t spanRequests = 0;
     bool renderPassInFlight = false;
     // Registered by an export for its own frames: no window shows this board's canvas
-    // image while the export runs, so none is composited.
+    // image, so none is composited. It stays so after the export, until a window
+    // registers the board itself.
     bool exportOnly = false;
     // Raised as each of the board's frames is finished (drawn, shown again or failed),
     // not when it is handed to the renderer: the progress an export's settle wait watches.

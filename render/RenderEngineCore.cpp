@@ -3,6 +3,7 @@
 #include "model/core/SceneUnits.h"
 #include "platform/Cancellable.h"
 #include "platform/scene3d/PhysicallyBasedMaterial.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "platform/scene3d/Scene3DTransform.h"
 #include "render/BoardCompositor.h"
 #include "render/BoardDeviceEntities.h"
@@ -111,6 +112,9 @@ RenderEngineCore::RenderEngineCore()
 
 RenderEngineCore::RenderEngineCore(Environment environment)
 {
+    // Boards are drawn, read back and composited in pictures of tens of megabytes: what an
+    // export or a closed document frees must leave the process, not its allocator's arenas.
+    Scene3DPictureBuffers::mapLargeBlocksAlone();
     const bool startLoop = environment.startLoop;
     d = std::make_unique<Private>(*this, std::move(environment));
     if (startLoop)

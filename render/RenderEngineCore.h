@@ -182,7 +182,8 @@ public:
     // The board's render pixels now: its scene size at the preview quality, times its
     // render scale override. Takes the state lock.
     [[nodiscard]] QSize effectivePixelSize(const RegisteredBoard &board);
-    // Main thread. Registering an artboard twice keeps the first board.
+    // Main thread. Registering an artboard twice keeps the first board; one that an export
+    // registered is from then on composited for the window.
     void registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID);
     // Main thread, after every edit; ignored for an artboard that is not registered.
     void syncBoard(const VXArtboard &artboard);

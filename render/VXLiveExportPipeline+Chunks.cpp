@@ -5,6 +5,7 @@
 #include "render/BoardRegistry.h"
 #include "render/BoardSpans.h"
 #include "render/LiveCompositor.h"
+#include "render/OffscreenRenderPass.h"
 #include "render/RegisteredBoard.h"
 #include "render/RenderEngineCore.h"
 #include "render/SpanCoordinator.h"
@@ -60,13 +61,14 @@ void refreshCompositeLater(const std::shared_ptr<RenderEngineCore> &core, const 
         Qt::QueuedConnection);
 }
 
-// Boards the run registered are shown by no window until it restores them.
-void setExportOnly(RenderEngineCore &core, const QSet<QUuid> &artboardIDs, bool exportOnly)
+// Boards the run registered are shown by no window, now or after the run, until a
+// window registers them itself: their frames are never composited for the canvas.
+void setExportOnly(RenderEngineCore &core, const QSet<QUuid> &artboardIDs)
 {
     core.withState([&](RenderEngineState &state) {
         for (const QUuid &id : artboardIDs)
             if (const auto board = state.registered.value(id))
-                board->exportOnly = exportOnly;
+                board->exportOnly = true;
     });
 }
 
@@ -158,7 +160,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         core->registerBoard(*board, std::nullopt);
         prepared.registeredIDs.insert(board->id());
     }
-    setExportOnly(*core, prepared.registeredIDs, true);
+    setExportOnly(*core, prepared.registeredIDs);
     for (const auto &board : needed)
         core->syncBoard(*board);
 
@@ -273,10 +275,20 @@ void VXLiveExportPipeline::restoreChunk(
                 core->refreshSpanExtents(*board, id);
         }
     }
-    setExportOnly(*core, chunk.registeredIDs, false);
     if (const auto store = core->artboardImageStore())
         for (const QUuid &id : chunk.registeredIDs)
             store->removeImage(id);
+    // Boards no window shows keep no full-size pictures until they are drawn again.
+    for (const QUuid &id : chunk.exportIDs) {
+        const auto board = core->withState([&](RenderEngineState &state) {
+            const auto found = state.registered.value(id);
+            if (found && found->exportOnly)
+                OffscreenRenderPass::releaseReadbacks(*found);
+            return found;
+        });
+        if (board && board->exportOnly)
+            board->cachedOverlay.reset();
+    }
     if (paused)
         for (const QUuid &id : chunk.registeredIDs)
             core->unregisterBoard(id);

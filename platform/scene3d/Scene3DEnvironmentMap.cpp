@@ -91,6 +91,23 @@ std::shared_ptr<const Scene3DEnvironmentMap> Scene3DEnvironmentMap::make(const S
     return map;
 }
 
+std::shared_ptr<const Scene3DEnvironmentMap> Scene3DEnvironmentMap::fromLevels(std::vector<std::vector<Float3>> levels)
+{
+    if (levels.size() != std::size_t(levelCount))
+        return nullptr;
+    const auto usable = [](float v) { return std::isfinite(v) && v >= 0; };
+    for (const auto &level : levels) {
+        if (level.size() != std::size_t(texelCount))
+            return nullptr;
+        for (const Float3 &texel : level)
+            if (!usable(texel.x) || !usable(texel.y) || !usable(texel.z))
+                return nullptr;
+    }
+    auto map = std::make_shared<Scene3DEnvironmentMap>();
+    map->m_levels = std::move(levels);
+    return map;
+}
+
 Float3 Scene3DEnvironmentMap::sample(Float3 direction, float blur) const
 {
     constexpr float pi = std::numbers::pi_v<float>;

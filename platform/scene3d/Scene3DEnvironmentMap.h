@@ -20,6 +20,10 @@ public:
     static constexpr int levelHeight = 32;
 
     [[nodiscard]] static std::shared_ptr<const Scene3DEnvironmentMap> make(const Scene3DEnvironmentImage &image);
+    // A map of levels prefiltered earlier; null unless there are levelCount levels of
+    // levelWidth × levelHeight finite, non-negative texels.
+    [[nodiscard]] static std::shared_ptr<const Scene3DEnvironmentMap> fromLevels(
+        std::vector<std::vector<Float3>> levels);
 
     // Radiance of `level` (0 … levelCount − 1), row by row from the top.
     [[nodiscard]] const std::vector<Float3> &level(int index) const { return m_levels[std::size_t(index)]; }

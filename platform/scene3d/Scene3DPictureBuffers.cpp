@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -64,6 +65,12 @@ Scene3DPictureBuffers &Scene3DPictureBuffers::shared()
     // Never destroyed: pictures handed out may be let go during the program's exit.
     static auto *buffers = new Scene3DPictureBuffers(sharedKeptBytes);
     return *buffers;
+}
+
+void Scene3DPictureBuffers::mapLargeBlocksAlone()
+{
+    static const bool configured = mallopt(M_MMAP_THRESHOLD, int(largeBlockBytes)) == 1;
+    (void)configured;
 }
 
 QImage Scene3DPictureBuffers::take(QSize size, QImage::Format format)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <memory>
 
 // Pixel memory for large pictures, handed back here once the last copy of a picture
@@ -20,6 +21,14 @@ public:
 
     // The one the render thread reads frames into and the compositor draws with.
     static Scene3DPictureBuffers &shared();
+
+    // Blocks of this size or more are mapped from the system one by one (see below).
+    static constexpr std::size_t largeBlockBytes = std::size_t(4) << 20;
+    // Has the allocator map every block of largeBlockBytes or more on its own, so that
+    // freeing a picture (a board is 14 MiB) gives its memory back to the system at once.
+    // Otherwise the allocator adapts to large blocks by serving them from the arenas of
+    // the threads that made them, where the memory stays resident once freed. Process-wide.
+    static void mapLargeBlocksAlone();
 
     // A picture of `size` in `format` whose pixels are undefined; null when the size is
     // empty or no memory was left. Frees kept memory beyond the limit.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -19,6 +20,16 @@ namespace {
 constexpr std::uint64_t fenceWaitNanoseconds = 10'000'000;
 // Pictures kept for the next frames' read-backs: two boards' worth of one size.
 constexpr std::size_t maximumSparePictures = 2;
+// Work stopped this long ago (an export or an edit has ended): the pictures kept for
+// frames to come are given back to the system.
+constexpr std::chrono::milliseconds defaultIdleTrimDelay(5000);
+
+// Frees the pixel memory kept for later pictures, and what the allocator holds unused.
+void giveBackKeptPictures()
+{
+    Scene3DPictureBuffers::shared().clear();
+    malloc_trim(0);
+}
 
 } // namespace
 
@@ -50,6 +61,7 @@ struct Scene3DRenderThread::Private {
     bool stopping = false;
     // Set before the thread starts; called without the lock.
     std::function<void()> frameDone;
+    std::chrono::milliseconds idleTrimDelay = defaultIdleTrimDelay;
 
     Private() = default;
     explicit Private(Scene3DRenderer::ContextFactory factory)
@@ -105,24 +117,44 @@ void stopAllWhenTheApplicationEnds()
 
 void Scene3DRenderThread::Private::run()
 {
+    // Nothing is kept before the first frame, and nothing more once given back.
+    bool givenBack = true;
     for (;;) {
         Job job;
+        bool idle = false;
         {
             std::unique_lock guard(lock);
-            wake.wait(guard, [&] { return stopping || !jobs.empty(); });
+            const auto ready = [&] { return stopping || !jobs.empty(); };
+            if (givenBack)
+                wake.wait(guard, ready);
+            else
+                idle = !wake.wait_for(guard, idleTrimDelay, ready);
             if (stopping)
                 break;
-            job = std::move(jobs.front());
-            jobs.pop_front();
+            if (idle) {
+                spares.clear();
+            } else {
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+        }
+        if (idle) {
+            giveBackKeptPictures();
+            givenBack = true;
+            continue;
         }
         if (job.list) {
             draw(job);
         } else {
             renderer.releaseSpareMemory();
-            Scene3DPictureBuffers::shared().clear();
+            giveBackKeptPictures();
         }
+        // Pictures let go after this (the last composites, boards leaving) are given
+        // back once the thread has been idle a while.
+        givenBack = false;
     }
     renderer.releaseGpu();
+    giveBackKeptPictures();
 }
 
 void Scene3DRenderThread::Private::draw(const Job &job)
@@ -287,6 +319,12 @@ void Scene3DRenderThread::releaseSpareMemory()
         d->wake.notify_all();
     else // With no render thread to do it.
         Scene3DPictureBuffers::shared().clear();
+}
+
+void Scene3DRenderThread::setIdleTrimDelay(std::chrono::milliseconds delay)
+{
+    Q_ASSERT(!d->thread);
+    d->idleTrimDelay = delay;
 }
 
 void Scene3DRenderThread::setFrameDoneNotifier(std::function<void()> notify)

@@ -3,6 +3,7 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 
 #include <QImage>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,10 @@ public:
     // Frees pictures, GPU buffers and the pixel memory of pictures let go (see
     // Scene3DPictureBuffers) kept for later frames.
     void releaseSpareMemory();
+    // Once no frame has been asked for this long, the pictures kept for later frames and
+    // the pool's pixel memory are freed, and the allocator gives what it holds unused back
+    // to the system. Set before the first submit.
+    void setIdleTrimDelay(std::chrono::milliseconds delay);
     // Called on the render thread each time a frame is done, drawn or not, so the caller
     // can look for it at once instead of polling often. Set before the first submit.
     void setFrameDoneNotifier(std::function<void()> notify);

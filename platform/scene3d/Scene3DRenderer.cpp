@@ -669,10 +669,25 @@ void Scene3DRenderer::releaseSpareMemory()
 {
     if (!d->makeCurrent())
         return;
+    QOpenGLExtraFunctions &gl = *d->gl;
+    // The context's bindings hold on to the last frame's textures and target, which the
+    // driver would otherwise keep after they are deleted.
+    for (GLenum unit = 0; unit < 4; ++unit) {
+        gl.glActiveTexture(GL_TEXTURE0 + unit);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    }
+    gl.glActiveTexture(GL_TEXTURE0);
+    QOpenGLFramebufferObject::bindDefault();
+    // A clear makes the driver take the default framebuffer as its target now.
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    // Textures and meshes of boards that have gone would otherwise wait for the next frame.
+    d->purgeCaches();
     for (auto &[size, buffer] : d->spareBuffers)
-        d->gl->glDeleteBuffers(1, &buffer);
+        gl.glDeleteBuffers(1, &buffer);
     d->spareBuffers.clear();
     d->targets.clear();
+    gl.glFinish();
 }
 
 std::size_t Scene3DRenderer::spareBufferBytes() const
@@ -681,6 +696,11 @@ std::size_t Scene3DRenderer::spareBufferBytes() const
     for (const auto &[size, buffer] : d->spareBuffers)
         bytes += std::size_t(size.width()) * std::size_t(size.height()) * 4;
     return bytes;
+}
+
+std::size_t Scene3DRenderer::gpuTextureCount() const
+{
+    return d->textures.size();
 }
 
 std::optional<Scene3DRenderError> Scene3DRenderer::contextError() const

@@ -55,11 +55,13 @@ public:
     // Drops a frame without reading it.
     void release(Scene3DRenderTicket ticket);
 
-    // Frees the read-back buffers and render targets kept for later frames; frames in
-    // flight keep theirs.
+    // Frees the read-back buffers and render targets kept for later frames, and the GPU
+    // copies of textures and meshes nothing draws any more; frames in flight keep theirs.
     void releaseSpareMemory();
     // Bytes of read-back buffers kept for later frames.
     [[nodiscard]] std::size_t spareBufferBytes() const;
+    // Textures that have a copy on the GPU.
+    [[nodiscard]] std::size_t gpuTextureCount() const;
 
     // The context failure, once one has happened.
     [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;

@@ -2,11 +2,13 @@
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "backgrounds/SVGRasterizer.h"
 #include "model/catalogs/HeifPrimaryImage.h"
+#include "model/catalogs/ImageDecoder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
@@ -79,6 +81,41 @@ TEST(DynamicBackgroundBaker, BakesAHeicOfTheRowSizeTheSameEveryTime)
     const auto small = HeifPrimaryImage::open(first);
     ASSERT_TRUE(small);
     EXPECT_EQ(heif_image_handle_get_width(small->handle()), 64);
+}
+
+// The encoder runs at its fastest setting: on a grained design with waves, the file
+// must still decode to the drawn pixels within what no one sees.
+TEST(DynamicBackgroundBaker, AHeicDecodesToTheDrawnPixelsWithinInvisibleNoise)
+{
+    const auto d = design();
+    auto recipe = defaultRecipe(d);
+    recipe.seed = 7;
+    const auto drawn = DynamicBackgroundBaker::render(recipe, d, { 645, 1398 });
+    ASSERT_TRUE(std::holds_alternative<QImage>(drawn));
+    const QImage source = std::get<QImage>(drawn).convertToFormat(QImage::Format_RGB888);
+    const auto encoded = DynamicBackgroundBaker::encodeHEIC(source, DynamicBackgroundBaker::heicQuality);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(encoded));
+    const auto decoded = ImageDecoder::decodeBytes(std::get<QByteArray>(encoded), false);
+    ASSERT_TRUE(std::holds_alternative<QImage>(decoded));
+    const QImage back = std::get<QImage>(decoded).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(back.size(), source.size());
+
+    double squares = 0;
+    int largest = 0;
+    for (int y = 0; y < source.height(); ++y) {
+        const uchar *a = source.constScanLine(y);
+        const uchar *b = back.constScanLine(y);
+        for (int x = 0; x < source.width() * 3; ++x) {
+            const int difference = std::abs(int(a[x]) - int(b[x]));
+            squares += double(difference) * difference;
+            largest = std::max(largest, difference);
+        }
+    }
+    const double meanSquare = squares / (double(source.width()) * source.height() * 3);
+    const double psnr = 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-9));
+    // 45 dB and more is beyond what the eye tells apart.
+    EXPECT_GE(psnr, 45.0);
+    EXPECT_LE(largest, 40);
 }
 
 TEST(DynamicBackgroundBaker, RendersTheSamePixelsForTheSameRecipe)

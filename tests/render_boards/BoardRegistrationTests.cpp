@@ -3,6 +3,7 @@
 #include "platform/scene3d/ModelComponent.h"
 #include "platform/scene3d/Scene3DEntity.h"
 #include "render/BoardRegistry.h"
+#include "render/OffscreenRenderPass.h"
 
 namespace {
 
@@ -189,8 +190,12 @@ TEST_F(BoardsTest, UnregisteringShelvesTexturesDetachesTheRootAndKeepsOtherBoard
     EXPECT_TRUE(engine->textureShelf().takeRenderTarget(140, 100).has_value());
     {
         const std::lock_guard guard(engine->textureShelf().lock());
-        for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(engine->textureShelf().takeReadback(140, 100, 0)) << i;
+        for (int i = 0; i < 3; ++i) {
+            const auto shelved = engine->textureShelf().takeReadback(140, 100, 0);
+            ASSERT_TRUE(shelved) << i;
+            EXPECT_TRUE(OffscreenRenderPass::readbackImage(*shelved).isNull())
+                << i << ": shelved without its pixels, which go back to the picture pool";
+        }
     }
 
     // Unknown and already removed identifiers are ignored.

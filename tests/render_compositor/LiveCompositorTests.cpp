@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -353,4 +354,65 @@ TEST(ArtboardImageStore, EqualTableStoresSilently)
     store.removeImage(id);
     store.removeAll();
     EXPECT_EQ(changes, 4);
+}
+
+TEST(LiveCompositor, ADropShadowIsMadeOncePerPictureStyleAndSize)
+{
+    LiveCompositor compositor;
+    const auto background = VXArtboardBackgroundStyle::color(Color::white());
+    const VXShadowStyle soft = shadowStyle(20, 0.05f, 0.03f, 0.6f);
+    QImage texture = boardWithBox(60, 80, QRect(20, 20, 20, 30), Qt::blue);
+    // What a compositor that has never seen the picture draws.
+    const auto fresh = [&](const QImage &picture, const VXShadowStyle &style, LiveCompositor::CenterCrop crop) {
+        return *LiveCompositor().composite(picture, {}, background, style, {}, {}, crop, false);
+    };
+    const auto composite = [&](const QImage &picture, const VXShadowStyle &style, LiveCompositor::CenterCrop crop) {
+        return *compositor.composite(picture, {}, background, style, {}, {}, crop, false);
+    };
+
+    // Readbacks composited once each, as an export does: no shadow is kept.
+    for (const QColor colour : { Qt::green, Qt::yellow }) {
+        (void)composite(boardWithBox(60, 80, QRect(10, 10, 30, 30), colour), soft, fullFrame());
+        EXPECT_EQ(compositor.cachedShadowCount(), 0);
+    }
+    int made = compositor.shadowsMade();
+    EXPECT_EQ(made, 2);
+
+    const QImage first = composite(texture, soft, fullFrame());
+    EXPECT_EQ(compositor.shadowsMade(), ++made);
+    // The same readback again, as an edit of the board's text composites it: its shadow
+    // is kept from then on, and no further shadow is made.
+    const QImage copyOfTexture = texture;
+    EXPECT_EQ(composite(copyOfTexture, soft, fullFrame()), first);
+    EXPECT_EQ(compositor.shadowsMade(), ++made);
+    EXPECT_EQ(compositor.cachedShadowCount(), 1);
+    for (int edit = 0; edit < 3; ++edit)
+        EXPECT_EQ(composite(copyOfTexture, soft, fullFrame()), first);
+    EXPECT_EQ(compositor.shadowsMade(), made);
+
+    // Anything the shadow depends on makes a new one, drawn as a fresh compositor would.
+    struct Change {
+        const char *name;
+        std::function<void()> apply;
+    };
+    VXShadowStyle style = soft;
+    LiveCompositor::CenterCrop crop = fullFrame();
+    const Change changes[] = {
+        { "new pixels in the same picture", [&] { QPainter(&texture).fillRect(QRect(0, 60, 10, 10), Qt::red); } },
+        { "another style", [&] { style.angleDeg = 200; } },
+        { "another colour", [&] { style.color = Color::rgba(1, 0, 0); } },
+        { "another size",
+            [&] {
+                crop = { 5, 50, 40, false };
+            } },
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        EXPECT_EQ(composite(texture, style, crop), fresh(texture, style, crop));
+        EXPECT_EQ(compositor.shadowsMade(), ++made);
+        EXPECT_LE(compositor.cachedShadowCount(), LiveCompositor::maxCachedShadows);
+    }
+    compositor.clearCachedShadows();
+    EXPECT_EQ(compositor.cachedShadowCount(), 0);
 }

@@ -415,3 +415,33 @@ TEST_P(ExportRunOnCoresTest, FilesAndProgressKeepTheBoardOrderAndACancelEndsTheC
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, ExportRunOnCoresTest, ::testing::Values(2, 8));
+
+TEST_F(ExportRunTest, ABoardAnExportRegisteredKeepsNoPicturesAndStaysUnshownUntilAWindowRegistersIt)
+{
+    const auto a = artboard(QStringLiteral("Off the canvas"), phone);
+    a->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) });
+    const auto board
+        = [&] { return core->withState([&](RenderEngineState &state) { return state.registered.value(a->id()); }); };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        bool canvasImageMade = false;
+        onTick = [&] { canvasImageMade = canvasImageMade || !engine->artboardImageStore().image(a->id()).isNull(); };
+        const auto outcome = runExport({ a }, {});
+        onTick = nullptr;
+        ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+        EXPECT_FALSE(canvasImageMade) << "no window shows it, in the run that registered it or a later one";
+        const auto registered = board();
+        ASSERT_TRUE(registered);
+        EXPECT_FALSE(core->withState([&](RenderEngineState &) { return bool(registered->readbackTexture); }))
+            << "its full-size picture goes with the run";
+        EXPECT_FALSE(registered->cachedOverlay);
+    }
+
+    // A window shows it now: it is drawn again for the window.
+    core->registerBoard(*a, std::nullopt);
+    EXPECT_TRUE(spinUntil([&] {
+        core->renderFrame();
+        pass->pollFrames();
+        return !engine->artboardImageStore().image(a->id()).isNull();
+    }));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "render/ArtboardImageStore.h"
 #include "render/CompositeRequest.h"
 #include "render/OffscreenRenderPass.h"
@@ -53,12 +54,13 @@ protected:
         gpu.poll = [this](Scene3DRenderTicket ticket) {
             return finished.count(ticket.value) ? Scene3DFrameState::complete : Scene3DFrameState::pending;
         };
-        // Reads into the readback's own pixels when they fit, as a renderer that can does.
+        // Reads into the readback's own pixels when they fit, else into pixels from the
+        // picture pool, as the render thread does.
         gpu.readback = [this](Scene3DRenderTicket ticket, QImage &into) {
             ++readbacks;
             const QSize size = submittedSizes[ticket.value];
             if (into.size() != size || into.format() != QImage::Format_ARGB32_Premultiplied)
-                into = QImage(size, QImage::Format_ARGB32_Premultiplied);
+                into = Scene3DPictureBuffers::shared().take(size);
             into.fill(qRgba(0, 0, 0, 0));
             into.setText(QStringLiteral("ticket"), QString::number(ticket.value));
             return true;

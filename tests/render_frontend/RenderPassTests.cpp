@@ -113,6 +113,28 @@ TEST_F(FrontendTest, SparesAreKeptOnlyWithoutSpanExtentsAndAtMostThree)
     EXPECT_EQ(plain.readbackSpares.size(), 2u);
 }
 
+TEST_F(FrontendTest, ASpareOrAReleasedReadbackKeepsNoPixels)
+{
+    const auto withPixels = [] {
+        auto texture
+            = std::make_shared<ReadbackTexture>(ReadbackTexture { 10, 10, OffscreenRenderPass::readbackPixelFormat,
+                std::make_shared<QImage>(10, 10, QImage::Format_ARGB32_Premultiplied) });
+        return texture;
+    };
+    RegisteredBoard plain;
+    const auto spare = withPixels();
+    OffscreenRenderPass::recycleReadback(spare, plain);
+    ASSERT_EQ(plain.readbackSpares.size(), 1u);
+    EXPECT_TRUE(OffscreenRenderPass::readbackImage(*spare).isNull());
+
+    plain.readbackTexture = withPixels();
+    const auto shown = plain.readbackTexture;
+    OffscreenRenderPass::releaseReadbacks(plain);
+    EXPECT_FALSE(plain.readbackTexture) << "the board shows nothing until it is drawn again";
+    EXPECT_TRUE(OffscreenRenderPass::readbackImage(*shown).isNull());
+    EXPECT_EQ(plain.readbackSpares.size(), 2u);
+}
+
 TEST_F(FrontendTest, OnlyTheBoardBeingDrawnHasItsRenderRootEnabledAndEachGetsItsCamera)
 {
     const auto perspective = addBoard(20, 20);
@@ -224,7 +246,7 @@ TEST_F(FrontendTest, ABoardReadsItsFramesBackIntoThePixelsItAlreadyHas)
     drawAndShow(2);
     EXPECT_NE(shownPixels(), first) << "the shown picture is never drawn over";
     drawAndShow(3);
-    EXPECT_EQ(shownPixels(), first) << "the spare's pixels were read into";
+    EXPECT_EQ(shownPixels(), first) << "the pixels the board let go of were read into";
     EXPECT_EQ(OffscreenRenderPass::readbackImage(*board->readbackTexture).text(QStringLiteral("ticket")),
         QStringLiteral("3"));
     EXPECT_EQ(readbacks, 3);

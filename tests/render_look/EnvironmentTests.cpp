@@ -1,10 +1,14 @@
+#include "platform/FileLocations.h"
 #include "platform/scene3d/Scene3DEnvironmentImage.h"
 #include "platform/scene3d/Scene3DEnvironmentMap.h"
 #include "platform/scene3d/Scene3DEnvironmentResource.h"
 #include "render/LightingConfig.h"
 #include "render/RenderLightingRig.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -91,4 +95,93 @@ TEST(Scene3DEnvironmentResource, TheStudioSeenThroughTheRigLightsFromAboveAndThe
 
     EXPECT_EQ(std::get<Scene3DEnvironmentError>(Scene3DEnvironmentResource::load(QStringLiteral("../studio"))),
         Scene3DEnvironmentError::notFound);
+}
+
+namespace {
+
+QString studioImage()
+{
+    return FileLocations::resources() + QStringLiteral("/studio.skybox/studio.hdr");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+bool sameLevels(const Scene3DEnvironmentMap &a, const Scene3DEnvironmentMap &b)
+{
+    for (int level = 0; level < Scene3DEnvironmentMap::levelCount; ++level)
+        if (a.level(level) != b.level(level))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A launch reads the map an earlier launch prefiltered instead of prefiltering again.
+TEST(Scene3DEnvironmentResource, ThePrefilteredMapIsKeptOnDiskAndReadBack)
+{
+    const QTemporaryDir cache;
+    const QString cacheFolder = cache.filePath(QStringLiteral("Lighting"));
+    const auto image = Scene3DEnvironmentImage::readRadianceFile(studioImage());
+    ASSERT_TRUE(image);
+    const auto fresh = Scene3DEnvironmentMap::make(*image);
+
+    const auto first = Scene3DEnvironmentResource::prefilteredMap(studioImage(), cacheFolder);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(sameLevels(*first, *fresh));
+    const QString cached = Scene3DEnvironmentResource::cachedMapPath(fileBytes(studioImage()), cacheFolder);
+    const QByteArray written = fileBytes(cached);
+    ASSERT_FALSE(written.isEmpty());
+
+    // A texel changed in the file shows in the map: it was read, not made again.
+    QByteArray marked = written;
+    const float seven = 7;
+    const qsizetype firstTexel = written.size()
+        - qsizetype(Scene3DEnvironmentMap::levelCount) * Scene3DEnvironmentMap::levelWidth
+            * Scene3DEnvironmentMap::levelHeight * 3 * 4;
+    marked.replace(firstTexel, 4, QByteArray(reinterpret_cast<const char *>(&seven), 4));
+    writeBytes(cached, marked);
+    const auto read = Scene3DEnvironmentResource::prefilteredMap(studioImage(), cacheFolder);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->level(0)[0].x, 7.0f);
+
+    // Files that are not a usable map are made again and replaced.
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    QByteArray withNaN = written;
+    withNaN.replace(firstTexel, 4, QByteArray(reinterpret_cast<const char *>(&notANumber), 4));
+    QByteArray otherVersion = written;
+    otherVersion[8] = char(otherVersion[8] + 1);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } unusable[] = {
+        { "empty", {} },
+        { "cut short", written.left(written.size() - 4) },
+        { "one byte more", written + 'x' },
+        { "another layout version", otherVersion },
+        { "not a number", withNaN },
+    };
+    for (const auto &file : unusable) {
+        SCOPED_TRACE(file.name);
+        writeBytes(cached, file.bytes);
+        const auto made = Scene3DEnvironmentResource::prefilteredMap(studioImage(), cacheFolder);
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(sameLevels(*made, *fresh));
+        EXPECT_EQ(fileBytes(cached), written);
+    }
+
+    // Another image has its own file.
+    EXPECT_NE(Scene3DEnvironmentResource::cachedMapPath(fileBytes(studioImage()) + ' ', cacheFolder), cached);
+    EXPECT_EQ(Scene3DEnvironmentResource::prefilteredMap(cache.filePath(QStringLiteral("missing.hdr")), cacheFolder),
+        nullptr);
 }

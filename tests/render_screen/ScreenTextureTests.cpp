@@ -5,6 +5,7 @@
 #include "platform/scene3d/UnlitMaterial.h"
 #include "render/DeviceScreenPlanes.h"
 #include "render/LightingAndMaterials.h"
+#include "render/ScreenTextureLoader.h"
 #include "render/VXCalloutRenderer.h"
 
 #include <QFile>
@@ -79,6 +80,39 @@ TEST_F(ScreenTextures, LoadReadsTheScreenshotOnceAndServesItFromTheBoard)
     ASSERT_TRUE(second);
     EXPECT_EQ(pixelsOf(second).pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(board->userTextureURLForModel.value(model->id()), blue);
+}
+
+TEST_F(ScreenTextures, BoardsShowingTheSameFileShareOnePictureUntilTheFileChanges)
+{
+    const QUrl shot = writeImage("shared.png", Qt::red);
+    auto model = addModel("iPhone17ProMax", shot);
+    const Texture first = loadUserTexture(model);
+    ASSERT_TRUE(first);
+
+    // A second board with a device showing the same file: no second read, one GPU upload.
+    const auto other = std::make_shared<RegisteredBoard>();
+    other->artboardID = QUuid::createUuid();
+    auto twin = std::make_shared<VXModelInstance>(QStringLiteral("iPhone17ProMax"));
+    twin->setScreenImageURL(shot);
+    other->modelInstances.push_back(twin);
+    auto task = engine->loadUserTexture(twin, *other);
+    ASSERT_TRUE(finish(task));
+    EXPECT_EQ(QCoro::waitFor(task), first);
+
+    // The file written anew is read anew, for the board that asks next.
+    writeImage("shared.png", Qt::blue, { 10, 16 });
+    board->userTextureForModel.clear();
+    const Texture rewritten = loadUserTexture(model);
+    ASSERT_TRUE(rewritten);
+    EXPECT_NE(rewritten, first);
+    EXPECT_EQ(pixelsOf(rewritten).pixel(0, 0), qRgb(0, 0, 255));
+
+    // A file written again at once may look unchanged: once told, it is read again too.
+    ScreenTextureLoader::forget(shot);
+    board->userTextureForModel.clear();
+    const Texture reread = loadUserTexture(model);
+    ASSERT_TRUE(reread);
+    EXPECT_NE(reread, rewritten);
 }
 
 TEST_F(ScreenTextures, ScreenshotsThatCannotBeReadGiveNoTextureAndCacheNothing)

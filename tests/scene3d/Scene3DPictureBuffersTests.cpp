@@ -1,7 +1,10 @@
 #include "platform/scene3d/Scene3DPictureBuffers.h"
 
 #include <QThread>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 
@@ -82,6 +85,23 @@ TEST(Scene3DPictureBuffers, PicturesOutliveTheirPoolAndMayBeLetGoOnAnyThread)
     // Still readable, and freed by its own last copy (the sanitizer runs would see a leak or a double free).
     EXPECT_EQ(kept.pixel(5, 5), qRgb(0, 0, 255));
     kept = QImage();
+}
+
+TEST(Scene3DPictureBuffers, LargeBlocksAreMappedOnTheirOwnSoFreeingReturnsThem)
+{
+    Scene3DPictureBuffers::mapLargeBlocksAlone();
+    // Left alone, the allocator would take a large block freed as its new measure and
+    // serve later blocks of that size from its arenas, where freed memory stays.
+    void *first = std::malloc(20 * megabyte);
+    ASSERT_TRUE(first);
+    std::memset(first, 1, 20 * megabyte);
+    std::free(first);
+    const int mappedBefore = mallinfo2().hblks;
+    void *picture = std::malloc(Scene3DPictureBuffers::largeBlockBytes + megabyte);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(mallinfo2().hblks, mappedBefore + 1);
+    std::free(picture);
+    EXPECT_EQ(mallinfo2().hblks, mappedBefore) << "given back to the system at once";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DDrawList.h"
 #include "platform/scene3d/Scene3DEntity.h"
+#include "platform/scene3d/Scene3DPictureBuffers.h"
 #include "platform/scene3d/Scene3DRenderThread.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QThread>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
@@ -180,4 +182,35 @@ TEST(Scene3DRenderThreadTest, EndsWithItsOwnerAndWhenTheApplicationEnds)
     ASSERT_TRUE(std::holds_alternative<Scene3DRenderError>(after));
     EXPECT_EQ(std::get<Scene3DRenderError>(after), Scene3DRenderError::contextUnavailable);
     outliving.reset();
+}
+
+TEST(Scene3DRenderThreadTest, GivesThePicturesKeptForLaterFramesBackOnceIdleAndWhenItEnds)
+{
+    Scene3DPictureBuffers &pool = Scene3DPictureBuffers::shared();
+    auto renderer = std::make_unique<Scene3DRenderThread>();
+    renderer->setIdleTrimDelay(std::chrono::milliseconds(50));
+    QImage shown;
+    {
+        SUBMIT_OR_SKIP(first, *renderer, planeList(Color::white(), QSize(32, 24)));
+        ASSERT_TRUE(finishes(*renderer, first));
+        ASSERT_TRUE(renderer->readback(first, shown));
+    }
+    // The board lets its picture go: the pool keeps its memory for the next picture.
+    shown = QImage();
+    ASSERT_GT(pool.keptBytes(), 0);
+    // Another frame (of another size, so it takes nothing kept), then no work at all.
+    SUBMIT_OR_SKIP(second, *renderer, planeList(Color::white(), QSize(16, 16)));
+    ASSERT_TRUE(finishes(*renderer, second));
+    bool givenBack = false;
+    for (int i = 0; i < 20'000 && !givenBack; ++i) {
+        givenBack = pool.keptBytes() == 0;
+        QThread::usleep(500);
+    }
+    EXPECT_TRUE(givenBack) << "freed once the thread has been idle a while";
+
+    ASSERT_TRUE(renderer->readback(second, shown));
+    shown = QImage();
+    ASSERT_GT(pool.keptBytes(), 0) << "let go after the thread gave back what it kept";
+    renderer.reset();
+    EXPECT_EQ(pool.keptBytes(), 0) << "a thread that ends gives back what is kept";
 }

@@ -103,6 +103,32 @@ TEST_F(Scene3DRendererTest, TexturedPlaneKeepsTheImageUpright)
     EXPECT_LT(qBlue(bottom), 60);
 }
 
+TEST_F(Scene3DRendererTest, ReleasingSpareMemoryFreesTheGpuCopiesOfTexturesNothingDrawsAndDrawsOnAfterwards)
+{
+    Scene scene;
+    UnlitMaterial material;
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    material.texture = Scene3DTexture::make(picture);
+    auto textured = scene.add(Mesh3D::makePlane(2, 2), material);
+    scene.camera->camera->projection = CameraProjection::orthographic;
+    scene.camera->camera->viewHeight = 2;
+    {
+        RENDER_OR_SKIP(image, scene, QSize(16, 16));
+        EXPECT_EQ(renderer.gpuTextureCount(), 1u);
+    }
+    // The board showing the texture has gone; no frame follows.
+    textured->removeFromParent();
+    textured.reset();
+    material = {};
+    renderer.releaseSpareMemory();
+    EXPECT_EQ(renderer.gpuTextureCount(), 0u);
+
+    scene.add(Mesh3D::makePlane(2, 2), unlit(Color::rgba(0, 0, 1)));
+    RENDER_OR_SKIP(after, scene, QSize(16, 16));
+    EXPECT_EQ(after.pixel(8, 8), qRgba(0, 0, 255, 255));
+}
+
 TEST_F(Scene3DRendererTest, OrthographicViewHeightIsTheVisibleHeight)
 {
     Scene scene;
