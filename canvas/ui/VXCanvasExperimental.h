@@ -10,11 +10,13 @@
 #include "canvas/SkeletonBarPlacement.h"
 #include "canvas/SkeletonRectCache.h"
 #include "canvas/TranslationWorkItem.h"
-#include "canvas/input/ArtboardLabelEdit.h"
 #include "canvas/input/CanvasHoverCursor.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/ui/CanvasInlineTextEditing.h"
+#include "canvas/ui/CanvasTitleRenaming.h"
+#include "canvas/ui/CanvasTitleReorder.h"
 #include "platform/Cancellable.h"
 #include "platform/SimdTypes.h"
 #include "render/DeviceSelection.h"
@@ -37,8 +39,10 @@ class CanvasArtboardLabelEditor;
 class CanvasArtboardReorderSession;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
+class CanvasFileDrops;
 class CanvasGroupAddButton;
 class CanvasPanoramaPrefetch;
+class CanvasRightClick;
 class CanvasPanHintOverlay;
 class InlineCanvasTextEditor;
 class CanvasZoomIndicator;
@@ -132,22 +136,22 @@ public:
     // Edits the text block under the point, else brings the artboard under it into view.
     void handleDoubleClick(QPointF at);
 
-    // File drops: the artboard under the point is highlighted and takes the images.
-    void handleDragEntered(QPointF at);
-    void handleDragUpdated(QPointF at);
-    void handleDragExited();
-    void handlePerformDrop(const QList<QUrl> &urls, QPointF at);
-
     // The inline text editor over one text block.
-    void beginTextEditing(const QUuid &artboardID, const QUuid &blockID);
-    void storeLiveText(const QString &text);
-    void commitTextEditing();
-    void cancelTextEditing();
-    [[nodiscard]] InlineCanvasTextEditor *textEditor() const { return m_textEditor; }
+    void beginTextEditing(const QUuid &artboardID, const QUuid &blockID) { m_textEditing->begin(artboardID, blockID); }
+    void storeLiveText(const QString &text) { m_textEditing->storeLiveText(text); }
+    void commitTextEditing() { m_textEditing->commit(); }
+    void cancelTextEditing() { m_textEditing->cancel(); }
+    [[nodiscard]] InlineCanvasTextEditor *textEditor() const { return m_textEditing->editor(); }
 
     // The end of a title drag, once its tiles have settled.
-    void finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session);
-    [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const { return m_reorder; }
+    void finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session)
+    {
+        m_titleReorder->finish(session);
+    }
+    [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const
+    {
+        return m_titleReorder->session();
+    }
     [[nodiscard]] CanvasInputRouter &input() { return m_input; }
     // Resize handles, block overlays, previews and ghosts of image and shape blocks.
     [[nodiscard]] CanvasBlockInteraction &blocks() { return *m_blocks; }
@@ -155,13 +159,13 @@ public:
     [[nodiscard]] CanvasBlockDrags &drags() { return *m_drags; }
 
     // The title of the topmost shown artboard under the point, from the title zoom on.
-    [[nodiscard]] std::shared_ptr<VXArtboard> titleTarget(QPointF at) const;
+    [[nodiscard]] std::shared_ptr<VXArtboard> titleTarget(QPointF at) const { return m_titleRenaming->titleAt(at); }
     // Renaming a base artboard's title in place; a variant's title is never edited.
-    void beginLabelEdit(const QUuid &artboardID);
-    void commitLabelEditing();
-    void cancelLabelEditing();
-    [[nodiscard]] const std::optional<ArtboardLabelEdit> &labelEdit() const { return m_labelEdit; }
-    [[nodiscard]] CanvasArtboardLabelEditor *labelEditor() const { return m_labelEditor; }
+    void beginLabelEdit(const QUuid &artboardID) { m_titleRenaming->begin(artboardID); }
+    void commitLabelEditing() { m_titleRenaming->commit(); }
+    void cancelLabelEditing() { m_titleRenaming->cancel(); }
+    [[nodiscard]] const std::optional<ArtboardLabelEdit> &labelEdit() const { return m_titleRenaming->edit(); }
+    [[nodiscard]] CanvasArtboardLabelEditor *labelEditor() const { return m_titleRenaming->editor(); }
 
     // The first-use pan hint reads the remembered preference through this; the hint
     // follows its changes when it is observable.
@@ -192,10 +196,10 @@ public:
     bool cancelInteraction();
     bool cancelShapeDrawing();
     // Also the Delete key's during a reorder.
-    bool cancelReorderInteraction();
+    bool cancelReorderInteraction() { return m_titleReorder->cancelInteraction(); }
     // Drops a title drag that has not been let go, at once, without the tiles gliding back;
     // the rest of its press is ignored.
-    void cancelReorder();
+    void cancelReorder() { m_titleReorder->cancel(); }
     // The visible boards render again at the new quality.
     void handleRenderQualityChanged();
 
@@ -271,18 +275,8 @@ private:
     void replayPendingFocus();
     void bindInput();
     [[nodiscard]] UndoCoordinating *undoCoordinator() const;
-    void beginReorder(const CanvasArtboardTitleTarget &title, QPointF at);
-    void dragReorder(QPointF at);
-    void endReorder();
-    void placeTextEditor();
-    void closeTextEditor();
     void updateDeviceMoveTarget();
-    void placeLabelEditor();
-    void renameArtboard(const QUuid &artboardID, const QString &name);
-    void drawReorder(QPainter &p);
     void drawSkeletonBars(QPainter &p);
-    void tickReorder();
-    [[nodiscard]] bool isReorderLive() const;
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinating> m_undoCoordinator;
@@ -309,25 +303,10 @@ private:
     std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
     CanvasHoverCursor m_hoverCursor;
-    // A reorder dropped while the button was down: the rest of the press is ignored.
-    bool m_suppressReorderMouseUntilUp = false;
     CanvasInputRouter m_input;
-    std::shared_ptr<CanvasArtboardReorderSession> m_reorder;
-    Cancellable m_reorderCompletion;
-    Cancellable m_dropHighlightEnd;
-    struct TextEditState {
-        QUuid artboardID;
-        QUuid blockID;
-        QString originalText;
-        QString liveText;
-    };
-    std::optional<TextEditState> m_textEdit;
     std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
     std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
     std::unique_ptr<CanvasDeviceInteraction> m_devices;
-    InlineCanvasTextEditor *m_textEditor = nullptr;
-    std::optional<ArtboardLabelEdit> m_labelEdit;
-    CanvasArtboardLabelEditor *m_labelEditor = nullptr;
     std::unique_ptr<CanvasPanHint> m_panHint;
     CanvasPanHintOverlay *m_panHintOverlay = nullptr;
     std::function<bool()> m_hasPannedCanvas;
@@ -355,6 +334,11 @@ private:
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
     std::unique_ptr<CanvasBlockDrags> m_drags;
+    std::unique_ptr<CanvasTitleReorder> m_titleReorder;
+    std::unique_ptr<CanvasInlineTextEditing> m_textEditing;
+    std::unique_ptr<CanvasTitleRenaming> m_titleRenaming;
+    std::unique_ptr<CanvasFileDrops> m_fileDrops;
+    std::unique_ptr<CanvasRightClick> m_rightClick;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };
