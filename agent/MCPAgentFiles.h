@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 // The two places an agent's files may come from and go to: the Agent Import Folder the
 // user chose in the settings, and the staging folder "MCPAssets" an agent can copy into.
@@ -38,11 +42,16 @@ public:
     // Inside the Agent Import Folder or the staging folder.
     [[nodiscard]] static bool isInsideAgentFolders(const QString &path);
 
-    // A picture to import: the readable file inside the agent folders, as it is.
+    // A picture to import: the readable file inside the agent folders, as it is. It is
+    // opened to tell that it can be read, never read here.
     [[nodiscard]] static Resolved resolveImagePath(const QString &path);
-    // A device screenshot, which stays referenced by path: a copy in the staging folder
-    // when one can be written, else the file itself.
+    // A device screenshot: found and checked the same way; its copy is stageScreenshot's.
     [[nodiscard]] static Resolved resolveScreenshotPath(const QString &path);
+    // A copy of an opened screenshot (checked beforehand like an import) in the staging
+    // folder, streamed on a worker thread: the copy's path, or none when no copy could
+    // be written (the file itself is used then).
+    [[nodiscard]] static QFuture<std::optional<QString>> stageScreenshot(
+        std::shared_ptr<QFile> source, const QString &sourcePath);
 
     // "<base>-<UUID>[.<ext>]": the name of an import copy of `sourcePath`.
     [[nodiscard]] static QString stagingFileName(const QString &sourcePath);
@@ -58,5 +67,5 @@ public:
 
 private:
     [[nodiscard]] static QString stagingPathText();
-    [[nodiscard]] static std::optional<QByteArray> readAllowedFile(const QString &canonical);
+    [[nodiscard]] static bool isReadableAllowedFile(const QString &canonical);
 };

@@ -3,6 +3,7 @@
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"
 #include "platform/gui/PngWriter.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QUuid>
 #include <algorithm>
 
@@ -46,21 +46,19 @@ VXLiveExportPipeline::Artboards contextOf(const VXCanvasViewModel &viewModel)
 
 } // namespace
 
+// The export folder may be one the agent chose, so what lies at a written name is read
+// like any outside image.
 std::optional<QSize> exportedImagePixelSize(const QString &path)
 {
-    const QSize size = QImageReader(path).size();
-    if (size.width() <= 0 || size.height() <= 0)
-        return std::nullopt;
-    return size;
+    return ImageDecoder::storedPixelSize(path);
 }
 
 std::optional<QByteArray> thumbnailPNG(const QString &path, int maxPixelSize)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
+    auto loaded = ImageDecoder::loadImage(path);
+    if (!loaded)
         return std::nullopt;
+    QImage image = std::move(*loaded);
     if (image.width() > maxPixelSize || image.height() > maxPixelSize)
         image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;

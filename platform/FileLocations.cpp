@@ -80,6 +80,13 @@ QString FileLocations::importedImages()
 {
     return appFolder() + QStringLiteral("/ImportedImages");
 }
+QString FileLocations::privateImportedImages()
+{
+    if (!QDir().mkpath(appFolder()))
+        return {};
+    const QString path = importedImages();
+    return ownPrivateDirectory(path) ? path : QString();
+}
 // Application Support/(bundle identifier)/Screenshots.
 QString FileLocations::capturedScreenshots()
 {

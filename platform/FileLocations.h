@@ -18,6 +18,10 @@ public:
 
     // The folders whose images a document may refer to by path ("url" references).
     static QString importedImages(); // "Glimmet/ImportedImages" in Application Support
+    // importedImages() made ready to write into: created on demand and restricted to the
+    // user (0700), as imported pictures are the user's own; empty when it cannot be made
+    // or is not a real directory (no link) owned by the user.
+    static QString privateImportedImages();
     static QString capturedScreenshots(); // "app.glimmet/Screenshots" in Application Support
     static QString agentStaging(); // "MCPAssets" in the app group container
 

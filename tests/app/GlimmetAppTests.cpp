@@ -70,8 +70,9 @@ TEST_F(GlimmetAppTest, EveryWindowShowsTheApplicationIcon)
     EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
     DocumentRoot *window = app->documents().newDocument();
     for (QWidget *shown : QApplication::topLevelWidgets()) {
-        if (shown->isVisible())
+        if (shown->isVisible()) {
             EXPECT_FALSE(shown->windowIcon().isNull()) << shown->objectName().toStdString();
+        }
     }
     EXPECT_FALSE(window->windowIcon().isNull());
     window->close();

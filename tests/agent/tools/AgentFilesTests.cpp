@@ -112,16 +112,24 @@ TEST_F(AgentFilesTest, ScreenshotsAreCopiedToTheStagingFolder)
     writeFile(pictures + "/noext", "pixels");
     const int before = stagedCount();
 
-    const auto shot = MCPAgentFiles::resolveScreenshotPath(pictures + "/shot.png");
-    ASSERT_FALSE(shot.failure);
-    EXPECT_EQ(QFileInfo(shot.path).path(), staging);
-    EXPECT_TRUE(QFileInfo(shot.path).fileName().endsWith(".png"));
-    QFile copy(shot.path);
+    const auto stage = [](const QString &path) {
+        const auto resolved = MCPAgentFiles::resolveScreenshotPath(path);
+        EXPECT_FALSE(resolved.failure);
+        EXPECT_EQ(resolved.path, path) << "resolving copies nothing";
+        auto source = std::make_shared<QFile>(resolved.path);
+        EXPECT_TRUE(source->open(QIODevice::ReadOnly));
+        return MCPAgentFiles::stageScreenshot(source, resolved.path).result().value_or(QString());
+    };
+    const QString shot = stage(pictures + "/shot.png");
+    EXPECT_EQ(QFileInfo(shot).path(), staging);
+    EXPECT_TRUE(QFileInfo(shot).fileName().endsWith(".png"));
+    QFile copy(shot);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "pixels");
+    EXPECT_EQ(copy.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
-    const auto bare = MCPAgentFiles::resolveScreenshotPath(pictures + "/noext");
-    EXPECT_TRUE(bare.path.endsWith(".")) << "the point stays even without an extension";
+    const QString bare = stage(pictures + "/noext");
+    EXPECT_TRUE(bare.endsWith(".")) << "the point stays even without an extension";
     EXPECT_EQ(stagedCount(), before + 2);
 }
 

@@ -438,7 +438,9 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
     ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(100, 200), png, "png"));
     const QString heic = dir.filePath("shot.heic");
     const bool haveHeic = ImageFixtures::writeHeic(heic, 64, 128);
-    const QString huge = dir.filePath("wide.png");
+    const QString wide = dir.filePath("wide.png");
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(16384, 10), wide, "png"));
+    const QString huge = dir.filePath("huge.png");
     ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(20000, 10), huge, "png"));
     const QString broken = dir.filePath("broken.png");
     ASSERT_TRUE(ImageFixtures::writeBytes(broken, "no picture at all"));
@@ -453,7 +455,8 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
     };
     std::vector<Case> cases {
         { "a PNG on a device", png, false, Outcome::image },
-        { "a 20,000-pixel PNG, scaled down", huge, false, Outcome::image },
+        { "a 16,384-pixel PNG, scaled down", wide, false, Outcome::image },
+        { "a 20,000-pixel PNG, too wide to take", huge, false, Outcome::alert },
         { "an unreadable file", broken, false, Outcome::alert },
         { "a folder", folder, false, Outcome::alert },
         { "a PNG beside every artboard", png, true, Outcome::nothing },
