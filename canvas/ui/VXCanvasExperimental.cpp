@@ -10,29 +10,24 @@
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
-#include "canvas/DeviceCommand.h"
 #include "canvas/DeviceOperations.h"
-#include "canvas/ImageBlockOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/TextBlockOperations.h"
-#include "canvas/TranslationSkeletonPlacements.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/input/CanvasMarquee.h"
-#include "canvas/input/InlineTextEditorLayout.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
+#include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
+#include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/CanvasRightClick.h"
+#include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
-#include "canvas/undo/DevicePoseEdits.h"
-#include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -52,7 +47,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -148,10 +142,21 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this] { return this->undoCoordinator(); }, [this] { commitTextEditing(); }, [this] { return isDark(); },
             [this](QWheelEvent *event) { handleScroll(event); },
             [this](double magnification) { m_input.magnify(magnification); }, [this] { m_input.magnifyEnded(); } });
+    m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
+        CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
+            [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
+            [this] { updateFrameTimer(); } });
+    m_placeholders = std::make_unique<CanvasTranslationPlaceholders>(m_viewModel, m_state,
+        CanvasTranslationPlaceholders::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
+            [this] { return m_textEditing->editedBlockID(); } });
     m_panorama
         = CanvasPanoramaPrefetch::make({ [this] { return m_renderEngine ? m_renderEngine : m_viewModel->engine(); },
                                            [this] { return m_viewModel->artboards(); }, m_scheduler, {}, {} },
             m_state.panoramaOverrideKeys);
+    m_entrances = std::make_unique<CanvasEntrances>(m_viewModel, m_state, *this,
+        CanvasEntrances::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
+            [this](const std::shared_ptr<VXArtboard> &artboard) { m_panorama->startPrefetchTask(artboard); },
+            [this] { updateSpanPlan(); }, [this] { updateFrameTimer(); } });
     bindInput();
     qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
@@ -421,7 +426,7 @@ void VXCanvasExperimental::syncVisibleBoards()
         if (e)
             e->unregisterBoard(id);
         LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
-        forgetEntrance(id);
+        m_entrances->forget(id);
         if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
             if (!currentGroup || *currentGroup != SelectionOperations::groupKey(*artboard))
                 e->artboardImageStore().removeImage(id);
@@ -550,7 +555,7 @@ void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
         for (const QUuid &id : recent.ids) {
             const auto artboard = m_viewModel->artboard(id);
             if (artboard && visibility.isVisibleOnCanvas(*artboard, activeLanguage()))
-                startEntranceAnimation(id);
+                m_entrances->start(id);
         }
     }
     // The boards still entering are left to their entrance; the rest are registered.
@@ -562,7 +567,7 @@ void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
     }();
     for (const QUuid &id : m_state.entrance.allIDs()) {
         if (!ids.contains(id))
-            forgetEntrance(id);
+            m_entrances->forget(id);
     }
     syncVisibleBoards();
     if (auto *e = engine()) {
@@ -1157,51 +1162,6 @@ void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
 
 // --- Keyboard, context menu, add tiles ---
 
-void VXCanvasExperimental::handleArrowKey(ArrowDirection direction)
-{
-    if (m_textEditing->isEditing())
-        return;
-    const auto &selection = m_viewModel->selection();
-    if (selection.size() != 1)
-        return;
-    const QUuid selected = selection.begin()->artboardID;
-    auto candidates = shownArtboards();
-    std::stable_sort(candidates.begin(), candidates.end(),
-        [](const auto &a, const auto &b) { return a->position().x < b->position().x; });
-    const auto at = std::find_if(
-        candidates.begin(), candidates.end(), [&](const auto &artboard) { return artboard->id() == selected; });
-    if (at == candidates.end())
-        return;
-    const int step = direction == ArrowDirection::right ? 1 : -1;
-    std::shared_ptr<VXArtboard> target;
-    const auto &current = *at;
-    if (current->sizePresetID()) {
-        const QString key = SelectionOperations::groupKey(*current);
-        std::vector<std::shared_ptr<VXArtboard>> group;
-        std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(group),
-            [&](const auto &artboard) { return SelectionOperations::groupKey(*artboard) == key; });
-        const auto index = std::find(group.begin(), group.end(), current) - group.begin();
-        if (index + step >= 0 && index + step < qsizetype(group.size()))
-            target = group[size_t(index + step)];
-    }
-    if (!target) {
-        const auto index = at - candidates.begin();
-        if (index + step < 0 || index + step >= qsizetype(candidates.size()))
-            return;
-        target = candidates[size_t(index + step)];
-    }
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(target->id()) });
-    m_viewModel->setActiveTextBlockID(std::nullopt);
-    m_viewModel->setActiveImageBlockID(std::nullopt);
-    const QRectF w = CanvasGeometry::worldRect(*target);
-    const double s = m_state.camera.scale();
-    m_state.camera.fly(s,
-        QPointF(
-            m_state.viewSize.width() * 0.5 - w.center().x() * s, m_state.viewSize.height() * 0.5 - w.center().y() * s),
-        0.35);
-    updateFrameTimer();
-}
-
 std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
 {
     return m_rightClick->menu(at);
@@ -1215,82 +1175,6 @@ void VXCanvasExperimental::handleAddArtboard(const QUuid &artboardID)
     commitLabelEditing();
     m_state.camera.stopAnimations();
     m_onAddArtboardToGroup(artboardID);
-}
-
-// --- Entrances ---
-
-void VXCanvasExperimental::startEntranceAnimation(const QUuid &id)
-{
-    m_state.entrance.pending.insert(id, m_state.camera.now());
-    m_state.isEntranceActive = true;
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::forgetEntrance(const QUuid &id)
-{
-    m_state.entrance.remove(id);
-    m_state.entranceClock.remove(id);
-}
-
-void VXCanvasExperimental::commitEntrance(const QUuid &id)
-{
-    auto *e = engine();
-    const auto artboard = m_viewModel->artboard(id);
-    if (!e || !artboard || !CanvasVisibleArtboards(*m_viewModel).isVisibleOnCanvas(*artboard, activeLanguage())) {
-        forgetEntrance(id);
-        return;
-    }
-    m_state.entrance.awaitingFirstBake.insert(id);
-    e->registerBoard(artboard, std::nullopt);
-    e->syncBoard(*artboard);
-    e->markDirty(id);
-    m_panorama->startPrefetchTask(artboard);
-    updateSpanPlan();
-}
-
-void VXCanvasExperimental::applyEntranceFrame(const EntranceFrame &frame, double now)
-{
-    EntranceAnimationState &entrance = m_state.entrance;
-    QList<QUuid> stale;
-    for (const QUuid &id : entrance.staleIDs(now)) {
-        if (!frame.drawn.contains(id))
-            stale << id;
-    }
-    for (const QUuid &id : frame.started) {
-        entrance.pending.remove(id);
-        entrance.animating.insert(id, m_state.camera.now());
-    }
-    for (const QUuid &id : frame.finished) {
-        if (!entrance.animating.remove(id))
-            continue;
-        entrance.awaitingCommit.insert(id, m_state.camera.now());
-        m_state.entranceClock.remove(id);
-    }
-    for (const QUuid &id : frame.commit) {
-        if (entrance.awaitingCommit.remove(id))
-            commitEntrance(id);
-    }
-    for (const QUuid &id : stale) {
-        if (!entrance.contains(id) || entrance.awaitingFirstBake.contains(id))
-            continue;
-        entrance.pending.remove(id);
-        entrance.animating.remove(id);
-        entrance.awaitingCommit.remove(id);
-        m_state.entranceClock.remove(id);
-        commitEntrance(id);
-    }
-    for (const QUuid &id : frame.arrived)
-        entrance.awaitingFirstBake.remove(id);
-    if (m_state.isEntranceActive && entrance.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_state.entrance.isEmpty())
-                    m_state.isEntranceActive = false;
-                updateFrameTimer();
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 // --- Frames ---
@@ -1386,7 +1270,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_painter.drawArtboardOutlines(p, size, scene);
             m_painter.drawDropTargetHighlight(p, size, scene);
             m_painter.drawArtboardTitles(p, size, scene);
-            drawSkeletonBars(p);
+            m_placeholders->paint(p);
             m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing->editedBlockID(),
                 m_drags->draggedImageBlockID(), m_titleReorder->isLifted(), dark);
             m_drags->paintShapeDrawPreview(p);
@@ -1403,7 +1287,7 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
         },
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
     if (engine())
-        applyEntranceFrame(entrance, now);
+        m_entrances->applyFrame(entrance, now);
     updateDeviceMoveTarget();
     m_titleRenaming->place();
 }
@@ -1678,11 +1562,11 @@ void VXCanvasExperimental::bindInput()
     c.onPanBegan = [this] { haltCameraMotion(); };
     c.onPanEnded = [this] { handlePanEnded(); };
     c.onDoubleClick = [this](QPointF at) { handleDoubleClick(at); };
-    c.onArrowKey = [this](ArrowDirection direction) { handleArrowKey(direction); };
-    c.onDeviceArrowKey = [this](double dx, double dy) { return handleDeviceArrowKey(dx, dy); };
+    c.onArrowKey = [this](ArrowDirection direction) { m_keys->arrow(direction); };
+    c.onDeviceArrowKey = [this](double dx, double dy) { return m_keys->arrowOnDevice(dx, dy); };
     c.onNudgeDeviceRotation
         = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
-    c.onDeleteKey = [this] { return handleDeleteKey(); };
+    c.onDeleteKey = [this] { return m_keys->deleteKey(); };
     c.onDragEntered = [this](QPointF at) { m_fileDrops->enter(at); };
     c.onDragUpdated = [this](QPointF at) { m_fileDrops->move(at); };
     c.onDragExited = [this] { m_fileDrops->leave(); };
@@ -1698,51 +1582,6 @@ UndoCoordinating *VXCanvasExperimental::undoCoordinator() const
     if (m_undoCoordinator)
         return m_undoCoordinator.get();
     return m_viewModel->undoCoordinator().get();
-}
-
-bool VXCanvasExperimental::handleDeviceArrowKey(double dx, double dy)
-{
-    if (!m_devices->selectedDeviceGeometry())
-        return false;
-    // A drag under way ends first, so that the key always moves the device.
-    m_devices->endSessions();
-    m_devices->nudge(dx, dy);
-    return true;
-}
-
-bool VXCanvasExperimental::handleDeleteKey()
-{
-    if (cancelReorderInteraction())
-        return true;
-    // The key belongs to an open editor.
-    if (m_textEditing->isEditing() || m_titleRenaming->edit())
-        return false;
-    const auto &selection = m_viewModel->selection();
-    const auto artboard = selection.size() == 1 ? m_viewModel->artboard(selection.begin()->artboardID) : nullptr;
-    if (!artboard)
-        return false;
-    // Only a device that is there takes the key; with none left the menu gets it.
-    DeviceOperations devices(*m_viewModel);
-    QMimeData unused;
-    if (devices.activeDeviceModelID(artboard->id())
-        && devices.performDeviceCommand(DeviceCommand::deleteDevice, unused))
-        return true;
-    const auto has = [](const auto &blocks, const std::optional<QUuid> &id) {
-        return id && std::any_of(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == *id; });
-    };
-    // Text blocks go even on a variant whose texts follow the source.
-    if (has(artboard->textBlocks(), m_viewModel->activeTextBlockID())) {
-        TextBlockOperations(*m_viewModel).deleteTextBlock(*m_viewModel->activeTextBlockID(), artboard->id());
-        return true;
-    }
-    if (has(artboard->imageBlocks(), m_viewModel->activeImageBlockID())) {
-        if (CanvasBlockOverlayGeometry::isImageLinkedToSource(*artboard))
-            m_drags->showLinkedBanner(true);
-        else
-            ImageBlockOperations(*m_viewModel).deleteImageBlock(*m_viewModel->activeImageBlockID(), artboard->id());
-        return true;
-    }
-    return false;
 }
 
 void VXCanvasExperimental::handleDoubleClick(QPointF at)
@@ -1795,38 +1634,4 @@ void VXCanvasExperimental::setPanHintSource(std::function<bool()> hasPannedCanva
                 Qt::QueuedConnection);
         },
         ObservationRegistrar::Phase::DidSet);
-}
-
-void VXCanvasExperimental::setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue)
-{
-    m_translationWorkQueue = std::move(workQueue);
-    update();
-}
-
-std::vector<SkeletonBarPlacement> VXCanvasExperimental::skeletonPlacements()
-{
-    const QSet<TranslationWorkItem> queue
-        = m_translationWorkQueue ? m_translationWorkQueue() : QSet<TranslationWorkItem> {};
-    const std::optional<QUuid> editing = m_textEditing->editedBlockID();
-    const TranslationSkeletonPlacements::Inputs inputs { m_viewModel->artboards(), m_state.visibleArtboardIDs, editing,
-        m_state.viewSize, [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
-        [this](const VXTextBlock &block, const VXArtboard &artboard) {
-            const auto layout = InlineTextEditorLayout::make(artboard, block.id, tileScreenRect(artboard));
-            return layout ? layout->textRect : QRectF();
-        } };
-    return TranslationSkeletonPlacements::placements(queue, inputs, m_skeletonCache);
-}
-
-void VXCanvasExperimental::drawSkeletonBars(QPainter &p)
-{
-    if (!m_translationWorkQueue)
-        return;
-    p.save();
-    p.setPen(Qt::NoPen);
-    for (const SkeletonBarPlacement &bar : skeletonPlacements()) {
-        const double radius = std::min(0.2 * bar.rect.height(), 8.0);
-        p.setBrush(QColor(142, 142, 147, 89));
-        p.drawRoundedRect(bar.rect, radius, radius);
-    }
-    p.restore();
 }

@@ -8,15 +8,17 @@
 #include "canvas/CanvasPanHint.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/SkeletonBarPlacement.h"
-#include "canvas/SkeletonRectCache.h"
 #include "canvas/TranslationWorkItem.h"
 #include "canvas/input/CanvasHoverCursor.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasInlineTextEditing.h"
+#include "canvas/ui/CanvasKeyCommands.h"
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
+#include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "platform/Cancellable.h"
 #include "platform/SimdTypes.h"
 #include "render/DeviceSelection.h"
@@ -128,11 +130,11 @@ public:
 
     // Keyboard, context menu and add tiles.
     using ArrowDirection = CanvasInputCallbacks::ArrowDirection;
-    void handleArrowKey(ArrowDirection direction);
+    void handleArrowKey(ArrowDirection direction) { m_keys->arrow(direction); }
     // Nudges the selected device by view points; false when no device can move.
-    bool handleDeviceArrowKey(double dx, double dy);
+    bool handleDeviceArrowKey(double dx, double dy) { return m_keys->arrowOnDevice(dx, dy); }
     // Deletes the selected image block or device; false when there was nothing to delete.
-    bool handleDeleteKey();
+    bool handleDeleteKey() { return m_keys->deleteKey(); }
     // Edits the text block under the point, else brings the artboard under it into view.
     void handleDoubleClick(QPointF at);
 
@@ -174,8 +176,12 @@ public:
     [[nodiscard]] CanvasPanHintOverlay *panHintOverlay() const { return m_panHintOverlay; }
 
     // The window's pending translations; the waiting text blocks show placeholder bars.
-    void setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue);
-    [[nodiscard]] std::vector<SkeletonBarPlacement> skeletonPlacements();
+    void setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue)
+    {
+        m_placeholders->setWorkQueue(std::move(workQueue));
+        update();
+    }
+    [[nodiscard]] std::vector<SkeletonBarPlacement> skeletonPlacements() { return m_placeholders->placements(); }
 
     // The device of an artboard under a point of its picture (0…1 from the top left),
     // and where a device lies in it. The window's engine answers by default; tests put
@@ -208,7 +214,7 @@ public:
     // The reactions to the view model, run at once instead of on the next turn.
     void evaluateNow();
     // Puts a shown artboard into its entrance animation.
-    void startEntranceAnimation(const QUuid &id);
+    void startEntranceAnimation(const QUuid &id) { m_entrances->start(id); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -261,9 +267,6 @@ private:
     void handleWindowResignKey(bool animated);
     [[nodiscard]] CanvasCamera::Viewport defaultGroupViewport() const;
     void focusLastVisibleArtboard();
-    void commitEntrance(const QUuid &id);
-    void forgetEntrance(const QUuid &id);
-    void applyEntranceFrame(const EntranceFrame &frame, double now);
     void notePanForHint(double dx, double dy);
     void handleScroll(QWheelEvent *event);
     void zoomByWheel(const QWheelEvent &event);
@@ -276,7 +279,6 @@ private:
     void bindInput();
     [[nodiscard]] UndoCoordinating *undoCoordinator() const;
     void updateDeviceMoveTarget();
-    void drawSkeletonBars(QPainter &p);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinating> m_undoCoordinator;
@@ -311,8 +313,6 @@ private:
     CanvasPanHintOverlay *m_panHintOverlay = nullptr;
     std::function<bool()> m_hasPannedCanvas;
     Cancellable m_hasPannedWatch;
-    std::function<QSet<TranslationWorkItem>()> m_translationWorkQueue;
-    SkeletonRectCache m_skeletonCache;
     // The Delete key the canvas took before the shortcuts saw it; its key press follows.
     bool m_deleteTakenBeforeShortcuts = false;
 
@@ -339,6 +339,9 @@ private:
     std::unique_ptr<CanvasTitleRenaming> m_titleRenaming;
     std::unique_ptr<CanvasFileDrops> m_fileDrops;
     std::unique_ptr<CanvasRightClick> m_rightClick;
+    std::unique_ptr<CanvasKeyCommands> m_keys;
+    std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
+    std::unique_ptr<CanvasEntrances> m_entrances;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };
