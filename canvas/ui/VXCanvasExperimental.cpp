@@ -24,6 +24,7 @@
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasKeyCommands.h"
+#include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/CanvasRightClick.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
@@ -60,10 +61,6 @@
 namespace {
 
 constexpr int frameIntervalMs = 16;
-constexpr double wheelLinePoints = 12;
-// Ctrl+wheel: each notch zooms by a tenth; a smooth wheel's pixels count as notches of 50.
-constexpr double wheelZoomStep = 1.1;
-constexpr double wheelPixelsPerNotch = 50;
 
 bool isUsable(QSizeF size)
 {
@@ -135,13 +132,23 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
     m_textEditing = std::make_unique<CanvasInlineTextEditing>(m_viewModel, *this, m_blocks->textGhost(),
         CanvasInlineTextEditing::Host { [this] { return engine(); },
             [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
-            [this](QWheelEvent *event) { handleScroll(event); },
+            [this](QWheelEvent *event) { m_navigation->scroll(event); },
             [this](double magnification) { m_input.magnify(magnification); }, [this] { m_input.magnifyEnded(); } });
     m_titleRenaming = std::make_unique<CanvasTitleRenaming>(m_viewModel, m_state, *this,
         CanvasTitleRenaming::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return this->undoCoordinator(); }, [this] { commitTextEditing(); }, [this] { return isDark(); },
-            [this](QWheelEvent *event) { handleScroll(event); },
+            [this](QWheelEvent *event) { m_navigation->scroll(event); },
             [this](double magnification) { m_input.magnify(magnification); }, [this] { m_input.magnifyEnded(); } });
+    m_navigation = std::make_unique<CanvasNavigation>(m_state, m_scheduler,
+        CanvasNavigation::Host { [this] { return contentWorldBounds(); }, [this] { return reduceMotion(); },
+            [this] { return m_titleReorder->isRunning(); }, [this] { return m_devices->isDragging(); },
+            [this] { cancelReorder(); }, [this](QPointF global) { return mapFromGlobal(global); },
+            [this] {
+                m_textEditing->place();
+                m_titleRenaming->place();
+            },
+            [this](double dx, double dy) { notePanForHint(dx, dy); }, [this] { updateFrameTimer(); },
+            [this] { update(); } });
     m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
         CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
             [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
@@ -625,7 +632,7 @@ void VXCanvasExperimental::handleZoomChange()
 
 void VXCanvasExperimental::handleWindowResignKey(bool animated)
 {
-    m_scrollEndTask.cancel();
+    m_navigation->cancelScrollEnd();
     m_state.camera.releaseRubberBand(animated);
     cancelReorder();
     m_devices->endSessions();
@@ -841,136 +848,6 @@ void VXCanvasExperimental::replayPendingFocus()
 
 // --- Navigation ---
 
-void VXCanvasExperimental::haltCameraMotion()
-{
-    m_scrollEndTask.cancel();
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    camera.clearUnresistedPanOffset();
-    camera.setAcceptsPanMomentum(true);
-    camera.pan({ 0, 0 }, true);
-}
-
-void VXCanvasExperimental::handleScroll(QWheelEvent *event)
-{
-    if (m_titleReorder->isRunning() || m_devices->isDragging())
-        return;
-    // Ctrl+wheel zooms about the pointer, as the image and vector editors of Linux do.
-    if (event->modifiers() & Qt::ControlModifier) {
-        zoomByWheel(*event);
-        return;
-    }
-    m_scrollEndTask.cancel();
-    const Qt::ScrollPhase phase = event->phase();
-    if (phase == Qt::ScrollBegin)
-        haltCameraMotion();
-    CanvasCamera &camera = m_state.camera;
-    camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
-    const bool animated = !reduceMotion();
-    double dx = 0;
-    double dy = 0;
-    if (!event->pixelDelta().isNull()) {
-        dx = event->pixelDelta().x();
-        dy = event->pixelDelta().y();
-    } else {
-        // A wheel that counts in notches: one line per notch.
-        dx = event->angleDelta().x() / 120.0 * wheelLinePoints;
-        dy = event->angleDelta().y() / 120.0 * wheelLinePoints;
-    }
-    // Shift turns an upright wheel sideways.
-    if ((event->modifiers() & Qt::ShiftModifier) && dx == 0)
-        std::swap(dx, dy);
-    if (dx != 0 || dy != 0) {
-        if (phase == Qt::ScrollMomentum) {
-            camera.applyMomentum({ dx, dy }, animated);
-        } else {
-            camera.stopAnimations();
-            camera.pan({ dx, dy }, animated);
-        }
-        notePanForHint(dx, dy);
-    }
-    if (phase == Qt::ScrollEnd) {
-        m_scrollEndTask.cancel();
-        camera.releaseRubberBand(animated);
-    } else if (phase == Qt::NoScrollPhase) {
-        m_scrollEndTask = m_scheduler->schedule(std::chrono::milliseconds(60), [this] {
-            m_state.camera.releaseRubberBand(!reduceMotion());
-            updateFrameTimer();
-        });
-    }
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::zoomByWheel(const QWheelEvent &event)
-{
-    const double notches
-        = event.angleDelta().y() != 0 ? event.angleDelta().y() / 120.0 : event.pixelDelta().y() / wheelPixelsPerNotch;
-    if (notches == 0)
-        return;
-    m_scrollEndTask.cancel();
-    cancelReorder();
-    // The editors forward their wheel events, whose positions are their own.
-    const QPointF anchor = mapFromGlobal(event.globalPosition());
-    m_state.cursorPosition = anchor;
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    camera.clearUnresistedPanOffset();
-    const double scale = std::clamp(
-        camera.scale() * std::pow(wheelZoomStep, notches), CanvasCamera::minimumScale, CanvasCamera::maximumScale);
-    camera.zoom(scale, anchor);
-    m_textEditing->place();
-    m_titleRenaming->place();
-    updateFrameTimer();
-    update();
-}
-
-void VXCanvasExperimental::handleMagnify(double factor)
-{
-    if (m_devices->isDragging())
-        return;
-    cancelReorder();
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    double s = factor * camera.scale();
-    camera.clearUnresistedPanOffset();
-    camera.setAcceptsPanMomentum(false);
-    if (s > CanvasCamera::maximumScale)
-        s = CanvasCamera::maximumScale;
-    else if (s < CanvasCamera::minimumScale)
-        s = CanvasCamera::minimumScale - 0.02 * (1 - 1 / ((CanvasCamera::minimumScale - s) / 0.007 + 1));
-    camera.zoom(s, m_state.cursorPosition);
-    camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
-    m_textEditing->place();
-    m_titleRenaming->place();
-}
-
-void VXCanvasExperimental::handleMagnifyEnd()
-{
-    if (m_state.camera.scale() < CanvasCamera::minimumScale)
-        m_state.camera.endMagnify(m_state.cursorPosition);
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::handlePan(QSizeF by)
-{
-    if (m_devices->isDragging())
-        return;
-    m_scrollEndTask.cancel();
-    cancelReorder();
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
-    camera.pan(by, !reduceMotion());
-    notePanForHint(by.width(), by.height());
-}
-
-void VXCanvasExperimental::handlePanEnded()
-{
-    m_scrollEndTask.cancel();
-    m_state.camera.releaseRubberBand(!reduceMotion());
-    updateFrameTimer();
-}
-
 void VXCanvasExperimental::notePanForHint(double dx, double dy)
 {
     if (m_reportedFirstPan)
@@ -1103,7 +980,7 @@ void VXCanvasExperimental::updateMarquee(QPointF current)
 
 void VXCanvasExperimental::handleMouseUp()
 {
-    m_scrollEndTask.cancel();
+    m_navigation->cancelScrollEnd();
     if (m_blocks->ownsPointer())
         m_blocks->finishBlockResize();
     if (m_drags->finishShapeDraw()) {
@@ -1346,7 +1223,7 @@ void VXCanvasExperimental::changeEvent(QEvent *event)
 
 void VXCanvasExperimental::wheelEvent(QWheelEvent *event)
 {
-    handleScroll(event);
+    m_navigation->scroll(event);
     event->accept();
 }
 

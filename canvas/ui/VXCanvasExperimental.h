@@ -16,6 +16,7 @@
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasInlineTextEditing.h"
 #include "canvas/ui/CanvasKeyCommands.h"
+#include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasTitleRenaming.h"
 #include "canvas/ui/CanvasTitleReorder.h"
 #include "canvas/ui/CanvasTranslationPlaceholders.h"
@@ -116,11 +117,11 @@ public:
     void focusArtboards(const QList<QUuid> &ids);
 
     // Navigation handlers.
-    void haltCameraMotion();
-    void handleMagnify(double factor);
-    void handleMagnifyEnd();
-    void handlePan(QSizeF by);
-    void handlePanEnded();
+    void haltCameraMotion() { m_navigation->halt(); }
+    void handleMagnify(double factor) { m_navigation->magnify(factor); }
+    void handleMagnifyEnd() { m_navigation->magnifyEnded(); }
+    void handlePan(QSizeF by) { m_navigation->pan(by); }
+    void handlePanEnded() { m_navigation->panEnded(); }
 
     // Pointer handlers, in view coordinates.
     void handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers);
@@ -268,8 +269,6 @@ private:
     [[nodiscard]] CanvasCamera::Viewport defaultGroupViewport() const;
     void focusLastVisibleArtboard();
     void notePanForHint(double dx, double dy);
-    void handleScroll(QWheelEvent *event);
-    void zoomByWheel(const QWheelEvent &event);
     void handleZoomChange();
     void updateMarquee(QPointF current);
     void beginMarquee(QPointF at, bool additive);
@@ -330,7 +329,6 @@ private:
     Cancellable m_deviceEditWillBegin;
     std::weak_ptr<UndoManager> m_watchedUndoManager;
     Cancellable m_undoWatch;
-    Cancellable m_scrollEndTask;
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
     std::unique_ptr<CanvasBlockDrags> m_drags;
@@ -340,6 +338,7 @@ private:
     std::unique_ptr<CanvasFileDrops> m_fileDrops;
     std::unique_ptr<CanvasRightClick> m_rightClick;
     std::unique_ptr<CanvasKeyCommands> m_keys;
+    std::unique_ptr<CanvasNavigation> m_navigation;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
     // Last, so that it goes first: its tasks end once it is gone.
