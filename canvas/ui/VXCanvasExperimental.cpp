@@ -17,13 +17,13 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasFileDrops.h"
-#include "canvas/input/CanvasMarquee.h"
 #include "canvas/ui/CanvasAccessible.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/CanvasKeyCommands.h"
+#include "canvas/ui/CanvasMarqueeSelection.h"
 #include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
 #include "canvas/ui/CanvasRightClick.h"
@@ -149,6 +149,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             },
             [this](double dx, double dy) { notePanForHint(dx, dy); }, [this] { updateFrameTimer(); },
             [this] { update(); } });
+    m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
     m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
         CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
             [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
@@ -486,14 +487,7 @@ bool VXCanvasExperimental::cancelInteraction()
     }
     if (cancelReorderInteraction())
         return true;
-    if (!m_state.marqueeStart)
-        return false;
-    // The selection stays as the marquee left it.
-    m_state.marqueeStart.reset();
-    m_state.marqueeCurrent.reset();
-    m_state.didDragMarquee = false;
-    update();
-    return true;
+    return m_marquee->cancel();
 }
 
 bool VXCanvasExperimental::cancelShapeDrawing()
@@ -895,7 +889,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
             m_viewModel->setActiveTextBlockID(std::nullopt);
             m_viewModel->setActiveImageBlockID(std::nullopt);
         } else {
-            beginMarquee(at, true);
+            m_marquee->begin(at, true);
         }
         return;
     }
@@ -920,18 +914,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
         m_viewModel->setCanvasDeviceControlsDismissed(true);
         return;
     }
-    beginMarquee(at, false);
-}
-
-void VXCanvasExperimental::beginMarquee(QPointF at, bool additive)
-{
-    m_state.marqueeStart = at;
-    m_state.marqueeCurrent = at;
-    m_state.marqueeAdditive = additive;
-    m_state.marqueeBaseSelection = additive ? m_viewModel->selection() : QSet<VXSelection> {};
-    m_state.didDragMarquee = false;
-    m_viewModel->setActiveTextBlockID(std::nullopt);
-    m_viewModel->setActiveImageBlockID(std::nullopt);
+    m_marquee->begin(at, false);
 }
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
@@ -954,28 +937,13 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
     }
     if (m_textEditing->isEditing())
         return;
-    if (m_state.marqueeStart) {
-        updateMarquee(to);
+    if (m_marquee->isRunning()) {
+        m_marquee->drag(to);
         return;
     }
     if (m_drags->dragBlock(by, to))
         return;
     handlePan(by);
-}
-
-void VXCanvasExperimental::updateMarquee(QPointF current)
-{
-    m_state.marqueeCurrent = current;
-    if (!m_state.didDragMarquee && !CanvasMarquee::hasLeftClickDistance(*m_state.marqueeStart, current))
-        return;
-    m_state.didDragMarquee = true;
-    const QRectF rect = QRectF(*m_state.marqueeStart, current).normalized();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    QSet<VXSelection> selection = m_state.marqueeBaseSelection;
-    for (const auto &artboard : geometry.artboardsIntersecting(rect))
-        selection.insert(VXSelection::artboard(artboard->id()));
-    SelectionOperations(*m_viewModel).setSelection(selection);
-    update();
 }
 
 void VXCanvasExperimental::handleMouseUp()
@@ -989,17 +957,9 @@ void VXCanvasExperimental::handleMouseUp()
     }
     m_titleReorder->release();
     m_devices->mouseUp();
-    if (!m_drags->endMarginDrag() && !m_state.marqueeStart)
+    if (!m_drags->endMarginDrag() && !m_marquee->isRunning())
         m_drags->endBlockDrag();
-    if (m_state.marqueeStart && !m_state.didDragMarquee && !m_state.marqueeAdditive) {
-        // A plain click on the empty canvas.
-        SelectionOperations(*m_viewModel).setSelection({});
-        m_viewModel->setActiveTextBlockID(std::nullopt);
-        m_viewModel->setActiveImageBlockID(std::nullopt);
-    }
-    m_state.marqueeStart.reset();
-    m_state.marqueeCurrent.reset();
-    m_state.didDragMarquee = false;
+    m_marquee->release();
     m_pressPoint.reset();
     // A drag that panned past the limits springs back.
     m_state.camera.releaseRubberBand(!reduceMotion());

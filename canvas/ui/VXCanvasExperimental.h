@@ -44,6 +44,7 @@ class CanvasBlockDrags;
 class CanvasBlockInteraction;
 class CanvasFileDrops;
 class CanvasGroupAddButton;
+class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
 class CanvasRightClick;
 class CanvasPanHintOverlay;
@@ -270,8 +271,6 @@ private:
     void focusLastVisibleArtboard();
     void notePanForHint(double dx, double dy);
     void handleZoomChange();
-    void updateMarquee(QPointF current);
-    void beginMarquee(QPointF at, bool additive);
     void updateFrameTimer();
     void syncChrome();
     void replayPendingFocus();
@@ -339,6 +338,7 @@ private:
     std::unique_ptr<CanvasRightClick> m_rightClick;
     std::unique_ptr<CanvasKeyCommands> m_keys;
     std::unique_ptr<CanvasNavigation> m_navigation;
+    std::unique_ptr<CanvasMarqueeSelection> m_marquee;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
     // Last, so that it goes first: its tasks end once it is gone.
