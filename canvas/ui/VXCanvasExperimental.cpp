@@ -18,6 +18,7 @@
 #include "canvas/input/CanvasDeviceManipulators.h"
 #include "canvas/input/CanvasFileDrops.h"
 #include "canvas/ui/CanvasAccessible.h"
+#include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/CanvasEntrances.h"
@@ -61,11 +62,6 @@
 namespace {
 
 constexpr int frameIntervalMs = 16;
-
-bool isUsable(QSizeF size)
-{
-    return size.width() > 2 && size.height() > 2;
-}
 
 } // namespace
 
@@ -150,6 +146,9 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
             [this](double dx, double dy) { notePanForHint(dx, dy); }, [this] { updateFrameTimer(); },
             [this] { update(); } });
     m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
+    m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
+        CanvasArtboardFocus::Host { [this] { focusPreferredGroup(); }, [this] { return shownArtboards(); },
+            [this](const QRectF &worldRect) { flyToFit(worldRect); }, [this] { updateFrameTimer(); } });
     m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
         CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
             [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
@@ -764,7 +763,7 @@ void VXCanvasExperimental::zoom(int step)
 void VXCanvasExperimental::zoomToFit()
 {
     cancelReorder();
-    if (artboardGroups().empty() || !isUsable(m_state.viewSize))
+    if (artboardGroups().empty() || !CanvasArtboardFocus::isUsable(m_state.viewSize))
         return;
     const auto shown = shownArtboards();
     flyToFit(ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).fitRect());
@@ -789,55 +788,12 @@ void VXCanvasExperimental::resetToDefaultViewport()
 
 void VXCanvasExperimental::focusArtboard(const QUuid &id)
 {
-    focusPreferredGroup();
-    if (!m_state.visibleArtboardIDs.contains(id))
-        return;
-    const auto artboard = m_viewModel->artboard(id);
-    if (!artboard)
-        return;
-    if (!isUsable(m_state.viewSize)) {
-        // Replayed by the first resize to a usable size; a newer request replaces it.
-        m_pendingFocus = PendingFocus(id);
-        return;
-    }
-    const QRectF r = CanvasGeometry::worldRect(*artboard);
-    const double s = m_state.camera.scale();
-    m_state.camera.fly(s,
-        QPointF(
-            m_state.viewSize.width() * 0.5 - r.center().x() * s, m_state.viewSize.height() * 0.5 - r.center().y() * s),
-        0.25);
-    updateFrameTimer();
+    m_focus->focus(id);
 }
 
 void VXCanvasExperimental::focusArtboards(const QList<QUuid> &ids)
 {
-    focusPreferredGroup();
-    if (!isUsable(m_state.viewSize)) {
-        m_pendingFocus = PendingFocus(ids);
-        return;
-    }
-    QRectF united;
-    bool any = false;
-    for (const auto &artboard : shownArtboards()) {
-        if (!ids.contains(artboard->id()))
-            continue;
-        const QRectF r = CanvasGeometry::worldRect(*artboard);
-        united = any ? united.united(r) : r;
-        any = true;
-    }
-    if (any)
-        flyToFit(united);
-}
-
-void VXCanvasExperimental::replayPendingFocus()
-{
-    if (!m_pendingFocus || !isUsable(m_state.viewSize))
-        return;
-    const PendingFocus request = *std::exchange(m_pendingFocus, std::nullopt);
-    if (const auto *id = std::get_if<QUuid>(&request))
-        focusArtboard(*id);
-    else
-        focusArtboards(std::get<QList<QUuid>>(request));
+    m_focus->focus(ids);
 }
 
 // --- Navigation ---
@@ -1144,7 +1100,7 @@ void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
         handleViewSizeChange(QSizeF(size()));
     syncChrome();
     m_panHintOverlay->reposition();
-    replayPendingFocus();
+    m_focus->replay();
 }
 
 void VXCanvasExperimental::showEvent(QShowEvent *event)
@@ -1160,7 +1116,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     m_lastContentBounds = contentWorldBounds();
     evaluate();
     m_panHint->appear();
-    replayPendingFocus();
+    m_focus->replay();
 }
 
 void VXCanvasExperimental::hideEvent(QHideEvent *event)

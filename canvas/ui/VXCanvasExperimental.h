@@ -35,10 +35,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 class ArtboardImageStore;
 class CanvasArtboardLabelEditor;
+class CanvasArtboardFocus;
 class CanvasArtboardReorderSession;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
@@ -244,8 +244,6 @@ protected:
 private:
     // A press or double click: focus, cursor, then the input rules with the click count.
     void press(const QMouseEvent &event, int clickCount);
-    // A focus request that waits for the view's first usable size.
-    using PendingFocus = std::variant<QUuid, QList<QUuid>>;
 
     [[nodiscard]] RenderEngineAPI *engine() const;
     [[nodiscard]] ArtboardImageStore *imageStore() const;
@@ -273,7 +271,6 @@ private:
     void handleZoomChange();
     void updateFrameTimer();
     void syncChrome();
-    void replayPendingFocus();
     void bindInput();
     [[nodiscard]] UndoCoordinating *undoCoordinator() const;
     void updateDeviceMoveTarget();
@@ -300,7 +297,6 @@ private:
     std::optional<std::optional<QString>> m_shownLanguage;
     size_t m_layoutInputsHash = 0;
     QRectF m_lastContentBounds;
-    std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
     CanvasHoverCursor m_hoverCursor;
     CanvasInputRouter m_input;
@@ -339,6 +335,7 @@ private:
     std::unique_ptr<CanvasKeyCommands> m_keys;
     std::unique_ptr<CanvasNavigation> m_navigation;
     std::unique_ptr<CanvasMarqueeSelection> m_marquee;
+    std::unique_ptr<CanvasArtboardFocus> m_focus;
     std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
     std::unique_ptr<CanvasEntrances> m_entrances;
     // Last, so that it goes first: its tasks end once it is gone.
