@@ -13,6 +13,8 @@
 #include "platform/AppAnalytics.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
+#include "render/RenderEngine.h"
+#include "render/VXLiveExportPipeline.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,14 +72,19 @@ void DocumentRoot::installStudio()
     // Shape layers show pictures baked from their recipes at their current sizes.
     m_shapeBakes = std::make_shared<ShapeBakeService>(m_document->viewModel(), Scheduler::mainThread());
     m_shapeBakes->start();
-    // A shape resized on the canvas keeps its box until its new picture has been baked.
-    m_studio->canvas()->blocks().setShapeBakeWait([bakes = std::weak_ptr(m_shapeBakes)](std::function<void()> done) {
+    // Stale shapes start baking now, and `done` comes once no bake is in flight.
+    const auto shapeBakeWait = [bakes = std::weak_ptr(m_shapeBakes)](std::function<void()> done) {
         if (const auto service = bakes.lock())
             service->scanAll();
         auto idle = ShapeBakeActivity::shared().waitUntilIdle().then(
             QtFuture::Launch::Sync, [done = std::move(done)] { done(); });
         Q_UNUSED(idle);
-    });
+    };
+    // A shape resized on the canvas keeps its box until its new picture has been baked,
+    // and exports and previews draw shapes only once they are baked as they are now.
+    m_studio->canvas()->blocks().setShapeBakeWait(shapeBakeWait);
+    if (const auto engine = std::dynamic_pointer_cast<RenderEngine>(m_document->engine()))
+        engine->liveExport()->shapeBakeWait = shapeBakeWait;
     m_studio->setUndoCoordinator(m_undoCoordinator,
         [coordinator = std::weak_ptr(m_undoCoordinator), manager = std::weak_ptr(m_undoManager)](QWidget *) {
             if (const auto bound = coordinator.lock())
@@ -168,6 +175,9 @@ void DocumentRoot::handleDisappear()
         hooks.unregisterDocument(m_document);
     m_documentChanges.cancel();
     m_studio->handleDisappear();
+    // A pooled engine serves the next document with that one's wait.
+    if (const auto engine = std::dynamic_pointer_cast<RenderEngine>(m_document->engine()))
+        engine->liveExport()->shapeBakeWait = {};
     // Stops the preview service and tears the view model down; the engine goes back to
     // the pool when the document's last owner lets it go.
     m_document->close();

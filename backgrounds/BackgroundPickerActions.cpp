@@ -6,6 +6,7 @@
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "render/RenderEngineAPI.h"
 
 #include <QDir>
@@ -29,13 +30,41 @@ QString samePathKey(const QUrl &url)
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
 }
 
+// Whether an artboard of any language still shows the file otherwise than as its
+// background: as an image layer or as a device's screen.
+bool showsOtherwise(const VXCanvasViewModel &viewModel, const QString &key)
+{
+    const auto same
+        = [&key](const std::optional<QUrl> &url) { return url && url->isLocalFile() && samePathKey(*url) == key; };
+    for (const auto &artboard : viewModel.artboards()) {
+        for (const auto &block : artboard->imageBlocks()) {
+            if (same(block.ref.url()))
+                return true;
+        }
+        for (const auto &device : artboard->models()) {
+            if (same(device->screenImageURL()) || same(device->coverScreenImageURL()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The file goes to the trash unless something still shows it.
+std::optional<QString> trashUnlessShown(
+    const VXCanvasViewModel *viewModel, const QString &path, const QStringList &folders)
+{
+    if (viewModel && showsOtherwise(*viewModel, samePathKey(QUrl::fromLocalFile(path))))
+        return std::nullopt;
+    return ProjectImageTrash::moveToTrash(path, folders);
+}
+
 // Resets the artboards and trashes the file; the undo step puts both back and its redo
 // runs this again, so the file is only ever moved, never lost.
 void runDeletion(UndoCoordinator &coordinator, const QHash<QUuid, VXArtboardBackgroundStyle> &reset,
     const QHash<QUuid, VXArtboardBackgroundStyle> &restore, const QString &path, const QStringList &folders)
 {
     BackgroundEdits(coordinator).applyBackgroundStates(reset);
-    const std::optional<QString> trashed = ProjectImageTrash::moveToTrash(path, folders);
+    const std::optional<QString> trashed = trashUnlessShown(coordinator.viewModel().get(), path, folders);
     coordinator.registerStep(deleteActionName, [=](UndoCoordinator &undoing, VXCanvasViewModel &) {
         BackgroundEdits(undoing).applyBackgroundStates(restore);
         if (trashed)
@@ -313,5 +342,5 @@ void BackgroundPickerActions::deleteProjectImage(const QUrl &url, const QStringL
         return;
     }
     write(reset);
-    (void)ProjectImageTrash::moveToTrash(path, trashableFolders);
+    (void)trashUnlessShown(&m_viewModel, path, trashableFolders);
 }

@@ -6,12 +6,17 @@
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRectF>
 #include <sys/stat.h>
 
 namespace {
+// Names the crops made again for the same owner, screen and rectangle.
+const QUuid cropNamespace { QStringLiteral("{6c1d1e0a-5a43-4a5f-9f0e-4f3b8c2d7e61}") };
+
 QSet<QString> &recorded()
 {
     static QSet<QString> paths;
@@ -20,6 +25,37 @@ QSet<QString> &recorded()
 } // namespace
 
 std::optional<QUrl> CalloutCropTracker::writeCalloutImage(const QUrl &screenImage, const QRectF &sourceRect)
+{
+    return writeCrop(screenImage, sourceRect, VXCallout::makeImageURL());
+}
+
+std::optional<QUrl> CalloutCropTracker::writeCalloutImage(
+    const QUrl &screenImage, const QRectF &sourceRect, const QString &owner)
+{
+    if (!screenImage.isLocalFile())
+        return std::nullopt;
+    const QFileInfo screen(screenImage.toLocalFile());
+    // The screen's size and time stand for its pixels: another picture under the same
+    // path gives another crop.
+    const QString key = owner + u'|' + screen.absoluteFilePath() + u'|' + QString::number(screen.size()) + u'|'
+        + QString::number(screen.lastModified().toMSecsSinceEpoch()) + u'|'
+        + QString::asprintf(
+            "%.9g,%.9g,%.9g,%.9g", sourceRect.x(), sourceRect.y(), sourceRect.width(), sourceRect.height());
+    const auto url = VXCallout::makeImageURL(QUuid::createUuidV5(cropNamespace, key.toUtf8()));
+    if (!url)
+        return std::nullopt;
+    const QByteArray native = QFile::encodeName(url->toLocalFile());
+    struct stat info {
+    };
+    if (::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+        record(*url);
+        return url;
+    }
+    return writeCrop(screenImage, sourceRect, url);
+}
+
+std::optional<QUrl> CalloutCropTracker::writeCrop(
+    const QUrl &screenImage, const QRectF &sourceRect, const std::optional<QUrl> &url)
 {
     if (!screenImage.isLocalFile())
         return std::nullopt;
@@ -33,7 +69,6 @@ std::optional<QUrl> CalloutCropTracker::writeCalloutImage(const QUrl &screenImag
                            .intersected(image.rect());
     if (area.isEmpty())
         return std::nullopt;
-    const auto url = VXCallout::makeImageURL();
     if (!url || !image.copy(area).save(url->toLocalFile(), "PNG"))
         return std::nullopt;
     record(*url);

@@ -74,7 +74,8 @@ void epilogue(VXCanvasViewModel &viewModel, const VXArtboard &artboard)
     viewModel.artboardChangeSubject().send(artboard.id());
 }
 
-// Undo puts the earlier pose back and, when that changed something, offers the redo.
+// Undo puts the earlier pose back and offers the redo, also when the device already shows
+// that pose (turned by a change without a step); a device that is gone or swapped ends it.
 void registerPoseStep(const std::shared_ptr<UndoCoordinating> &coordinator,
     const std::weak_ptr<VXCanvasViewModel> &viewModel, const QString &name, const DeviceSelection &device,
     const QString &assetName, bool applyHinge, Float3 rotation, std::optional<float> hinge, Float3 otherRotation,
@@ -87,12 +88,21 @@ void registerPoseStep(const std::shared_ptr<UndoCoordinating> &coordinator,
             const auto model = viewModel.lock();
             if (!undo || !model)
                 return;
-            if (DevicePoseOperations(*model).setDevicePose(hinge, device, assetName, applyHinge, rotation))
-                registerPoseStep(
-                    undo, viewModel, name, device, assetName, applyHinge, otherRotation, otherHinge, rotation, hinge);
+            DevicePoseOperations poses(*model);
+            if (!poses.acceptsPose(device, assetName, applyHinge))
+                return;
+            poses.setDevicePose(hinge, device, assetName, applyHinge, rotation);
+            registerPoseStep(
+                undo, viewModel, name, device, assetName, applyHinge, otherRotation, otherHinge, rotation, hinge);
         });
 }
 } // namespace
+
+bool DevicePoseOperations::acceptsPose(const DeviceSelection &device, const QString &assetName, bool applyHinge) const
+{
+    const auto model = findDevice(m_viewModel, device).model;
+    return model && model->assetName() == assetName && (!applyHinge || assetName == duoAssetName);
+}
 
 bool DevicePoseOperations::setDevicePose(std::optional<float> hingeAngleDeg, const DeviceSelection &device,
     const QString &assetName, bool applyHinge, Float3 rotationEuler)

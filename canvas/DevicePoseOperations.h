@@ -29,6 +29,9 @@ public:
     // True when either changed.
     bool setDevicePose(std::optional<float> hingeAngleDeg, const DeviceSelection &device, const QString &assetName,
         bool applyHinge, Float3 rotationEuler);
+    // Whether setDevicePose takes a pose for the device at all: a device of a base artboard,
+    // still of the asset, and the foldable when a hinge comes with it.
+    [[nodiscard]] bool acceptsPose(const DeviceSelection &device, const QString &assetName, bool applyHinge) const;
     // Turns the one foldable of an open paired-screen artboard to the screenshot's
     // orientation while it still sits where the application put it; the applied preset.
     std::optional<VXDevicePosePreset> fitDuoDevice(const QUuid &artboardID, QSize screenshotPixelSize);

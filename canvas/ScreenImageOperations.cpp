@@ -98,7 +98,7 @@ std::vector<ScreenImageSnapshot> ScreenImageOperations::captureScreenImageSnapsh
     for (const auto &board : m_viewModel.artboards()) {
         for (const auto &model : board->models()) {
             for (const VXScreenRole role : roles)
-                snapshots.push_back({ board->id(), model->id(), model->screenImageURL(role), role });
+                snapshots.push_back({ board->id(), model->id(), model->screenImageURL(role), role, model->callouts() });
         }
     }
     return snapshots;

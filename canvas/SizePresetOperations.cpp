@@ -41,16 +41,6 @@ float normalisedHinge(std::optional<float> hinge)
     return hinge && std::isfinite(*hinge) ? std::clamp(*hinge, 0.0f, 180.0f) : 180.0f;
 }
 
-std::optional<ArtboardSizePreset> catalogPreset(const std::optional<QString> &id)
-{
-    if (!id)
-        return std::nullopt;
-    for (const auto &preset : ArtboardSizePreset::all()) {
-        if (preset.id == *id)
-            return preset;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, const QList<QUuid> &artboardIDs)
@@ -73,7 +63,7 @@ void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, con
         if (!artboard)
             continue;
         touch(SelectionOperations::groupKey(*artboard));
-        const auto previous = catalogPreset(artboard->sizePresetID());
+        const auto previous = ArtboardSizePreset::withID(artboard->sizePresetID());
         artboard->setSizePresetID(preset.id);
         artboard->setPixelSize(preset.width, preset.height);
         const auto purpose = AssetPurpose::inferred(preset.id);

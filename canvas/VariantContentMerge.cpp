@@ -7,33 +7,29 @@
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace {
 
-// The replaced crop of a variant callout goes at once, as nothing else names it. Only a
-// regular file in the callout folder is removed: the path comes from the document.
-void removeReplacedCrop(const std::optional<QUrl> &url)
+// What a variant's crop of a base callout is named after: cropped again for the same
+// screen and rectangle, as when undo and redo move the base's callout back and forth, it
+// is the same file.
+QString cropOwner(const VXModelInstance &variantDevice, const VXCallout &callout)
 {
-    if (!url || !url->isLocalFile())
-        return;
-    const QString folder = VXCallout::imageFolder();
-    if (folder.isEmpty())
-        return;
-    const QFileInfo file(url->toLocalFile());
-    if (QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(folder))
-        return;
-    struct stat info {
-    };
-    const QByteArray native = QFile::encodeName(file.absoluteFilePath());
-    if (::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode))
-        QFile::remove(file.absoluteFilePath());
+    return variantDevice.id().toString(QUuid::WithoutBraces) + u'/' + callout.id.toString(QUuid::WithoutBraces);
+}
+
+// The identifier of a variant's copy of a base device: the same whenever the copy is made
+// again, as when an undone device comes back by redo, so that the steps recorded on the
+// copy still find it. A new one only when another device of the variant has it.
+QUuid copyIdentifier(const VXArtboard &variant, const VXModelInstance &device)
+{
+    const QUuid derived = QUuid::createUuidV5(variant.id(), device.id().toRfc4122());
+    const auto &own = variant.models();
+    const bool taken = std::any_of(own.begin(), own.end(), [&](const auto &d) { return d->id() == derived; });
+    return taken ? QUuid::createUuid() : derived;
 }
 
 } // namespace
@@ -94,7 +90,7 @@ void VariantContentMerge::syncVariantDevices(const VXArtboard &base, VXArtboard 
             return candidate->sourceModelID() == device->id() && !used.contains(candidate->id());
         });
         if (match == own.end()) {
-            auto made = device->duplicate(QUuid::createUuid());
+            auto made = device->duplicate(copyIdentifier(variant, *device));
             made->setSourceModelID(device->id());
             made->setHingeAngleDeg(variantHingeAngle(device->hingeAngleDeg()));
             // It stands for the base device but has no screenshot of its own yet.
@@ -148,8 +144,8 @@ void VariantContentMerge::syncVariantCallouts(const VXModelInstance &base, VXMod
             own.begin(), own.end(), [&](const VXCallout &candidate) { return candidate.id == callout.id; });
         if (found == own.end()) {
             VXCallout copy = callout;
-            copy.imageURL
-                = CalloutImageFiles::writeCalloutImage(variant.screenImageURL(callout.screenRole), callout.sourceRect);
+            copy.imageURL = CalloutImageFiles::writeCalloutImage(
+                variant.screenImageURL(callout.screenRole), callout.sourceRect, cropOwner(variant, callout));
             result.push_back(std::move(copy));
             continue;
         }
@@ -166,14 +162,11 @@ void VariantContentMerge::syncVariantCallouts(const VXModelInstance &base, VXMod
         const bool moved = merged.sourceRect != callout.sourceRect || merged.screenRole != callout.screenRole;
         merged.sourceRect = callout.sourceRect;
         merged.screenRole = callout.screenRole;
-        if (moved) {
-            const auto replaced = merged.imageURL;
-            merged.imageURL
-                = CalloutImageFiles::writeCalloutImage(variant.screenImageURL(callout.screenRole), callout.sourceRect);
-            // A document from elsewhere may let the variant's callout name the base's file.
-            if (replaced != callout.imageURL)
-                removeReplacedCrop(replaced);
-        }
+        // The replaced crop stays: undo and redo can bring back a state that names it, and the
+        // crops no open document names go at quit.
+        if (moved)
+            merged.imageURL = CalloutImageFiles::writeCalloutImage(
+                variant.screenImageURL(callout.screenRole), callout.sourceRect, cropOwner(variant, callout));
         result.push_back(std::move(merged));
     }
     variant.setCallouts(result);

@@ -30,8 +30,11 @@ BoardSpans::BoardSpans(RenderEngineCore &core, EngineLifeline &lifeline)
 void BoardSpans::setSpanSources(
     const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right)
 {
-    const bool changed
-        = m_core.withState([&](RenderEngineState &state) { return applySpanSources(state, artboardID, left, right); });
+    const bool changed = m_core.withState([&](RenderEngineState &state) {
+        if (const auto board = state.registered.value(artboardID))
+            ++board->spanRequests;
+        return applySpanSources(state, artboardID, left, right);
+    });
     if (!changed || !m_core.artboardImageStore())
         return;
     // Only the picture changes: the board's own render stays as it is.
@@ -39,6 +42,16 @@ void BoardSpans::setSpanSources(
 }
 
 void BoardSpans::setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
+{
+    m_core.withState([&](RenderEngineState &state) {
+        if (const auto board = state.registered.value(artboardID))
+            ++board->spanRequests;
+    });
+    writeSpanNeighborAspects(artboardID, left, right);
+}
+
+void BoardSpans::writeSpanNeighborAspects(
+    const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
 {
     const auto board = m_core.withState([&](RenderEngineState &state) { return state.registered.value(artboardID); });
     if (!board)

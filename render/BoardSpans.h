@@ -22,6 +22,8 @@ public:
     // Main thread.
     void setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right);
     void setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right);
+    // The same write, not counted as a request.
+    void writeSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right);
     // Without the state lock.
     void refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID);
 

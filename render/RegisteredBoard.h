@@ -68,6 +68,9 @@ struct RegisteredBoard {
     int spanRightPx = 0;
     std::optional<float> spanLeftNeighborAspect;
     std::optional<float> spanRightNeighborAspect;
+    // Counts the canvas's requests for this board's span sources and neighbour aspects;
+    // an export puts back what it changed only while no request came in between.
+    std::uint64_t spanRequests = 0;
     bool renderPassInFlight = false;
     // Registered by an export for its own frames: no window shows this board's canvas
     // image while the export runs, so none is composited.

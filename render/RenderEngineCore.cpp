@@ -357,6 +357,12 @@ void RenderEngineCore::setSpanNeighborAspects(
     d->spans.setSpanNeighborAspects(artboardID, left, right);
 }
 
+void RenderEngineCore::overrideSpanNeighborAspects(
+    const QUuid &artboardID, std::optional<float> left, std::optional<float> right)
+{
+    d->spans.writeSpanNeighborAspects(artboardID, left, right);
+}
+
 void RenderEngineCore::refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID)
 {
     d->spans.refreshSpanExtents(board, artboardID);

@@ -193,6 +193,8 @@ public:
     // Main thread: the neighbours whose edge strips this board's picture shows.
     void setSpanSources(const QUuid &artboardID, const std::optional<QUuid> &left, const std::optional<QUuid> &right);
     void setSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right);
+    // Main thread: an export's own aspects for its run, which count as no request.
+    void overrideSpanNeighborAspects(const QUuid &artboardID, std::optional<float> left, std::optional<float> right);
     // Without the state lock: both extents follow the neighbour aspects; a change drops
     // the render target and queues the board.
     void refreshSpanExtents(RegisteredBoard &board, const QUuid &artboardID);

@@ -37,6 +37,14 @@ QCoro::Task<QImage> compose(
 
 } // namespace
 
+QCoro::Task<void> shapeBakesIdle(std::function<void(std::function<void()> done)> wait)
+{
+    if (!wait)
+        co_return;
+    co_await CallbackAwaiter<bool>(
+        [&wait](CallbackAwaiter<bool>::Deliver deliver) { wait([deliver = std::move(deliver)] { deliver(true); }); });
+}
+
 QCoro::Task<void> settleFrames(
     RenderEngineCore &core, QList<QUuid> artboardIDs, double timeout, CancellationToken token)
 {

@@ -181,13 +181,15 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
             prepared.savedNeighborAspects.insert(id,
                 board ? SpanNeighborAspects { board->spanLeftNeighborAspect, board->spanRightNeighborAspect }
                       : SpanNeighborAspects {});
+            if (board)
+                prepared.spanRequests.insert(id, board->spanRequests);
         }
         prepared.savedSpanSources = BoardSpans::spanSources(state, alreadyRegistered);
     });
 
     for (auto it = plans.aspects.constBegin(); it != plans.aspects.constEnd(); ++it)
         if (prepared.exportIDs.contains(it.key()))
-            core->setSpanNeighborAspects(it.key(), it->left, it->right);
+            core->overrideSpanNeighborAspects(it.key(), it->left, it->right);
 
     for (const QUuid &id : prepared.exportIDs) {
         const SpanInboundPlan plan = plans.inbound.value(id);
@@ -213,6 +215,7 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
         prepared.savedBackgroundOverrides.insert(
             board->id(), current == overrides.constEnd() ? std::nullopt : std::optional<QImage>(*current));
         overrides.insert(board->id(), *slice);
+        prepared.installedSlices.insert(board->id(), slice->cacheKey());
     }
     return prepared;
 }
@@ -233,21 +236,36 @@ void VXLiveExportPipeline::restoreChunk(
         auto &overrides = compositor.backgroundOverrides();
         for (auto it = chunk.savedBackgroundOverrides.constBegin(); it != chunk.savedBackgroundOverrides.constEnd();
              ++it) {
+            // The canvas may have put a slice of its own in meanwhile, or taken the run's away.
+            const auto current = overrides.constFind(it.key());
+            if (current == overrides.constEnd() || current->cacheKey() != chunk.installedSlices.value(it.key()))
+                continue;
             if (*it)
                 overrides.insert(it.key(), **it);
             else
                 overrides.remove(it.key());
         }
     }
+    // Spanning the canvas asked for while the run went on is newer than what the run saved.
+    const auto canvasAskedSince = [&](const QUuid &id) {
+        return core->withState([&](RenderEngineState &state) {
+            const auto board = state.registered.value(id);
+            return !board || board->spanRequests != chunk.spanRequests.value(id);
+        });
+    };
     for (auto it = chunk.savedSpanSources.constBegin(); it != chunk.savedSpanSources.constEnd(); ++it) {
+        if (canvasAskedSince(it.key()))
+            continue;
         const bool changed = core->withState([&](RenderEngineState &state) {
             return BoardSpans::applySpanSources(state, it.key(), it->first, it->second);
         });
         if (changed)
             refreshCompositeLater(core, it.key());
     }
-    for (auto it = chunk.savedNeighborAspects.constBegin(); it != chunk.savedNeighborAspects.constEnd(); ++it)
-        core->setSpanNeighborAspects(it.key(), it->left, it->right);
+    for (auto it = chunk.savedNeighborAspects.constBegin(); it != chunk.savedNeighborAspects.constEnd(); ++it) {
+        if (!canvasAskedSince(it.key()))
+            core->overrideSpanNeighborAspects(it.key(), it->left, it->right);
+    }
     if (chunk.renderScaleOverride != 1 && !paused) {
         for (const QUuid &id : chunk.registeredIDs) {
             const auto board = core->withState([&](RenderEngineState &state) { return state.registered.value(id); });

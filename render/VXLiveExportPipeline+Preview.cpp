@@ -53,6 +53,8 @@ QCoro::Task<void> VXLiveExportPipeline::renderPreviews(Artboards artboards, Prev
         co_return;
     }
     const CancellationToken token = options.cancellation;
+    auto bakes = shapeBakesIdle(shapeBakeWait);
+    co_await bakes;
     const double scale = clampedScale(options.scale);
     const QList<PlannedChunk> chunks = planChunks(artboards, options.context.value_or(artboards));
     const int n = int(chunks.size());

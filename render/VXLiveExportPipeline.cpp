@@ -75,6 +75,8 @@ QCoro::Task<QStringList> VXLiveExportPipeline::exportArtboards(
     if (!engine)
         throw LiveExportError::coreUnavailable();
     const CancellationToken token = options.cancellation;
+    auto bakes = shapeBakesIdle(shapeBakeWait);
+    co_await bakes;
     co_await VXRenderExporter::sessionGate().acquire(token);
     if (engineAPI)
         engineAPI->beginTemporaryResume();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     // The board and its image, or none when it could not be rendered.
     using ItemHandler = std::function<void(const std::shared_ptr<VXArtboard> &, const std::optional<QImage> &)>;
     using SourcePair = std::pair<std::optional<QUuid>, std::optional<QUuid>>;
+    // Calls `done` once no shape bake is in flight.
+    using ShapeBakeWait = std::function<void(std::function<void()> done)>;
 
     struct ExportOptions {
         bool includeBackground = true;
@@ -79,6 +82,11 @@ public:
         QHash<QUuid, SourcePair> savedSpanSources;
         // None: the board had no override.
         QHash<QUuid, std::optional<QImage>> savedBackgroundOverrides;
+        // The slices the run put in, by cache key: an override replaced since stays.
+        QHash<QUuid, qint64> installedSlices;
+        // The canvas's span requests of each already registered board when it was saved:
+        // spanning it asked for again since stays.
+        QHash<QUuid, std::uint64_t> spanRequests;
         double renderScaleOverride = 1;
     };
 
@@ -135,4 +143,7 @@ public:
     // Writes one export file, on a worker thread; the exporter's writer when not set.
     std::function<void(const QImage &image, const QString &path, bool flattenAlpha)> writeImage;
     RenderEngineAPI *engineAPI = nullptr;
+    // Every run awaits it before it draws, so a shape edited a moment ago is drawn as
+    // edited; the document's window installs the wait its canvas uses. None: no wait.
+    ShapeBakeWait shapeBakeWait;
 };

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorofwd.h>
 
@@ -14,6 +15,9 @@ class VXArtboard;
 
 // The engine's callback operations as awaitable steps of an export or preview run. Main
 // thread only.
+
+// Ends once `wait` calls back; at once without a wait.
+QCoro::Task<void> shapeBakesIdle(std::function<void(std::function<void()> done)> wait);
 
 // Every board draws, reads back and composites a frame newer than the call. A
 // cancellation ends the wait at once. Throws LiveExportError or CancellationError.

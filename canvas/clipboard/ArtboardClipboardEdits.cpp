@@ -165,6 +165,7 @@ void ArtboardClipboardEdits::insertPastedArtboards(
             bases.push_back(&record);
     }
     const float offset = placementOffset(bases);
+    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
     const ImportedAttachments imported = importPastedAttachments(files, true);
 
     // Header, search-results and universal artwork exists once per document: a pasted
@@ -239,7 +240,9 @@ void ArtboardClipboardEdits::insertPastedArtboards(
     // Undone like a deletion: redo brings the same artboards back from their packages,
     // under their identifiers and with the images imported now, so no step keeps the
     // clipboard's bytes.
-    m_coordinator.registerStep(QStringLiteral("Paste"), [created](UndoCoordinator &coordinator, VXCanvasViewModel &) {
-        DeletionPackages(coordinator).removeArtboardsForUndo(created, QStringLiteral("Paste"), false, false);
-    });
+    m_coordinator.registerStep(
+        QStringLiteral("Paste"), [created, without](UndoCoordinator &coordinator, VXCanvasViewModel &) {
+            DeletionPackages(coordinator)
+                .removeArtboardsForUndo(created, QStringLiteral("Paste"), false, false, without);
+        });
 }

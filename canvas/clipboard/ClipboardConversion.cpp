@@ -16,6 +16,20 @@ using AC = ArtboardClipboard;
 
 namespace {
 
+// A side the artboard inspector would take when typed; a pasted size outside it counts
+// as no size, as a typed one does, and the artboard keeps the size it has.
+constexpr long long maximumPixelSide = 16384;
+
+bool isPixelSide(long long pixels)
+{
+    return pixels >= 1 && pixels <= maximumPixelSide;
+}
+
+bool isArtboardSize(Float2 size)
+{
+    return isPixelSide(pixelsFromSceneUnits(size.x)) && isPixelSide(pixelsFromSceneUnits(size.y));
+}
+
 double clampValue(double value, double low, double high)
 {
     // A NaN from a foreign record becomes the lower bound rather than travelling on.
@@ -479,7 +493,8 @@ void ClipboardConversion::applyClipboardArtboard(const AC::ClipboardArtboard &r,
     const AssetNames &assetNames, const FileURLs &fileURLs)
 {
     const bool isVariant = artboard.variation().has_value();
-    artboard.setSize(r.size);
+    if (isArtboardSize(r.size))
+        artboard.setSize(r.size);
     artboard.setBackgroundStyle(makeBackgroundStyle(r.background, assetNames, fileURLs));
     if (r.shadowStyle)
         artboard.setShadowStyle(VXShadowStyle { r.shadowStyle->enabled, r.shadowStyle->angleDeg,
@@ -496,7 +511,7 @@ void ClipboardConversion::applyClipboardArtboard(const AC::ClipboardArtboard &r,
     artboard.setSpanDevicesEnabled(r.spanDevicesEnabled.value_or(false));
     artboard.setSizePresetID(r.sizePresetID);
     artboard.setAssetPurpose(r.assetPurpose);
-    if (r.sizePixels)
+    if (r.sizePixels && isPixelSide(r.sizePixels->first) && isPixelSide(r.sizePixels->second))
         artboard.setPixelSize(r.sizePixels->first, r.sizePixels->second);
     artboard.setSequenceIndex(r.sequenceIndex);
 

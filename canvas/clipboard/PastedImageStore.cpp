@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
@@ -23,6 +24,23 @@ bool isSafeExtension(const QString &extension)
 }
 
 } // namespace
+
+void PastedImageStore::fitStoredImage(const QUrl &url)
+{
+    const QFileInfo info(url.toLocalFile());
+    if (info.size() > ImageImportProcessor::maxFileSizeBytes)
+        return;
+    const auto properties = ImageImportProcessor::imageProperties(url);
+    if (!properties)
+        return;
+    const qint64 longest = std::max(properties->pixelWidth, properties->pixelHeight);
+    const bool png = info.suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0;
+    if (png && longest <= maxPastedPixelSize)
+        return;
+    // A PNG is redrawn in its place; any other picture only gets a PNG beside it. The
+    // file the paste points at is never removed.
+    (void)ImageImportProcessor::writeDownscaledPNG(url, std::min(maxPastedPixelSize, longest));
+}
 
 QString PastedImageStore::fileExtension(const QString &attachmentKey, bool lowercase)
 {
@@ -52,7 +70,7 @@ ImageImportProcessor::Result PastedImageStore::storeImportedImage(
         || file.write(bytes) != bytes.size() || !file.commit())
         return ImageProcessingError::processingFailed(file.errorString());
     const QUrl url = QUrl::fromLocalFile(path);
-    // Nothing waits for the check: the written file is usable as it stands.
-    (void)ImageImportProcessor::prepareImport(url, maxPastedPixelSize);
+    // Nothing waits for it: the written file is usable as it stands.
+    QThreadPool::globalInstance()->start([url] { fitStoredImage(url); });
     return url;
 }

@@ -445,6 +445,50 @@ bool CanvasBlockDrags::endBlockDrag()
     return false;
 }
 
+bool CanvasBlockDrags::cancelBlockDrag()
+{
+    const bool locked = std::exchange(m_lockedDragIntent, std::nullopt).has_value();
+    m_lockedToastShown = false;
+    // The rail's merged edit was committed as the undo began, so the undo takes it back.
+    const bool rail = std::exchange(m_marginDrag, std::nullopt).has_value();
+    auto *coordinator = undoCoordinator();
+    std::optional<QUuid> moved;
+    if (const auto drag = std::exchange(m_text, std::nullopt)) {
+        if (coordinator)
+            coordinator->moveSessions().text.reset();
+        if (const auto artboard = m_viewModel->artboard(drag->artboardID)) {
+            auto blocks = artboard->textBlocks();
+            const auto it = std::ranges::find(blocks, drag->blockID, &VXTextBlock::id);
+            if (it != blocks.end() && it->paddingTop != drag->startPaddingTop) {
+                it->paddingTop = drag->startPaddingTop;
+                artboard->setTextBlocks(std::move(blocks));
+            }
+            moved = drag->artboardID;
+        }
+    }
+    if (const auto drag = std::exchange(m_image, std::nullopt)) {
+        if (coordinator)
+            coordinator->moveSessions().image.reset();
+        if (const auto artboard = m_viewModel->artboard(drag->artboardID)) {
+            auto blocks = artboard->imageBlocks();
+            const auto it = std::ranges::find(blocks, drag->blockID, &VXImageBlock::id);
+            if (it != blocks.end() && (it->xPct != drag->startX || it->yPct != drag->startY)) {
+                it->xPct = drag->startX;
+                it->yPct = drag->startY;
+                artboard->setImageBlocks(std::move(blocks));
+            }
+            moved = drag->artboardID;
+        }
+    }
+    // The engine shows the block again, where it began.
+    if (moved)
+        CanvasBlockPreviews(*m_viewModel, m_host.engine()).resyncArtboard(*moved);
+    if (!locked && !rail && !moved)
+        return false;
+    m_host.update();
+    return true;
+}
+
 void CanvasBlockDrags::paintDragPreviews(QPainter &p) const
 {
     if (m_text) {

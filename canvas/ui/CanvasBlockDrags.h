@@ -89,6 +89,9 @@ public:
     bool endMarginDrag();
     // The release of a block drag: one move step and the block's ghost; false without one.
     bool endBlockDrag();
+    // An undo or a redo is about to run: a rail, text or image drag ends without a step, a
+    // moved block back where the drag began; false without one.
+    bool cancelBlockDrag();
 
     [[nodiscard]] const std::optional<ShapeDraw> &shapeDraw() const { return m_shapeDraw; }
     [[nodiscard]] const std::optional<MarginDrag> &marginDrag() const { return m_marginDrag; }

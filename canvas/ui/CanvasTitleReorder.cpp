@@ -72,7 +72,6 @@ void CanvasTitleReorder::drag(QPointF at)
 
 void CanvasTitleReorder::release()
 {
-    m_ignoreRestOfPress = false;
     if (!m_session)
         return;
     if (m_session->phase() == Phase::pending) {
@@ -119,7 +118,7 @@ void CanvasTitleReorder::cancel()
     // dropping it would lose the order the user chose.
     if (!m_session || (m_session->phase() != Phase::pending && m_session->phase() != Phase::dragging))
         return;
-    m_ignoreRestOfPress = m_host.isPressDown();
+    m_host.ignoreRestOfPress();
     m_session.reset();
     m_host.setReordering(false);
     m_host.syncChrome();
@@ -132,7 +131,7 @@ bool CanvasTitleReorder::cancelInteraction()
     if (!m_session)
         return false;
     // The rest of a press that is still down is ignored.
-    m_ignoreRestOfPress = m_host.isPressDown();
+    m_host.ignoreRestOfPress();
     // A dragging tile glides back; a press that has not moved yet is dropped.
     if (m_session->phase() == Phase::dragging) {
         m_session->end(true);

@@ -33,8 +33,8 @@ public:
         std::function<ArtboardImageStore *()> imageStore;
         std::function<UndoCoordinating *()> undoCoordinator;
         std::function<void(const QUuid &)> selectArtboard;
-        // The press that began the drag is still down.
-        std::function<bool()> isPressDown;
+        // A drag dropped while the button is down: the rest of its press moves nothing.
+        std::function<void()> ignoreRestOfPress;
         // The input rules hold the pointer for a lifted tile.
         std::function<void(bool)> setReordering;
         std::function<void()> syncChrome;
@@ -53,9 +53,6 @@ public:
     [[nodiscard]] bool isLive() const;
     // Past the press: the tile has lifted.
     [[nodiscard]] bool isLifted() const;
-    // A reorder dropped while the button was down: the rest of its press moves nothing.
-    [[nodiscard]] bool ignoresRestOfPress() const { return m_ignoreRestOfPress; }
-    void pressBegan() { m_ignoreRestOfPress = false; }
 
     // A press on a reorderable title of one of `groups`; a row still taking in a new
     // artboard has no stable slots and starts nothing.
@@ -84,5 +81,4 @@ private:
     Host m_host;
     std::shared_ptr<CanvasArtboardReorderSession> m_session;
     Cancellable m_completion;
-    bool m_ignoreRestOfPress = false;
 };

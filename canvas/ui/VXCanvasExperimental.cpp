@@ -103,7 +103,7 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         CanvasTitleReorder::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return imageStore(); }, [this] { return this->undoCoordinator(); },
             [this](const QUuid &id) { selectArtboard(id); },
-            [this] { return m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton; },
+            [this] { m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton; },
             [this](bool reordering) { m_input.setReordering(reordering); }, [this] { syncChrome(); },
             [this](Qt::CursorShape shape) { setCursor(shape); }, [this] { updateFrameTimer(); }, [this] { update(); },
             [this] { return reduceMotion(); } });
@@ -414,7 +414,16 @@ void VXCanvasExperimental::watchUndoManager()
         if (notification != UndoManager::Notification::willUndo && notification != UndoManager::Notification::willRedo)
             return;
         cancelReorder();
-        if (m_devices->endSessions())
+        // Typed text is a pending edit like the others: it becomes its own step first, so an
+        // undo takes it back, and the editor never outlives the block it edits.
+        commitTextEditing();
+        bool ended = m_devices->endSessions();
+        if (m_blocks->cancelBlockResize() | m_drags->cancelBlockDrag()) {
+            ended = true;
+            // The rest of a press that is still down is ignored.
+            m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
+        }
+        if (ended)
             update();
     });
 }
@@ -818,7 +827,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
     if (m_titleReorder->isRunning())
         return;
     haltCameraMotion();
-    m_titleReorder->pressBegan();
+    m_ignoreRestOfPress = false;
     commitLabelEditing();
     m_pressPoint = at;
     if (const auto tool = m_viewModel->armedShapeTool(); tool && m_drags->beginShapeDraw(*tool, at))
@@ -875,7 +884,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
 {
-    if (m_titleReorder->ignoresRestOfPress())
+    if (m_ignoreRestOfPress)
         return;
     if (m_blocks->ownsPointer()) {
         m_blocks->updateBlockResize(to, modifiers);
@@ -905,6 +914,7 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
 void VXCanvasExperimental::handleMouseUp()
 {
     m_navigation->cancelScrollEnd();
+    m_ignoreRestOfPress = false;
     if (m_blocks->ownsPointer())
         m_blocks->finishBlockResize();
     if (m_drags->finishShapeDraw()) {

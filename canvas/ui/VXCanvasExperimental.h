@@ -299,6 +299,8 @@ private:
     QRectF m_lastContentBounds;
     std::optional<QPointF> m_pressPoint;
     CanvasHoverCursor m_hoverCursor;
+    // A reorder or block drag dropped while the button was down: the rest of the press is ignored.
+    bool m_ignoreRestOfPress = false;
     CanvasInputRouter m_input;
     std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
     std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;

@@ -74,6 +74,7 @@ void ArtboardListEdits::duplicateArtboards(const QList<QUuid> &ids)
     if (!viewModel || ids.isEmpty())
         return;
     const QSet<QUuid> before = artboardIDs(*viewModel);
+    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
     for (const QUuid &id : ids)
         ArtboardOperations(*viewModel).duplicateArtboard(id);
     QList<QUuid> createdBases;
@@ -88,9 +89,10 @@ void ArtboardListEdits::duplicateArtboards(const QList<QUuid> &ids)
     if (created.isEmpty())
         return;
     const QList<QUuid> removed = createdBases.isEmpty() ? created : createdBases;
-    m_coordinator.registerStep(QStringLiteral("Duplicate"), [removed](UndoCoordinator &c, VXCanvasViewModel &) {
-        DeletionPackages(c).removeArtboardsForUndo(removed, QStringLiteral("Duplicate"), true, false);
-    });
+    m_coordinator.registerStep(
+        QStringLiteral("Duplicate"), [removed, without](UndoCoordinator &c, VXCanvasViewModel &) {
+            DeletionPackages(c).removeArtboardsForUndo(removed, QStringLiteral("Duplicate"), true, false, without);
+        });
 }
 
 void ArtboardListEdits::deleteArtboards(const QList<QUuid> &ids, const QString &actionName)
@@ -117,10 +119,11 @@ void ArtboardListEdits::deleteArtboards(const QList<QUuid> &ids, const QString &
     std::vector<DeletionPackage> packages = DeletionPackages(m_coordinator).makeDeletionPackages(bases);
     if (packages.empty())
         return;
+    const QList<QUuid> order = UndoViewModelBridge(*viewModel).listOrder();
     ArtboardOperations(*viewModel).deleteArtboards(bases);
     m_coordinator.registerStep(
-        actionName, [packages = std::move(packages), actionName](UndoCoordinator &c, VXCanvasViewModel &) {
-            DeletionPackages(c).restoreDeletionPackages(packages, actionName, true, false);
+        actionName, [packages = std::move(packages), order, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
+            DeletionPackages(c).restoreDeletionPackages(packages, actionName, true, false, order);
         });
 }
 
@@ -131,6 +134,7 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<Q
     if (!viewModel)
         return nullptr;
     const QSet<QUuid> before = artboardIDs(*viewModel);
+    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
     // The preset names the asset purpose; the new artboard stands beside the anchor and
     // the canvas flies to it.
     std::optional<ArtboardSizePreset> preset;
@@ -148,9 +152,10 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<Q
     if (!artboard || before.contains(artboard->id()))
         return nullptr;
     const QUuid id = artboard->id();
-    m_coordinator.registerStep(QStringLiteral("Add Screenshot"), [id](UndoCoordinator &c, VXCanvasViewModel &) {
-        DeletionPackages(c).removeArtboardsForUndo({ id }, QStringLiteral("Add Screenshot"), true, false);
-    });
+    m_coordinator.registerStep(
+        QStringLiteral("Add Screenshot"), [id, without](UndoCoordinator &c, VXCanvasViewModel &) {
+            DeletionPackages(c).removeArtboardsForUndo({ id }, QStringLiteral("Add Screenshot"), true, false, without);
+        });
     return artboard;
 }
 

@@ -2,6 +2,7 @@
 
 #include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
 #include "canvas/SizePresetOperations.h"
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -10,7 +11,9 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 
+#include <QSet>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -71,18 +74,6 @@ void editEach(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const 
     registerMapStep<V>(coordinator, actionName, std::move(before), std::move(after), write);
 }
 
-void applyPixelSizes(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, const QHash<QUuid, PixelSize> &sizes)
-{
-    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
-        if (const auto artboard = coordinator.findArtboard(it.key())) {
-            // Keeps the size preset only while it has exactly these pixels.
-            artboard->setPixelSize(it.value().first, it.value().second);
-            coordinator.syncAndPublishAlways(*artboard);
-        }
-    }
-    ArtboardRowOperations(viewModel).layoutArtboardRows();
-}
-
 void applyCameraStates(UndoCoordinator &coordinator, VXCanvasViewModel &, const QHash<QUuid, CameraState> &states)
 {
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
@@ -140,13 +131,38 @@ void ArtboardSizeEdits::resizeArtboards(
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel || (!width && !height))
         return;
-    editEach<PixelSize>(
-        m_coordinator, *viewModel, artboardIDs, QStringLiteral("Resize Artboard"),
-        [](const VXArtboard &artboard) { return IPhoneScreenshotResize::pixelSize(artboard.size()); },
-        [&](const VXArtboard &, const PixelSize &current) {
-            return PixelSize { width.value_or(current.first), height.value_or(current.second) };
-        },
-        &applyPixelSizes);
+    QHash<QUuid, PixelSize> sizes;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = viewModel->artboard(id);
+        if (!artboard)
+            continue;
+        const PixelSize now = IPhoneScreenshotResize::pixelSize(artboard->size());
+        const PixelSize next { width.value_or(now.first), height.value_or(now.second) };
+        if (next != now)
+            sizes.insert(id, next);
+    }
+    if (sizes.isEmpty())
+        return;
+    // An artboard that leaves its preset leaves its group too: both groups are numbered
+    // again, as "Custom Size" does, and undo puts every artboard back.
+    registerBasicStateEdit(QStringLiteral("Resize Artboard"), [this, &sizes](VXCanvasViewModel &vm) {
+        QSet<QString> groups;
+        for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+            const auto artboard = vm.artboard(it.key());
+            if (!artboard)
+                continue;
+            const QString group = SelectionOperations::groupKey(*artboard);
+            // Keeps the size preset only while it has exactly these pixels.
+            artboard->setPixelSize(it.value().first, it.value().second);
+            m_coordinator.syncAndPublishAlways(*artboard);
+            if (SelectionOperations::groupKey(*artboard) != group)
+                groups << group << SelectionOperations::groupKey(*artboard);
+        }
+        ArtboardRowOperations rows(vm);
+        for (const QString &group : std::as_const(groups))
+            rows.renumberGroup(group);
+        rows.layoutArtboardRows();
+    });
 }
 
 void ArtboardSizeEdits::changeCamera(const QList<QUuid> &artboardIDs, VXCameraProjection projection)

@@ -11,6 +11,12 @@ std::optional<QUrl> CalloutImageFiles::writeCalloutImage(const std::optional<QUr
     return screenImage ? CalloutCropTracker::writeCalloutImage(*screenImage, rect) : std::nullopt;
 }
 
+std::optional<QUrl> CalloutImageFiles::writeCalloutImage(
+    const std::optional<QUrl> &screenImage, const QRectF &rect, const QString &owner)
+{
+    return screenImage ? CalloutCropTracker::writeCalloutImage(*screenImage, rect, owner) : std::nullopt;
+}
+
 VXCallout CalloutImageFiles::copyCalloutImages(const VXCallout &callout, const std::optional<QUrl> &screenImage)
 {
     VXCallout copy = callout;

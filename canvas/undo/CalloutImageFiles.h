@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 #include <QUrl>
 #include <optional>
 
@@ -18,6 +19,10 @@ public:
     // when there is no image or it cannot be cropped.
     [[nodiscard]] static std::optional<QUrl> writeCalloutImage(
         const std::optional<QUrl> &screenImage, const QRectF &rect);
+    // The same, the crop named after its owner, screen and rectangle, so that cropping
+    // again gives the same file (CalloutCropTracker).
+    [[nodiscard]] static std::optional<QUrl> writeCalloutImage(
+        const std::optional<QUrl> &screenImage, const QRectF &rect, const QString &owner);
     // The callout with an image file of its own: a copy of its current one, else a crop
     // made again from the screen image; without an image when neither works.
     [[nodiscard]] static VXCallout copyCalloutImages(const VXCallout &callout, const std::optional<QUrl> &screenImage);

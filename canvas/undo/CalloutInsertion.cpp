@@ -61,13 +61,59 @@ void CalloutInsertion::removeCallout(
         return;
     const VXCallout removed = *it;
     const qsizetype position = it - callouts.begin();
+    // The variants' copies keep their own crops and, unlinked, their own look: undo gives
+    // them back rather than copies made afresh from the base's.
+    const std::vector<VariantCopy> copies = variantCopies(artboardID, modelID, calloutID);
     callouts.erase(it);
     device->setCallouts(callouts);
     m_coordinator.syncAndPublish(*artboard);
-    m_coordinator.registerStep(
-        actionName, [modelID, artboardID, removed, position, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
+    m_coordinator.registerStep(actionName,
+        [modelID, artboardID, removed, position, copies, actionName](UndoCoordinator &c, VXCanvasViewModel &) {
             CalloutInsertion(c).addCallout(modelID, artboardID, removed, position, actionName);
+            CalloutInsertion(c).putVariantCopiesBack(copies);
         });
+}
+
+std::vector<CalloutInsertion::VariantCopy> CalloutInsertion::variantCopies(
+    const QUuid &artboardID, const QUuid &modelID, const QUuid &calloutID) const
+{
+    std::vector<VariantCopy> copies;
+    const auto viewModel = m_coordinator.viewModel();
+    const auto base = m_coordinator.findArtboard(artboardID);
+    if (!viewModel || !base || base->variation())
+        return copies;
+    for (const auto &artboard : viewModel->artboards()) {
+        if (!artboard->variation() || artboard->parentID() != artboardID)
+            continue;
+        for (const auto &device : artboard->models()) {
+            if (device->sourceModelID() != modelID)
+                continue;
+            const auto &callouts = device->callouts();
+            const auto it = std::ranges::find(callouts, calloutID, &VXCallout::id);
+            if (it != callouts.end())
+                copies.push_back({ artboard->id(), device->id(), *it, it - callouts.begin() });
+        }
+    }
+    return copies;
+}
+
+void CalloutInsertion::putVariantCopiesBack(const std::vector<VariantCopy> &copies)
+{
+    for (const VariantCopy &copy : copies) {
+        const auto artboard = m_coordinator.findArtboard(copy.artboardID);
+        const auto device = findDevice(m_coordinator, copy.artboardID, copy.modelID);
+        if (!artboard || !device)
+            continue;
+        auto callouts = device->callouts();
+        const auto it = std::ranges::find(callouts, copy.callout.id, &VXCallout::id);
+        if (it != callouts.end())
+            *it = copy.callout;
+        else
+            callouts.insert(
+                callouts.begin() + std::clamp<qsizetype>(copy.position, 0, qsizetype(callouts.size())), copy.callout);
+        device->setCallouts(callouts);
+        m_coordinator.syncAndPublishAlways(*artboard);
+    }
 }
 
 void CalloutInsertion::copyCalloutStyleToAll(const VXCallout::Style &style)

@@ -20,6 +20,13 @@ public:
         QUuid modelID;
         std::vector<VXCallout> callouts;
     };
+    // A language variant's own copy of a base device's callout, with its place.
+    struct VariantCopy {
+        QUuid artboardID;
+        QUuid modelID;
+        VXCallout callout;
+        qsizetype position = 0;
+    };
 
     explicit CalloutInsertion(UndoCoordinator &coordinator)
         : m_coordinator(coordinator)
@@ -37,5 +44,10 @@ public:
     void restoreCalloutStyles(const std::vector<Snapshot> &snapshots, const VXCallout::Style &style);
 
 private:
+    // The variants' copies of a base device's callout, which propagation drops with it.
+    [[nodiscard]] std::vector<VariantCopy> variantCopies(
+        const QUuid &artboardID, const QUuid &modelID, const QUuid &calloutID) const;
+    void putVariantCopiesBack(const std::vector<VariantCopy> &copies);
+
     UndoCoordinator &m_coordinator;
 };

@@ -68,31 +68,42 @@ void DeletionPackages::configureRestoredArtboard(VXArtboard &artboard, const Art
     artboard.setSequenceIndex(snapshot.sequenceIndex);
 }
 
-void DeletionPackages::removeArtboardsForUndo(
-    const QList<QUuid> &artboardIDs, const QString &actionName, bool focus, bool preservePositions)
+QHash<QUuid, Float3> DeletionPackages::positions() const
+{
+    const auto viewModel = m_coordinator.viewModel();
+    return viewModel ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
+}
+
+void DeletionPackages::removeArtboardsForUndo(const QList<QUuid> &artboardIDs, const QString &actionName, bool focus,
+    bool preservePositions, const QHash<QUuid, Float3> &without)
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
-    const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
+    const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : without;
     std::vector<DeletionPackage> packages = makeDeletionPackages(artboardIDs);
+    const QList<QUuid> order = UndoViewModelBridge(*viewModel).listOrder();
     for (const QUuid &id : artboardIDs)
         UndoViewModelBridge(*viewModel).deleteArtboard(id);
     m_coordinator.registerStep(actionName,
-        [packages = std::move(packages), actionName, focus, preservePositions](
+        [packages = std::move(packages), order, actionName, focus, preservePositions](
             UndoCoordinator &coordinator, VXCanvasViewModel &) {
-            DeletionPackages(coordinator).restoreDeletionPackages(packages, actionName, focus, preservePositions);
+            DeletionPackages(coordinator)
+                .restoreDeletionPackages(packages, actionName, focus, preservePositions, order);
         });
     UndoViewModelBridge(*viewModel).setArtboardPositions(positions);
 }
 
-void DeletionPackages::restoreDeletionPackages(
-    const std::vector<DeletionPackage> &packages, const QString &actionName, bool focus, bool preservePositions)
+void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage> &packages, const QString &actionName,
+    bool focus, bool preservePositions, const QList<QUuid> &order)
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
     const QHash<QUuid, Float3> positions = preservePositions ? positionsOf(*viewModel) : QHash<QUuid, Float3> {};
+    // Where the others stand without the restored artboards: where removing them again
+    // puts them back.
+    const QHash<QUuid, Float3> without = positionsOf(*viewModel);
     UndoViewModelBridge bridge(*viewModel);
     QSet<QString> touchedGroups;
     std::vector<std::pair<const DeletionPackage *, QUuid>> restored;
@@ -124,13 +135,17 @@ void DeletionPackages::restoreDeletionPackages(
         restored.emplace_back(&package, base->id());
         restoredIDs << base->id();
     }
+    // Back in their places in the list too, so the document saves as it did.
+    bridge.restoreListOrder(order);
     resequenceRestoredArtboards(restored);
     for (const QString &group : touchedGroups)
         bridge.renumberGroup(group);
     bridge.selectArtboards(restoredIDs, focus);
     m_coordinator.registerStep(actionName,
-        [restoredIDs, actionName, focus, preservePositions](UndoCoordinator &coordinator, VXCanvasViewModel &) {
-            DeletionPackages(coordinator).removeArtboardsForUndo(restoredIDs, actionName, focus, preservePositions);
+        [restoredIDs, actionName, focus, preservePositions, without](
+            UndoCoordinator &coordinator, VXCanvasViewModel &) {
+            DeletionPackages(coordinator)
+                .removeArtboardsForUndo(restoredIDs, actionName, focus, preservePositions, without);
         });
     bridge.setArtboardPositions(positions);
 }

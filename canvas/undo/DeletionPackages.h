@@ -2,6 +2,7 @@
 
 #include "model/templates/ArtboardUndoSnapshot.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -38,11 +39,17 @@ public:
     // The snapshot, then the size preset, the pixel size and the sequence index.
     static void configureRestoredArtboard(VXArtboard &artboard, const ArtboardUndoSnapshot &snapshot);
 
-    // `preservePositions` puts every other artboard back where it was before the step.
-    void removeArtboardsForUndo(
-        const QList<QUuid> &artboardIDs, const QString &actionName, bool focus, bool preservePositions);
-    void restoreDeletionPackages(
-        const std::vector<DeletionPackage> &packages, const QString &actionName, bool focus, bool preservePositions);
+    // `preservePositions` puts every other artboard back where it was before the step;
+    // else `without` puts them where they stood while these artboards were not there (an
+    // add, a duplicate or a paste laid them out anew), when given.
+    void removeArtboardsForUndo(const QList<QUuid> &artboardIDs, const QString &actionName, bool focus,
+        bool preservePositions, const QHash<QUuid, Float3> &without = {});
+    // Every artboard's canvas position, by identifier.
+    [[nodiscard]] QHash<QUuid, Float3> positions() const;
+    // `order`: the document's list as it was before the removal, which the restored
+    // artboards take their places in again.
+    void restoreDeletionPackages(const std::vector<DeletionPackage> &packages, const QString &actionName, bool focus,
+        bool preservePositions, const QList<QUuid> &order = {});
 
 private:
     void resequenceRestoredArtboards(const std::vector<std::pair<const DeletionPackage *, QUuid>> &restored);

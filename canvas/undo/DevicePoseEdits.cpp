@@ -150,7 +150,7 @@ void DevicePoseEdits::registerDevicePoseChange(const DeviceSelection &selection,
     m_coordinator.registerSwapStep<Pose>(actionName, before, after,
         [selection, assetName, hingeApplies](UndoCoordinator &c, VXCanvasViewModel &vm, const Pose &pose) {
             // The pose applies only to the same asset on a base artboard; otherwise the
-            // chain ends here.
+            // chain ends here. A device that already shows the pose keeps the chain.
             const auto artboard = c.findArtboard(selection.artboardID);
             const auto d = DevicePoseEdits(c).device(selection.artboardID, selection.modelID);
             if (!artboard || artboard->variation() || !d || d->assetName() != assetName || !finite(pose.rotationEuler)
@@ -162,7 +162,7 @@ void DevicePoseEdits::registerDevicePoseChange(const DeviceSelection &selection,
             const bool changed = d->rotationEuler() != pose.rotationEuler
                 || (hingeApplies && d->hingeAngleDeg() != pose.hingeAngleDeg);
             if (!changed)
-                return false;
+                return true;
             UndoViewModelBridge(vm).updateDevice(selection.artboardID, selection.modelID, [&](VXModelInstance &m) {
                 m.setRotationEuler(pose.rotationEuler);
                 if (hingeApplies)

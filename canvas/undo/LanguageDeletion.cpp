@@ -65,11 +65,12 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
             if (it != entries.end() && !isEmpty(it->second))
                 context->metadata.emplace_back(code, it->second);
         }
-        Package package { code, {}, {}, {}, {} };
+        Package package { code, {}, {}, {}, {}, {} };
         for (const auto &artboard : viewModel->artboards()) {
             if (isVariantOf(*artboard, code)) {
                 package.variantSnapshots.push_back(makeSnapshot(*artboard));
                 package.variantIDs.push_back(artboard->id());
+                package.baseIDs.push_back(artboard->parentID().value_or(QUuid()));
             }
         }
         if (package.variantSnapshots.empty())
@@ -87,6 +88,7 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
     if (context->packages.empty())
         return;
     context->previousActiveLanguage = languageManager ? languageManager->activeLanguage() : std::nullopt;
+    context->order = UndoViewModelBridge(*viewModel).listOrder();
     context->languageManager = languageManager;
     context->metadataStore = metadataStore;
     UndoViewModelBridge bridge(*viewModel);
@@ -118,7 +120,7 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
                 .setTranslationCloudConfigID(package.cloudConfigOverrideID, package.languageCode);
         for (size_t i = 0; i < package.variantSnapshots.size(); ++i) {
             const ArtboardUndoSnapshot &snapshot = package.variantSnapshots[i];
-            const auto baseID = findBaseArtboard(snapshot);
+            const auto baseID = findBaseArtboard(snapshot, package.baseIDs.at(i));
             if (!baseID)
                 continue; // the variant is lost
             std::optional<QUuid> id;
@@ -135,6 +137,7 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
             }
         }
     }
+    bridge.restoreListOrder(context->order);
     if (context->metadataStore) {
         for (const auto &[code, entry] : context->metadata)
             setEntry(*context->metadataStore, entry, code);
@@ -164,7 +167,8 @@ void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context
         [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); });
 }
 
-std::optional<QUuid> LanguageDeletion::findBaseArtboard(const ArtboardUndoSnapshot &snapshot) const
+std::optional<QUuid> LanguageDeletion::findBaseArtboard(
+    const ArtboardUndoSnapshot &snapshot, const std::optional<QUuid> &baseID) const
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
@@ -174,6 +178,9 @@ std::optional<QUuid> LanguageDeletion::findBaseArtboard(const ArtboardUndoSnapsh
         if (!artboard->variation())
             bases.push_back(artboard);
     }
+    // Places and names need not be unique, nor stay as they were; the base itself is sure.
+    if (baseID && std::ranges::any_of(bases, [&](const auto &base) { return base->id() == *baseID; }))
+        return baseID;
     for (const auto &base : bases) {
         if (base->sequenceIndex() == snapshot.sequenceIndex && base->sizePresetID() == snapshot.sizePresetID)
             return base->id();

@@ -30,6 +30,8 @@ public:
         // One per snapshot: a variant comes back under its identifier while no artboard
         // has taken it, so the steps recorded before the deletion still find it.
         std::vector<QUuid> variantIDs;
+        // The base artboard of each snapshot, as it was at the deletion.
+        std::vector<QUuid> baseIDs;
         std::optional<TranslationEngine> engineOverride;
         std::optional<QUuid> cloudConfigOverrideID;
     };
@@ -45,9 +47,11 @@ public:
         const std::shared_ptr<LanguageLayerManager> &languageManager, const CancelTranslations &cancelTranslations,
         const std::shared_ptr<AppStoreMetadataStoring> &metadataStore);
 
-    // The base a variant snapshot belongs to: same place and preset, else same name, else
-    // same place.
-    [[nodiscard]] std::optional<QUuid> findBaseArtboard(const ArtboardUndoSnapshot &snapshot) const;
+    // The base a variant snapshot belongs to: the base it had, while it is still a base
+    // artboard; else one in the same place with the same preset, else one with the same
+    // name, else one in the same place.
+    [[nodiscard]] std::optional<QUuid> findBaseArtboard(
+        const ArtboardUndoSnapshot &snapshot, const std::optional<QUuid> &baseID = {}) const;
 
 private:
     struct Context {
@@ -57,6 +61,8 @@ private:
         // The App Store texts of the listed languages that had any: undo brings them back.
         std::vector<std::pair<QString, AppStoreMetadataEntry>> metadata;
         std::optional<QString> previousActiveLanguage;
+        // The document's list before the deletion: the variants come back in their places.
+        QList<QUuid> order;
         std::shared_ptr<LanguageLayerManager> languageManager;
         std::shared_ptr<AppStoreMetadataStoring> metadataStore;
     };

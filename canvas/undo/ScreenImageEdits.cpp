@@ -93,8 +93,18 @@ void ScreenImageEdits::restoreScreenshotLinks(
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
         return;
-    for (const ScreenImageSnapshot &link : apply)
+    for (const ScreenImageSnapshot &link : apply) {
         ScreenImageOperations(*viewModel).setScreenImage(link.url, link.modelID, link.artboardID, link.role);
+        if (!link.callouts)
+            continue;
+        const auto artboard = viewModel->artboard(link.artboardID);
+        for (const auto &device : artboard ? artboard->models() : std::vector<std::shared_ptr<VXModelInstance>> {}) {
+            if (device->id() == link.modelID && device->callouts() != *link.callouts) {
+                device->setCallouts(*link.callouts);
+                m_coordinator.syncAndPublishAlways(*artboard);
+            }
+        }
+    }
     if (inverse == apply)
         return;
     m_coordinator.registerStep(

@@ -11,6 +11,9 @@
 #include "model/devices/VXModelInstance.h"
 #include "render/RenderEngineAPI.h"
 
+#include <QHash>
+#include <algorithm>
+
 std::shared_ptr<VXArtboard> UndoViewModelBridge::addArtboard(const QString &name,
     const VXArtboardBackgroundStyle &background, Float3 position, const std::function<void(VXArtboard &)> &configure,
     const std::optional<QUuid> &id)
@@ -93,6 +96,38 @@ bool UndoViewModelBridge::updateDevice(
         return true;
     }
     return false;
+}
+
+QList<QUuid> UndoViewModelBridge::listOrder() const
+{
+    QList<QUuid> order;
+    for (const auto &artboard : m_viewModel.artboards())
+        order << artboard->id();
+    return order;
+}
+
+void UndoViewModelBridge::restoreListOrder(const QList<QUuid> &order)
+{
+    QHash<QUuid, qsizetype> rank;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        rank.insert(order.at(i), i);
+    VXCanvasViewModel::ArtboardList artboards = m_viewModel.artboards();
+    std::vector<size_t> places;
+    VXCanvasViewModel::ArtboardList ranked;
+    for (size_t i = 0; i < artboards.size(); ++i) {
+        if (rank.contains(artboards[i]->id())) {
+            places.push_back(i);
+            ranked.push_back(artboards[i]);
+        }
+    }
+    std::ranges::stable_sort(ranked, {}, [&rank](const auto &artboard) { return rank.value(artboard->id()); });
+    bool moved = false;
+    for (size_t i = 0; i < places.size(); ++i) {
+        moved = moved || artboards[places[i]] != ranked[i];
+        artboards[places[i]] = ranked[i];
+    }
+    if (moved)
+        m_viewModel.setArtboards(std::move(artboards));
 }
 
 void UndoViewModelBridge::selectDevice(const QUuid &artboardID, const QUuid &modelID)

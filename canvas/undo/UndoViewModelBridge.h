@@ -41,6 +41,11 @@ public:
     void renameArtboard(const QUuid &artboardID, const QString &name);
     // Sequence indices 1 to n for the group's bases, in their order; variants follow.
     void renumberGroup(const QString &groupKey);
+    // The document's artboards as it lists them, which is the order a save writes.
+    [[nodiscard]] QList<QUuid> listOrder() const;
+    // The artboards named in `order` take the places they hold in the list in that order;
+    // the others stay where they are.
+    void restoreListOrder(const QList<QUuid> &order);
     void selectArtboards(const QList<QUuid> &artboardIDs, bool focusLast);
     void setArtboardPositions(const QHash<QUuid, Float3> &positions);
 

@@ -124,6 +124,63 @@ void copyFromSource(Aspect aspect, VXArtboard &variant, const VXArtboard &source
     }
 }
 
+// The variant's own state of the aspect, all of it.
+Saved ownState(Aspect aspect, const VXArtboard &variant)
+{
+    Saved saved;
+    switch (aspect) {
+    case Aspect::textStyles:
+        for (const VXTextBlock &block : variant.textBlocks())
+            saved.textBefore.emplace_back(block.id, TextBlockStyleSnapshot::of(block));
+        break;
+    case Aspect::images:
+        saved.images = variant.imageBlocks();
+        break;
+    case Aspect::callouts: {
+        QHash<QUuid, std::vector<VXCallout>> callouts;
+        for (const auto &device : variant.models())
+            callouts.insert(device->id(), device->callouts());
+        saved.callouts = callouts;
+        break;
+    }
+    case Aspect::background:
+        saved.background
+            = Saved::Background { variant.backgroundStyle(), variant.shadowStyle(), variant.dynamicBackground() };
+        break;
+    }
+    return saved;
+}
+
+// Writes what was saved of the variant's own state back into it.
+void writeOwnState(Aspect aspect, VXArtboard &variant, const Saved &saved)
+{
+    switch (aspect) {
+    case Aspect::textStyles:
+        writeStyles(variant, saved.textBefore);
+        return;
+    case Aspect::images:
+        if (saved.images)
+            variant.setImageBlocks(*saved.images);
+        return;
+    case Aspect::callouts:
+        if (saved.callouts) {
+            for (const auto &device : variant.models()) {
+                const auto it = saved.callouts->constFind(device->id());
+                if (it != saved.callouts->cend() && !(*it == device->callouts()))
+                    device->setCallouts(*it);
+            }
+        }
+        return;
+    case Aspect::background:
+        if (saved.background) {
+            variant.setBackgroundStyle(saved.background->style);
+            variant.setShadowStyle(saved.background->shadow);
+            variant.setDynamicBackground(saved.background->dynamic);
+        }
+        return;
+    }
+}
+
 } // namespace
 
 void VariantLinkToggles::setLink(Aspect aspect, const QUuid &variantID, bool linked)
@@ -134,7 +191,9 @@ void VariantLinkToggles::setLink(Aspect aspect, const QUuid &variantID, bool lin
         return;
     const bool previous = flag(*variant, aspect);
     const auto source = variant->parentID() ? viewModel->artboard(*variant->parentID()) : nullptr;
-    Saved saved;
+    // Unlinking keeps what the variant shows now: undo and redo show that again, whatever
+    // reached it from the source meanwhile.
+    Saved saved = linked ? Saved {} : ownState(aspect, *variant);
     if (linked && source) {
         switch (aspect) {
         case Aspect::textStyles:
@@ -179,33 +238,7 @@ void VariantLinkToggles::restore(Aspect aspect, const QUuid &variantID, bool pre
     if (!variant)
         return;
     setFlag(*variant, aspect, previous);
-    if (linked) {
-        switch (aspect) {
-        case Aspect::textStyles:
-            writeStyles(*variant, saved.textBefore);
-            break;
-        case Aspect::images:
-            if (saved.images)
-                variant->setImageBlocks(*saved.images);
-            break;
-        case Aspect::callouts:
-            if (saved.callouts) {
-                for (const auto &device : variant->models()) {
-                    const auto it = saved.callouts->constFind(device->id());
-                    if (it != saved.callouts->cend() && !(*it == device->callouts()))
-                        device->setCallouts(*it);
-                }
-            }
-            break;
-        case Aspect::background:
-            if (saved.background) {
-                variant->setBackgroundStyle(saved.background->style);
-                variant->setShadowStyle(saved.background->shadow);
-                variant->setDynamicBackground(saved.background->dynamic);
-            }
-            break;
-        }
-    }
+    writeOwnState(aspect, *variant, saved);
     m_coordinator.syncAndPublishAlways(*variant);
     m_coordinator.registerStep(actionName(aspect, linked),
         [aspect, variantID, previous, linked, saved](UndoCoordinator &c, VXCanvasViewModel &) {
@@ -228,6 +261,8 @@ void VariantLinkToggles::reapply(Aspect aspect, const QUuid &variantID, bool pre
             writeStyles(*variant, saved.textAfter);
         else if (source)
             copyFromSource(aspect, *variant, *source, nullptr);
+    } else {
+        writeOwnState(aspect, *variant, saved);
     }
     m_coordinator.syncAndPublishAlways(*variant);
     m_coordinator.registerStep(actionName(aspect, linked),

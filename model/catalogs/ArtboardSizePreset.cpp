@@ -152,6 +152,17 @@ const QList<ArtboardSizePreset> &ArtboardSizePreset::all()
     return catalog;
 }
 
+std::optional<ArtboardSizePreset> ArtboardSizePreset::withID(const std::optional<QString> &id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const auto &preset : all()) {
+        if (preset.id == *id)
+            return preset;
+    }
+    return std::nullopt;
+}
+
 ArtboardSizePreset::PreferredPlacement ArtboardSizePreset::preferredModelPlacement(const ArtboardSizePreset &preset)
 {
     PreferredPlacement placement;

@@ -38,6 +38,8 @@ struct ArtboardSizePreset {
 
     // The sorted catalog, loaded once per process; empty when the resource is missing or malformed.
     [[nodiscard]] static const QList<ArtboardSizePreset> &all();
+    // The catalog's preset with this identifier; none for a custom size or an unknown one.
+    [[nodiscard]] static std::optional<ArtboardSizePreset> withID(const std::optional<QString> &id);
 
     [[nodiscard]] static PreferredPlacement preferredModelPlacement(const ArtboardSizePreset &preset);
     // Whether a device still sits at the preferred offset and rotation (scale and hinge ignored).

@@ -66,10 +66,15 @@ QString VXCallout::imageFolder()
 
 std::optional<QUrl> VXCallout::makeImageURL()
 {
+    return makeImageURL(QUuid::createUuid());
+}
+
+std::optional<QUrl> VXCallout::makeImageURL(const QUuid &name)
+{
     const QString folder = imageFolder();
     if (folder.isEmpty())
         return std::nullopt;
-    const QString name = QStringLiteral("callout-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-        + QStringLiteral(".png");
-    return QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
+    const QString file
+        = QStringLiteral("callout-") + name.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    return QUrl::fromLocalFile(folder + QLatin1Char('/') + file);
 }

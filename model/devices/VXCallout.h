@@ -62,4 +62,6 @@ struct VXCallout {
     [[nodiscard]] static QString imageFolder();
     // A fresh "callout-<identifier>.png" file URL in imageFolder(); absent without the folder.
     [[nodiscard]] static std::optional<QUrl> makeImageURL();
+    // The same, named after `name` rather than a new identifier.
+    [[nodiscard]] static std::optional<QUrl> makeImageURL(const QUuid &name);
 };

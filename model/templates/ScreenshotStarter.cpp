@@ -16,17 +16,6 @@ constexpr float genericScreenHeight = 0.3f;
 const QString portraitReference = QStringLiteral("app_store_iphone_medium");
 const QString landscapeReference = QStringLiteral("app_store_iphone_medium_landscape");
 
-std::optional<ArtboardSizePreset> catalogPreset(const std::optional<QString> &id)
-{
-    if (!id)
-        return std::nullopt;
-    for (const auto &preset : ArtboardSizePreset::all()) {
-        if (preset.id == *id)
-            return preset;
-    }
-    return std::nullopt;
-}
-
 double scaledSize(double size, double k)
 {
     // std::round rounds half away from zero.
@@ -82,7 +71,7 @@ const QHash<QString, ScreenshotStarter::Layout> &ScreenshotStarter::layouts()
 
 bool ScreenshotStarter::isEligible(const VXArtboard &artboard)
 {
-    const auto preset = catalogPreset(artboard.sizePresetID());
+    const auto preset = ArtboardSizePreset::withID(artboard.sizePresetID());
     return preset && preset->preferred3DModel;
 }
 
@@ -99,7 +88,7 @@ ScreenshotStarter::Layout ScreenshotStarter::layout(const VXArtboard &artboard)
     const Layout reference = table.value(referenceID, Layout { { 50, 5.89 }, Line { 26, 12.1 } });
     if (w < 1 || h < 1)
         return reference;
-    const auto preset = catalogPreset(referenceID);
+    const auto preset = ArtboardSizePreset::withID(referenceID);
     if (!preset || preset->width < 1 || preset->height < 1)
         return reference;
     const double pw = double(preset->width);

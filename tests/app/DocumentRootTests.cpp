@@ -1,13 +1,24 @@
 #include "TestArtboards.h"
 #include "app/DocumentRoot.h"
 #include "app/ShellHooks.h"
+#include "backgrounds/VXShapeRecipe+Bake.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/export/ExportPipelinePort.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "model/core/SceneUnits.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineService.h"
+#include "render/RenderServices.h"
+#include "render/VXLiveExportPipeline.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QImageReader>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -143,4 +154,86 @@ TEST_F(DocumentRootTest, TheTitleMarksUnsavedEditsUntilTheDocumentIsSaved)
     EXPECT_TRUE(window->isWindowModified());
     window->document()->close();
     delete window;
+}
+
+namespace {
+
+QCoro::Task<void> exportInto(
+    ExportPipelinePort port, VXLiveExportPipeline::Artboards artboards, QString folder, QStringList &files, bool &done)
+{
+    try {
+        files = co_await port.exportArtboards(std::move(artboards), std::move(folder), {});
+    } catch (...) {
+    }
+    done = true;
+}
+
+} // namespace
+
+// The window's shape bakes are what its document's exports and previews wait for: a shape
+// edited a moment before an export is exported as edited.
+TEST_F(DocumentRootTest, ExportsWaitForTheShapesTheWindowBakes)
+{
+    ScopedServices<RenderServices> engines { [](RenderServices &services) {
+        services.makeEngine = [](bool) { return std::make_shared<RenderEngine>(RenderEngineService::makeCore()); };
+    } };
+    auto *window = makeWindow(GlimmetDocument::makeNew());
+    window->show();
+    const auto viewModel = window->viewModel();
+    addArtboards(*viewModel, 1);
+    const auto artboard = viewModel->artboards().front();
+    // A shape layer names the picture last baked for it; this one is stale from the start.
+    VXImageBlock shape;
+    shape.ref = ImageRef::fromUrl(QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("shape-stale.png"))));
+    shape.shape = makeShapeRecipe(VXShapeKind::rectangle, 1);
+    shape.shape->bakedAssetName = QStringLiteral("shape-stale.png");
+    shape.shape->fill = VXShapeColor { 1, 0, 0, 1 };
+    shape.scalePct = 60;
+    artboard->setImageBlocks({ shape });
+    const auto baked = [&] {
+        const VXImageBlock &block = artboard->imageBlocks().front();
+        const auto size = shapeBakePixelSize(int(pixelsFromSceneUnits(artboard->size().x)), block.scalePct, 1);
+        return block.shape->bakedKey == shapeBakeKey(*block.shape, size.width, size.height);
+    };
+    ASSERT_TRUE(waitUntil(baked, 20000));
+    const auto engine = std::dynamic_pointer_cast<RenderEngine>(window->engine());
+    ASSERT_TRUE(engine);
+    const auto pipeline = engine->liveExport();
+    ASSERT_TRUE(pipeline->shapeBakeWait);
+
+    // Blue now, and exported at once.
+    const auto coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel->undoCoordinator());
+    ASSERT_TRUE(coordinator);
+    coordinator->editShapeBlock(artboard->id(), shape.id, QStringLiteral("Fill Color"), [](VXImageBlock &block) {
+        block.shape->fill = VXShapeColor { 0, 0, 1, 1 };
+    });
+    ASSERT_FALSE(baked());
+    bool waited = false;
+    bool bakedWhenDone = false;
+    pipeline->shapeBakeWait([&] {
+        waited = true;
+        bakedWhenDone = baked();
+    });
+    ASSERT_TRUE(waitUntil([&] { return waited; }, 20000));
+    EXPECT_TRUE(bakedWhenDone) << "the wait ends once the edited shape is baked";
+
+    if (hasOpenGL()) {
+        coordinator->editShapeBlock(artboard->id(), shape.id, QStringLiteral("Fill Color"), [](VXImageBlock &block) {
+            block.shape->fill = VXShapeColor { 0, 1, 0, 1 };
+        });
+        QTemporaryDir folder;
+        QStringList files;
+        bool done = false;
+        auto run
+            = exportInto(ExportPipelinePort::forEngine(window->engine()), { artboard }, folder.path(), files, done);
+        ASSERT_TRUE(waitUntil([&] { return done; }, 60000));
+        ASSERT_EQ(files.size(), 1);
+        const QImage image = QImageReader(files.front()).read();
+        const VXImageBlock &block = artboard->imageBlocks().front();
+        const QColor middle
+            = image.pixelColor(int(image.width() * block.xPct / 100), int(image.height() * block.yPct / 100));
+        EXPECT_EQ(middle.name().toStdString(), "#00ff00") << "the PNG shows the shape as edited";
+    }
+    window->close();
+    EXPECT_FALSE(pipeline->shapeBakeWait) << "a pooled engine keeps no closed window's wait";
 }

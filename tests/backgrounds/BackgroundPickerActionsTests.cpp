@@ -225,3 +225,76 @@ TEST(ProjectImageTrash, RefusesLinksAndPathsOutsideTheFolders)
     EXPECT_FALSE(ProjectImageTrash::putBack(folder + "/a.png", root.filePath("outside.png")))
         << "never over an existing file";
 }
+
+// Working in the German layer, deleting a project image resets every artboard of every
+// language that shows it, linked or not, and undo and redo take all of them along.
+TEST_F(PickerActionsTest, DeletionResetsTheImageInEveryLanguageLayer)
+{
+    QTemporaryDir root;
+    const QString imported = root.filePath("imported");
+    const QUrl url = QUrl::fromLocalFile(writePng(imported + "/Shared.png"));
+    const Style shared = Style::image(ImageRef::fromUrl(url), FillMode::fill);
+    auto french = variant(at(0), "fr");
+    french->setLinkBackground(true);
+    viewModel->setArtboards({ at(0), at(1), french, at(2), at(3) });
+    bind();
+    for (int i : { 0, 1, 2, 3 })
+        at(i)->setBackgroundStyle(shared);
+    // The linked French variant takes the rest of its look from its base.
+    viewModel->artboardChangeSubject().send(at(0)->id());
+    scheduler->advance(3s);
+    const DocumentState before = DocumentState::of(*viewModel);
+
+    host({ at(1)->id() }).deleteProjectImage(url, { imported });
+    scheduler->advance(3s);
+    const Style reset = Style::color(BackgroundColorPalette::defaultColor());
+    for (int i : { 0, 1, 2, 3 })
+        EXPECT_EQ(at(i)->backgroundStyle(), reset) << i;
+    EXPECT_FALSE(QFileInfo::exists(url.toLocalFile()));
+    const DocumentState deleted = DocumentState::of(*viewModel);
+    manager->undo();
+    scheduler->advance(3s);
+    EXPECT_DOCUMENT(*viewModel, before);
+    EXPECT_TRUE(QFileInfo::exists(url.toLocalFile()));
+    manager->redo();
+    scheduler->advance(3s);
+    EXPECT_DOCUMENT(*viewModel, deleted);
+}
+
+// A file that an artboard still shows otherwise, as an image layer or a screen of any
+// language, stays on disk: only the backgrounds let go of it.
+TEST_F(PickerActionsTest, DeletionKeepsAFileAnotherLayerStillShows)
+{
+    QTemporaryDir root;
+    const QString imported = root.filePath("imported");
+    struct Case {
+        const char *name;
+        std::function<void(const QUrl &)> use;
+    };
+    const Case cases[] = {
+        { "an image layer of the German variant",
+            [this](const QUrl &url) {
+                auto blocks = at(1)->imageBlocks();
+                blocks.front().ref = ImageRef::fromUrl(url);
+                at(1)->setImageBlocks(blocks);
+            } },
+        { "a screen of the German variant",
+            [this](const QUrl &url) { at(1)->models().front()->setScreenImageURL(url); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openFixture();
+        const QUrl url = QUrl::fromLocalFile(writePng(imported + "/Kept.png"));
+        at(0)->setBackgroundStyle(Style::image(ImageRef::fromUrl(url), FillMode::fill));
+        c.use(url);
+        host().deleteProjectImage(url, { imported });
+        turn();
+        EXPECT_EQ(at(0)->backgroundStyle(), Style::color(BackgroundColorPalette::defaultColor()));
+        EXPECT_FALSE(QImage(url.toLocalFile()).isNull()) << "still shown elsewhere";
+        manager->undo();
+        EXPECT_EQ(at(0)->backgroundStyle(), Style::image(ImageRef::fromUrl(url), FillMode::fill));
+        EXPECT_FALSE(QImage(url.toLocalFile()).isNull());
+        manager->redo();
+        EXPECT_FALSE(QImage(url.toLocalFile()).isNull());
+    }
+}

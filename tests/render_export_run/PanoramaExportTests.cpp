@@ -140,3 +140,69 @@ TEST_F(ExportRunTest, ANeighbourThatSpansIntoAnExportedBoardIsRegisteredAndSettl
     EXPECT_FALSE(isRegistered(middle->id()));
     EXPECT_FALSE(isRegistered(right->id())) << "a thumbnail run unregisters what it registered";
 }
+
+// The canvas goes on while an export runs: a row's spanning and its background slice may
+// change meanwhile, and a run that ends, however it ends, leaves the canvas's newer ones.
+TEST_F(PanoramaExport, AFailedRunLeavesTheSpanningAndSliceTheCanvasSetMeanwhile)
+{
+    writePicture(QSize(640, 200));
+    const auto left = screenshot(QStringLiteral("Left"), 1, FillMode::fill);
+    const auto middle = screenshot(QStringLiteral("Middle"), 2, FillMode::fill);
+    const auto right = screenshot(QStringLiteral("Right"), 3, FillMode::fill);
+    for (const auto &board : { left, middle, right }) {
+        board->setSpanDevicesEnabled(true);
+        engine->registerBoard(board, std::nullopt);
+    }
+    engine->setSpanSources(middle->id(), left->id(), right->id());
+    engine->setSpanNeighborAspects(middle->id(), 0.5f, 0.5f);
+    const auto spanningOf = [&](const QUuid &id) {
+        return core->withState([&](RenderEngineState &state) {
+            const auto board = state.registered.value(id);
+            return std::make_tuple(board->spanLeftSourceID, board->spanRightSourceID, board->spanLeftNeighborAspect,
+                board->spanRightNeighborAspect);
+        });
+    };
+    const auto sliceOf = [&](const QUuid &id) {
+        const std::lock_guard guard(core->liveCompositor().cacheLock());
+        return core->liveCompositor().backgroundOverrides().value(id);
+    };
+    QImage canvasSlice(7, 7, QImage::Format_ARGB32_Premultiplied);
+    canvasSlice.fill(Qt::red);
+
+    struct Case {
+        const char *name;
+        bool canvasChanges;
+    };
+    for (const Case &c : { Case { "the canvas keeps still", false }, Case { "the canvas changes the row", true } }) {
+        SCOPED_TRACE(c.name);
+        const auto before = spanningOf(middle->id());
+        const qint64 sliceBefore = sliceOf(middle->id()).cacheKey();
+        bool changed = false;
+        onTick = [&] {
+            if (!c.canvasChanges || changed || !VXRenderExporter::sessionGate().isHeld())
+                return;
+            changed = true;
+            // The right neighbour stopped spanning, and a slice for the new row arrived.
+            engine->setSpanSources(middle->id(), left->id(), std::nullopt);
+            engine->setSpanNeighborAspects(middle->id(), 0.5f, std::nullopt);
+            const std::lock_guard guard(core->liveCompositor().cacheLock());
+            core->liveCompositor().backgroundOverrides().insert(middle->id(), canvasSlice);
+        };
+        stalledBoard = middle->id();
+        VXLiveExportPipeline::ExportOptions options;
+        options.context = VXLiveExportPipeline::Artboards { left, middle, right };
+        const auto outcome = runExport({ middle }, options, 60000);
+        onTick = nullptr;
+        ASSERT_TRUE(thrownAs<LiveExportError>(outcome.error)) << describeError(outcome.error);
+        EXPECT_EQ(changed, c.canvasChanges);
+        if (c.canvasChanges) {
+            EXPECT_EQ(spanningOf(middle->id()),
+                std::make_tuple(std::optional<QUuid>(left->id()), std::optional<QUuid>(), std::optional<float>(0.5f),
+                    std::optional<float>()));
+            EXPECT_EQ(sliceOf(middle->id()).cacheKey(), canvasSlice.cacheKey());
+        } else {
+            EXPECT_EQ(spanningOf(middle->id()), before) << "what the run changed goes back";
+            EXPECT_EQ(sliceOf(middle->id()).cacheKey(), sliceBefore) << "the run's slice goes with it";
+        }
+    }
+}

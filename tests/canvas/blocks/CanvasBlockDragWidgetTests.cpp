@@ -8,6 +8,7 @@
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
@@ -342,6 +343,79 @@ TEST_F(CanvasBlockDragTest, ADragThatPannedPastTheLimitsSpringsBackOnRelease)
         canvas->frameTick();
     }
     EXPECT_NEAR(camera.offset().x(), inside().x(), 0.5);
+}
+
+// An undo while a block is being dragged (from the Edit menu, or by an agent) changes what
+// the drag started from: the drag ends where it began, without a step, the undo runs as
+// asked and the rest of the press moves nothing.
+TEST_F(CanvasBlockDragTest, AnUndoDuringABlockDragEndsTheDragWhereItBegan)
+{
+    struct Case {
+        const char *name;
+        bool image;
+    };
+    for (const Case &c : { Case { "image", true }, Case { "text", false } }) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const auto position = [&] { return c.image ? board->imageBlocks().front().xPct : text().paddingTop; };
+        const auto grip = [&] { return c.image ? picture() : headline().center(); };
+        const QPointF shift = c.image ? QPointF(tile().width() * 0.1, 0) : QPointF(0, tile().height() * 0.1);
+        // Active, then one drag: the step the undo will take back.
+        send(QEvent::MouseButtonPress, grip(), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, grip(), Qt::NoButton);
+        const double start = position();
+        drag(grip(), grip() + shift);
+        ASSERT_EQ(lastStep(), c.image ? "Move Image" : "Move Text");
+        const double moved = position();
+        ASSERT_NEAR(moved, start + 10, 1e-6);
+
+        const QPointF from = grip();
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + shift, Qt::LeftButton);
+        ASSERT_NEAR(position(), moved + 10, 1e-6);
+        manager->undo();
+        EXPECT_DOUBLE_EQ(position(), start) << "the undo applies to the block as it was before the drag";
+        EXPECT_FALSE(canvas->drags().isDraggingImageBlock() || canvas->drags().isDraggingTextBlock());
+        send(QEvent::MouseMove, from + shift * 2, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + shift * 2, Qt::NoButton);
+        scheduler->runPending();
+        EXPECT_DOUBLE_EQ(position(), start) << "the rest of the press moves nothing";
+        EXPECT_FALSE(manager->canUndo()) << "the ended drag left no step";
+        ASSERT_TRUE(manager->canRedo()) << "and the undone step can still be redone";
+        manager->redo();
+        EXPECT_NEAR(position(), moved, 1e-6);
+        TearDown();
+    }
+}
+
+// The Edit menu keeps the inline editor open, so an undo can come while it is. The typed
+// text is a pending edit: it becomes a step of its own first, and that is what the undo
+// takes back; the editor closes rather than type into a block the next undo removes.
+TEST_F(CanvasBlockDragTest, AnUndoWhileTypingTakesBackTheTypingAndClosesTheEditor)
+{
+    VXTextBlock added = VXTextBlock::makeDefault(QStringLiteral("caption"), 1, QStringLiteral("Caption"));
+    added.paddingTop = 60;
+    TextBlockEdits(*coordinator).addTextBlock(board->id(), added, std::nullopt, {});
+    ASSERT_EQ(lastStep(), "Add Text Block");
+    canvas->beginTextEditing(board->id(), added.id);
+    ASSERT_TRUE(canvas->textEditor());
+    canvas->textEditor()->setPlainText(QStringLiteral("Typed"));
+
+    manager->undo();
+    EXPECT_FALSE(canvas->textEditor());
+    const auto blocks = board->textBlocks();
+    const auto found = std::ranges::find(blocks, added.id, &VXTextBlock::id);
+    ASSERT_NE(found, blocks.end()) << "the first undo takes back the typing only";
+    EXPECT_EQ(found->string, "Caption");
+    EXPECT_EQ(manager->redoActionName(), "Edit Text");
+    manager->undo();
+    EXPECT_EQ(board->textBlocks().size(), 1u);
+    manager->redo();
+    manager->redo();
+    const auto again = board->textBlocks();
+    const auto back = std::ranges::find(again, added.id, &VXTextBlock::id);
+    ASSERT_NE(back, again.end());
+    EXPECT_EQ(back->string, "Typed");
 }
 
 } // namespace

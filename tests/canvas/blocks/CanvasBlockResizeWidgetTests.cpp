@@ -2,6 +2,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
@@ -235,6 +236,29 @@ TEST_F(CanvasBlockResizeWidgetTest, HandlesExistOnlyForTheActiveBlockOfAnEditabl
     viewModel->setArmedShapeTool(std::nullopt);
     SelectionOperations(*viewModel).setSelection({});
     EXPECT_FALSE(canvas->blocks().resizableImageBlock());
+}
+
+// An undo from the Edit menu may come while the button is still down: the resize ends at
+// its start without a step, and the undone step can still be redone.
+TEST_F(CanvasBlockResizeWidgetTest, AnUndoDuringAResizeEndsItAtItsStartWithoutAStep)
+{
+    const VXImageBlock before = stored(image.id);
+    const QRectF box = handlesBox(image.id);
+    ArtboardListEdits(*coordinator).renameArtboard(artboard->id(), QStringLiteral("Renamed"));
+    scheduler->runPending();
+    ASSERT_TRUE(manager->canUndo());
+    const QPointF corner = box.bottomRight();
+    press(corner + QPointF(2, 1));
+    ASSERT_TRUE(canvas->blocks().session());
+    moveTo(corner + QPointF(62, 1));
+    manager->undo();
+    EXPECT_FALSE(canvas->blocks().session());
+    moveTo(corner + QPointF(90, 1));
+    release(corner + QPointF(90, 1));
+    scheduler->runPending();
+    EXPECT_EQ(stored(image.id), before);
+    EXPECT_FALSE(manager->canUndo());
+    EXPECT_EQ(manager->redoActionName(), QStringLiteral("Rename"));
 }
 
 } // namespace

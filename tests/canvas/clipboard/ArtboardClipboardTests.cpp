@@ -4,6 +4,8 @@
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "model/catalogs/DefaultArtboardSize.h"
+#include "model/core/SceneUnits.h"
 
 #include <nlohmann/json.hpp>
 
@@ -210,6 +212,57 @@ TEST_F(ArtboardClipboardTest, ASecondHeaderIsDemoted)
         EXPECT_EQ(artboard->assetPurpose(), std::nullopt);
     }
     EXPECT_EQ(at(0)->sizePresetID(), preset->id);
+}
+
+// A pasted size is bounded as a typed one is: a side beyond 16384 pixels, or below one,
+// counts as no size, so the pasted artboard and its variant keep a size the engine can draw.
+TEST_F(ArtboardClipboardTest, PastedSizesBeyondTheSideLimitCountAsNoSize)
+{
+    const auto pasteboard = copy({ at(0)->id(), at(1)->id() });
+    const nlohmann::json copied
+        = nlohmann::json::parse(pasteboard->data(ArtboardClipboard::pasteboardType()).toStdString());
+    const Float2 fallback = defaultArtboardSceneSize();
+    const QSize defaultPixels(int(pixelsFromSceneUnits(fallback.x)), int(pixelsFromSceneUnits(fallback.y)));
+    struct Case {
+        const char *name;
+        Float2 size;
+        std::optional<std::pair<qint64, qint64>> pixels;
+        QSize pasted;
+    };
+    const Case cases[] = {
+        { "both within", { 1.5f, 3 }, std::pair<qint64, qint64> { 1290, 2796 }, { 1290, 2796 } },
+        { "the limit itself", { 20.48f, 20.48f }, std::pair<qint64, qint64> { 16384, 16384 }, { 16384, 16384 } },
+        { "pixels too wide", { 1.5f, 3 }, std::pair<qint64, qint64> { 16385, 2796 }, { 1200, 2400 } },
+        { "size too large", { 1.0e6f, 1.0e6f }, std::pair<qint64, qint64> { 1290, 2796 }, { 1290, 2796 } },
+        { "both too large", { 1.0e6f, 3 }, std::pair<qint64, qint64> { 1LL << 40, 2796 }, defaultPixels },
+        { "no pixels, size too large", { 3, 1.0e30f }, std::nullopt, defaultPixels },
+        { "nothing left", { 0, 0 }, std::pair<qint64, qint64> { 0, -5 }, defaultPixels },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json json = copied;
+        for (auto &record : json["artboards"]) {
+            record["size"] = { c.size.x, c.size.y };
+            if (c.pixels)
+                record["sizePixels"] = { c.pixels->first, c.pixels->second };
+            else
+                record.erase("sizePixels");
+            record.erase("sizePresetID");
+        }
+        const std::string text = json.dump();
+        QMimeData data;
+        data.setData(ArtboardClipboard::pasteboardType(), QByteArray(text.data(), qsizetype(text.size())));
+        const DocumentState before = DocumentState::of(*viewModel);
+        ArtboardClipboardEdits(*coordinator).pasteArtboards(data);
+        turn();
+        const auto fresh = added(before);
+        ASSERT_EQ(fresh.size(), 2u);
+        for (const auto &artboard : fresh) {
+            const QSize pixels(
+                int(pixelsFromSceneUnits(artboard->size().x)), int(pixelsFromSceneUnits(artboard->size().y)));
+            EXPECT_EQ(pixels, c.pasted) << (artboard->variation() ? "variant" : "base");
+        }
+    }
 }
 
 } // namespace

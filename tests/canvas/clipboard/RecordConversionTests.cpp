@@ -7,9 +7,12 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/VXArtboardSnapshotBackground.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <cmath>
@@ -338,6 +341,53 @@ TEST(ClipboardRecords, ThePlaceholderIsNeverAttached)
     QFile::remove(placeholder);
     EXPECT_FALSE(key);
     EXPECT_TRUE(attachments.isEmpty());
+}
+
+// What a paste stores stays where the pasted objects point: a small PNG keeps its bytes, a
+// large one is redrawn in its place, and a picture in another format keeps its file and
+// gets a PNG beside it.
+TEST(PastedImages, AStoredFileStaysWhereThePasteFindsIt)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Glimmet/ImportedImages"));
+    const auto encoded = [](QSize size, const char *format) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString extension;
+        bool sameBytes;
+        QSize storedSize;
+        std::optional<QSize> pngBeside;
+    };
+    const Case cases[] = {
+        { "small PNG", encoded({ 40, 80 }, "PNG"), "png", true, { 40, 80 }, std::nullopt },
+        { "large PNG", encoded({ 4200, 8 }, "PNG"), "png", false, { 4096, 8 }, std::nullopt },
+        { "small JPEG", encoded({ 40, 80 }, "JPEG"), "jpg", true, { 40, 80 }, QSize(40, 80) },
+        { "large JPEG", encoded({ 4200, 8 }, "JPEG"), "jpg", true, { 4200, 8 }, QSize(4096, 8) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stored = PastedImageStore::storeImportedImage(c.bytes, c.extension, folder);
+        ASSERT_TRUE(std::holds_alternative<QUrl>(stored));
+        QThreadPool::globalInstance()->waitForDone();
+        const QString path = std::get<QUrl>(stored).toLocalFile();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the pasted objects' file is still there";
+        EXPECT_EQ(file.readAll() == c.bytes, c.sameBytes);
+        EXPECT_EQ(QImageReader(path).size(), c.storedSize);
+        const QString beside = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + ".png";
+        if (c.pngBeside) {
+            EXPECT_EQ(QImageReader(beside).size(), *c.pngBeside);
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "UndoTestSupport.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/CalloutCropTracker.h"
+#include "canvas/DevicePoseOperations.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/VariantOperations.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
+#include "canvas/undo/LanguageDeletion.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -188,6 +194,186 @@ TEST_F(Devices, UndoingAPoseOfAReplacedDeviceEndsTheChain)
     manager->undo();
     EXPECT_EQ(d->rotationEuler(), (Float3 { 0, 1, 0 }));
     EXPECT_FALSE(manager->canRedo());
+}
+
+// A pose can change without a step (the foldable turned to a captured screenshot): undoing
+// a pose step that finds the device already in the earlier pose still leaves its redo.
+TEST_F(Devices, UndoingAPoseTheDeviceAlreadyShowsKeepsTheRedo)
+{
+    struct Case {
+        const char *name;
+        bool preset;
+    };
+    for (const Case &c : { Case { "pose preset", true }, Case { "registered pose change", false } }) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        manager->removeAllActions();
+        const auto d = device(3);
+        const DeviceSelection selection { at(3)->id(), d->id() };
+        const Float3 rotation = d->rotationEuler();
+        const std::optional<float> hinge = d->hingeAngleDeg();
+        if (c.preset) {
+            ASSERT_TRUE(
+                DevicePoseOperations(*viewModel).applyPosePreset(QStringLiteral("duo.tent"), selection, coordinator));
+        } else {
+            d->setRotationEuler({ 0, 1, 0 });
+            d->setHingeAngleDeg(60);
+            DevicePoseEdits(*coordinator)
+                .registerDevicePoseChange(
+                    selection, "iPhoneDuo", true, { rotation, hinge }, { { 0, 1, 0 }, 60 }, "Edit Pose");
+        }
+        turn();
+        const Float3 posed = d->rotationEuler();
+        const std::optional<float> posedHinge = d->hingeAngleDeg();
+        ASSERT_NE(posed, rotation);
+        DevicePoseOperations(*viewModel).setDevicePose(hinge, selection, "iPhoneDuo", true, rotation);
+
+        manager->undo();
+        EXPECT_EQ(d->rotationEuler(), rotation);
+        ASSERT_TRUE(manager->canRedo());
+        manager->redo();
+        EXPECT_EQ(d->rotationEuler(), posed);
+        EXPECT_EQ(d->hingeAngleDeg(), posedHinge);
+        manager->undo();
+        EXPECT_EQ(d->rotationEuler(), rotation);
+        EXPECT_EQ(d->hingeAngleDeg(), hinge);
+    }
+}
+
+// A device added to a base reaches its variants as copies of their own; a copy made again
+// when the device comes back by redo is the same copy, so a later step on it, a callout of
+// the German screen here, is redone too.
+TEST_F(Devices, AVariantsCopyOfARedoneDeviceKeepsItsIdentifier)
+{
+    VariantOperations(*viewModel).startVariantPropagation();
+    const auto german = at(1);
+    ASSERT_FALSE(german->langPayload().linkCallouts);
+    const auto copyOf = [&](const QUuid &deviceID) -> std::shared_ptr<VXModelInstance> {
+        for (const auto &model : german->models()) {
+            if (model->sourceModelID() == deviceID)
+                return model;
+        }
+        return nullptr;
+    };
+    DeviceEdits(*coordinator).addDevice(at(0)->id(), QStringLiteral("iPhone16Pro"));
+    const QUuid added = at(0)->models().back()->id();
+    scheduler->advance(3s);
+    const auto copy = copyOf(added);
+    ASSERT_TRUE(copy) << "the variant has its copy";
+    const QUuid copyID = copy->id();
+    VXCallout callout;
+    callout.sourceRect = QRectF(0.2, 0.2, 0.4, 0.3);
+    CalloutInsertion(*coordinator).addCallout(copyID, german->id(), callout, std::nullopt, "Add Callout");
+    turn();
+    ASSERT_EQ(copyOf(added)->callouts().size(), 1u);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        manager->undo();
+        scheduler->advance(3s);
+        manager->undo();
+        scheduler->advance(3s);
+        EXPECT_FALSE(copyOf(added));
+        manager->redo();
+        scheduler->advance(3s);
+        ASSERT_TRUE(copyOf(added));
+        EXPECT_EQ(copyOf(added)->id(), copyID);
+        manager->redo();
+        scheduler->advance(3s);
+        EXPECT_EQ(copyOf(added)->callouts().size(), 1u) << "the callout is redone on it";
+    }
+}
+
+// Removing a base callout takes the variants' copies with it once the change reaches them;
+// undo gives each copy back as it was, its own crop and, unlinked, its own look, and redo
+// and undo again keep them so.
+TEST_F(Devices, UndoingACalloutRemovalGivesTheVariantsTheirOwnCopiesBack)
+{
+    VariantOperations(*viewModel).startVariantPropagation();
+    const auto german = at(1);
+    const auto base = device(0);
+    ASSERT_FALSE(base->callouts().empty());
+    const QUuid calloutID = base->callouts().front().id;
+    const auto germanCopy = [&]() -> std::optional<VXCallout> {
+        for (const auto &model : german->models()) {
+            if (model->sourceModelID() != base->id())
+                continue;
+            for (const VXCallout &callout : model->callouts()) {
+                if (callout.id == calloutID)
+                    return callout;
+            }
+        }
+        return std::nullopt;
+    };
+    VXCallout own = *germanCopy();
+    own.imageURL = CalloutImageFiles::writeCalloutImage(screenURL, own.sourceRect);
+    for (const auto &model : german->models()) {
+        if (model->sourceModelID() == base->id())
+            model->setCallouts({ own });
+    }
+    ASSERT_EQ(germanCopy()->scale, 2) << "the German callout looks its own way";
+
+    CalloutInsertion(*coordinator).removeCallout(base->id(), at(0)->id(), calloutID, "Remove Callout");
+    scheduler->advance(3s);
+    ASSERT_FALSE(germanCopy()) << "the copy went with the base's callout";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        manager->undo();
+        scheduler->advance(3s);
+        ASSERT_TRUE(germanCopy());
+        EXPECT_EQ(*germanCopy(), own);
+        manager->redo();
+        scheduler->advance(3s);
+        EXPECT_FALSE(germanCopy());
+    }
+}
+
+// A base callout moved re-crops the variants' copies. The crop a variant had stays on disk
+// and the same move makes the same crop again, so a deletion of the language, redone after
+// the move was undone and redone, brings the German callout back with its image.
+TEST_F(Devices, AVariantsCalloutCropOutlivesUndoAndRedoOfTheBasesMove)
+{
+    VariantOperations(*viewModel).startVariantPropagation();
+    const auto german = at(1);
+    device(0)->setScreenImageURL(screenURL);
+    for (const auto &model : german->models())
+        model->setScreenImageURL(screenURL);
+    viewModel->artboardChangeSubject().send(at(0)->id());
+    scheduler->advance(3s);
+    const CalloutEdits::Key key { at(0)->id(), device(0)->id(), device(0)->callouts().front().id };
+    const QRectF moved(0.4, 0.5, 0.3, 0.2);
+    CalloutEdits(*coordinator).editCallout(key, CalloutImageFiles::writeCalloutImage(screenURL, moved), moved);
+    scheduler->advance(3s);
+    const auto languages = std::make_shared<LanguageLayerManager>();
+    const auto store = std::make_shared<BasicAppStoreMetadataStore>();
+    LanguageDeletion(*coordinator).deleteLocalization({ "de" }, languages, {}, store);
+    scheduler->advance(3s);
+    const auto germanCrop = [&]() -> std::optional<QUrl> {
+        for (const auto &artboard : viewModel->artboards()) {
+            if (artboard->languageCode() != QStringLiteral("de"))
+                continue;
+            for (const auto &model : artboard->models()) {
+                for (const VXCallout &callout : model->callouts()) {
+                    if (callout.id == key.calloutID)
+                        return callout.imageURL;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    for (int i = 0; i < 2; ++i) {
+        manager->undo();
+        scheduler->advance(3s);
+    }
+    for (int i = 0; i < 2; ++i) {
+        manager->redo();
+        scheduler->advance(3s);
+    }
+    manager->undo();
+    scheduler->advance(3s);
+    const auto crop = germanCrop();
+    ASSERT_TRUE(crop) << "the German callout is back";
+    EXPECT_FALSE(QImage(crop->toLocalFile()).isNull()) << "with its image";
 }
 
 } // namespace

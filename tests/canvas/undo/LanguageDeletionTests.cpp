@@ -24,6 +24,14 @@ public:
                 codes, languages, [this](const QString &code) { cancelled << code; }, store);
         turn();
     }
+    std::shared_ptr<VXArtboard> variantOf(const QUuid &baseID, const QString &code) const
+    {
+        for (const auto &artboard : viewModel->artboards()) {
+            if (artboard->parentID() == baseID && artboard->languageCode() == code)
+                return artboard;
+        }
+        return nullptr;
+    }
     int variantsOf(const QString &code) const
     {
         return int(
@@ -93,18 +101,62 @@ TEST_F(LanguageDeletionTest, TheShownLanguageAndItsSettingsComeBack)
     EXPECT_EQ(TranslationSettingsOperations(*viewModel).storedTranslationSettings("de").engine, "manual");
 }
 
-TEST_F(LanguageDeletionTest, AVariantFindsItsBaseByPlaceThenName)
+TEST_F(LanguageDeletionTest, AVariantComesBackOnItsOwnBaseWhereverItIsNow)
 {
     remove({ "fr" });
-    // Renamed but in its place: found by place and preset.
+    // Renamed and moved since: still its base.
     at(0)->setName(QStringLiteral("Renamed"));
-    manager->undo();
-    EXPECT_EQ(variantsOf("fr"), 1);
-    manager->redo();
-    // Moved and renamed: nothing matches, so the variant is not restored.
     at(0)->setSequenceIndex(7);
     manager->undo();
-    EXPECT_EQ(variantsOf("fr"), 0);
+    ASSERT_TRUE(variantOf(at(0)->id(), QStringLiteral("fr")));
+    EXPECT_EQ(variantOf(at(0)->id(), QStringLiteral("fr"))->textBlocks().front().translatedString, "fr translation");
+}
+
+// Only when the base is gone does its place, then its name, tell where the variant goes.
+TEST_F(LanguageDeletionTest, WithoutItsBaseAVariantFindsOneByPlaceThenName)
+{
+    struct Case {
+        const char *name;
+        QString replacementName;
+        qint64 replacementIndex;
+        bool restored;
+    };
+    const Case cases[] = {
+        { "same place, new name", QStringLiteral("Other"), 1, true },
+        { "same name, new place", QStringLiteral("Home"), 9, true },
+        { "neither", QStringLiteral("Other"), 9, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        manager->removeAllActions();
+        remove({ "fr" });
+        // The base goes without a step and another artboard takes its place.
+        const auto home = at(0);
+        viewModel->setArtboards({ board(c.replacementName, c.replacementIndex), at(2), at(3) });
+        ASSERT_FALSE(viewModel->artboard(home->id()));
+        manager->undo();
+        EXPECT_EQ(variantsOf("fr"), c.restored ? 1 : 0);
+    }
+}
+
+// Two screenshots can share a number (an older document, an edit by hand): each still
+// gets its own translation back.
+TEST_F(LanguageDeletionTest, VariantsOfTwoBasesInOnePlaceGoBackToTheirOwnBases)
+{
+    auto first = board(QStringLiteral("First"), 1, 0);
+    auto second = board(QStringLiteral("Second"), 1, 2);
+    open({ first, variant(first, "ja"), second, variant(second, "ja") });
+    auto blocks = at(3)->textBlocks();
+    blocks.front().translatedString = QStringLiteral("二番目");
+    at(3)->setTextBlocks(blocks);
+    const DocumentState before = DocumentState::of(*viewModel);
+    remove({ "ja" });
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
+    const auto restored = variantOf(second->id(), QStringLiteral("ja"));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->textBlocks().front().translatedString, QStringLiteral("二番目"));
 }
 
 } // namespace

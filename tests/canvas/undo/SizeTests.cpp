@@ -113,4 +113,57 @@ TEST_F(SizeEdits, APresetOnNoArtboardsDoesNothing)
     EXPECT_FALSE(manager->canUndo());
 }
 
+// A resize that leaves the preset moves the artboard out of its group; undo puts it back
+// with its preset, the purpose the preset gave it and its place, and redo takes it out again.
+TEST_F(SizeEdits, UndoingAResizeThatLeftThePresetPutsThePresetBack)
+{
+    const auto preset = std::ranges::find_if(ArtboardSizePreset::all(),
+        [](const ArtboardSizePreset &p) { return p.id == QStringLiteral("app_store_iphone"); });
+    ASSERT_NE(preset, ArtboardSizePreset::all().end());
+    for (int i : { 0, 2, 3 }) {
+        at(i)->setSizePresetID(preset->id);
+        at(i)->setPixelSize(preset->width, preset->height);
+    }
+    viewModel->artboardChangeSubject().send(at(0)->id());
+    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    turn();
+    const DocumentState before = DocumentState::of(*viewModel);
+    ArtboardSizeEdits(*coordinator).resizeArtboards({ at(2)->id() }, preset->width + 100, std::nullopt);
+    turn();
+    ASSERT_EQ(at(2)->sizePresetID(), std::nullopt);
+    const DocumentState after = DocumentState::of(*viewModel);
+    for (int round = 0; round < 2; ++round) {
+        manager->undo();
+        EXPECT_EQ(at(2)->sizePresetID(), preset->id);
+        EXPECT_DOCUMENT(*viewModel, before);
+        manager->redo();
+        EXPECT_DOCUMENT(*viewModel, after);
+    }
+}
+
+// Like "Custom Size", a resize that makes a screenshot leave its preset numbers the group it
+// left and the group it joined again, so no two screenshots of a group share a number.
+TEST_F(SizeEdits, AResizeOutOfThePresetNumbersBothGroupsAgain)
+{
+    const auto preset = std::ranges::find_if(ArtboardSizePreset::all(),
+        [](const ArtboardSizePreset &p) { return p.id == QStringLiteral("app_store_iphone"); });
+    ASSERT_NE(preset, ArtboardSizePreset::all().end());
+    for (int i : { 0, 2, 3 }) {
+        at(i)->setSizePresetID(preset->id);
+        at(i)->setPixelSize(preset->width, preset->height);
+    }
+    viewModel->artboardChangeSubject().send(at(0)->id());
+    ArtboardRowOperations(*viewModel).layoutArtboardRows();
+    turn();
+    const DocumentState before = DocumentState::of(*viewModel);
+    ArtboardSizeEdits(*coordinator).resizeArtboards({ at(0)->id() }, preset->width + 100, std::nullopt);
+    turn();
+    EXPECT_EQ(at(0)->sizePresetID(), std::nullopt);
+    EXPECT_EQ(at(0)->sequenceIndex(), 1) << "the first of its new group";
+    EXPECT_EQ(at(2)->sequenceIndex(), 1) << "the group it left counts from one again";
+    EXPECT_EQ(at(3)->sequenceIndex(), 2);
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
+}
+
 } // namespace

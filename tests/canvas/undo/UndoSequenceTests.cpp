@@ -1,3 +1,4 @@
+#include "ScriptedScanner.h"
 #include "UndoTestSupport.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/CanvasServices.h"
@@ -32,29 +33,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Sets the screens a test gives it and reports at once, as a folder scan would.
-class ScriptedScanner final : public ScreenshotFolderScanning
-{
-public:
-    using Match = std::function<void(VXCanvasViewModel &)>;
-    ScriptedScanner(std::weak_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<Match> match)
-        : m_viewModel(std::move(viewModel))
-        , m_match(std::move(match))
-    {
-    }
-    void refreshLinkedFolder(const ScreenshotFolderBinding &, const std::optional<QString> &,
-        std::function<void(Result)> completion) override
-    {
-        if (const auto viewModel = m_viewModel.lock(); viewModel && *m_match)
-            (*m_match)(*viewModel);
-        completion({ QStringLiteral("2 images"), { { { QStringLiteral("en-US"), {} } }, 2 } });
-    }
-
-private:
-    std::weak_ptr<VXCanvasViewModel> m_viewModel;
-    std::shared_ptr<Match> m_match;
-};
 
 // A real document over the view model, the window's coordinator and undo manager with
 // grouping by event, and the manual scheduler as the clock. Saved copies are
@@ -164,7 +142,9 @@ public:
     std::shared_ptr<ScriptedScanner::Match> match = std::make_shared<ScriptedScanner::Match>();
     const ScopedServices<CanvasServices> scanner { [match = match](CanvasServices &canvas) {
         canvas.makeScreenshotFolderScanner = [match](std::weak_ptr<VXCanvasViewModel> vm) {
-            return std::make_shared<ScriptedScanner>(std::move(vm), match);
+            return std::make_shared<ScriptedScanner>(std::move(vm), match,
+                ScreenshotFolderScanning::Result {
+                    QStringLiteral("2 images"), { { { QStringLiteral("en-US"), {} } }, 2 } });
         };
     } };
 };

@@ -1,4 +1,6 @@
 #include "UndoTestSupport.h"
+#include "canvas/VariantOperations.h"
+#include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/VariantLinkToggles.h"
 
@@ -82,6 +84,37 @@ TEST_F(VariantLinks, AnAddedCalloutGoesWhereAsked)
         manager->redo();
         EXPECT_EQ(device->callouts().at(size_t(c.expected)).id, callout.id) << "back at its place";
         manager->undo();
+    }
+}
+
+// An unlink keeps what the variant shows then; redone right after the edit of the source
+// that had reached the variant before, so that this time the change has not reached it yet,
+// the variant still shows the same.
+TEST_F(VariantLinks, RedoOfAnUnlinkShowsWhatTheVariantKeptThen)
+{
+    using namespace std::chrono_literals;
+    VariantOperations(*viewModel).startVariantPropagation();
+    VariantLinkToggles(*coordinator).setLinkBackground(german()->id(), true);
+    turn();
+    scheduler->advance(1s);
+    const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
+    BackgroundEdits::StyleMap before { { home()->id(), home()->backgroundStyle() } };
+    BackgroundEdits(*coordinator)
+        .restoreBackgroundStates({ { home()->id(), red } }, QStringLiteral("Background Color"), before);
+    turn();
+    scheduler->advance(1s);
+    ASSERT_EQ(german()->backgroundStyle(), red) << "the source's colour reached the linked variant";
+    VariantLinkToggles(*coordinator).setLinkBackground(german()->id(), false);
+    turn();
+    for (int round = 0; round < 2; ++round) {
+        manager->undo();
+        manager->undo();
+        scheduler->advance(1s);
+        manager->redo();
+        manager->redo();
+        scheduler->advance(1s);
+        EXPECT_FALSE(german()->langPayload().linkBackground);
+        EXPECT_EQ(german()->backgroundStyle(), red);
     }
 }
 

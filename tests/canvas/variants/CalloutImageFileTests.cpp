@@ -106,7 +106,8 @@ TEST_F(CalloutImageFileTest, VariantCopiedAndRecroppedCalloutsNeverShareTheBaseF
     EXPECT_EQ(owned.size(), 3);
 
     // The base's callout moves: the variant's is cropped again from its own screen,
-    // into a new file; its old file goes, the base's stays as it was.
+    // into a new file; its old file stays for undo to show again, and the base's stays
+    // as it was.
     const QRectF moved(0.5, 0.6, 0.3, 0.1);
     VXCallout callout = device->callouts().front();
     callout.sourceRect = moved;
@@ -116,7 +117,7 @@ TEST_F(CalloutImageFileTest, VariantCopiedAndRecroppedCalloutsNeverShareTheBaseF
     ASSERT_TRUE(recropped);
     EXPECT_FALSE(owned.contains(*recropped));
     EXPECT_EQ(QImage(recropped->toLocalFile()).size(), cropOf(url, moved).size());
-    EXPECT_FALSE(QFileInfo::exists(variantFile->toLocalFile()));
+    EXPECT_TRUE(QFileInfo::exists(variantFile->toLocalFile()));
     EXPECT_EQ(bytes(baseFile), baseBytes);
     EXPECT_EQ(bytes(copiedFile), baseBytes);
 }

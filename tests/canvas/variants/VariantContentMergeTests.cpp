@@ -211,7 +211,8 @@ TEST_F(VariantContentMergeTest, CalloutsTakeStyleWhenLinkedAndAreRecroppedOnlyWh
             EXPECT_FALSE(result.imageURL);
             break;
         }
-        EXPECT_EQ(QFileInfo::exists(oldFile->toLocalFile()), c.file == CalloutCase::same);
+        // Undo and redo may bring back a state that names the old crop: it stays.
+        EXPECT_TRUE(QFileInfo::exists(oldFile->toLocalFile()));
     }
 }
 

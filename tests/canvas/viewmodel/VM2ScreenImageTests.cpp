@@ -132,11 +132,13 @@ TEST_F(VM2Test, SnapshotsWalkArtboardsDevicesThenRoles)
 
     const auto snapshots
         = ScreenImageOperations(*vm).captureScreenImageSnapshots({ VXScreenRole::primary, VXScreenRole::cover });
+    // Each with its device's callouts, so that going back shows their crops again.
+    const std::vector<VXCallout> none;
     const std::vector<ScreenImageSnapshot> expected {
-        { source->id(), duo->id(), std::nullopt, VXScreenRole::primary },
-        { source->id(), duo->id(), file("cover.png"), VXScreenRole::cover },
-        { german->id(), phone->id(), file("main.png"), VXScreenRole::primary },
-        { german->id(), phone->id(), std::nullopt, VXScreenRole::cover },
+        { source->id(), duo->id(), std::nullopt, VXScreenRole::primary, none },
+        { source->id(), duo->id(), file("cover.png"), VXScreenRole::cover, none },
+        { german->id(), phone->id(), file("main.png"), VXScreenRole::primary, none },
+        { german->id(), phone->id(), std::nullopt, VXScreenRole::cover, none },
     };
     EXPECT_EQ(snapshots, expected);
 }
