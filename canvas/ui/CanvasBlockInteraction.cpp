@@ -37,7 +37,6 @@ CanvasBlockInteraction::CanvasBlockInteraction(std::shared_ptr<VXCanvasViewModel
 CanvasBlockInteraction::~CanvasBlockInteraction()
 {
     *m_alive = false;
-    m_fileDragHold.end(m_host.engine());
 }
 
 CanvasGeometry CanvasBlockInteraction::geometry() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvas/CanvasFileDragHold.h"
 #include "canvas/CanvasTextGhost.h"
 #include "canvas/input/CanvasBlockResizeSession.h"
 #include "canvas/input/CanvasResizableBlock.h"
@@ -65,7 +64,6 @@ public:
     [[nodiscard]] const std::optional<CanvasBlockResizeSession> &session() const { return m_session; }
 
     [[nodiscard]] CanvasTextGhost &textGhost() { return m_ghost; }
-    [[nodiscard]] CanvasFileDragHold &fileDragHold() { return m_fileDragHold; }
 
     // Outlines, the resized block and its handles, above the tiles.
     // None of it shows while artboards are being reordered.
@@ -88,7 +86,6 @@ private:
     ShapeBakeWait m_shapeBakeWait;
     std::optional<CanvasBlockResizeSession> m_session;
     CanvasTextGhost m_ghost;
-    CanvasFileDragHold m_fileDragHold;
     std::optional<QUuid> m_hoveredTextBlockID;
     std::optional<QUuid> m_hoveredImageBlockID;
     // Ends a waiting shape commit's follow-up when the canvas goes away first.

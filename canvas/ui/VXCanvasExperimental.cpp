@@ -1,52 +1,38 @@
 #include "canvas/ui/VXCanvasExperimental.h"
 
 #include "canvas/ArtboardGroups.h"
-#include "canvas/ArtboardOperations.h"
 #include "canvas/ArtboardRowOperations.h"
-#include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasCameraCommands.h"
-#include "canvas/CanvasContextAction.h"
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/CanvasGeometry.h"
-#include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/CanvasLanguageSwitch.h"
 #include "canvas/CanvasPanoramaPrefetch.h"
 #include "canvas/CanvasSpanPlan.h"
 #include "canvas/CanvasVisibleArtboards.h"
 #include "canvas/CanvasZoomRequest.h"
-#include "canvas/ContextMenuOperations.h"
-#include "canvas/DeviceCommand.h"
 #include "canvas/DeviceOperations.h"
-#include "canvas/DroppedFileOperations.h"
-#include "canvas/ImageBlockOperations.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/LoadingOperations.h"
 #include "canvas/SelectionOperations.h"
-#include "canvas/TextBlockOperations.h"
-#include "canvas/TranslationSkeletonPlacements.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/input/ArtboardReorderCompletion.h"
-#include "canvas/input/CanvasArtboardReorderSession.h"
-#include "canvas/input/CanvasBlockOverlayGeometry.h"
 #include "canvas/input/CanvasDeviceManipulators.h"
-#include "canvas/input/CanvasMarquee.h"
-#include "canvas/input/InlineTextEditorLayout.h"
+#include "canvas/input/CanvasFileDrops.h"
 #include "canvas/ui/CanvasAccessible.h"
-#include "canvas/ui/CanvasArtboardLabelEditor.h"
+#include "canvas/ui/CanvasArtboardFocus.h"
 #include "canvas/ui/CanvasBlockDrags.h"
 #include "canvas/ui/CanvasBlockInteraction.h"
-#include "canvas/ui/CanvasContextMenu.h"
+#include "canvas/ui/CanvasEntrances.h"
 #include "canvas/ui/CanvasGroupAddButton.h"
+#include "canvas/ui/CanvasKeyCommands.h"
+#include "canvas/ui/CanvasMarqueeSelection.h"
+#include "canvas/ui/CanvasNavigation.h"
 #include "canvas/ui/CanvasPanHintOverlay.h"
+#include "canvas/ui/CanvasRightClick.h"
+#include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "canvas/ui/CanvasZoomIndicator.h"
-#include "canvas/ui/InlineCanvasTextEditor.h"
-#include "canvas/undo/ArtboardListEdits.h"
-#include "canvas/undo/DevicePoseEdits.h"
-#include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
-#include "model/devices/VXModelInstance.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
@@ -60,17 +46,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -80,15 +62,6 @@
 namespace {
 
 constexpr int frameIntervalMs = 16;
-constexpr double wheelLinePoints = 12;
-// Ctrl+wheel: each notch zooms by a tenth; a smooth wheel's pixels count as notches of 50.
-constexpr double wheelZoomStep = 1.1;
-constexpr double wheelPixelsPerNotch = 50;
-
-bool isUsable(QSizeF size)
-{
-    return size.width() > 2 && size.height() > 2;
-}
 
 } // namespace
 
@@ -123,13 +96,74 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         CanvasDeviceInteraction::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
             [this] { return QRectF(QPointF(), QSizeF(size())); },
             [this](const QUuid &id) { return m_state.visibleArtboardIDs.contains(id); },
-            [this] { return m_reorder || m_textEdit; }, [this] { return engine(); },
+            [this] { return m_titleReorder->isRunning() || m_textEditing->isEditing(); }, [this] { return engine(); },
             [this] { return dynamic_cast<UndoCoordinator *>(this->undoCoordinator()); },
             [this] { m_state.camera.stopAnimations(); }, [this](Qt::CursorShape shape) { setCursor(shape); } });
+    m_titleReorder = std::make_unique<CanvasTitleReorder>(m_state, m_scheduler,
+        CanvasTitleReorder::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
+            [this] { return imageStore(); }, [this] { return this->undoCoordinator(); },
+            [this](const QUuid &id) { selectArtboard(id); },
+            [this] { m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton; },
+            [this](bool reordering) { m_input.setReordering(reordering); }, [this] { syncChrome(); },
+            [this](Qt::CursorShape shape) { setCursor(shape); }, [this] { updateFrameTimer(); }, [this] { update(); },
+            [this] { return reduceMotion(); } });
+    m_blocks = std::make_unique<CanvasBlockInteraction>(m_viewModel, m_state, m_scheduler,
+        CanvasBlockInteraction::Host { [this] { return engine(); }, [this] { update(); },
+            [this](Qt::CursorShape shape) { setCursor(shape); },
+            [this] {
+                return m_textEditing->isEditing() || m_titleReorder->isRunning() || m_devices->isInteracting()
+                    || m_state.marqueeStart || (m_drags && (m_drags->shapeDraw() || m_drags->isDraggingImageBlock()));
+            } });
+    m_drags = std::make_unique<CanvasBlockDrags>(m_viewModel, m_state, m_blocks->textGhost(),
+        CanvasBlockDrags::Host { [this] { return engine(); }, [this] { update(); }, [this] { commitTextEditing(); },
+            [] { return QGuiApplication::queryKeyboardModifiers(); } });
+    m_fileDrops = std::make_unique<CanvasFileDrops>(
+        m_viewModel, m_state, m_scheduler, CanvasFileDrops::Host { [this] { return engine(); }, [this] { update(); } });
+    m_rightClick = std::make_unique<CanvasRightClick>(m_viewModel, m_state, *m_drags, *m_devices, *this,
+        CanvasRightClick::Host { [this] {
+                                    commitTextEditing();
+                                    commitLabelEditing();
+                                },
+            [this](const QUuid &id) { beginLabelEdit(id); } });
+    m_textEditing = std::make_unique<CanvasInlineTextEditing>(m_viewModel, *this, m_blocks->textGhost(),
+        CanvasInlineTextEditing::Host { [this] { return engine(); },
+            [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
+            [this](QWheelEvent *event) { m_navigation->scroll(event); },
+            [this](double magnification) { m_input.magnify(magnification); }, [this] { m_input.magnifyEnded(); } });
+    m_titleRenaming = std::make_unique<CanvasTitleRenaming>(m_viewModel, m_state, *this,
+        CanvasTitleRenaming::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
+            [this] { return this->undoCoordinator(); }, [this] { commitTextEditing(); }, [this] { return isDark(); },
+            [this](QWheelEvent *event) { m_navigation->scroll(event); },
+            [this](double magnification) { m_input.magnify(magnification); }, [this] { m_input.magnifyEnded(); } });
+    m_navigation = std::make_unique<CanvasNavigation>(m_state, m_scheduler,
+        CanvasNavigation::Host { [this] { return contentWorldBounds(); }, [this] { return reduceMotion(); },
+            [this] { return m_titleReorder->isRunning(); }, [this] { return m_devices->isDragging(); },
+            [this] { cancelReorder(); }, [this](QPointF global) { return mapFromGlobal(global); },
+            [this] {
+                m_textEditing->place();
+                m_titleRenaming->place();
+            },
+            [this](double dx, double dy) { notePanForHint(dx, dy); }, [this] { updateFrameTimer(); },
+            [this] { update(); } });
+    m_marquee = std::make_unique<CanvasMarqueeSelection>(m_viewModel, m_state, [this] { update(); });
+    m_focus = std::make_unique<CanvasArtboardFocus>(m_viewModel, m_state,
+        CanvasArtboardFocus::Host { [this] { focusPreferredGroup(); }, [this] { return shownArtboards(); },
+            [this](const QRectF &worldRect) { flyToFit(worldRect); }, [this] { updateFrameTimer(); } });
+    m_keys = std::make_unique<CanvasKeyCommands>(m_viewModel, m_state, *m_devices, *m_drags,
+        CanvasKeyCommands::Host { [this] { return shownArtboards(); }, [this] { return m_textEditing->isEditing(); },
+            [this] { return m_titleRenaming->edit().has_value(); }, [this] { return cancelReorderInteraction(); },
+            [this] { updateFrameTimer(); } });
+    m_placeholders = std::make_unique<CanvasTranslationPlaceholders>(m_viewModel, m_state,
+        CanvasTranslationPlaceholders::Host { [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
+            [this] { return m_textEditing->editedBlockID(); } });
     m_panorama
         = CanvasPanoramaPrefetch::make({ [this] { return m_renderEngine ? m_renderEngine : m_viewModel->engine(); },
                                            [this] { return m_viewModel->artboards(); }, m_scheduler, {}, {} },
             m_state.panoramaOverrideKeys);
+    m_entrances = std::make_unique<CanvasEntrances>(m_viewModel, m_state, *this,
+        CanvasEntrances::Host { [this] { return engine(); }, [this] { return activeLanguage(); },
+            [this](const std::shared_ptr<VXArtboard> &artboard) { m_panorama->startPrefetchTask(artboard); },
+            [this] { updateSpanPlan(); }, [this] { updateFrameTimer(); } });
     bindInput();
     qApp->installEventFilter(this);
     m_frameTimer.setInterval(frameIntervalMs);
@@ -185,16 +219,6 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         m_viewModel->setUndoCoordinator(m_undoCoordinator);
     m_viewModel->setFocusCallback([this](const QUuid &id) { focusArtboard(id); });
     m_viewModel->setGroupFocusCallback([this](const QList<QUuid> &ids) { focusArtboards(ids); });
-    m_blocks = std::make_unique<CanvasBlockInteraction>(m_viewModel, m_state, m_scheduler,
-        CanvasBlockInteraction::Host { [this] { return engine(); }, [this] { update(); },
-            [this](Qt::CursorShape shape) { setCursor(shape); },
-            [this] {
-                return m_textEdit || m_reorder || m_devices->isInteracting() || m_state.marqueeStart
-                    || (m_drags && (m_drags->shapeDraw() || m_drags->isDraggingImageBlock()));
-            } });
-    m_drags = std::make_unique<CanvasBlockDrags>(m_viewModel, m_state, m_blocks->textGhost(),
-        CanvasBlockDrags::Host { [this] { return engine(); }, [this] { update(); }, [this] { commitTextEditing(); },
-            [] { return QGuiApplication::queryKeyboardModifiers(); } });
 }
 
 VXCanvasExperimental::~VXCanvasExperimental()
@@ -397,7 +421,7 @@ void VXCanvasExperimental::watchUndoManager()
         if (m_blocks->cancelBlockResize() | m_drags->cancelBlockDrag()) {
             ended = true;
             // The rest of a press that is still down is ignored.
-            m_suppressReorderMouseUntilUp = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
+            m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
         }
         if (ended)
             update();
@@ -418,7 +442,7 @@ void VXCanvasExperimental::syncVisibleBoards()
         if (e)
             e->unregisterBoard(id);
         LoadingOperations(*m_viewModel).dropPendingInitialRender(id);
-        forgetEntrance(id);
+        m_entrances->forget(id);
         if (const auto artboard = m_viewModel->artboard(id); artboard && e) {
             if (!currentGroup || *currentGroup != SelectionOperations::groupKey(*artboard))
                 e->artboardImageStore().removeImage(id);
@@ -471,14 +495,7 @@ bool VXCanvasExperimental::cancelInteraction()
     }
     if (cancelReorderInteraction())
         return true;
-    if (!m_state.marqueeStart)
-        return false;
-    // The selection stays as the marquee left it.
-    m_state.marqueeStart.reset();
-    m_state.marqueeCurrent.reset();
-    m_state.didDragMarquee = false;
-    update();
-    return true;
+    return m_marquee->cancel();
 }
 
 bool VXCanvasExperimental::cancelShapeDrawing()
@@ -491,41 +508,6 @@ bool VXCanvasExperimental::cancelShapeDrawing()
     m_viewModel->setArmedShapeTool(std::nullopt);
     if (const auto shape = m_hoverCursor.endDrawCursor())
         setCursor(*shape);
-    return true;
-}
-
-void VXCanvasExperimental::cancelReorder()
-{
-    // A released drag is settling into its new order, committed once the tiles rest:
-    // dropping it would lose the order the user chose.
-    if (!m_reorder
-        || (m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending
-            && m_reorder->phase() != CanvasArtboardReorderSession::Phase::dragging))
-        return;
-    m_suppressReorderMouseUntilUp = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
-    m_reorder.reset();
-    m_input.setReordering(false);
-    syncChrome();
-    setCursor(Qt::ArrowCursor);
-    update();
-}
-
-bool VXCanvasExperimental::cancelReorderInteraction()
-{
-    if (!m_reorder)
-        return false;
-    // The rest of a press that is still down is ignored.
-    m_suppressReorderMouseUntilUp = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;
-    // A dragging tile glides back; a press that has not moved yet is dropped.
-    if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging) {
-        m_reorder->end(true);
-        tickReorder();
-    } else {
-        m_reorder.reset();
-        m_input.setReordering(false);
-        syncChrome();
-    }
-    setCursor(Qt::ArrowCursor);
     return true;
 }
 
@@ -582,7 +564,7 @@ void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
         for (const QUuid &id : recent.ids) {
             const auto artboard = m_viewModel->artboard(id);
             if (artboard && visibility.isVisibleOnCanvas(*artboard, activeLanguage()))
-                startEntranceAnimation(id);
+                m_entrances->start(id);
         }
     }
     // The boards still entering are left to their entrance; the rest are registered.
@@ -594,7 +576,7 @@ void VXCanvasExperimental::handleArtboardCountChange(qsizetype count)
     }();
     for (const QUuid &id : m_state.entrance.allIDs()) {
         if (!ids.contains(id))
-            forgetEntrance(id);
+            m_entrances->forget(id);
     }
     syncVisibleBoards();
     if (auto *e = engine()) {
@@ -647,12 +629,12 @@ void VXCanvasExperimental::handleZoomChange()
     if (m_devices->endSessions())
         update();
     // Below the titles' zoom the title editor commits.
-    placeLabelEditor();
+    m_titleRenaming->place();
 }
 
 void VXCanvasExperimental::handleWindowResignKey(bool animated)
 {
-    m_scrollEndTask.cancel();
+    m_navigation->cancelScrollEnd();
     m_state.camera.releaseRubberBand(animated);
     cancelReorder();
     m_devices->endSessions();
@@ -679,7 +661,7 @@ std::vector<CanvasArtboardTitleTarget> VXCanvasExperimental::titleTargets()
         const int count = int(group.artboards.size());
         for (int i = 0; i < count; ++i) {
             const auto &artboard = group.artboards[size_t(i)];
-            if (m_state.entrance.contains(artboard->id()) || (m_labelEdit && m_labelEdit->artboardID == artboard->id()))
+            if (m_state.entrance.contains(artboard->id()) || m_titleRenaming->editedArtboardID() == artboard->id())
                 continue;
             const QRectF r = geometry.titleLabelRect(*artboard).adjusted(0, -3, 0, 3);
             targets.push_back(
@@ -702,7 +684,7 @@ void VXCanvasExperimental::selectArtboard(const QUuid &id)
 
 void VXCanvasExperimental::moveArtboard(const QUuid &id, int offset)
 {
-    if (m_isAddingArtboard || m_reorder)
+    if (m_isAddingArtboard || m_titleReorder->isRunning())
         return;
     for (const auto &group : artboardGroups()) {
         const auto at = std::find_if(
@@ -790,7 +772,7 @@ void VXCanvasExperimental::zoom(int step)
 void VXCanvasExperimental::zoomToFit()
 {
     cancelReorder();
-    if (artboardGroups().empty() || !isUsable(m_state.viewSize))
+    if (artboardGroups().empty() || !CanvasArtboardFocus::isUsable(m_state.viewSize))
         return;
     const auto shown = shownArtboards();
     flyToFit(ArtboardGroups(shown, m_state.groupCache, m_state.boundsCache).fitRect());
@@ -815,188 +797,15 @@ void VXCanvasExperimental::resetToDefaultViewport()
 
 void VXCanvasExperimental::focusArtboard(const QUuid &id)
 {
-    focusPreferredGroup();
-    if (!m_state.visibleArtboardIDs.contains(id))
-        return;
-    const auto artboard = m_viewModel->artboard(id);
-    if (!artboard)
-        return;
-    if (!isUsable(m_state.viewSize)) {
-        // Replayed by the first resize to a usable size; a newer request replaces it.
-        m_pendingFocus = PendingFocus(id);
-        return;
-    }
-    const QRectF r = CanvasGeometry::worldRect(*artboard);
-    const double s = m_state.camera.scale();
-    m_state.camera.fly(s,
-        QPointF(
-            m_state.viewSize.width() * 0.5 - r.center().x() * s, m_state.viewSize.height() * 0.5 - r.center().y() * s),
-        0.25);
-    updateFrameTimer();
+    m_focus->focus(id);
 }
 
 void VXCanvasExperimental::focusArtboards(const QList<QUuid> &ids)
 {
-    focusPreferredGroup();
-    if (!isUsable(m_state.viewSize)) {
-        m_pendingFocus = PendingFocus(ids);
-        return;
-    }
-    QRectF united;
-    bool any = false;
-    for (const auto &artboard : shownArtboards()) {
-        if (!ids.contains(artboard->id()))
-            continue;
-        const QRectF r = CanvasGeometry::worldRect(*artboard);
-        united = any ? united.united(r) : r;
-        any = true;
-    }
-    if (any)
-        flyToFit(united);
-}
-
-void VXCanvasExperimental::replayPendingFocus()
-{
-    if (!m_pendingFocus || !isUsable(m_state.viewSize))
-        return;
-    const PendingFocus request = *std::exchange(m_pendingFocus, std::nullopt);
-    if (const auto *id = std::get_if<QUuid>(&request))
-        focusArtboard(*id);
-    else
-        focusArtboards(std::get<QList<QUuid>>(request));
+    m_focus->focus(ids);
 }
 
 // --- Navigation ---
-
-void VXCanvasExperimental::haltCameraMotion()
-{
-    m_scrollEndTask.cancel();
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    camera.clearUnresistedPanOffset();
-    camera.setAcceptsPanMomentum(true);
-    camera.pan({ 0, 0 }, true);
-}
-
-void VXCanvasExperimental::handleScroll(QWheelEvent *event)
-{
-    if (m_reorder || m_devices->isDragging())
-        return;
-    // Ctrl+wheel zooms about the pointer, as the image and vector editors of Linux do.
-    if (event->modifiers() & Qt::ControlModifier) {
-        zoomByWheel(*event);
-        return;
-    }
-    m_scrollEndTask.cancel();
-    const Qt::ScrollPhase phase = event->phase();
-    if (phase == Qt::ScrollBegin)
-        haltCameraMotion();
-    CanvasCamera &camera = m_state.camera;
-    camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
-    const bool animated = !reduceMotion();
-    double dx = 0;
-    double dy = 0;
-    if (!event->pixelDelta().isNull()) {
-        dx = event->pixelDelta().x();
-        dy = event->pixelDelta().y();
-    } else {
-        // A wheel that counts in notches: one line per notch.
-        dx = event->angleDelta().x() / 120.0 * wheelLinePoints;
-        dy = event->angleDelta().y() / 120.0 * wheelLinePoints;
-    }
-    // Shift turns an upright wheel sideways.
-    if ((event->modifiers() & Qt::ShiftModifier) && dx == 0)
-        std::swap(dx, dy);
-    if (dx != 0 || dy != 0) {
-        if (phase == Qt::ScrollMomentum) {
-            camera.applyMomentum({ dx, dy }, animated);
-        } else {
-            camera.stopAnimations();
-            camera.pan({ dx, dy }, animated);
-        }
-        notePanForHint(dx, dy);
-    }
-    if (phase == Qt::ScrollEnd) {
-        m_scrollEndTask.cancel();
-        camera.releaseRubberBand(animated);
-    } else if (phase == Qt::NoScrollPhase) {
-        m_scrollEndTask = m_scheduler->schedule(std::chrono::milliseconds(60), [this] {
-            m_state.camera.releaseRubberBand(!reduceMotion());
-            updateFrameTimer();
-        });
-    }
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::zoomByWheel(const QWheelEvent &event)
-{
-    const double notches
-        = event.angleDelta().y() != 0 ? event.angleDelta().y() / 120.0 : event.pixelDelta().y() / wheelPixelsPerNotch;
-    if (notches == 0)
-        return;
-    m_scrollEndTask.cancel();
-    cancelReorder();
-    // The editors forward their wheel events, whose positions are their own.
-    const QPointF anchor = mapFromGlobal(event.globalPosition());
-    m_state.cursorPosition = anchor;
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    camera.clearUnresistedPanOffset();
-    const double scale = std::clamp(
-        camera.scale() * std::pow(wheelZoomStep, notches), CanvasCamera::minimumScale, CanvasCamera::maximumScale);
-    camera.zoom(scale, anchor);
-    placeTextEditor();
-    placeLabelEditor();
-    updateFrameTimer();
-    update();
-}
-
-void VXCanvasExperimental::handleMagnify(double factor)
-{
-    if (m_devices->isDragging())
-        return;
-    cancelReorder();
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    double s = factor * camera.scale();
-    camera.clearUnresistedPanOffset();
-    camera.setAcceptsPanMomentum(false);
-    if (s > CanvasCamera::maximumScale)
-        s = CanvasCamera::maximumScale;
-    else if (s < CanvasCamera::minimumScale)
-        s = CanvasCamera::minimumScale - 0.02 * (1 - 1 / ((CanvasCamera::minimumScale - s) / 0.007 + 1));
-    camera.zoom(s, m_state.cursorPosition);
-    camera.setContentBounds(contentWorldBounds(), m_state.viewSize);
-    placeTextEditor();
-    placeLabelEditor();
-}
-
-void VXCanvasExperimental::handleMagnifyEnd()
-{
-    if (m_state.camera.scale() < CanvasCamera::minimumScale)
-        m_state.camera.endMagnify(m_state.cursorPosition);
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::handlePan(QSizeF by)
-{
-    if (m_devices->isDragging())
-        return;
-    m_scrollEndTask.cancel();
-    cancelReorder();
-    CanvasCamera &camera = m_state.camera;
-    camera.stopAnimations();
-    camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
-    camera.pan(by, !reduceMotion());
-    notePanForHint(by.width(), by.height());
-}
-
-void VXCanvasExperimental::handlePanEnded()
-{
-    m_scrollEndTask.cancel();
-    m_state.camera.releaseRubberBand(!reduceMotion());
-    updateFrameTimer();
-}
 
 void VXCanvasExperimental::notePanForHint(double dx, double dy)
 {
@@ -1015,10 +824,10 @@ void VXCanvasExperimental::notePanForHint(double dx, double dy)
 
 void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers)
 {
-    if (m_reorder)
+    if (m_titleReorder->isRunning())
         return;
     haltCameraMotion();
-    m_suppressReorderMouseUntilUp = false;
+    m_ignoreRestOfPress = false;
     commitLabelEditing();
     m_pressPoint = at;
     if (const auto tool = m_viewModel->armedShapeTool(); tool && m_drags->beginShapeDraw(*tool, at))
@@ -1029,15 +838,8 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
         update();
         return;
     }
-    if (m_textEdit) {
-        // Inside the edited text the editor has the press; outside it ends the edit, and
-        // that is all the press does.
-        const auto artboard = m_viewModel->artboard(m_textEdit->artboardID);
-        const auto layout = artboard ? InlineTextEditorLayout::make(
-                                *artboard, m_textEdit->blockID, tileScreenRect(*artboard), m_textEdit->liveText)
-                                     : std::nullopt;
-        if (!layout || !layout->blockFrame.adjusted(-4, -4, 4, 4).contains(at))
-            commitTextEditing();
+    if (m_textEditing->isEditing()) {
+        m_textEditing->press(at);
         return;
     }
     const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
@@ -1052,7 +854,7 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
             m_viewModel->setActiveTextBlockID(std::nullopt);
             m_viewModel->setActiveImageBlockID(std::nullopt);
         } else {
-            beginMarquee(at, true);
+            m_marquee->begin(at, true);
         }
         return;
     }
@@ -1060,9 +862,9 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
         if (!title.screenRect.contains(at))
             continue;
         if (title.canReorder)
-            beginReorder(title, at);
+            m_titleReorder->begin(artboardGroups(), title, at);
         // Without a drag to wait for, the press selects at once.
-        if (!m_reorder)
+        if (!m_titleReorder->isRunning())
             selectArtboard(title.id);
         return;
     }
@@ -1077,23 +879,12 @@ void VXCanvasExperimental::handleMouseDown(QPointF at, Qt::KeyboardModifiers mod
         m_viewModel->setCanvasDeviceControlsDismissed(true);
         return;
     }
-    beginMarquee(at, false);
-}
-
-void VXCanvasExperimental::beginMarquee(QPointF at, bool additive)
-{
-    m_state.marqueeStart = at;
-    m_state.marqueeCurrent = at;
-    m_state.marqueeAdditive = additive;
-    m_state.marqueeBaseSelection = additive ? m_viewModel->selection() : QSet<VXSelection> {};
-    m_state.didDragMarquee = false;
-    m_viewModel->setActiveTextBlockID(std::nullopt);
-    m_viewModel->setActiveImageBlockID(std::nullopt);
+    m_marquee->begin(at, false);
 }
 
 void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::KeyboardModifiers modifiers)
 {
-    if (m_suppressReorderMouseUntilUp)
+    if (m_ignoreRestOfPress)
         return;
     if (m_blocks->ownsPointer()) {
         m_blocks->updateBlockResize(to, modifiers);
@@ -1101,20 +892,18 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
     }
     if (m_drags->dragShape(to, modifiers))
         return;
-    if (m_suppressReorderMouseUntilUp)
-        return;
-    if (m_reorder) {
-        dragReorder(to);
+    if (m_titleReorder->isRunning()) {
+        m_titleReorder->drag(to);
         return;
     }
     if (m_devices->drag(to, modifiers)) {
         update();
         return;
     }
-    if (m_textEdit)
+    if (m_textEditing->isEditing())
         return;
-    if (m_state.marqueeStart) {
-        updateMarquee(to);
+    if (m_marquee->isRunning()) {
+        m_marquee->drag(to);
         return;
     }
     if (m_drags->dragBlock(by, to))
@@ -1122,48 +911,21 @@ void VXCanvasExperimental::handleMouseDragged(QSizeF by, QPointF to, Qt::Keyboar
     handlePan(by);
 }
 
-void VXCanvasExperimental::updateMarquee(QPointF current)
-{
-    m_state.marqueeCurrent = current;
-    if (!m_state.didDragMarquee && !CanvasMarquee::hasLeftClickDistance(*m_state.marqueeStart, current))
-        return;
-    m_state.didDragMarquee = true;
-    const QRectF rect = QRectF(*m_state.marqueeStart, current).normalized();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    QSet<VXSelection> selection = m_state.marqueeBaseSelection;
-    for (const auto &artboard : geometry.artboardsIntersecting(rect))
-        selection.insert(VXSelection::artboard(artboard->id()));
-    SelectionOperations(*m_viewModel).setSelection(selection);
-    update();
-}
-
 void VXCanvasExperimental::handleMouseUp()
 {
-    m_scrollEndTask.cancel();
-    m_suppressReorderMouseUntilUp = false;
+    m_navigation->cancelScrollEnd();
+    m_ignoreRestOfPress = false;
     if (m_blocks->ownsPointer())
         m_blocks->finishBlockResize();
     if (m_drags->finishShapeDraw()) {
         if (const auto shape = m_hoverCursor.endDrawCursor())
             setCursor(*shape);
     }
-    if (std::exchange(m_suppressReorderMouseUntilUp, false)) {
-        // An Escape ended the reorder under the button: the rest of the press is ignored.
-    } else if (m_reorder) {
-        endReorder();
-    }
+    m_titleReorder->release();
     m_devices->mouseUp();
-    if (!m_drags->endMarginDrag() && !m_state.marqueeStart)
+    if (!m_drags->endMarginDrag() && !m_marquee->isRunning())
         m_drags->endBlockDrag();
-    if (m_state.marqueeStart && !m_state.didDragMarquee && !m_state.marqueeAdditive) {
-        // A plain click on the empty canvas.
-        SelectionOperations(*m_viewModel).setSelection({});
-        m_viewModel->setActiveTextBlockID(std::nullopt);
-        m_viewModel->setActiveImageBlockID(std::nullopt);
-    }
-    m_state.marqueeStart.reset();
-    m_state.marqueeCurrent.reset();
-    m_state.didDragMarquee = false;
+    m_marquee->release();
     m_pressPoint.reset();
     // A drag that panned past the limits springs back.
     m_state.camera.releaseRubberBand(!reduceMotion());
@@ -1190,11 +952,11 @@ void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
     }
     m_blocks->updateHoverTargets(*at);
     CanvasHoverCursor::Probe probe;
-    probe.canDrawShape = m_viewModel->armedShapeTool() && !m_reorder && artboard;
+    probe.canDrawShape = m_viewModel->armedShapeTool() && !m_titleReorder->isRunning() && artboard;
     probe.resizeHandle = m_blocks->hoverCursor(*at);
     probe.hand = m_input.hoverCursor(*at);
     probe.isMarginDragRunning = m_drags->marginDrag().has_value();
-    probe.isOverMarginRail = m_drags->marginRailHit(*at, m_textEdit.has_value()).has_value();
+    probe.isOverMarginRail = m_drags->marginRailHit(*at, m_textEditing->isEditing()).has_value();
     if (const auto shape = m_hoverCursor.hover(probe))
         setCursor(*shape);
     else if (!probe.hand && cursor().shape() == Qt::OpenHandCursor)
@@ -1203,210 +965,19 @@ void VXCanvasExperimental::handleHover(std::optional<QPointF> at)
 
 // --- Keyboard, context menu, add tiles ---
 
-void VXCanvasExperimental::handleArrowKey(ArrowDirection direction)
-{
-    if (m_textEdit)
-        return;
-    const auto &selection = m_viewModel->selection();
-    if (selection.size() != 1)
-        return;
-    const QUuid selected = selection.begin()->artboardID;
-    auto candidates = shownArtboards();
-    std::stable_sort(candidates.begin(), candidates.end(),
-        [](const auto &a, const auto &b) { return a->position().x < b->position().x; });
-    const auto at = std::find_if(
-        candidates.begin(), candidates.end(), [&](const auto &artboard) { return artboard->id() == selected; });
-    if (at == candidates.end())
-        return;
-    const int step = direction == ArrowDirection::right ? 1 : -1;
-    std::shared_ptr<VXArtboard> target;
-    const auto &current = *at;
-    if (current->sizePresetID()) {
-        const QString key = SelectionOperations::groupKey(*current);
-        std::vector<std::shared_ptr<VXArtboard>> group;
-        std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(group),
-            [&](const auto &artboard) { return SelectionOperations::groupKey(*artboard) == key; });
-        const auto index = std::find(group.begin(), group.end(), current) - group.begin();
-        if (index + step >= 0 && index + step < qsizetype(group.size()))
-            target = group[size_t(index + step)];
-    }
-    if (!target) {
-        const auto index = at - candidates.begin();
-        if (index + step < 0 || index + step >= qsizetype(candidates.size()))
-            return;
-        target = candidates[size_t(index + step)];
-    }
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(target->id()) });
-    m_viewModel->setActiveTextBlockID(std::nullopt);
-    m_viewModel->setActiveImageBlockID(std::nullopt);
-    const QRectF w = CanvasGeometry::worldRect(*target);
-    const double s = m_state.camera.scale();
-    m_state.camera.fly(s,
-        QPointF(
-            m_state.viewSize.width() * 0.5 - w.center().x() * s, m_state.viewSize.height() * 0.5 - w.center().y() * s),
-        0.35);
-    updateFrameTimer();
-}
-
 std::unique_ptr<QMenu> VXCanvasExperimental::handleRightClick(QPointF at)
 {
-    commitTextEditing();
-    commitLabelEditing();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    std::vector<CanvasContextAction> actions;
-    const auto artboard = geometry.artboardAt(at);
-    const VXTextBlock *text = artboard ? m_drags->textBlockHit(*artboard, at) : nullptr;
-    // A linked variant's pictures cannot be edited here: the click is the artboard's.
-    const VXImageBlock *image = artboard && !text && !CanvasBlockOverlayGeometry::isImageLinkedToSource(*artboard)
-        ? m_drags->imageBlockHit(*artboard, at)
-        : nullptr;
-    if (text || image) {
-        const QUuid blockID = text ? text->id : image->id;
-        const bool isShape = image && image->isShape();
-        SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboard->id()) });
-        m_viewModel->setActiveTextBlockID(text ? std::optional(blockID) : std::nullopt);
-        m_viewModel->setActiveImageBlockID(image ? std::optional(blockID) : std::nullopt);
-        m_viewModel->setInspectorActiveSection(
-            text ? VXDetailSection::text : (isShape ? VXDetailSection::shapes : VXDetailSection::images));
-        actions = text ? TextBlockOperations(*m_viewModel).contextMenuActions(blockID, artboard->id())
-                       : ImageBlockOperations(*m_viewModel).contextMenuActions(blockID, artboard->id());
-    } else if (artboard) {
-        const auto entry = VXSelection::artboard(artboard->id());
-        // A right click inside a multiple selection keeps it, so its actions apply to all.
-        if (!m_viewModel->selection().contains(entry))
-            SelectionOperations(*m_viewModel).setSelection({ entry });
-        m_viewModel->setActiveTextBlockID(std::nullopt);
-        m_viewModel->setActiveImageBlockID(std::nullopt);
-        actions = ContextMenuOperations(*m_viewModel).contextMenuActions(artboard->id());
-    } else {
-        actions = ContextMenuOperations(*m_viewModel).canvasContextMenuActions();
-    }
-    const QPointer<VXCanvasExperimental> self(this);
-    CanvasContextMenu::Handlers handlers { [self](const QUuid &id) {
-                                              if (self)
-                                                  self->beginLabelEdit(id);
-                                          },
-        [self](const QUuid &artboardID, const QUuid &blockID) {
-            if (!self)
-                return;
-            const QString file
-                = QFileDialog::getOpenFileName(self, tr("Replace Image"), {}, tr("Images (*.png *.jpg *.jpeg)"));
-            if (!file.isEmpty())
-                ImageBlockOperations(*self->m_viewModel)
-                    .replaceImageBlockImage(blockID, artboardID, QUrl::fromLocalFile(file));
-        },
-        m_viewModel->activeImageBlockID() };
-    auto menu
-        = CanvasContextMenu::make(actions, artboard ? std::optional(artboard->id()) : std::nullopt, handlers, this);
-    std::vector<CanvasContextMenu::DeviceEntry> devices;
-    const auto shown = DeviceOperations(*m_viewModel).canvasDeviceSelection();
-    for (const CanvasDeviceHit &hit : m_devices->hits(at)) {
-        // A device that went away meanwhile is left out.
-        const auto owner = m_viewModel->artboard(hit.selection.artboardID);
-        if (!owner)
-            continue;
-        const auto &models = owner->models();
-        const auto model = std::find_if(
-            models.begin(), models.end(), [&](const auto &m) { return m->id() == hit.selection.modelID; });
-        if (model == models.end())
-            continue;
-        devices.push_back({ hit.selection,
-            CanvasContextMenu::deviceTitle(model - models.begin(), (*model)->instanceLabel(), owner->name()),
-            shown == hit.selection });
-    }
-    CanvasContextMenu::addDeviceSelectionMenu(*menu, devices, [self](const DeviceSelection &device) {
-        if (self)
-            DeviceOperations(*self->m_viewModel).selectDevice(device);
-    });
-    if (menu->actions().isEmpty())
-        return nullptr;
-    return menu;
+    return m_rightClick->menu(at);
 }
 
 void VXCanvasExperimental::handleAddArtboard(const QUuid &artboardID)
 {
-    if (m_isAddingArtboard || m_reorder || !m_onAddArtboardToGroup)
+    if (m_isAddingArtboard || m_titleReorder->isRunning() || !m_onAddArtboardToGroup)
         return;
     commitTextEditing();
     commitLabelEditing();
     m_state.camera.stopAnimations();
     m_onAddArtboardToGroup(artboardID);
-}
-
-// --- Entrances ---
-
-void VXCanvasExperimental::startEntranceAnimation(const QUuid &id)
-{
-    m_state.entrance.pending.insert(id, m_state.camera.now());
-    m_state.isEntranceActive = true;
-    updateFrameTimer();
-}
-
-void VXCanvasExperimental::forgetEntrance(const QUuid &id)
-{
-    m_state.entrance.remove(id);
-    m_state.entranceClock.remove(id);
-}
-
-void VXCanvasExperimental::commitEntrance(const QUuid &id)
-{
-    auto *e = engine();
-    const auto artboard = m_viewModel->artboard(id);
-    if (!e || !artboard || !CanvasVisibleArtboards(*m_viewModel).isVisibleOnCanvas(*artboard, activeLanguage())) {
-        forgetEntrance(id);
-        return;
-    }
-    m_state.entrance.awaitingFirstBake.insert(id);
-    e->registerBoard(artboard, std::nullopt);
-    e->syncBoard(*artboard);
-    e->markDirty(id);
-    m_panorama->startPrefetchTask(artboard);
-    updateSpanPlan();
-}
-
-void VXCanvasExperimental::applyEntranceFrame(const EntranceFrame &frame, double now)
-{
-    EntranceAnimationState &entrance = m_state.entrance;
-    QList<QUuid> stale;
-    for (const QUuid &id : entrance.staleIDs(now)) {
-        if (!frame.drawn.contains(id))
-            stale << id;
-    }
-    for (const QUuid &id : frame.started) {
-        entrance.pending.remove(id);
-        entrance.animating.insert(id, m_state.camera.now());
-    }
-    for (const QUuid &id : frame.finished) {
-        if (!entrance.animating.remove(id))
-            continue;
-        entrance.awaitingCommit.insert(id, m_state.camera.now());
-        m_state.entranceClock.remove(id);
-    }
-    for (const QUuid &id : frame.commit) {
-        if (entrance.awaitingCommit.remove(id))
-            commitEntrance(id);
-    }
-    for (const QUuid &id : stale) {
-        if (!entrance.contains(id) || entrance.awaitingFirstBake.contains(id))
-            continue;
-        entrance.pending.remove(id);
-        entrance.animating.remove(id);
-        entrance.awaitingCommit.remove(id);
-        m_state.entranceClock.remove(id);
-        commitEntrance(id);
-    }
-    for (const QUuid &id : frame.arrived)
-        entrance.awaitingFirstBake.remove(id);
-    if (m_state.isEntranceActive && entrance.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_state.entrance.isEmpty())
-                    m_state.isEntranceActive = false;
-                updateFrameTimer();
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 // --- Frames ---
@@ -1415,8 +986,8 @@ void VXCanvasExperimental::frameTick()
 {
     m_state.camera.updateContentBounds(contentWorldBounds(), m_state.viewSize, false);
     m_state.camera.tick(m_state.camera.now());
-    placeTextEditor();
-    tickReorder();
+    m_textEditing->place();
+    m_titleReorder->tick();
     update();
     updateFrameTimer();
 }
@@ -1426,7 +997,7 @@ void VXCanvasExperimental::updateFrameTimer()
     const CanvasCamera &camera = m_state.camera;
     // Read through the tracked getters, so that a new flight wakes the timer.
     const bool moving = camera.flight() || camera.panSpringX() || camera.panSpringY();
-    if (moving || m_state.isEntranceActive || isReorderLive()) {
+    if (moving || m_state.isEntranceActive || m_titleReorder->isLive()) {
         if (!m_frameTimer.isActive())
             m_frameTimer.start();
     } else if (m_frameTimer.isActive()) {
@@ -1453,7 +1024,7 @@ void VXCanvasExperimental::syncChrome()
         }
         button->setLabel(target.label);
         // A reorder disables the tiles as adding does; Space sends their clicks to the canvas.
-        button->setEnabled(!m_isAddingArtboard && !m_reorder);
+        button->setEnabled(!m_isAddingArtboard && !m_titleReorder->isRunning());
         button->setAttribute(Qt::WA_TransparentForMouseEvents, m_input.isSpaceHeld() || m_input.isSpacePanning());
         disconnect(button, &QAbstractButton::clicked, this, nullptr);
         connect(button, &QAbstractButton::clicked, this,
@@ -1495,26 +1066,21 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
                 edited = selection.begin()->artboardID;
             CanvasPaintScene scene { m_state, artboards, selection, imageStore(), dark, devicePixelRatioF(),
                 m_roundCorners, edited };
-            m_state.renamingArtboardID = m_labelEdit ? std::optional(m_labelEdit->artboardID) : std::optional<QUuid>();
-            if (isReorderLive())
-                m_painter.setTilePlacement(
-                    [session = m_reorder](const QUuid &id) { return session->rect(id); }, m_reorder->draggedID());
-            else
-                m_painter.setTilePlacement({}, std::nullopt);
+            m_state.renamingArtboardID = m_titleRenaming->editedArtboardID();
+            m_titleReorder->placeTiles(m_painter);
             m_painter.drawGrid(p, size, scene);
             m_painter.drawArtboardTiles(p, size, scene, now, entrance);
             m_painter.drawArtboardOutlines(p, size, scene);
             m_painter.drawDropTargetHighlight(p, size, scene);
             m_painter.drawArtboardTitles(p, size, scene);
-            drawSkeletonBars(p);
-            m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID,
-                m_textEdit ? std::optional(m_textEdit->blockID) : std::nullopt, m_drags->draggedImageBlockID(),
-                m_reorder && m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending, dark);
+            m_placeholders->paint(p);
+            m_blocks->paintBlockOverlays(p, size, m_state.hoveredArtboardID, m_textEditing->editedBlockID(),
+                m_drags->draggedImageBlockID(), m_titleReorder->isLifted(), dark);
             m_drags->paintShapeDrawPreview(p);
             m_devices->paint(
                 p, dark, m_state.isPointerInsideCanvas ? std::optional(m_state.cursorPosition) : std::nullopt);
             m_painter.drawMarquee(p, scene);
-            drawReorder(p);
+            m_titleReorder->paint(p, m_painter, m_roundCorners, dark);
             // The shown artboards are one screenshot group.
             const auto &groups = artboardGroups();
             if (!groups.empty())
@@ -1524,9 +1090,9 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
         },
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
     if (engine())
-        applyEntranceFrame(entrance, now);
+        m_entrances->applyFrame(entrance, now);
     updateDeviceMoveTarget();
-    placeLabelEditor();
+    m_titleRenaming->place();
 }
 
 void VXCanvasExperimental::updateDeviceMoveTarget()
@@ -1544,7 +1110,7 @@ void VXCanvasExperimental::resizeEvent(QResizeEvent *event)
         handleViewSizeChange(QSizeF(size()));
     syncChrome();
     m_panHintOverlay->reposition();
-    replayPendingFocus();
+    m_focus->replay();
 }
 
 void VXCanvasExperimental::showEvent(QShowEvent *event)
@@ -1560,7 +1126,7 @@ void VXCanvasExperimental::showEvent(QShowEvent *event)
     m_lastContentBounds = contentWorldBounds();
     evaluate();
     m_panHint->appear();
-    replayPendingFocus();
+    m_focus->replay();
 }
 
 void VXCanvasExperimental::hideEvent(QHideEvent *event)
@@ -1583,7 +1149,7 @@ void VXCanvasExperimental::changeEvent(QEvent *event)
 
 void VXCanvasExperimental::wheelEvent(QWheelEvent *event)
 {
-    handleScroll(event);
+    m_navigation->scroll(event);
     event->accept();
 }
 
@@ -1799,15 +1365,15 @@ void VXCanvasExperimental::bindInput()
     c.onPanBegan = [this] { haltCameraMotion(); };
     c.onPanEnded = [this] { handlePanEnded(); };
     c.onDoubleClick = [this](QPointF at) { handleDoubleClick(at); };
-    c.onArrowKey = [this](ArrowDirection direction) { handleArrowKey(direction); };
-    c.onDeviceArrowKey = [this](double dx, double dy) { return handleDeviceArrowKey(dx, dy); };
+    c.onArrowKey = [this](ArrowDirection direction) { m_keys->arrow(direction); };
+    c.onDeviceArrowKey = [this](double dx, double dy) { return m_keys->arrowOnDevice(dx, dy); };
     c.onNudgeDeviceRotation
         = [this](CanvasDeviceRotationKind kind, double dx, double dy) { m_devices->nudgeRotation(kind, dx, dy); };
-    c.onDeleteKey = [this] { return handleDeleteKey(); };
-    c.onDragEntered = [this](QPointF at) { handleDragEntered(at); };
-    c.onDragUpdated = [this](QPointF at) { handleDragUpdated(at); };
-    c.onDragExited = [this] { handleDragExited(); };
-    c.onPerformDrop = [this](const QList<QUrl> &urls, QPointF at) { handlePerformDrop(urls, at); };
+    c.onDeleteKey = [this] { return m_keys->deleteKey(); };
+    c.onDragEntered = [this](QPointF at) { m_fileDrops->enter(at); };
+    c.onDragUpdated = [this](QPointF at) { m_fileDrops->move(at); };
+    c.onDragExited = [this] { m_fileDrops->leave(); };
+    c.onPerformDrop = [this](const QList<QUrl> &urls, QPointF at) { m_fileDrops->drop(urls, at); };
     m_input.onCursorChange = [this](Qt::CursorShape shape) {
         setCursor(shape);
         syncChrome();
@@ -1819,51 +1385,6 @@ UndoCoordinating *VXCanvasExperimental::undoCoordinator() const
     if (m_undoCoordinator)
         return m_undoCoordinator.get();
     return m_viewModel->undoCoordinator().get();
-}
-
-bool VXCanvasExperimental::handleDeviceArrowKey(double dx, double dy)
-{
-    if (!m_devices->selectedDeviceGeometry())
-        return false;
-    // A drag under way ends first, so that the key always moves the device.
-    m_devices->endSessions();
-    m_devices->nudge(dx, dy);
-    return true;
-}
-
-bool VXCanvasExperimental::handleDeleteKey()
-{
-    if (cancelReorderInteraction())
-        return true;
-    // The key belongs to an open editor.
-    if (m_textEdit || m_labelEdit)
-        return false;
-    const auto &selection = m_viewModel->selection();
-    const auto artboard = selection.size() == 1 ? m_viewModel->artboard(selection.begin()->artboardID) : nullptr;
-    if (!artboard)
-        return false;
-    // Only a device that is there takes the key; with none left the menu gets it.
-    DeviceOperations devices(*m_viewModel);
-    QMimeData unused;
-    if (devices.activeDeviceModelID(artboard->id())
-        && devices.performDeviceCommand(DeviceCommand::deleteDevice, unused))
-        return true;
-    const auto has = [](const auto &blocks, const std::optional<QUuid> &id) {
-        return id && std::any_of(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == *id; });
-    };
-    // Text blocks go even on a variant whose texts follow the source.
-    if (has(artboard->textBlocks(), m_viewModel->activeTextBlockID())) {
-        TextBlockOperations(*m_viewModel).deleteTextBlock(*m_viewModel->activeTextBlockID(), artboard->id());
-        return true;
-    }
-    if (has(artboard->imageBlocks(), m_viewModel->activeImageBlockID())) {
-        if (CanvasBlockOverlayGeometry::isImageLinkedToSource(*artboard))
-            m_drags->showLinkedBanner(true);
-        else
-            ImageBlockOperations(*m_viewModel).deleteImageBlock(*m_viewModel->activeImageBlockID(), artboard->id());
-        return true;
-    }
-    return false;
 }
 
 void VXCanvasExperimental::handleDoubleClick(QPointF at)
@@ -1895,359 +1416,6 @@ void VXCanvasExperimental::handleDoubleClick(QPointF at)
         focusArtboard(artboard->id());
 }
 
-void VXCanvasExperimental::handleDragEntered(QPointF at)
-{
-    m_blocks->fileDragHold().begin(engine());
-    handleDragUpdated(at);
-}
-
-void VXCanvasExperimental::handleDragUpdated(QPointF at)
-{
-    m_dropHighlightEnd.cancel();
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    const std::optional<QUuid> target = artboard ? std::optional(artboard->id()) : std::nullopt;
-    if (target != m_state.dropTargetArtboardID) {
-        m_state.dropTargetArtboardID = target;
-        update();
-    }
-}
-
-void VXCanvasExperimental::handleDragExited()
-{
-    m_blocks->fileDragHold().end(engine());
-    m_dropHighlightEnd.cancel();
-    m_state.dropTargetArtboardID.reset();
-    update();
-}
-
-void VXCanvasExperimental::handlePerformDrop(const QList<QUrl> &urls, QPointF at)
-{
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto artboard = geometry.artboardAt(at);
-    if (!artboard) {
-        handleDragExited();
-        return;
-    }
-    DroppedFileOperations(*m_viewModel).addDeviceForDroppedImage(urls, artboard->id());
-    m_state.dropTargetArtboardID.reset();
-    update();
-    // The engine keeps rendering a moment longer while the image is placed.
-    m_dropHighlightEnd
-        = m_scheduler->schedule(std::chrono::milliseconds(1500), [this] { m_blocks->fileDragHold().end(engine()); });
-}
-
-// --- Inline text editing ---
-
-void VXCanvasExperimental::beginTextEditing(const QUuid &artboardID, const QUuid &blockID)
-{
-    commitTextEditing();
-    const auto artboard = m_viewModel->artboard(artboardID);
-    if (!artboard)
-        return;
-    const auto &blocks = artboard->textBlocks();
-    const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
-    const auto layout = InlineTextEditorLayout::make(*artboard, blockID, tileScreenRect(*artboard));
-    if (block == blocks.end() || !layout)
-        return;
-    SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(artboardID) });
-    m_viewModel->setActiveImageBlockID(std::nullopt);
-    m_viewModel->setActiveTextBlockID(blockID);
-    m_viewModel->setInspectorActiveSection(VXDetailSection::text);
-    const QString text = CanvasInlineTextCommit::initialText(*artboard, *block);
-    m_textEdit = TextEditState { artboardID, blockID, text, text };
-    const Qt::Alignment alignment = block->horizontalAlignment == VXHorizontalAlignment::leading ? Qt::AlignLeft
-        : block->horizontalAlignment == VXHorizontalAlignment::trailing                          ? Qt::AlignRight
-                                                                                                 : Qt::AlignHCenter;
-    InlineCanvasTextEditor::Style style { layout->font,
-        QColor::fromRgbF(float(block->color.r), float(block->color.g), float(block->color.b), float(block->color.a)),
-        alignment, layout->lineHeight, layout->headroom };
-    // The editor shows the text; the engine shows the artboard without it.
-    CanvasBlockPreviews(*m_viewModel, engine()).renderHidingTextBlock(*artboard, blockID);
-    m_textEditor = new InlineCanvasTextEditor(text, style, this);
-    m_textEditor->onTextChange = [this](const QString &typed) { storeLiveText(typed); };
-    m_textEditor->onCommit = [this] { commitTextEditing(); };
-    m_textEditor->onCancel = [this] { cancelTextEditing(); };
-    m_textEditor->onScroll = [this](QWheelEvent *event) {
-        handleScroll(event);
-        placeTextEditor();
-    };
-    m_textEditor->onMagnify = [this](double magnification) { m_input.magnify(magnification); };
-    m_textEditor->onMagnifyEnd = [this] { m_input.magnifyEnded(); };
-    m_textEditor->setGeometry(layout->frame.toAlignedRect());
-    m_textEditor->show();
-    // The editor takes the keyboard once it is on screen.
-    QTimer::singleShot(0, m_textEditor, [editor = QPointer<InlineCanvasTextEditor>(m_textEditor)] {
-        if (editor)
-            editor->setFocus(Qt::OtherFocusReason);
-    });
-    update();
-}
-
-void VXCanvasExperimental::placeTextEditor()
-{
-    if (!m_textEdit || !m_textEditor)
-        return;
-    const auto artboard = m_viewModel->artboard(m_textEdit->artboardID);
-    const auto layout = artboard
-        ? InlineTextEditorLayout::make(*artboard, m_textEdit->blockID, tileScreenRect(*artboard), m_textEdit->liveText)
-        : std::nullopt;
-    if (!layout)
-        return;
-    auto style = InlineCanvasTextEditor::Style { layout->font, m_textEditor->palette().color(QPalette::Text),
-        m_textEditor->document()->firstBlock().blockFormat().alignment(), layout->lineHeight, layout->headroom };
-    m_textEditor->applyStyle(style);
-    const QRect frame = layout->frame.toAlignedRect();
-    if (m_textEditor->geometry() != frame)
-        m_textEditor->setGeometry(frame);
-}
-
-void VXCanvasExperimental::storeLiveText(const QString &text)
-{
-    // Only the edit holds the typed text; the editor grows and shrinks with it.
-    if (!m_textEdit || m_textEdit->liveText == text)
-        return;
-    m_textEdit->liveText = text;
-    placeTextEditor();
-}
-
-void VXCanvasExperimental::commitTextEditing()
-{
-    if (!m_textEdit)
-        return;
-    const TextEditState edit = *std::exchange(m_textEdit, std::nullopt);
-    closeTextEditor();
-    CanvasInlineTextCommit(*m_viewModel, engine(), m_blocks->textGhost(), [this](const VXArtboard &artboard) {
-        return tileScreenRect(artboard);
-    }).commit({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText });
-    update();
-}
-
-void VXCanvasExperimental::closeTextEditor()
-{
-    if (auto *editor = std::exchange(m_textEditor, nullptr)) {
-        editor->onCommit = {};
-        editor->onCancel = {};
-        editor->onTextChange = {};
-        editor->hide();
-        editor->deleteLater();
-    }
-    setFocus(Qt::OtherFocusReason);
-}
-
-void VXCanvasExperimental::cancelTextEditing()
-{
-    if (!m_textEdit)
-        return;
-    const TextEditState edit = *std::exchange(m_textEdit, std::nullopt);
-    closeTextEditor();
-    CanvasInlineTextCommit(*m_viewModel, engine(), m_blocks->textGhost(), [this](const VXArtboard &artboard) {
-        return tileScreenRect(artboard);
-    }).cancel({ edit.artboardID, edit.blockID, edit.originalText, edit.liveText });
-    update();
-}
-
-// --- Artboard reorder ---
-
-void VXCanvasExperimental::beginReorder(const CanvasArtboardTitleTarget &title, QPointF at)
-{
-    for (const auto &group : artboardGroups()) {
-        const bool holds = std::any_of(group.artboards.begin(), group.artboards.end(),
-            [&](const auto &artboard) { return artboard->id() == title.id; });
-        if (!holds)
-            continue;
-        // A row still taking in a new artboard has no stable slots to drag between.
-        if (group.artboards.size() < 2
-            || std::any_of(group.artboards.begin(), group.artboards.end(),
-                [&](const auto &artboard) { return m_state.entrance.contains(artboard->id()); }))
-            return;
-        m_state.camera.stopAnimations();
-        QList<CanvasArtboardReorderSession::Item> items;
-        auto *store = imageStore();
-        for (const auto &artboard : group.artboards) {
-            std::optional<QImage> image;
-            if (store && !store->image(artboard->id()).isNull())
-                image = store->image(artboard->id());
-            items.push_back({ artboard->id(), artboard->parentID().value_or(artboard->id()), tileScreenRect(*artboard),
-                std::move(image) });
-        }
-        m_reorderCompletion.cancel();
-        m_reorder = std::make_shared<CanvasArtboardReorderSession>(std::move(items), title.id, at);
-        syncChrome();
-        return;
-    }
-}
-
-void VXCanvasExperimental::dragReorder(QPointF at)
-{
-    m_reorder->update(at);
-    m_input.setReordering(m_reorder->phase() != CanvasArtboardReorderSession::Phase::pending);
-    updateFrameTimer();
-    update();
-}
-
-void VXCanvasExperimental::endReorder()
-{
-    if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::pending) {
-        // A click on the title without a drag.
-        const QUuid id = m_reorder->draggedID();
-        m_reorder.reset();
-        selectArtboard(id);
-        syncChrome();
-        return;
-    }
-    m_reorder->end(false);
-    setCursor(Qt::ArrowCursor);
-    tickReorder();
-}
-
-bool VXCanvasExperimental::isReorderLive() const
-{
-    return m_reorder
-        && (m_reorder->phase() == CanvasArtboardReorderSession::Phase::dragging
-            || m_reorder->phase() == CanvasArtboardReorderSession::Phase::settling);
-}
-
-void VXCanvasExperimental::tickReorder()
-{
-    if (!m_reorder)
-        return;
-    m_reorder->tick(m_state.camera.now(), reduceMotion());
-    if (m_reorder->phase() == CanvasArtboardReorderSession::Phase::ready && !m_reorder->completionScheduled()) {
-        m_reorder->setCompletionScheduled();
-        // Never inside the frame or the event that settled the drag.
-        m_reorderCompletion = m_scheduler->schedule(
-            std::chrono::milliseconds(0), [this, session = m_reorder] { finishArtboardReorder(session); });
-    }
-    updateFrameTimer();
-    update();
-}
-
-void VXCanvasExperimental::finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session)
-{
-    if (!ArtboardReorderCompletion::finish(
-            m_reorder, session, undoCoordinator(), [this](const QUuid &id) { selectArtboard(id); }))
-        return;
-    m_input.setReordering(false);
-    setCursor(Qt::ArrowCursor);
-    syncChrome();
-    update();
-}
-
-void VXCanvasExperimental::drawReorder(QPainter &p)
-{
-    if (!isReorderLive())
-        return;
-    const QUuid &dragged = m_reorder->draggedID();
-    const auto rect = m_reorder->rect(dragged);
-    if (!rect)
-        return;
-    const double radius = CanvasBoardPainter::tileCornerRadius(*rect, m_roundCorners);
-    // Where the tile lands.
-    p.save();
-    QPen dashes(isDark() ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 70), 1.5, Qt::DashLine);
-    p.setPen(dashes);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(m_reorder->draggedItemRect(), radius, radius);
-    p.restore();
-    m_painter.drawLiftedTile(p, *rect, m_reorder->image(dragged), radius);
-}
-
-// --- Title rename ---
-
-std::shared_ptr<VXArtboard> VXCanvasExperimental::titleTarget(QPointF at) const
-{
-    if (m_state.camera.scale() < CanvasGeometry::titleZoomThreshold)
-        return nullptr;
-    const CanvasGeometry geometry(m_state.camera, m_viewModel->artboards(), m_state.visibleArtboardIDs);
-    const auto &artboards = m_viewModel->artboards();
-    // The later artboard wins where two titles overlap.
-    for (auto it = artboards.rbegin(); it != artboards.rend(); ++it) {
-        if (m_state.visibleArtboardIDs.contains((*it)->id()) && geometry.titleLabelRect(**it).contains(at))
-            return *it;
-    }
-    return nullptr;
-}
-
-void VXCanvasExperimental::beginLabelEdit(const QUuid &artboardID)
-{
-    const auto artboard = m_viewModel->artboard(artboardID);
-    if (!artboard || artboard->variation())
-        return;
-    commitTextEditing();
-    commitLabelEditing();
-    m_viewModel->setActiveTextBlockID(std::nullopt);
-    m_viewModel->setActiveImageBlockID(std::nullopt);
-    m_labelEdit = ArtboardLabelEdit { artboardID, artboard->name(), artboard->name() };
-    const double scale = m_state.camera.scale();
-    m_labelEditor = new CanvasArtboardLabelEditor(ArtboardLabelEdit::prefix(artboard->sequenceIndex()),
-        artboard->name(), ArtboardLabelEdit::fontSize(scale), isDark(), this);
-    m_labelEditor->onTextChange = [this](const QString &text) {
-        if (m_labelEdit)
-            m_labelEdit->liveName = text;
-    };
-    m_labelEditor->onCommit = [this] { commitLabelEditing(); };
-    m_labelEditor->onCancel = [this] { cancelLabelEditing(); };
-    m_labelEditor->onScroll = [this](QWheelEvent *event) {
-        handleScroll(event);
-        placeLabelEditor();
-    };
-    m_labelEditor->onMagnify = [this](double magnification) { m_input.magnify(magnification); };
-    m_labelEditor->onMagnifyEnd = [this] { m_input.magnifyEnded(); };
-    placeLabelEditor();
-    m_labelEditor->show();
-    update();
-}
-
-void VXCanvasExperimental::placeLabelEditor()
-{
-    if (!m_labelEdit || !m_labelEditor)
-        return;
-    const auto artboard = m_viewModel->artboard(m_labelEdit->artboardID);
-    const double scale = m_state.camera.scale();
-    // The editor leaves with its title: zoomed out past the titles, or the artboard gone.
-    if (!artboard || scale < CanvasGeometry::titleZoomThreshold
-        || !m_state.visibleArtboardIDs.contains(artboard->id())) {
-        commitLabelEditing();
-        return;
-    }
-    m_labelEditor->place(tileScreenRect(*artboard).topLeft(), ArtboardLabelEdit::fontSize(scale));
-}
-
-void VXCanvasExperimental::commitLabelEditing()
-{
-    // Return and the end of editing both commit; only the first finds the edit.
-    if (!m_labelEdit)
-        return;
-    const ArtboardLabelEdit edit = *std::exchange(m_labelEdit, std::nullopt);
-    if (auto *editor = std::exchange(m_labelEditor, nullptr)) {
-        editor->onCommit = {};
-        editor->onCancel = {};
-        editor->hide();
-        editor->deleteLater();
-    }
-    if (const auto name = edit.committedName())
-        renameArtboard(edit.artboardID, *name);
-    setFocus(Qt::OtherFocusReason);
-    update();
-}
-
-void VXCanvasExperimental::cancelLabelEditing()
-{
-    if (!m_labelEdit)
-        return;
-    m_labelEdit->liveName = m_labelEdit->originalName;
-    commitLabelEditing();
-}
-
-void VXCanvasExperimental::renameArtboard(const QUuid &artboardID, const QString &name)
-{
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(undoCoordinator()))
-        ArtboardListEdits(*coordinator).renameArtboard(artboardID, name);
-    else
-        ArtboardOperations(*m_viewModel).renameArtboard(artboardID, name);
-}
-
 // --- Pan hint and translation placeholders ---
 
 void VXCanvasExperimental::setPanHintSource(std::function<bool()> hasPannedCanvas)
@@ -2269,40 +1437,4 @@ void VXCanvasExperimental::setPanHintSource(std::function<bool()> hasPannedCanva
                 Qt::QueuedConnection);
         },
         ObservationRegistrar::Phase::DidSet);
-}
-
-void VXCanvasExperimental::setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue)
-{
-    m_translationWorkQueue = std::move(workQueue);
-    update();
-}
-
-std::vector<SkeletonBarPlacement> VXCanvasExperimental::skeletonPlacements()
-{
-    const QSet<TranslationWorkItem> queue
-        = m_translationWorkQueue ? m_translationWorkQueue() : QSet<TranslationWorkItem> {};
-    std::optional<QUuid> editing;
-    if (m_textEdit)
-        editing = m_textEdit->blockID;
-    const TranslationSkeletonPlacements::Inputs inputs { m_viewModel->artboards(), m_state.visibleArtboardIDs, editing,
-        m_state.viewSize, [this](const VXArtboard &artboard) { return tileScreenRect(artboard); },
-        [this](const VXTextBlock &block, const VXArtboard &artboard) {
-            const auto layout = InlineTextEditorLayout::make(artboard, block.id, tileScreenRect(artboard));
-            return layout ? layout->textRect : QRectF();
-        } };
-    return TranslationSkeletonPlacements::placements(queue, inputs, m_skeletonCache);
-}
-
-void VXCanvasExperimental::drawSkeletonBars(QPainter &p)
-{
-    if (!m_translationWorkQueue)
-        return;
-    p.save();
-    p.setPen(Qt::NoPen);
-    for (const SkeletonBarPlacement &bar : skeletonPlacements()) {
-        const double radius = std::min(0.2 * bar.rect.height(), 8.0);
-        p.setBrush(QColor(142, 142, 147, 89));
-        p.drawRoundedRect(bar.rect, radius, radius);
-    }
-    p.restore();
 }

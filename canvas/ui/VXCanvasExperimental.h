@@ -8,13 +8,18 @@
 #include "canvas/CanvasPanHint.h"
 #include "canvas/CanvasViewState.h"
 #include "canvas/SkeletonBarPlacement.h"
-#include "canvas/SkeletonRectCache.h"
 #include "canvas/TranslationWorkItem.h"
-#include "canvas/input/ArtboardLabelEdit.h"
 #include "canvas/input/CanvasHoverCursor.h"
 #include "canvas/input/CanvasInputRouter.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/CanvasDeviceInteraction.h"
+#include "canvas/ui/CanvasEntrances.h"
+#include "canvas/ui/CanvasInlineTextEditing.h"
+#include "canvas/ui/CanvasKeyCommands.h"
+#include "canvas/ui/CanvasNavigation.h"
+#include "canvas/ui/CanvasTitleRenaming.h"
+#include "canvas/ui/CanvasTitleReorder.h"
+#include "canvas/ui/CanvasTranslationPlaceholders.h"
 #include "platform/Cancellable.h"
 #include "platform/SimdTypes.h"
 #include "render/DeviceSelection.h"
@@ -30,15 +35,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 class ArtboardImageStore;
 class CanvasArtboardLabelEditor;
+class CanvasArtboardFocus;
 class CanvasArtboardReorderSession;
 class CanvasBlockDrags;
 class CanvasBlockInteraction;
+class CanvasFileDrops;
 class CanvasGroupAddButton;
+class CanvasMarqueeSelection;
 class CanvasPanoramaPrefetch;
+class CanvasRightClick;
 class CanvasPanHintOverlay;
 class InlineCanvasTextEditor;
 class CanvasZoomIndicator;
@@ -110,11 +118,11 @@ public:
     void focusArtboards(const QList<QUuid> &ids);
 
     // Navigation handlers.
-    void haltCameraMotion();
-    void handleMagnify(double factor);
-    void handleMagnifyEnd();
-    void handlePan(QSizeF by);
-    void handlePanEnded();
+    void haltCameraMotion() { m_navigation->halt(); }
+    void handleMagnify(double factor) { m_navigation->magnify(factor); }
+    void handleMagnifyEnd() { m_navigation->magnifyEnded(); }
+    void handlePan(QSizeF by) { m_navigation->pan(by); }
+    void handlePanEnded() { m_navigation->panEnded(); }
 
     // Pointer handlers, in view coordinates.
     void handleMouseDown(QPointF at, Qt::KeyboardModifiers modifiers);
@@ -124,30 +132,30 @@ public:
 
     // Keyboard, context menu and add tiles.
     using ArrowDirection = CanvasInputCallbacks::ArrowDirection;
-    void handleArrowKey(ArrowDirection direction);
+    void handleArrowKey(ArrowDirection direction) { m_keys->arrow(direction); }
     // Nudges the selected device by view points; false when no device can move.
-    bool handleDeviceArrowKey(double dx, double dy);
+    bool handleDeviceArrowKey(double dx, double dy) { return m_keys->arrowOnDevice(dx, dy); }
     // Deletes the selected image block or device; false when there was nothing to delete.
-    bool handleDeleteKey();
+    bool handleDeleteKey() { return m_keys->deleteKey(); }
     // Edits the text block under the point, else brings the artboard under it into view.
     void handleDoubleClick(QPointF at);
 
-    // File drops: the artboard under the point is highlighted and takes the images.
-    void handleDragEntered(QPointF at);
-    void handleDragUpdated(QPointF at);
-    void handleDragExited();
-    void handlePerformDrop(const QList<QUrl> &urls, QPointF at);
-
     // The inline text editor over one text block.
-    void beginTextEditing(const QUuid &artboardID, const QUuid &blockID);
-    void storeLiveText(const QString &text);
-    void commitTextEditing();
-    void cancelTextEditing();
-    [[nodiscard]] InlineCanvasTextEditor *textEditor() const { return m_textEditor; }
+    void beginTextEditing(const QUuid &artboardID, const QUuid &blockID) { m_textEditing->begin(artboardID, blockID); }
+    void storeLiveText(const QString &text) { m_textEditing->storeLiveText(text); }
+    void commitTextEditing() { m_textEditing->commit(); }
+    void cancelTextEditing() { m_textEditing->cancel(); }
+    [[nodiscard]] InlineCanvasTextEditor *textEditor() const { return m_textEditing->editor(); }
 
     // The end of a title drag, once its tiles have settled.
-    void finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session);
-    [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const { return m_reorder; }
+    void finishArtboardReorder(const std::shared_ptr<CanvasArtboardReorderSession> &session)
+    {
+        m_titleReorder->finish(session);
+    }
+    [[nodiscard]] const std::shared_ptr<CanvasArtboardReorderSession> &reorderSession() const
+    {
+        return m_titleReorder->session();
+    }
     [[nodiscard]] CanvasInputRouter &input() { return m_input; }
     // Resize handles, block overlays, previews and ghosts of image and shape blocks.
     [[nodiscard]] CanvasBlockInteraction &blocks() { return *m_blocks; }
@@ -155,13 +163,13 @@ public:
     [[nodiscard]] CanvasBlockDrags &drags() { return *m_drags; }
 
     // The title of the topmost shown artboard under the point, from the title zoom on.
-    [[nodiscard]] std::shared_ptr<VXArtboard> titleTarget(QPointF at) const;
+    [[nodiscard]] std::shared_ptr<VXArtboard> titleTarget(QPointF at) const { return m_titleRenaming->titleAt(at); }
     // Renaming a base artboard's title in place; a variant's title is never edited.
-    void beginLabelEdit(const QUuid &artboardID);
-    void commitLabelEditing();
-    void cancelLabelEditing();
-    [[nodiscard]] const std::optional<ArtboardLabelEdit> &labelEdit() const { return m_labelEdit; }
-    [[nodiscard]] CanvasArtboardLabelEditor *labelEditor() const { return m_labelEditor; }
+    void beginLabelEdit(const QUuid &artboardID) { m_titleRenaming->begin(artboardID); }
+    void commitLabelEditing() { m_titleRenaming->commit(); }
+    void cancelLabelEditing() { m_titleRenaming->cancel(); }
+    [[nodiscard]] const std::optional<ArtboardLabelEdit> &labelEdit() const { return m_titleRenaming->edit(); }
+    [[nodiscard]] CanvasArtboardLabelEditor *labelEditor() const { return m_titleRenaming->editor(); }
 
     // The first-use pan hint reads the remembered preference through this; the hint
     // follows its changes when it is observable.
@@ -170,8 +178,12 @@ public:
     [[nodiscard]] CanvasPanHintOverlay *panHintOverlay() const { return m_panHintOverlay; }
 
     // The window's pending translations; the waiting text blocks show placeholder bars.
-    void setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue);
-    [[nodiscard]] std::vector<SkeletonBarPlacement> skeletonPlacements();
+    void setTranslationWorkQueue(std::function<QSet<TranslationWorkItem>()> workQueue)
+    {
+        m_placeholders->setWorkQueue(std::move(workQueue));
+        update();
+    }
+    [[nodiscard]] std::vector<SkeletonBarPlacement> skeletonPlacements() { return m_placeholders->placements(); }
 
     // The device of an artboard under a point of its picture (0…1 from the top left),
     // and where a device lies in it. The window's engine answers by default; tests put
@@ -192,10 +204,10 @@ public:
     bool cancelInteraction();
     bool cancelShapeDrawing();
     // Also the Delete key's during a reorder.
-    bool cancelReorderInteraction();
+    bool cancelReorderInteraction() { return m_titleReorder->cancelInteraction(); }
     // Drops a title drag that has not been let go, at once, without the tiles gliding back;
     // the rest of its press is ignored.
-    void cancelReorder();
+    void cancelReorder() { m_titleReorder->cancel(); }
     // The visible boards render again at the new quality.
     void handleRenderQualityChanged();
 
@@ -204,7 +216,7 @@ public:
     // The reactions to the view model, run at once instead of on the next turn.
     void evaluateNow();
     // Puts a shown artboard into its entrance animation.
-    void startEntranceAnimation(const QUuid &id);
+    void startEntranceAnimation(const QUuid &id) { m_entrances->start(id); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -232,8 +244,6 @@ protected:
 private:
     // A press or double click: focus, cursor, then the input rules with the click count.
     void press(const QMouseEvent &event, int clickCount);
-    // A focus request that waits for the view's first usable size.
-    using PendingFocus = std::variant<QUuid, QList<QUuid>>;
 
     [[nodiscard]] RenderEngineAPI *engine() const;
     [[nodiscard]] ArtboardImageStore *imageStore() const;
@@ -257,32 +267,13 @@ private:
     void handleWindowResignKey(bool animated);
     [[nodiscard]] CanvasCamera::Viewport defaultGroupViewport() const;
     void focusLastVisibleArtboard();
-    void commitEntrance(const QUuid &id);
-    void forgetEntrance(const QUuid &id);
-    void applyEntranceFrame(const EntranceFrame &frame, double now);
     void notePanForHint(double dx, double dy);
-    void handleScroll(QWheelEvent *event);
-    void zoomByWheel(const QWheelEvent &event);
     void handleZoomChange();
-    void updateMarquee(QPointF current);
-    void beginMarquee(QPointF at, bool additive);
     void updateFrameTimer();
     void syncChrome();
-    void replayPendingFocus();
     void bindInput();
     [[nodiscard]] UndoCoordinating *undoCoordinator() const;
-    void beginReorder(const CanvasArtboardTitleTarget &title, QPointF at);
-    void dragReorder(QPointF at);
-    void endReorder();
-    void placeTextEditor();
-    void closeTextEditor();
     void updateDeviceMoveTarget();
-    void placeLabelEditor();
-    void renameArtboard(const QUuid &artboardID, const QString &name);
-    void drawReorder(QPainter &p);
-    void drawSkeletonBars(QPainter &p);
-    void tickReorder();
-    [[nodiscard]] bool isReorderLive() const;
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinating> m_undoCoordinator;
@@ -306,34 +297,18 @@ private:
     std::optional<std::optional<QString>> m_shownLanguage;
     size_t m_layoutInputsHash = 0;
     QRectF m_lastContentBounds;
-    std::optional<PendingFocus> m_pendingFocus;
     std::optional<QPointF> m_pressPoint;
     CanvasHoverCursor m_hoverCursor;
     // A reorder or block drag dropped while the button was down: the rest of the press is ignored.
-    bool m_suppressReorderMouseUntilUp = false;
+    bool m_ignoreRestOfPress = false;
     CanvasInputRouter m_input;
-    std::shared_ptr<CanvasArtboardReorderSession> m_reorder;
-    Cancellable m_reorderCompletion;
-    Cancellable m_dropHighlightEnd;
-    struct TextEditState {
-        QUuid artboardID;
-        QUuid blockID;
-        QString originalText;
-        QString liveText;
-    };
-    std::optional<TextEditState> m_textEdit;
     std::optional<CanvasDeviceMoveTarget> m_deviceMoveTarget;
     std::vector<CanvasDeviceRotationTarget> m_deviceRotationTargets;
     std::unique_ptr<CanvasDeviceInteraction> m_devices;
-    InlineCanvasTextEditor *m_textEditor = nullptr;
-    std::optional<ArtboardLabelEdit> m_labelEdit;
-    CanvasArtboardLabelEditor *m_labelEditor = nullptr;
     std::unique_ptr<CanvasPanHint> m_panHint;
     CanvasPanHintOverlay *m_panHintOverlay = nullptr;
     std::function<bool()> m_hasPannedCanvas;
     Cancellable m_hasPannedWatch;
-    std::function<QSet<TranslationWorkItem>()> m_translationWorkQueue;
-    SkeletonRectCache m_skeletonCache;
     // The Delete key the canvas took before the shortcuts saw it; its key press follows.
     bool m_deleteTakenBeforeShortcuts = false;
 
@@ -351,10 +326,20 @@ private:
     Cancellable m_deviceEditWillBegin;
     std::weak_ptr<UndoManager> m_watchedUndoManager;
     Cancellable m_undoWatch;
-    Cancellable m_scrollEndTask;
     Cancellable m_panToNewestTask;
     std::unique_ptr<CanvasBlockInteraction> m_blocks;
     std::unique_ptr<CanvasBlockDrags> m_drags;
+    std::unique_ptr<CanvasTitleReorder> m_titleReorder;
+    std::unique_ptr<CanvasInlineTextEditing> m_textEditing;
+    std::unique_ptr<CanvasTitleRenaming> m_titleRenaming;
+    std::unique_ptr<CanvasFileDrops> m_fileDrops;
+    std::unique_ptr<CanvasRightClick> m_rightClick;
+    std::unique_ptr<CanvasKeyCommands> m_keys;
+    std::unique_ptr<CanvasNavigation> m_navigation;
+    std::unique_ptr<CanvasMarqueeSelection> m_marquee;
+    std::unique_ptr<CanvasArtboardFocus> m_focus;
+    std::unique_ptr<CanvasTranslationPlaceholders> m_placeholders;
+    std::unique_ptr<CanvasEntrances> m_entrances;
     // Last, so that it goes first: its tasks end once it is gone.
     std::shared_ptr<CanvasPanoramaPrefetch> m_panorama;
 };
