@@ -1,13 +1,18 @@
 #include "agent/MCPAgentFiles.h"
 
+#include "model/catalogs/ImageImportProcessor.h"
 #include "platform/FileLocations.h"
 #include "platform/UserDefaults.h"
+#include "render/VXRenderExporter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,38 +102,52 @@ bool MCPAgentFiles::isInsideAgentFolders(const QString &path)
     return staging && isInside(path, *staging);
 }
 
-std::optional<QByteArray> MCPAgentFiles::readAllowedFile(const QString &canonical)
+bool MCPAgentFiles::isReadableAllowedFile(const QString &canonical)
 {
-    if (canonical.isEmpty() || !isInsideAgentFolders(canonical) || !QFileInfo(canonical).isFile())
-        return std::nullopt;
-    QFile file(canonical);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    if (canonical.isEmpty() || !isInsideAgentFolders(canonical))
+        return false;
+    // Opened to prove it can be read, without reading it, without following a link and
+    // without waiting on a pipe that took the file's place; the opened file is checked
+    // again by the path the kernel knows it by, so a link swapped into the path meanwhile
+    // leads nowhere.
+    const int fd
+        = ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {
+    };
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const QString opened = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    ::close(fd);
+    return regular && !opened.isEmpty() && isInsideAgentFolders(opened);
 }
 
 MCPAgentFiles::Resolved MCPAgentFiles::resolveImagePath(const QString &path)
 {
     const QString canonical = canonicalPath(path);
-    if (!readAllowedFile(canonical))
+    if (!isReadableAllowedFile(canonical))
         return { {}, unreadableFileText(path) };
     return { canonical, std::nullopt };
 }
 
 MCPAgentFiles::Resolved MCPAgentFiles::resolveScreenshotPath(const QString &path)
 {
-    const QString canonical = canonicalPath(path);
-    const auto bytes = readAllowedFile(canonical);
-    if (!bytes)
-        return { {}, unreadableFileText(path) };
+    return resolveImagePath(path);
+}
+
+QFuture<std::optional<QString>> MCPAgentFiles::stageScreenshot(std::shared_ptr<QFile> source, const QString &sourcePath)
+{
     const auto staging = stagingFolder();
     if (!staging)
-        return { canonical, std::nullopt };
-    const QString copy = QDir(*staging).filePath(newUuidText() + QLatin1Char('.') + QFileInfo(canonical).suffix());
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return { canonical, std::nullopt };
-    return { copy, std::nullopt };
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    const QString copy = QDir(*staging).filePath(newUuidText() + QLatin1Char('.') + QFileInfo(sourcePath).suffix());
+    return QtConcurrent::run([source = std::move(source), copy]() -> std::optional<QString> {
+        const auto failed = ImageImportProcessor::copySource(*source, copy);
+        source->close();
+        if (failed)
+            return std::nullopt;
+        return copy;
+    });
 }
 
 QString MCPAgentFiles::stagingFileName(const QString &sourcePath)
@@ -159,7 +178,9 @@ QString MCPAgentFiles::exportFolderName(const std::optional<QString> &documentNa
         ++start;
     while (end > start && isTrimmedAway(name.at(end - 1)))
         --end;
-    name = name.mid(start, end - start);
+    // Kept to one name Linux accepts, with nothing in it that hides or reorders the rest.
+    name = VXRenderExporter::truncatedToBudget(
+        VXRenderExporter::replacingControlCharacters(name.mid(start, end - start)), VXRenderExporter::maxFileNameBytes);
     return name.isEmpty() ? QStringLiteral("Untitled") : name;
 }
 
@@ -201,21 +222,4 @@ QString MCPAgentFiles::unreadableFileText(const QString &path)
             + path + QStringLiteral("\" \"") + staging + QStringLiteral("/\"\nStaging directory: ") + staging;
     }
     return QStringLiteral("Cannot read file: ") + path + QStringLiteral(". ") + hint;
-}
-
-void MCPAgentFiles::pruneStagingDirectory(double olderThanSeconds, const QDateTime &now)
-{
-    const auto staging = stagingFolder();
-    if (!staging)
-        return;
-    const QDateTime cutOff = now.addMSecs(-qint64(olderThanSeconds * 1000));
-    // Without QDir::Hidden the listing leaves hidden files out; links are listed as such.
-    const QFileInfoList items = QDir(*staging).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &item : items) {
-        if (item.isSymLink() || !item.isFile())
-            continue;
-        const QDateTime modified = item.lastModified();
-        if (modified.isValid() && modified < cutOff)
-            QFile::remove(item.absoluteFilePath());
-    }
 }

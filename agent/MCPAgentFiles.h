@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 // The two places an agent's files may come from and go to: the Agent Import Folder the
 // user chose in the settings, and the staging folder "MCPAssets" an agent can copy into.
@@ -26,7 +30,8 @@ public:
 
     // The configured folder while it is an existing directory, links resolved.
     [[nodiscard]] static std::optional<QString> importFolder();
-    // "MCPAssets", made (0700) when missing; none when it cannot be.
+    // "MCPAssets", made (0700) when missing; none when it cannot be, or when it is a link
+    // or a folder of someone else's.
     [[nodiscard]] static std::optional<QString> stagingFolder();
 
     // The path with every link of its existing part resolved and "." and ".." applied;
@@ -37,11 +42,16 @@ public:
     // Inside the Agent Import Folder or the staging folder.
     [[nodiscard]] static bool isInsideAgentFolders(const QString &path);
 
-    // A picture to import: the readable file inside the agent folders, as it is.
+    // A picture to import: the readable file inside the agent folders, as it is. It is
+    // opened to tell that it can be read, never read here.
     [[nodiscard]] static Resolved resolveImagePath(const QString &path);
-    // A device screenshot, which stays referenced by path: a copy in the staging folder
-    // when one can be written, else the file itself.
+    // A device screenshot: found and checked the same way; its copy is stageScreenshot's.
     [[nodiscard]] static Resolved resolveScreenshotPath(const QString &path);
+    // A copy of an opened screenshot (checked beforehand like an import) in the staging
+    // folder, streamed on a worker thread: the copy's path, or none when no copy could
+    // be written (the file itself is used then).
+    [[nodiscard]] static QFuture<std::optional<QString>> stageScreenshot(
+        std::shared_ptr<QFile> source, const QString &sourcePath);
 
     // "<base>-<UUID>[.<ext>]": the name of an import copy of `sourcePath`.
     [[nodiscard]] static QString stagingFileName(const QString &sourcePath);
@@ -54,12 +64,8 @@ public:
     [[nodiscard]] static std::optional<QString> checkWriteAccess(const QString &folder);
     // "Cannot read file: <path>. " and where to put it instead.
     [[nodiscard]] static QString unreadableFileText(const QString &path);
-    // Deletes the staging folder's plain files last modified more than `olderThanSeconds`
-    // before `now`. Folders, hidden files and links stay, and nothing below the top level
-    // is visited.
-    static void pruneStagingDirectory(double olderThanSeconds, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 private:
     [[nodiscard]] static QString stagingPathText();
-    [[nodiscard]] static std::optional<QByteArray> readAllowedFile(const QString &canonical);
+    [[nodiscard]] static bool isReadableAllowedFile(const QString &canonical);
 };

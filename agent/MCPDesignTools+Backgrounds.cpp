@@ -7,6 +7,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "render/PanoramaMath.h"
 #include "render/RenderEngineAPI.h"
@@ -108,10 +109,10 @@ std::optional<QByteArray> jpegPreview(const QString &path, int maxPixelSize)
 
 std::optional<QSizeF> imagePixelSize(const QString &path)
 {
-    const QSize size = QImageReader(path).size();
-    if (size.width() <= 0 || size.height() <= 0)
+    const auto size = ImageDecoder::storedPixelSize(path);
+    if (!size || size->width() <= 0 || size->height() <= 0)
         return std::nullopt;
-    return QSizeF(size);
+    return QSizeF(*size);
 }
 
 std::variant<std::vector<std::shared_ptr<VXArtboard>>, QString> validatedPanoramaRow(

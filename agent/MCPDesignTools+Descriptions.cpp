@@ -1,6 +1,7 @@
 #include "agent/MCPDesignTools+Descriptions.h"
 #include "agent/MCPDesignTools+Services.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -8,7 +9,6 @@
 #include "render/VXLiveExportPipeline.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -204,7 +204,8 @@ std::optional<nlohmann::json> panoramaDescription(const VXArtboard &artboard, co
     bool active = false;
     if (const auto *image = artboard.backgroundStyle().asImage(); image && image->fill == FillMode::fill) {
         if (const auto url = VXLiveExportPipeline::resolvedURL(image->ref); url && url->isLocalFile())
-            active = VXLiveExportPipeline::isPanoramaPicture(QImageReader(url->toLocalFile()).size(), slice->rowAspect);
+            active = VXLiveExportPipeline::isPanoramaPicture(
+                ImageDecoder::storedPixelSize(url->toLocalFile()).value_or(QSize()), slice->rowAspect);
     }
     return nlohmann::json {
         { "rowArtboardIds", ids },

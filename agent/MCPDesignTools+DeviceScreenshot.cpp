@@ -10,6 +10,7 @@
 #include "model/devices/VXModelInstance.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFile>
 #include <QPromise>
 #include <algorithm>
 
@@ -84,9 +85,21 @@ QCoro::Task<MCPToolResult> designSetDeviceScreenshot(MCPToolCall call)
     const auto resolved = MCPAgentFiles::resolveScreenshotPath(QString::fromStdString(path->get<std::string>()));
     if (resolved.failure)
         co_return failure(*resolved.failure);
+    // Checked like an import before a byte is copied, so a huge file or a pipe is refused
+    // at once and never lands in the staging folder.
+    auto source = ImageImportProcessor::openSource(QUrl::fromLocalFile(resolved.path));
+    if (const auto *refused = std::get_if<ImageProcessingError>(&source))
+        co_return failure(QStringLiteral("Image import failed: ") + refused->errorDescription() + QStringLiteral(". ")
+            + refused->failureReason());
+    const auto staged
+        = co_await MCPAgentFiles::stageScreenshot(std::get<std::shared_ptr<QFile>>(std::move(source)), resolved.path);
     const auto before = device->screenImageURL(role);
-    if (!co_await importScreenImage(viewModel, resolved.path, device->id(), artboard->id(), role))
+    if (!co_await importScreenImage(viewModel, staged.value_or(resolved.path), device->id(), artboard->id(), role)) {
+        // Nothing refers to the staged copy of a failed import.
+        if (staged)
+            QFile::remove(*staged);
         co_return failure(QStringLiteral("Image import failed or was superseded by a newer edit."));
+    }
     const auto after = device->screenImageURL(role);
     if (coordinator && before != after)
         ScreenImageEdits(*coordinator).registerScreenImageChange({ artboard->id() }, device->id(), role, before, after);

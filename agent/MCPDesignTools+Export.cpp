@@ -3,8 +3,10 @@
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CancellationToken.h"
+#include "platform/gui/PngWriter.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngine.h"
 #include "render/VXLiveExportPipeline.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QUuid>
 #include <algorithm>
 
@@ -45,21 +46,19 @@ VXLiveExportPipeline::Artboards contextOf(const VXCanvasViewModel &viewModel)
 
 } // namespace
 
+// The export folder may be one the agent chose, so what lies at a written name is read
+// like any outside image.
 std::optional<QSize> exportedImagePixelSize(const QString &path)
 {
-    const QSize size = QImageReader(path).size();
-    if (size.width() <= 0 || size.height() <= 0)
-        return std::nullopt;
-    return size;
+    return ImageDecoder::storedPixelSize(path);
 }
 
 std::optional<QByteArray> thumbnailPNG(const QString &path, int maxPixelSize)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
+    auto loaded = ImageDecoder::loadImage(path);
+    if (!loaded)
         return std::nullopt;
+    QImage image = std::move(*loaded);
     if (image.width() > maxPixelSize || image.height() > maxPixelSize)
         image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;
@@ -181,10 +180,6 @@ QCoro::Task<MCPToolResult> designExportPreview(MCPToolCall call)
     const auto document = target.document;
     const auto artboard = target.artboard;
 
-    const QString folder
-        = QDir(QDir::tempPath()).filePath(QStringLiteral("glimmet-mcp-preview-") + uuidText(QUuid::createUuid()));
-    QDir().mkpath(folder);
-    const auto cleanUp = [folder] { QDir(folder).removeRecursively(); };
     const double limit = std::max(1.0, double(std::max(widthPx(*artboard), heightPx(*artboard))) / 2);
 
     std::optional<QImage> picture;
@@ -199,26 +194,13 @@ QCoro::Task<MCPToolResult> designExportPreview(MCPToolCall call)
         const VXLiveExportPipeline::Artboards boards { artboard };
         co_await pipeline->renderPreviews(boards, options);
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("preview.png"));
-    const MCPToolResult noOutput = failure(QStringLiteral("Preview render produced no output"));
-    if (!picture) {
-        cleanUp();
-        co_return noOutput;
-    }
-    try {
-        VXRenderExporter().writePNG(*picture, path);
-    } catch (const std::exception &e) {
-        cleanUp();
-        co_return failure(QStringLiteral("Preview failed: ") + QString::fromUtf8(e.what()));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cleanUp();
-        co_return noOutput;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    cleanUp();
+    if (!picture)
+        co_return failure(QStringLiteral("Preview render produced no output"));
+    // Encoded in memory: the picture never lies in a folder another user could read.
+    const auto encoded = PngWriter::encode(*picture);
+    if (const auto *error = std::get_if<PngWriteError>(&encoded))
+        co_return failure(QStringLiteral("Preview failed: ") + description(*error));
+    const QByteArray &bytes = std::get<QByteArray>(encoded);
     MCPToolResult result;
     result.content.push_back(
         { { "type", "image" }, { "data", bytes.toBase64().toStdString() }, { "mimeType", "image/png" } });

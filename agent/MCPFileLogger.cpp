@@ -5,6 +5,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens the log for appending, created 0600 when missing; an existing log of any other
+// mode is closed to others. Never through a link.
+bool appendTo(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    struct stat info {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        (void)::fchmod(fd, S_IRUSR | S_IWUSR);
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(left));
+        if (n <= 0)
+            break;
+        data += n;
+        left -= n;
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
 
 MCPFileLogger::MCPFileLogger(QString folder, std::function<QDateTime()> now)
     : m_folder(std::move(folder))
@@ -28,28 +60,59 @@ QString MCPFileLogger::logFilePath() const
     return m_folder + QStringLiteral("/mcp.log");
 }
 
+QString MCPFileLogger::loggable(const QString &message)
+{
+    QString line;
+    line.reserve(std::min(message.size(), maxMessageLength) + 1);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        if (kept >= maxMessageLength) {
+            line += QChar(0x2026);
+            break;
+        }
+        const QChar c = message.at(i);
+        ++kept;
+        if (c.category() != QChar::Other_Control) {
+            line += c;
+            // A pair stays whole: the cut never leaves half a character.
+            if (c.isHighSurrogate() && i + 1 < message.size() && message.at(i + 1).isLowSurrogate())
+                line += message.at(++i);
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\n':
+            line += QLatin1String("\\n");
+            break;
+        case u'\r':
+            line += QLatin1String("\\r");
+            break;
+        case u'\t':
+            line += QLatin1String("\\t");
+            break;
+        default:
+            line += QLatin1String("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+        }
+    }
+    return line;
+}
+
 void MCPFileLogger::write(const QString &message, const QString &level, const QString &category)
 {
-    if (!QDir().mkpath(m_folder))
+    if (!FileLocations::ensurePrivateDirectory(m_folder))
         return;
     const QString line = m_now().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")) + QStringLiteral(" [")
-        + level.toUpper() + QStringLiteral("] [") + category + QStringLiteral("] ") + message + u'\n';
+        + level.toUpper() + QStringLiteral("] [") + category + QStringLiteral("] ") + loggable(message) + u'\n';
     const QByteArray bytes = line.toUtf8();
     if (!rotateIfNeeded(bytes.size()))
         return;
-    QFile file(logFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(bytes);
+    appendTo(logFilePath(), bytes);
 }
 
 void MCPFileLogger::ensureLogFileExists()
 {
-    if (!QDir().mkpath(m_folder))
+    if (!FileLocations::ensurePrivateDirectory(m_folder))
         return;
-    QFile file(logFilePath());
-    if (!file.exists())
-        (void)file.open(QIODevice::WriteOnly | QIODevice::Append);
+    appendTo(logFilePath(), {});
 }
 
 bool MCPFileLogger::rotateIfNeeded(qint64 incoming)

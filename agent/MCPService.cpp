@@ -26,6 +26,7 @@ namespace {
 const QString enabledKey = QStringLiteral("mcp_enabled");
 constexpr auto editSummaryDelay = std::chrono::seconds(3);
 constexpr auto engineReleaseDelay = std::chrono::milliseconds(500);
+constexpr auto startRetryInterval = std::chrono::seconds(2);
 
 QCoro::Task<void> answerToolCall(
     QPointer<MCPService> service, std::string name, std::optional<json> arguments, MCPReply reply)
@@ -106,8 +107,10 @@ void MCPService::start()
 {
     if (m_listener)
         return;
-    auto listener = std::make_unique<MCPSocketListener>(m_environment.socketPath);
+    m_retryStart.cancel();
+    auto listener = std::make_unique<MCPSocketListener>(m_environment.socketPath, m_environment.scheduler);
     const QPointer<MCPService> self(this);
+    const quint64 generation = ++m_listenerGeneration;
     listener->setLogger([self](const QString &message, bool isError) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -119,21 +122,37 @@ void MCPService::start()
     });
     if (m_environment.peerUid)
         listener->setPeerUid(m_environment.peerUid);
-    listener->setClientConnected([self](int readFD, int writeFD) {
+    listener->setClientConnected([self, generation](int readFD, int writeFD) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, readFD, writeFD] {
-                if (self)
+            [self, generation, readFD, writeFD] {
+                // A connection of a listener that has stopped meanwhile is not taken over.
+                if (self && self->m_listener && self->m_listenerGeneration == generation) {
                     self->acceptClient(readFD, writeFD);
-                else
+                } else {
                     ::close(readFD);
+                    if (writeFD != readFD)
+                        ::close(writeFD);
+                }
             },
             Qt::QueuedConnection);
     });
     if (const auto error = listener->start()) {
-        logError(QStringLiteral("Failed to start MCP service: ") + error->description());
+        // Retried while the server is meant to run, so that a second instance takes over
+        // once the first has gone; the same refusal is written once, not at every attempt.
+        const QString line = QStringLiteral("Failed to start MCP service: ") + error->description();
+        if (line != m_lastStartFailure)
+            logError(line);
+        m_lastStartFailure = line;
+        if (m_enabled) {
+            m_retryStart = m_environment.scheduler->schedule(startRetryInterval, [this] {
+                if (m_enabled)
+                    start();
+            });
+        }
         return;
     }
+    m_lastStartFailure.clear();
     m_listener = std::move(listener);
     writeToolCatalog();
     logInfo(QStringLiteral("MCP service started"));
@@ -141,6 +160,8 @@ void MCPService::start()
 
 void MCPService::stop()
 {
+    m_retryStart.cancel();
+    m_lastStartFailure.clear();
     auto sessions = std::exchange(m_sessions, {});
     refreshConnectedClients();
     for (const auto &[id, session] : sessions)
@@ -215,10 +236,10 @@ void MCPService::registerHandlers(MCPServer &server, const QUuid &session)
             self->recordRequest(QStringLiteral("tools/list"), session);
             done(MCPToolDefinitions::allTools());
         },
-        [self, session](const std::string &name, const std::optional<json> &arguments, const MCPReply &reply) {
+        [self, session](const std::string &name, const json *arguments, const MCPReply &reply) {
             if (self)
                 self->recordRequest(QString::fromStdString(name), session);
-            (void)answerToolCall(self, name, arguments, reply);
+            (void)answerToolCall(self, name, arguments ? std::optional<json>(*arguments) : std::nullopt, reply);
         },
     });
     server.setRequestHandler("resources/list", [self, session](const json &, const MCPReply &reply) {
@@ -241,6 +262,8 @@ void MCPService::endSession(const QUuid &session, const QString &message, bool i
     const ClientSession ended = found->second;
     m_sessions.erase(found);
     closeSession(ended);
+    if (m_listener)
+        m_listener->connectionClosed();
     refreshConnectedClients();
     log(message, session, isError, QStringLiteral("MCPService"));
 }
@@ -381,15 +404,18 @@ void MCPService::log(const QString &message, const std::optional<QUuid> &session
     if (session)
         line = QStringLiteral("[session ") + session->toString(QUuid::WithoutBraces).toUpper().left(8)
             + QStringLiteral("] ") + message;
+    // Messages carry agents' own strings: the file logger makes them one line of bounded
+    // length, and so does this for the unified log.
+    const QString shown = MCPFileLogger::loggable(line);
     if (category == u"SocketListener") {
         if (isError)
-            qCWarning(lcAgentSocket).noquote() << line;
+            qCWarning(lcAgentSocket).noquote() << shown;
         else
-            qCInfo(lcAgentSocket).noquote() << line;
+            qCInfo(lcAgentSocket).noquote() << shown;
     } else if (isError) {
-        qCWarning(lcAgentService).noquote() << line;
+        qCWarning(lcAgentService).noquote() << shown;
     } else {
-        qCInfo(lcAgentService).noquote() << line;
+        qCInfo(lcAgentService).noquote() << shown;
     }
     m_environment.fileLogger->write(line, isError ? QStringLiteral("error") : QStringLiteral("info"), category);
 }

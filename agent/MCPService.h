@@ -118,6 +118,11 @@ private:
     bool m_enabled = false;
     std::vector<ConnectedClient> m_connectedClients;
     std::unique_ptr<MCPSocketListener> m_listener;
+    // Counts listeners, so a connection handed over late is matched to the one that took it.
+    quint64 m_listenerGeneration = 0;
+    // The next attempt to listen while enabled but not listening.
+    Cancellable m_retryStart;
+    QString m_lastStartFailure;
     std::map<QUuid, ClientSession> m_sessions;
     MCPDocumentRegistry m_documentRegistry;
     qint64 m_pendingEditCount = 0;

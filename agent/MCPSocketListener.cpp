@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -38,24 +41,56 @@ bool fillAddress(sockaddr_un &address, const QByteArray &path)
     return true;
 }
 
-// Whether a server answers on the path now.
-bool someoneListens(const sockaddr_un &address)
+enum class Probe { serving, absent };
+
+// Whether a server holds the path now. Never waits on a server that does not accept: a
+// full backlog still means someone listens there.
+std::variant<Probe, MCPSocketError> probe(const sockaddr_un &address)
 {
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return MCPSocketError { MCPSocketError::Kind::socketCreationFailed, errno };
     int result;
     do {
-        result = ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
-    ::close(probe);
-    return result == 0;
+    const int error = result == 0 ? 0 : errno;
+    Probe answer = Probe::absent;
+    if (result == 0 || error == EAGAIN) {
+        answer = Probe::serving;
+    } else if (error == EINPROGRESS) {
+        pollfd pending { fd, POLLOUT, 0 };
+        int soError = 0;
+        socklen_t length = sizeof soError;
+        const bool done = ::poll(&pending, 1, 250) == 1
+            && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError != 0;
+        answer = done && soError == ECONNREFUSED ? Probe::absent : Probe::serving;
+    }
+    ::close(fd);
+    return answer;
+}
+
+// Shortages that pass: the connection waits in the backlog until accepting resumes.
+bool isTransient(int error)
+{
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case ECONNABORTED:
+    case EPROTO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-MCPSocketListener::MCPSocketListener(QString socketPath)
+MCPSocketListener::MCPSocketListener(QString socketPath, std::shared_ptr<Scheduler> scheduler)
     : m_socketPath(std::move(socketPath))
+    , m_scheduler(std::move(scheduler))
     , m_peerUid(kernelPeerUid)
 {
 }
@@ -84,19 +119,25 @@ std::optional<MCPSocketError> MCPSocketListener::start()
     if (!makePrivateFolder(QFileInfo(m_socketPath).path()))
         return MCPSocketError { MCPSocketError::Kind::folderNotPrivate, 0 };
     // A live socket belongs to another instance, which keeps it; a stale one is removed.
-    if (someoneListens(address))
+    const auto probed = probe(address);
+    if (const auto *error = std::get_if<MCPSocketError>(&probed))
+        return *error;
+    if (std::get<Probe>(probed) == Probe::serving)
         return MCPSocketError { MCPSocketError::Kind::alreadyServing, 0 };
     ::unlink(path.constData());
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return MCPSocketError { MCPSocketError::Kind::socketCreationFailed, errno };
-    // Only this user may open the socket file.
-    const mode_t previousMask = ::umask(077);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    const int bindError = errno;
-    ::umask(previousMask);
-    if (bound != 0) {
+    // Only this user may open the socket file. The file takes the socket's own mode at bind,
+    // which leaves the process's umask alone for every other thread.
+    if (::fchmod(fd, S_IRWXU) != 0) {
+        const int modeError = errno;
+        ::close(fd);
+        return MCPSocketError { MCPSocketError::Kind::socketCreationFailed, modeError };
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        const int bindError = errno;
         ::close(fd);
         return MCPSocketError { MCPSocketError::Kind::bindFailed, bindError };
     }
@@ -110,22 +151,26 @@ std::optional<MCPSocketError> MCPSocketListener::start()
     };
     if (::lstat(path.constData(), &info) == 0)
         m_boundFile = std::make_pair(info.st_dev, info.st_ino);
-    m_stopping = false;
     m_listenFD = fd;
+    m_openConnections = 0;
+    m_transientLogged = false;
+    m_acceptFailed = false;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { acceptPending(); });
     log(QStringLiteral("MCP socket listening at ") + m_socketPath);
-    m_acceptThread = std::thread([this] { acceptLoop(); });
     return std::nullopt;
 }
 
 void MCPSocketListener::stop()
 {
-    m_stopping = true;
-    const int fd = m_listenFD.exchange(-1);
-    // shutdown() wakes an accept() that is blocked on the descriptor.
-    if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR);
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
+    m_resume.cancel();
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        // stop() may run inside the notifier's own signal.
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    const int fd = std::exchange(m_listenFD, -1);
     if (fd >= 0)
         ::close(fd);
     if (m_boundFile) {
@@ -140,22 +185,49 @@ void MCPSocketListener::stop()
     log(QStringLiteral("MCP socket listener stopped"));
 }
 
-void MCPSocketListener::acceptLoop()
+void MCPSocketListener::connectionClosed()
 {
-    while (!m_stopping) {
-        const int listenFD = m_listenFD.load();
-        if (listenFD < 0)
-            return;
-        sockaddr_un peer {};
-        socklen_t length = sizeof peer;
-        const int client = ::accept4(listenFD, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+    if (m_openConnections > 0)
+        --m_openConnections;
+    updateAccepting();
+}
+
+void MCPSocketListener::updateAccepting()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(!m_acceptFailed && !m_resume.isActive() && m_openConnections < maximumConnections);
+}
+
+void MCPSocketListener::acceptPending()
+{
+    while (m_listenFD >= 0 && !m_acceptFailed && m_openConnections < maximumConnections) {
+        const int client = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
-            if (errno == EINTR)
+            const int error = errno;
+            if (error == EINTR)
                 continue;
-            if (!m_stopping)
-                log(QStringLiteral("accept() failed: %1").arg(errno), true);
-            return;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                break;
+            if (!isTransient(error)) {
+                // Anything else will not pass by itself: accepting stops until the next start.
+                log(QStringLiteral("accept() failed: %1").arg(error), true);
+                m_acceptFailed = true;
+                updateAccepting();
+                return;
+            }
+            // Out of descriptors or memory for now: the connection stays queued, and
+            // accepting goes on after a pause instead of spinning on the same error.
+            if (!m_transientLogged)
+                log(QStringLiteral("accept() failed: %1; accepting again shortly").arg(error), true);
+            m_transientLogged = true;
+            m_resume = m_scheduler->schedule(transientErrorPause, [this] {
+                m_resume = Cancellable();
+                updateAccepting();
+                acceptPending();
+            });
+            break;
         }
+        m_transientLogged = false;
         const auto uid = m_peerUid ? m_peerUid(client) : std::nullopt;
         if (!uid || *uid != ::getuid()) {
             ::close(client);
@@ -163,11 +235,14 @@ void MCPSocketListener::acceptLoop()
             continue;
         }
         log(QStringLiteral("MCP client connected (fd=%1)").arg(client));
-        if (m_onClientConnected)
-            m_onClientConnected(client, client);
-        else
+        if (!m_onClientConnected) {
             ::close(client);
+            continue;
+        }
+        ++m_openConnections;
+        m_onClientConnected(client, client);
     }
+    updateAccepting();
 }
 
 void MCPSocketListener::log(const QString &message, bool isError) const

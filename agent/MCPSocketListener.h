@@ -1,28 +1,38 @@
 #pragma once
 
 #include "agent/MCPSocketError.h"
+#include "platform/Cancellable.h"
+#include "platform/Scheduler.h"
 
 #include <QString>
-#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
-#include <thread>
 
-// The Unix-domain socket on which agents connect. Accepts on a thread of its own and
-// hands each connection of this user to the owner; connections of other users are closed
-// at once. A listener never takes the socket over from another running instance, and at
-// stop removes the socket file only when it is still the one it bound.
+class QSocketNotifier;
+
+// The Unix-domain socket on which agents connect. Accepts without blocking, driven by the
+// event loop of the thread that starts it, and hands each connection of this user to the
+// owner; connections of other users are closed at once. At most maximumConnections are
+// handed out at a time: the rest wait in the backlog until the owner reports one closed.
+// Running out of descriptors or memory pauses accepting briefly instead of ending it. A
+// listener never takes the socket over from another running instance, and at stop
+// removes the socket file only when it is still the one it bound.
 class MCPSocketListener
 {
 public:
-    // Called on the accept thread with the accepted descriptor as both read and write end.
+    // Called with the accepted, non-blocking descriptor as both read and write end.
     using ClientConnected = std::function<void(int readFD, int writeFD)>;
     // The uid of the process at the other end of a connection; none when unknown.
     using PeerUid = std::function<std::optional<uid_t>(int fd)>;
     using Logger = std::function<void(const QString &message, bool isError)>;
 
-    explicit MCPSocketListener(QString socketPath);
+    static constexpr int maximumConnections = 32;
+    static constexpr std::chrono::milliseconds transientErrorPause { 100 };
+
+    explicit MCPSocketListener(QString socketPath, std::shared_ptr<Scheduler> scheduler = Scheduler::mainThread());
     ~MCPSocketListener();
     MCPSocketListener(const MCPSocketListener &) = delete;
     MCPSocketListener &operator=(const MCPSocketListener &) = delete;
@@ -35,21 +45,30 @@ public:
     // Binds, listens and starts accepting; the error when it cannot.
     [[nodiscard]] std::optional<MCPSocketError> start();
     void stop();
+    // A connection handed out earlier has been closed, which makes room for another.
+    void connectionClosed();
 
     [[nodiscard]] const QString &socketPath() const { return m_socketPath; }
-    [[nodiscard]] bool isListening() const { return m_listenFD.load() >= 0; }
+    [[nodiscard]] bool isListening() const { return m_listenFD >= 0; }
+    [[nodiscard]] int openConnections() const { return m_openConnections; }
     // The longest path the socket address holds, in bytes.
     static constexpr int maximumPathBytes = 103;
 
 private:
-    void acceptLoop();
+    void acceptPending();
+    void updateAccepting();
     void log(const QString &message, bool isError = false) const;
     [[nodiscard]] static std::optional<uid_t> kernelPeerUid(int fd);
 
     QString m_socketPath;
-    std::atomic<int> m_listenFD { -1 };
-    std::atomic<bool> m_stopping { false };
-    std::thread m_acceptThread;
+    std::shared_ptr<Scheduler> m_scheduler;
+    int m_listenFD = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    int m_openConnections = 0;
+    // Set while accepting waits out a shortage of descriptors or memory.
+    Cancellable m_resume;
+    bool m_transientLogged = false;
+    bool m_acceptFailed = false;
     ClientConnected m_onClientConnected;
     Logger m_logger;
     PeerUid m_peerUid;

@@ -1,5 +1,6 @@
 #include "app/AppConstants.h"
 
+#include "platform/FileLocations.h"
 #include "platform/ProductLinks.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,15 @@ QString appDisplayName(const QString &displayName, const QString &applicationNam
     if (!applicationName.isEmpty())
         return applicationName;
     return processName;
+}
+
+QIcon applicationIcon()
+{
+    const QIcon installed = QIcon::fromTheme(QStringLiteral("glimmet"));
+    if (!installed.isNull())
+        return installed;
+    const QString artwork = FileLocations::resourcePath(QStringLiteral("About-Icon.svg"));
+    return artwork.isEmpty() ? QIcon() : QIcon(artwork);
 }
 
 QString issueFormAddress()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -19,6 +20,10 @@ namespace AppConstants {
 [[nodiscard]] QString appDisplayName();
 [[nodiscard]] QString appDisplayName(
     const QString &displayName, const QString &applicationName, const QString &processName);
+
+// The application icon of every window: the installed icon ("glimmet" in the icon theme),
+// else the artwork among the application's resources.
+[[nodiscard]] QIcon applicationIcon();
 
 // The address of the product's issue form.
 [[nodiscard]] QString issueFormAddress();

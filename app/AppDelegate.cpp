@@ -10,10 +10,12 @@
 #include "render/OverlayTextureFactory.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QWidget>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,23 +145,45 @@ void AppDelegate::purgeTransientCaches(const QString &reason)
 
 void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cutoff)
 {
+    if (folder.isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(folder);
     struct stat folderInfo {
     };
-    // A linked folder is left alone: the clean-up never reaches outside its own folder.
-    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &folderInfo) != 0
-        || !S_ISDIR(folderInfo.st_mode))
+    // Only a real folder of the user's own is cleaned: a link, or someone else's folder, is
+    // left alone, so the clean-up never reaches outside its own folder.
+    if (::lstat(path.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode) || folderInfo.st_uid != ::geteuid())
         return;
-    const QDir dir(folder);
+    // Everything below goes through this descriptor, so a folder swapped for a link after
+    // the check is never followed.
+    const int folderFD = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFD < 0)
+        return;
+    struct stat opened {
+    };
+    if (::fstat(folderFD, &opened) != 0 || opened.st_dev != folderInfo.st_dev || opened.st_ino != folderInfo.st_ino) {
+        ::close(folderFD);
+        return;
+    }
+    if ((opened.st_mode & 07777) != S_IRWXU)
+        (void)::fchmod(folderFD, S_IRWXU);
+    DIR *listing = ::fdopendir(folderFD);
+    if (!listing) {
+        ::close(folderFD);
+        return;
+    }
     const qint64 cutoffSeconds = cutoff.toSecsSinceEpoch();
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
         struct stat info {
         };
-        // lstat: a link is never followed, whatever it points at.
-        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        // A link is never followed, whatever it points at; folders stay with what is in them.
+        if (::fstatat(folderFD, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
         if (qint64(info.st_mtim.tv_sec) < cutoffSeconds)
-            ::unlink(path.constData());
+            ::unlinkat(folderFD, name, 0);
     }
+    ::closedir(listing);
 }

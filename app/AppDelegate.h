@@ -80,8 +80,9 @@ public:
     // For tests: /proc/pressure/memory is replaced by this file when set before launch.
     void setMemoryPressurePath(const QString &path) { m_memoryPressurePath = path; }
 
-    // Deletes the regular files directly in `folder` last modified before `cutoff`;
-    // links, folders and anything that cannot be read are left alone.
+    // Deletes the regular files directly in `folder` last modified before `cutoff` and
+    // closes the folder to others (0700); links, folders and anything that cannot be read
+    // are left alone. Does nothing when `folder` is a link or not the user's own folder.
     static void pruneAgentStaging(const QString &folder, const QDateTime &cutoff);
 
 private:

@@ -1,10 +1,10 @@
 #include "app/AppServices.h"
 
-#include "agent/MCPAgentFiles.h"
 #include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPService.h"
 #include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
+#include "app/UserPreferences.h"
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/CanvasPanoramaSources.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
@@ -63,6 +63,8 @@ AppServices AppServices::application()
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
+    // The all-time count that About shows.
+    services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
     return services;
 }
 
@@ -84,8 +86,6 @@ void AppServices::reset()
 
 std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)
 {
-    // Staged copies an agent left behind go three days after they were written.
-    MCPAgentFiles::pruneStagingDirectory(3 * 24 * 60 * 60);
     MCPService &service = MCPService::shared();
     // The agent tools see the shipped backgrounds through the application, their sibling.
     auto &tools = MCPDesignTools::Services::shared();

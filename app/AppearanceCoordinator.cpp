@@ -15,10 +15,26 @@ const QPalette &platformPalette()
     return palette;
 }
 
+// The bevel shades of a scheme, from the lightest to the darkest.
+struct Shades {
+    QColor light;
+    QColor midlight;
+    QColor mid;
+    QColor dark;
+    QColor shadow;
+};
+
 QPalette paletteOf(const QColor &window, const QColor &base, const QColor &alternate, const QColor &text,
-    const QColor &button, const QColor &disabledText)
+    const QColor &button, const QColor &disabledText, const Shades &shades)
 {
     QPalette palette;
+    // A default palette's shades are a light scheme's; styles draw bevels and etch disabled
+    // text with them, so each scheme brings its own.
+    palette.setColor(QPalette::Light, shades.light);
+    palette.setColor(QPalette::Midlight, shades.midlight);
+    palette.setColor(QPalette::Mid, shades.mid);
+    palette.setColor(QPalette::Dark, shades.dark);
+    palette.setColor(QPalette::Shadow, shades.shadow);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, base);
@@ -35,6 +51,8 @@ QPalette paletteOf(const QColor &window, const QColor &base, const QColor &alter
     palette.setColor(QPalette::Link, QColor(0x0A, 0x84, 0xFF));
     for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         palette.setColor(QPalette::Disabled, role, disabledText);
+    // No bright etching under disabled text: it would make it read as enabled.
+    palette.setColor(QPalette::Disabled, QPalette::Light, window);
     return palette;
 }
 
@@ -43,13 +61,17 @@ QPalette paletteOf(const QColor &window, const QColor &base, const QColor &alter
 QPalette AppearanceCoordinator::lightPalette()
 {
     return paletteOf(QColor(0xEC, 0xEC, 0xEC), Qt::white, QColor(0xF5, 0xF5, 0xF5), QColor(0x1D, 0x1D, 0x1F),
-        QColor(0xFA, 0xFA, 0xFA), QColor(0x9A, 0x9A, 0x9E));
+        QColor(0xFA, 0xFA, 0xFA), QColor(0x9A, 0x9A, 0x9E),
+        { Qt::white, QColor(0xE4, 0xE4, 0xE6), QColor(0xB8, 0xB8, 0xBC), QColor(0x8E, 0x8E, 0x93),
+            QColor(0x5A, 0x5A, 0x5E) });
 }
 
 QPalette AppearanceCoordinator::darkPalette()
 {
     return paletteOf(QColor(0x2B, 0x2B, 0x2D), QColor(0x1E, 0x1E, 0x20), QColor(0x26, 0x26, 0x28),
-        QColor(0xEB, 0xEB, 0xF0), QColor(0x3A, 0x3A, 0x3C), QColor(0x6E, 0x6E, 0x73));
+        QColor(0xEB, 0xEB, 0xF0), QColor(0x3A, 0x3A, 0x3C), QColor(0x6E, 0x6E, 0x73),
+        { QColor(0x48, 0x48, 0x4A), QColor(0x3A, 0x3A, 0x3C), QColor(0x2C, 0x2C, 0x2E), QColor(0x1C, 0x1C, 0x1E),
+            Qt::black });
 }
 
 std::optional<QPalette> AppearanceCoordinator::palette(UserPreferences::Theme theme)

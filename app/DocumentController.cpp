@@ -6,6 +6,7 @@
 #include "canvas/GlimmetDocument.h"
 #include "model/package/GlimmetDocumentError.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
@@ -89,9 +90,23 @@ std::shared_ptr<GlimmetDocument> DocumentController::load(const QString &absolut
     return nullptr;
 }
 
+QString DocumentController::projectPath(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // The nearest project folder on the way up; projects hold no projects.
+    for (QString folder = absolute;;) {
+        if (QFileInfo(folder).fileName().endsWith(QStringLiteral(".glimmet"), Qt::CaseInsensitive))
+            return folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return absolute;
+        folder = parent;
+    }
+}
+
 DocumentRoot *DocumentController::openDocumentAt(const QString &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = projectPath(path);
     if (DocumentRoot *existing = windowForPath(absolute)) {
         focus(*existing);
         return existing;
@@ -115,7 +130,7 @@ DocumentRoot *DocumentController::openDocumentAt(const QString &path)
 
 DocumentRoot *DocumentController::openDocumentQuietly(const QString &path, QString *error)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = projectPath(path);
     if (DocumentRoot *existing = windowForPath(absolute))
         return existing;
     QString message;

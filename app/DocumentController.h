@@ -43,6 +43,9 @@ public:
     // The window of the package at `path`: the one already showing it, else a new one.
     // Failures are shown to the user; the answer is then none.
     DocumentRoot *openDocumentAt(const QString &path);
+    // The project a path names: a ".glimmet" folder is one document, so a path inside
+    // one names that folder (the nearest). Absolute, symbolic links left as they are.
+    [[nodiscard]] static QString projectPath(const QString &path);
     // As openDocumentAt(), but without any dialog: a failure comes back in `error`.
     DocumentRoot *openDocumentQuietly(const QString &path, QString *error);
     // As openDocumentAt(), but a project that is gone is dropped from the list with a message.

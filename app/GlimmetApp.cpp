@@ -9,6 +9,7 @@
 #include "app/MainMenuBar.h"
 #include "app/SettingsWindow.h"
 #include "app/ShellHooks.h"
+#include "app/TextFieldKeys.h"
 #include "app/WelcomeWindowContent.h"
 #include "canvas/GlimmetDocument.h"
 
@@ -21,6 +22,10 @@ GlimmetApp::GlimmetApp(std::shared_ptr<DocumentDialogs> dialogs, UserDefaults &d
     , m_documents(std::make_unique<DocumentController>(std::move(dialogs), RecentDocuments(defaults)))
     , m_quitApplication([] { QCoreApplication::quit(); })
 {
+    // Every window without an icon of its own shows the application's.
+    QApplication::setWindowIcon(AppConstants::applicationIcon());
+    // Return and Enter in text fields belong to the fields, before any menu item.
+    new TextFieldKeys(this);
     m_documents->setWelcomeActions({ [this] { dismissWelcome(); }, [this] { openWelcome(); } });
     connect(m_documents.get(), &DocumentController::windowOpened, this,
         [this](DocumentRoot *window) { installMenu(*window); });

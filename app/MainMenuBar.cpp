@@ -3,6 +3,7 @@
 #include "app/DocumentRoot.h"
 #include "app/studio/VXStudioView.h"
 #include "platform/UndoManager.h"
+#include "ui/SymbolIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,7 +123,7 @@ void MainMenuBar::addStudioCommands(QMenu *file, QMenu *edit, QAction *viewBefor
     QAction *fileBefore = action(MenuCommand::closeWindow);
     QAction *editBefore = edit->actions().value(0);
     for (const auto &item : StudioCommands::items()) {
-        auto *action = new QAction(item.title, this);
+        auto *action = new QAction(SymbolIcon::icon(item.symbol), item.title, this);
         action->setObjectName(item.objectName);
         action->setShortcut(keyboardShortcut(item.shortcut));
         action->setShortcutContext(Qt::WindowShortcut);

@@ -1,16 +1,17 @@
 #include "app/QtDocumentDialogs.h"
 
+#include "app/PackageOpenDialog.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
 std::optional<QString> QtDocumentDialogs::chooseDocumentToOpen(QWidget *parent)
 {
-    // A package is a folder, so the chooser picks folders.
-    const QString path = QFileDialog::getExistingDirectory(parent, QObject::tr("Open Project"), QDir::homePath());
-    if (path.isEmpty())
+    PackageOpenDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return path;
+    return dialog.chosenProject();
 }
 
 std::optional<QString> QtDocumentDialogs::chooseSaveLocation(QWidget *parent, const QString &suggestedName)

@@ -1,5 +1,7 @@
 #include "app/RecentProjectsPanel.h"
 
+#include "ui/SymbolIcon.h"
+
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileIconProvider>
@@ -106,14 +108,25 @@ RecentProjectsPanel::RecentProjectsPanel(Options options, QWidget *parent)
     outer->setContentsMargins(0, 12, 0, 0);
     outer->setSpacing(8);
 
+    auto *headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(12, 0, 12, 0);
+    headerRow->setSpacing(6);
     auto *header = new QLabel(tr("Recent Projects"), this);
     header->setObjectName(QStringLiteral("recentProjects.header"));
-    header->setContentsMargins(12, 0, 12, 0);
     QFont headerFont = header->font();
     headerFont.setWeight(QFont::DemiBold);
     header->setFont(headerFont);
     header->setForegroundRole(QPalette::PlaceholderText);
-    outer->addWidget(header);
+    auto *headerIcon = new QLabel(this);
+    headerIcon->setObjectName(QStringLiteral("recentProjects.headerIcon"));
+    const int headerIconSize = header->fontMetrics().height();
+    headerIcon->setPixmap(
+        SymbolIcon::icon(QStringLiteral("clock.arrow.circlepath"), palette().color(QPalette::PlaceholderText))
+            .pixmap(headerIconSize, headerIconSize));
+    headerRow->addWidget(headerIcon);
+    headerRow->addWidget(header);
+    headerRow->addStretch();
+    outer->addLayout(headerRow);
 
     m_content = new QWidget(this);
     m_layout = new QVBoxLayout(m_content);
@@ -190,7 +203,10 @@ void RecentProjectsPanel::rebuild()
         layout->setSpacing(8);
         layout->addStretch();
         auto *symbol = new QLabel(empty);
-        symbol->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(28, 28));
+        symbol->setObjectName(QStringLiteral("recentProjects.emptySymbol"));
+        symbol->setPixmap(
+            SymbolIcon::icon(QStringLiteral("folder.badge.plus"), palette().color(QPalette::PlaceholderText))
+                .pixmap(28, 28));
         auto *title = new QLabel(tr("No recent projects yet"), empty);
         title->setForegroundRole(QPalette::PlaceholderText);
         auto *hint = new QLabel(tr("Create or open a project to see it here."), empty);

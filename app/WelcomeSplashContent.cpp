@@ -1,6 +1,7 @@
 #include "app/WelcomeSplashContent.h"
 
 #include "app/RecentProjectsPanel.h"
+#include "ui/SymbolIcon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -17,12 +18,14 @@
 
 namespace {
 
-QPushButton *makeButton(const QString &title, QStyle::StandardPixmap icon, QWidget *parent)
+QPushButton *makeButton(const QString &title, const QString &symbol, QWidget *parent)
 {
-    auto *button = new QPushButton(parent->style()->standardIcon(icon), title, parent);
+    auto *button = new QPushButton(SymbolIcon::icon(symbol), title, parent);
     button->setMinimumHeight(36);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px; padding-right: 12px;"));
+    // Never narrower than its title and symbol.
+    button->setMinimumWidth(button->sizeHint().width());
     return button;
 }
 
@@ -76,15 +79,20 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(10);
-    auto *create = makeButton(tr("Create New Project\u2026"), QStyle::SP_FileIcon, left);
+    auto *create = makeButton(tr("Create New Project\u2026"), QStringLiteral("plus.square"), left);
     create->setObjectName(QStringLiteral("welcome.createNewProjectButton"));
-    auto *open = makeButton(tr("Open Existing Project\u2026"), QStyle::SP_DirOpenIcon, left);
-    auto *tutorials = makeButton(tr("Tutorials"), QStyle::SP_DialogHelpButton, left);
-    for (QPushButton *button : { create, open, tutorials }) {
-        button->setMaximumWidth(320);
-        buttons->addWidget(button, 0, Qt::AlignHCenter);
-    }
-    column->addLayout(buttons);
+    auto *open = makeButton(tr("Open Existing Project\u2026"), QStringLiteral("folder"), left);
+    open->setObjectName(QStringLiteral("welcome.openExistingProjectButton"));
+    auto *tutorials = makeButton(tr("Tutorials"), QStringLiteral("book"), left);
+    tutorials->setObjectName(QStringLiteral("welcome.tutorialsButton"));
+    // One width for the three, the column's up to 320 points.
+    auto *stack = new QWidget(left);
+    stack->setMaximumWidth(320);
+    stack->setLayout(buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *button : { create, open, tutorials })
+        buttons->addWidget(button);
+    column->addWidget(stack, 0, Qt::AlignHCenter);
     column->addStretch();
 
     connect(create, &QPushButton::clicked, this, [this] {
@@ -116,7 +124,7 @@ WelcomeSplashContent::WelcomeSplashContent(Actions actions, QWidget *parent)
 
     auto *close = new QToolButton(this);
     close->setAccessibleName(tr("Close"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
     close->setAutoRaise(true);
     close->move(10, 10);
     close->raise();

@@ -1,6 +1,7 @@
 #include "app/WhatsNewPopover.h"
 
 #include "app/ShellHooks.h"
+#include "ui/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -36,7 +37,7 @@ WhatsNewPopover::WhatsNewPopover(Announcement announcement, std::function<void()
         picture->setObjectName(QStringLiteral("whatsNew.symbolImage"));
         picture->setFixedSize(contentWidth, 120);
         picture->setAlignment(Qt::AlignCenter);
-        picture->setPixmap(QIcon::fromTheme(*m_announcement.systemImage).pixmap(44, 44));
+        picture->setPixmap(SymbolIcon::icon(*m_announcement.systemImage).pixmap(44, 44));
         QColor top = palette().color(QPalette::Highlight);
         top.setAlphaF(0.32f);
         QColor bottom = palette().color(QPalette::Highlight);

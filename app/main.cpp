@@ -28,6 +28,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Glimmet"));
     QApplication::setOrganizationName(QStringLiteral("Glimmet"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
+    // The desktop's entry for this program ("glimmet.desktop"), whose icon the shell shows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("glimmet"));
     // The welcome window comes back when the last document window closes, so no
     // window closing ends the application; GlimmetApp decides when to quit.
     QApplication::setQuitOnLastWindowClosed(false);

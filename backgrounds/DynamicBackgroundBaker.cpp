@@ -102,12 +102,11 @@ std::optional<DynamicBackgroundBakeFailure> DynamicBackgroundBaker::bakeNow(
 
 std::variant<QString, DynamicBackgroundBakeFailure> DynamicBackgroundBaker::importedImagesDirectory()
 {
-    const QString folder = FileLocations::importedImages();
-    if (folder.isEmpty())
-        return DynamicBackgroundBakeFailure { BakeError::encodeFailed };
-    if (!QDir().mkpath(folder)) {
+    const QString folder = FileLocations::privateImportedImages();
+    if (folder.isEmpty()) {
         return DynamicBackgroundBakeFailure { DynamicBackgroundBakeFailure::FileError {
-            QDir::toNativeSeparators(folder) + QStringLiteral(": the folder could not be created.") } };
+            QDir::toNativeSeparators(FileLocations::importedImages())
+            + QStringLiteral(": the folder could not be created.") } };
     }
     return folder;
 }

@@ -1,8 +1,8 @@
 #include "backgrounds/ProjectImageThumbCache.h"
 
+#include "model/catalogs/ImageDecoder.h"
 #include "platform/Scheduler.h"
 
-#include <QImageReader>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -58,23 +58,18 @@ void ProjectImageThumbCache::purge()
 ProjectImageThumbResult ProjectImageThumbCache::read(const QString &path, int maxPixel)
 {
     ProjectImageThumbResult result;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
+    // The document's pictures are checked like an import before they are decoded.
+    const auto full = ImageDecoder::storedPixelSize(path);
+    if (!full)
         return result;
-    QSize full = reader.size();
-    if (full.isValid() && full.width() > 0 && full.height() > 0) {
-        // The stored size is the file's own; an upright thumbnail may swap its sides.
-        result.pixelWidth = full.width();
-        result.pixelHeight = full.height();
-    }
-    if (full.isValid() && maxPixel > 0 && std::max(full.width(), full.height()) > maxPixel)
-        reader.setScaledSize(full.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
+    // The stored size is the file's own; an upright thumbnail may swap its sides.
+    result.pixelWidth = full->width();
+    result.pixelHeight = full->height();
+    auto image = ImageDecoder::loadImage(path);
+    if (!image)
         return result;
-    if (maxPixel > 0 && std::max(image.width(), image.height()) > maxPixel)
-        image = image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    result.thumbnail = std::move(image);
+    if (maxPixel > 0 && std::max(image->width(), image->height()) > maxPixel)
+        *image = image->scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    result.thumbnail = std::move(*image);
     return result;
 }

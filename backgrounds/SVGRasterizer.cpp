@@ -48,6 +48,8 @@ std::variant<QImage, SVGRasterizer::RasterError> SVGRasterizer::rasterize(
     if (bytes.isEmpty())
         return RasterError::svgNotLoadable;
     GError *error = nullptr;
+    // Read from memory with no base URL, librsvg loads nothing a drawing names outside
+    // itself (files, file: and web URLs); only data: URLs are drawn. Keep it so.
     std::unique_ptr<RsvgHandle, GObjectDeleter> handle(rsvg_handle_new_from_data(
         reinterpret_cast<const guint8 *>(bytes.constData()), static_cast<gsize>(bytes.size()), &error));
     if (error)

@@ -59,8 +59,8 @@ ShapeBakeService::ShapeBakeService(
 
 std::variant<QString, SVGRasterizer::RasterError> ShapeBakeService::importedImagesDirectory()
 {
-    const QString folder = FileLocations::importedImages();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    const QString folder = FileLocations::privateImportedImages();
+    if (folder.isEmpty())
         return SVGRasterizer::RasterError::encodeFailed;
     return folder;
 }

@@ -48,14 +48,15 @@ std::string HostTransport::rewriteInitialize(std::string message)
 {
     if (!m_awaitingInitialize)
         return message;
-    json parsed = json::parse(message, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    // A line too deep to read passes as it is; the server answers it with a parse error.
+    auto parsed = MCPProtocol::parse(message);
+    if (!parsed || !parsed->is_object())
         return message;
-    const auto method = parsed.find("method");
-    if (method == parsed.end() || !method->is_string() || *method != "initialize")
+    const auto method = parsed->find("method");
+    if (method == parsed->end() || !method->is_string() || *method != "initialize")
         return message;
     m_awaitingInitialize = false;
-    if (auto rewritten = sanitizeInitialize(std::move(parsed)))
+    if (auto rewritten = sanitizeInitialize(std::move(*parsed)))
         return std::move(*rewritten);
     return message;
 }

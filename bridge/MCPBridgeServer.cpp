@@ -78,8 +78,8 @@ MCPBridgeServer::MCPBridgeServer(std::shared_ptr<ToolCatalog> catalog, std::shar
                      const CancellationToken &cancellation, MCPServer::ToolListCallback done) {
         link->connect(std::nullopt, cancellation, [known, done](bool) { done(known->tools()); });
     };
-    tools.call = [this](const std::string &name, const std::optional<json> &arguments, const MCPReply &reply) {
-        handleCallTool(name, arguments, reply);
+    tools.call = [this](const std::string &name, const json *arguments, const MCPReply &reply) {
+        handleCallTool(name, arguments ? std::optional<json>(*arguments) : std::nullopt, reply);
     };
     m_server->setToolProvider(std::move(tools));
     m_server->setRequestHandler("resources/list", [](const json &, const MCPReply &reply) {

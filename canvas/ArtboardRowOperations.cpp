@@ -156,6 +156,9 @@ void ArtboardRowOperations::restoreArtboardOrder(const std::vector<ArtboardOrder
 
 void ArtboardRowOperations::renumberGroup(const QString &groupKey)
 {
+    // Numbers given now clash with those of the artboards still to be installed.
+    if (m_viewModel.isLoading())
+        m_viewModel.noteGroupRenumberedWhileLoading(groupKey);
     VXCanvasViewModel::ArtboardList members;
     for (const auto &artboard : m_viewModel.artboards()) {
         if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == groupKey)
@@ -165,6 +168,25 @@ void ArtboardRowOperations::renumberGroup(const QString &groupKey)
         return;
     std::stable_sort(
         members.begin(), members.end(), [](const auto &a, const auto &b) { return numberingBefore(*a, *b); });
+    assignSequenceIndices(members);
+    layoutArtboardRows();
+}
+
+void ArtboardRowOperations::renumberLoadedGroup(const QString &groupKey, const QSet<QUuid> &loaded)
+{
+    VXCanvasViewModel::ArtboardList members;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (!artboard->variation() && SelectionOperations::groupKey(*artboard) == groupKey)
+            members.push_back(artboard);
+    }
+    if (members.empty())
+        return;
+    std::stable_sort(members.begin(), members.end(), [&loaded](const auto &a, const auto &b) {
+        const bool aLoaded = loaded.contains(a->id());
+        if (aLoaded != loaded.contains(b->id()))
+            return aLoaded;
+        return numberingBefore(*a, *b);
+    });
     assignSequenceIndices(members);
     layoutArtboardRows();
 }

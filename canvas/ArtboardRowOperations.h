@@ -4,6 +4,7 @@
 #include "platform/SimdTypes.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <memory>
@@ -34,6 +35,9 @@ public:
 
     // Numbers the group's base artboards 1...n (their variants follow), then lays out all rows.
     void renumberGroup(const QString &groupKey);
+    // After a progressive load: the loaded artboards first, those added while it ran after
+    // them, each in numbering order; then lays out all rows.
+    void renumberLoadedGroup(const QString &groupKey, const QSet<QUuid> &loaded);
     // One row per screenshot group, top to bottom, each left-aligned at x = 0.
     void layoutArtboardRows();
     // Repairs the numbering and placement of paired size groups after opening.

@@ -9,6 +9,7 @@
 #include "render/RenderEngineAPI.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -38,6 +39,15 @@ struct BakeRun {
     QHash<QUuid, QUrl> result;
     std::function<void(BackgroundBakeOperations::BakeResult)> done;
 };
+
+// A background chosen while the bake ran is the user's later choice: it stays, and the
+// bake's step leaves that artboard out.
+bool changedSinceCapture(const BakeRun &run, const VXArtboard &artboard)
+{
+    const auto it = std::ranges::find(run.before, artboard.id(), &DynamicBackgroundState::artboardID);
+    return it == run.before.end() || it->style != artboard.backgroundStyle()
+        || it->recipe != artboard.dynamicBackground();
+}
 
 // One step for whatever was installed; the step reaches the coordinator weakly.
 void registerUndo(const BakeRun &run)
@@ -85,7 +95,7 @@ void bakeNext(const std::shared_ptr<BakeRun> &run, size_t index)
             auto &viewModel = *run->viewModel;
             for (const QUuid &id : baked.ids) {
                 const auto artboard = viewModel.artboard(id);
-                if (!artboard)
+                if (!artboard || changedSinceCapture(*run, *artboard))
                     continue;
                 artboard->setBackgroundStyle(VXArtboardBackgroundStyle::image(ImageRef::fromUrl(url), FillMode::fill));
                 artboard->setDynamicBackground(installed);

@@ -1,13 +1,13 @@
 #include "canvas/CalloutCropTracker.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
 
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QRectF>
 #include <sys/stat.h>
 
@@ -23,11 +23,10 @@ std::optional<QUrl> CalloutCropTracker::writeCalloutImage(const QUrl &screenImag
 {
     if (!screenImage.isLocalFile())
         return std::nullopt;
-    QImageReader reader(screenImage.toLocalFile());
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const auto decoded = ImageDecoder::loadImage(screenImage.toLocalFile());
+    if (!decoded)
         return std::nullopt;
+    const QImage &image = *decoded;
     const QRect area = QRectF(sourceRect.x() * image.width(), sourceRect.y() * image.height(),
         sourceRect.width() * image.width(), sourceRect.height() * image.height())
                            .toAlignedRect()

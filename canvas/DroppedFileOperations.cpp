@@ -107,7 +107,19 @@ void DroppedFileOperations::runDroppedScreenTask(const QUrl &file, const std::op
             }
         }
         const VXScreenRole chosen = role.value_or(inferScreenRole(file, *device, artboard->sizePresetID()));
-        ScreenImageOperations(*self).importScreenImage(file, device->id(), artboardID, chosen, false);
+        // A drop is an edit of its own: once the image is on the screen it is one undo step.
+        const std::weak_ptr<VXModelInstance> dropped = device;
+        const std::optional<QUrl> before = device->screenImageURL(chosen);
+        const QUuid modelID = device->id();
+        ScreenImageOperations(*self).importScreenImage(file, modelID, artboardID, chosen, false,
+            [self, dropped, before, modelID, artboardID, chosen](bool applied) {
+                const auto screen = dropped.lock();
+                const auto coordinator = self->undoCoordinator();
+                if (!applied || !screen || !coordinator)
+                    return;
+                coordinator->registerScreenImageChange(
+                    { artboardID }, modelID, chosen, before, screen->screenImageURL(chosen));
+            });
     });
 }
 

@@ -220,6 +220,8 @@ GlimmetFilePayload GlimmetDocument::currentPayload() const
 void GlimmetDocument::noteChange() const
 {
     ++m_changeGeneration;
+    // Whoever shows the modified state (the window's title) looks again.
+    m_objectWillChange.send(true);
 }
 
 GlimmetFilePayload GlimmetDocument::watchedPayload() const
@@ -351,10 +353,8 @@ void GlimmetDocument::observeMetadataChanges()
 {
     std::weak_ptr<GlimmetDocument> weak = weak_from_this();
     m_metadataObservation = m_appStoreMetadata->objectWillChange().subscribe([weak](bool) {
-        if (auto document = weak.lock()) {
+        if (auto document = weak.lock())
             document->noteChange();
-            document->m_objectWillChange.send(true);
-        }
     });
 }
 

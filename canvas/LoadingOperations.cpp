@@ -104,6 +104,15 @@ void LoadingOperations::finishLoad(const std::shared_ptr<SteppedTask> &task, con
     if (!all.empty())
         m_viewModel.assignSelection({ VXSelection::artboard(all.front()->id()) });
     ArtboardRowOperations rows(m_viewModel);
+    // A group renumbered meanwhile counted only what was installed then: an artboard
+    // added during the load would share its number with one installed after it.
+    if (const QSet<QString> groups = m_viewModel.takeGroupsRenumberedWhileLoading(); !groups.isEmpty()) {
+        QSet<QUuid> loaded;
+        for (const auto &artboard : all)
+            loaded.insert(artboard->id());
+        for (const QString &group : groups)
+            rows.renumberLoadedGroup(group, loaded);
+    }
     rows.normalizeArtboardLayout();
     if (m_viewModel.layoutOnOpen())
         rows.layoutArtboardRows();

@@ -1,8 +1,9 @@
 #include "canvas/PanoramaSourceDimensionCache.h"
 
+#include "model/catalogs/ImageDecoder.h"
+
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -49,12 +50,12 @@ std::optional<QSize> PanoramaSourceDimensionCache::lookUp(const QString &path)
         if (const auto found = m_dims.constFind(key); found != m_dims.constEnd())
             return *found;
     }
-    // Only regular files: reading a pipe or a device could block the executor for good.
-    if (!QFileInfo(path).isFile())
+    // Only regular files of the accepted formats: reading a pipe or a device could block
+    // the executor for good.
+    const auto stored = ImageDecoder::storedPixelSize(path);
+    if (!stored)
         return std::nullopt;
-    const QSize size = QImageReader(path).size();
-    if (size.width() < 0 || size.height() < 0)
-        return std::nullopt;
+    const QSize size = *stored;
     std::lock_guard lock(m_lock);
     m_dims.insert(key, size);
     return size;

@@ -229,8 +229,14 @@ struct ImportWatch {
 void ScreenImageOperations::importImageFile(
     const QUrl &source, qint64 maxPixelDimension, std::function<void(ImageImportProcessor::Result)> done)
 {
-    const QString folder = FileLocations::importedImages();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    // Checked before anything is read or copied: a huge file or a pipe costs nothing.
+    auto opened = ImageImportProcessor::openSource(source);
+    if (auto *refused = std::get_if<ImageProcessingError>(&opened)) {
+        done(std::move(*refused));
+        return;
+    }
+    const QString folder = FileLocations::privateImportedImages();
+    if (folder.isEmpty()) {
         done(ImageProcessingError::processingFailed(QStringLiteral("The imported images folder could not be made.")));
         return;
     }
@@ -239,26 +245,20 @@ void ScreenImageOperations::importImageFile(
     if (!extension.isEmpty())
         name += QLatin1Char('.') + extension;
     const QString destination = QDir(folder).filePath(name);
-    if (QFileInfo::exists(destination))
-        QFile::remove(destination);
-    // A folder, a device or a link to one is no image: only a regular file is copied.
-    const QFileInfo sourceInfo(source.toLocalFile());
-    // Refused before the copy, so an oversized drop costs no disk.
-    if (sourceInfo.isFile() && sourceInfo.size() > ImageImportProcessor::maxFileSizeBytes) {
-        done(ImageProcessingError::fileTooLarge(sourceInfo.size(), ImageImportProcessor::maxFileSizeBytes));
-        return;
-    }
-    if (!source.isLocalFile() || !sourceInfo.isFile() || !QFile::copy(source.toLocalFile(), destination)) {
-        done(ImageProcessingError::processingFailed(QStringLiteral("The file could not be copied.")));
-        return;
-    }
+    // The copy and the checks run off the main thread; a refused copy is removed.
+    const auto file = std::get<std::shared_ptr<QFile>>(std::move(opened));
     whenReady<ImageImportProcessor::Result>(
-        ImageImportProcessor::prepareImport(QUrl::fromLocalFile(destination), maxPixelDimension),
-        m_viewModel.services().scheduler, [destination, done = std::move(done)](ImageImportProcessor::Result result) {
+        QtConcurrent::run([file, destination, maxPixelDimension]() -> ImageImportProcessor::Result {
+            const auto copyFailed = ImageImportProcessor::copySource(*file, destination);
+            file->close();
+            if (copyFailed)
+                return *copyFailed;
+            auto result = ImageImportProcessor::prepareImportNow(QUrl::fromLocalFile(destination), maxPixelDimension);
             if (std::holds_alternative<ImageProcessingError>(result))
                 QFile::remove(destination);
-            done(std::move(result));
-        });
+            return result;
+        }),
+        m_viewModel.services().scheduler, std::move(done));
 }
 
 void ScreenImageOperations::finishScreenImportRequest(const ScreenImportTarget &target, const QUuid &token)

@@ -258,8 +258,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
     if (sizePreset)
         SizePresetOperations(m_viewModel).applySizePreset(*sizePreset, { artboard->id() });
     applyPreferredDevice(*artboard);
-    const auto eligible = catalogPreset(artboard->sizePresetID().value_or(QString()));
-    if (!eligible || !eligible->preferred3DModel)
+    if (!ScreenshotStarter::isEligible(*artboard))
         artboard->setModels({});
     artboard->setTextBlocks(ScreenshotStarter::makeTextBlocks(*artboard), std::nullopt);
     if (engine)

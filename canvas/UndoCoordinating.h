@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -89,6 +90,12 @@ public:
     virtual void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore)
         = 0;
+    // A screen image already changed on the device of every listed artboard, as the
+    // screen-image step ("Add Screen Image", "Change Screen Image", ...).
+    virtual void registerScreenImageChange(const QList<QUuid> & /*artboardIDs*/, const QUuid & /*modelID*/,
+        VXScreenRole /*role*/, const std::optional<QUrl> & /*from*/, const std::optional<QUrl> & /*to*/)
+    {
+    }
     // A canvas block resize: the position, width and recipe aspect as one step under the
     // action name.
     virtual void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,

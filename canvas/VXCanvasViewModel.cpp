@@ -14,6 +14,7 @@
 #include "render/RenderEngineAPI.h"
 
 #include <map>
+#include <utility>
 
 struct VXCanvasViewModel::Private {
     Services services;
@@ -25,6 +26,7 @@ struct VXCanvasViewModel::Private {
     bool layoutOnOpen = false;
     double loadingProgress = 0;
     qsizetype installedLoadCount = 0;
+    QSet<QString> groupsRenumberedWhileLoading;
     QString loadingStatus = QStringLiteral("Ready");
     QSet<QUuid> pendingInitialRenderIDs;
     int initialRenderTotalCount = 0;
@@ -213,6 +215,16 @@ qsizetype VXCanvasViewModel::installedLoadCount() const
 void VXCanvasViewModel::setInstalledLoadCount(qsizetype count)
 {
     d->installedLoadCount = count;
+}
+
+void VXCanvasViewModel::noteGroupRenumberedWhileLoading(const QString &groupKey)
+{
+    d->groupsRenumberedWhileLoading.insert(groupKey);
+}
+
+QSet<QString> VXCanvasViewModel::takeGroupsRenumberedWhileLoading()
+{
+    return std::exchange(d->groupsRenumberedWhileLoading, {});
 }
 
 const QString &VXCanvasViewModel::loadingStatus() const

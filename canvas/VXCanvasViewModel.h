@@ -113,6 +113,10 @@ public:
     // How many of a progressive load's artboards have been installed, removed or not.
     [[nodiscard]] qsizetype installedLoadCount() const;
     void setInstalledLoadCount(qsizetype count);
+    // The screenshot groups renumbered while a progressive load still had artboards to
+    // install; the load numbers them again once it has installed everything.
+    void noteGroupRenumberedWhileLoading(const QString &groupKey);
+    [[nodiscard]] QSet<QString> takeGroupsRenumberedWhileLoading();
     [[nodiscard]] const QString &loadingStatus() const;
     void setLoadingStatus(QString status);
     [[nodiscard]] bool showRenderPhaseOverlay() const;

@@ -80,6 +80,13 @@ QString FileLocations::importedImages()
 {
     return appFolder() + QStringLiteral("/ImportedImages");
 }
+QString FileLocations::privateImportedImages()
+{
+    if (!QDir().mkpath(appFolder()))
+        return {};
+    const QString path = importedImages();
+    return ownPrivateDirectory(path) ? path : QString();
+}
 // Application Support/(bundle identifier)/Screenshots.
 QString FileLocations::capturedScreenshots()
 {
@@ -134,9 +141,10 @@ QString FileLocations::resourcePath(const QString &name)
 
 bool FileLocations::ensurePrivateDirectory(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    const QString folder = QDir::cleanPath(path);
+    if (folder.isEmpty() || !QDir().mkpath(QFileInfo(folder).path()))
         return false;
-    return ::chmod(QFile::encodeName(path).constData(), S_IRWXU) == 0;
+    return ownPrivateDirectory(folder);
 }
 
 bool FileLocations::isPlainFileName(const QString &name)

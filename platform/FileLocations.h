@@ -18,6 +18,10 @@ public:
 
     // The folders whose images a document may refer to by path ("url" references).
     static QString importedImages(); // "Glimmet/ImportedImages" in Application Support
+    // importedImages() made ready to write into: created on demand and restricted to the
+    // user (0700), as imported pictures are the user's own; empty when it cannot be made
+    // or is not a real directory (no link) owned by the user.
+    static QString privateImportedImages();
     static QString capturedScreenshots(); // "app.glimmet/Screenshots" in Application Support
     static QString agentStaging(); // "MCPAssets" in the app group container
 
@@ -36,7 +40,8 @@ public:
     // A resource file by name; empty when the name is not a plain file name or is missing.
     static QString resourcePath(const QString &name);
 
-    // Creates `path` (and parents) and restricts it to the user (0700).
+    // Creates `path` (and parents) and restricts it to the user (0700). False when the
+    // last component is a link or a folder of someone else's, which stays as it is.
     static bool ensurePrivateDirectory(const QString &path);
     // True when `name` is a single path component that cannot leave its folder. Strict:
     // no "..", no backslash anywhere, for names that reach the shipped resources.

@@ -26,7 +26,8 @@ ImageSourceSignature ImageSourceSignature::fromImageBlock(const VXImageBlock &bl
     if (const auto url = block.ref.url()) {
         const QString path = url->isLocalFile() ? url->toLocalFile() : url->path();
         const QFileInfo info(path);
-        if (!info.exists())
+        // Whatever lies at the placeholder's path is not the picture's.
+        if (block.ref.isPlaceholder() || !info.exists())
             return ImageSourceSignature::url(path);
         return ImageSourceSignature::url(path, info.lastModified(), info.size());
     }

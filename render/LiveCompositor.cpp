@@ -1,10 +1,9 @@
 #include "render/LiveCompositor.h"
 
+#include "model/catalogs/ImageDecoder.h"
 #include "platform/FileLocations.h"
 #include "render/LiveCompositorFilters.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
@@ -318,12 +317,7 @@ std::optional<QImage> LiveCompositor::decodeBackgroundImage(const ImageRef &ref)
                 break;
         }
     }
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    // Checked like an import: only PNG, JPEG or HEIF within the size limits, and the
+    // placeholder of a missing image is never opened (it draws as missing).
+    return ImageDecoder::loadImage(path);
 }

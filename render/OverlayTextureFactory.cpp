@@ -1,5 +1,7 @@
 #include "render/OverlayTextureFactory.h"
 
+#include "model/catalogs/ImageDecoder.h"
+#include "model/core/ImageRef.h"
 #include "platform/FileLocations.h"
 #include "platform/ThreadHandOff.h"
 #include "render/TextTextureFactory.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -23,22 +24,13 @@ namespace {
 const QStringList resourceExtensions { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
     QStringLiteral("pdf"), QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp") };
 
+// Checked like an import: the format comes from the file's signature, never from a
+// decoder Qt would pick by content, and the pixel size is checked before decoding.
 std::optional<QImage> decodeFile(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        // The extension may lie about the format: let the content decide.
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            image = QImage::fromData(file.readAll());
-    }
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return ImageDecoder::loadImage(path);
 }
 
 bool hasParentReference(const QString &text)
@@ -131,7 +123,8 @@ QString OverlayTextureFactory::importedImagesFolder()
 
 std::optional<QImage> OverlayTextureFactory::loadOverlayImage(const QString &pathOrName)
 {
-    if (pathOrName.isEmpty() || hasParentReference(pathOrName))
+    // The placeholder of a missing image is never opened, nor looked for by its name.
+    if (pathOrName.isEmpty() || hasParentReference(pathOrName) || ImageRef::isPlaceholderPath(pathOrName))
         return std::nullopt;
     if (pathOrName.startsWith(QLatin1Char('/'))) {
         if (auto image = decodeFile(pathOrName))

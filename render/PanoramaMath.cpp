@@ -1,12 +1,12 @@
 #include "render/PanoramaMath.h"
 
 #include "model/catalogs/AssetPurpose.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/catalogs/VXArtboard+Purpose.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCollator>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -154,9 +154,7 @@ std::optional<PanoramaMath::Slice> PanoramaMath::slice(
 
 std::optional<QImage> PanoramaMath::sliceImage(const QUrl &url, const SlicePlan &plan, QSizeF pixelSize)
 {
-    QImageReader reader(url.isLocalFile() ? url.toLocalFile() : url.toString());
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = url.isLocalFile() ? ImageDecoder::loadImage(url.toLocalFile()).value_or(QImage()) : QImage();
     if (image.isNull()) {
         printLine(QStringLiteral("PanoramaMath: Failed to load image for panorama from URL: ") + url.toString());
         return std::nullopt;

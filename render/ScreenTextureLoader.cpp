@@ -1,11 +1,11 @@
 #include "render/ScreenTextureLoader.h"
 
+#include "model/catalogs/ImageDecoder.h"
 #include "platform/FileLocations.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/scene3d/Scene3DTexture.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QThreadPool>
 
 namespace {
@@ -34,11 +34,12 @@ void ScreenTextureLoader::loadResource(const QString &name, Completion completio
 
 ScreenTextureLoader::Texture ScreenTextureLoader::read(const QString &path)
 {
-    QImageReader reader(path);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    // As stored: the screen's orientation was matched to the stored pixels on import.
+    auto image = ImageDecoder::decodeFile(path, false);
+    auto *decoded = std::get_if<QImage>(&image);
+    if (!decoded || decoded->isNull())
         return nullptr;
-    return Scene3DTexture::make(std::move(image));
+    return Scene3DTexture::make(std::move(*decoded));
 }
 
 QString ScreenTextureLoader::resourcePath(const QString &name)

@@ -1,5 +1,6 @@
 #include "render/VXCalloutRenderer.h"
 
+#include "model/catalogs/ImageDecoder.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DTexture.h"
@@ -7,7 +8,6 @@
 #include "render/DeviceTessellation.h"
 
 #include <QHashFunctions>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -393,12 +393,10 @@ std::shared_ptr<const Scene3DTexture> VXCalloutRenderer::loadTexture(const QUrl 
 {
     if (!url.isLocalFile())
         return nullptr;
-    QImageReader reader(url.toLocalFile());
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const auto image = ImageDecoder::loadImage(url.toLocalFile());
+    if (!image)
         return nullptr;
-    return Scene3DTexture::make(image);
+    return Scene3DTexture::make(*image);
 }
 
 void VXCalloutRenderer::update(const VXModelInstance &model, const Scene3DEntity::Pointer &entity,

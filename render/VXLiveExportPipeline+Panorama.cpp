@@ -1,3 +1,4 @@
+#include "model/catalogs/ImageDecoder.h"
 #include "model/core/ImageRef.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
@@ -8,7 +9,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
 #include <mutex>
 #include <vector>
 
@@ -54,7 +54,7 @@ std::optional<QImage> VXLiveExportPipeline::panoramaSlice(
     if (!url || !url->isLocalFile())
         return std::nullopt;
     const QString path = url->toLocalFile();
-    const QSize picture = QImageReader(path).size();
+    const QSize picture = ImageDecoder::storedPixelSize(path).value_or(QSize());
     if (!picture.isValid())
         return std::nullopt;
     const std::vector<std::shared_ptr<VXArtboard>> members(row.cbegin(), row.cend());

@@ -4,6 +4,7 @@
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "platform/gui/PngWriter.h"
 #include "render/RenderSessionGate.h"
@@ -14,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcRenderExporter, "com.oriel.Glimmet.VXRenderExporter", QtInfoMsg)
 
@@ -23,7 +25,28 @@ const QString pngDomain = QStringLiteral("VXPNGExporter");
 const QString folderDomain = QStringLiteral("VXRenderExporter");
 
 // Room left for ".png" and a collision suffix up to "_999".
-constexpr int fileNameBudget = VXRenderExporter::maxFileNameUnits - 4 - 4;
+constexpr int fileNameBudget = std::min(VXRenderExporter::maxFileNameUnits, VXRenderExporter::maxFileNameBytes) - 4 - 4;
+
+// Characters that would reorder or hide the rest of a name where it is shown.
+bool isBidiControl(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void writeData(const QByteArray &data, const QString &path)
+{
+    switch (ExclusiveFile::write(data, path)) {
+    case ExclusiveFile::Outcome::written:
+        return;
+    case ExclusiveFile::Outcome::nameTaken:
+        qCCritical(lcRenderExporter).noquote()
+            << QStringLiteral(" Not writing %1: the name is taken").arg(QFileInfo(path).fileName());
+        break;
+    case ExclusiveFile::Outcome::failed:
+        break;
+    }
+    throw ExportFileError(pngDomain, 21, QStringLiteral("Failed to write PNG"));
+}
 
 } // namespace
 
@@ -38,9 +61,18 @@ ExportFileError::ExportFileError(QString domain, int code, QString description)
 QString VXRenderExporter::replacingReservedCharacters(const QString &text)
 {
     static const QString reserved = QStringLiteral(":/\\?%*|\"<>");
-    QString result = text;
+    QString result = replacingControlCharacters(text);
     for (QChar &c : result)
         if (reserved.contains(c))
+            c = QLatin1Char('_');
+    return result;
+}
+
+QString VXRenderExporter::replacingControlCharacters(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        if (c.category() == QChar::Other_Control || isBidiControl(c.unicode()))
             c = QLatin1Char('_');
     return result;
 }
@@ -120,36 +152,46 @@ QString VXRenderExporter::fileName(
 
 QString VXRenderExporter::truncatedPNGName(const QString &baseName)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, baseName);
-    int total = 0;
+    return truncatedToBudget(baseName, fileNameBudget) + QStringLiteral(".png");
+}
+
+QString VXRenderExporter::truncatedToBudget(const QString &text, int budget)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int units = 0;
+    int bytes = 0;
     int kept = 0;
-    int start = 0;
     while (finder.toNextBoundary() != -1) {
-        const int end = finder.position();
-        const int cost = int(baseName.mid(start, end - start).normalized(QString::NormalizationForm_D).size());
-        if (total + cost > fileNameBudget)
+        const int end = int(finder.position());
+        const QString character = text.mid(kept, end - kept);
+        const int unitCost = int(character.normalized(QString::NormalizationForm_D).size());
+        const int byteCost = int(character.toUtf8().size());
+        if (units + unitCost > budget || bytes + byteCost > budget)
             break;
-        total += cost;
+        units += unitCost;
+        bytes += byteCost;
         kept = end;
-        start = end;
     }
-    return baseName.left(kept) + QStringLiteral(".png");
+    return text.left(kept);
 }
 
 QString VXRenderExporter::uniqueFileName(const QString &fileName, const QString &folder) const
 {
+    // Any entry is a taken name, a link whose target is missing included: a write there
+    // would go through the link.
     const QDir dir(folder);
-    if (!QFileInfo::exists(dir.filePath(fileName)))
+    if (!ExclusiveFile::isNameTaken(dir.filePath(fileName)))
         return fileName;
     const QString stem = fileName.left(fileName.size() - 4);
     for (int n = 2; n <= 999; ++n) {
         const QString candidate = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".png");
-        if (!QFileInfo::exists(dir.filePath(candidate))) {
+        if (!ExclusiveFile::isNameTaken(dir.filePath(candidate))) {
             qCInfo(lcRenderExporter).noquote()
                 << QStringLiteral(" Filename collision resolved: %1 \u2192 %2").arg(fileName, candidate);
             return candidate;
         }
     }
+    // The write then fails rather than replace a file the export did not make.
     qCCritical(lcRenderExporter).noquote()
         << QStringLiteral(" Could not generate unique filename for %1 - using original").arg(fileName);
     return fileName;
@@ -161,9 +203,7 @@ void VXRenderExporter::writeImage(const QImage &image, const QString &path, bool
         writePNG(image, path);
         return;
     }
-    const QByteArray data = ASCOpaquePNG::prepare(image);
-    if (PngWriter::writeData(data, path))
-        throw ExportFileError(pngDomain, 21, QStringLiteral("Failed to write PNG"));
+    writeData(ASCOpaquePNG::prepare(image), path);
 }
 
 void VXRenderExporter::writePNG(const QImage &image, const QString &path) const
@@ -174,8 +214,7 @@ void VXRenderExporter::writePNG(const QImage &image, const QString &path) const
             throw ExportFileError(pngDomain, 20, QStringLiteral("Failed to create PNG destination"));
         throw ExportFileError(pngDomain, 21, QStringLiteral("Failed to write PNG"));
     }
-    if (PngWriter::writeData(std::get<QByteArray>(encoded), path))
-        throw ExportFileError(pngDomain, 21, QStringLiteral("Failed to write PNG"));
+    writeData(std::get<QByteArray>(encoded), path);
 }
 
 RenderSessionGate &VXRenderExporter::sessionGate()

@@ -31,12 +31,20 @@ private:
 class VXRenderExporter
 {
 public:
-    // The longest file name, in UTF-16 units after decomposition.
+    // The longest file name, in UTF-16 units after decomposition (as other systems count
+    // it) and in bytes of UTF-8 (as Linux counts it): a name is kept within both.
     static constexpr int maxFileNameUnits = 255;
+    static constexpr int maxFileNameBytes = 255;
 
     VXRenderExporter() = default;
 
+    // Reserved characters and control characters (see below) each become "_".
     [[nodiscard]] static QString replacingReservedCharacters(const QString &text);
+    // NUL, C0 and C1 controls and the bidirectional overrides and isolates each become "_".
+    [[nodiscard]] static QString replacingControlCharacters(const QString &text);
+    // The longest start of `text`, cut between characters (grapheme clusters), that takes
+    // at most `budget` bytes of UTF-8 and `budget` UTF-16 units when decomposed.
+    [[nodiscard]] static QString truncatedToBudget(const QString &text, int budget);
     [[nodiscard]] std::optional<QString> presetSubfolder(const VXArtboard &artboard) const;
     // Throws ExportFileError when a folder cannot be made.
     void createPresetSubfolders(const QString &destination, const QList<std::shared_ptr<VXArtboard>> &artboards) const;
@@ -44,10 +52,11 @@ public:
         const VXArtboard &artboard, const QString &prefix, const std::optional<QString> &languageCode) const;
     [[nodiscard]] static QString truncatedPNGName(const QString &baseName);
     [[nodiscard]] QString uniqueFileName(const QString &fileName, const QString &folder) const;
-    // Throws ExportFileError when the file cannot be written, ASCOpaquePNG::Failure when a
-    // flattened image cannot be encoded.
+    // Never replaces anything at `path`, nor writes through a link there: a name taken
+    // by then fails the write. Throws ExportFileError when the file cannot be written,
+    // ASCOpaquePNG::Failure when a flattened image cannot be encoded.
     void writeImage(const QImage &image, const QString &path, bool flattenAlpha) const;
-    // Throws ExportFileError when the file cannot be written.
+    // Writes like writeImage; throws ExportFileError when the file cannot be written.
     void writePNG(const QImage &image, const QString &path) const;
     [[nodiscard]] static RenderSessionGate &sessionGate();
 };

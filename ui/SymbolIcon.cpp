@@ -1,43 +1,125 @@
 #include "ui/SymbolIcon.h"
 
-#include <QHash>
-#include <QStandardPaths>
+#include "platform/gui/SymbolIcons.h"
+
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmapCache>
+#include <optional>
+
+namespace {
+
+// Draws the theme's single-colour icon in the colour of the mode it is asked for.
+class TintedIconEngine final : public QIconEngine
+{
+public:
+    TintedIconEngine(QString symbolName, QIcon themeIcon, std::optional<QColor> color)
+        : m_symbolName(std::move(symbolName))
+        , m_themeIcon(std::move(themeIcon))
+        , m_color(std::move(color))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap drawn = scaledPixmap(rect.size() * scale, mode, state, scale);
+        painter->drawPixmap(rect, drawn);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_themeIcon.actualSize(size, mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QColor color = tint(mode);
+        const QString key = QStringLiteral("glimmet-symbol %1 %2x%3 %4 %5")
+                                .arg(m_symbolName)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(color.rgba(), 8, 16)
+                                .arg(int(state));
+        QPixmap cached;
+        if (QPixmapCache::find(key, &cached))
+            return cached;
+        // The theme draws at whole device pixels; the tint keeps only its coverage.
+        QPixmap source = m_themeIcon.pixmap(size, QIcon::Normal, state);
+        if (source.isNull())
+            return source;
+        QPixmap tinted = source;
+        tinted.setDevicePixelRatio(1);
+        {
+            QPainter painter(&tinted);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(tinted.rect(), color);
+        }
+        tinted.setDevicePixelRatio(scale);
+        QPixmapCache::insert(key, tinted);
+        return tinted;
+    }
+
+    QString key() const override { return QStringLiteral("GlimmetTintedSymbol"); }
+    QIconEngine *clone() const override { return new TintedIconEngine(m_symbolName, m_themeIcon, m_color); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_themeIcon.availableSizes(mode, state);
+    }
+    QString iconName() override { return m_themeIcon.name(); }
+    bool isNull() override { return m_themeIcon.isNull(); }
+
+private:
+    QColor tint(QIcon::Mode mode) const
+    {
+        const QPalette palette = QGuiApplication::palette();
+        if (mode == QIcon::Disabled) {
+            if (!m_color)
+                return palette.color(QPalette::Disabled, QPalette::WindowText);
+            QColor faded = *m_color;
+            faded.setAlphaF(faded.alphaF() * 0.4f);
+            return faded;
+        }
+        if (m_color)
+            return *m_color;
+        if (mode == QIcon::Selected)
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        return palette.color(QPalette::Active, QPalette::WindowText);
+    }
+
+    QString m_symbolName;
+    QIcon m_themeIcon;
+    std::optional<QColor> m_color;
+};
+
+QIcon tinted(const QString &symbolName, std::optional<QColor> color)
+{
+    QIcon theme = SymbolIcons::themeIcon(symbolName);
+    if (theme.isNull())
+        return {};
+    return QIcon(new TintedIconEngine(symbolName, std::move(theme), std::move(color)));
+}
+
+} // namespace
 
 QString SymbolIcon::themeName(const QString &symbolName)
 {
-    static const QHash<QString, QString> names {
-        { QStringLiteral("info.circle"), QStringLiteral("help-about") },
-        { QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close") },
-        { QStringLiteral("character.cursor.ibeam"), QStringLiteral("insert-text") },
-        { QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo") },
-        { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("draw-brush") },
-        { QStringLiteral("bolt.fill"), QStringLiteral("run-build") },
-    };
-    return names.value(symbolName);
+    return SymbolIcons::themeName(symbolName);
 }
 
 QIcon SymbolIcon::icon(const QString &symbolName)
 {
-    // Desktops without a theme of their own (and the offscreen test platform) still find
-    // the bundled theme's icons in the system's icon folders.
-    static const bool fallbackSet = [] {
-        QStringList paths = QIcon::themeSearchPaths();
-        const QStringList systemFolders = QStandardPaths::locateAll(
-            QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
-        for (const QString &folder : systemFolders) {
-            if (!paths.contains(folder))
-                paths.append(folder);
-        }
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("breeze"));
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-        return true;
-    }();
-    Q_UNUSED(fallbackSet);
-    const QString name = themeName(symbolName);
-    if (name.isEmpty())
-        return QIcon::fromTheme(symbolName);
-    return QIcon::fromTheme(name);
+    return tinted(symbolName, std::nullopt);
+}
+
+QIcon SymbolIcon::icon(const QString &symbolName, const QColor &color)
+{
+    return tinted(symbolName, color);
 }

@@ -1,5 +1,6 @@
 #include "app/studio/StudioExportSheets.h"
 
+#include "app/AppConstants.h"
 #include "app/FileManagerReveal.h"
 #include "app/LauncherEntryProgress.h"
 #include "canvas/ThumbnailQueuePausing.h"
@@ -59,6 +60,7 @@ QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     environment.pipeline = ExportPipelinePort::forEngine(engine);
     environment.languageManager = languageManager;
     environment.thumbnailQueue = ThumbnailQueuePausing::shared();
+    environment.deviceChangeEase = AppConstants::previewOvershootTimingFunction();
     const QPointer<QWidget> window(parent);
     environment.backingScale = [window] {
         if (window && window->screen())

@@ -46,6 +46,8 @@
 #include "render/RenderEngineAPI.h"
 #include "render/RenderingUnavailable.h"
 #include "templates/CanvasViewModelService.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
 
@@ -67,6 +69,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The App Store Connect publish sheet is not part of this version: until it is, the
+// upload command stays disabled and says so, rather than opening an empty sheet.
+constexpr bool publishSheetAvailable = false;
+
+// The toolbar's button of one of its actions.
+QWidget *toolbarButton(const QAction *action)
+{
+    for (QObject *widget : action->associatedObjects()) {
+        if (auto *button = qobject_cast<QToolButton *>(widget))
+            return button;
+    }
+    return nullptr;
+}
 
 bool isDark(const QWidget &widget)
 {
@@ -197,33 +213,45 @@ void VXStudioView::buildToolbar()
 
     m_previewAction = toolbar->addAction(tr("Preview"));
     m_previewAction->setObjectName(QStringLiteral("studio.previewButton"));
-    m_previewAction->setToolTip(tr("Preview screenshots in virtual devices"));
     connect(m_previewAction, &QAction::triggered, this, &VXStudioView::showPreview);
+    RichTipModifier::attach(toolbar->widgetForAction(m_previewAction),
+        RichTipContent { tr("Preview"), tr("Preview screenshots in virtual devices"), std::nullopt,
+            keyboardShortcut(VXShortcutCatalog::preview)[0] });
 
     auto *exportMenu = new QMenu(tr("Export"), this);
     exportMenu->setObjectName(QStringLiteral("studio.exportMenu"));
-    m_saveImagesAction = exportMenu->addAction(tr("Save Images\u2026"));
+    // The disabled upload item says why.
+    exportMenu->setToolTipsVisible(true);
+    m_saveImagesAction
+        = exportMenu->addAction(SymbolIcon::icon(QStringLiteral("photo.on.rectangle")), tr("Save Images\u2026"));
     m_saveImagesAction->setObjectName(QStringLiteral("studio.saveImages"));
     // Shown in the menu; the menu bar's "Save Images…" owns the keys, so they are not claimed twice.
     m_saveImagesAction->setShortcut(keyboardShortcut(VXShortcutCatalog::saveImages));
     m_saveImagesAction->setShortcutContext(Qt::WidgetShortcut);
     connect(m_saveImagesAction, &QAction::triggered, this, &VXStudioView::saveImages);
-    m_uploadAction = exportMenu->addAction(tr("Upload to App Store Connect\u2026"));
+    m_uploadAction
+        = exportMenu->addAction(SymbolIcon::icon(QStringLiteral("app.badge")), tr("Upload to App Store Connect\u2026"));
     m_uploadAction->setObjectName(QStringLiteral("studio.uploadToAppStoreConnect"));
+    if (!publishSheetAvailable)
+        m_uploadAction->setToolTip(tr("Publishing to App Store Connect is not available in this version yet."));
     connect(m_uploadAction, &QAction::triggered, this, &VXStudioView::uploadToAppStoreConnect);
     auto *exportButton = new QToolButton(toolbar);
     exportButton->setObjectName(QStringLiteral("studio.exportButton"));
     exportButton->setText(tr("Export"));
-    exportButton->setToolTip(tr("Save images or upload to App Store Connect"));
     exportButton->setMenu(exportMenu);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     toolbar->addWidget(exportButton);
+    RichTipModifier::attach(
+        exportButton, RichTipContent { tr("Export"), tr("Save images or upload to App Store Connect") });
 
-    m_inspectorAction = toolbar->addAction(tr("Inspector"));
+    m_inspectorAction = toolbar->addAction(SymbolIcon::icon(QStringLiteral("sidebar.trailing")), tr("Inspector"));
     m_inspectorAction->setObjectName(QStringLiteral("studio.toggleInspectorButton"));
     m_inspectorAction->setShortcut(keyboardShortcut(VXShortcutCatalog::toggleInspector));
     m_inspectorAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_inspectorAction, &QAction::triggered, this, &VXStudioView::toggleInspector);
+    RichTipModifier::attach(toolbar->widgetForAction(m_inspectorAction),
+        RichTipContent { StudioPresentationState::inspectorToggleTip(isInspectorVisible()), std::nullopt, std::nullopt,
+            keyboardShortcut(VXShortcutCatalog::toggleInspector)[0] });
 }
 
 QWidget *VXStudioView::buildInspectorColumn()
@@ -452,6 +480,8 @@ void VXStudioView::saveImages()
 
 void VXStudioView::uploadToAppStoreConnect()
 {
+    if (!publishSheetAvailable)
+        return;
     setExportDestination(ExportDestination::appStoreConnect);
 }
 
@@ -965,9 +995,19 @@ void VXStudioView::refresh()
 
     m_previewAction->setEnabled(state.canPreviewOrSave());
     m_saveImagesAction->setEnabled(state.canPreviewOrSave());
-    m_uploadAction->setEnabled(state.canUpload());
-    m_inspectorAction->setToolTip(StudioPresentationState::inspectorToggleTip(inspectorVisible));
-    m_inspectorAction->setText(StudioPresentationState::inspectorToggleAccessibleName(inspectorVisible));
+    m_uploadAction->setEnabled(publishSheetAvailable && state.canUpload());
+    if (QWidget *inspectorButton = toolbarButton(m_inspectorAction)) {
+        if (auto *tip = RichTipModifier::find(inspectorButton)) {
+            RichTipContent content = tip->tip();
+            content.title = StudioPresentationState::inspectorToggleTip(inspectorVisible);
+            tip->setTip(content);
+        }
+        inspectorButton->setAccessibleName(StudioPresentationState::inspectorToggleAccessibleName(inspectorVisible));
+    }
+    if (QWidget *previewButton = toolbarButton(m_previewAction)) {
+        if (auto *tip = RichTipModifier::find(previewButton))
+            tip->setEnabled(state.canPreviewOrSave());
+    }
     m_whatsNewAction->setVisible(FeatureAnnouncement::isOffered(
         FeatureAnnouncement::current(), UserPreferences::shared().dismissedAnnouncementID()));
     // Bounces once per window, the first time the button is on screen.

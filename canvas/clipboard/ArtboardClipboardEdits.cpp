@@ -1,9 +1,9 @@
 #include "canvas/clipboard/ArtboardClipboardEdits.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/clipboard/PastedImageStore.h"
+#include "canvas/undo/DeletionPackages.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -79,7 +79,7 @@ std::optional<QString> ArtboardClipboardEdits::pasteArtboards(const QMimeData &p
     }
     if (payload.schemaVersion != AC::currentSchemaVersion)
         return QStringLiteral("The artboard copy comes from a different version.");
-    insertPastedArtboards(payload.artboards, payload.attachments, payload.schemaVersion);
+    insertPastedArtboards(payload.artboards, payload.attachments);
     return std::nullopt;
 }
 
@@ -154,7 +154,7 @@ void ArtboardClipboardEdits::pasteLegacyArtboards(
 }
 
 void ArtboardClipboardEdits::insertPastedArtboards(
-    const std::vector<AC::ClipboardArtboard> &records, const ClipboardConversion::Attachments &files, int schemaVersion)
+    const std::vector<AC::ClipboardArtboard> &records, const ClipboardConversion::Attachments &files)
 {
     const auto viewModel = m_coordinator.viewModel();
     if (!viewModel)
@@ -236,13 +236,10 @@ void ArtboardClipboardEdits::insertPastedArtboards(
         selection.insert(VXSelection::artboard(id));
     SelectionOperations(*viewModel).setSelection(selection);
 
-    m_coordinator.registerStep(QStringLiteral("Paste"),
-        [created, records, files, schemaVersion](UndoCoordinator &coordinator, VXCanvasViewModel &vm) {
-            for (const QUuid &id : created)
-                ArtboardOperations(vm).deleteArtboard(id, true);
-            coordinator.registerStep(
-                QStringLiteral("Paste"), [records, files, schemaVersion](UndoCoordinator &again, VXCanvasViewModel &) {
-                    ArtboardClipboardEdits(again).insertPastedArtboards(records, files, schemaVersion);
-                });
-        });
+    // Undone like a deletion: redo brings the same artboards back from their packages,
+    // under their identifiers and with the images imported now, so no step keeps the
+    // clipboard's bytes.
+    m_coordinator.registerStep(QStringLiteral("Paste"), [created](UndoCoordinator &coordinator, VXCanvasViewModel &) {
+        DeletionPackages(coordinator).removeArtboardsForUndo(created, QStringLiteral("Paste"), false, false);
+    });
 }

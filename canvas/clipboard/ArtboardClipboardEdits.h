@@ -42,7 +42,7 @@ public:
     void pasteLegacyArtboards(const std::vector<ArtboardClipboard::ClipboardArtboard> &records,
         const ClipboardConversion::Attachments &files);
     void insertPastedArtboards(const std::vector<ArtboardClipboard::ClipboardArtboard> &records,
-        const ClipboardConversion::Attachments &files, int schemaVersion);
+        const ClipboardConversion::Attachments &files);
     // Each attachment into the document's assets, else into a file; a failure shows the
     // image-processing alert and leaves its key out.
     ImportedAttachments importPastedAttachments(

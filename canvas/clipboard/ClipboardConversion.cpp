@@ -1,6 +1,7 @@
 #include "canvas/clipboard/ClipboardConversion.h"
 
 #include "canvas/undo/CalloutImageFiles.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
@@ -119,9 +120,12 @@ std::optional<QString> ClipboardConversion::attachImageFile(
         return *it;
     if (!url.isLocalFile())
         return std::nullopt;
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file within the import limit, opened without waiting on a pipe; the
+    // placeholder of a missing image is never read.
+    auto opened = ImageDecoder::openFile(url.toLocalFile());
+    if (!std::holds_alternative<std::unique_ptr<QFile>>(opened))
         return std::nullopt;
+    QFile &file = *std::get<std::unique_ptr<QFile>>(opened);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;

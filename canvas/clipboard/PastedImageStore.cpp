@@ -36,9 +36,10 @@ QString PastedImageStore::fileExtension(const QString &attachmentKey, bool lower
 ImageImportProcessor::Result PastedImageStore::storeImportedImage(
     const QByteArray &bytes, const QString &fileExtension, const QString &folder)
 {
-    const QString directory = folder.isEmpty() ? FileLocations::importedImages() : folder;
-    if (directory.isEmpty())
-        return ImageProcessingError::processingFailed();
+    const QString directory = folder.isEmpty() ? FileLocations::privateImportedImages() : folder;
+    if (directory.isEmpty() && folder.isEmpty())
+        return ImageProcessingError::processingFailed(
+            QStringLiteral("Could not create the folder “%1”.").arg(FileLocations::importedImages()));
     if (!QDir().mkpath(directory) || !QFileInfo(directory).isDir())
         return ImageProcessingError::processingFailed(
             QStringLiteral("Could not create the folder “%1”.").arg(directory));
@@ -46,7 +47,9 @@ ImageImportProcessor::Result PastedImageStore::storeImportedImage(
     const QString path
         = QDir(directory).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'.' + extension);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Pasted pictures are the user's own.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
         return ImageProcessingError::processingFailed(file.errorString());
     const QUrl url = QUrl::fromLocalFile(path);
     // Nothing waits for the check: the written file is usable as it stands.

@@ -7,6 +7,7 @@
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/FileLocations.h"
 #include "render/LiveExportError.h"
 #include "render/RenderServices.h"
@@ -478,10 +479,8 @@ QCoro::Task<QStringList> ExportSheetModel::exportToFile(
     const QString folder = target.absolutePath();
     const QString name = VXRenderExporter().uniqueFileName(target.fileName(), folder);
     const QString finalPath = QDir(folder).filePath(name);
-    if (QFileInfo::exists(finalPath))
-        QFile::remove(finalPath);
-    if (!QFile::rename(written.first(), finalPath)
-        && !(QFile::copy(written.first(), finalPath) && QFile::remove(written.first())))
+    // Moved without replacing anything at the name, nor writing through a link there.
+    if (ExclusiveFile::move(written.first(), finalPath) != ExclusiveFile::Outcome::written)
         throw ExportFileError(QStringLiteral("VXPNGExporter"), 21, QStringLiteral("Failed to write PNG"));
     if (const auto post = RenderServices::current().postExportComplete)
         post(1, folder);

@@ -87,3 +87,51 @@ QSizeF PreviewStageLayout::presentationSize(QSizeF available)
     const double width = std::min({ std::max(w - 48, 1.0), 600 * height / 680, 900.0 });
     return QSizeF(std::floor(width), std::floor(height));
 }
+
+namespace {
+
+double mix(double a, double b, double t)
+{
+    return a + (b - a) * t;
+}
+
+QPointF mix(QPointF a, QPointF b, double t)
+{
+    return a + (b - a) * t;
+}
+
+QSizeF mix(QSizeF a, QSizeF b, double t)
+{
+    return QSizeF(std::max(mix(a.width(), b.width(), t), 0.0), std::max(mix(a.height(), b.height(), t), 0.0));
+}
+
+QRectF mix(const QRectF &a, const QRectF &b, double t)
+{
+    return QRectF(mix(a.topLeft(), b.topLeft(), t), mix(a.size(), b.size(), t));
+}
+
+} // namespace
+
+PreviewStageLayout PreviewStageLayout::blended(const PreviewStageLayout &from, const PreviewStageLayout &to, double t)
+{
+    PreviewStageLayout l = to;
+    l.drawingArea = mix(from.drawingArea, to.drawingArea, t);
+    l.device = mix(from.device, to.device, t);
+    l.aperture = mix(from.aperture, to.aperture, t);
+    l.screen = mix(from.screen, to.screen, t);
+    l.plate = mix(from.plate, to.plate, t);
+    l.stage = mix(from.stage, to.stage, t);
+    l.cardSize = mix(from.cardSize, to.cardSize, t);
+    l.cardCorner = std::max(mix(from.cardCorner, to.cardCorner, t), 0.0);
+    l.spacing = std::max(mix(from.spacing, to.spacing, t), 0.0);
+    l.leadingInset = std::max(mix(from.leadingInset, to.leadingInset, t), 0.0);
+    l.stripSize = mix(from.stripSize, to.stripSize, t);
+    l.stripCorner = std::max(mix(from.stripCorner, to.stripCorner, t), 0.0);
+    l.stripCenter = mix(from.stripCenter, to.stripCenter, t);
+    l.gap = mix(from.gap, to.gap, t);
+    l.previousButtonCenter = mix(from.previousButtonCenter, to.previousButtonCenter, t);
+    l.nextButtonCenter = mix(from.nextButtonCenter, to.nextButtonCenter, t);
+    l.emptyStateWidth = std::max(mix(from.emptyStateWidth, to.emptyStateWidth, t), 0.0);
+    l.emptyStateCenter = mix(from.emptyStateCenter, to.emptyStateCenter, t);
+    return l;
+}

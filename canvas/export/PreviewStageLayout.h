@@ -35,6 +35,10 @@ struct PreviewStageLayout {
     QPointF emptyStateCenter;
 
     [[nodiscard]] static PreviewStageLayout make(VXPreviewDeviceKind kind, QSizeF stageSize);
+    // The geometry a fraction t of the way from `from` to `to` (t may pass 1 on an
+    // overshooting ease); the kind is `to`'s.
+    [[nodiscard]] static PreviewStageLayout blended(
+        const PreviewStageLayout &from, const PreviewStageLayout &to, double t);
     // The pixel height previews are rendered at on a screen of this backing scale.
     [[nodiscard]] double renderTargetHeight(double backingScale) const;
     // The sheet's content size for the space available to it.

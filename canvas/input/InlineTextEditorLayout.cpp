@@ -42,6 +42,9 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     const double top = d.paddingTop / 100 * H;
     const double available = std::max(W - left - d.paddingRight / 100 * W, 1.0);
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = int(std::lround(72 / 0.0254));
+    scratch.setDotsPerMeterX(dotsPerMeter);
+    scratch.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&scratch);
     QRectF drawn = TextTextureFactory::drawText(d, painter, left, top, available);
     painter.end();
@@ -58,7 +61,8 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
         std::max(drawn.height() * toScreen, fontSize * 1.2));
     layout.textWidth = empty ? 0 : std::min(available * toScreen, std::ceil(drawn.width() * toScreen));
     layout.font = CanvasTextMeasurement::measurementFont(*block, fontSize);
-    const QFontMetricsF metrics(layout.font);
+    // Measured as laid out: a point of the font is a view point.
+    const QFontMetricsF metrics(layout.font, &scratch);
     const double natural = metrics.ascent() + metrics.descent() + metrics.leading();
     layout.lineHeightMultiple = block->lineSpacingMultiple;
     layout.lineHeight = std::max(1.0, natural * block->lineSpacingMultiple);
@@ -67,6 +71,13 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     // The full-width frame, so that the editor's alignment places the text where the block has it.
     layout.frame = editorFrame(layout.blockFrame, layout.firstLineOffset, layout.headroom);
     return layout;
+}
+
+QFont InlineTextEditorLayout::fontOn(const QFont &font, int logicalDpiY)
+{
+    QFont scaled = font;
+    scaled.setPointSizeF(std::max(font.pointSizeF() * 72.0 / std::max(logicalDpiY, 1), 0.01));
+    return scaled;
 }
 
 QRectF InlineTextEditorLayout::editorFrame(const QRectF &textFrame, double firstLineOffset, double headroom)

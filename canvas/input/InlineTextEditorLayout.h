@@ -12,6 +12,8 @@ class VXArtboard;
 // metrics that make its text line up with the block's: every line exactly lineHeight
 // tall, headroom added above the first line when the line height is squeezed.
 struct InlineTextEditorLayout {
+    // The block's font in view points: one point of it is one view point, as the text is
+    // laid out. On a screen, fontOn() gives the font that draws at that size.
     QFont font;
     double lineHeight = 1;
     double lineHeightMultiple = 1;
@@ -27,6 +29,9 @@ struct InlineTextEditorLayout {
 
     // Inset of the editor's text from its frame; the top adds the headroom.
     static constexpr double inset = 4;
+
+    // The font drawn at the same size on a device of that resolution.
+    [[nodiscard]] static QFont fontOn(const QFont &font, int logicalDpiY);
 
     // The editor's frame around the block's full-width text frame: 8 wider and 16 taller,
     // at least 40 × 30, grown by the headroom above and below, centred on the frame.

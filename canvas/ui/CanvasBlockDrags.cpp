@@ -458,7 +458,7 @@ void CanvasBlockDrags::paintDragPreviews(QPainter &p) const
             } else if (const auto layout = InlineTextEditorLayout::make(*artboard, block->id, tile)) {
                 // Without a picture, the text itself in the block's font and colour.
                 p.save();
-                p.setFont(layout->font);
+                p.setFont(InlineTextEditorLayout::fontOn(layout->font, p.device()->logicalDpiY()));
                 p.setPen(QColor::fromRgbF(
                     float(block->color.r), float(block->color.g), float(block->color.b), float(block->color.a)));
                 const Qt::Alignment align = block->horizontalAlignment == VXHorizontalAlignment::leading ? Qt::AlignLeft

@@ -463,6 +463,7 @@ void CanvasBoardPainter::drawArtboardOutlines(QPainter &p, QSizeF size, CanvasPa
         drawOutline(
             p, tile.adjusted(-1, -1, 1, 1), tileCornerRadius(tile, scene.roundCorners) + 1, pen, scene.displayScale);
     }
+    p.restore();
 }
 
 void CanvasBoardPainter::drawOutline(

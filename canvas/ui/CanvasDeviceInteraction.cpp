@@ -56,15 +56,7 @@ void drawHandle(
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc);
     const QRectF glyph(rect.center().x() - 8, rect.center().y() - 8, 16, 16);
-    const QIcon icon = SymbolIcon::icon(symbol);
-    if (!icon.isNull()) {
-        QPixmap pixmap = icon.pixmap(16, 16);
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), colors.foreground);
-        tint.end();
-        p.drawPixmap(glyph.toRect(), pixmap);
-    }
+    SymbolIcon::icon(symbol, colors.foreground).paint(&p, glyph.toRect());
     p.restore();
 }
 

@@ -1,40 +1,54 @@
 #include "canvas/ui/InlineCanvasTextEditor.h"
 
+#include "canvas/input/InlineTextEditorLayout.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QNativeGestureEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 InlineCanvasTextEditor::InlineCanvasTextEditor(const QString &initialText, const Style &style, QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("canvas.inlineTextEditor"));
+    // A plain-text view over the rich-text layout, which honours the alignment and the
+    // fixed line height that the plain-text layout ignores.
+    setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
     setUndoRedoEnabled(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     document()->setDocumentMargin(0);
+    // Laid out like the block: advances as the font designs them, not hinted to pixels.
+    document()->setUseDesignMetrics(true);
     setPlainText(initialText);
     applyStyle(style);
     if (!initialText.isEmpty())
         selectAll();
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    connect(this, &QTextEdit::textChanged, this, [this] {
         if (onTextChange)
             onTextChange(toPlainText());
     });
 }
 
+QFont InlineCanvasTextEditor::screenFont(const QFont &font) const
+{
+    return InlineTextEditorLayout::fontOn(font, logicalDpiY());
+}
+
 void InlineCanvasTextEditor::applyStyle(const Style &style)
 {
-    if (font() != style.font)
-        setFont(style.font);
+    const QFont scaled = screenFont(style.font);
+    if (font() != scaled)
+        setFont(scaled);
     if (palette().color(QPalette::Text) != style.textColor) {
         QPalette p = palette();
         p.setColor(QPalette::Text, style.textColor);
@@ -77,12 +91,12 @@ void InlineCanvasTextEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    QTextEdit::keyPressEvent(event);
 }
 
 void InlineCanvasTextEditor::focusOutEvent(QFocusEvent *event)
 {
-    QPlainTextEdit::focusOutEvent(event);
+    QTextEdit::focusOutEvent(event);
     // A context menu or a window switch keeps the edit open.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
@@ -99,7 +113,16 @@ bool InlineCanvasTextEditor::event(QEvent *event)
 {
     if (forwardGesture(event))
         return true;
-    return QPlainTextEdit::event(event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The commit and cancel keys are the editor's, before any menu item with the same keys.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (isReturn || key->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
 }
 
 void InlineCanvasTextEditor::insertFromMimeData(const QMimeData *source)

@@ -2,23 +2,26 @@
 
 #include "canvas/ui/CanvasGestureForwarding.h"
 
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <functional>
 
 class QWheelEvent;
 
 // The plain-text editor that opens over a text block on the canvas: frameless and
-// transparent, in the block's font at the current zoom, every line exactly the block's
-// line height. Ctrl+Return and losing focus commit, Escape cancels; scrolling and pinching
-// over it move and zoom the canvas instead of the text. It is its own scroll area, so it
-// forwards those events itself. The canvas ignores a commit after the edit has ended,
-// so the commit that removing a focused editor reports is harmless.
-class InlineCanvasTextEditor : public QPlainTextEdit, public CanvasGestureForwarding
+// transparent, in the block's font at the current zoom, aligned like the block, every line
+// exactly the block's line height, so the text stays put when editing starts and ends.
+// Ctrl+Return and losing focus commit, Escape cancels; these keys are the editor's even
+// where a menu item has them. Scrolling and pinching over it move and zoom the canvas
+// instead of the text. It is its own scroll area, so it forwards those events itself. The
+// canvas ignores a commit after the edit has ended, so the commit that removing a focused
+// editor reports is harmless.
+class InlineCanvasTextEditor : public QTextEdit, public CanvasGestureForwarding
 {
     Q_OBJECT
 
 public:
     struct Style {
+        // Sized in view points, as InlineTextEditorLayout gives it.
         QFont font;
         QColor textColor;
         Qt::Alignment alignment = Qt::AlignHCenter;
@@ -45,6 +48,8 @@ protected:
 
 private:
     void applyLineHeight();
+    // The style's font at this screen's resolution.
+    [[nodiscard]] QFont screenFont(const QFont &font) const;
 
     Style m_style;
 };

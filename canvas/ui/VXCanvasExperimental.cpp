@@ -68,6 +68,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -80,6 +81,9 @@ namespace {
 
 constexpr int frameIntervalMs = 16;
 constexpr double wheelLinePoints = 12;
+// Ctrl+wheel: each notch zooms by a tenth; a smooth wheel's pixels count as notches of 50.
+constexpr double wheelZoomStep = 1.1;
+constexpr double wheelPixelsPerNotch = 50;
 
 bool isUsable(QSizeF size)
 {
@@ -151,6 +155,12 @@ VXCanvasExperimental::VXCanvasExperimental(std::shared_ptr<VXCanvasViewModel> vi
         }
     });
     m_renderQuality = RenderQualityChanged::observe([this] { handleRenderQualityChanged(); });
+    // Every change of zoom, whatever made it (commands, pinches, wheels, flights).
+    m_zoomChanges
+        = m_state.camera.registrar().observe({ "scale" }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet)
+                  handleZoomChange();
+          });
     // A device command elsewhere in this window ends the canvas's device drags first.
     m_deviceEditWillBegin = CanvasDeviceEditWillBegin::observe(m_viewModel.get(), [this] {
         if (m_devices->endSessions())
@@ -622,6 +632,15 @@ void VXCanvasExperimental::handleViewSizeChange(QSizeF size)
     updateFrameTimer();
 }
 
+void VXCanvasExperimental::handleZoomChange()
+{
+    // A device drag's handles do not follow a zoom; the drag ends with it.
+    if (m_devices->endSessions())
+        update();
+    // Below the titles' zoom the title editor commits.
+    placeLabelEditor();
+}
+
 void VXCanvasExperimental::handleWindowResignKey(bool animated)
 {
     m_scrollEndTask.cancel();
@@ -854,6 +873,11 @@ void VXCanvasExperimental::handleScroll(QWheelEvent *event)
 {
     if (m_reorder || m_devices->isDragging())
         return;
+    // Ctrl+wheel zooms about the pointer, as the image and vector editors of Linux do.
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomByWheel(*event);
+        return;
+    }
     m_scrollEndTask.cancel();
     const Qt::ScrollPhase phase = event->phase();
     if (phase == Qt::ScrollBegin)
@@ -871,6 +895,9 @@ void VXCanvasExperimental::handleScroll(QWheelEvent *event)
         dx = event->angleDelta().x() / 120.0 * wheelLinePoints;
         dy = event->angleDelta().y() / 120.0 * wheelLinePoints;
     }
+    // Shift turns an upright wheel sideways.
+    if ((event->modifiers() & Qt::ShiftModifier) && dx == 0)
+        std::swap(dx, dy);
     if (dx != 0 || dy != 0) {
         if (phase == Qt::ScrollMomentum) {
             camera.applyMomentum({ dx, dy }, animated);
@@ -890,6 +917,29 @@ void VXCanvasExperimental::handleScroll(QWheelEvent *event)
         });
     }
     updateFrameTimer();
+}
+
+void VXCanvasExperimental::zoomByWheel(const QWheelEvent &event)
+{
+    const double notches
+        = event.angleDelta().y() != 0 ? event.angleDelta().y() / 120.0 : event.pixelDelta().y() / wheelPixelsPerNotch;
+    if (notches == 0)
+        return;
+    m_scrollEndTask.cancel();
+    cancelReorder();
+    // The editors forward their wheel events, whose positions are their own.
+    const QPointF anchor = mapFromGlobal(event.globalPosition());
+    m_state.cursorPosition = anchor;
+    CanvasCamera &camera = m_state.camera;
+    camera.stopAnimations();
+    camera.clearUnresistedPanOffset();
+    const double scale = std::clamp(
+        camera.scale() * std::pow(wheelZoomStep, notches), CanvasCamera::minimumScale, CanvasCamera::maximumScale);
+    camera.zoom(scale, anchor);
+    placeTextEditor();
+    placeLabelEditor();
+    updateFrameTimer();
+    update();
 }
 
 void VXCanvasExperimental::handleMagnify(double factor)

@@ -262,6 +262,8 @@ private:
     void applyEntranceFrame(const EntranceFrame &frame, double now);
     void notePanForHint(double dx, double dy);
     void handleScroll(QWheelEvent *event);
+    void zoomByWheel(const QWheelEvent &event);
+    void handleZoomChange();
     void updateMarquee(QPointF current);
     void beginMarquee(QPointF at, bool additive);
     void updateFrameTimer();
@@ -344,6 +346,7 @@ private:
     Cancellable m_paintWatch;
     Cancellable m_modelWatch;
     Cancellable m_zoomRequests;
+    Cancellable m_zoomChanges;
     Cancellable m_renderQuality;
     Cancellable m_deviceEditWillBegin;
     std::weak_ptr<UndoManager> m_watchedUndoManager;

@@ -171,11 +171,14 @@ void ArtboardListEdits::renameArtboard(const QUuid &artboardID, const QString &n
 void ArtboardListEdits::registerRename(const QUuid &artboardID, const QString &apply, const QString &inverse)
 {
     m_coordinator.registerSwapStep<QString>(
-        renameName, apply, inverse, [artboardID](UndoCoordinator &c, VXCanvasViewModel &, const QString &name) {
+        renameName, apply, inverse, [artboardID](UndoCoordinator &c, VXCanvasViewModel &vm, const QString &name) {
             const auto artboard = c.findArtboard(artboardID);
             if (!artboard)
                 return false;
             artboard->setName(name);
+            // The variants carry their base's name, as the rename gave it to them.
+            if (!artboard->variation())
+                ArtboardOperations(vm).propagateName(name, artboardID);
             c.syncAndPublish(*artboard);
             return true;
         });

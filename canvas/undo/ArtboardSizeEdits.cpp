@@ -127,10 +127,11 @@ bool operator==(const ArtboardSizeEdits::BasicState &a, const ArtboardSizeEdits:
     };
     return a.name == b.name && a.sequenceIndex == b.sequenceIndex && a.sizePresetID == b.sizePresetID
         && a.assetPurpose == b.assetPurpose && a.spanDevicesEnabled == b.spanDevicesEnabled && a.position == b.position
-        && a.size == b.size && a.backgroundStyle == b.backgroundStyle && a.textBlocks == b.textBlocks
-        && a.imageBlocks == b.imageBlocks && a.cameraProjection == b.cameraProjection
-        && a.perspectiveFOVDeg == b.perspectiveFOVDeg && a.orthoHeight == b.orthoHeight && sameModels()
-        && a.linkTextStyles == b.linkTextStyles && a.linkBackground == b.linkBackground && a.linkImages == b.linkImages;
+        && a.size == b.size && a.backgroundStyle == b.backgroundStyle && a.shadowStyle == b.shadowStyle
+        && a.dynamicBackground == b.dynamicBackground && a.textBlocks == b.textBlocks && a.imageBlocks == b.imageBlocks
+        && a.cameraProjection == b.cameraProjection && a.perspectiveFOVDeg == b.perspectiveFOVDeg
+        && a.orthoHeight == b.orthoHeight && sameModels() && a.linkTextStyles == b.linkTextStyles
+        && a.linkBackground == b.linkBackground && a.linkImages == b.linkImages && a.linkCallouts == b.linkCallouts;
 }
 
 void ArtboardSizeEdits::resizeArtboards(
@@ -193,6 +194,8 @@ ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates() const
         s.position = artboard->position();
         s.size = artboard->size();
         s.backgroundStyle = artboard->backgroundStyle();
+        s.shadowStyle = artboard->shadowStyle();
+        s.dynamicBackground = artboard->dynamicBackground();
         s.textBlocks = artboard->textBlocks();
         s.imageBlocks = artboard->imageBlocks();
         s.cameraProjection = artboard->cameraProjection();
@@ -203,6 +206,7 @@ ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates() const
             s.linkTextStyles = artboard->langPayload().linkTextStyles;
             s.linkBackground = artboard->langPayload().linkBackground;
             s.linkImages = artboard->langPayload().linkImages;
+            s.linkCallouts = artboard->langPayload().linkCallouts;
         }
         states.insert(artboard->id(), std::move(s));
     }
@@ -224,6 +228,8 @@ void ArtboardSizeEdits::restoreBasicStates(const BasicStates &states)
         artboard->setPosition(s.position);
         artboard->setSize(s.size);
         artboard->setBackgroundStyle(s.backgroundStyle);
+        artboard->setShadowStyle(s.shadowStyle);
+        artboard->setDynamicBackground(s.dynamicBackground);
         artboard->setTextBlocks(s.textBlocks);
         artboard->setImageBlocks(s.imageBlocks);
         artboard->setCameraProjection(s.cameraProjection);
@@ -234,6 +240,7 @@ void ArtboardSizeEdits::restoreBasicStates(const BasicStates &states)
             artboard->setLinkTextStyles(s.linkTextStyles);
             artboard->setLinkBackground(s.linkBackground);
             artboard->setLinkImages(s.linkImages);
+            artboard->setLinkCallouts(s.linkCallouts);
         }
         m_coordinator.syncAndPublishAlways(*artboard);
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/core/DynamicBackgroundRecipe.h"
 #include "model/core/VXArtboardBackgroundStyle.h"
 #include "model/core/VXCameraProjection.h"
 #include "model/core/VXImageBlock.h"
+#include "model/core/VXShadowStyle.h"
 #include "model/core/VXTextBlock.h"
 #include "platform/SimdTypes.h"
 
@@ -37,6 +39,8 @@ public:
         Float3 position {};
         Float2 size {};
         VXArtboardBackgroundStyle backgroundStyle;
+        std::optional<VXShadowStyle> shadowStyle;
+        std::optional<DynamicBackgroundRecipe> dynamicBackground;
         std::vector<VXTextBlock> textBlocks;
         std::vector<VXImageBlock> imageBlocks;
         VXCameraProjection cameraProjection = VXCameraProjection::perspective;
@@ -47,6 +51,7 @@ public:
         bool linkTextStyles = true;
         bool linkBackground = true;
         bool linkImages = true;
+        bool linkCallouts = true;
 
         friend bool operator==(const BasicState &a, const BasicState &b);
     };

@@ -57,11 +57,20 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
     if (!viewModel || languageCodes.isEmpty())
         return;
     auto context = std::make_shared<Context>();
+    context->languageCodes = languageCodes;
     for (const QString &code : languageCodes) {
+        if (metadataStore) {
+            const auto &entries = metadataStore->entries();
+            const auto it = entries.find(code.trimmed());
+            if (it != entries.end() && !isEmpty(it->second))
+                context->metadata.emplace_back(code, it->second);
+        }
         Package package { code, {}, {}, {}, {} };
         for (const auto &artboard : viewModel->artboards()) {
-            if (isVariantOf(*artboard, code))
+            if (isVariantOf(*artboard, code)) {
                 package.variantSnapshots.push_back(makeSnapshot(*artboard));
+                package.variantIDs.push_back(artboard->id());
+            }
         }
         if (package.variantSnapshots.empty())
             continue;
@@ -72,12 +81,6 @@ void LanguageDeletion::deleteLocalization(const QStringList &languageCodes,
             const QUuid id = QUuid::fromString(*stored.cloudConfigID);
             if (!id.isNull())
                 package.cloudConfigOverrideID = id;
-        }
-        if (metadataStore) {
-            const auto &entries = metadataStore->entries();
-            const auto it = entries.find(code.trimmed());
-            if (it != entries.end() && !isEmpty(it->second))
-                package.metadata = it->second;
         }
         context->packages.push_back(std::move(package));
     }
@@ -113,11 +116,15 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
         if (package.cloudConfigOverrideID)
             TranslationSettingsOperations(*viewModel)
                 .setTranslationCloudConfigID(package.cloudConfigOverrideID, package.languageCode);
-        for (const ArtboardUndoSnapshot &snapshot : package.variantSnapshots) {
+        for (size_t i = 0; i < package.variantSnapshots.size(); ++i) {
+            const ArtboardUndoSnapshot &snapshot = package.variantSnapshots[i];
             const auto baseID = findBaseArtboard(snapshot);
             if (!baseID)
                 continue; // the variant is lost
-            bridge.ensureLanguageVariant(*baseID, package.languageCode);
+            std::optional<QUuid> id;
+            if (i < package.variantIDs.size() && !viewModel->artboard(package.variantIDs[i]))
+                id = package.variantIDs[i];
+            bridge.ensureLanguageVariant(*baseID, package.languageCode, id);
             for (const auto &artboard : viewModel->artboards()) {
                 if (artboard->parentID() == *baseID && isVariantOf(*artboard, package.languageCode)) {
                     restoreSnapshot(snapshot, *artboard);
@@ -127,8 +134,10 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
                 }
             }
         }
-        if (package.metadata && context->metadataStore)
-            setEntry(*context->metadataStore, *package.metadata, package.languageCode);
+    }
+    if (context->metadataStore) {
+        for (const auto &[code, entry] : context->metadata)
+            setEntry(*context->metadataStore, entry, code);
     }
     const auto &previous = context->previousActiveLanguage;
     if (previous && context->languageManager
@@ -145,11 +154,11 @@ void LanguageDeletion::redeleteLocalizations(const std::shared_ptr<const Context
     if (!viewModel)
         return;
     UndoViewModelBridge bridge(*viewModel);
-    for (const Package &package : context->packages) {
-        bridge.removeVariants(package.languageCode);
-        deactivate(context->languageManager.get(), package.languageCode);
+    for (const QString &code : context->languageCodes) {
+        bridge.removeVariants(code);
+        deactivate(context->languageManager.get(), code);
         if (context->metadataStore)
-            removeEntry(*context->metadataStore, package.languageCode);
+            removeEntry(*context->metadataStore, code);
     }
     m_coordinator.registerStep(actionName(context->packages.size()),
         [context](UndoCoordinator &c, VXCanvasViewModel &) { LanguageDeletion(c).restoreLocalizations(context); });

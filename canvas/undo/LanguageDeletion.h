@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AppStoreMetadataStoring;
@@ -26,10 +27,11 @@ public:
     struct Package {
         QString languageCode;
         std::vector<ArtboardUndoSnapshot> variantSnapshots;
+        // One per snapshot: a variant comes back under its identifier while no artboard
+        // has taken it, so the steps recorded before the deletion still find it.
+        std::vector<QUuid> variantIDs;
         std::optional<TranslationEngine> engineOverride;
         std::optional<QUuid> cloudConfigOverrideID;
-        // The language's App Store texts, when it had any: undo brings them back too.
-        std::optional<AppStoreMetadataEntry> metadata;
     };
     // The window's translation queue, as deletion stops a language's work.
     using CancelTranslations = std::function<void(const QString &languageCode)>;
@@ -50,6 +52,10 @@ public:
 private:
     struct Context {
         std::vector<Package> packages;
+        // Every listed language, with or without variants: each loses its App Store texts.
+        QStringList languageCodes;
+        // The App Store texts of the listed languages that had any: undo brings them back.
+        std::vector<std::pair<QString, AppStoreMetadataEntry>> metadata;
         std::optional<QString> previousActiveLanguage;
         std::shared_ptr<LanguageLayerManager> languageManager;
         std::shared_ptr<AppStoreMetadataStoring> metadataStore;

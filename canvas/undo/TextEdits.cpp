@@ -56,6 +56,44 @@ void write(VXArtboard &artboard, const QUuid &blockID, TextEdits::Kind kind, con
     }
 }
 
+// The copies of the block that the base artboard's variants hold; none for a variant.
+std::vector<TextEdits::VariantCopy> variantCopies(
+    const VXCanvasViewModel &viewModel, const VXArtboard &base, const QUuid &blockID)
+{
+    std::vector<TextEdits::VariantCopy> copies;
+    if (base.variation())
+        return copies;
+    for (const auto &artboard : viewModel.artboards()) {
+        if (artboard->parentID() != base.id())
+            continue;
+        if (const VXTextBlock *block = findBlock(*artboard, blockID))
+            copies.push_back({ artboard->id(), block->string, block->translationPhrase, block->translatedString });
+    }
+    return copies;
+}
+
+void writeVariantCopies(
+    UndoCoordinator &coordinator, const QUuid &blockID, const std::vector<TextEdits::VariantCopy> &copies)
+{
+    for (const TextEdits::VariantCopy &copy : copies) {
+        const auto artboard = coordinator.findArtboard(copy.artboardID);
+        if (!artboard)
+            continue;
+        auto blocks = artboard->textBlocks();
+        const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
+        if (it == blocks.end())
+            continue;
+        if (it->string == copy.string && it->translationPhrase == copy.translationPhrase
+            && it->translatedString == copy.translatedString)
+            continue;
+        it->string = copy.string;
+        it->translationPhrase = copy.translationPhrase;
+        it->translatedString = copy.translatedString;
+        artboard->setTextBlocks(std::move(blocks));
+        coordinator.syncBoard(*artboard);
+    }
+}
+
 QString actionName(TextEdits::Kind kind)
 {
     return kind == TextEdits::Kind::phrase ? QStringLiteral("Edit Translation Phrase") : QStringLiteral("Edit Text");
@@ -80,7 +118,8 @@ void TextEdits::recordVariantTextEdit(const QUuid &artboardID, const QUuid &bloc
 
 void TextEdits::record(const Key &key, const std::optional<QString> &value)
 {
-    if (!m_coordinator.viewModel())
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
         return;
     const auto artboard = m_coordinator.findArtboard(key.artboardID);
     const VXTextBlock *block = artboard ? findBlock(*artboard, key.blockID) : nullptr;
@@ -93,10 +132,13 @@ void TextEdits::record(const Key &key, const std::optional<QString> &value)
         if (stored && *stored == block->string)
             stored.reset();
     }
-    const QString before = currentValue(*block, key.kind);
+    Value before { currentValue(*block, key.kind), {} };
+    // Taken before the burst's first change reaches the variants.
+    if (key.kind != Kind::variantTranslatedContent && !m_coordinator.textEdits().contains(key))
+        before.variants = variantCopies(*viewModel, *artboard, key.blockID);
     write(*artboard, key.blockID, key.kind, stored);
     m_coordinator.syncBoard(*artboard);
-    m_coordinator.textEdits().record(key, before, stored.value_or(QString()),
+    m_coordinator.textEdits().record(key, before, Value { stored.value_or(QString()), {} },
         m_coordinator.startMergeTimer([key](UndoCoordinator &coordinator) { TextEdits(coordinator).commit(key); }));
 }
 
@@ -124,21 +166,36 @@ void TextEdits::commitAll()
 void TextEdits::commit(const Key &key)
 {
     const auto burst = m_coordinator.textEdits().take(key);
-    if (!burst || !burst->original || !burst->latest || *burst->original == *burst->latest)
+    if (!burst || !burst->original.text || !burst->latest.text || *burst->original.text == *burst->latest.text)
         return;
-    std::optional<QString> original = burst->original;
-    std::optional<QString> latest = burst->latest;
+    std::optional<QString> original = burst->original.text;
+    std::optional<QString> latest = burst->latest.text;
     if (key.kind != Kind::content) {
         original = noneWhenEmpty(original);
         latest = noneWhenEmpty(latest);
     }
-    m_coordinator.registerSwapStep<std::optional<QString>>(actionName(key.kind), original, latest,
-        [key](UndoCoordinator &coordinator, VXCanvasViewModel &, const std::optional<QString> &value) {
-            const auto artboard = coordinator.findArtboard(key.artboardID);
-            if (!artboard)
-                return false;
-            write(*artboard, key.blockID, key.kind, value);
-            coordinator.syncBoard(*artboard);
-            return true;
+    Value undo { original, burst->original.variants };
+    m_coordinator.registerStep(
+        actionName(key.kind), [key, undo = std::move(undo), latest](UndoCoordinator &coordinator, VXCanvasViewModel &) {
+            TextEdits(coordinator).restoreText(key, undo, latest);
+        });
+}
+
+void TextEdits::restoreText(const Key &key, const Value &apply, const std::optional<QString> &inverse)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    const auto artboard = viewModel ? viewModel->artboard(key.artboardID) : nullptr;
+    if (!artboard)
+        return;
+    Value redo { inverse, {} };
+    if (key.kind != Kind::variantTranslatedContent)
+        redo.variants = variantCopies(*viewModel, *artboard, key.blockID);
+    write(*artboard, key.blockID, key.kind, apply.text);
+    m_coordinator.syncBoard(*artboard);
+    // After the text, so that the propagation finds each copy's source equal to the base's.
+    writeVariantCopies(m_coordinator, key.blockID, apply.variants);
+    m_coordinator.registerStep(actionName(key.kind),
+        [key, redo = std::move(redo), text = apply.text](UndoCoordinator &coordinator, VXCanvasViewModel &) {
+            TextEdits(coordinator).restoreText(key, redo, text);
         });
 }

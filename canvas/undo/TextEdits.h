@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 class UndoCoordinator;
 
@@ -24,6 +25,22 @@ public:
         }
     };
 
+    // A language variant's copy of one base block's source with its translation: the
+    // propagation clears the translation once the base's source differs from the copy,
+    // so a step on the base's text puts the copies back after the text.
+    struct VariantCopy {
+        QUuid artboardID;
+        QString string;
+        std::optional<QString> translationPhrase;
+        std::optional<QString> translatedString;
+        friend bool operator==(const VariantCopy &, const VariantCopy &) = default;
+    };
+    // What a burst keeps: the text, and with the value before it the variants' copies.
+    struct Value {
+        std::optional<QString> text;
+        std::vector<VariantCopy> variants;
+    };
+
     explicit TextEdits(UndoCoordinator &coordinator)
         : m_coordinator(coordinator)
     {
@@ -42,6 +59,9 @@ public:
 private:
     void record(const Key &key, const std::optional<QString> &value);
     void commit(const Key &key);
+    // Writes the text, then the variants' copies, and registers the step back to `inverse`
+    // with the copies as they were before this write.
+    void restoreText(const Key &key, const Value &apply, const std::optional<QString> &inverse);
 
     UndoCoordinator &m_coordinator;
 };

@@ -18,6 +18,8 @@
 #include "platform/UndoManager.h"
 #include "render/RenderEngineAPI.h"
 
+#include <utility>
+
 UndoCoordinator::Services UndoCoordinator::Services::standard()
 {
     return { Scheduler::mainThread(), {}, {} };
@@ -169,10 +171,18 @@ void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<
         return; // the edit stays applied, without undo
     if (!m_undoManager.lock())
         bindUndoManager(manager);
-    if (!m_isFlushing && !manager->isUndoing() && !manager->isRedoing())
+    if (!m_isFlushing && !manager->isUndoing() && !manager->isRedoing()) {
+        const quint64 registered = m_registrations;
         flushPendingEdits();
+        // Edits still merging from earlier input are steps of their own, not part of this
+        // action; a merge whose pause ends commits the others with it, as one step.
+        if (m_registrations != registered && !m_isCommittingAfterPause && manager->groupsByEvent()
+            && manager->groupingLevel() == 1)
+            manager->breakEventGroup();
+    }
     manager->registerUndo(this, std::move(undo));
     manager->setActionName(actionName);
+    ++m_registrations;
 }
 
 void UndoCoordinator::registerStep(const QString &actionName, Step step)
@@ -216,8 +226,12 @@ Cancellable UndoCoordinator::startMergeTimer(std::function<void(UndoCoordinator 
 {
     std::weak_ptr<UndoCoordinator> weakSelf = weak_from_this();
     return m_services.scheduler->schedule(typingDebounce, [weakSelf, commit = std::move(commit)] {
-        if (const auto self = weakSelf.lock())
-            commit(*self);
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        const bool wasCommitting = std::exchange(self->m_isCommittingAfterPause, true);
+        commit(*self);
+        self->m_isCommittingAfterPause = wasCommitting;
     });
 }
 
@@ -289,8 +303,15 @@ void UndoCoordinator::deleteArtboards(const QList<QUuid> &artboardIDs, const QSt
 }
 
 void UndoCoordinator::linkScreenshots(
-    const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &)
+    const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore)
 {
+    ScreenImageEdits(*this).restoreScreenshotLinks(apply, restore);
+}
+
+void UndoCoordinator::registerScreenImageChange(const QList<QUuid> &artboardIDs, const QUuid &modelID,
+    VXScreenRole role, const std::optional<QUrl> &from, const std::optional<QUrl> &to)
+{
+    ScreenImageEdits(*this).registerScreenImageChange(artboardIDs, modelID, role, from, to);
 }
 
 void UndoCoordinator::insertDevice(

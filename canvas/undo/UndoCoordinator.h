@@ -99,7 +99,7 @@ public:
 
     // A timer that commits a merged edit after the quiet time, unless cancelled first.
     [[nodiscard]] Cancellable startMergeTimer(std::function<void(UndoCoordinator &)> commit);
-    CoalescedEdits<TextEdits::Key, std::optional<QString>> &textEdits() { return m_textEdits; }
+    CoalescedEdits<TextEdits::Key, TextEdits::Value> &textEdits() { return m_textEdits; }
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> &styleEdits() { return m_styleEdits; }
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> &backgroundEdits()
     {
@@ -159,6 +159,8 @@ public:
         const std::vector<DynamicBackgroundState> &states, const QString &actionName) override;
     void linkScreenshots(
         const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override;
+    void registerScreenImageChange(const QList<QUuid> &artboardIDs, const QUuid &modelID, VXScreenRole role,
+        const std::optional<QUrl> &from, const std::optional<QUrl> &to) override;
     void resizeShapeBlock(const QUuid &artboardID, const QUuid &blockID, const QString &actionName, double xPct,
         double yPct, double scalePct, double aspect) override;
     // Shape, image and text block verbs (UndoCoordinator+Blocks.cpp).
@@ -187,7 +189,11 @@ private:
     bool m_hasBoundManager = false;
     Cancellable m_observer;
     bool m_isFlushing = false;
-    CoalescedEdits<TextEdits::Key, std::optional<QString>> m_textEdits;
+    // Counts registrations, to tell whether a flush registered anything.
+    quint64 m_registrations = 0;
+    // While a merge timer commits its edit.
+    bool m_isCommittingAfterPause = false;
+    CoalescedEdits<TextEdits::Key, TextEdits::Value> m_textEdits;
     CoalescedEdits<TextStyleEdits::Key, std::optional<TextBlockStyleSnapshot>> m_styleEdits;
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;
     CoalescedEdits<ShadowEdits::Key, VXShadowStyle> m_shadowEdits;

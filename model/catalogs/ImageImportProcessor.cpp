@@ -1,20 +1,24 @@
 #include "model/catalogs/ImageImportProcessor.h"
 
-#include "model/catalogs/HeifPrimaryImage.h"
+#include "model/catalogs/ImageDecoder.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/catalogs/SupportedImageExtensions.h"
 
 #include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
-#include <libheif/heif.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,65 +42,12 @@ bool sameFile(const QUrl &a, const QUrl &b)
     return standardizedPath(a.toLocalFile()) == standardizedPath(b.toLocalFile());
 }
 
-std::optional<QImage> decodeHeif(const QString &path, bool applyOrientation)
-{
-    const auto primary = HeifPrimaryImage::open(path);
-    if (!primary)
-        return std::nullopt;
-    heif_image_handle *const handle = primary->handle();
-
-    const std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
-        heif_decoding_options_alloc(), heif_decoding_options_free);
-    options->ignore_transformations = applyOrientation ? 0 : 1;
-    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle);
-    heif_image *rawImage = nullptr;
-    if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
-            hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get())
-            .code
-        != heif_error_Ok)
-        return std::nullopt;
-    const std::unique_ptr<heif_image, decltype(&heif_image_release)> decoded(rawImage, heif_image_release);
-
-    int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (!pixels || width < 1 || height < 1)
-        return std::nullopt;
-    QImage::Format format = QImage::Format_RGB888;
-    if (hasAlpha) {
-        format = heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
-                                                                  : QImage::Format_RGBA8888;
-    }
-    QImage image = QImage(pixels, width, height, stride, format).copy();
-    if (image.isNull())
-        return std::nullopt;
-
-    if (const size_t profileSize = heif_image_handle_get_raw_color_profile_size(handle); profileSize > 0) {
-        QByteArray profile(qsizetype(profileSize), Qt::Uninitialized);
-        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
-            const QColorSpace space = QColorSpace::fromIccProfile(profile);
-            if (space.isValid())
-                image.setColorSpace(space);
-        }
-    }
-    return image;
-}
-
 // The first image at full size, with or without its stored orientation applied.
-std::optional<QImage> decodeImage(const QUrl &url, bool applyOrientation)
+ImageDecoder::Result<QImage> decodeImage(const QUrl &url, bool applyOrientation)
 {
     if (!url.isLocalFile())
-        return std::nullopt;
-    const QString path = url.toLocalFile();
-    if (isHeifImageFile(path))
-        return decodeHeif(path, applyOrientation);
-    QImageReader reader(path);
-    reader.setAutoTransform(applyOrientation);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+        return ImageProcessingError::invalidFile(QStringLiteral("Unable to read file information"));
+    return ImageDecoder::decodeFile(url.toLocalFile(), applyOrientation);
 }
 
 // A name beside `path` that no file has yet: "shot 2.png", "shot 3.png", ...
@@ -129,6 +80,8 @@ std::optional<QUrl> writePNG(const QImage &image, const QUrl &source)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::nullopt;
+    // Imported pictures are the user's own.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QImageWriter writer(&file, "png");
     if (!writer.write(image)) {
         file.cancelWriting();
@@ -164,35 +117,95 @@ QFuture<ImageImportProcessor::Result> ImageImportProcessor::matchOrientation(
     return runInBackground([=] { return matchOrientationNow(url, targetWidth, targetHeight, rotateClockwise); });
 }
 
+ImageImportProcessor::Source ImageImportProcessor::openSource(const QUrl &url)
+{
+    const QString extension = pathExtension(url).toLower();
+    if (!supportedImageExtensions().contains(extension))
+        return ImageProcessingError::unsupportedFormat(extension);
+    if (!url.isLocalFile())
+        return ImageProcessingError::invalidFile(QStringLiteral("Unable to read file information"));
+    auto file = ImageDecoder::openFile(url.toLocalFile());
+    if (auto *refused = std::get_if<ImageProcessingError>(&file))
+        return std::move(*refused);
+    return std::shared_ptr<QFile>(std::move(std::get<std::unique_ptr<QFile>>(file)));
+}
+
+std::optional<ImageProcessingError> ImageImportProcessor::copySource(QFile &source, const QString &destination)
+{
+    const int out = ::open(QFile::encodeName(destination).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0)
+        return ImageProcessingError::processingFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    const auto failed = [&](ImageProcessingError error) {
+        ::close(out);
+        ::unlink(QFile::encodeName(destination).constData());
+        return error;
+    };
+    if (!source.seek(0))
+        return failed(ImageProcessingError::processingFailed(source.errorString()));
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 got = source.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return failed(ImageProcessingError::processingFailed(source.errorString()));
+        if (got == 0)
+            break;
+        copied += got;
+        // The file may have grown since it was checked.
+        if (copied > maxFileSizeBytes)
+            return failed(ImageProcessingError::fileTooLarge(std::max(copied, source.size()), maxFileSizeBytes));
+        for (qint64 written = 0; written < got;) {
+            const ssize_t n = ::write(out, chunk.constData() + written, size_t(got - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return failed(ImageProcessingError::processingFailed(QString::fromLocal8Bit(std::strerror(errno))));
+            written += n;
+        }
+    }
+    if (::close(out) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(QFile::encodeName(destination).constData());
+        return ImageProcessingError::processingFailed(reason);
+    }
+    return std::nullopt;
+}
+
 ImageImportProcessor::Result ImageImportProcessor::prepareImportNow(const QUrl &url, qint64 maxPixelDimension)
 {
     const QString extension = pathExtension(url).toLower();
     if (!supportedImageExtensions().contains(extension))
         return ImageProcessingError::unsupportedFormat(extension);
-
-    const QFileInfo info(url.toLocalFile());
-    if (!url.isLocalFile() || !info.exists())
+    if (!url.isLocalFile())
         return ImageProcessingError::invalidFile(QStringLiteral("Unable to read file information"));
-    if (info.size() > maxFileSizeBytes)
-        return ImageProcessingError::fileTooLarge(info.size(), maxFileSizeBytes);
 
-    const auto properties = imageProperties(url);
-    if (!properties)
-        return ImageProcessingError::invalidFile(QStringLiteral("Unable to read image properties"));
-    const qint64 longest = std::max(properties->pixelWidth, properties->pixelHeight);
+    // The size is known from the file's attributes and header before a pixel is decoded.
+    auto file = ImageDecoder::openFile(url.toLocalFile());
+    if (const auto *refused = std::get_if<ImageProcessingError>(&file))
+        return *refused;
+    const auto header = ImageDecoder::readHeader(*std::get<std::unique_ptr<QFile>>(file));
+    std::get<std::unique_ptr<QFile>>(file)->close();
+    if (const auto *refused = std::get_if<ImageProcessingError>(&header))
+        return *refused;
+    const QSize stored = std::get<ImageDecoder::Header>(header).size;
+    if (auto refused = ImageDecoder::checkPixelSize(stored))
+        return *refused;
+    const qint64 longest = std::max(stored.width(), stored.height());
     if (extension != u"png" && maxPixelDimension >= longest)
         return url;
 
-    const auto written = writeDownscaledPNG(url, std::min(maxPixelDimension, longest));
-    if (!written)
-        return ImageProcessingError::processingFailed();
-    if (sameFile(*written, url))
-        return *written;
+    const auto written = downscaledPNG(url, std::min(maxPixelDimension, longest));
+    if (const auto *refused = std::get_if<ImageProcessingError>(&written))
+        return *refused;
+    const QUrl &png = std::get<QUrl>(written);
+    if (sameFile(png, url))
+        return png;
     QFile original(url.toLocalFile());
     if (original.remove())
-        return *written;
+        return png;
     const QString reason = original.errorString();
-    QFile::remove(written->toLocalFile());
+    QFile::remove(png.toLocalFile());
     return ImageProcessingError::processingFailed(reason);
 }
 
@@ -208,9 +221,9 @@ ImageImportProcessor::Result ImageImportProcessor::matchOrientationNow(
         return url;
 
     const auto image = decodeImage(url, false);
-    if (!image)
-        return ImageProcessingError::processingFailed();
-    const auto turned = rotated(*image, rotateClockwise ? -90.0 : 90.0);
+    if (const auto *refused = std::get_if<ImageProcessingError>(&image))
+        return *refused;
+    const auto turned = rotated(std::get<QImage>(image), rotateClockwise ? -90.0 : 90.0);
     if (!turned)
         return ImageProcessingError::processingFailed();
     const auto written = writePNG(*turned, url);
@@ -225,36 +238,49 @@ std::optional<ImageImportProcessor::ImageProperties> ImageImportProcessor::image
 {
     if (!url.isLocalFile())
         return std::nullopt;
-    const QFileInfo info(url.toLocalFile());
-    if (!info.exists())
+    auto file = ImageDecoder::openFile(url.toLocalFile());
+    if (!std::holds_alternative<std::unique_ptr<QFile>>(file))
         return std::nullopt;
-    const auto size = imagePixelSize(url);
-    if (!size)
+    QFile &opened = *std::get<std::unique_ptr<QFile>>(file);
+    const auto header = ImageDecoder::readHeader(opened);
+    const auto *stored = std::get_if<ImageDecoder::Header>(&header);
+    if (!stored)
         return std::nullopt;
-    return ImageProperties { size->width, size->height, info.size() };
+    return ImageProperties { stored->size.width(), stored->size.height(), opened.size() };
 }
 
 std::optional<QUrl> ImageImportProcessor::writeDownscaledPNG(const QUrl &url, qint64 maxPixelSize)
 {
+    auto written = downscaledPNG(url, maxPixelSize);
+    if (auto *png = std::get_if<QUrl>(&written))
+        return std::move(*png);
+    return std::nullopt;
+}
+
+ImageImportProcessor::Result ImageImportProcessor::downscaledPNG(const QUrl &url, qint64 maxPixelSize)
+{
     if (maxPixelSize < 1)
-        return std::nullopt;
-    const auto image = decodeImage(url, true);
-    if (!image)
-        return std::nullopt;
-    QImage thumbnail = *image;
-    const qint64 longest = std::max(image->width(), image->height());
+        return ImageProcessingError::processingFailed();
+    const auto decoded = decodeImage(url, true);
+    if (const auto *refused = std::get_if<ImageProcessingError>(&decoded))
+        return *refused;
+    const QImage &image = std::get<QImage>(decoded);
+    QImage thumbnail = image;
+    const qint64 longest = std::max(image.width(), image.height());
     if (longest > maxPixelSize) {
         const double scale = double(maxPixelSize) / double(longest);
-        const int width = std::max(1, qRound(image->width() * scale));
-        const int height = std::max(1, qRound(image->height() * scale));
-        thumbnail = image->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int width = std::max(1, qRound(image.width() * scale));
+        const int height = std::max(1, qRound(image.height() * scale));
+        thumbnail = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (thumbnail.isNull())
-            return std::nullopt;
+            return ImageProcessingError::processingFailed();
     }
     const auto redrawn = redrawInSRGB(thumbnail);
     if (!redrawn)
-        return std::nullopt;
-    return writePNG(*redrawn, url);
+        return ImageProcessingError::processingFailed();
+    if (auto png = writePNG(*redrawn, url))
+        return *png;
+    return ImageProcessingError::processingFailed();
 }
 
 QUrl ImageImportProcessor::pngDestinationURL(const QUrl &url)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/catalogs/ImageDecoder.h"
 #include "model/catalogs/ImageProcessingError.h"
 
 #include <QFuture>
 #include <QImage>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -25,7 +27,7 @@ public:
     // The file to use, or why it was refused.
     using Result = std::variant<QUrl, ImageProcessingError>;
 
-    static constexpr qint64 maxFileSizeBytes = 50 * 1024 * 1024;
+    static constexpr qint64 maxFileSizeBytes = ImageDecoder::maxFileSizeBytes;
 
     // Both run on the shared thread pool, never on the caller's thread.
     [[nodiscard]] static QFuture<Result> prepareImport(const QUrl &url, qint64 maxPixelDimension);
@@ -45,8 +47,22 @@ public:
     // Turned about its centre by degrees, positive counter-clockwise, width and height swapped.
     [[nodiscard]] static std::optional<QImage> rotated(const QImage &image, double degrees);
 
+    // The file an import is about to copy, checked before a byte of it is read: a
+    // supported extension, a regular file of at most maxFileSizeBytes, and one that opens
+    // for reading. Cheap enough for the main thread.
+    using Source = std::variant<std::shared_ptr<QFile>, ImageProcessingError>;
+    [[nodiscard]] static Source openSource(const QUrl &url);
+    // Streams the opened source into a new file only the user may read (0600) at
+    // `destination`, never replacing an entry there; a copy that fails or outgrows
+    // maxFileSizeBytes is removed. Meant for a worker thread.
+    [[nodiscard]] static std::optional<ImageProcessingError> copySource(QFile &source, const QString &destination);
+
     // The synchronous bodies of the two entry operations.
     [[nodiscard]] static Result prepareImportNow(const QUrl &url, qint64 maxPixelDimension);
     [[nodiscard]] static Result matchOrientationNow(
         const QUrl &url, double targetWidth, double targetHeight, bool rotateClockwise);
+
+private:
+    // writeDownscaledPNG, telling why it failed.
+    [[nodiscard]] static Result downscaledPNG(const QUrl &url, qint64 maxPixelSize);
 };

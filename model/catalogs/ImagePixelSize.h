@@ -3,7 +3,6 @@
 #include <QtGlobal>
 #include <optional>
 
-class QString;
 class QUrl;
 
 // The stored pixel size of an image file's first image.
@@ -13,10 +12,7 @@ struct ImagePixelSize {
     friend bool operator==(const ImagePixelSize &, const ImagePixelSize &) = default;
 };
 
-// Read from the file's header (libheif for HEIF files) without decoding pixels, as
-// stored, before any orientation is applied. Absent when the file is not a local
-// image that opens, or either side is below 1.
+// Read from the file's header without decoding pixels, as stored, before any orientation
+// is applied. Absent when the file is not a local PNG, JPEG or HEIF file that opens
+// (ImageDecoder's checks), or either side is below 1.
 [[nodiscard]] std::optional<ImagePixelSize> imagePixelSize(const QUrl &url);
-
-// True when the file's first bytes mark a HEIF image that libheif reads.
-[[nodiscard]] bool isHeifImageFile(const QString &path);

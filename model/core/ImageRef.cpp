@@ -2,6 +2,7 @@
 
 #include "model/core/JsonDecodingError.h"
 
+#include <QDir>
 #include <QHashFunctions>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,27 @@ QString ImageRef::fileName() const
     if (const auto *d = std::get_if<Document>(&value))
         return d->name;
     return std::get<Bundle>(value).name;
+}
+
+QUrl ImageRef::placeholderURL()
+{
+    return QUrl::fromLocalFile(QStringLiteral("/tmp/placeholder"));
+}
+
+bool ImageRef::isPlaceholderPath(const QString &path)
+{
+    return !path.isEmpty() && QDir::cleanPath(path) == QLatin1String("/tmp/placeholder");
+}
+
+bool ImageRef::isPlaceholderURL(const QUrl &url)
+{
+    return url.isLocalFile() && isPlaceholderPath(url.toLocalFile());
+}
+
+bool ImageRef::isPlaceholder() const
+{
+    const auto *u = std::get_if<Url>(&value);
+    return u && isPlaceholderURL(u->url);
 }
 
 QString lastPathComponent(const QUrl &url)

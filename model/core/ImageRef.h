@@ -34,6 +34,14 @@ struct ImageRef {
     // The picture's file name: the document or resource name, or the URL's last path component.
     [[nodiscard]] QString fileName() const;
 
+    // The file URL "/tmp/placeholder" that records keep for a missing image. It lies in the
+    // shared temporary folder, where any local user may put a file or a pipe, so it is
+    // never opened: whatever shows a missing image shows it instead.
+    static QUrl placeholderURL();
+    [[nodiscard]] static bool isPlaceholderPath(const QString &path);
+    [[nodiscard]] static bool isPlaceholderURL(const QUrl &url);
+    [[nodiscard]] bool isPlaceholder() const;
+
     friend bool operator==(const ImageRef &, const ImageRef &) = default;
 };
 

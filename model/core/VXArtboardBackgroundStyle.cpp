@@ -15,7 +15,7 @@ const std::vector<VXArtboardBackgroundStyle> &VXArtboardBackgroundStyle::allKind
     static const std::vector<VXArtboardBackgroundStyle> kinds {
         color(Color::white()),
         linearGradient(namedColor("blue"), namedColor("purple")),
-        image(ImageRef::fromUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/placeholder"))), FillMode::fit),
+        image(ImageRef::fromUrl(ImageRef::placeholderURL()), FillMode::fit),
     };
     return kinds;
 }

@@ -92,7 +92,7 @@ public:
         if (!url || !url->isLocalFile())
             return;
         // The placeholder stands for a missing image; it is never a file of the document.
-        if (*url == placeholderURL())
+        if (ImageRef::isPlaceholderURL(*url))
             return;
         const QString path = QDir::cleanPath(url->toLocalFile());
         if (path.isEmpty())
@@ -148,8 +148,6 @@ public:
         }
         return files;
     }
-
-    static QUrl placeholderURL() { return *ImageRefSnapshot::placeholder().url(); }
 
 private:
     // The user is told where the image is used, never the path of a working copy.

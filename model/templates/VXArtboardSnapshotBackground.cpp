@@ -14,7 +14,7 @@ using namespace SnapshotCoding;
 
 ImageRef ImageRefSnapshot::placeholder()
 {
-    return ImageRef::fromUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/placeholder")));
+    return ImageRef::fromUrl(ImageRef::placeholderURL());
 }
 
 ImageRefSnapshot ImageRefSnapshot::from(const ImageRef &ref)

@@ -253,19 +253,34 @@ Color colorFromHex(const QString &hex, const Color &fallback)
     return Color::fromHex(hex).value_or(fallback);
 }
 
+static bool hasEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 static bool isInsideFolder(const QString &path, const QString &folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString root = QDir::cleanPath(folder) + QLatin1Char('/');
-    if (!QDir::cleanPath(path).startsWith(root))
+    const QString root = QDir::cleanPath(folder);
+    const QString cleaned = QDir::cleanPath(path);
+    if (!cleaned.startsWith(root + QLatin1Char('/')))
         return false;
-    // A link inside the folder must not lead out of it.
-    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
-    if (canonicalPath.isEmpty())
+    // A link inside the folder must not lead out of it, so the deepest part of the path
+    // that exists is judged by where it leads; a dangling link leads nowhere and is never
+    // inside. A path none of whose parts exist yet holds no link.
+    QString existing = cleaned;
+    while (existing != root && !hasEntry(existing))
+        existing = QFileInfo(existing).path();
+    if (existing == root && !hasEntry(root))
         return true;
-    const QString canonicalRoot = QFileInfo(folder).canonicalFilePath();
-    return !canonicalRoot.isEmpty() && canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+    const QString canonicalPath = QFileInfo(existing).canonicalFilePath();
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalPath.isEmpty() || canonicalRoot.isEmpty())
+        return false;
+    return canonicalPath == canonicalRoot ? existing == root
+                                          : canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
 bool isApplicationOwnedFile(const QUrl &url)

@@ -6,7 +6,8 @@
 
 // Shows notifications through the desktop's org.freedesktop.Notifications service on
 // the session bus. The call is not waited for: without a service, or when it fails,
-// the notification is dropped.
+// the notification is dropped. The body is plain text: servers that read markup get it
+// escaped.
 class FreedesktopNotificationSink final : public UserNotificationSink
 {
 public:

@@ -196,11 +196,12 @@ void MCPClient::closeWith(const MCPError &error)
 
 void MCPClient::handleLine(const std::string &line)
 {
-    const json message = json::parse(line, nullptr, false);
-    if (!message.is_object()) {
+    const auto parsed = MCPProtocol::parse(line);
+    if (!parsed || !parsed->is_object()) {
         log("dropped a message that is not a JSON-RPC object");
         return;
     }
+    const json &message = *parsed;
     if (message.contains("method")) {
         if (message.contains("id")) {
             handleServerRequest(message);

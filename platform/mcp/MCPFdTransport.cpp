@@ -1,8 +1,10 @@
 #include "platform/mcp/MCPFdTransport.h"
 
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,17 +22,41 @@ MCPTransportError closedError()
     return MCPTransportError { MCPTransportError::Kind::closed, "transport closed" };
 }
 
+// A descriptor of its own for writing to a blocking pipe without blocking: reopening the
+// pipe gives a new open file description, so the flag does not change the one the
+// descriptor shares with other processes (standard output). -1 when that cannot be done.
+int nonBlockingPipeWriter(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK))
+        return -1;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
 } // namespace
 
-MCPFdTransport::MCPFdTransport(int inputFd, int outputFd, Ownership ownership, std::size_t maxLineBytes)
+MCPFdTransport::MCPFdTransport(
+    int inputFd, int outputFd, Ownership ownership, std::size_t maxLineBytes, std::size_t maxQueuedBytes)
     : m_inputFd(inputFd)
     , m_outputFd(outputFd)
+    , m_writeFd(outputFd)
     , m_ownership(ownership)
+    , m_maxQueuedBytes(maxQueuedBytes)
     , m_framer(maxLineBytes)
 {
     struct stat info {
     };
-    m_outputIsSocket = ::fstat(outputFd, &info) == 0 && S_ISSOCK(info.st_mode);
+    if (outputFd < 0 || ::fstat(outputFd, &info) != 0)
+        return;
+    // Sockets are written with MSG_DONTWAIT, whatever their own flags say.
+    m_outputIsSocket = S_ISSOCK(info.st_mode);
+    if (S_ISFIFO(info.st_mode)) {
+        if (const int writer = nonBlockingPipeWriter(outputFd); writer >= 0)
+            m_writeFd = writer;
+        else
+            ::fcntl(outputFd, F_SETFL, ::fcntl(outputFd, F_GETFL) | O_NONBLOCK);
+    }
 }
 
 MCPFdTransport::~MCPFdTransport()
@@ -75,7 +101,8 @@ void MCPFdTransport::readAvailable()
         return;
     }
     for (auto &line : m_framer.feed(std::string_view(buffer, std::size_t(n)))) {
-        if (m_closed)
+        // A line's answer may have ended the stream (the peer stopped reading).
+        if (m_closed || m_inputFinished)
             return;
         if (line.oversized) {
             if (m_receiver.oversized)
@@ -109,8 +136,20 @@ void MCPFdTransport::finishInput(std::optional<MCPTransportError> error)
 
 std::optional<MCPTransportError> MCPFdTransport::send(const std::string &message)
 {
-    if (m_closed || !m_connected)
+    if (m_closed || !m_connected || m_overflowed)
         return closedError();
+    if (m_outgoing.size() + message.size() + 1 > m_maxQueuedBytes) {
+        // The peer has stopped reading: end the stream rather than hold ever more for it.
+        m_overflowed = true;
+        m_outgoing.clear();
+        m_outgoing.shrink_to_fit();
+        if (m_writeNotifier)
+            m_writeNotifier->setEnabled(false);
+        MCPTransportError error { MCPTransportError::Kind::io,
+            "the peer stopped reading (" + std::to_string(m_maxQueuedBytes) + " bytes waiting)" };
+        finishInput(error);
+        return error;
+    }
     m_outgoing.append(message);
     m_outgoing.push_back('\n');
     if (m_writeNotifier && m_writeNotifier->isEnabled())
@@ -121,14 +160,15 @@ std::optional<MCPTransportError> MCPFdTransport::send(const std::string &message
 std::optional<MCPTransportError> MCPFdTransport::flush()
 {
     while (!m_outgoing.empty()) {
-        const ssize_t n = m_outputIsSocket ? ::send(m_outputFd, m_outgoing.data(), m_outgoing.size(), MSG_NOSIGNAL)
-                                           : ::write(m_outputFd, m_outgoing.data(), m_outgoing.size());
+        const ssize_t n = m_outputIsSocket
+            ? ::send(m_writeFd, m_outgoing.data(), m_outgoing.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+            : ::write(m_writeFd, m_outgoing.data(), m_outgoing.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 if (!m_writeNotifier) {
-                    m_writeNotifier = new QSocketNotifier(m_outputFd, QSocketNotifier::Write);
+                    m_writeNotifier = new QSocketNotifier(m_writeFd, QSocketNotifier::Write);
                     QObject::connect(
                         m_writeNotifier, &QSocketNotifier::activated, m_writeNotifier, [this] { writeReady(); });
                 }
@@ -159,12 +199,17 @@ void MCPFdTransport::writeReady()
 
 void MCPFdTransport::flushWithin(int milliseconds)
 {
-    pollfd out { m_outputFd, POLLOUT, 0 };
+    // One deadline for the whole flush: a peer that takes a byte now and then cannot stretch it.
+    const QDeadlineTimer deadline(milliseconds);
+    pollfd out { m_writeFd, POLLOUT, 0 };
     while (!m_outgoing.empty()) {
-        const int ready = ::poll(&out, 1, milliseconds);
-        if (ready <= 0 && !(ready < 0 && errno == EINTR))
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
             return;
-        if (flush())
+        const int ready = ::poll(&out, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || flush())
             return;
     }
 }
@@ -175,7 +220,7 @@ void MCPFdTransport::disconnect()
         return;
     m_closed = true;
     if (m_connected && !m_outgoing.empty())
-        flushWithin(1000);
+        flushWithin(disconnectFlushMilliseconds);
     releaseDescriptors(true);
 }
 
@@ -193,6 +238,8 @@ void MCPFdTransport::releaseDescriptors(bool fromHandler)
             delete *notifier;
         *notifier = nullptr;
     }
+    if (m_writeFd >= 0 && m_writeFd != m_outputFd)
+        ::close(m_writeFd);
     if (m_ownership == Ownership::owned) {
         if (m_inputFd >= 0)
             ::close(m_inputFd);
@@ -201,4 +248,5 @@ void MCPFdTransport::releaseDescriptors(bool fromHandler)
     }
     m_inputFd = -1;
     m_outputFd = -1;
+    m_writeFd = -1;
 }

@@ -6,22 +6,30 @@
 class QSocketNotifier;
 
 // One JSON-RPC message per line over a pair of file descriptors (the same one
-// twice for a socket). Reads are driven by the event loop; a write that would
-// block is buffered and finished when the descriptor becomes writable.
+// twice for a socket). Reads are driven by the event loop. Writes never block: what
+// the peer does not take at once is queued and finished when the descriptor becomes
+// writable, so a peer that stops reading cannot stall the thread. A queue past its cap
+// ends the stream with an error.
 class MCPFdTransport : public MCPTransport
 {
 public:
     enum class Ownership { borrowed, owned };
 
+    static constexpr std::size_t defaultMaxQueuedBytes = 16 * 1024 * 1024;
+    static constexpr int disconnectFlushMilliseconds = 1000;
+
     MCPFdTransport(int inputFd, int outputFd, Ownership ownership = Ownership::borrowed,
-        std::size_t maxLineBytes = MCPLineFramer::defaultMaxLineBytes);
+        std::size_t maxLineBytes = MCPLineFramer::defaultMaxLineBytes,
+        std::size_t maxQueuedBytes = defaultMaxQueuedBytes);
     ~MCPFdTransport() override;
 
     void receive(Receiver receiver) override;
     [[nodiscard]] std::optional<MCPTransportError> connect() override;
     [[nodiscard]] std::optional<MCPTransportError> send(const std::string &message) override;
-    // Writes what is still buffered (waiting at most a second), then stops.
+    // Writes what is still queued, waiting at most disconnectFlushMilliseconds in all, then stops.
     void disconnect() override;
+
+    [[nodiscard]] std::size_t queuedBytes() const { return m_outgoing.size(); }
 
 private:
     void readAvailable();
@@ -33,11 +41,15 @@ private:
 
     int m_inputFd;
     int m_outputFd;
+    // Where writes go: the output descriptor, or a non-blocking one of our own on the same pipe.
+    int m_writeFd;
     Ownership m_ownership;
+    std::size_t m_maxQueuedBytes;
     bool m_outputIsSocket = false;
     bool m_connected = false;
     bool m_closed = false;
     bool m_inputFinished = false;
+    bool m_overflowed = false;
     MCPLineFramer m_framer;
     Receiver m_receiver;
     std::string m_outgoing;

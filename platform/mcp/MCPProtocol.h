@@ -28,6 +28,14 @@ inline constexpr std::string_view latestVersion = "2025-11-25";
 // An error answer; without an id (a line that could not be read) the member is left out.
 [[nodiscard]] nlohmann::json errorResponse(const std::optional<nlohmann::json> &id, const MCPError &error);
 
+// The deepest nesting of arrays and objects a message may have. Copying, comparing and
+// writing JSON recurse once per level, so a deeper message could exhaust the stack.
+inline constexpr int maxNestingDepth = 128;
+
+// One line of JSON as a message: none when it is not JSON or nests deeper than
+// maxNestingDepth. The depth is bounded while parsing, so no deep value is ever built.
+[[nodiscard]] std::optional<nlohmann::json> parse(std::string_view text);
+
 // Compact UTF-8 text of a message; never throws.
 [[nodiscard]] std::string serialize(const nlohmann::json &message);
 

@@ -183,11 +183,12 @@ void MCPServer::log(const std::string &line) const
 
 void MCPServer::handleLine(const std::string &line)
 {
-    const json message = json::parse(line, nullptr, false);
-    if (message.is_discarded()) {
+    const auto parsed = MCPProtocol::parse(line);
+    if (!parsed) {
         send(MCPProtocol::errorResponse(std::nullopt, { MCPError::parseError, "Parse error" }));
         return;
     }
+    const json &message = *parsed;
     const std::weak_ptr<MCPServer> weak = weak_from_this();
     const Answer direct = [weak](json answer) {
         if (auto self = weak.lock())
@@ -257,8 +258,9 @@ void MCPServer::handleMessage(const json &message, const Answer &answer)
         invalid(idValue);
         return;
     }
+    static const json noParams = json::object();
     const auto params = message.find("params");
-    const json paramsValue = params == message.end() || params->is_null() ? json::object() : *params;
+    const json &paramsValue = params == message.end() || params->is_null() ? noParams : *params;
     const std::string &methodName = method->get_ref<const std::string &>();
     if (!idValue) {
         if (paramsValue.is_object())
@@ -415,15 +417,16 @@ void MCPServer::callTool(const json &params, const MCPReply &reply)
         reply.error(invalidParams("\"name\" must be a tool name"));
         return;
     }
-    std::optional<json> arguments;
+    static const json noArguments = json::object();
+    const json *arguments = nullptr;
     if (const auto it = params.find("arguments"); it != params.end() && !it->is_null()) {
         if (!it->is_object()) {
             reply.error(invalidParams("\"arguments\" must be an object"));
             return;
         }
-        arguments = *it;
+        arguments = &*it;
     }
-    const std::string toolName = name->get<std::string>();
+    const std::string &toolName = name->get_ref<const std::string &>();
     if (m_toolProvider) {
         m_toolProvider->call(toolName, arguments, reply);
         return;
@@ -433,7 +436,7 @@ void MCPServer::callTool(const json &params, const MCPReply &reply)
         reply.error(invalidParams("unknown tool \"" + toolName + "\""));
         return;
     }
-    handler->second(arguments.value_or(json::object()), reply);
+    handler->second(arguments ? *arguments : noArguments, reply);
 }
 
 void MCPServer::setLogLevel(const json &params, const MCPReply &reply)

@@ -30,12 +30,11 @@ public:
     using InitializeHook = std::function<void(const nlohmann::json &clientInfo, const nlohmann::json &capabilities)>;
     using ToolHandler = std::function<void(const nlohmann::json &arguments, const MCPReply &reply)>;
     using ToolListCallback = std::function<void(std::vector<nlohmann::json> tools)>;
-    // Tools that are not registered one by one (a relay): the current list, and calls by name.
+    // Tools that are not registered one by one (a relay): the current list, and calls by
+    // name; `arguments` is null when the call has none.
     struct ToolProvider {
         std::function<void(const CancellationToken &cancellation, ToolListCallback done)> list;
-        std::function<void(
-            const std::string &name, const std::optional<nlohmann::json> &arguments, const MCPReply &reply)>
-            call;
+        std::function<void(const std::string &name, const nlohmann::json *arguments, const MCPReply &reply)> call;
     };
     using Logger = std::function<void(const std::string &line)>;
     using FinishedHandler = std::function<void(std::optional<MCPTransportError> error)>;
@@ -68,6 +67,8 @@ public:
     [[nodiscard]] const nlohmann::json &clientInfo() const { return m_clientInfo; }
     [[nodiscard]] const std::string &protocolVersion() const { return m_protocolVersion; }
 
+    // One incoming line, as the transport delivers it: its answers go out through the
+    // transport. Needs no socket: any transport will do, also one kept in memory.
     void handleLine(const std::string &line);
 
 private:

@@ -1,7 +1,9 @@
+#include "agent/MCPAgentFiles.h"
 #include "app/AppDelegate.h"
 #include "app/AppearanceCoordinator.h"
 #include "app/UpdateController.h"
 #include "app/UserPreferences.h"
+#include "platform/FileLocations.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "render/OverlayTextureFactory.h"
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 namespace {
@@ -190,6 +193,61 @@ TEST_F(AppDelegateTest, LaunchWithNothingOpenShowsWelcome)
     EXPECT_EQ(welcomes, 1);
 }
 
+// The launch's clean-up and the agent tools' use of the staging folder leave a folder
+// alone that is a link or someone else's: nothing in it goes and its mode stays.
+TEST_F(AppDelegateTest, LaunchLeavesALinkedOrForeignStagingFolderAlone)
+{
+    const QString staging = FileLocations::agentStaging();
+    QTemporaryDir elsewhere;
+    const auto makeOld = [](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const timeval longAgo[2] = { { 1'500'000'000, 0 }, { 1'500'000'000, 0 } };
+        ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), longAgo), 0);
+    };
+    const struct {
+        const char *name;
+        bool linked;
+        std::optional<uid_t> owner;
+    } cases[] = { { "linked", true, std::nullopt }, { "someone else's", false, uid_t(4242) } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        QDir(staging).removeRecursively();
+        QFile::remove(staging);
+        QDir().mkpath(QFileInfo(staging).path());
+        const QString folder = c.linked ? elsewhere.filePath(QStringLiteral("target")) : staging;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        makeOld(folder + QStringLiteral("/old.png"));
+        makeOld(folder + QStringLiteral("/.old-hidden"));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(folder, staging));
+        }
+        if (c.owner) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), *c.owner, gid_t(-1)), 0);
+        }
+
+        // A launch of its own for each case: a delegate launches once.
+        delegate = std::make_unique<AppDelegate>(*preferences, scheduler);
+        delegate->reloadFontCatalog = [this] { ++fontReloads; };
+        delegate->setMemoryPressurePath(QStringLiteral("/nonexistent/pressure"));
+        delegate->applicationDidFinishLaunching({});
+        EXPECT_FALSE(MCPAgentFiles::stagingFolder());
+
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/old.png")));
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/.old-hidden")));
+        struct stat info {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0755u);
+    }
+    QDir(staging).removeRecursively();
+    QFile::remove(staging);
+}
+
 TEST(AppDelegateStaging, OldRegularFilesGoLinksAndFoldersStay)
 {
     QTemporaryDir root;
@@ -212,6 +270,7 @@ TEST(AppDelegateStaging, OldRegularFilesGoLinksAndFoldersStay)
     make(outside, now.addDays(-4));
     ASSERT_TRUE(QFile::link(outside, staging + QStringLiteral("/link.png")));
 
+    ASSERT_EQ(::chmod(QFile::encodeName(staging).constData(), 0755), 0);
     AppDelegate::pruneAgentStaging(staging, now.addSecs(-AppDelegate::agentStagingMaxAgeSeconds));
 
     EXPECT_FALSE(QFileInfo::exists(staging + QStringLiteral("/old.png")));
@@ -220,6 +279,10 @@ TEST(AppDelegateStaging, OldRegularFilesGoLinksAndFoldersStay)
     EXPECT_TRUE(QFileInfo::exists(staging + QStringLiteral("/sub/old.png")));
     EXPECT_TRUE(QFileInfo(staging + QStringLiteral("/link.png")).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside));
+    struct stat folder {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(staging).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the folder is closed to others";
 
     // A staging folder that is itself a link is not entered.
     const QString linkedFolder = root.filePath(QStringLiteral("linked"));

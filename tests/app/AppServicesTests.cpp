@@ -1,6 +1,8 @@
 #include "app/AppServices.h"
+#include "app/UserPreferences.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/CanvasServices.h"
 #include "canvas/DocumentPreviewServicing.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/ThumbnailQueuePausing.h"
@@ -175,6 +177,20 @@ protected:
                     return settings ? Answer::application : Answer::unexpected;
                 },
                 Answer::standard },
+            { "artboard creation count",
+                [this](AppServices &s) { s.canvas.countArtboardCreation = [this] { ++fakeCalls; }; },
+                [=] {
+                    const auto count = CanvasServices::current().countArtboardCreation;
+                    if (!count)
+                        return Answer::standard;
+                    // What About shows as "Artboards exported".
+                    const qint64 before = UserPreferences::shared().artboardsCreatedCount();
+                    if (answeredByFake(count))
+                        return Answer::fake;
+                    return UserPreferences::shared().artboardsCreatedCount() == before + 1 ? Answer::application
+                                                                                           : Answer::unexpected;
+                },
+                Answer::application },
             { "thumbnail queue", [this](AppServices &s) { s.canvas.thumbnailQueue = fakeQueue; },
                 [this] {
                     const auto queue = ThumbnailQueuePausing::shared();

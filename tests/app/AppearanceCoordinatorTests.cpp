@@ -1,7 +1,11 @@
 #include "app/AppearanceCoordinator.h"
+#include "ui/SymbolIcon.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,5 +47,75 @@ TEST(AppearanceCoordinator, ThemeReachesOpenAndLaterWindowsAndSystemRestores)
     EXPECT_EQ(windowColor(later), platform);
     EXPECT_EQ(AppearanceCoordinator::palette(Theme::system), std::nullopt);
 }
+
+double luminance(const QColor &color)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of a row of a grabbed menu that stands out most from the menu's background:
+// its text, or whatever is drawn around the text.
+QColor strongestInk(const QImage &image, const QRect &row, const QColor &background)
+{
+    QColor strongest = background;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (contrast(pixel, background) > contrast(strongest, background))
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
+
+class PaletteContrast : public ::testing::TestWithParam<UserPreferences::Theme>
+{
+protected:
+    void TearDown() override { AppearanceCoordinator::apply(UserPreferences::Theme::system); }
+};
+
+// Disabled text and icons stand apart from enabled ones, in the palette and on screen.
+TEST_P(PaletteContrast, DisabledItemsDifferClearlyFromEnabledOnes)
+{
+    const QPalette palette = *AppearanceCoordinator::palette(GetParam());
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
+        EXPECT_GE(contrast(palette.color(QPalette::Active, role), palette.color(QPalette::Disabled, role)), 3.0)
+            << int(role);
+    }
+
+    AppearanceCoordinator::apply(GetParam());
+    QMenu menu;
+    QAction *enabled = menu.addAction(SymbolIcon::icon(QStringLiteral("trash")), QStringLiteral("Delete"));
+    QAction *disabled
+        = menu.addAction(SymbolIcon::icon(QStringLiteral("cursorarrow.slash")), QStringLiteral("Deselect Artboard"));
+    disabled->setEnabled(false);
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = image.devicePixelRatio();
+    const auto rowOf = [&](QAction *action) {
+        const QRect r = menu.actionGeometry(action).adjusted(2, 1, -2, -1);
+        return QRect(r.topLeft() * ratio, r.size() * ratio);
+    };
+    const QColor background = image.pixelColor(rowOf(enabled).right() - 1, rowOf(enabled).center().y());
+    const QColor enabledInk = strongestInk(image, rowOf(enabled), background);
+    const QColor disabledInk = strongestInk(image, rowOf(disabled), background);
+    EXPECT_GE(contrast(enabledInk, background), 4.5);
+    EXPECT_GE(contrast(disabledInk, background), 1.5) << "disabled text is still readable";
+    EXPECT_GE(contrast(enabledInk, disabledInk), 3.0)
+        << "enabled " << enabledInk.name().toStdString() << ", disabled " << disabledInk.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPalettes, PaletteContrast,
+    ::testing::Values(UserPreferences::Theme::light, UserPreferences::Theme::dark),
+    [](const auto &info) { return info.param == UserPreferences::Theme::light ? "light" : "dark"; });
 
 } // namespace

@@ -2,11 +2,15 @@
 #include "TestArtboards.h"
 #include "app/DocumentController.h"
 #include "app/DocumentRoot.h"
+#include "app/PackageOpenDialog.h"
 #include "canvas/GlimmetDocument.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QListView>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -157,6 +161,95 @@ TEST_F(DocumentControllerTest, AMissingRecentProjectIsPrunedWithAMessage)
     DocumentRoot *window = controller->openRecent(kept);
     ASSERT_TRUE(window);
     EXPECT_EQ(*window->document()->filePath(), kept);
+}
+
+// A project is one document: a path inside it (a dialog that walked in, a recent entry
+// recorded inside it) opens the project, never a folder of its insides.
+TEST_F(DocumentControllerTest, APathInsideAProjectOpensTheProject)
+{
+    const QString package = savedPackage(QStringLiteral("Inside"), 1);
+    QDir().mkpath(package + QStringLiteral("/Assets"));
+    struct Case {
+        const char *name;
+        std::function<DocumentRoot *()> open;
+    };
+    const std::vector<Case> cases {
+        { "Open",
+            [&] {
+                dialogs->openAnswer = package + QStringLiteral("/Assets");
+                return controller->openDocument();
+            } },
+        { "Open Recent", [&] { return controller->openRecent(package + QStringLiteral("/Document.json")); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentRoot *window = c.open();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(*window->document()->filePath(), package);
+        EXPECT_TRUE(dialogs->errors.isEmpty());
+        EXPECT_EQ(RecentDocuments(defaults).paths().first(), package);
+        window->close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(DocumentController::projectPath(path(QStringLiteral("Work.glimmet/A.glimmet/Assets"))),
+        path(QStringLiteral("Work.glimmet/A.glimmet")));
+    EXPECT_EQ(
+        DocumentController::projectPath(path(QStringLiteral("Plain/Folder"))), path(QStringLiteral("Plain/Folder")));
+}
+
+// The real chooser: a double-click on a project opens it instead of walking into it.
+TEST_F(DocumentControllerTest, TheOpenChooserOpensAProjectOnDoubleClickOrOpen)
+{
+    const QString package = savedPackage(QStringLiteral("Chosen"), 1);
+    QDir().mkpath(path(QStringLiteral("Plain")));
+    for (const bool byDoubleClick : { true, false }) {
+        SCOPED_TRACE(byDoubleClick ? "double-click" : "Open");
+        PackageOpenDialog dialog(nullptr, folder.path());
+        dialog.show();
+        auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        ASSERT_TRUE(list);
+        QModelIndex item;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto *model = list->model();
+            for (int row = 0; model && row < model->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, list->rootIndex());
+                if (index.data().toString() == QStringLiteral("Chosen.glimmet"))
+                    item = index;
+            }
+            return item.isValid();
+        }));
+        list->setCurrentIndex(item);
+        if (byDoubleClick) {
+            const QPoint at = list->visualRect(item).center();
+            QMouseEvent press(
+                QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(list->viewport(), &press);
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
+            QApplication::sendEvent(list->viewport(), &release);
+            QMouseEvent twice(
+                QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(list->viewport(), &twice);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
+            QApplication::sendEvent(list->viewport(), &up);
+        } else {
+            dialog.accept();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.chosenProject(), package);
+        // It never showed the project's insides.
+        EXPECT_NE(QDir::cleanPath(dialog.directory().absolutePath()), package);
+    }
+
+    // Open on a plain folder walks into it and keeps the chooser open.
+    PackageOpenDialog dialog(nullptr, folder.path());
+    dialog.show();
+    dialog.selectFile(path(QStringLiteral("Plain")));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.chosenProject());
+    EXPECT_EQ(QDir::cleanPath(dialog.directory().absolutePath()), path(QStringLiteral("Plain")));
 }
 
 TEST_F(DocumentControllerTest, SavingAnUntitledDocumentAsksWhereAndACancelSavesNothing)

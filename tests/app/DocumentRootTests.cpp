@@ -2,12 +2,14 @@
 #include "app/DocumentRoot.h"
 #include "app/ShellHooks.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "platform/AppAnalytics.h"
 #include "platform/PlatformServices.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,4 +114,33 @@ TEST_F(DocumentRootTest, ClosingOneOfTwoWindowsLeavesTheApplicationBusy)
     window->close();
     QApplication::processEvents();
     EXPECT_EQ(shell, QStringList { QStringLiteral("unregister") });
+}
+
+// The title carries the unsaved-changes mark from the first real edit until the next save.
+TEST_F(DocumentRootTest, TheTitleMarksUnsavedEditsUntilTheDocumentIsSaved)
+{
+    QTemporaryDir folder;
+    auto document = GlimmetDocument::makeNew();
+    addArtboards(*document->viewModel(), 2);
+    document->saveAs(folder.filePath(QStringLiteral("Title.glimmet")));
+    auto *window = makeWindow(document);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Title[*]"));
+    EXPECT_FALSE(window->isWindowModified());
+
+    // An edit as the canvas makes it: one step through the window's undo coordinator.
+    const QUuid first = window->viewModel()->artboards().front()->id();
+    window->undoCoordinator()->deleteArtboards({ first }, QStringLiteral("Delete Screenshot"));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isWindowModified());
+
+    document->save();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isWindowModified());
+    window->viewModel()->artboards().front()->setName(QStringLiteral("Renamed"));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isWindowModified());
+    window->document()->close();
+    delete window;
 }

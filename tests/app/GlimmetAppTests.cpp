@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+extern const char *const glimmetSourceDir;
+
 namespace {
 
 class GlimmetAppTest : public ::testing::Test
@@ -58,6 +60,29 @@ TEST_F(GlimmetAppTest, StartsWithTheWelcomeWindowWhenNoDocumentIsGiven)
     app->start({});
     EXPECT_TRUE(app->isWelcomeVisible());
     EXPECT_TRUE(app->documents().windows().isEmpty());
+}
+
+// The application's icon is on every window, and the desktop entry that installs it names it.
+TEST_F(GlimmetAppTest, EveryWindowShowsTheApplicationIcon)
+{
+    app->start({});
+    ASSERT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
+    DocumentRoot *window = app->documents().newDocument();
+    for (QWidget *shown : QApplication::topLevelWidgets()) {
+        if (shown->isVisible()) {
+            EXPECT_FALSE(shown->windowIcon().isNull()) << shown->objectName().toStdString();
+        }
+    }
+    EXPECT_FALSE(window->windowIcon().isNull());
+    window->close();
+
+    QFile entry(QStringLiteral("%1/app/glimmet.desktop").arg(QString::fromUtf8(glimmetSourceDir)));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : { QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+             QStringLiteral("Name=Glimmet"), QStringLiteral("Icon=glimmet"), QStringLiteral("Exec=glimmet %F") })
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
 }
 
 TEST_F(GlimmetAppTest, EachPathGivenAtLaunchOpensItsOwnWindow)

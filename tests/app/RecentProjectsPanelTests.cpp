@@ -2,6 +2,7 @@
 #include "app/RecentProjectsPanel.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,12 @@ TEST(RecentProjectsPanel, WithoutProjectsShowsTheEmptyStateAndNoList)
     EXPECT_TRUE(f.panel.findChild<QWidget *>(QStringLiteral("recentProjects.empty")));
     EXPECT_FALSE(f.panel.findChild<QScrollArea *>());
     EXPECT_TRUE(f.rows().isEmpty());
+    // The header and the empty state carry their symbols.
+    for (const char *name : { "recentProjects.headerIcon", "recentProjects.emptySymbol" }) {
+        const auto *symbol = f.panel.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_TRUE(symbol) << name;
+        EXPECT_FALSE(symbol->pixmap().isNull()) << name;
+    }
 }
 
 TEST(RecentProjectsPanel, ShowsAtMostTwelveRowsAndOpensTheClickedOne)

@@ -3,6 +3,7 @@
 #include "app/WelcomeSplashContent.h"
 #include "app/WelcomeWindowContent.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -111,4 +112,26 @@ TEST(WelcomeWindowContent, CardLayout)
     const auto identified = f.window->findChildren<QPushButton *>(QStringLiteral("welcome.createNewProjectButton"));
     ASSERT_EQ(identified.size(), 1);
     EXPECT_EQ(identified[0]->text(), QStringLiteral("Create New Project\u2026"));
+}
+
+// Each button is as wide as its title and symbol need, and the three share one width.
+TEST(WelcomeWindowContent, TheButtonsShowTheirWholeTitles)
+{
+    WelcomeFixture f;
+    QApplication::processEvents();
+    QList<QPushButton *> buttons;
+    for (const char *name :
+        { "welcome.createNewProjectButton", "welcome.openExistingProjectButton", "welcome.tutorialsButton" }) {
+        auto *target = f.window->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(target) << name;
+        buttons.append(target);
+        EXPECT_FALSE(target->icon().isNull()) << name;
+        const int needed = target->fontMetrics().horizontalAdvance(target->text()) + target->iconSize().width();
+        // Padding of 12 on either side, the gap between symbol and title and the frame.
+        EXPECT_GE(target->width(), needed + 30) << name;
+        EXPECT_GE(target->width(), target->sizeHint().width()) << name;
+        EXPECT_LE(target->width(), 320) << name;
+    }
+    EXPECT_EQ(buttons[0]->width(), buttons[1]->width());
+    EXPECT_EQ(buttons[1]->width(), buttons[2]->width());
 }

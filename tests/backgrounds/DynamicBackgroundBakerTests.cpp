@@ -223,3 +223,48 @@ TEST(SVGRasterizer, ReadsNothingOutsideTheDocument)
     const auto *drawn = std::get_if<QImage>(&image);
     EXPECT_TRUE(!drawn || qAlpha(drawn->pixel(1, 1)) == 0);
 }
+
+// Designs that name anything outside themselves are refused when they load; below that,
+// the rasterizer itself draws a drawing from itself alone: pictures and drawings it
+// names by a file path, a file: URL or a web address are never loaded.
+TEST(SVGRasterizer, LoadsNothingFromOutsideTheDrawing)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("outside.png");
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const QString drawing = folder.filePath("outside.svg");
+    QFile svg(drawing);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect id=\"r\" width=\"200\" height=\"100\" "
+              "fill=\"#FF0000\"/></svg>");
+    svg.close();
+    const QString full = "width=\"200\" height=\"100\" preserveAspectRatio=\"none\"";
+    const QString references[] = {
+        "<image " + full + " href=\"" + QUrl::fromLocalFile(picture).toString() + "\"/>",
+        "<image " + full + " xlink:href=\"" + picture + "\"/>",
+        "<image " + full + " href=\"outside.png\"/>",
+        "<image " + full + " href=\"http://127.0.0.1:9/outside.png\"/>",
+        "<use href=\"" + QUrl::fromLocalFile(drawing).toString() + "#r\"/>",
+    };
+    for (const QString &reference : references) {
+        SCOPED_TRACE(reference.toStdString());
+        const QString source = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" height=\"100\">"
+                               "<rect width=\"200\" height=\"100\" fill=\"#FFFFFF\"/>"
+            + reference + "</svg>";
+        const auto rendered = SVGRasterizer::rasterize(source, 200, 100);
+        ASSERT_TRUE(std::holds_alternative<QImage>(rendered));
+        const QImage image = std::get<QImage>(rendered);
+        for (const QPoint at : { QPoint(10, 10), QPoint(100, 50), QPoint(190, 90) })
+            EXPECT_EQ(image.pixelColor(at), QColor(Qt::white)) << at.x() << "," << at.y();
+    }
+
+    // The same drawing with the picture inside it as data is drawn.
+    const QString inside = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\"><image " + full
+        + " href=\"data:image/png;base64," + QString::fromLatin1(readAll(picture).toBase64()) + "\"/></svg>";
+    const auto shown = SVGRasterizer::rasterize(inside, 200, 100);
+    ASSERT_TRUE(std::holds_alternative<QImage>(shown));
+    EXPECT_EQ(std::get<QImage>(shown).pixelColor(100, 50), QColor(Qt::red));
+}

@@ -1,6 +1,7 @@
 #include "tests/bridge/BridgeProcess.h"
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -85,6 +86,27 @@ void BridgeProcess::writeLine(const std::string &line)
     }
 }
 
+bool BridgeProcess::writeLineWithin(const std::string &line, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (m_inFd >= 0 && done < text.size()) {
+        pollfd out { m_inFd, POLLOUT, 0 };
+        const int left = remainingMs(deadline);
+        if (left == 0 || ::poll(&out, 1, left) <= 0)
+            return false;
+        if (out.revents & (POLLERR | POLLHUP))
+            return false;
+        // At most what a pipe takes at once without blocking.
+        const ssize_t n = ::write(m_inFd, text.data() + done, std::min<std::size_t>(text.size() - done, PIPE_BUF));
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return done == text.size();
+}
+
 void BridgeProcess::closeStdin()
 {
     if (m_inFd >= 0)
@@ -94,7 +116,7 @@ void BridgeProcess::closeStdin()
 
 void BridgeProcess::pump(int ms)
 {
-    pollfd fds[2] = { { m_outFd, POLLIN, 0 }, { m_errFd, POLLIN, 0 } };
+    pollfd fds[2] = { { m_readStdout ? m_outFd : -1, POLLIN, 0 }, { m_errFd, POLLIN, 0 } };
     if (::poll(fds, 2, ms) <= 0)
         return;
     char buffer[65536];

@@ -24,6 +24,11 @@ public:
     ~BridgeProcess();
 
     void writeLine(const std::string &line);
+    // Writes without blocking for longer than `ms`; false when the bridge did not take the
+    // whole line in time or has closed its input.
+    bool writeLineWithin(const std::string &line, int ms);
+    // From now on standard output is left unread, as by a host that stopped reading.
+    void stopReadingStdout() { m_readStdout = false; }
     void send(const nlohmann::json &message) { writeLine(message.dump()); }
     void closeStdin();
 
@@ -57,4 +62,5 @@ private:
     std::size_t m_outRead = 0;
     std::vector<nlohmann::json> m_unclaimed;
     std::optional<int> m_exitStatus;
+    bool m_readStdout = true;
 };

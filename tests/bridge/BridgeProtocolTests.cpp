@@ -1,5 +1,7 @@
 #include "tests/bridge/BridgeTestFixture.h"
 
+#include <csignal>
+
 using nlohmann::json;
 
 namespace {
@@ -92,6 +94,82 @@ TEST_F(BridgeProtocolTest, AnswersPingAndEmptyResourceLists)
     EXPECT_EQ(
         bridge->request(3, "resources/templates/list")["result"], (json { { "resourceTemplates", json::array() } }));
     EXPECT_EQ(bridge->request(4, "logging/setLevel", { { "level", "debug" } })["result"], json::object());
+}
+
+// A line that nests `depth` arrays and objects in all: the message, its params, their
+// capabilities, experimental, and arrays inside.
+std::string nestedLine(const json &id, const std::string &method, int depth)
+{
+    const auto arrays = std::size_t(depth - 4);
+    return R"({"jsonrpc":"2.0","id":)" + id.dump() + R"(,"method":")" + method
+        + R"(","params":{"protocolVersion":"2025-03-26","clientInfo":{"name":"deep","version":"1"},)"
+        + R"("capabilities":{"experimental":{"x":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}}}}";
+}
+
+// A 300 KB line of nesting used to crash the bridge (and the initialize rewrite would
+// have written it out again); now it is a parse error and the session goes on.
+TEST_F(BridgeProtocolTest, DeeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
+{
+    auto bridge = startBridge();
+    const struct {
+        const char *method;
+        int depth;
+        bool answered;
+    } cases[] = {
+        // First, while the transport still reads every line for the initialize request.
+        { "initialize", 150'000, false },
+        { "initialize", 129, false },
+        { "initialize", 64, true },
+        { "ping", 64, true },
+        { "ping", 129, false },
+        { "ping", 150'000, false },
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.depth));
+        bridge->writeLine(nestedLine(++id, c.method, c.depth));
+        const json answer = bridge->readMessage();
+        if (c.answered) {
+            EXPECT_EQ(answer["id"], id);
+            EXPECT_TRUE(answer.contains("result")) << answer.dump().substr(0, 200);
+        } else {
+            EXPECT_EQ(answer["error"]["code"], -32700) << answer.dump().substr(0, 200);
+        }
+    }
+    // The initialize above chose the version that has batches.
+    for (const int depth : { 129, 150'000 }) {
+        std::string batch(1, '[');
+        batch += nestedLine(++id, "ping", depth);
+        batch += R"(,{"jsonrpc":"2.0","id":0,"method":"ping"}])";
+        bridge->writeLine(batch);
+        const json answer = bridge->readMessage();
+        EXPECT_EQ(answer["error"]["code"], -32700) << depth << " " << answer.dump().substr(0, 200);
+    }
+    EXPECT_EQ(bridge->request(++id, "ping")["result"], json::object());
+    bridge->closeStdin();
+    EXPECT_EQ(bridge->waitForExit(), 0);
+}
+
+// A host that stops reading used to stop the bridge in a blocking write for good; now its
+// answers wait in a queue, and past 16 MB the bridge ends the session and exits.
+TEST_F(BridgeProtocolTest, AHostThatStopsReadingIsEndedPastTheQueueCap)
+{
+    // Writes to a bridge that has gone fail instead of ending the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    auto bridge = startBridge();
+    bridge->stopReadingStdout();
+    // Every answer repeats its 100 KB id: 500 of them are far more than the cap.
+    const std::string padding(100 * 1024, 'i');
+    int written = 0;
+    for (int i = 0; i < 500; ++i) {
+        const json request = { { "jsonrpc", "2.0" }, { "id", padding + std::to_string(i) }, { "method", "ping" } };
+        if (!bridge->writeLineWithin(request.dump(), 5000))
+            break;
+        ++written;
+    }
+    EXPECT_GT(written, 160) << "the bridge stopped reading its input";
+    EXPECT_EQ(bridge->waitForExit(10'000), 0);
+    EXPECT_NE(bridge->stderrText().find("the peer stopped reading"), std::string::npos) << bridge->stderrText();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "platform/mcp/MCPFdTransport.h"
+#include "platform/mcp/MCPMemoryTransport.h"
+#include "platform/mcp/MCPProtocol.h"
 #include "platform/mcp/MCPServer.h"
 #include "platform/mcp/MCPToolResult.h"
 #include "tests/mcp/McpTestSupport.h"
@@ -303,6 +305,108 @@ TEST_F(MCPServerTest, OversizedLineIsAParseErrorAndTheSessionGoesOn)
     EXPECT_EQ(first["error"]["code"], -32700);
     EXPECT_FALSE(first.contains("id"));
     EXPECT_EQ(smallPeer.readMessage(), (json { { "jsonrpc", "2.0" }, { "id", 1 }, { "result", json::object() } }));
+}
+
+// A ping whose line nests `depth` arrays and objects in all: the message, its params and
+// arrays inside them.
+std::string nestedPing(const json &id, int depth, const std::string &method = "ping")
+{
+    const auto arrays = std::size_t(depth - 2);
+    return R"({"jsonrpc":"2.0","id":)" + id.dump() + R"(,"method":")" + method + R"(","params":{"name":"echo",)"
+        + R"("arguments":{"text":"deep"},"x":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}}";
+}
+
+TEST(MCPProtocolParse, BoundsTheNestingDepth)
+{
+    const struct {
+        std::string text;
+        bool readable;
+    } cases[] = {
+        { std::string(128, '[') + std::string(128, ']'), true },
+        { std::string(129, '[') + std::string(129, ']'), false },
+        { "{\"a\":" + std::string(127, '[') + std::string(127, ']') + "}", true },
+        { "{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}", false },
+        { std::string(150'000, '[') + std::string(150'000, ']'), false },
+        // Unclosed and too deep, the way a cut-off line would arrive.
+        { std::string(150'000, '['), false },
+        { "[1, {\"b\": [true, null]}]", true },
+        { "{not json", false },
+    };
+    for (const auto &c : cases) {
+        const auto parsed = MCPProtocol::parse(c.text);
+        EXPECT_EQ(parsed.has_value(), c.readable) << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
+    }
+    EXPECT_EQ(MCPProtocol::parse(R"({"a":[1,{"b":2}]})"), (json { { "a", { 1, { { "b", 2 } } } } }));
+}
+
+// Copying or writing a message recurses once per level; a deep line is refused before
+// anything is built, and the session goes on. Tool calls take the same road with their
+// arguments.
+TEST_F(MCPServerTest, DeeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
+{
+    const struct {
+        int depth;
+        const char *method;
+        json expected; // the result, or null for a parse error
+    } cases[] = {
+        { 64, "ping", json::object() },
+        { 64, "tools/call", json { { "content", { { { "type", "text" }, { "text", "deep" } } } } } },
+        { 128, "ping", json::object() },
+        { 129, "ping", nullptr },
+        { 129, "tools/call", nullptr },
+        { 150'000, "ping", nullptr },
+        { 150'000, "tools/call", nullptr },
+    };
+    int id = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " " + c.method);
+        const auto answers = answersTo(nestedPing(++id, c.depth, c.method));
+        ASSERT_EQ(answers.size(), 1u);
+        if (c.expected.is_null()) {
+            EXPECT_EQ(answers[0]["error"]["code"], -32700) << answers[0].dump();
+            EXPECT_FALSE(answers[0].contains("id"));
+        } else {
+            EXPECT_EQ(answers[0]["id"], id);
+            EXPECT_EQ(answers[0]["result"], c.expected) << answers[0].dump();
+        }
+    }
+    EXPECT_FALSE(finished);
+}
+
+TEST_F(MCPServerTest, ADeepMessageInABatchMakesTheWholeLineAParseError)
+{
+    initialize("2025-03-26");
+    const auto batchOf = [](int depth) {
+        std::string batch(1, '[');
+        batch += nestedPing(1, depth);
+        batch += R"(,{"jsonrpc":"2.0","id":2,"method":"ping"}])";
+        return batch;
+    };
+    const auto shallow = answersTo(batchOf(64));
+    ASSERT_EQ(shallow.size(), 1u);
+    ASSERT_TRUE(shallow[0].is_array()) << shallow[0].dump();
+    EXPECT_EQ(shallow[0].size(), 2u);
+    for (const int depth : { 129, 150'000 }) {
+        const auto deep = answersTo(batchOf(depth));
+        ASSERT_EQ(deep.size(), 1u) << depth;
+        EXPECT_EQ(deep[0]["error"]["code"], -32700) << deep[0].dump();
+    }
+    EXPECT_FALSE(finished);
+}
+
+// The line handler needs no socket: a transport in memory carries lines both ways.
+TEST(MCPServerInMemory, AnswersLinesDeliveredWithoutADescriptor)
+{
+    const auto server
+        = std::make_shared<MCPServer>(MCPServer::Identity { "Mem", "1", {} }, std::nullopt, json::object());
+    const auto transport = std::make_shared<MCPMemoryTransport>();
+    ASSERT_FALSE(server->start(transport));
+    transport->deliver(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    transport->deliver(nestedPing(2, 150'000));
+    const auto sent = transport->takeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(json::parse(sent[0]), (json { { "jsonrpc", "2.0" }, { "id", 1 }, { "result", json::object() } }));
+    EXPECT_EQ(json::parse(sent[1])["error"]["code"], -32700);
 }
 
 } // namespace

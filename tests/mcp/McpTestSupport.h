@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <cerrno>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -38,7 +39,21 @@ public:
     {
     }
 
-    void write(const std::string &text) const { (void)::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Runs the event loop while the socket is full, so a server on this thread reads a
+    // line longer than the socket's buffer.
+    void write(const std::string &text) const
+    {
+        std::size_t sent = 0;
+        spinUntil([&] {
+            while (sent < text.size()) {
+                const ssize_t n = ::send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n <= 0)
+                    return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                sent += std::size_t(n);
+            }
+            return true;
+        });
+    }
     void writeLine(const std::string &line) const { write(line + "\n"); }
     void writeMessage(const nlohmann::json &message) const { writeLine(message.dump()); }
 

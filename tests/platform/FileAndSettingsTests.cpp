@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(FileLocations, FollowTheXdgVariables)
 {
@@ -29,6 +30,28 @@ TEST(FileLocations, PrivateDirectoryIsOwnerOnly)
     const auto perms = QFileInfo(dir).permissions();
     EXPECT_TRUE(perms & QFile::WriteOwner);
     EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+// Restricting a folder never goes through a link: the folder it points at keeps its mode.
+TEST(FileLocations, PrivateDirectoryIsNeverALink)
+{
+    const QString root = FileLocations::applicationSupport() + QStringLiteral("/private-link");
+    const QString target = root + QStringLiteral("/target");
+    const QString link = root + QStringLiteral("/link");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+
+    EXPECT_FALSE(FileLocations::ensurePrivateDirectory(link));
+    EXPECT_FALSE(FileLocations::ensurePrivateDirectory(link + QStringLiteral("/")));
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_TRUE(FileLocations::ensurePrivateDirectory(target));
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    QDir(root).removeRecursively();
 }
 
 TEST(UserDefaults, BooleanDefaultsAndSuitesAreSeparate)

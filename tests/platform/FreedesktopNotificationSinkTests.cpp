@@ -31,8 +31,12 @@ class FakeNotificationService : public QObject, protected QDBusContext
 
 public:
     std::vector<ReceivedNotification> received;
+    // What the server says it can do; servers that read markup in bodies list "body-markup".
+    QStringList capabilities { QStringLiteral("body"), QStringLiteral("sound") };
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return capabilities; }
+
     uint Notify(const QString &applicationName, uint replacesID, const QString &icon, const QString &summary,
         const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
     {
@@ -105,6 +109,31 @@ TEST_F(FreedesktopNotificationSinkTest, EachNotificationIsANewOneWithTitleBodyAn
     EXPECT_EQ(first.timeout, -1);
     EXPECT_EQ(service.received[1].replacesID, 0U);
     EXPECT_EQ(service.received[1].body, QStringLiteral("Exported 1 artboard(s) to Shots"));
+}
+
+TEST_F(FreedesktopNotificationSinkTest, BodiesAreEscapedForServersThatReadMarkup)
+{
+    const QString body = QStringLiteral("Exported 1 artboard(s) to <b>Q&A</b> <img src=\"file:///etc/x\"/>");
+    const struct {
+        const char *what;
+        QStringList capabilities;
+        QString shown;
+    } cases[] = {
+        { "plain text", { QStringLiteral("body") }, body },
+        { "markup", { QStringLiteral("body"), QStringLiteral("body-markup") },
+            QStringLiteral("Exported 1 artboard(s) to &lt;b&gt;Q&amp;A&lt;/b&gt; &lt;img src=\"file:///etc/x\"/&gt;") },
+    };
+    FreedesktopNotificationSink sink;
+    std::size_t count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        service.capabilities = c.capabilities;
+        sink.add({ QStringLiteral("export-complete-1"), QStringLiteral("A & <B>"), body });
+        ASSERT_TRUE(waitFor(++count));
+        EXPECT_EQ(service.received.back().body, c.shown);
+        // The summary is plain text by definition.
+        EXPECT_EQ(service.received.back().summary, QStringLiteral("A & <B>"));
+    }
 }
 
 TEST_F(FreedesktopNotificationSinkTest, WithoutAServiceTheNotificationIsDropped)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +25,20 @@ void touch(const QString &path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool hasControlCharacters(const QString &name)
+{
+    return std::ranges::any_of(name, [](QChar c) {
+        return c.category() == QChar::Other_Control || (c.unicode() >= 0x202A && c.unicode() <= 0x202E)
+            || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+    });
 }
 
 } // namespace
@@ -157,4 +172,98 @@ TEST(RenderExporter, WritesPlainOrFlattenedImages)
         EXPECT_EQ(error.domain(), QStringLiteral("VXPNGExporter"));
         EXPECT_EQ(error.code(), 21);
     }
+}
+
+TEST(RenderExporter, NamesFitLinuxWithRoomForTheLongestSuffix)
+{
+    const VXRenderExporter exporter;
+    const struct {
+        const char *what;
+        QString name;
+        QString kept;
+    } cases[] = {
+        // Three bytes a character: 80 of them after "base-1-" fill 247 bytes.
+        { "CJK", QString(90, QChar(0x6F22)), QString(80, QChar(0x6F22)) },
+        // A thumb with a skin tone is one character of eight bytes, never split.
+        { "emoji", QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD").repeated(70),
+            QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD").repeated(30) },
+        { "NUL", QStringLiteral("Home") + QChar(0) + QStringLiteral("x"), QStringLiteral("Home_x") },
+        { "newline", QStringLiteral("Home\nx"), QStringLiteral("Home_x") },
+        { "C1 and DEL", QStringLiteral("a") + QChar(0x85) + QChar(0x7F) + QStringLiteral("b"), QStringLiteral("a__b") },
+        { "bidi override", QStringLiteral("gnp.") + QChar(0x202E) + QStringLiteral("Home"),
+            QStringLiteral("gnp._Home") },
+        { "bidi isolate", QChar(0x2066) + QStringLiteral("x") + QChar(0x2069), QStringLiteral("_x_") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VXArtboard::Init init;
+        init.name = c.name;
+        init.sequenceIndex = 1;
+        const QString name = exporter.fileName(*VXArtboard::make(init), {}, std::nullopt);
+        EXPECT_EQ(name, QStringLiteral("base-1-") + c.kept + QStringLiteral(".png"));
+        EXPECT_FALSE(hasControlCharacters(name));
+        const QString suffixed = name.left(name.size() - 4) + QStringLiteral("_999.png");
+        EXPECT_LE(QFile::encodeName(suffixed).size(), VXRenderExporter::maxFileNameBytes);
+        EXPECT_LE(suffixed.normalized(QString::NormalizationForm_D).size(), VXRenderExporter::maxFileNameUnits);
+    }
+    // Whichever of the two counts is tighter decides: "\u0390" is two bytes but three
+    // units decomposed, "\u6F22" three bytes but one unit.
+    EXPECT_EQ(VXRenderExporter::truncatedToBudget(QString(100, QChar(0x0390)), 247), QString(82, QChar(0x0390)));
+    EXPECT_EQ(VXRenderExporter::truncatedToBudget(QString(100, QChar(0x6F22)), 247), QString(82, QChar(0x6F22)));
+}
+
+TEST(RenderExporter, AnyEntryAtANameTakesIt)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const VXRenderExporter exporter;
+    const QString missing = elsewhere.filePath(QStringLiteral("planted.png"));
+    ASSERT_TRUE(QFile::link(missing, dir.filePath(QStringLiteral("a.png"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a_2.png")));
+    EXPECT_EQ(exporter.uniqueFileName(QStringLiteral("a.png"), dir.path()), QStringLiteral("a_3.png"));
+}
+
+TEST(RenderExporter, AWriteNeverReplacesNorFollowsWhatHasTheName)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const VXRenderExporter exporter;
+    QImage image(6, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    const QString missing = elsewhere.filePath(QStringLiteral("planted.png"));
+    const QString live = elsewhere.filePath(QStringLiteral("live.png"));
+    {
+        QFile file(live);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    const QString existing = dir.filePath(QStringLiteral("existing.png"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ASSERT_TRUE(QFile::link(missing, dir.filePath(QStringLiteral("dangling.png"))));
+    ASSERT_TRUE(QFile::link(live, dir.filePath(QStringLiteral("live.png"))));
+
+    // Names taken after the export chose them: each write fails and leaves them as they were.
+    for (const bool flatten : { false, true }) {
+        for (const char *name : { "dangling.png", "live.png", "existing.png" }) {
+            SCOPED_TRACE(std::string(name) + (flatten ? " flattened" : " plain"));
+            try {
+                exporter.writeImage(image, dir.filePath(QLatin1String(name)), flatten);
+                ADD_FAILURE() << "wrote over a taken name";
+            } catch (const ExportFileError &error) {
+                EXPECT_EQ(error.domain(), QStringLiteral("VXPNGExporter"));
+                EXPECT_EQ(error.code(), 21);
+            }
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(contents(live), QByteArray("keep"));
+    EXPECT_EQ(contents(existing), QByteArray("mine"));
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("dangling.png"))).symLinkTarget(), missing);
+    // No temporary file is left behind either.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList { "dangling.png", "existing.png", "live.png" }));
 }

@@ -4,6 +4,28 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// A painter left with saved states is a painting path that skipped its restore(): a
+// fault in our drawing code, which Qt only reports as a warning.
+bool isUnbalancedPainterWarning(const QString &message)
+{
+    return message.startsWith(QLatin1String("QPainter::end: Painter ended with"))
+        || message.startsWith(QLatin1String("QPainter::restore: Unbalanced save/restore"));
+}
+
+void failOnPainterWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && isUnbalancedPainterWarning(message))
+        ADD_FAILURE() << "Qt warned: " << message.toStdString();
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
 // Defined per test program by the build.
 extern const char *const glimmetTestDataDir;
 extern const char *const glimmetResourcesDir;
@@ -23,6 +45,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    previousHandler = qInstallMessageHandler(failOnPainterWarnings);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

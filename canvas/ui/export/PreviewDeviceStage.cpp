@@ -9,13 +9,15 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
 QToolButton *chevron(const QString &symbol, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(SymbolIcon::icon(symbol));
+    // The disc is light in both palettes.
+    button->setIcon(SymbolIcon::icon(symbol, QColor(0, 0, 0, 204)));
     button->setIconSize(QSize(11, 11));
     button->setFixedSize(26, 26);
     button->setAutoRaise(true);
@@ -39,6 +41,28 @@ PreviewDeviceStage::PreviewDeviceStage(QWidget *parent)
     m_previous->setObjectName(QStringLiteral("previewSheet.previous"));
     m_next = chevron(QStringLiteral("chevron.right"), QStringLiteral("Next preview"), this);
     m_next->setObjectName(QStringLiteral("previewSheet.next"));
+
+    m_kindAnimation = new QVariantAnimation(this);
+    m_kindAnimation->setStartValue(0.0);
+    m_kindAnimation->setEndValue(1.0);
+    m_kindAnimation->setDuration(kindChangeMs);
+    connect(m_kindAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_kindProgress = value.toDouble();
+        relayout();
+    });
+    connect(m_kindAnimation, &QVariantAnimation::finished, this, [this] {
+        m_kindProgress = 1;
+        relayout();
+    });
+    m_overlayFade = new QVariantAnimation(this);
+    m_overlayFade->setStartValue(0.0);
+    m_overlayFade->setEndValue(1.0);
+    m_overlayFade->setDuration(overlayFadeMs);
+    m_overlayFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_overlayFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_overlayOpacity = value.toDouble();
+        update();
+    });
 
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("previewSheet.empty"));
@@ -65,13 +89,36 @@ PreviewDeviceStage::PreviewDeviceStage(QWidget *parent)
 
 void PreviewDeviceStage::setKind(VXPreviewDeviceKind kind)
 {
+    m_kindAnimation->stop();
+    m_kindProgress = 1;
     m_kind = kind;
+    relayout();
+}
+
+void PreviewDeviceStage::setKind(VXPreviewDeviceKind kind, const QEasingCurve &ease)
+{
+    if (kind == m_kind && m_kindAnimation->state() != QAbstractAnimation::Running)
+        return;
+    // From wherever the stage stands now, mid-move included.
+    m_kindAnimation->stop();
+    m_from = m_layout;
+    m_kind = kind;
+    m_kindProgress = 0;
+    m_kindAnimation->setEasingCurve(ease);
+    m_kindAnimation->start();
     relayout();
 }
 
 void PreviewDeviceStage::setShowDeviceOverlay(bool show)
 {
+    if (show == m_showDeviceOverlay)
+        return;
     m_showDeviceOverlay = show;
+    m_overlayFade->stop();
+    if (show) {
+        m_overlayOpacity = 0;
+        m_overlayFade->start();
+    }
     update();
 }
 
@@ -99,7 +146,10 @@ void PreviewDeviceStage::resizeEvent(QResizeEvent *event)
 
 void PreviewDeviceStage::relayout()
 {
-    m_layout = PreviewStageLayout::make(m_kind, size());
+    const PreviewStageLayout target = PreviewStageLayout::make(m_kind, size());
+    m_layout = m_kindProgress < 1 || m_kindAnimation->state() == QAbstractAnimation::Running
+        ? PreviewStageLayout::blended(m_from, target, m_kindProgress)
+        : target;
     const QPointF origin(PreviewStageLayout::inset, PreviewStageLayout::inset);
     const auto &l = m_layout;
     const QSizeF strip = l.stripSize;
@@ -163,6 +213,7 @@ void PreviewDeviceStage::paintEvent(QPaintEvent *)
     const double plateRadius = profile.innerBezelCornerNormalized * std::min(l.plate.width(), l.plate.height());
     QPainterPath plate;
     plate.addRoundedRect(l.plate, plateRadius, plateRadius);
+    painter.setOpacity(deviceOverlayOpacity());
     if (m_kind == VXPreviewDeviceKind::mac) {
         if (m_showDeviceOverlay && !l.plate.isEmpty()) {
             painter.save();
@@ -176,7 +227,9 @@ void PreviewDeviceStage::paintEvent(QPaintEvent *)
         }
         return;
     }
+    painter.setOpacity(1);
     painter.fillPath(plate, Qt::white);
+    painter.setOpacity(deviceOverlayOpacity());
     if (m_showDeviceOverlay && !l.device.isEmpty())
         painter.drawImage(l.device, bezelImage(profile, l.device.size().toSize()));
 }

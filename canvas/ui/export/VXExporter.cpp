@@ -23,10 +23,14 @@
 
 namespace {
 
-QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
+// The system's green, for a finished export.
+const QColor completionGreen(52, 199, 89);
+
+QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent, std::optional<QColor> color = std::nullopt)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::icon(symbol).pixmap(size, size));
+    const QIcon icon = color ? SymbolIcon::icon(symbol, *color) : SymbolIcon::icon(symbol);
+    label->setPixmap(icon.pixmap(size, size));
     label->setFixedWidth(20);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -113,6 +117,17 @@ VXExporter::VXExporter(
     InkButtonStyle::apply(m_exportButton, InkButtonStyle::ControlSize::Large);
     RichTipModifier::attach(m_exportButton, RichTipContent { m_model->buttonTip() });
     connect(m_exportButton, &QPushButton::clicked, this, [this] { m_model->primaryAction(); });
+    // The button's small indeterminate spinner, before its text while the run goes.
+    auto *inButton = new QHBoxLayout(m_exportButton);
+    inButton->setContentsMargins(12, 0, 12, 0);
+    m_spinner = new QProgressBar(m_exportButton);
+    m_spinner->setObjectName(QStringLiteral("exportSheet.spinner"));
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(40, 6);
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inButton->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    inButton->addStretch();
     auto *bar = new QVBoxLayout;
     bar->setContentsMargins(0, 16, 0, 16);
     bar->addWidget(m_exportButton);
@@ -209,6 +224,9 @@ QWidget *VXExporter::buildImagesContent()
     auto *progress = new QVBoxLayout(m_progress);
     progress->setSpacing(8);
     auto *headline = new QHBoxLayout;
+    m_doneMark = symbolLabel(QStringLiteral("checkmark.circle.fill"), 16, m_progress, completionGreen);
+    m_doneMark->setObjectName(QStringLiteral("exportSheet.doneMark"));
+    headline->addWidget(m_doneMark);
     m_headline = new QLabel(m_progress);
     m_headline->setObjectName(QStringLiteral("exportSheet.headline"));
     headline->addWidget(m_headline);
@@ -264,6 +282,11 @@ void VXExporter::refresh()
     m_headline->setText(m_model->progressHeadline());
     m_counts->setText(m_model->progressCounts());
     m_bar->setValue(int(std::lround(m_model->progressValue() * 1000)));
+    const bool completed = m_model->isCompleted();
+    m_doneMark->setVisible(completed);
+    QPalette barPalette = m_bar->palette();
+    barPalette.setColor(QPalette::Highlight, completed ? completionGreen : palette().color(QPalette::Highlight));
+    m_bar->setPalette(barPalette);
     const auto current = m_model->currentLine();
     m_current->setVisible(current.has_value());
     m_current->setText(current.value_or(QString()));
@@ -273,6 +296,7 @@ void VXExporter::refresh()
     m_error->setVisible(error.has_value());
     m_errorText->setText(error.value_or(QString()));
 
+    m_spinner->setVisible(m_model->isExporting());
     m_exportButton->setText(m_model->buttonText());
     m_exportButton->setEnabled(m_model->isExportEnabled());
     if (auto *tip = RichTipModifier::find(m_exportButton))

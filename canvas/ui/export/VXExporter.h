@@ -46,6 +46,8 @@ private:
     QGroupBox *m_options = nullptr;
     QGroupBox *m_progress = nullptr;
     QLabel *m_headline = nullptr;
+    // The green check of a finished run.
+    QLabel *m_doneMark = nullptr;
     QLabel *m_counts = nullptr;
     QProgressBar *m_bar = nullptr;
     QLabel *m_current = nullptr;
@@ -53,6 +55,8 @@ private:
     QGroupBox *m_error = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_exportButton = nullptr;
+    // Runs in the export button while exporting.
+    QProgressBar *m_spinner = nullptr;
     bool m_refreshQueued = false;
     std::vector<Cancellable> m_observations;
 };

@@ -116,7 +116,7 @@ VXPreviewSheet::VXPreviewSheet(
             if (!self || phase != ObservationRegistrar::Phase::DidSet)
                 return;
             if (key == "selectedDeviceKind") {
-                self->m_stage->setKind(self->m_state->selectedDeviceKind());
+                self->m_stage->setKind(self->m_state->selectedDeviceKind(), self->m_environment.deviceChangeEase);
                 if (auto *button = self->m_devices->button(int(self->m_state->selectedDeviceKind())))
                     button->setChecked(true);
             }

@@ -5,6 +5,7 @@
 #include "canvas/export/PreviewStageLayout.h"
 
 #include <QDialog>
+#include <QEasingCurve>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,8 @@ public:
         std::shared_ptr<ThumbnailQueuePausing> thumbnailQueue;
         // The backing scale of the screen previews are shown on.
         std::function<double()> backingScale;
+        // How the stage moves to another device kind.
+        QEasingCurve deviceChangeEase { QEasingCurve::OutBack };
     };
 
     VXPreviewSheet(std::shared_ptr<VXCanvasViewModel> viewModel, Environment environment, QSizeF presentationSize,

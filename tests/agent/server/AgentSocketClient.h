@@ -46,10 +46,21 @@ public:
             ::close(m_fd);
         m_fd = -1;
     }
+    // Runs the event loop while the socket is full, so the server on this thread reads a
+    // line longer than the socket's buffer.
     void sendLine(const std::string &line)
     {
         const std::string framed = line + '\n';
-        (void)::send(m_fd, framed.data(), framed.size(), MSG_NOSIGNAL);
+        std::size_t sent = 0;
+        spinUntil([&] {
+            while (m_fd >= 0 && sent < framed.size()) {
+                const ssize_t n = ::send(m_fd, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                sent += std::size_t(n);
+            }
+            return true;
+        });
     }
     void send(const nlohmann::json &message) { sendLine(message.dump()); }
     void request(int id, const std::string &method, nlohmann::json params = nlohmann::json::object())
@@ -57,21 +68,24 @@ public:
         send({ { "jsonrpc", "2.0" }, { "id", id }, { "method", method }, { "params", std::move(params) } });
     }
     // The next message, waiting for it while the event loop runs; none on timeout or end.
-    std::optional<nlohmann::json> next()
+    std::optional<nlohmann::json> next(int milliseconds = 20'000)
     {
         std::optional<nlohmann::json> message;
-        spinUntil([&] {
-            pump();
-            const auto end = m_buffer.find('\n');
-            if (end != std::string::npos) {
-                message = nlohmann::json::parse(m_buffer.substr(0, end));
-                m_buffer.erase(0, end + 1);
-                return true;
-            }
-            return m_ended;
-        });
+        spinUntil(
+            [&] {
+                pump();
+                const auto end = m_buffer.find('\n');
+                if (end != std::string::npos) {
+                    message = nlohmann::json::parse(m_buffer.substr(0, end));
+                    m_buffer.erase(0, end + 1);
+                    return true;
+                }
+                return m_ended;
+            },
+            milliseconds);
         return message;
     }
+    [[nodiscard]] int descriptor() const { return m_fd; }
     // Whether the server closed the connection.
     bool waitForEnd()
     {

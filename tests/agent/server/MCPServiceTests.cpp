@@ -5,9 +5,14 @@
 #include "platform/ManualScheduler.h"
 #include "tests/agent/server/AgentServerSupport.h"
 #include "tests/agent/server/AgentSocketClient.h"
+#include "tests/support/Watchdog.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using nlohmann::json;
@@ -284,6 +289,323 @@ TEST_F(MCPServiceTest, aToolThatThrowsAnswersWithAnErrorAndStillReleasesTheEngin
     EXPECT_FALSE((*listed)["result"].value("isError", false));
 }
 
+// A request line that nests `depth` arrays and objects in all.
+std::string nestedRequest(int id, int depth, const std::string &method = "ping")
+{
+    const auto arrays = std::size_t(depth - 3);
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method
+        + R"(","params":{"name":"asc_list_apps","arguments":{"x":)" + std::string(arrays, '[')
+        + std::string(arrays, ']') + "}}}";
+}
+
+// A 300 KB line of nesting used to overflow the stack while its params were copied.
+TEST_F(MCPServiceTest, deeplyNestedLinesAreParseErrorsAndTheSessionGoesOn)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient agent(socketPath);
+    ASSERT_TRUE(agent.isConnected());
+    const struct {
+        int depth;
+        const char *method;
+        bool answered; // a result rather than a parse error
+    } cases[] = {
+        { 64, "ping", true },
+        { 64, "tools/call", true },
+        { 129, "ping", false },
+        { 129, "tools/call", false },
+        { 150'000, "ping", false },
+        { 150'000, "tools/call", false },
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " " + c.method);
+        agent.sendLine(nestedRequest(++id, c.depth, c.method));
+        const auto answer = agent.next();
+        ASSERT_TRUE(answer);
+        if (c.answered) {
+            EXPECT_EQ((*answer)["id"], id);
+            EXPECT_TRUE(answer->contains("result")) << answer->dump();
+        } else {
+            EXPECT_EQ((*answer)["error"]["code"], -32700) << answer->dump();
+        }
+    }
+    // In a batch, under the version that has them.
+    agent.request(++id, "initialize",
+        { { "protocolVersion", "2025-03-26" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", "deep" }, { "version", "1" } } } });
+    ASSERT_TRUE(agent.next());
+    for (const int depth : { 129, 150'000 }) {
+        const std::string deep = nestedRequest(++id, depth);
+        const std::string shallow = nestedRequest(++id, 4);
+        agent.sendLine("[" + deep + "," + shallow + "]");
+        const auto answer = agent.next();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ((*answer)["error"]["code"], -32700) << answer->dump();
+    }
+    agent.request(++id, "ping");
+    const auto pong = agent.next();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ((*pong)["id"], id);
+    EXPECT_EQ(service.connectedClients().size(), 1u);
+}
+
+// Answers to a peer that never reads used to be written with a blocking send on the main
+// thread, which froze the whole application once the socket's buffer was full.
+TEST_F(MCPServiceTest, aPeerThatStopsReadingFreezesNothingAndIsEndedPastItsQueueCap)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient stuck(socketPath);
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 1; }));
+    const QUuid stuckSession = service.connectedClients().front().id;
+    AgentSocketClient other(socketPath);
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 2; }));
+    const QString requestLine = "[session " + stuckSession.toString(QUuid::WithoutBraces).toUpper().left(8)
+        + "] Request received: tools/list";
+    const auto handled = [&] { return logLines().filter(requestLine).size(); };
+    // Were the application frozen, the rescue lets it go on, and the test fails.
+    TestSupport::Watchdog watchdog(std::chrono::seconds(10), [&] { ::shutdown(stuck.descriptor(), SHUT_RDWR); });
+
+    // About 15 MB of answers wait for the stuck peer: below the cap, the session stays.
+    for (int i = 1; i <= 500; ++i)
+        stuck.request(i, "tools/list");
+    ASSERT_TRUE(spinUntil([&] { return handled() == 500; }));
+    other.request(1, "ping");
+    ASSERT_TRUE(other.next(100)) << "another session's ping waited";
+    EXPECT_EQ(service.connectedClients().size(), 2u);
+
+    // A hundred more pass 16 MB: the stuck session ends, the other goes on.
+    for (int i = 501; i <= 600; ++i)
+        stuck.request(i, "tools/list");
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == 1; }));
+    watchdog.disarm();
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_NE(service.connectedClients().front().id, stuckSession);
+    EXPECT_TRUE(logLines().join('\n').contains("MCP server error: the peer stopped reading"));
+    other.request(2, "ping");
+    const auto pong = other.next(100);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ((*pong)["id"], 2);
+}
+
+// A flood of connections may not take more than the cap; once they have gone, the next
+// client is served.
+TEST_F(MCPServiceTest, sessionsAreCappedAndAFloodLeavesAcceptingWorking)
+{
+    MCPService service(environment());
+    service.start();
+    std::vector<std::unique_ptr<AgentSocketClient>> flood;
+    const auto cap = std::size_t(MCPSocketListener::maximumConnections);
+    for (std::size_t i = 0; i < cap; ++i) {
+        flood.push_back(std::make_unique<AgentSocketClient>(socketPath));
+        ASSERT_TRUE(flood.back()->isConnected());
+        ASSERT_TRUE(spinUntil([&] { return service.connectedClients().size() == i + 1; }));
+    }
+    // These wait in the backlog.
+    for (int i = 0; i < 4; ++i) {
+        flood.push_back(std::make_unique<AgentSocketClient>(socketPath));
+        ASSERT_TRUE(flood.back()->isConnected());
+    }
+    EXPECT_FALSE(spinUntil([&] { return service.connectedClients().size() > cap; }, 300));
+    EXPECT_EQ(service.connectedClients().size(), cap);
+
+    flood.clear();
+    ASSERT_TRUE(spinUntil([&] { return service.connectedClients().empty(); }));
+    AgentSocketClient late(socketPath);
+    ASSERT_TRUE(late.isConnected());
+    late.request(1, "ping");
+    const auto pong = late.next();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ((*pong)["id"], 1);
+}
+
+// Running out of descriptors is a shortage that passes: accepting pauses and goes on,
+// with one log line, where it used to stop for good.
+TEST_F(MCPServiceTest, runningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt)
+{
+    QStringList lines;
+    std::vector<int> handed;
+    MCPSocketListener listener(socketPath, scheduler);
+    listener.setLogger([&](const QString &message, bool) { lines << message; });
+    listener.setClientConnected([&](int readFD, int) { handed.push_back(readFD); });
+    ASSERT_FALSE(listener.start());
+
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // No descriptor is free below the limit, so accept() fails with EMFILE: the gaps below
+    // the highest one in use are filled, and the limit is set just above it.
+    int highest = 0;
+    for (const QString &name :
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        highest = std::max(highest, name.toInt());
+    std::vector<int> fillers;
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (fd > highest) {
+            ::close(fd);
+            break;
+        }
+        fillers.push_back(fd);
+    }
+    rlimit exhausted = saved;
+    exhausted.rlim_cur = rlim_t(highest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const bool connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const QString failure = QStringLiteral("accept() failed: %1; accepting again shortly").arg(EMFILE);
+    const bool logged = spinUntil([&] { return lines.contains(failure); }, 5000);
+    // Still short after the pause: it tries again, quietly.
+    for (int i = 0; i < 3; ++i) {
+        scheduler->advance(MCPSocketListener::transientErrorPause);
+        QCoreApplication::processEvents();
+    }
+    const bool stillWaiting = handed.empty();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(logged) << lines.join('\n').toStdString();
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_EQ(lines.count(failure), 1);
+
+    scheduler->advance(MCPSocketListener::transientErrorPause);
+    ASSERT_TRUE(spinUntil([&] { return handed.size() == 1; }, 5000));
+    for (int fd : handed)
+        ::close(fd);
+    ::close(client);
+}
+
+// A start used to probe the socket with a blocking connect, which never returned against
+// an instance whose backlog a flood had filled: every later launch hung before its window.
+TEST_F(MCPServiceTest, aStartAgainstAFullBacklogReturnsAtOnce)
+{
+    QDir().mkpath(home.filePath("data/group"));
+    ::chmod(QFile::encodeName(home.filePath("data/group")).constData(), 0700);
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    // An instance that no longer accepts, with its backlog full.
+    int hung = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(hung, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(hung, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 16; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        queued.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno == EAGAIN)
+            break;
+    }
+    auto started = std::async(std::launch::async, [this] {
+        MCPSocketListener listener(socketPath, scheduler);
+        return listener.start();
+    });
+    const auto status = started.wait_for(std::chrono::seconds(1));
+    if (status != std::future_status::ready)
+        ::close(std::exchange(hung, -1)); // lets the blocked probe go, so the test ends
+    EXPECT_EQ(status, std::future_status::ready);
+    const auto error = started.get();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, MCPSocketError::Kind::alreadyServing);
+    for (int fd : queued)
+        ::close(fd);
+    if (hung >= 0)
+        ::close(hung);
+}
+
+// A second instance started while the first is still there keeps trying every two
+// seconds, quietly, and serves once the first has gone, whether it quit or crashed.
+TEST_F(MCPServiceTest, aSecondInstanceServesOnceTheFirstHasGone)
+{
+    for (const bool crashed : { false, true }) {
+        SCOPED_TRACE(crashed ? "crashed" : "quit");
+        QFile::remove(fileLogger.logFilePath());
+        std::optional<MCPService> first;
+        int crashing = -1;
+        if (crashed) {
+            QDir().mkpath(home.filePath("data/group"));
+            const QByteArray path = QFile::encodeName(socketPath);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::copy(path.begin(), path.end(), address.sun_path);
+            crashing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(::bind(crashing, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(crashing, 8), 0);
+        } else {
+            first.emplace(environment());
+            first->start();
+            ASSERT_TRUE(first->isListening());
+        }
+        MCPService second(environment());
+        second.setEnabled(true);
+        EXPECT_FALSE(second.isListening());
+        scheduler->advance(std::chrono::seconds(2));
+        scheduler->advance(std::chrono::seconds(2));
+        EXPECT_FALSE(second.isListening());
+        EXPECT_EQ(logLines().filter("Failed to start MCP service: Another Glimmet is already serving").size(), 1);
+
+        // The first goes: a clean quit removes its socket, a crash leaves it behind.
+        const QString listening = "MCP socket listening at " + socketPath;
+        QCoreApplication::processEvents();
+        const auto listeningLines = logLines().filter(listening).size();
+        if (crashed)
+            ::close(crashing);
+        else
+            first.reset();
+        EXPECT_EQ(QFileInfo::exists(socketPath), crashed);
+        scheduler->advance(std::chrono::seconds(3));
+        EXPECT_TRUE(second.isListening());
+        EXPECT_TRUE(spinUntil([&] { return logLines().filter(listening).size() == listeningLines + 1; }));
+        AgentSocketClient agent(socketPath);
+        ASSERT_TRUE(agent.isConnected());
+        agent.request(1, "ping");
+        const auto pong = agent.next();
+        ASSERT_TRUE(pong);
+        EXPECT_EQ((*pong)["result"], json::object());
+        second.setEnabled(false);
+        EXPECT_EQ(scheduler->pendingCount(), 0u) << "no retry once turned off";
+    }
+}
+
+// Agents name themselves and their tools: what they send is escaped and cut in the log,
+// so it cannot forge lines or flood the file. The log is the user's alone.
+TEST_F(MCPServiceTest, agentStringsReachTheLogAsOneBoundedLineInAPrivateFile)
+{
+    MCPService service(environment());
+    service.start();
+    AgentSocketClient agent(socketPath);
+    const std::string forged = "evil\n2025-01-01T00:00:00.000Z [ERROR] [MCPService] forged\x1b[2J";
+    agent.request(1, "initialize",
+        { { "protocolVersion", "2025-06-18" }, { "capabilities", json::object() },
+            { "clientInfo", { { "name", forged }, { "version", std::string(5000, 'v') } } } });
+    ASSERT_TRUE(agent.next());
+    agent.request(2, "tools/call", { { "name", "bad\r\nname" } });
+    ASSERT_TRUE(agent.next());
+
+    const QStringList lines = logLines();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^2025-01-01T00:00:00")).isEmpty()) << lines.join('\n').toStdString();
+    const QStringList initialized = lines.filter("Client initialized: evil\\n2025-01-01T00:00:00.000Z [ERROR]");
+    ASSERT_EQ(initialized.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(initialized[0].contains("forged\\u001B[2J vvv"));
+    EXPECT_TRUE(initialized[0].endsWith(QChar(0x2026)));
+    EXPECT_LT(initialized[0].size(), MCPFileLogger::maxMessageLength + 100);
+    EXPECT_EQ(lines.filter("Request received: bad\\r\\nname").size(), 1);
+
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(fileLogger.logFilePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(home.filePath("Logs")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
 TEST(MCPConnectedClient, rowsNameTheClientAsItDescribedItself)
 {
     struct Case {
@@ -354,20 +676,42 @@ TEST(MCPFileLogger, writesOneLinePerMessageAndRotatesPastTheLimit)
         readLines(logger.logFilePath()), QStringList { "2025-01-31T09:15:42.123Z [INFO] [SocketListener] listening" });
 
     // A line that exactly fills the file stays in it; one byte more starts a new file.
-    const QString prefix = "2025-01-31T09:15:42.123Z [ERROR] [MCPService] ";
-    const qint64 used = QFileInfo(logger.logFilePath()).size();
-    const QString filler = QString(MCPFileLogger::sizeLimit - used - prefix.size() - 1, u'x');
-    logger.write(filler, "error", "MCPService");
+    // Messages are cut far below the limit, so the file is filled up to the last line first.
+    const QString line = "2025-01-31T09:15:42.123Z [ERROR] [MCPService] filled\n";
+    QFile::resize(logger.logFilePath(), MCPFileLogger::sizeLimit - line.size());
+    logger.write("filled", "error", "MCPService");
     EXPECT_EQ(QFileInfo(logger.logFilePath()).size(), MCPFileLogger::sizeLimit);
     EXPECT_FALSE(QFileInfo::exists(home.filePath("mcp.1.log")));
     for (int i = 0; i < 4; ++i) {
-        logger.write(QString("round %1 ").arg(i) + filler.left(filler.size() - 8), "info", "MCPService");
+        logger.write(QString("round %1").arg(i), "info", "MCPService");
         QFile::resize(logger.logFilePath(), MCPFileLogger::sizeLimit);
     }
     EXPECT_TRUE(QFileInfo::exists(home.filePath("mcp.3.log")));
     EXPECT_FALSE(QFileInfo::exists(home.filePath("mcp.4.log")));
     EXPECT_TRUE(readLines(home.filePath("mcp.1.log")).first().contains("round 2"));
     EXPECT_TRUE(readLines(logger.logFilePath()).first().contains("round 3"));
+}
+
+TEST(MCPFileLogger, messagesBecomeOneLineOfBoundedLength)
+{
+    const struct {
+        QString message;
+        QString logged;
+    } cases[] = {
+        { "plain text, unchanged", "plain text, unchanged" },
+        { "two\nlines\r\tand a tab", "two\\nlines\\r\\tand a tab" },
+        { QString("esc\x1b[31m nul") + QChar(0) + "del\x7f" + QChar(0x85) + "end",
+            "esc\\u001B[31m nul\\u0000del\\u007F\\u0085end" },
+        { QString::fromUtf8("caf\u00e9 \U0001F600"), QString::fromUtf8("caf\u00e9 \U0001F600") },
+        { QString(MCPFileLogger::maxMessageLength, u'x'), QString(MCPFileLogger::maxMessageLength, u'x') },
+        { QString(MCPFileLogger::maxMessageLength + 1, u'x'),
+            QString(MCPFileLogger::maxMessageLength, u'x') + QChar(0x2026) },
+        // A character outside the basic plane is never cut in half.
+        { QString(MCPFileLogger::maxMessageLength - 1, u'x') + QString::fromUtf8("\U0001F600\U0001F600"),
+            QString(MCPFileLogger::maxMessageLength - 1, u'x') + QString::fromUtf8("\U0001F600") + QChar(0x2026) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MCPFileLogger::loggable(c.message), c.logged) << c.message.left(40).toStdString();
 }
 
 } // namespace

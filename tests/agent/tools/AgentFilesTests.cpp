@@ -1,4 +1,5 @@
 #include "agent/MCPAgentFiles.h"
+#include "platform/FileLocations.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,16 +112,24 @@ TEST_F(AgentFilesTest, ScreenshotsAreCopiedToTheStagingFolder)
     writeFile(pictures + "/noext", "pixels");
     const int before = stagedCount();
 
-    const auto shot = MCPAgentFiles::resolveScreenshotPath(pictures + "/shot.png");
-    ASSERT_FALSE(shot.failure);
-    EXPECT_EQ(QFileInfo(shot.path).path(), staging);
-    EXPECT_TRUE(QFileInfo(shot.path).fileName().endsWith(".png"));
-    QFile copy(shot.path);
+    const auto stage = [](const QString &path) {
+        const auto resolved = MCPAgentFiles::resolveScreenshotPath(path);
+        EXPECT_FALSE(resolved.failure);
+        EXPECT_EQ(resolved.path, path) << "resolving copies nothing";
+        auto source = std::make_shared<QFile>(resolved.path);
+        EXPECT_TRUE(source->open(QIODevice::ReadOnly));
+        return MCPAgentFiles::stageScreenshot(source, resolved.path).result().value_or(QString());
+    };
+    const QString shot = stage(pictures + "/shot.png");
+    EXPECT_EQ(QFileInfo(shot).path(), staging);
+    EXPECT_TRUE(QFileInfo(shot).fileName().endsWith(".png"));
+    QFile copy(shot);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "pixels");
+    EXPECT_EQ(copy.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
-    const auto bare = MCPAgentFiles::resolveScreenshotPath(pictures + "/noext");
-    EXPECT_TRUE(bare.path.endsWith(".")) << "the point stays even without an extension";
+    const QString bare = stage(pictures + "/noext");
+    EXPECT_TRUE(bare.endsWith(".")) << "the point stays even without an extension";
     EXPECT_EQ(stagedCount(), before + 2);
 }
 
@@ -159,6 +169,10 @@ TEST(AgentFileNames, ExportFolderAndStagingNames)
         { ". . .", "Untitled" },
         { std::nullopt, "Untitled" },
         { "Plain", "Plain" },
+        { QStringLiteral("A") + QChar(0) + QStringLiteral("B\nC\x1b") + QChar(0x9B) + QStringLiteral("D"), "A_B_C__D" },
+        { QStringLiteral("gnp.") + QChar(0x202E) + QStringLiteral("x") + QChar(0x2068), "gnp._x_" },
+        // Three bytes a character: 85 of them fill the 255 bytes Linux allows a name.
+        { QString(100, QChar(0x6F22)), QString(85, QChar(0x6F22)) },
     };
     for (const auto &c : cases)
         EXPECT_EQ(MCPAgentFiles::exportFolderName(c.name), c.folder);
@@ -170,33 +184,27 @@ TEST(AgentFileNames, ExportFolderAndStagingNames)
         QRegularExpression("^photo-[0-9A-F-]{36}$").match(MCPAgentFiles::stagingFileName("/x/photo")).hasMatch());
 }
 
-TEST_F(AgentFilesTest, PruningRemovesOnlyOldPlainFilesAtTheTopLevel)
+// A staging folder that is a link is not the user's private folder: it is not used,
+// and the folder it points at keeps its mode and its files.
+TEST_F(AgentFilesTest, ALinkedStagingFolderIsNeitherUsedNorRestricted)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto writeAged = [&](const QString &path, int days) {
-        writeFile(path);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+    const QString target = root + "/Elsewhere";
+    writeFile(target + "/kept.png");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+    const QString stagingPath = FileLocations::agentStaging();
+    ASSERT_TRUE(QDir(stagingPath).removeRecursively());
+    ASSERT_TRUE(QFile::link(target, stagingPath));
+
+    EXPECT_FALSE(MCPAgentFiles::stagingFolder());
+    EXPECT_FALSE(MCPAgentFiles::isInsideAgentFolders(stagingPath + "/kept.png"));
+    struct stat info {
     };
-    writeAged(staging + "/old.png", 4);
-    writeAged(staging + "/recent.png", 2);
-    writeAged(staging + "/.hidden.png", 4);
-    writeAged(staging + "/Exports/Doc/old-export.png", 4);
-    writeAged(root + "/Outside/target.png", 4);
-    ASSERT_TRUE(QFile::link(root + "/Outside/target.png", staging + "/link.png"));
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_TRUE(QFileInfo::exists(target + "/kept.png"));
 
-    MCPAgentFiles::pruneStagingDirectory(3 * 24 * 60 * 60, now);
-    EXPECT_FALSE(QFileInfo::exists(staging + "/old.png"));
-    for (const QString &kept : { staging + "/recent.png", staging + "/.hidden.png",
-             staging + "/Exports/Doc/old-export.png", root + "/Outside/target.png" })
-        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
-    EXPECT_TRUE(QFileInfo(staging + "/link.png").isSymLink());
-
-    // The settings reset's form: everything plain at the top level goes.
-    MCPAgentFiles::pruneStagingDirectory(0, now.addSecs(1));
-    EXPECT_FALSE(QFileInfo::exists(staging + "/recent.png"));
-    EXPECT_TRUE(QFileInfo::exists(staging + "/Exports/Doc/old-export.png"));
+    ASSERT_TRUE(QFile::remove(stagingPath));
+    EXPECT_TRUE(MCPAgentFiles::stagingFolder());
 }
 
 } // namespace

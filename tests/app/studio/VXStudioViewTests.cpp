@@ -17,10 +17,12 @@
 #include "render/RenderingUnavailable.h"
 #include "templates/CanvasViewModelService.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/RichTipModifier.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,21 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
+
+namespace {
+
+// The toolbar's button of one of its actions.
+QWidget *toolbarButton(const QAction *action)
+{
+    for (QObject *widget : action->associatedObjects()) {
+        if (auto *button = qobject_cast<QToolButton *>(widget))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 namespace {
 
@@ -102,13 +119,15 @@ TEST_F(VXStudioViewTest, ColumnsCollapseAndComeBack)
     EXPECT_GT(find("studio.canvasColumn")->width(), canvasWidth);
 
     auto *toggle = find<QAction>("studio.toggleInspectorButton");
-    EXPECT_EQ(toggle->toolTip(), "Hide the inspector");
+    const auto tipTitle = [&] { return RichTipModifier::find(toolbarButton(toggle))->tip().title; };
+    EXPECT_EQ(tipTitle(), "Hide the inspector");
     toggle->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(shown("studio.inspectorColumn"));
     EXPECT_FALSE(UserDefaults::standard().boolValue(VXStudioView::inspectorVisibleKey, true));
-    EXPECT_EQ(toggle->toolTip(), "Show the inspector");
-    EXPECT_EQ(toggle->text(), "Show Inspector");
+    EXPECT_EQ(tipTitle(), "Show the inspector");
+    EXPECT_EQ(toolbarButton(toggle)->accessibleName(), "Show Inspector");
+    EXPECT_EQ(toggle->text(), "Inspector");
 
     studio->setNavigatorVisible(true);
     toggle->trigger();
@@ -404,7 +423,8 @@ TEST_F(VXStudioViewTest, WhileLoadingTheOverlayCoversTheCanvasAndNothingOpens)
     EXPECT_FALSE(find("studio.addArtboardButton")->isEnabled());
     EXPECT_FALSE(find<QAction>("studio.previewButton")->isEnabled());
     EXPECT_FALSE(find<QAction>("studio.saveImages")->isEnabled());
-    EXPECT_TRUE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
+    // The publish sheet is not part of this version: the item is off and says why.
+    EXPECT_FALSE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
     studio->showPreview();
     studio->openArtboardChooser();
     EXPECT_FALSE(studio->isShowingPreview());
@@ -520,4 +540,44 @@ TEST_F(VXStudioViewTest, EveryOpenStudioShowsEveryToast)
     // Each window has its own panels.
     second.openArtboardChooser();
     EXPECT_FALSE(studio->isShowingArtboardChooser());
+}
+
+// The toolbar's tips name the control and its keys; the export items carry their symbols.
+TEST_F(VXStudioViewTest, ToolbarTipsHaveTitlesAndShortcutsAndTheExportItemsHaveIcons)
+{
+    struct Case {
+        const char *control;
+        QString title;
+        std::optional<QString> message;
+        std::optional<QKeyCombination> shortcut;
+    };
+    const std::vector<Case> cases {
+        { "studio.previewButton", "Preview", QString("Preview screenshots in virtual devices"),
+            QKeyCombination(Qt::CTRL | Qt::ALT | Qt::Key_P) },
+        { "studio.exportButton", "Export", QString("Save images or upload to App Store Connect"), std::nullopt },
+        { "studio.toggleInspectorButton", "Hide the inspector", std::nullopt,
+            QKeyCombination(Qt::CTRL | Qt::ALT | Qt::Key_I) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        QWidget *button = find(c.control);
+        if (!button)
+            button = toolbarButton(find<QAction>(c.control));
+        ASSERT_TRUE(button);
+        const auto *tip = RichTipModifier::find(button);
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->tip().title, c.title);
+        EXPECT_EQ(tip->tip().message, c.message);
+        EXPECT_EQ(tip->tip().shortcut, c.shortcut);
+    }
+    for (const char *item : { "studio.saveImages", "studio.uploadToAppStoreConnect", "studio.toggleInspectorButton" })
+        EXPECT_FALSE(find<QAction>(item)->icon().isNull()) << item;
+
+    // Until the publish sheet exists the upload item is a disabled item with a reason, never a dead end.
+    auto *upload = find<QAction>("studio.uploadToAppStoreConnect");
+    EXPECT_FALSE(upload->isEnabled());
+    EXPECT_FALSE(upload->toolTip().isEmpty());
+    studio->uploadToAppStoreConnect();
+    QApplication::processEvents();
+    EXPECT_FALSE(studio->findChild<QDialog *>("studio.exportSheet"));
 }

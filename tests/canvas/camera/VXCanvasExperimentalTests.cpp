@@ -1,5 +1,6 @@
 #include "CanvasTestBoards.h"
 #include "canvas/CanvasContextAction.h"
+#include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasZoomRequest.h"
 #include "canvas/ContextMenuOperations.h"
 #include "canvas/SelectionOperations.h"
@@ -272,6 +273,53 @@ TEST_F(CanvasWidgetTest, WheelsPanByPointsOrTwelvePointLines)
     }
 }
 
+// Ctrl+wheel zooms and keeps the point under the pointer in place; Shift turns an upright
+// wheel sideways; a plain wheel keeps panning.
+TEST_F(CanvasWidgetTest, CtrlWheelZoomsAboutThePointerAndShiftWheelPansSideways)
+{
+    auto viewModel = open(twoRows());
+    auto canvas = show(viewModel);
+    CanvasCamera &camera = canvas->camera();
+    const auto wheel = [&](QPointF at, QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(
+            at, canvas->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas.get(), &event);
+    };
+    const auto worldAt = [&](QPointF view) { return (view - camera.offset()) / camera.scale(); };
+    camera.setScale(0.5);
+    camera.setOffset(camera.clampedOffset({ 100, 300 }, 0.5));
+    canvas->haltCameraMotion();
+
+    const QPointF pointer(420, 330);
+    const QPointF under = worldAt(pointer);
+    wheel(pointer, {}, { 0, 120 }, Qt::ControlModifier);
+    EXPECT_NEAR(camera.scale(), 0.55, 1e-9);
+    EXPECT_NEAR(worldAt(pointer).x(), under.x(), 1e-6);
+    EXPECT_NEAR(worldAt(pointer).y(), under.y(), 1e-6);
+    // A smooth wheel zooms by its pixels, out as well as in.
+    wheel(pointer, { 0, -50 }, {}, Qt::ControlModifier);
+    EXPECT_NEAR(camera.scale(), 0.5, 1e-9);
+    EXPECT_NEAR(worldAt(pointer).x(), under.x(), 1e-6);
+    // Never past the limits.
+    for (int i = 0; i < 80; ++i)
+        wheel(pointer, {}, { 0, 120 }, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(camera.scale(), CanvasCamera::maximumScale);
+
+    camera.setScale(0.5);
+    camera.setOffset(camera.clampedOffset({ 100, 300 }, 0.5));
+    canvas->haltCameraMotion();
+    QPointF before = camera.offset();
+    wheel(pointer, {}, { 0, -120 }, Qt::ShiftModifier);
+    EXPECT_EQ(camera.offset() - before, QPointF(-12, 0));
+    EXPECT_DOUBLE_EQ(camera.scale(), 0.5);
+    scheduler->advance(std::chrono::milliseconds(100));
+    settle(*canvas);
+    before = camera.offset();
+    wheel(pointer, {}, { 0, -120 }, Qt::NoModifier);
+    EXPECT_EQ(camera.offset() - before, QPointF(0, -12));
+    EXPECT_DOUBLE_EQ(camera.scale(), 0.5);
+}
+
 TEST_F(CanvasWidgetTest, PhaselessWheelPastTheLimitSpringsBackAfterItsLastEvent)
 {
     auto viewModel = open(twoRows());
@@ -356,6 +404,42 @@ TEST_F(CanvasWidgetTest, NewArtboardEntersThenRegistersWithTheEngine)
     EXPECT_FALSE(canvas->state().entrance.contains(added->id()));
     settle(*canvas);
     EXPECT_FALSE(canvas->isFrameTimerActive());
+}
+
+// 75 ms after a new artboard appears the camera flies to the newest visible one in 0.25 s
+// at the zoom it has; an artboard whose creator keeps the camera is not flown to.
+TEST_F(CanvasWidgetTest, ANewArtboardIsPannedTo75MsLaterAtTheSameZoom)
+{
+    for (const bool keepCamera : { false, true }) {
+        SCOPED_TRACE(keepCamera ? "camera kept" : "camera moves");
+        auto viewModel = open(twoRows());
+        auto canvas = show(viewModel);
+        settle(*canvas);
+        CanvasCamera &camera = canvas->camera();
+        const double scale = camera.scale();
+        auto added = CanvasTestBoards::board(iphone, { 3 * 1.8f, 0, 0 }, { 1.65f, 3.585f }, 7, "Screen 7");
+        viewModel->addRecentlyCreatedArtboardIDs({ added->id() });
+        if (keepCamera)
+            viewModel->addCameraPreservingArtboardIDs({ added->id() });
+        viewModel->appendArtboards({ added });
+        canvas->evaluateNow();
+        camera.stopAnimations();
+        scheduler->advance(std::chrono::milliseconds(74));
+        EXPECT_FALSE(camera.flight());
+        scheduler->advance(std::chrono::milliseconds(1));
+        if (keepCamera) {
+            EXPECT_FALSE(camera.flight());
+            continue;
+        }
+        ASSERT_TRUE(camera.flight());
+        EXPECT_DOUBLE_EQ(camera.flight()->duration, 0.25);
+        EXPECT_DOUBLE_EQ(camera.flight()->endScale, scale);
+        // The newest visible artboard ends in the middle of the view.
+        const QRectF world = CanvasGeometry::worldRect(*added);
+        const QPointF centre = world.center() * scale + camera.flight()->endOffset;
+        EXPECT_NEAR(centre.x(), canvas->width() / 2.0, 1);
+        EXPECT_NEAR(centre.y(), canvas->height() / 2.0, 1);
+    }
 }
 
 TEST_F(CanvasWidgetTest, AddTilesFollowTheGroupAndCallBack)

@@ -1,13 +1,17 @@
+#include "../../model/catalogs/ImageFixtures.h"
 #include "canvas/clipboard/ArtboardClipboard.h"
 #include "canvas/clipboard/ClipboardConversion.h"
 #include "canvas/clipboard/PastedImageStore.h"
 #include "model/core/JsonDecodingError.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
+#include "model/templates/VXArtboardSnapshotBackground.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -290,6 +294,50 @@ TEST(PastedImages, EachStoreWritesANewFile)
     EXPECT_TRUE(std::holds_alternative<ImageProcessingError::ProcessingFailed>(
         std::get<ImageProcessingError>(failed).errorCase()));
     EXPECT_EQ(QFileInfo(blocked).size(), 0);
+}
+
+// A pasted picture stays the user's own, and the check that follows the paste reads
+// only the formats an import takes: a drawing that shows a picture from elsewhere, or a
+// TIFF, is never decoded and so never rewritten from what Qt would make of it.
+TEST(PastedImages, TheCheckAfterAPasteReadsOnlyAcceptedFormats)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside.png"));
+    QImage secret(32, 32, QImage::Format_RGB32);
+    secret.fill(Qt::red);
+    ASSERT_TRUE(secret.save(outside));
+    const QString folder = dir.filePath(QStringLiteral("ImportedImages"));
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    for (const QByteArray &bytes : { ImageFixtures::svgShowing(outside), ImageFixtures::encoded(blue, "tiff") }) {
+        const auto stored = PastedImageStore::storeImportedImage(bytes, QStringLiteral("png"), folder);
+        ASSERT_TRUE(std::holds_alternative<QUrl>(stored));
+        const QString path = std::get<QUrl>(stored).toLocalFile();
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_EQ(ImageFixtures::readBytes(path), bytes);
+        const auto others
+            = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        EXPECT_EQ(QFileInfo(path).permissions() & others, 0);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// The placeholder of a missing image is never read into the clipboard, whatever lies at
+// its path in the shared temporary folder.
+TEST(ClipboardRecords, ThePlaceholderIsNeverAttached)
+{
+    // What a record with a missing image reads as.
+    const QUrl placeholderURL = *ImageRefSnapshot::placeholder().url();
+    const QString placeholder = placeholderURL.toLocalFile();
+    if (QFileInfo(placeholder).exists() || QFileInfo(placeholder).isSymLink())
+        GTEST_SKIP() << "something else already lies at " << placeholder.toStdString();
+    ASSERT_TRUE(ImageFixtures::writeBytes(placeholder, "another user's bytes"));
+    ClipboardConversion::ImageKeys keys;
+    ClipboardConversion::Attachments attachments;
+    const auto key = ClipboardConversion().attachImageFile(placeholderURL, keys, attachments);
+    QFile::remove(placeholder);
+    EXPECT_FALSE(key);
+    EXPECT_TRUE(attachments.isEmpty());
 }
 
 } // namespace

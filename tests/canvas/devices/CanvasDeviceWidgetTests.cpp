@@ -213,6 +213,21 @@ TEST_F(CanvasDevices, NavigationWaitsForADeviceDragAndOtherCommandsEndIt)
     selectPhone();
     canvas->evaluateNow();
 
+    // A zoom, by command or by the camera's own moves, ends the drag: its handles do not follow.
+    for (const auto &zoom : std::vector<std::function<void()>> {
+             [&] { canvas->zoom(1); }, [&] { canvas->zoom(-1); }, [&] { canvas->camera().setScale(0.8); } }) {
+        canvas->camera().setScale(0.5);
+        canvas->camera().setOffset({ 300, 400 });
+        startDrag();
+        zoom();
+        EXPECT_EQ(phone->positionOffset(), Float3 {});
+        send(QEvent::MouseButtonRelease, from + QPointF(0, 30), Qt::NoButton);
+        scheduler->runPending();
+        EXPECT_FALSE(manager->canUndo());
+    }
+    canvas->camera().setScale(0.5);
+    canvas->camera().setOffset({ 300, 400 });
+
     // Selecting an artboard ends a drag and hides the device controls.
     startDrag();
     canvas->selectArtboard(boards[0]->id());

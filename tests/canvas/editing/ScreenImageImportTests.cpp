@@ -4,13 +4,18 @@
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/ScreenImageOperations.h"
 #include "model/catalogs/ImagePixelSize.h"
+#include "model/catalogs/ImageProcessingError.h"
 #include "model/devices/VXCallout.h"
 #include "platform/FileLocations.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <functional>
 
 namespace {
 
@@ -223,10 +228,104 @@ TEST_F(DroppedFileTest, UntrustedDropsAreReportedAndChangeNothing)
     EXPECT_EQ(QDir(FileLocations::importedImages()).entryList(QDir::Files).size(), importedBefore);
 }
 
+namespace {
+// What this process has read through read() and its kin so far, from any file.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+} // namespace
+
+// A 6 GB file dropped as a screenshot or a background is refused from its size alone,
+// with the explanation of a file too large: nothing of it is read or copied.
+TEST_F(DroppedFileTest, AHugeDropIsRefusedBeforeItIsRead)
+{
+    const QString huge = dir.filePath("huge.png");
+    ASSERT_TRUE(ImageFixtures::writeSizedFile(huge, 6LL * 1024 * 1024 * 1024));
+    ASSERT_GE(bytesReadSoFar(), 0);
+    const auto importedBefore = QDir(FileLocations::importedImages()).entryList(QDir::Files);
+    const struct {
+        const char *name;
+        std::function<void()> drop;
+    } cases[] = {
+        { "on a device",
+            [&] {
+                DroppedFileOperations(*vm).importDroppedScreenImage(
+                    { QUrl::fromLocalFile(huge) }, phone->id(), board->id(), std::nullopt);
+            } },
+        { "as a background",
+            [&] {
+                DroppedFileOperations(*vm).setBackgroundImage(
+                    { QUrl::fromLocalFile(huge) }, { board->id() }, FillMode::fill);
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm->setCriticalAlert(std::nullopt);
+        const qint64 before = bytesReadSoFar();
+        c.drop();
+        ASSERT_TRUE(settle([&] { return vm->criticalAlert().has_value() && scheduler->pendingCount() == 0; }));
+        EXPECT_LT(bytesReadSoFar() - before, 16 * 1024 * 1024);
+        EXPECT_EQ(vm->criticalAlert()->message(),
+            ImageProcessingError::fileTooLarge(6LL * 1024 * 1024 * 1024, 52428800).failureReason());
+        EXPECT_EQ(QDir(FileLocations::importedImages()).entryList(QDir::Files), importedBefore);
+    }
+    EXPECT_FALSE(phone->screenImageURL());
+    EXPECT_FALSE(board->backgroundStyle().asImage());
+}
+
+// The copy an import makes is made off the main thread: with every worker of the pool
+// held busy, nothing has been copied when the call returns, and the import finishes once
+// they are free.
+TEST_F(DroppedFileTest, TheImportCopyIsMadeOffTheMainThread)
+{
+    const QUrl source = png("later.png", 100, 200);
+    const auto importedBefore = QDir(FileLocations::importedImages()).entryList(QDir::Files);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    QSemaphore busy;
+    QSemaphore free;
+    for (int i = 0; i < workers; ++i) {
+        pool->start([&] {
+            busy.release();
+            free.acquire();
+        });
+    }
+    busy.acquire(workers);
+    std::optional<ImageImportProcessor::Result> result;
+    ScreenImageOperations(*vm).importImageFile(
+        source, 4096, [&](ImageImportProcessor::Result done) { result = std::move(done); });
+    const auto importedAfterCall = QDir(FileLocations::importedImages()).entryList(QDir::Files);
+    free.release(workers);
+    EXPECT_EQ(importedAfterCall, importedBefore);
+    EXPECT_FALSE(result.has_value());
+    ASSERT_TRUE(settle([&] { return result.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<QUrl>(*result));
+    EXPECT_EQ(QDir(FileLocations::importedImages()).entryList(QDir::Files).size(), importedBefore.size() + 1);
+}
+
+// Imported pictures are the user's own: the folder and its files are closed to others.
+TEST_F(DroppedFileTest, ImportedPicturesArePrivate)
+{
+    ASSERT_EQ(import(png("mine.png", 100, 200)), true);
+    ASSERT_TRUE(phone->screenImageURL());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(phone->screenImageURL()->toLocalFile()).permissions() & others, 0);
+    EXPECT_EQ(QFileInfo(FileLocations::importedImages()).permissions() & others, 0);
+}
+
 TEST_F(DroppedFileTest, AHugeImageIsScaledDownNeverCrashing)
 {
-    // 20,000 pixels wide: accepted, and the screen gets at most 4096 on its longest side.
-    const QUrl huge = png("huge.png", 20000, 10);
+    // 16,384 pixels wide, the widest taken: the screen gets at most 4096 on its longest side.
+    const QUrl huge = png("huge.png", 16384, 10);
     DroppedFileOperations(*vm).importDroppedScreenImage({ huge }, std::nullopt, board->id(), std::nullopt);
     ASSERT_TRUE(settle([&] { return phone->screenImageURL().has_value() || vm->criticalAlert().has_value(); }));
     if (phone->screenImageURL()) {

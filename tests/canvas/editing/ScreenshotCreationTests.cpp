@@ -1,8 +1,13 @@
 #include "EditingSupport.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/ScreenshotCreationOperations.h"
+#include "model/core/SceneUnits.h"
 #include "model/devices/VXModelTransforms.h"
+#include "model/templates/ScreenshotStarter.h"
 #include "model/templates/VXTemplate.h"
+#include "render/MultiOverlayKey.h"
+#include "render/OverlayRenderer.h"
+#include "render/OverlayTextureFactory.h"
 
 namespace {
 
@@ -180,6 +185,58 @@ TEST_F(ScreenshotCreationTest, ANewScreenshotGetsTheDocumentsLanguages)
     // The variants follow the finished base: its starter texts and its size.
     EXPECT_EQ(texts(*newFrench), texts(*artboard));
     EXPECT_EQ(newFrench->size(), artboard->size());
+}
+
+// The pixels one text block inks in the exported picture: the block alone, drawn by the
+// export's overlay step at the artboard's pixel size.
+QRect exportedTextFrame(const VXArtboard &artboard, const VXTextBlock &block)
+{
+    const QSize pixels(int(pixelsFromSceneUnits(artboard.size().x)), int(pixelsFromSceneUnits(artboard.size().y)));
+    const MultiOverlayKey key = OverlayRenderer::overlayKey({ block }, {}, pixels, 0, 0, artboard.size());
+    const auto result = OverlayTextureFactory::renderCompositeOverlay(
+        key.textDescriptors, key.imageDescriptors, key.canvasSizePx, key.cgScale);
+    const auto *drawn = result.asSuccess();
+    if (!drawn)
+        return {};
+    const QImage image = drawn->image.convertToFormat(QImage::Format_ARGB32);
+    int left = image.width();
+    int right = -1;
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Every new screenshot artboard, whatever its size, shows its title above its subtitle in
+// the export, the two apart.
+TEST_F(ScreenshotCreationTest, TheStarterTitleStandsAboveTheSubtitleInTheExport)
+{
+    for (const auto &preset : ArtboardSizePreset::all()) {
+        if (!ScreenshotStarter::layouts().contains(preset.id) || preset.id == QStringLiteral("app_store_apple_watch"))
+            continue;
+        const auto artboard
+            = ScreenshotCreationOperations(*vm).createArtboard(preset, std::nullopt, std::nullopt, false, false);
+        ASSERT_TRUE(artboard) << preset.id.toStdString();
+        const auto &blocks = artboard->textBlocks();
+        ASSERT_EQ(blocks.size(), 2u) << preset.id.toStdString();
+        const QRect title = exportedTextFrame(*artboard, blocks[0]);
+        const QRect subtitle = exportedTextFrame(*artboard, blocks[1]);
+        ASSERT_FALSE(title.isEmpty()) << preset.id.toStdString();
+        ASSERT_FALSE(subtitle.isEmpty()) << preset.id.toStdString();
+        EXPECT_LT(title.bottom(), subtitle.top()) << preset.id.toStdString();
+        EXPECT_FALSE(title.intersects(subtitle)) << preset.id.toStdString();
+        EXPECT_EQ(blocks[0].sizePt, ScreenshotStarter::layout(*artboard).title.size);
+    }
 }
 
 } // namespace

@@ -337,6 +337,26 @@ TEST_F(ExportSheetTest, TheSavePanelFileNeverReplacesAFileTheRunDidNotWrite)
     EXPECT_EQ(events.first().second.value("mode"), "selected");
 }
 
+TEST_F(ExportSheetTest, TheSavePanelFileGoesPastALinkAtTheChosenName)
+{
+    boards(2);
+    select({ 1 });
+    sheet->setExportMode(Mode::single);
+    QTemporaryDir elsewhere;
+    const QString planted = elsewhere.filePath("planted.png");
+    const QString chosen = QDir(folder.path()).filePath("Mine.png");
+    ASSERT_TRUE(QFile::link(planted, chosen));
+    panels->answer = chosen;
+    sheet->primaryAction();
+    runFor(600ms);
+    EXPECT_TRUE(sheet->isCompleted()) << sheet->errorMessage().value_or(QString()).toStdString();
+    const QString placed = QDir(folder.path()).filePath("Mine_2.png");
+    EXPECT_EQ(QImage(placed).size(), QSize(4, 4));
+    EXPECT_EQ(files->revealedFiles, QStringList({ placed }));
+    EXPECT_FALSE(QFileInfo::exists(planted));
+    EXPECT_EQ(QFileInfo(chosen).symLinkTarget(), planted);
+}
+
 TEST_F(ExportSheetTest, ASelectionOfEveryArtboardCountsAsAll)
 {
     boards(2);

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -87,9 +88,22 @@ TEST_F(ExportSheetViewTest, TheRunShowsProgressThenCompletion)
     EXPECT_FALSE(child(sheet.get(), "exportSheet.options")->isVisible());
     EXPECT_TRUE(child(sheet.get(), "exportSheet.cancel")->isVisible());
     EXPECT_EQ(child<QLabel>(sheet.get(), "exportSheet.headline")->text(), "Preparing…");
+    // The button spins while the run goes; the green check waits for the end.
+    EXPECT_TRUE(child(sheet.get(), "exportSheet.spinner")->isVisible());
+    EXPECT_FALSE(child(sheet.get(), "exportSheet.doneMark")->isVisible());
     for (int i = 0; i < 60; ++i)
         scheduler->advance(10ms);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(child(sheet.get(), "exportSheet.spinner")->isVisible());
+    auto *doneMark = child<QLabel>(sheet.get(), "exportSheet.doneMark");
+    EXPECT_TRUE(doneMark->isVisible());
+    EXPECT_FALSE(doneMark->pixmap().isNull());
+    const QImage check = doneMark->pixmap().toImage();
+    const QColor middle = check.pixelColor(check.width() / 2, check.height() / 2);
+    EXPECT_GT(middle.green(), middle.red() + 60) << "the check is green";
+    auto *progressBar = child<QGroupBox>(sheet.get(), "exportSheet.progress")->findChild<QProgressBar *>();
+    ASSERT_TRUE(progressBar);
+    EXPECT_EQ(progressBar->palette().color(QPalette::Highlight), QColor(52, 199, 89));
     EXPECT_EQ(child<QGroupBox>(sheet.get(), "exportSheet.progress")->title(), "Export Complete");
     EXPECT_EQ(child<QLabel>(sheet.get(), "exportSheet.headline")->text(), "Voilà! Export complete");
     EXPECT_EQ(child<QLabel>(sheet.get(), "exportSheet.counts")->text(), "2/2");
@@ -98,6 +112,51 @@ TEST_F(ExportSheetViewTest, TheRunShowsProgressThenCompletion)
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
     click(sheet->exportButton());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// Cancelling a run, while it writes or while it still waits for artboards to get a size,
+// leaves the sheet open in the choosing state and says how many files were written.
+TEST_F(ExportSheetViewTest, CancellingAnExportKeepsTheSheetAndSaysWhatWasWritten)
+{
+    struct Case {
+        const char *name;
+        QSize size;
+        std::chrono::milliseconds before;
+        QString message;
+    };
+    const Case cases[] = {
+        { "while writing", { 100, 200 }, 450ms, "Export cancelled: 2 file(s) written." },
+        { "while waiting for sizes", { 0, 0 }, 700ms, "Export cancelled: 0 file(s) written." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VXCanvasViewModel::ArtboardList list;
+        for (int i = 0; i < 4; ++i)
+            list.push_back(makeBoard(QStringLiteral("Screen %1").arg(i + 1), c.size, std::nullopt, i + 1));
+        vm->setArtboards(list);
+        QTemporaryDir folder;
+        panels->answer = folder.path();
+        const auto sheet = open(pipeline.port());
+        click(sheet->exportButton());
+        for (auto t = 0ms; t < c.before; t += 10ms)
+            scheduler->advance(10ms);
+        QCoreApplication::processEvents();
+        auto *cancel = child<QPushButton>(sheet.get(), "exportSheet.cancel");
+        ASSERT_TRUE(cancel->isVisible());
+        click(cancel);
+        for (int i = 0; i < 10; ++i)
+            scheduler->advance(10ms);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(child<QLabel>(sheet.get(), "exportSheet.errorText")->text(), c.message);
+        EXPECT_TRUE(child(sheet.get(), "exportSheet.error")->isVisible());
+        EXPECT_TRUE(child(sheet.get(), "exportSheet.options")->isVisible());
+        EXPECT_FALSE(cancel->isVisible());
+        EXPECT_FALSE(child(sheet.get(), "exportSheet.spinner")->isVisible());
+        EXPECT_FALSE(child(sheet.get(), "exportSheet.doneMark")->isVisible());
+        EXPECT_TRUE(sheet->exportButton()->isEnabled());
+        EXPECT_EQ(sheet->exportButton()->text(), "Export 4 Artboards");
+    }
 }
 
 TEST_F(ExportSheetViewTest, TheDividerIsOneDevicePixelPerLine)

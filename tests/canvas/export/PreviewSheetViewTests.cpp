@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -129,6 +130,41 @@ TEST_F(PreviewSheetViewTest, ADeviceChangeRendersAgainAndAnEmptyDeviceShowsTheEm
     EXPECT_EQ(sheet->previewModel()->plannedCount(), 0);
     EXPECT_TRUE(sheet->stage()->emptyState()->isVisible());
     EXPECT_EQ(pipeline.previewCalls, 2);
+}
+
+// A new device kind moves the stage along the sheet's ease; the bezel leaves at once and
+// fades back in after 220 ms.
+TEST_F(PreviewSheetViewTest, ADeviceChangeMovesTheStageAndFadesTheBezelBackIn)
+{
+    phones(2);
+    open();
+    PreviewDeviceStage *stage = sheet->stage();
+    const QRectF phone = stage->layout().device;
+    const QSizeF stageSize = stage->size();
+    sheet->devicePicker()->button(int(VXPreviewDeviceKind::ipad))->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stage->kindAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(stage->kindAnimation()->duration(), 350);
+    EXPECT_EQ(stage->deviceOverlayOpacity(), 0);
+    const QRectF tablet = PreviewStageLayout::make(VXPreviewDeviceKind::ipad, stageSize).device;
+    ASSERT_NE(phone, tablet);
+    stage->kindAnimation()->setCurrentTime(100);
+    const QRectF between = stage->layout().device;
+    EXPECT_NE(between, phone);
+    EXPECT_NE(between, tablet);
+    stage->kindAnimation()->setCurrentTime(350);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stage->layout().device, tablet);
+
+    scheduler->advance(std::chrono::milliseconds(219));
+    EXPECT_EQ(stage->deviceOverlayOpacity(), 0);
+    scheduler->advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(stage->overlayFade()->state(), QAbstractAnimation::Running);
+    stage->overlayFade()->setCurrentTime(110);
+    EXPECT_GT(stage->deviceOverlayOpacity(), 0);
+    EXPECT_LT(stage->deviceOverlayOpacity(), 1);
+    stage->overlayFade()->setCurrentTime(220);
+    EXPECT_DOUBLE_EQ(stage->deviceOverlayOpacity(), 1);
 }
 
 TEST_F(PreviewSheetViewTest, TheSheetIsGrabbedForReview)

@@ -17,6 +17,7 @@
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,9 +26,15 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QThread>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+// What a typed key meets first: the shortcuts of the active window (Qt's own entry point,
+// the one its test library uses).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+    const QString &text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -97,6 +104,14 @@ protected:
         QApplication::sendEvent(to, &press);
         QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
         QApplication::sendEvent(to, &release);
+    }
+    // A key as typed on the keyboard: a window shortcut with these keys takes it unless the
+    // focused widget claims it first.
+    static void type(QWidget *to, int code, Qt::KeyboardModifiers modifiers = {}, const QString &text = {})
+    {
+        if (qt_sendShortcutOverrideEvent(to, 0, code, modifiers, text))
+            return;
+        key(to, code, modifiers, text);
     }
     QPointF headline(int board)
     {
@@ -182,6 +197,82 @@ TEST_F(CanvasInputTest, AnInlineEditIsTypedThenCommittedOrCancelled)
             scheduler->runPending();
             EXPECT_FALSE(manager->canUndo());
         }
+    }
+}
+
+// The menu bar's "Deselect Artboard" has Ctrl+Return too; in the editor the keys commit.
+TEST_F(CanvasInputTest, CtrlReturnInTheEditorCommitsBeforeTheMenuShortcutWithTheSameKeys)
+{
+    QAction deselect(canvas.get());
+    deselect.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    deselect.setShortcutContext(Qt::WindowShortcut);
+    int deselected = 0;
+    QObject::connect(&deselect, &QAction::triggered, [&] {
+        ++deselected;
+        SelectionOperations(*vm).setSelection({});
+    });
+    canvas->addAction(&deselect);
+    QApplication::setActiveWindow(canvas.get());
+    ASSERT_TRUE(settle([&] { return canvas->isActiveWindow(); }));
+    // The shortcut is live: away from the editor the keys deselect.
+    canvas->setFocus();
+    type(canvas.get(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(deselected, 1);
+
+    const QString before = headlineText(1);
+    doubleClick(headline(1));
+    auto *editor = canvas->textEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(settle([&] { return editor->hasFocus(); }));
+    type(editor, Qt::Key_N, {}, QStringLiteral("n"));
+    type(editor, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(deselected, 1);
+    EXPECT_FALSE(canvas->textEditor());
+    EXPECT_EQ(headlineText(1), "n");
+    scheduler->runPending();
+    ASSERT_TRUE(manager->canUndo());
+    EXPECT_EQ(manager->undoActionName(), "Edit Text");
+    manager->undo();
+    EXPECT_EQ(headlineText(1), before);
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+    canvas->removeAction(&deselect);
+}
+
+// The editor shows the text as the block does: the same size on screen, the same alignment,
+// the same place, so nothing jumps when editing starts.
+TEST_F(CanvasInputTest, TheEditorLaysItsTextOutWhereTheBlockHasIt)
+{
+    auto block = boards[1]->textBlocks().front();
+    block.string = QStringLiteral("Wide headline");
+    block.sizePt = 40;
+    for (const auto alignment :
+        { VXHorizontalAlignment::center, VXHorizontalAlignment::leading, VXHorizontalAlignment::trailing }) {
+        SCOPED_TRACE(int(alignment));
+        block.horizontalAlignment = alignment;
+        boards[1]->setTextBlocks({ block });
+        const auto layout = InlineTextEditorLayout::make(*boards[1], block.id, canvas->tileScreenRect(*boards[1]));
+        ASSERT_TRUE(layout);
+        doubleClick(layout->textRect.center());
+        auto *editor = canvas->textEditor();
+        ASSERT_TRUE(editor);
+        const double tileScale = canvas->tileScreenRect(*boards[1]).width() / (boards[1]->size().x * 400);
+        const double pixels = editor->font().pointSizeF() * editor->logicalDpiY() / 72.0;
+        EXPECT_NEAR(pixels, block.sizePt * tileScale, 0.05);
+        // The first and last character of the line, in canvas coordinates.
+        QTextCursor cursor(editor->document());
+        const QRect first = editor->cursorRect(cursor).translated(editor->viewport()->mapTo(canvas.get(), QPoint()));
+        cursor.movePosition(QTextCursor::EndOfLine);
+        const QRect last = editor->cursorRect(cursor).translated(editor->viewport()->mapTo(canvas.get(), QPoint()));
+        // The block's text frame stands 2 layout points off its glyphs.
+        const QRectF text = layout->textRect.adjusted(2 * tileScale, 2 * tileScale, -2 * tileScale, -2 * tileScale);
+        EXPECT_NEAR(first.left(), text.left(), 3);
+        EXPECT_NEAR(last.left(), text.right(), 3);
+        EXPECT_NEAR(first.top(), text.top(), 4);
+        key(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(canvas->textEditor());
     }
 }
 
@@ -347,7 +438,9 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
     ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(100, 200), png, "png"));
     const QString heic = dir.filePath("shot.heic");
     const bool haveHeic = ImageFixtures::writeHeic(heic, 64, 128);
-    const QString huge = dir.filePath("wide.png");
+    const QString wide = dir.filePath("wide.png");
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(16384, 10), wide, "png"));
+    const QString huge = dir.filePath("huge.png");
     ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(20000, 10), huge, "png"));
     const QString broken = dir.filePath("broken.png");
     ASSERT_TRUE(ImageFixtures::writeBytes(broken, "no picture at all"));
@@ -362,7 +455,8 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
     };
     std::vector<Case> cases {
         { "a PNG on a device", png, false, Outcome::image },
-        { "a 20,000-pixel PNG, scaled down", huge, false, Outcome::image },
+        { "a 16,384-pixel PNG, scaled down", wide, false, Outcome::image },
+        { "a 20,000-pixel PNG, too wide to take", huge, false, Outcome::alert },
         { "an unreadable file", broken, false, Outcome::alert },
         { "a folder", folder, false, Outcome::alert },
         { "a PNG beside every artboard", png, true, Outcome::nothing },
@@ -398,6 +492,55 @@ TEST_F(CanvasInputTest, FilesDroppedOnAnArtboardReachItsDevice)
             EXPECT_LE(std::max(size.width(), size.height()), 4096);
         }
     }
+}
+
+// A dropped screenshot is one undo step of its own: Ctrl+Z puts back the screen it replaced
+// and leaves everything before it alone.
+TEST_F(CanvasInputTest, ADroppedScreenshotIsUndoneAloneByTheNextUndo)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.png");
+    const QString second = dir.filePath("second.png");
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(100, 200), first, "png"));
+    ASSERT_TRUE(ImageFixtures::write(ImageFixtures::markedImage(120, 240), second, "png"));
+    const auto phone = boards[2]->models().front();
+    const auto dropAt = [&](const QString &file) {
+        const QPointF at = canvas->tileScreenRect(*boards[2]).center();
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(file) });
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas.get(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas.get(), &drop);
+    };
+    // An earlier edit that the undo must leave alone.
+    coordinator->deleteArtboards({ boards[0]->id() }, QStringLiteral("Delete Screenshot"));
+    scheduler->runPending();
+    canvas->evaluateNow();
+    const auto artboardCount = vm->artboards().size();
+
+    dropAt(first);
+    ASSERT_TRUE(settle([&] { return phone->screenImageURL().has_value(); }));
+    const auto firstScreen = phone->screenImageURL();
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Add Screen Image");
+
+    dropAt(second);
+    ASSERT_TRUE(settle([&] { return phone->screenImageURL() != firstScreen; }));
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Change Screen Image");
+
+    manager->undo();
+    EXPECT_EQ(phone->screenImageURL(), firstScreen);
+    EXPECT_EQ(vm->artboards().size(), artboardCount);
+    scheduler->runPending();
+    manager->undo();
+    EXPECT_FALSE(phone->screenImageURL());
+    EXPECT_EQ(vm->artboards().size(), artboardCount);
+    scheduler->runPending();
+    EXPECT_EQ(manager->undoActionName(), "Delete Screenshot");
+    manager->redo();
+    EXPECT_EQ(phone->screenImageURL(), firstScreen);
 }
 
 } // namespace

@@ -109,12 +109,9 @@ public:
                      .arg(scalePct)
                      .arg(aspect);
     }
-    void linkScreenshots(
-        const std::vector<ScreenImageSnapshot> &apply, const std::vector<ScreenImageSnapshot> &restore) override
+    void linkScreenshots(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &) override
     {
         calls << QStringLiteral("linkScreenshots");
-        if (onLinkScreenshots)
-            onLinkScreenshots(apply, restore);
     }
 
     QStringList calls;
@@ -123,6 +120,4 @@ public:
     bool copySucceeds = true;
     std::function<void(const std::vector<DynamicBackgroundState> &)> onRestoreBackgrounds;
     std::shared_ptr<VXArtboard> addArtboardResult;
-    std::function<void(const std::vector<ScreenImageSnapshot> &, const std::vector<ScreenImageSnapshot> &)>
-        onLinkScreenshots;
 };

@@ -4,6 +4,8 @@
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QFile>
@@ -72,38 +74,14 @@ ScreenshotFolderBinding folder()
 class VM2FolderTest : public VM2Test
 {
 protected:
-    void SetUp() override
-    {
-        // The undo side of the fake coordinator: set the screens, register the way back.
-        undo->onLinkScreenshots = [this](const auto &apply, const auto &restore) {
-            if (auto vm = current.lock()) {
-                for (const ScreenImageSnapshot &s : apply)
-                    ScreenImageOperations(*vm).setScreenImage(s.url, s.modelID, s.artboardID, s.role);
-            }
-            if (apply != restore)
-                undo->registerUndoStep(QStringLiteral("Link Screenshots"),
-                    [this, apply, restore] { undo->linkScreenshots(restore, apply); });
-        };
-    }
-
     std::shared_ptr<VXCanvasViewModel> linked(VXCanvasViewModel::ArtboardList artboards)
     {
         auto vm = open(std::move(artboards));
         vm->setScreenshotFolderBinding(folder());
         vm->setUndoCoordinator(undo);
-        current = vm;
         return vm;
     }
-    void runUndoStep()
-    {
-        ASSERT_FALSE(undo->undoSteps.empty());
-        auto step = std::move(undo->undoSteps.back());
-        undo->undoSteps.pop_back();
-        step();
-    }
-
     std::shared_ptr<FakeFolderScanner::Script> script = std::make_shared<FakeFolderScanner::Script>();
-    std::weak_ptr<VXCanvasViewModel> current;
     const ScopedServices<CanvasServices> scanner { [script = script](CanvasServices &canvas) {
         canvas.makeScreenshotFolderScanner = [script](std::weak_ptr<VXCanvasViewModel> vm) {
             return std::make_shared<FakeFolderScanner>(std::move(vm), script);
@@ -175,6 +153,7 @@ TEST_F(VM2FolderTest, WithoutALinkedFolderNothingStarts)
     EXPECT_FALSE(vm->criticalAlert());
 }
 
+// Through the window's real coordinator and undo manager, grouping by event.
 TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
 {
     auto a = device();
@@ -184,6 +163,10 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     auto first = base({ a, b });
     auto second = base({ c });
     auto vm = linked({ first, second });
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    vm->setUndoCoordinator(coordinator);
 
     script->match = [&](VXCanvasViewModel &model) {
         ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), first->id(), VXScreenRole::primary);
@@ -202,17 +185,22 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     EXPECT_EQ(vm->screenshotFolderBinding()->lastScanSummary, QStringLiteral("3 images"));
     EXPECT_EQ(vm->screenshotFolderBinding()->lastScanDetails->totalImages, 3);
     EXPECT_FALSE(vm->criticalAlert()) << "no summary was asked for";
-    EXPECT_EQ(undo->calls, QStringList({ "registerUndoStep Link Screenshots" }));
+    EXPECT_EQ(manager->undoActionName(), "Link Screenshots");
 
-    runUndoStep();
-    EXPECT_EQ(a->screenImageURL(), file("old.png"));
-    EXPECT_EQ(b->screenImageURL(), std::nullopt);
-    EXPECT_EQ(c->screenImageURL(), std::nullopt);
+    for (int round = 0; round < 2; ++round) {
+        manager->undo();
+        EXPECT_EQ(a->screenImageURL(), file("old.png"));
+        EXPECT_EQ(b->screenImageURL(), std::nullopt);
+        EXPECT_EQ(c->screenImageURL(), std::nullopt);
+        EXPECT_FALSE(manager->canUndo());
+        ASSERT_EQ(manager->redoActionName(), "Link Screenshots");
 
-    runUndoStep();
-    EXPECT_EQ(a->screenImageURL(), file("a.png"));
-    EXPECT_EQ(b->screenImageURL(), file("b.png"));
-    EXPECT_EQ(c->screenImageURL(), file("c.png"));
+        manager->redo();
+        EXPECT_EQ(a->screenImageURL(), file("a.png"));
+        EXPECT_EQ(b->screenImageURL(), file("b.png"));
+        EXPECT_EQ(c->screenImageURL(), file("c.png"));
+        ASSERT_EQ(manager->undoActionName(), "Link Screenshots");
+    }
 }
 
 TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)

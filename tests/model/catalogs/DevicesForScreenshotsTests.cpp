@@ -45,7 +45,8 @@ TEST_F(DevicesForScreenshotsTest, PixelSizeIsReadFromTheHeaderOfEachFormat)
 
     EXPECT_EQ(imagePixelSize(png("a.png", 12, 34)), (ImagePixelSize { 12, 34 }));
     EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(jpeg)), (ImagePixelSize { 30, 20 }));
-    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(gif)), (ImagePixelSize { 7, 9 }));
+    // Qt reads a GIF, but an import does not: its size is never asked of Qt's decoders.
+    EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(gif)), std::nullopt);
     EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(turned)), (ImagePixelSize { 30, 10 }));
     EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(junk)), std::nullopt);
     EXPECT_EQ(imagePixelSize(QUrl::fromLocalFile(m_dir.filePath("missing.png"))), std::nullopt);

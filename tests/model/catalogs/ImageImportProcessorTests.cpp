@@ -5,10 +5,12 @@
 
 #include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -228,6 +230,49 @@ TEST_F(ImageImportTest, FailedRewriteLeavesTheOriginalIntact)
         std::exit(failed && intact && noLeftovers ? 0 : 1);
     };
     EXPECT_EXIT(rewriteUnderSizeLimit(), ::testing::ExitedWithCode(0), "failed=1 intact=1 clean=1");
+}
+
+// The import of a 150 KB grid that declares 20480 x 20480 pixels, or a smaller 'ispe'
+// in front of a huge grid, is refused from its declarations, in a process that may take
+// no more than 1 GB more memory.
+TEST_F(ImageImportTest, HugeHeicGridsAreRefusedWithinAGigabyte)
+{
+    const QByteArray honest = ImageFixtures::heicGrid(128, 160, 160, QSize(20480, 20480), QSize(20480, 20480));
+    if (honest.isEmpty())
+        GTEST_SKIP() << "no HEVC encoder";
+    ASSERT_LT(honest.size(), 200 * 1024);
+    ASSERT_TRUE(ImageFixtures::writeBytes(path("grid.heic"), honest));
+    ASSERT_TRUE(ImageFixtures::writeBytes(
+        path("hidden.heic"), ImageFixtures::heicGrid(128, 1, 1, QSize(64, 64), QSize(16000, 16000))));
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto importUnderBudget = [&] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 held = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmSize:"))
+                    held = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+            }
+        }
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(held + 1024LL * 1024 * 1024);
+        if (held <= 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            std::exit(2);
+        bool refused = true;
+        for (const char *name : { "grid.heic", "hidden.heic" }) {
+            const Result result = ImageImportProcessor::prepareImportNow(url(name), 4096);
+            const auto *error = errorOf(result);
+            const auto *failed
+                = error ? std::get_if<ImageProcessingError::ProcessingFailed>(&error->errorCase()) : nullptr;
+            std::fprintf(stderr, "%s: %s\n", name, qPrintable(failed ? error->failureReason() : reasonOf(result)));
+            refused = refused && failed
+                && failed->underlyingError == u"The image's pixel size is too large to process safely.";
+        }
+        m_dir.remove(); // exit() skips the destructor
+        std::exit(refused ? 0 : 1);
+    };
+    EXPECT_EXIT(importUnderBudget(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ImageImportTest, HeicIsReadThroughLibheif)

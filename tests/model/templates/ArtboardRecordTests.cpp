@@ -5,6 +5,7 @@
 #include "platform/FileLocations.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -173,6 +174,14 @@ TEST(ArtboardRecord, ImageReferencesCannotReachArbitraryFiles)
     const QUrl copy = QUrl::fromLocalFile("/tmp/open-copy/photo.png");
     const SnapshotAssetMap assets { { "photo.png", copy } };
     const ImageRef placeholder = ImageRefSnapshot::placeholder();
+    // A link among the imported images that leads nowhere yet, so nothing says where.
+    const QString dangling = FileLocations::appFolder() + "/ImportedImages/dangling.png";
+    ASSERT_TRUE(QDir().mkpath(FileLocations::importedImages()));
+    QFile::remove(dangling);
+    ASSERT_TRUE(QFile::link(QDir::tempPath() + "/glimmet-no-such-folder/secret.png", dangling));
+    const QString throughDangling = FileLocations::appFolder() + "/ImportedImages/gone/inner.png";
+    QFile::remove(FileLocations::importedImages() + "/gone");
+    ASSERT_TRUE(QFile::link(QDir::tempPath() + "/glimmet-no-such-folder", FileLocations::importedImages() + "/gone"));
     struct Case {
         const char *name;
         ImageRefSnapshot record;
@@ -192,6 +201,10 @@ TEST(ArtboardRecord, ImageReferencesCannotReachArbitraryFiles)
             ImageRef::fromUrl(QUrl::fromLocalFile(staged)) },
         { "url of a callout picture", { "url", std::nullopt, QUrl::fromLocalFile(callout).toString() },
             ImageRef::fromUrl(QUrl::fromLocalFile(callout)) },
+        { "url of a dangling link among the imported images",
+            { "url", std::nullopt, QUrl::fromLocalFile(dangling).toString() }, placeholder },
+        { "url through a dangling link among the imported images",
+            { "url", std::nullopt, QUrl::fromLocalFile(throughDangling).toString() }, placeholder },
         { "url of a log file",
             { "url", std::nullopt, QUrl::fromLocalFile(FileLocations::logs() + "/mcp.log").toString() }, placeholder },
         { "url elsewhere in the app folder",

@@ -1,0 +1,129 @@
+#include "platform/gui/SymbolIcons.h"
+
+#include <QHash>
+#include <QStandardPaths>
+
+namespace {
+
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> names {
+        // Information, alerts and results.
+        { QStringLiteral("info.circle"), QStringLiteral("help-about") },
+        { QStringLiteral("exclamationmark.triangle"), QStringLiteral("emblem-warning") },
+        { QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("emblem-warning") },
+        { QStringLiteral("checkmark"), QStringLiteral("checkmark") },
+        { QStringLiteral("checkmark.circle.fill"), QStringLiteral("dialog-ok") },
+        { QStringLiteral("xmark"), QStringLiteral("window-close") },
+        { QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close") },
+        { QStringLiteral("gift"), QStringLiteral("get-hot-new-stuff") },
+        { QStringLiteral("globe"), QStringLiteral("globe") },
+        { QStringLiteral("link"), QStringLiteral("link") },
+        { QStringLiteral("square.on.circle"), QStringLiteral("shapes") },
+        // Onboarding.
+        { QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo") },
+        { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("draw-brush") },
+        { QStringLiteral("bolt.fill"), QStringLiteral("run-build") },
+        // Editing.
+        { QStringLiteral("character.cursor.ibeam"), QStringLiteral("insert-text") },
+        { QStringLiteral("textformat"), QStringLiteral("draw-text") },
+        { QStringLiteral("textformat.size"), QStringLiteral("format-font-size-more") },
+        { QStringLiteral("paintbrush"), QStringLiteral("draw-brush") },
+        { QStringLiteral("pencil"), QStringLiteral("edit-rename") },
+        { QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy") },
+        { QStringLiteral("trash"), QStringLiteral("edit-delete") },
+        { QStringLiteral("arrow.uturn.left"), QStringLiteral("edit-undo") },
+        { QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo") },
+        { QStringLiteral("arrow.uturn.forward.circle"), QStringLiteral("edit-redo") },
+        { QStringLiteral("arrow.counterclockwise"), QStringLiteral("edit-reset") },
+        { QStringLiteral("arrow.left.arrow.right"), QStringLiteral("exchange-positions") },
+        { QStringLiteral("cursorarrow.rays"), QStringLiteral("edit-select") },
+        { QStringLiteral("cursorarrow.slash"), QStringLiteral("edit-select-none") },
+        { QStringLiteral("hand.draw.fill"), QStringLiteral("transform-browse") },
+        // Artboards, images and layers.
+        { QStringLiteral("plus.rectangle"), QStringLiteral("list-add") },
+        { QStringLiteral("rectangle.badge.plus"), QStringLiteral("document-new") },
+        { QStringLiteral("rectangle.portrait"), QStringLiteral("draw-rectangle") },
+        { QStringLiteral("rectangle.stack"), QStringLiteral("view-multiple-objects") },
+        { QStringLiteral("checkmark.rectangle.stack"), QStringLiteral("edit-select-all") },
+        { QStringLiteral("rectangle.3.group"), QStringLiteral("view-grid") },
+        { QStringLiteral("rectangle.on.rectangle"), QStringLiteral("edit-duplicate") },
+        { QStringLiteral("rectangle.2.swap"), QStringLiteral("document-swap") },
+        { QStringLiteral("photo"), QStringLiteral("insert-image") },
+        { QStringLiteral("photo.on.rectangle"), QStringLiteral("insert-image") },
+        { QStringLiteral("photo.stack"), QStringLiteral("view-preview") },
+        // View and navigation.
+        { QStringLiteral("eye"), QStringLiteral("view-visible") },
+        { QStringLiteral("magnifyingglass"), QStringLiteral("zoom-original") },
+        { QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in") },
+        { QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out") },
+        { QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("zoom-fit-best") },
+        { QStringLiteral("chevron.left"), QStringLiteral("go-previous") },
+        { QStringLiteral("chevron.right"), QStringLiteral("go-next") },
+        { QStringLiteral("sidebar.trailing"), QStringLiteral("sidebar-expand-right") },
+        { QStringLiteral("app.badge"), QStringLiteral("cloud-upload") },
+        // Welcome window.
+        { QStringLiteral("plus.square"), QStringLiteral("list-add") },
+        { QStringLiteral("folder"), QStringLiteral("folder-open") },
+        { QStringLiteral("book"), QStringLiteral("documentation") },
+        { QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent") },
+        { QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new") },
+        // Device handles.
+        { QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QStringLiteral("transform-move") },
+        { QStringLiteral("arrow.clockwise"), QStringLiteral("object-rotate-right") },
+        { QStringLiteral("rotate.3d"), QStringLiteral("transform-rotate") },
+        // Devices.
+        { QStringLiteral("iphone"), QStringLiteral("smartphone") },
+        { QStringLiteral("ipad"), QStringLiteral("tablet") },
+        { QStringLiteral("laptopcomputer"), QStringLiteral("computer-laptop") },
+        { QStringLiteral("applewatch"), QStringLiteral("chronometer") },
+        { QStringLiteral("tv"), QStringLiteral("video-television") },
+        { QStringLiteral("cube"), QStringLiteral("draw-cuboid") },
+    };
+    return names;
+}
+
+// Desktops without a theme of their own (and the offscreen test platform) still find the
+// bundled theme in the system's icon folders.
+void useBundledTheme()
+{
+    static const bool done = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList systemFolders = QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+        for (const QString &folder : systemFolders) {
+            if (!paths.contains(folder))
+                paths.append(folder);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+QString SymbolIcons::themeName(const QString &symbolName)
+{
+    return table().value(symbolName);
+}
+
+QStringList SymbolIcons::symbolNames()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+QIcon SymbolIcons::themeIcon(const QString &symbolName)
+{
+    const QString name = themeName(symbolName);
+    if (name.isEmpty())
+        return {};
+    useBundledTheme();
+    return QIcon::fromTheme(name);
+}

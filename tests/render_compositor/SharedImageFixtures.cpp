@@ -1,0 +1,2 @@
+// The image fixtures of the model's tests, built into this program too.
+#include "../model/catalogs/ImageFixtures.cpp"
