@@ -2,10 +2,10 @@
 
 // A fuzz target's body, written once beside the tests of its entry point:
 //
-//   GLIMMET_FUZZ_TARGET(DocumentJson, "tests/canvas/document/fuzz/DocumentJson")
+//   GLIMMET_FUZZ_TARGET(DocumentJson, "tests/model/package/fuzz/DocumentJson")
 //   {
-//       ... feed `input` to the entry point; a crash, a sanitizer report or an uncaught
-//       exception is the finding ...
+//       ... feed `input` to the entry point; a crash, a sanitizer report, an uncaught
+//       exception or a failed GLIMMET_FUZZ_CHECK is the finding ...
 //   }
 //
 // Built with GLIMMET_LIBFUZZER it is libFuzzer's entry point (the fuzz_* programs of the
@@ -19,6 +19,17 @@
 #include <cstdint>
 
 #ifdef GLIMMET_LIBFUZZER
+
+#include <cstdio>
+#include <cstdlib>
+
+#define GLIMMET_FUZZ_CHECK(condition)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition);                               \
+            std::abort();                                                                                              \
+        }                                                                                                              \
+    } while (false)
 
 #define GLIMMET_FUZZ_TARGET(Name, corpusFolder)                                                                        \
     static void Name##FuzzBody(const QByteArray &input);                                                               \
@@ -38,6 +49,8 @@
 #include <gtest/gtest.h>
 
 extern const char *const glimmetSourceDir;
+
+#define GLIMMET_FUZZ_CHECK(condition) EXPECT_TRUE(condition) << #condition
 
 namespace FuzzInputs {
 
