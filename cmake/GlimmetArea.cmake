@@ -28,17 +28,19 @@ endfunction()
 
 # Unity builds: a library compiles its sources in batches, each batch one translation
 # unit that includes them in turn, so the headers they share are parsed once per batch.
-# Names local to a file (anonymous namespaces, static functions, using-declarations) then
-# share the batch with the files before it. A file whose local names clash with another's
-# can leave the batches; in the CMakeLists.txt that makes its library's target (from any
-# folder, TARGET_DIRECTORY finds it):
-#   set_source_files_properties(path/Foo.cpp TARGET_DIRECTORY glimmet_canvas
-#     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# GLIMMET_UNITY_BUILD=OFF builds every file on its own (quicker to rebuild one file).
-option(GLIMMET_UNITY_BUILD "Compile the libraries in batches of files" OFF)
+# Names local to a file (anonymous namespaces, static functions) then share the batch with
+# the files before it: a clash fails to compile, but an overload that now resolves to a
+# neighbour's helper does not, so a library joins the list only once the suite passes on
+# its batched build. gcc also warns (-Wsubobject-linkage) about a class or coroutine
+# frame holding a file-local type once its file is not the batch's main file, which keeps
+# the agent's, the render's and the 3D scene's libraries out for now.
+# GLIMMET_UNITY_BUILD=OFF builds every file on its own (quicker when rebuilding one file).
+option(GLIMMET_UNITY_BUILD "Compile the listed libraries in batches of files" ON)
 set(GLIMMET_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+set(GLIMMET_UNITY_LIBRARIES glimmet_platform glimmet_platform_gui glimmet_agent_ui glimmet_app glimmet_backgrounds
+  glimmet_bridge glimmet_capture glimmet_templates)
 function(glimmet_unity_build target)
-  if(GLIMMET_UNITY_BUILD)
+  if(GLIMMET_UNITY_BUILD AND target IN_LIST GLIMMET_UNITY_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GLIMMET_UNITY_BATCH_SIZE})
   endif()
 endfunction()
@@ -140,8 +142,8 @@ endfunction()
 # the test <name> (label "fuzz") for GLIMMET_FUZZ_SECONDS. Only clang builds with
 # GLIMMET_BUILD_FUZZERS make them. The run starts from the target's kept inputs (the
 # "seeds" and "crashes" below CORPUS, a folder relative to this one) and the inputs of
-# earlier runs in the build tree; an input that fails is written to
-# fuzz-findings/<name>/ in the build tree.
+# earlier runs in the build tree, cut to 64 KiB (the test programs replay kept inputs
+# whole); an input that fails is written to fuzz-findings/<name>/ in the build tree.
 function(glimmet_fuzz_target name source)
   cmake_parse_arguments(ARG "" "CORPUS" "LIBS" ${ARGN})
   glimmet_test_paths(paths_file ${name} ${ARG_CORPUS})
@@ -160,7 +162,7 @@ function(glimmet_fuzz_target name source)
       list(APPEND kept ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}/${part})
     endif()
   endforeach()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${GLIMMET_FUZZ_SECONDS} -timeout=60
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${GLIMMET_FUZZ_SECONDS} -timeout=60 -max_len=65536
     -print_final_stats=1 -artifact_prefix=${findings} ${corpus} ${kept})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
