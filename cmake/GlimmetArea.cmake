@@ -26,6 +26,25 @@ function(glimmet_gather_sources out folder)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
+# Unity builds: a library compiles its sources in batches, each batch one translation
+# unit that includes them in turn, so the headers they share are parsed once per batch.
+# Names local to a file (anonymous namespaces, static functions) then share the batch with
+# the files before it: a clash fails to compile, but an overload that now resolves to a
+# neighbour's helper does not, so a library joins the list only once the suite passes on
+# its batched build. gcc also warns (-Wsubobject-linkage) about a class or coroutine
+# frame holding a file-local type once its file is not the batch's main file, which keeps
+# the agent's, the render's and the 3D scene's libraries out for now.
+# GLIMMET_UNITY_BUILD=OFF builds every file on its own (quicker when rebuilding one file).
+option(GLIMMET_UNITY_BUILD "Compile the listed libraries in batches of files" ON)
+set(GLIMMET_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+set(GLIMMET_UNITY_LIBRARIES glimmet_platform glimmet_platform_gui glimmet_agent_ui glimmet_app glimmet_backgrounds
+  glimmet_bridge glimmet_capture glimmet_templates)
+function(glimmet_unity_build target)
+  if(GLIMMET_UNITY_BUILD AND target IN_LIST GLIMMET_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GLIMMET_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # A static library over sources, or an INTERFACE one while they hold no .cpp (an area
 # that so far only declares interfaces, or has no files at all).
 function(glimmet_library_from name)
@@ -42,6 +61,7 @@ function(glimmet_library_from name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
   target_precompile_headers(${name} PRIVATE ${GLIMMET_PCH_HEADERS})
+  glimmet_unity_build(${name})
 endfunction()
 
 # The headless library of an area: every source below folder except its ui/ subfolders.
@@ -87,6 +107,18 @@ function(glimmet_add_area area)
   endif()
 endfunction()
 
+# The fixtures folder, the resources and the source tree, compiled into a test or fuzz
+# program so that it also runs by hand. Sets out to the generated source.
+function(glimmet_test_paths out name folder)
+  set(paths_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+  file(WRITE ${paths_file}.in
+    "extern const char *const glimmetTestDataDir = \"${CMAKE_CURRENT_SOURCE_DIR}/${folder}\";\n"
+    "extern const char *const glimmetResourcesDir = \"${CMAKE_SOURCE_DIR}/resources\";\n"
+    "extern const char *const glimmetSourceDir = \"${CMAKE_SOURCE_DIR}\";\n")
+  configure_file(${paths_file}.in ${paths_file} COPYONLY)
+  set(${out} ${paths_file} PARENT_SCOPE)
+endfunction()
+
 # One GoogleTest program per test folder; every *.cpp in it is part of the program.
 function(glimmet_test_folder name folder)
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
@@ -94,14 +126,7 @@ function(glimmet_test_folder name folder)
   if(NOT sources)
     return()
   endif()
-  # The fixtures folder, the resources and the source tree are compiled in, so the
-  # program also runs by hand.
-  set(paths_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
-  file(WRITE ${paths_file}.in
-    "extern const char *const glimmetTestDataDir = \"${CMAKE_CURRENT_SOURCE_DIR}/${folder}\";\n"
-    "extern const char *const glimmetResourcesDir = \"${CMAKE_SOURCE_DIR}/resources\";\n"
-    "extern const char *const glimmetSourceDir = \"${CMAKE_SOURCE_DIR}\";\n")
-  configure_file(${paths_file}.in ${paths_file} COPYONLY)
+  glimmet_test_paths(paths_file ${name} ${folder})
   add_executable(${name} ${sources} ${paths_file})
   target_link_libraries(${name} PRIVATE glimmet_test_support ${ARG_LIBS})
   # One precompiled header for every test program: one per program filled the disk.
@@ -111,4 +136,33 @@ function(glimmet_test_folder name folder)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}.")
   endif()
+endfunction()
+
+# A libFuzzer program over one fuzz target (tests/support/FuzzTarget.h), and its run as
+# the test <name> (label "fuzz") for GLIMMET_FUZZ_SECONDS. Only clang builds with
+# GLIMMET_BUILD_FUZZERS make them. The run starts from the target's kept inputs (the
+# "seeds" and "crashes" below CORPUS, a folder relative to this one) and the inputs of
+# earlier runs in the build tree, cut to 64 KiB (the test programs replay kept inputs
+# whole); an input that fails is written to fuzz-findings/<name>/ in the build tree.
+function(glimmet_fuzz_target name source)
+  cmake_parse_arguments(ARG "" "CORPUS" "LIBS" ${ARGN})
+  glimmet_test_paths(paths_file ${name} ${ARG_CORPUS})
+  add_executable(${name} ${source} ${CMAKE_SOURCE_DIR}/tests/support/FuzzMain.cpp ${paths_file})
+  target_compile_definitions(${name} PRIVATE GLIMMET_LIBFUZZER)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Gui)
+
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
+  set(findings ${CMAKE_BINARY_DIR}/fuzz-findings/${name}/)
+  file(MAKE_DIRECTORY ${corpus} ${findings})
+  set(kept)
+  foreach(part seeds crashes)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}/${part})
+      list(APPEND kept ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}/${part})
+    endif()
+  endforeach()
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${GLIMMET_FUZZ_SECONDS} -timeout=60 -max_len=65536
+    -print_final_stats=1 -artifact_prefix=${findings} ${corpus} ${kept})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

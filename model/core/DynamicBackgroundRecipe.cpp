@@ -46,8 +46,10 @@ void from_json(const nlohmann::json &json, DynamicBackgroundRecipe &recipe)
     if (!colors.is_object())
         throw JsonDecodingError(
             JsonDecodingError::Kind::typeMismatch, "colors", "Expected an object at key \"colors\"");
+    // Read in place: clang cannot yet tell that the nested record is default-constructible
+    // here, which get<>() needs.
     for (auto it = colors.begin(); it != colors.end(); ++it)
-        read.colors[QString::fromStdString(it.key())] = it.value().get<DynamicBackgroundRecipe::ColorOverride>();
+        from_json(it.value(), read.colors[QString::fromStdString(it.key())]);
 
     const auto &props = JsonRead::member(json, "props");
     if (!props.is_object())

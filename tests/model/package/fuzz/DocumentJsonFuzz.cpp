@@ -1,0 +1,31 @@
+// A package's "Document.json" from anywhere: reading it makes a payload or throws the
+// reader's own error, and a payload it made saves and reads back.
+#include "model/core/JsonDecodingError.h"
+#include "model/package/GlimmetFilePayload.h"
+#include "model/templates/VXArtboardSnapshotCoding.h"
+#include "tests/support/FuzzTarget.h"
+
+GLIMMET_FUZZ_TARGET(DocumentJson, "tests/model/package/fuzz/DocumentJson")
+{
+    GlimmetFilePayload payload;
+    try {
+        payload = GlimmetFilePayload::decoded(input);
+    } catch (const JsonDecodingError &) {
+        return;
+    }
+    (void)payload.skippedElements();
+    QByteArray saved;
+    try {
+        saved = payload.encoded();
+    } catch (const SnapshotEncodingError &) {
+        // A number read as a double that the record keeps as a float can overflow.
+        return;
+    }
+    bool readBack = true;
+    try {
+        (void)GlimmetFilePayload::decoded(saved);
+    } catch (const JsonDecodingError &) {
+        readBack = false;
+    }
+    GLIMMET_FUZZ_CHECK(readBack);
+}
