@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-const QString customPreset = QStringLiteral("custom");
+const QString customPresetID = QStringLiteral("custom");
 } // namespace
 
 QString rawValue(TemplateChooserDeviceCategory category)
@@ -55,7 +55,7 @@ const TemplateChooserModel::DestinationVocabulary &TemplateChooserModel::vocabul
             { QStringLiteral("OTHER"), QStringLiteral("smartphone"), { QStringLiteral("googlePlay") },
                 QStringLiteral("google_play_store"), TemplateChooserDeviceCategory::android } },
         { TemplateDestination::custom,
-            { QStringLiteral("OTHER"), QStringLiteral("rectangle.dashed"), { customPreset }, customPreset,
+            { QStringLiteral("OTHER"), QStringLiteral("rectangle.dashed"), { customPresetID }, customPresetID,
                 TemplateChooserDeviceCategory::iphone } },
     };
     return *table.constFind(destination);
@@ -100,7 +100,7 @@ QSet<QString> TemplateChooserModel::presetCoverage(const VXTemplateSet &set) con
     for (const VXTemplate *templ : templatesOf(set)) {
         const QStringList presets = templ->sizePresetIDs.value_or(QStringList {});
         if (presets.isEmpty())
-            coverage.insert(customPreset);
+            coverage.insert(customPresetID);
         for (const QString &id : presets)
             coverage.insert(id);
     }
@@ -192,9 +192,9 @@ void TemplateChooserModel::toggleFavorite(const QString &setID)
 
 QStringList TemplateChooserModel::presetIDs(const QString &familyKey, const VXTemplateSet *set) const
 {
-    if (familyKey == customPreset) {
-        if (!set || presetCoverage(*set).contains(customPreset))
-            return { customPreset };
+    if (familyKey == customPresetID) {
+        if (!set || presetCoverage(*set).contains(customPresetID))
+            return { customPresetID };
         return {};
     }
     const QSet<QString> coverage = set ? presetCoverage(*set) : QSet<QString> {};
