@@ -13,23 +13,35 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
+#include <algorithm>
+#include <array>
 
 namespace {
 
+// Plain constant arrays, not function statics: a scan may still run on the catalog's
+// pool while exit destroys the process's statics, and the catalog waits for it then.
+constexpr std::array fontExtensions { QLatin1String("ttf"), QLatin1String("otf"), QLatin1String("ttc"),
+    QLatin1String("otc"), QLatin1String("dfont") };
+constexpr std::array packageExtensions { QLatin1String("glimmet"), QLatin1String("app"), QLatin1String("bundle"),
+    QLatin1String("framework"), QLatin1String("plugin"), QLatin1String("rtfd") };
+
+template <std::size_t N> bool hasSuffix(const QFileInfo &entry, const std::array<QLatin1String, N> &suffixes)
+{
+    const QString suffix = entry.suffix();
+    return std::ranges::any_of(
+        suffixes, [&](QLatin1String known) { return suffix.compare(known, Qt::CaseInsensitive) == 0; });
+}
+
 bool isFontFile(const QFileInfo &entry)
 {
-    static const QSet<QString> extensions { QStringLiteral("ttf"), QStringLiteral("otf"), QStringLiteral("ttc"),
-        QStringLiteral("otc"), QStringLiteral("dfont") };
-    return extensions.contains(entry.suffix().toLower());
+    return hasSuffix(entry, fontExtensions);
 }
 
 // Linux has no package directories of its own; these are the bundle folders that
 // the platform treats as single files, and the document package.
 bool isPackage(const QFileInfo &entry)
 {
-    static const QSet<QString> extensions { QStringLiteral("glimmet"), QStringLiteral("app"), QStringLiteral("bundle"),
-        QStringLiteral("framework"), QStringLiteral("plugin"), QStringLiteral("rtfd") };
-    return entry.isDir() && extensions.contains(entry.suffix().toLower());
+    return entry.isDir() && hasSuffix(entry, packageExtensions);
 }
 
 void collectFontFiles(const QString &folder, QStringList &out)
