@@ -89,6 +89,9 @@ TEST(Scene3DPictureBuffers, PicturesOutliveTheirPoolAndMayBeLetGoOnAnyThread)
 
 TEST(Scene3DPictureBuffers, LargeBlocksAreMappedOnTheirOwnSoFreeingReturnsThem)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's, whose settings this checks";
+#endif
     Scene3DPictureBuffers::mapLargeBlocksAlone();
     // Left alone, the allocator would take a large block freed as its new measure and
     // serve later blocks of that size from its arenas, where freed memory stays.
