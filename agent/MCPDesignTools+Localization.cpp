@@ -32,6 +32,23 @@ MCPToolResult missingLanguageCode()
     return failure(QStringLiteral("Missing required parameter: languageCode"));
 }
 
+// The document a tool names and the language it acts on, or the answer that ends the call.
+struct LanguageTarget {
+    std::shared_ptr<GlimmetDocument> document;
+    QString code;
+};
+
+MCPLookup<LanguageTarget> lookupLanguageTarget(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto code = rawString(call.arguments, "languageCode");
+    if (!code)
+        return missingLanguageCode();
+    return std::make_shared<LanguageTarget>(LanguageTarget { document.value(), *code });
+}
+
 int variantCount(const VXCanvasViewModel &viewModel, const QString &code)
 {
     int count = 0;
@@ -79,35 +96,33 @@ MCPToolResult localizationListLanguages(const MCPToolCall &call)
 
 MCPToolResult localizationSetBaseLanguage(const MCPToolCall &call)
 {
-    const auto document = lookupDocument(call.arguments, *call.registry);
-    if (!document)
-        return document.failure();
-    const auto code = rawString(call.arguments, "languageCode");
-    if (!code)
-        return missingLanguageCode();
-    document->viewModel()->setBaseLanguageCode(*code);
-    return textResult(QStringLiteral("Base language set to '") + *code + QStringLiteral("'."));
+    const auto target = lookupLanguageTarget(call);
+    if (!target)
+        return target.failure();
+    const QString &code = target->code;
+    GlimmetDocument &document = *target->document;
+    document.viewModel()->setBaseLanguageCode(code);
+    return textResult(QStringLiteral("Base language set to '") + code + QStringLiteral("'."));
 }
 
 MCPToolResult localizationAddLanguage(const MCPToolCall &call)
 {
-    const auto document = lookupDocument(call.arguments, *call.registry);
-    if (!document)
-        return document.failure();
-    const auto code = rawString(call.arguments, "languageCode");
-    if (!code)
-        return missingLanguageCode();
+    const auto target = lookupLanguageTarget(call);
+    if (!target)
+        return target.failure();
+    const QString &code = target->code;
+    GlimmetDocument &document = *target->document;
     MCPArguments arguments(call.arguments);
     const bool translate = arguments.boolean("autoTranslate").value_or(true);
     if (auto invalid = arguments.failureResult())
         return *invalid;
-    VXCanvasViewModel &viewModel = *document->viewModel();
-    if (LanguageLayerManager::languageCodes(viewModel.artboards()).contains(*code))
-        return failure(QStringLiteral("Language '") + *code + QStringLiteral("' already exists in the project."));
-    LanguageLayerManager::shared()->addLanguage(*code, viewModel, translate);
+    VXCanvasViewModel &viewModel = *document.viewModel();
+    if (LanguageLayerManager::languageCodes(viewModel.artboards()).contains(code))
+        return failure(QStringLiteral("Language '") + code + QStringLiteral("' already exists in the project."));
+    LanguageLayerManager::shared()->addLanguage(code, viewModel, translate);
     QString answer = QStringLiteral("Language '%1' added. Created %2 variant artboard(s).")
-                         .arg(*code)
-                         .arg(variantCount(viewModel, *code));
+                         .arg(code)
+                         .arg(variantCount(viewModel, code));
     if (translate)
         answer += QStringLiteral(" Translation queued.");
     return textResult(answer);
@@ -115,14 +130,13 @@ MCPToolResult localizationAddLanguage(const MCPToolCall &call)
 
 MCPToolResult localizationRemoveLanguage(const MCPToolCall &call)
 {
-    const auto document = lookupDocument(call.arguments, *call.registry);
-    if (!document)
-        return document.failure();
-    const auto code = rawString(call.arguments, "languageCode");
-    if (!code)
-        return missingLanguageCode();
-    VariantOperations(*document->viewModel()).removeVariants(*code);
-    return textResult(QStringLiteral("Language '") + *code + QStringLiteral("' and all its variants removed."));
+    const auto target = lookupLanguageTarget(call);
+    if (!target)
+        return target.failure();
+    const QString &code = target->code;
+    GlimmetDocument &document = *target->document;
+    VariantOperations(*document.viewModel()).removeVariants(code);
+    return textResult(QStringLiteral("Language '") + code + QStringLiteral("' and all its variants removed."));
 }
 
 MCPToolResult localizationSetTranslatedText(const MCPToolCall &call)
