@@ -18,14 +18,14 @@ bool allDigits(const QString &text)
         text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-bool isScript(const QString &piece)
+bool isScript(const QString &subtag)
 {
-    return piece.size() == 4 && allLetters(piece);
+    return subtag.size() == 4 && allLetters(subtag);
 }
 
-bool isRegion(const QString &piece)
+bool isRegion(const QString &subtag)
 {
-    return (piece.size() == 2 && allLetters(piece)) || (piece.size() == 3 && allDigits(piece));
+    return (subtag.size() == 2 && allLetters(subtag)) || (subtag.size() == 3 && allDigits(subtag));
 }
 
 // The App Store code of a language that has none of its own.
@@ -180,19 +180,19 @@ std::optional<QString> LanguageRegistry::appStoreLocale(const QString &code)
     const QString normalized = normalize(code);
     if (normalized.toLower() == QLatin1String("es-419"))
         return QStringLiteral("es-MX");
-    QStringList pieces = normalized.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    QStringList subtags = normalized.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (subtags.isEmpty())
         return std::nullopt;
-    if (pieces.first().toLower() == QLatin1String("nb"))
-        pieces.first() = QStringLiteral("no");
-    const QString language = pieces.first().toLower();
+    if (subtags.first().toLower() == QLatin1String("nb"))
+        subtags.first() = QStringLiteral("no");
+    const QString language = subtags.first().toLower();
     std::optional<QString> script;
     std::optional<QString> region;
-    for (const QString &piece : pieces.mid(1)) {
-        if (!script && isScript(piece))
-            script = piece.left(1).toUpper() + piece.mid(1).toLower();
-        else if (!region && isRegion(piece))
-            region = piece.toUpper();
+    for (const QString &subtag : subtags.mid(1)) {
+        if (!script && isScript(subtag))
+            script = subtag.left(1).toUpper() + subtag.mid(1).toLower();
+        else if (!region && isRegion(subtag))
+            region = subtag.toUpper();
     }
     const auto &codes = appStoreLanguageCodes();
     if (language == QLatin1String("zh")) {
@@ -242,16 +242,16 @@ QStringList LanguageRegistry::availableLanguages(bool includeAll, const std::opt
 QString LanguageRegistry::familyCode(const QString &code)
 {
     const QString normalized = normalize(code);
-    const QStringList pieces = normalized.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    const QStringList subtags = normalized.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (subtags.isEmpty())
         return normalized;
-    if (pieces.first() != QLatin1String("zh"))
-        return pieces.first();
-    if (pieces.size() == 1)
-        return pieces.first();
-    if (pieces[1].compare(QLatin1String("Hans"), Qt::CaseInsensitive) == 0)
+    if (subtags.first() != QLatin1String("zh"))
+        return subtags.first();
+    if (subtags.size() == 1)
+        return subtags.first();
+    if (subtags[1].compare(QLatin1String("Hans"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("zh-Hans");
-    if (pieces[1].compare(QLatin1String("Hant"), Qt::CaseInsensitive) == 0)
+    if (subtags[1].compare(QLatin1String("Hant"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("zh-Hant");
     return QStringLiteral("zh");
 }
@@ -265,9 +265,9 @@ QString LanguageRegistry::flagEmoji(const QString &code)
         found = table.constFind(familyCode(lower).toLower());
     if (found != table.cend())
         return *regionFlag(*found);
-    const QStringList pieces = lower.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    if (pieces.size() >= 2 && pieces.last().size() == 2) {
-        if (const auto flag = regionFlag(pieces.last()))
+    const QStringList subtags = lower.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (subtags.size() >= 2 && subtags.last().size() == 2) {
+        if (const auto flag = regionFlag(subtags.last()))
             return *flag;
     }
     return QStringLiteral("\U0001F310");

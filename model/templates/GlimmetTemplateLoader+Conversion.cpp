@@ -62,19 +62,19 @@ QString horizontalAlignmentName(VXHorizontalAlignment alignment)
 VXModelSpec modelSpec(const VXModelInstanceSnapshot &device)
 {
     constexpr float pi = TemplateDevicePlacement::almostPi;
-    VXModelSpec spec;
-    spec.assetName = device.assetName;
-    spec.rotationEulerDeg = std::vector<float> { device.rotationEuler.x * 180.0f / pi,
+    VXModelSpec model;
+    model.assetName = device.assetName;
+    model.rotationEulerDeg = std::vector<float> { device.rotationEuler.x * 180.0f / pi,
         device.rotationEuler.y * 180.0f / pi, device.rotationEuler.z * 180.0f / pi };
-    spec.scale = device.scale.x;
-    spec.positionOffset
+    model.scale = device.scale.x;
+    model.positionOffset
         = std::vector<float> { device.positionOffset.x, device.positionOffset.y, device.positionOffset.z };
-    spec.deviceStyle = device.deviceStyle;
-    spec.clayColorHex = withoutHash(device.clayColorHex).left(6);
-    spec.hingeAngleDeg = device.hingeAngleDeg;
-    spec.showsDisplayCutout = device.showsDisplayCutout;
-    spec.realisticFinish = device.realisticFinish;
-    return spec;
+    model.deviceStyle = device.deviceStyle;
+    model.clayColorHex = withoutHash(device.clayColorHex).left(6);
+    model.hingeAngleDeg = device.hingeAngleDeg;
+    model.showsDisplayCutout = device.showsDisplayCutout;
+    model.realisticFinish = device.realisticFinish;
+    return model;
 }
 
 } // namespace

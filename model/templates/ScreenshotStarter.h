@@ -12,7 +12,7 @@
 class VXArtboard;
 class VXModelInstance;
 
-// Starter pieces of new screenshot artboards: the title and subtitle placed and sized for
+// Starter blocks of new screenshot artboards: the title and subtitle placed and sized for
 // the artboard's size preset, and the generic device that a dropped screenshot gets.
 class ScreenshotStarter
 {
