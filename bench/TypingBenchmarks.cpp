@@ -1,6 +1,6 @@
 // Typing into the inline text editor on a board of ten text blocks, as the canvas widget
 // takes it: a key event sent to the open editor, then the canvas painted as its window's
-// backing store. The text is put back between keys, so every key lays out the same text.
+// backing store where it changed. The text is put back between keys, so every key lays out the same text.
 // Starting and committing an edit are timed too (the canvas's own share: the engine only
 // holds the board's image, so its render passes are not in these figures).
 
@@ -30,7 +30,8 @@ namespace {
 
 constexpr QSize viewSize(1920, 1080);
 
-std::shared_ptr<VXArtboard> tenBlockBoard()
+// Decorated: the headline has two lines, an outline and a soft shadow.
+std::shared_ptr<VXArtboard> tenBlockBoard(bool decorated)
 {
     VXArtboard::Init init;
     init.name = QStringLiteral("Typing");
@@ -42,6 +43,11 @@ std::shared_ptr<VXArtboard> tenBlockBoard()
             QStringLiteral("text %1").arg(i), i, QStringLiteral("Line %1 of the headline").arg(i + 1));
         block.paddingTop = 4 + 9.5 * i;
         block.sizePt = i == 0 ? 64 : 28;
+        if (i == 0 && decorated) {
+            block.string = QStringLiteral("Plan your week\nin one glance");
+            block.textStrokes = { { Color::rgba(0, 0, 0, 1), 2 } };
+            block.textShadows = { { Color::rgba(0, 0, 0, 0.5), 12, 0, 4 } };
+        }
         init.textBlocks.push_back(block);
     }
     return VXArtboard::make(std::move(init));
@@ -51,7 +57,7 @@ std::shared_ptr<VXArtboard> tenBlockBoard()
 struct TypingCanvas {
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<StillRenderEngine> engine = std::make_shared<StillRenderEngine>();
-    std::shared_ptr<VXArtboard> board = tenBlockBoard();
+    std::shared_ptr<VXArtboard> board;
     std::shared_ptr<VXCanvasViewModel> viewModel;
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
     std::shared_ptr<UndoCoordinator> coordinator;
@@ -60,7 +66,8 @@ struct TypingCanvas {
     UiServices previous;
     QUuid blockID;
 
-    explicit TypingCanvas(double zoom)
+    explicit TypingCanvas(double zoom, bool decorated = false)
+        : board(tenBlockBoard(decorated))
     {
         UiServices services;
         services.scheduler = scheduler;
@@ -107,6 +114,8 @@ struct TypingCanvas {
     }
 
     void paint() { canvas->render(&target); }
+    // As a window repaints after a change: only the region that changed.
+    void paint(const QRegion &dirty) { canvas->render(&target, dirty.boundingRect().topLeft(), dirty); }
 
     void begin()
     {
@@ -142,10 +151,11 @@ void reportQuantiles(benchmark::State &state, std::vector<double> &ms)
     state.counters["max_ms"] = ms.back();
 }
 
-// One key into the open editor, to the painted canvas. Arg: zoom relative to fitted, in %.
+// One key into the open editor, to the painted canvas. Args: zoom relative to fitted, in %;
+// 1 for the decorated headline.
 void BM_TypingKey(benchmark::State &state)
 {
-    TypingCanvas typing(double(state.range(0)) / 100);
+    TypingCanvas typing(double(state.range(0)) / 100, state.range(1) != 0);
     typing.begin();
     auto *editor = typing.canvas->textEditor();
     if (!editor) {
@@ -162,17 +172,26 @@ void BM_TypingKey(benchmark::State &state)
     std::vector<double> ms;
     QElapsedTimer clock;
     int typed = 0;
+    double keyMs = 0;
+    double paintMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         editor->setPlainText(base);
         editor->moveCursor(QTextCursor::End);
         state.ResumeTiming();
         clock.start();
+        const QRect before = editor->geometry();
         typing.key(QChar(u'a' + typed++ % 26));
-        typing.paint();
-        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        const qint64 keyed = clock.nsecsElapsed();
+        typing.paint(QRegion(before).united(editor->geometry()));
+        const qint64 painted = clock.nsecsElapsed();
+        ms.push_back(double(painted) / 1e6);
+        keyMs += double(keyed) / 1e6;
+        paintMs += double(painted - keyed) / 1e6;
     }
     reportQuantiles(state, ms);
+    state.counters["key_ms"] = keyMs / double(std::max<size_t>(ms.size(), 1));
+    state.counters["paint_ms"] = paintMs / double(std::max<size_t>(ms.size(), 1));
 }
 
 // From the request to edit a block to the canvas painted with the editor open.
@@ -219,7 +238,14 @@ void BM_TypingCommit(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TypingKey)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TypingKey)
+    ->Args({ 100, 0 })
+    ->Args({ 300, 0 })
+    ->Args({ 100, 1 })
+    ->Args({ 300, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_TypingStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TypingCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
