@@ -580,10 +580,19 @@ std::vector<TextTextureFactory::StrokeRing> TextTextureFactory::strokeRings(doub
     return rings;
 }
 
-QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &painter, double x, double y, double width)
+namespace {
+
+// The descriptor laid out at (x, y) in the given width, as drawText() draws it.
+struct PlacedText {
+    Layout layout;
+    std::optional<QRectF> plate;
+    QPointF origin;
+};
+
+PlacedText placeText(const TextMeshDescriptor &d, double x, double y, double width)
 {
-    std::vector<Run> runs = makeAttributedText(d.string);
-    const QString family = effectiveFamily(d.fontFamily);
+    std::vector<TextTextureFactory::Run> runs = TextTextureFactory::makeAttributedText(d.string);
+    const QString family = TextTextureFactory::effectiveFamily(d.fontFamily);
     Fonts fonts { family, d.weight, d.isItalic, d.sizePt };
     if (d.scaleToSingleLine)
         fitOnOneLine(runs, fonts, d, width);
@@ -591,19 +600,46 @@ QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &paint
 
     if (d.scaleToSingleLine)
         runs = truncatedAtTail(runs, fonts, d, std::max(width, 1.0));
-    const Layout layout = layOut(runs, fonts, d, width, line.height, line.baselineOffset, d.scaleToSingleLine);
-    const QRectF used = layout.used;
+    PlacedText placed { layOut(runs, fonts, d, width, line.height, line.baselineOffset, d.scaleToSingleLine), {}, {} };
+    const QRectF used = placed.layout.used;
 
     const double top = y + line.centring - line.topAdjustment;
-    std::optional<QRectF> plate;
     double padTop = 0;
     if (d.backgroundStyle) {
         const double hPad = std::visit([](const auto &s) { return s.hPad; }, d.backgroundStyle->value);
         const double vPad = std::visit([](const auto &s) { return s.vPad; }, d.backgroundStyle->value);
-        plate = QRectF(x + used.left() - hPad, top, used.width() + 2 * hPad, used.height() + 2 * vPad);
+        placed.plate = QRectF(x + used.left() - hPad, top, used.width() + 2 * hPad, used.height() + 2 * vPad);
         padTop = vPad;
     }
-    const QPointF origin(x, top + padTop);
+    placed.origin = QPointF(x, top + padTop);
+    return placed;
+}
+
+} // namespace
+
+QRectF TextTextureFactory::measureText(const TextMeshDescriptor &d, double x, double y, double width)
+{
+    const PlacedText placed = placeText(d, x, y, width);
+    const QRectF used = placed.layout.used;
+    QRectF logical = used.translated(placed.origin);
+    if (placed.plate)
+        logical = logical.united(*placed.plate);
+    if (logical.isEmpty() && !placed.plate)
+        return {};
+    // As drawText() on an unscaled painter, which draws nothing into an empty area.
+    const double reach = decorationReach(d);
+    if (logical.adjusted(-reach, -reach, reach, reach).toAlignedRect().isEmpty())
+        return {};
+    return textBounds(QRectF(placed.origin + used.topLeft(), used.size()), d);
+}
+
+QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &painter, double x, double y, double width)
+{
+    const PlacedText placed = placeText(d, x, y, width);
+    const Layout &layout = placed.layout;
+    const QRectF used = layout.used;
+    const std::optional<QRectF> &plate = placed.plate;
+    const QPointF origin = placed.origin;
 
     // Decorations are drawn in device pixels into one layer, which the painter's
     // opacity then applies to once.

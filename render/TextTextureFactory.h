@@ -39,6 +39,8 @@ public:
     // are device pixels. Returns the rectangle the text takes, outset for strokes, or a
     // null rectangle when nothing was laid out.
     static QRectF drawText(const TextMeshDescriptor &descriptor, QPainter &painter, double x, double y, double width);
+    // The rectangle drawText() would return, from the layout alone: nothing is drawn.
+    [[nodiscard]] static QRectF measureText(const TextMeshDescriptor &descriptor, double x, double y, double width);
 
     // The family, else a face with that PostScript or full name, else the system font.
     [[nodiscard]] static QFont resolveFont(const QString &family, FontWeight weight, bool italic, double size);

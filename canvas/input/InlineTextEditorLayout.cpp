@@ -8,9 +8,25 @@
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A device of 72 dots per inch, on which a point of a font is one layout unit.
+QPaintDevice *pointDevice()
+{
+    thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = int(std::lround(72 / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+} // namespace
 
 std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     const VXArtboard &artboard, const QUuid &blockID, const QRectF &tileRect, const std::optional<QString> &text)
@@ -41,13 +57,9 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     const double left = d.paddingLeft / 100 * W;
     const double top = d.paddingTop / 100 * H;
     const double available = std::max(W - left - d.paddingRight / 100 * W, 1.0);
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const int dotsPerMeter = int(std::lround(72 / 0.0254));
-    scratch.setDotsPerMeterX(dotsPerMeter);
-    scratch.setDotsPerMeterY(dotsPerMeter);
-    QPainter painter(&scratch);
-    QRectF drawn = TextTextureFactory::drawText(d, painter, left, top, available);
-    painter.end();
+    // Measured, not drawn: a key lays the block out again, and drawing it at this size costs
+    // many times the layout.
+    QRectF drawn = TextTextureFactory::measureText(d, left, top, available);
     const bool empty = drawn.isNull();
     if (empty)
         drawn = QRectF(left, top, available, 0);
@@ -62,7 +74,7 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
     layout.textWidth = empty ? 0 : std::min(available * toScreen, std::ceil(drawn.width() * toScreen));
     layout.font = CanvasTextMeasurement::measurementFont(*block, fontSize);
     // Measured as laid out: a point of the font is a view point.
-    const QFontMetricsF metrics(layout.font, &scratch);
+    const QFontMetricsF metrics(layout.font, pointDevice());
     const double natural = metrics.ascent() + metrics.descent() + metrics.leading();
     layout.lineHeightMultiple = block->lineSpacingMultiple;
     layout.lineHeight = std::max(1.0, natural * block->lineSpacingMultiple);

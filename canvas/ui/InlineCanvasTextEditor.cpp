@@ -46,6 +46,10 @@ QFont InlineCanvasTextEditor::screenFont(const QFont &font) const
 
 void InlineCanvasTextEditor::applyStyle(const Style &style)
 {
+    // Formatting the whole text again on every key would cost more than the key.
+    if (m_styled && style == m_style)
+        return;
+    m_styled = true;
     const QFont scaled = screenFont(style.font);
     if (font() != scaled)
         setFont(scaled);

@@ -27,12 +27,15 @@ public:
         Qt::Alignment alignment = Qt::AlignHCenter;
         double lineHeight = 1;
         double headroom = 0;
+
+        friend bool operator==(const Style &, const Style &) = default;
     };
 
     // A non-empty text opens fully selected, so typing replaces it.
     InlineCanvasTextEditor(const QString &initialText, const Style &style, QWidget *parent = nullptr);
 
-    // A new zoom: font, line height and top inset change; text and selection stay.
+    // A new zoom: font, line height and top inset change; text and selection stay. The same
+    // style again changes nothing (typed text keeps the format of the line it goes into).
     void applyStyle(const Style &style);
 
     std::function<void(const QString &)> onTextChange;
@@ -52,4 +55,5 @@ private:
     [[nodiscard]] QFont screenFont(const QFont &font) const;
 
     Style m_style;
+    bool m_styled = false;
 };

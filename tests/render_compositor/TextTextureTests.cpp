@@ -281,3 +281,47 @@ TEST(TextTexture, FontResolution)
     EXPECT_EQ(QFontInfo(serif).family(), QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(QFontInfo(serif).italic());
 }
+
+// The editor's frame is measured without drawing; it must be the rectangle drawing returns.
+TEST(TextTexture, MeasuringGivesTheRectDrawingReturns)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TextMeshDescriptor &)> style;
+    };
+    const std::vector<Case> cases {
+        { "plain", [](TextMeshDescriptor &) {} },
+        { "empty", [](TextMeshDescriptor &d) { d.string.clear(); } },
+        { "two lines, trailing",
+            [](TextMeshDescriptor &d) {
+                d.string = QStringLiteral("Plan your week\nin one glance");
+                d.horizontalAlignment = VXHorizontalAlignment::trailing;
+                d.lineSpacingMultiple = 0.8;
+            } },
+        { "wrapped",
+            [](TextMeshDescriptor &d) { d.string = QStringLiteral("A longer line that wraps twice or more"); } },
+        { "one line",
+            [](TextMeshDescriptor &d) {
+                d.string = QStringLiteral("A longer line that shrinks onto one line");
+                d.scaleToSingleLine = true;
+            } },
+        { "stroked and shadowed",
+            [](TextMeshDescriptor &d) {
+                d.textStrokes = { { Color::rgba(1, 0, 0), 4 } };
+                d.textShadows = { { Color::rgba(0, 0, 1), 8, 3, 5 } };
+            } },
+        { "pill",
+            [](TextMeshDescriptor &d) {
+                d.backgroundStyle = TextBackgroundStyle::pill({ 0, 0, 1, 1 }, 10, 6, false);
+            } },
+        { "emphasis", [](TextMeshDescriptor &d) { d.string = QStringLiteral("Some **strong** words"); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextMeshDescriptor d = descriptor(QStringLiteral("Headline"), 28);
+        c.style(d);
+        const QRectF measured = TextTextureFactory::measureText(d, 12, 30, 180);
+        EXPECT_EQ(measured, draw(d, 12, 30, 180).rect);
+        EXPECT_EQ(measured.isNull(), d.string.isEmpty());
+    }
+}

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImageReader>
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
 #include <QWheelEvent>
@@ -274,6 +276,47 @@ TEST_F(CanvasInputTest, TheEditorLaysItsTextOutWhereTheBlockHasIt)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(canvas->textEditor());
     }
+}
+
+// The editor formats its text once per zoom, not per key: lines typed or pasted later keep
+// the block's line height and alignment, and a new zoom reaches every line.
+TEST_F(CanvasInputTest, TypedAndPastedLinesKeepTheBlocksLineHeight)
+{
+    auto block = boards[1]->textBlocks().front();
+    block.horizontalAlignment = VXHorizontalAlignment::trailing;
+    block.lineSpacingMultiple = 0.8;
+    boards[1]->setTextBlocks({ block });
+    doubleClick(headline(1));
+    auto *editor = canvas->textEditor();
+    ASSERT_TRUE(editor);
+    const auto lineHeights = [&] {
+        std::vector<double> heights;
+        for (QTextBlock line = editor->document()->begin(); line.isValid(); line = line.next()) {
+            EXPECT_EQ(line.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));
+            EXPECT_EQ(line.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+            heights.push_back(line.blockFormat().lineHeight());
+        }
+        return heights;
+    };
+    key(editor, Qt::Key_A, {}, QStringLiteral("a"));
+    key(editor, Qt::Key_Return);
+    key(editor, Qt::Key_B, {}, QStringLiteral("b"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("c\nd"));
+    editor->paste();
+    ASSERT_EQ(editor->document()->blockCount(), 3);
+    const std::vector<double> typed = lineHeights();
+    EXPECT_EQ(std::count(typed.begin(), typed.end(), typed.front()), 3);
+    const auto layout
+        = InlineTextEditorLayout::make(*boards[1], block.id, canvas->tileScreenRect(*boards[1]), editor->toPlainText());
+    ASSERT_TRUE(layout);
+    EXPECT_NEAR(typed.front(), layout->lineHeight, 1e-9);
+
+    canvas->camera().setScale(canvas->camera().scale() * 2);
+    canvas->frameTick();
+    const std::vector<double> zoomed = lineHeights();
+    EXPECT_EQ(std::count(zoomed.begin(), zoomed.end(), zoomed.front()), 3);
+    EXPECT_NEAR(zoomed.front(), typed.front() * 2, 0.01);
+    key(editor, Qt::Key_Escape);
 }
 
 TEST_F(CanvasInputTest, ScrollAndPinchOverTheEditorMoveTheCanvasNotTheText)
