@@ -87,4 +87,11 @@ QColor columnEdgeHairlineColor(ColorScheme scheme)
     return color;
 }
 
+IllustrationPalette illustrationPalette(ColorScheme scheme)
+{
+    if (scheme == ColorScheme::dark)
+        return { rgb(58, 60, 64), rgb(30, 31, 34), rgb(142, 146, 153), accentBlueColor(), Qt::white };
+    return { rgb(236, 237, 240), Qt::white, rgb(120, 124, 131), accentBlueColor(), Qt::white };
+}
+
 } // namespace StudioChrome

@@ -36,4 +36,15 @@ struct HandleColors {
 // The one-pixel line between columns of the classic workspace.
 [[nodiscard]] QColor columnEdgeHairlineColor(ColorScheme scheme);
 
+// The colours shared by the drawn illustrations: the artboard chooser's device hero and the
+// onboarding pictures.
+struct IllustrationPalette {
+    QColor stage; // device bodies
+    QColor fill; // screens, and the ground under captions
+    QColor stroke; // outlines and small hardware details
+    QColor accent;
+    QColor onAccent; // marks drawn on the accent
+};
+[[nodiscard]] IllustrationPalette illustrationPalette(ColorScheme scheme);
+
 } // namespace StudioChrome

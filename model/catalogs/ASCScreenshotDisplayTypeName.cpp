@@ -27,3 +27,18 @@ QString ascScreenshotDisplayTypeName(const ArtboardSizePreset &preset)
     }();
     return iPhoneNames.value(preset.id, preset.label);
 }
+
+const QSet<QString> &ascRequiredMediumIPhoneTypes()
+{
+    static const QSet<QString> types { QStringLiteral("app_store_iphone_medium"),
+        QStringLiteral("app_store_iphone_medium_landscape") };
+    return types;
+}
+
+const QSet<QString> &ascIPhoneDisplayTypes()
+{
+    static const QSet<QString> types = ascRequiredMediumIPhoneTypes()
+        + QSet<QString> { QStringLiteral("app_store_iphone"), QStringLiteral("app_store_iphone_landscape"),
+              QStringLiteral("app_store_iphone_6_5"), QStringLiteral("app_store_iphone_6_5_landscape") };
+    return types;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 struct ArtboardSizePreset;
@@ -7,3 +8,8 @@ struct ArtboardSizePreset;
 // The App Store Connect name of a size preset's display type: the fixed iPhone names,
 // else the preset's own label.
 [[nodiscard]] QString ascScreenshotDisplayTypeName(const ArtboardSizePreset &preset);
+
+// The display types that satisfy App Store Connect's required medium iPhone size.
+[[nodiscard]] const QSet<QString> &ascRequiredMediumIPhoneTypes();
+// Every App Store iPhone display type: the required medium ones and the optional larger ones.
+[[nodiscard]] const QSet<QString> &ascIPhoneDisplayTypes();

@@ -1,3 +1,4 @@
+#include "model/catalogs/ASCScreenshotDisplayTypeName.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/devices/VXModelTransforms.h"
 
@@ -273,4 +274,18 @@ TEST(ArtboardSizePresetResource, ShippedCatalogHoldsTheNamedPresetsCoherently)
     // The foldable's presets hold the device in the poses of its pose catalog.
     EXPECT_EQ(ArtboardSizePreset::preferredModelPlacement(find("app_store_iphone_duo_closed")).hingeAngle, 0.0f);
     EXPECT_EQ(ArtboardSizePreset::preferredModelPlacement(find("app_store_iphone_duo_landscape")).hingeAngle, 180.0f);
+}
+
+// The App Store Connect display-type sets name presets by id: a typo would silently drop
+// a size from every check that tests membership.
+TEST(ArtboardSizePresetResource, AppStoreDisplayTypeSetsNameShippedPresets)
+{
+    EXPECT_TRUE(ascRequiredMediumIPhoneTypes().contains(QStringLiteral("app_store_iphone_medium")));
+    EXPECT_EQ(ascIPhoneDisplayTypes().size(), 6);
+    for (const QString &id : ascIPhoneDisplayTypes()) {
+        EXPECT_TRUE(ArtboardSizePreset::withID(id).has_value()) << id.toStdString();
+        EXPECT_NE(ascScreenshotDisplayTypeName(*ArtboardSizePreset::withID(id)), id) << id.toStdString();
+    }
+    for (const QString &id : ascRequiredMediumIPhoneTypes())
+        EXPECT_TRUE(ascIPhoneDisplayTypes().contains(id)) << id.toStdString();
 }
