@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-
 #include <optional>
 
 // Hands a document package's stored preview to whoever asks, without opening the document:
 // the application writes "QuickLook/Preview.pdf" and "Thumbnail.png" at every save.
-class PreviewProvider {
+class PreviewProvider
+{
 public:
     enum class ContentType { pdf, png };
 

@@ -1,7 +1,6 @@
 #include "QuickLookOutput.h"
 
 #include <QSaveFile>
-
 #include <cstdio>
 
 namespace QuickLook {

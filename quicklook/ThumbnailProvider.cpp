@@ -7,14 +7,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
 int ThumbnailProvider::contextSide(QSizeF maximumSize, QSizeF minimumSize)
 {
-    const double side = std::max({ std::min(maximumSize.width(), maximumSize.height()), minimumSize.width(),
-        minimumSize.height(), 1.0 });
+    const double side = std::max(
+        { std::min(maximumSize.width(), maximumSize.height()), minimumSize.width(), minimumSize.height(), 1.0 });
     // A side beyond what an image can hold is a caller's mistake, not a picture to allocate.
     return int(std::min(std::ceil(side), 16384.0));
 }

@@ -3,12 +3,12 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
-
 #include <optional>
 
 // A document package's icon-sized picture: the stored "QuickLook/Thumbnail.png" stretched
 // into a square. There is no fallback to the PDF.
-class ThumbnailProvider {
+class ThumbnailProvider
+{
 public:
     struct Reply {
         QString thumbnailPath;

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QString>
-
 #include <cstdio>
 #include <cstring>
 

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace {
@@ -151,11 +150,10 @@ INSTANTIATE_TEST_SUITE_P(Packages, PreviewProgramTest,
         PreviewCase { { "FolderAsPdf", false, Entry::folder, Entry::file }, 0, "image/png", false },
         // A pipe in the PDF's place must not hold the program.
         PreviewCase { { "PipeAsPdf", false, Entry::fifo, Entry::file }, 0, "image/png", false },
-        PreviewCase { { "Neither", false, Entry::absent, Entry::absent }, 1, "glimmet-quicklook-preview: No such file",
-            false },
         PreviewCase {
-            { "QuickLookIsAFile", true, Entry::absent, Entry::absent }, 1, "glimmet-quicklook-preview: No such file",
-            false }),
+            { "Neither", false, Entry::absent, Entry::absent }, 1, "glimmet-quicklook-preview: No such file", false },
+        PreviewCase { { "QuickLookIsAFile", true, Entry::absent, Entry::absent }, 1,
+            "glimmet-quicklook-preview: No such file", false }),
     [](const auto &info) { return std::string(info.param.layout.name); });
 
 TEST(QuickLookThumbnailSide, FollowsTheSideRule)
@@ -201,7 +199,8 @@ TEST(QuickLookThumbnailProgram, FailsWithoutWritingWhenThereIsNoReadablePNG)
     for (const Row &row : rows) {
         QTemporaryDir home;
         const QString output = home.filePath("thumb.png");
-        const ProgramRun run = runProgram(GLIMMET_QUICKLOOK_THUMBNAIL, { "-s", "256", makePackage(home, row.layout), output });
+        const ProgramRun run
+            = runProgram(GLIMMET_QUICKLOOK_THUMBNAIL, { "-s", "256", makePackage(home, row.layout), output });
         EXPECT_EQ(run.exitCode, 1) << row.layout.name;
         EXPECT_EQ(run.err, row.message) << row.layout.name;
         EXPECT_FALSE(QFile::exists(output)) << row.layout.name;

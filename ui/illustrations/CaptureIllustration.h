@@ -3,7 +3,8 @@
 #include "IllustrationScene.h"
 
 // A press of the capture tool sends the running app's screenshot into the document's slot.
-class CaptureIllustration : public IllustrationScene {
+class CaptureIllustration : public IllustrationScene
+{
 public:
     Presentation presentation = Presentation::square;
     bool cropped = false; // banner only

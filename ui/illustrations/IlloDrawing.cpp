@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 namespace Illo {
@@ -73,8 +72,7 @@ void drawPhone(QPainter &painter, const Colors &colors, double scale, const Scre
             using Kind = std::decay_t<decltype(shown)>;
             if constexpr (std::is_same_v<Kind, LocalizedScreen>) {
                 if (shown.lines)
-                    drawLineBars(
-                        painter, *shown.lines, shown.translated ? colors.accent : colors.fill, QPointF(9, 26));
+                    drawLineBars(painter, *shown.lines, shown.translated ? colors.accent : colors.fill, QPointF(9, 26));
                 fillRounded(painter, QRectF(9, 48, 44, 72), 5, colors.fill);
             } else if constexpr (std::is_same_v<Kind, BlocksScreen>) {
                 fillRounded(painter, QRectF(9, 24, 44, 40), 5, colors.fill);
@@ -139,8 +137,8 @@ QList<QPointF> dotCentres(QRectF viewBox)
     return centres;
 }
 
-void Stage::paint(QPainter &painter, QSizeF offered, const Colors &colors,
-    const std::function<void(QPainter &)> &content) const
+void Stage::paint(
+    QPainter &painter, QSizeF offered, const Colors &colors, const std::function<void(QPainter &)> &content) const
 {
     const QSizeF size = fittedSize(offered);
     if (size.isEmpty())

@@ -6,7 +6,6 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-
 #include <functional>
 #include <optional>
 #include <variant>
@@ -24,11 +23,16 @@ struct LocalizedScreen {
     std::optional<QList<double>> lines; // widths of its text lines
     bool translated = false;
 };
-struct BlocksScreen { };
-struct ChartScreen { };
-struct EmptySlotScreen { };
-struct FilledSlotScreen { };
-struct BlankScreen { };
+struct BlocksScreen {
+};
+struct ChartScreen {
+};
+struct EmptySlotScreen {
+};
+struct FilledSlotScreen {
+};
+struct BlankScreen {
+};
 using Screen = std::variant<LocalizedScreen, BlocksScreen, ChartScreen, EmptySlotScreen, FilledSlotScreen, BlankScreen>;
 
 inline constexpr QSizeF phoneSize { 62, 130 };
@@ -58,8 +62,8 @@ struct Stage {
 
     [[nodiscard]] QSizeF fittedSize(QSizeF offered) const;
     // Draws the ground, the dot grid and then `content`, which draws in scene space.
-    void paint(QPainter &painter, QSizeF offered, const Colors &colors,
-        const std::function<void(QPainter &)> &content) const;
+    void paint(
+        QPainter &painter, QSizeF offered, const Colors &colors, const std::function<void(QPainter &)> &content) const;
 };
 
 // The dot grid's dot centres inside a view box: every 14 units from 7, fixed to scene space.

@@ -1,7 +1,6 @@
 #include "IlloTimeline.h"
 
 #include <QEasingCurve>
-
 #include <array>
 #include <cmath>
 
@@ -56,8 +55,8 @@ FlyPose flyPose(const Fly &fly, double seconds, bool still)
     const Keyframe y[] = { { dy, 1.44, Ease::linear }, { 0, 0.06, Ease::linear }, { 0, 0.54, Ease::linear },
         { fly.apex, 0.9, Ease::rise }, { dy, 0.9, Ease::fall }, { dy, 2.16, Ease::linear } };
     const Keyframe scale[] = { { s, 1.44, Ease::linear }, { 0.85, 0.06, Ease::linear }, { 1.0, 0.54, Ease::settle },
-        { 1 + 0.115 * (s - 1), 1.8, Ease::settle }, { 1.06 * s, 0.48, Ease::settle },
-        { 0.978 * s, 0.42, Ease::settle }, { s, 0.42, Ease::settle }, { s, 0.84, Ease::linear } };
+        { 1 + 0.115 * (s - 1), 1.8, Ease::settle }, { 1.06 * s, 0.48, Ease::settle }, { 0.978 * s, 0.42, Ease::settle },
+        { s, 0.42, Ease::settle }, { s, 0.84, Ease::linear } };
     const Keyframe opacity[] = { { 1, 1.08, Ease::linear }, { 0, 0.36, Ease::settle }, { 0, 0.06, Ease::linear },
         { 1, 0.54, Ease::settle }, { 1, 3.96, Ease::linear } };
     return { trackValue(rest.x, x, seconds), trackValue(rest.y, y, seconds), trackValue(rest.scale, scale, seconds),
@@ -70,10 +69,10 @@ AppearPose appearPose(double hiddenUntil, double inBy, double seconds, bool stil
         return {};
     const double h = hiddenUntil * cycleSeconds;
     const double i = inBy * cycleSeconds;
-    const Keyframe opacity[] = { { 1, 1.08, Ease::linear }, { 0, 0.36, Ease::settle },
-        { 0, h - 1.44, Ease::linear }, { 1, i - h, Ease::settle }, { 1, cycleSeconds - i, Ease::linear } };
-    const Keyframe scale[] = { { 1, 1.44, Ease::linear }, { 0.85, 0.06, Ease::linear },
-        { 0.85, h - 1.5, Ease::linear }, { 1, i - h, Ease::settle }, { 1, cycleSeconds - i, Ease::linear } };
+    const Keyframe opacity[] = { { 1, 1.08, Ease::linear }, { 0, 0.36, Ease::settle }, { 0, h - 1.44, Ease::linear },
+        { 1, i - h, Ease::settle }, { 1, cycleSeconds - i, Ease::linear } };
+    const Keyframe scale[] = { { 1, 1.44, Ease::linear }, { 0.85, 0.06, Ease::linear }, { 0.85, h - 1.5, Ease::linear },
+        { 1, i - h, Ease::settle }, { 1, cycleSeconds - i, Ease::linear } };
     return { trackValue(1, opacity, seconds), trackValue(1, scale, seconds) };
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointF>
-
 #include <span>
 
 // The motions of the onboarding illustrations as pure functions of the time since a scene

@@ -4,7 +4,8 @@
 #include "IlloTimeline.h"
 
 // One onboarding scene: its stage and what it draws at a time into its cycle.
-class IllustrationScene {
+class IllustrationScene
+{
 public:
     enum class Presentation { banner, square, icon };
 

@@ -5,12 +5,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-
 #include <memory>
 
 // Shows a scene and runs its cycle while the view is on screen and motion is wanted; an
 // illustration is decorative, so it takes neither focus nor clicks.
-class IllustrationView : public QWidget {
+class IllustrationView : public QWidget
+{
     Q_OBJECT
 public:
     explicit IllustrationView(std::unique_ptr<IllustrationScene> scene, QSize size, QWidget *parent = nullptr);

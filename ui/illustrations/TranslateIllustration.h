@@ -3,7 +3,8 @@
 #include "IllustrationScene.h"
 
 // A headline leaves the source phone and lands on the one phone not yet translated.
-class TranslateIllustration : public IllustrationScene {
+class TranslateIllustration : public IllustrationScene
+{
 public:
     Presentation presentation = Presentation::square;
     bool cropped = false; // banner only

@@ -32,28 +32,19 @@ TEST(IlloTimeline, AFlightRestsFadesJumpsBackFliesAndBouncesOnItsCycle)
         FlyPose pose;
     };
     for (const Row &row : {
-             Row { 0, { dx, dy, s, 1 } },
-             Row { 1.08, { dx, dy, s, 1 } },
-             Row { 1.44, { dx, dy, s, 0 } },
-             Row { 1.5, { 0, 0, 0.85, 0 } },
-             Row { 2.04, { 0, 0, 1.0, 1 } },
-             Row { 2.94, { 0, -30, 1 + 0.115 * (s - 1) - 0.5 * 0.115 * (s - 1) * 0, 1 } },
-             Row { 3.84, { dx, dy, 1 + 0.115 * (s - 1), 1 } },
-             Row { 4.32, { dx, dy, 1.06 * s, 1 } },
-             Row { 4.74, { dx, dy, 0.978 * s, 1 } },
-             Row { 5.16, { dx, dy, s, 1 } },
+             Row { 0, { dx, dy, s, 1 } }, Row { 1.08, { dx, dy, s, 1 } }, Row { 1.44, { dx, dy, s, 0 } },
+             Row { 1.5, { 0, 0, 0.85, 0 } }, Row { 2.04, { 0, 0, 1.0, 1 } },
+             Row { 3.84, { dx, dy, 1 + 0.115 * (s - 1), 1 } }, Row { 4.32, { dx, dy, 1.06 * s, 1 } },
+             Row { 4.74, { dx, dy, 0.978 * s, 1 } }, Row { 5.16, { dx, dy, s, 1 } },
              Row { 6.0 + 1.5, { 0, 0, 0.85, 0 } }, // the next cycle repeats it
          }) {
-        const FlyPose pose = flyPose(fly, row.at, false);
-        if (row.at == 2.94) {
-            // Mid-flight only the arc's top is fixed; x is on its way.
-            EXPECT_NEAR(pose.y, -30, tolerance);
-            EXPECT_GT(pose.x, 0);
-            EXPECT_LT(pose.x, dx);
-            continue;
-        }
-        expectPose(pose, row.pose, row.at);
+        expectPose(flyPose(fly, row.at, false), row.pose, row.at);
     }
+    // Mid-flight only the arc's top is fixed; x is on its way.
+    const FlyPose top = flyPose(fly, 2.94, false);
+    EXPECT_NEAR(top.y, -30, tolerance);
+    EXPECT_GT(top.x, 0);
+    EXPECT_LT(top.x, dx);
 }
 
 TEST(IlloTimeline, StillPartsShowTheirFinishedPicture)
@@ -139,8 +130,7 @@ TEST(IlloStage, FitsTheViewBoxAspectInsideWhatItIsOffered)
 }
 
 // A scene's picture in a view of its own, at a time into its cycle.
-template <typename Scene>
-QImage picture(Scene scene, QSize size, double seconds)
+template <typename Scene> QImage picture(Scene scene, QSize size, double seconds)
 {
     IllustrationView view(std::make_unique<Scene>(scene), size);
     return view.render(seconds);
