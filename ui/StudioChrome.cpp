@@ -90,8 +90,10 @@ QColor columnEdgeHairlineColor(ColorScheme scheme)
 IllustrationPalette illustrationPalette(ColorScheme scheme)
 {
     if (scheme == ColorScheme::dark)
-        return { rgb(58, 60, 64), rgb(30, 31, 34), rgb(142, 146, 153), accentBlueColor(), Qt::white };
-    return { rgb(236, 237, 240), Qt::white, rgb(120, 124, 131), accentBlueColor(), Qt::white };
+        return { rgb(58, 60, 64), rgb(30, 31, 34), rgb(142, 146, 153), accentBlueColor(), Qt::white, rgb(96, 150, 230),
+            rgb(64, 112, 190), rgb(100, 160, 245) };
+    return { rgb(236, 237, 240), Qt::white, rgb(120, 124, 131), accentBlueColor(), Qt::white, rgb(140, 185, 250),
+        rgb(80, 140, 230), rgb(120, 175, 255) };
 }
 
 } // namespace StudioChrome

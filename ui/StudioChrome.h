@@ -44,6 +44,9 @@ struct IllustrationPalette {
     QColor stroke; // outlines and small hardware details
     QColor accent;
     QColor onAccent; // marks drawn on the accent
+    QColor card; // the linked folder's screenshot cards
+    QColor folderBack;
+    QColor folderFront;
 };
 [[nodiscard]] IllustrationPalette illustrationPalette(ColorScheme scheme);
 

@@ -8,6 +8,8 @@
 #include "agent/ui/MCPSetupSection.h"
 #include "platform/FileLocations.h"
 #include "platform/UserDefaults.h"
+#include "ui/illustrations/AgentIllustration.h"
+#include "ui/illustrations/IllustrationView.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -85,11 +87,15 @@ MCPTab::MCPTab(MCPService &service, Desktop desktop, std::shared_ptr<Scheduler> 
     auto *introRow = new QHBoxLayout(intro);
     introRow->setContentsMargins(0, 0, 0, 0);
     introRow->setSpacing(14);
-    auto *picture = new QLabel(intro);
-    picture->setFixedSize(56, 56);
-    picture->setContentsMargins(0, 2, 0, 0);
-    picture->setPixmap(QIcon(FileLocations::resourcePath(QStringLiteral("About-Icon.svg"))).pixmap(54, 54));
-    introRow->addWidget(picture, 0, Qt::AlignTop);
+    auto agent = std::make_unique<AgentIllustration>();
+    agent->artboards = 3;
+    auto *picture = new IllustrationView(std::move(agent), QSize(56, 56), intro);
+    picture->setObjectName(QStringLiteral("mcp.illustration"));
+    auto *pictureColumn = new QVBoxLayout;
+    pictureColumn->setContentsMargins(0, 2, 0, 0);
+    pictureColumn->addWidget(picture);
+    pictureColumn->addStretch();
+    introRow->addLayout(pictureColumn);
     auto *introTexts = new QVBoxLayout;
     introTexts->setSpacing(8);
     auto *lead

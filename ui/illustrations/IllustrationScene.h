@@ -16,5 +16,6 @@ public:
     // Draws in scene space; `still` is the user's reduced motion.
     virtual void paintContent(QPainter &painter, const Illo::Colors &colors, double seconds, bool still) const = 0;
 
-    void paint(QPainter &painter, QSizeF offered, const Illo::Colors &colors, double seconds, bool still) const;
+    // Fits the scene into what it is offered; a scene that lays out its own ground overrides it.
+    virtual void paint(QPainter &painter, QSizeF offered, const Illo::Colors &colors, double seconds, bool still) const;
 };

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Illo;
@@ -222,21 +223,30 @@ TEST(IllustrationView, RunsOnlyWhileShownAndMotionIsWanted)
     EXPECT_EQ(view.focusPolicy(), Qt::NoFocus);
 }
 
-// GLIMMET_GRABS_DIR=docs/grabs/illustrations keeps one picture per scene for review.
+// Every scene draws in each presentation; GLIMMET_GRABS_DIR=docs/grabs/illustrations keeps the
+// pictures for review.
 TEST(Illustrations, PicturesForReview)
 {
-    const QString folder = qEnvironmentVariable("GLIMMET_GRABS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "GLIMMET_GRABS_DIR is not set";
+    QTemporaryDir scratch;
+    const QString folder
+        = qEnvironmentVariableIsEmpty("GLIMMET_GRABS_DIR") ? scratch.path() : qEnvironmentVariable("GLIMMET_GRABS_DIR");
     QDir().mkpath(folder);
+    const auto keep = [&folder](const QImage &image, const char *name) {
+        int drawn = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                drawn += image.pixelColor(x, y).alpha() > 0;
+        EXPECT_GT(drawn, image.width() * image.height() / 40) << name;
+        EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name;
+    };
     TranslateIllustration translate;
     translate.presentation = IllustrationScene::Presentation::banner;
     CaptureIllustration capture;
     capture.presentation = IllustrationScene::Presentation::banner;
-    EXPECT_TRUE(picture(translate, { 680, 340 }, 3.0).save(folder + "/translate-banner.png"));
-    EXPECT_TRUE(picture(TranslateIllustration {}, { 112, 112 }, 0).save(folder + "/translate-square.png"));
-    EXPECT_TRUE(picture(capture, { 680, 340 }, 3.0).save(folder + "/capture-banner.png"));
-    EXPECT_TRUE(picture(CaptureIllustration {}, { 112, 112 }, 0).save(folder + "/capture-square.png"));
+    keep(picture(translate, { 680, 340 }, 3.0), "translate-banner");
+    keep(picture(TranslateIllustration {}, { 112, 112 }, 0), "translate-square");
+    keep(picture(capture, { 680, 340 }, 3.0), "capture-banner");
+    keep(picture(CaptureIllustration {}, { 112, 112 }, 0), "capture-square");
 }
 
 } // namespace
