@@ -143,7 +143,7 @@ void AppDelegate::purgeTransientCaches(const QString &reason)
     qCInfo(lcMemoryHousekeeping, "Purged transient caches (%s)", qUtf8Printable(reason));
 }
 
-void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cutoff)
+void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cutoff, bool keepHidden)
 {
     if (folder.isEmpty())
         return;
@@ -175,7 +175,7 @@ void AppDelegate::pruneAgentStaging(const QString &folder, const QDateTime &cuto
     const qint64 cutoffSeconds = cutoff.toSecsSinceEpoch();
     while (const dirent *entry = ::readdir(listing)) {
         const char *name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || (keepHidden && name[0] == '.'))
             continue;
         struct stat info {
         };

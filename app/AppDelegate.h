@@ -82,8 +82,9 @@ public:
 
     // Deletes the regular files directly in `folder` last modified before `cutoff` and
     // closes the folder to others (0700); links, folders and anything that cannot be read
-    // are left alone. Does nothing when `folder` is a link or not the user's own folder.
-    static void pruneAgentStaging(const QString &folder, const QDateTime &cutoff);
+    // are left alone, and so are hidden files when `keepHidden`. Does nothing when `folder`
+    // is a link or not the user's own folder.
+    static void pruneAgentStaging(const QString &folder, const QDateTime &cutoff, bool keepHidden = false);
 
 private:
     UserPreferences &m_preferences;

@@ -53,6 +53,15 @@ std::shared_ptr<AppTranslationSettings> translationSettings()
 
 } // namespace
 
+void AppServices::setAnalyticsEnabled(bool enabled)
+{
+    AppAnalytics::setEnabled(enabled);
+    if (enabled)
+        analyticsClient()->optIn();
+    else
+        analyticsClient()->optOut();
+}
+
 AppServices AppServices::application()
 {
     GM_ASSERT_MAIN_THREAD();

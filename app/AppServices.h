@@ -28,6 +28,8 @@ struct AppServices {
     // Shows the agent server the application's documents and starts it when the user
     // turned it on; the answer keeps the document windows registered while it lives.
     [[nodiscard]] static std::shared_ptr<AgentDocumentController> startAgentServer(DocumentController &documents);
+    // Stores the analytics opt-in and tells the process's analytics client at once.
+    static void setAnalyticsEnabled(bool enabled);
     // The agent server's summary of a burst of edits becomes a notification for the user.
     static void notifyAgentEdits(MCPService &service, AppNotifications &notifications);
 };

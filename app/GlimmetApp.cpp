@@ -7,7 +7,7 @@
 #include "app/FileManagerReveal.h"
 #include "app/GlimEditCommands.h"
 #include "app/MainMenuBar.h"
-#include "app/SettingsWindow.h"
+#include "app/SettingsPages.h"
 #include "app/ShellHooks.h"
 #include "app/TextFieldKeys.h"
 #include "app/WelcomeWindowContent.h"
@@ -29,10 +29,12 @@ GlimmetApp::GlimmetApp(std::shared_ptr<DocumentDialogs> dialogs, UserDefaults &d
     m_documents->setWelcomeActions({ [this] { dismissWelcome(); }, [this] { openWelcome(); } });
     connect(m_documents.get(), &DocumentController::windowOpened, this,
         [this](DocumentRoot *window) { installMenu(*window); });
+    SettingsRouter::shared().setOpener([this] { showSettings(); });
 }
 
 GlimmetApp::~GlimmetApp()
 {
+    SettingsRouter::shared().setOpener({});
     delete m_settings;
 }
 
@@ -95,7 +97,7 @@ void GlimmetApp::dismissWelcome()
 void GlimmetApp::showSettings()
 {
     if (!m_settings) {
-        m_settings = new SettingsWindow;
+        m_settings = new SettingsWindow(applicationSettingsPages());
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_settings->show();

@@ -1,20 +1,43 @@
 #pragma once
 
+#include "ui/SettingsRouter.h"
+
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
-class QTabWidget;
+class SettingsSidebarRow;
+class FixedSidebarSplitView;
 
-// The Settings window. Its tabs come from the settings work; until then it is an
-// empty tab strip with the window's title and size.
+// The Settings window: a fixed sidebar of tabs beside the selected tab's page. The router
+// holds the selection, so any window can open the settings at a tab; a page is made when
+// its tab is chosen and dropped when another is.
 class SettingsWindow : public QWidget
 {
     Q_OBJECT
-
 public:
-    explicit SettingsWindow(QWidget *parent = nullptr);
+    using PageFactory = std::function<QWidget *(SettingsRouter::Tab)>;
 
-    [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
+    explicit SettingsWindow(
+        PageFactory makePage, SettingsRouter &router = SettingsRouter::shared(), QWidget *parent = nullptr);
+
+    struct Entry {
+        SettingsRouter::Tab tab;
+        QString title;
+        QString symbol;
+    };
+    [[nodiscard]] static const QList<Entry> &entries();
+
+    [[nodiscard]] const QList<SettingsSidebarRow *> &rows() const { return m_rows; }
+    [[nodiscard]] QWidget *page() const { return m_page; }
 
 private:
-    QTabWidget *m_tabs = nullptr;
+    void showTab(SettingsRouter::Tab tab, bool animated);
+
+    PageFactory m_makePage;
+    SettingsRouter &m_router;
+    FixedSidebarSplitView *m_split = nullptr;
+    QList<SettingsSidebarRow *> m_rows;
+    QPointer<QWidget> m_page;
 };

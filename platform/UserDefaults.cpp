@@ -46,6 +46,14 @@ UserDefaults &UserDefaults::appGroup()
     return defaults;
 }
 
+QStringList UserDefaults::keys() const
+{
+    QStringList keys = m_settings->allKeys();
+    for (QString &key : keys)
+        key.replace(QLatin1Char('\x1f'), QLatin1Char('/'));
+    return keys;
+}
+
 bool UserDefaults::contains(const QString &key) const
 {
     return m_settings->contains(storedKey(key));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] QByteArray dataValue(const QString &key) const;
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
+    // Every key the store holds.
+    [[nodiscard]] QStringList keys() const;
     // Picks up writes that another process made to the same file.
     void reload();
 

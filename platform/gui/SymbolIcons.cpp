@@ -20,6 +20,14 @@ const QHash<QString, QString> &table()
         { QStringLiteral("globe"), QStringLiteral("globe") },
         { QStringLiteral("link"), QStringLiteral("link") },
         { QStringLiteral("square.on.circle"), QStringLiteral("shapes") },
+        // The settings window.
+        { QStringLiteral("gearshape"), QStringLiteral("configure") },
+        { QStringLiteral("lasso.badge.sparkles"), QStringLiteral("preferences-desktop-locale") },
+        { QStringLiteral("puzzlepiece.extension"), QStringLiteral("plugins") },
+        { QStringLiteral("keyboard"), QStringLiteral("preferences-desktop-keyboard") },
+        { QStringLiteral("sparkles"), QStringLiteral("tools-wizard") },
+        { QStringLiteral("rectangle.roundedtop"), QStringLiteral("draw-rectangle-rounded") },
+        { QStringLiteral("chart.xyaxis.line"), QStringLiteral("office-chart-line") },
         // Onboarding.
         { QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo") },
         { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("draw-brush") },

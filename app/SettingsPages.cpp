@@ -1,0 +1,82 @@
+#include "app/SettingsPages.h"
+
+#include "agent/MCPService.h"
+#include "agent/ui/MCPTab.h"
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "app/GeneralTab.h"
+#include "app/ShellHooks.h"
+#include "app/UpdateController.h"
+#include "platform/FileLocations.h"
+#include "platform/ProductLinks.h"
+#include "platform/UserDefaults.h"
+#include "templates/ThumbnailCache.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A page whose settings come with a later part of the application.
+QWidget *pendingPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(QObject::tr("These settings are not available in this build yet."), page);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+GeneralTab::Actions generalActions()
+{
+    GeneralTab::Actions actions;
+    actions.confirmReset = confirmResetCacheAndOnboarding;
+    actions.checkForUpdates = [] { UpdateController::shared().checkForUpdates(); };
+    actions.setAnalyticsEnabled = [](bool enabled) { AppServices::setAnalyticsEnabled(enabled); };
+    if (ProductLinks::shipped().url(ProductLinks::Link::PrivacyPolicy))
+        actions.openPrivacyPolicy = [] { ShellHooks::open(ProductLinks::Link::PrivacyPolicy); };
+    actions.removeThumbnailCache = [] { ThumbnailCache::shared().removeAll(); };
+    // Every staged asset, whatever its age.
+    actions.pruneAgentStaging = [] {
+        AppDelegate::pruneAgentStaging(FileLocations::agentStaging(), QDateTime::currentDateTime().addYears(100));
+    };
+    actions.now = [] { return QDateTime::currentDateTime(); };
+    return actions;
+}
+
+} // namespace
+
+bool confirmResetCacheAndOnboarding(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Reset Cache & Onboarding?"),
+        QObject::tr("This clears onboarding and tips, resets cache data, prunes imported images older than 30 days, "
+                    "and removes MCP staged assets. The tips reset takes effect the next time you open Glimmet. "
+                    "Save any unsaved work before continuing."),
+        QMessageBox::NoButton, parent);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *reset = box.addButton(QObject::tr("Reset"), QMessageBox::DestructiveRole);
+    box.exec();
+    return box.clickedButton() == reset;
+}
+
+SettingsWindow::PageFactory applicationSettingsPages()
+{
+    return [](SettingsRouter::Tab tab) -> QWidget * {
+        switch (tab) {
+        case SettingsRouter::Tab::general:
+            return new GeneralTab(UserPreferences::shared(), UserDefaults::standard(), generalActions());
+        case SettingsRouter::Tab::mcp:
+            return new MCPTab(MCPService::shared());
+        case SettingsRouter::Tab::translations:
+        case SettingsRouter::Tab::capture:
+        case SettingsRouter::Tab::publish:
+        case SettingsRouter::Tab::shortcuts:
+            return pendingPage();
+        }
+        return pendingPage();
+    };
+}
