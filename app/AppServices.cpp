@@ -25,6 +25,7 @@
 #include "templates/DocumentPreviewService.h"
 #include "templates/ThumbnailGenerationQueue.h"
 #include "translation/AppTranslationSettings.h"
+#include "translation/CloudTranslationSession.h"
 
 #include <QImage>
 
@@ -44,14 +45,19 @@ std::shared_ptr<AnalyticsClient> analyticsClient()
     return std::shared_ptr<AnalyticsClient>(std::shared_ptr<void>(), client);
 }
 
-// The translation settings of the process, made on first use.
-std::shared_ptr<AppTranslationSettings> translationSettings()
+} // namespace
+
+std::shared_ptr<AppTranslationSettings> AppServices::translationSettings()
 {
     static const auto settings = std::make_shared<AppTranslationSettings>(UserDefaults::standard(), Keychain::shared());
     return settings;
 }
 
-} // namespace
+std::shared_ptr<CloudTranslationSession> AppServices::cloudTranslationSession()
+{
+    static const auto session = std::make_shared<CloudTranslationSession>(Scheduler::mainThread());
+    return session;
+}
 
 void AppServices::setAnalyticsEnabled(bool enabled)
 {

@@ -7,6 +7,8 @@
 #include <memory>
 
 class AgentDocumentController;
+class AppTranslationSettings;
+class CloudTranslationSession;
 class AppNotifications;
 class DocumentController;
 class MCPService;
@@ -28,6 +30,9 @@ struct AppServices {
     // Shows the agent server the application's documents and starts it when the user
     // turned it on; the answer keeps the document windows registered while it lives.
     [[nodiscard]] static std::shared_ptr<AgentDocumentController> startAgentServer(DocumentController &documents);
+    // The process's translation settings and its one HTTP session of cloud translation.
+    [[nodiscard]] static std::shared_ptr<AppTranslationSettings> translationSettings();
+    [[nodiscard]] static std::shared_ptr<CloudTranslationSession> cloudTranslationSession();
     // Stores the analytics opt-in and tells the process's analytics client at once.
     static void setAnalyticsEnabled(bool enabled);
     // The agent server's summary of a burst of edits becomes a notification for the user.

@@ -1,5 +1,6 @@
 #include "app/DocumentRoot.h"
 
+#include "app/AppServices.h"
 #include "app/ShellHooks.h"
 #include "app/WindowTitleBarHider.h"
 #include "app/studio/VXStudioView.h"
@@ -34,8 +35,7 @@ namespace {
 // session of cloud translation, the installed settings, and no on-device translator.
 TranslationWorkerEnvironment translationEnvironment()
 {
-    static const auto session = std::make_shared<CloudTranslationSession>(Scheduler::mainThread());
-    return { Scheduler::mainThread(), session, TranslationSettingsProviding::shared(),
+    return { Scheduler::mainThread(), AppServices::cloudTranslationSession(), TranslationSettingsProviding::shared(),
         OnDeviceTranslation::unsupported() };
 }
 

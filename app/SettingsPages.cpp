@@ -9,9 +9,15 @@
 #include "app/UpdateController.h"
 #include "platform/FileLocations.h"
 #include "platform/ProductLinks.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/gui/Keychain.h"
 #include "templates/ThumbnailCache.h"
+#include "translation/TranslationsTabModel.h"
+#include "translation/ui/TranslationsTab.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,6 +54,17 @@ GeneralTab::Actions generalActions()
     return actions;
 }
 
+QWidget *translationsPage()
+{
+    auto model = std::make_unique<TranslationsTabModel>(*AppServices::translationSettings(), Keychain::shared(),
+        *AppServices::cloudTranslationSession(), Scheduler::mainThread());
+    TranslationsTab::Services services;
+    if (ProductLinks::shipped().url(ProductLinks::Link::Documentation))
+        services.openDocumentation = [] { ShellHooks::open(ProductLinks::Link::Documentation); };
+    services.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    return new TranslationsTab(std::move(model), std::move(services));
+}
+
 } // namespace
 
 bool confirmResetCacheAndOnboarding(QWidget *parent)
@@ -72,6 +89,7 @@ SettingsWindow::PageFactory applicationSettingsPages()
         case SettingsRouter::Tab::mcp:
             return new MCPTab(MCPService::shared());
         case SettingsRouter::Tab::translations:
+            return translationsPage();
         case SettingsRouter::Tab::capture:
         case SettingsRouter::Tab::publish:
         case SettingsRouter::Tab::shortcuts:

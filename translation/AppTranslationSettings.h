@@ -42,6 +42,7 @@ public:
     AppTranslationSettings(UserDefaults &defaults, Keychain &keychain);
 
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+    [[nodiscard]] UserDefaults &defaults() const { return m_defaults; }
     // Renewed by every change, so views that show settings follow them.
     [[nodiscard]] QUuid observationToken() const;
 

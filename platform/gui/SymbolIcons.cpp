@@ -28,6 +28,15 @@ const QHash<QString, QString> &table()
         { QStringLiteral("sparkles"), QStringLiteral("tools-wizard") },
         { QStringLiteral("rectangle.roundedtop"), QStringLiteral("draw-rectangle-rounded") },
         { QStringLiteral("chart.xyaxis.line"), QStringLiteral("office-chart-line") },
+        // The Translate page.
+        { QStringLiteral("plus"), QStringLiteral("list-add") },
+        { QStringLiteral("cloud.fill"), QStringLiteral("weather-overcast") },
+        { QStringLiteral("pencil.tip"), QStringLiteral("document-edit") },
+        { QStringLiteral("key"), QStringLiteral("object-locked") },
+        { QStringLiteral("key.viewfinder"), QStringLiteral("password-show-on") },
+        { QStringLiteral("cpu"), QStringLiteral("code-context") },
+        { QStringLiteral("brain"), QStringLiteral("games-hint") },
+        { QStringLiteral("ellipsis.circle"), QStringLiteral("overflow-menu") },
         // Onboarding.
         { QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo") },
         { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("draw-brush") },

@@ -1,0 +1,91 @@
+// The Translate page's widgets over a real model: what shows for a selection, and typing
+// that stores at once without the page rebuilding under the user's hands.
+#include "MemoryKeychain.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "translation/AppTranslationSettings.h"
+#include "translation/CloudTranslationSession.h"
+#include "translation/ui/TranslationsTab.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Typed as the user types it: each character an edit of the field.
+void typeInto(QLineEdit *field, const QString &text)
+{
+    for (const QChar character : text) {
+        field->insert(character);
+        emit field->textEdited(field->text());
+    }
+}
+
+struct PageFixture {
+    UserDefaults defaults { QStringLiteral("translations-page-") + QUuid::createUuid().toString(QUuid::Id128) };
+    MemoryKeychain keychain;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    CloudTranslationSession session { scheduler };
+    AppTranslationSettings settings { defaults, keychain };
+    TranslationsTab *page = nullptr;
+    std::unique_ptr<QWidget> holder;
+
+    PageFixture()
+    {
+        settings.saveCloudConfigs({});
+        settings.setDefaultCloudConfigID(std::nullopt);
+        defaults.remove(AppTranslationSettings::defaultEngineKey);
+        holder = std::make_unique<QWidget>();
+        holder->resize(533, 560);
+        page = new TranslationsTab(
+            std::make_unique<TranslationsTabModel>(settings, keychain, session, scheduler), {}, holder.get());
+        page->resize(533, 560);
+        holder->show();
+    }
+    template <typename T> T *find(const char *name) const { return page->findChild<T *>(QString::fromLatin1(name)); }
+};
+
+TEST(TranslationsTabView, ShowsTheDetailsOfTheSelectionAndStoresWhatIsTyped)
+{
+    PageFixture fixture;
+    EXPECT_EQ(fixture.page->listRows().size(), 1);
+    auto *useAsDefault = fixture.find<QCheckBox>("translations.useAsDefault");
+    ASSERT_TRUE(useAsDefault) << "the on-device details show";
+    EXPECT_TRUE(useAsDefault->isChecked());
+    useAsDefault->click();
+    EXPECT_TRUE(fixture.find<QCheckBox>("translations.useAsDefault")->isChecked()) << "the on-device switch stays on";
+
+    fixture.page->model().addPresetConfig(TranslationsTabModel::Preset::custom);
+    EXPECT_EQ(fixture.page->listRows().size(), 2);
+    auto *description = fixture.find<QLineEdit>("translations.description");
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->text(), "Custom");
+    description->setFocus();
+    description->end(false);
+    typeInto(description, " EU");
+    EXPECT_EQ(fixture.settings.cloudConfigs().front().name, "Custom EU");
+    EXPECT_EQ(fixture.find<QLineEdit>("translations.description"), description) << "typing rebuilt nothing";
+    EXPECT_EQ(description->text(), "Custom EU");
+
+    auto *temperature = fixture.find<QLineEdit>("translations.temperature");
+    ASSERT_TRUE(temperature);
+    temperature->setFocus();
+    typeInto(temperature, "-.5");
+    EXPECT_EQ(temperature->text(), "0.5");
+    EXPECT_EQ(fixture.settings.cloudConfigs().front().temperature, 0.5);
+
+    const QString folder = qEnvironmentVariable("GLIMMET_GRABS_DIR");
+    if (!folder.isEmpty()) {
+        fixture.holder->resize(533, 900);
+        fixture.page->resize(533, 900);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QDir().mkpath(folder);
+        EXPECT_TRUE(fixture.holder->grab().save(folder + "/translate.png"));
+    }
+}
+
+} // namespace
