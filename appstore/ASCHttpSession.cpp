@@ -150,7 +150,10 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
     if (*abortedByToken || token.isCancelled())
         throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    // Qt's codes below 100 are failures of the exchange itself: a body cut short by a
+    // lost connection is no answer, even after its status line arrived.
+    const bool exchangeFailed = reply->error() > QNetworkReply::NoError && reply->error() < 100;
+    if (status.isValid() && !exchangeFailed) {
         ASCHttpResponse response;
         response.status = status.toInt();
         for (const auto &pair : reply->rawHeaderPairs())
