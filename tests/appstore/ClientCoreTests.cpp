@@ -1,6 +1,5 @@
 #include "FakeConnectFixture.h"
 #include "appstore/ASCEndpoint.h"
-#include "appstore/ASCJson.h"
 
 #include <QTcpServer>
 

@@ -2,6 +2,7 @@
 
 #include "AppStoreTestSupport.h"
 #include "appstore/ASCAPIClient.h"
+#include "appstore/ASCJson.h"
 #include "platform/Clock.h"
 #include "tests/support/FakeAppStoreConnect.h"
 

@@ -103,6 +103,7 @@ public:
     // Answers the next requests of that method and path with these replies, one each,
     // before the route's own behaviour returns.
     void fault(const QByteArray &method, const QString &path, std::vector<Reply> replies);
+    void clearFaults() { m_faults.clear(); }
     // A JSON:API error document.
     [[nodiscard]] static Reply error(int status, const QString &code, const QString &title, const QString &detail = {},
         QList<std::pair<QByteArray, QByteArray>> headers = {});
