@@ -1,8 +1,11 @@
 #include "appstore/ASCAPIClient.h"
 #include "platform/Clock.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -58,6 +61,32 @@ std::unique_ptr<EVP_PKEY, AscKeyFree> ascReadP256Key(const QString &pem)
     return key;
 }
 
+// Reading a PEM key through OpenSSL 3's decoders costs far more than signing, and every
+// request of a long upload signs anew: the few keys in use stay parsed, found by the
+// SHA-256 of their text (the text itself is not kept).
+std::shared_ptr<EVP_PKEY> ascCachedP256Key(const QString &pem)
+{
+    static std::mutex lock;
+    static std::list<std::pair<QByteArray, std::shared_ptr<EVP_PKEY>>> keys;
+    constexpr std::size_t capacity = 8;
+    const QByteArray digest = QCryptographicHash::hash(pem.toUtf8(), QCryptographicHash::Sha256);
+    {
+        const std::lock_guard guard(lock);
+        for (auto it = keys.begin(); it != keys.end(); ++it) {
+            if (it->first == digest) {
+                keys.splice(keys.begin(), keys, it);
+                return keys.front().second;
+            }
+        }
+    }
+    std::shared_ptr<EVP_PKEY> key(ascReadP256Key(pem).release(), EVP_PKEY_free);
+    const std::lock_guard guard(lock);
+    keys.emplace_front(digest, key);
+    if (keys.size() > capacity)
+        keys.pop_back();
+    return key;
+}
+
 // ECDSA P-256 over SHA-256, turned from DER into the 64 raw bytes r‖s.
 QByteArray ascSignES256(EVP_PKEY *key, const QByteArray &input)
 {
@@ -98,6 +127,6 @@ QString ASCAPIClient::makeJWT(
         { "exp", qint64(std::floor(now + lifetime)) }, { "aud", "appstoreconnect-v1" } };
     const QByteArray input = ascBase64URL(QByteArray::fromStdString(header.dump())) + '.'
         + ascBase64URL(QByteArray::fromStdString(claims.dump()));
-    const auto key = ascReadP256Key(privateKeyPEM);
+    const auto key = ascCachedP256Key(privateKeyPEM);
     return QString::fromLatin1(input + '.' + ascBase64URL(ascSignES256(key.get(), input)));
 }
