@@ -193,6 +193,16 @@ TEST_F(FakeConnectTest, TheCredentialTestReportsRefusalsAndNetworkFailures)
     EXPECT_EQ(apiError(client.testCredentials(jwt(), cancelled)).kind(), ASCAPIError::Kind::network);
 }
 
+TEST_F(FakeConnectTest, TheEnvironmentPointsABuildAtTheFake)
+{
+    const ASCEndpoint endpoint = ASCEndpoint::from(fake.baseURL().toString(), fake.authorityFile());
+    EXPECT_EQ(endpoint.base, fake.baseURL());
+    ASSERT_EQ(endpoint.extraAuthorities.size(), 1);
+    const auto trusting = std::make_shared<ASCHttpSession>(endpoint.extraAuthorities);
+    const ASCAPIClient pointed { trusting, trusting, client.retrySleep, endpoint.base };
+    finished(pointed.testCredentials(jwt(), token));
+}
+
 TEST_F(FakeConnectTest, AnUntrustedServerIsNoTransientFailure)
 {
     ASCAPIClient untrusting = client;
