@@ -46,18 +46,18 @@ struct ASCAPIClient {
         QString id;
         QString versionString;
         QString platform;
-        std::optional<QString> appStoreState;
-        std::optional<QString> appVersionState;
+        std::optional<QString> appStoreState {};
+        std::optional<QString> appVersionState {};
         friend bool operator==(const VersionItem &, const VersionItem &) = default;
     };
     // One rendered PNG on its way to App Store Connect.
     struct ASCImage {
         QString fileName;
         QByteArray data;
-        std::optional<int> width;
-        std::optional<int> height;
-        std::optional<QString> assetPurpose;
-        std::optional<QString> presetID;
+        std::optional<int> width {};
+        std::optional<int> height {};
+        std::optional<QString> assetPurpose {};
+        std::optional<QString> presetID {};
     };
     // One step of a reserved screenshot's upload, as App Store Connect hands it out.
     struct UploadOperation {
@@ -67,19 +67,19 @@ struct ASCAPIClient {
         };
         QString method;
         QString url;
-        std::optional<QList<Header>> requestHeaders;
-        std::optional<QList<Header>> requestBody;
-        std::optional<qint64> length;
-        std::optional<qint64> offset;
+        std::optional<QList<Header>> requestHeaders {};
+        std::optional<QList<Header>> requestBody {};
+        std::optional<qint64> length {};
+        std::optional<qint64> offset {};
 
         // Decodes one entry of a reservation's "uploadOperations" (ASCDecodingError).
         [[nodiscard]] static UploadOperation fromJson(const nlohmann::json &json);
     };
     // The three texts of a localization update; an absent one is left unchanged.
     struct LocalizationTexts {
-        std::optional<QString> description;
-        std::optional<QString> promotionalText;
-        std::optional<QString> whatsNew;
+        std::optional<QString> description {};
+        std::optional<QString> promotionalText {};
+        std::optional<QString> whatsNew {};
     };
 
     // --- Construction ---
