@@ -1,4 +1,5 @@
 #include "FakeConnectFixture.h"
+#include "platform/ManualScheduler.h"
 
 #include <QCryptographicHash>
 
@@ -206,6 +207,75 @@ TEST(UploadOperationRecords, DecodingKeepsAbsentMembersAbsent)
     for (const char *bad : { R"({"url":"u"})", R"({"method":"PUT"})", R"({"method":"PUT","url":"u","length":1.5})",
              R"({"method":"PUT","url":"u","requestHeaders":[{"name":"a"}]})", R"({"method":1,"url":"u"})" })
         EXPECT_THROW(Operation::fromJson(nlohmann::json::parse(bad)), ASCDecodingError) << bad;
+}
+
+} // namespace
+
+namespace {
+
+QCoro::Task<> uploadInto(ASCAPIClient client, ASCAPIClient::UploadOperation op, QByteArray data,
+    CancellationToken token, bool &done, std::exception_ptr &error)
+{
+    try {
+        auto running = client.performUploadOperation(op, 0, 1, data, {}, token);
+        co_await running;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+}
+
+TEST_F(UploadOperationTest, CancellationEndsARequestAsANetworkErrorAndAWaitUnchanged)
+{
+    // In flight: the HTTP client's cancellation, wrapped.
+    CancellationToken cancelling;
+    bool done = false;
+    std::exception_ptr error;
+    fake.fault("PUT", "/slow", { Fake::Reply { .hang = true } });
+    auto first
+        = uploadInto(client, operation("PUT", "/slow", std::nullopt, std::nullopt, 0), data, cancelling, done, error);
+    ASSERT_TRUE(fake.server().waitForRequests(1));
+    cancelling.cancel();
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }));
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        EXPECT_EQ(e.kind(), ASCAPIError::Kind::network);
+    } catch (...) {
+        ADD_FAILURE() << "not an ASCAPIError";
+    }
+
+    // During the wait after a lost connection: the wait's own error, unchanged.
+    const auto scheduler = std::make_shared<ManualScheduler>(clock);
+    ASCAPIClient timed = client;
+    timed.retrySleep = ASCAPIClient::defaultRetrySleep(scheduler);
+    CancellationToken waiting;
+    done = false;
+    error = nullptr;
+    fake.fault("PUT", "/lost", { Fake::Reply { .cutShort = true } });
+    auto second
+        = uploadInto(timed, operation("PUT", "/lost", std::nullopt, std::nullopt, 0), data, waiting, done, error);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return scheduler->pendingCount() > 0; }));
+    waiting.cancel();
+    scheduler->runPending();
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }));
+    EXPECT_THROW(std::rethrow_exception(error), CancellationError);
+    EXPECT_EQ(fake.requests("PUT", "/lost").size(), 1u);
+}
+
+TEST_F(UploadOperationTest, TheListFormRunsEveryOperationAndReportsAFailure)
+{
+    fake.fault("PUT", "/a", { Fake::Reply { 200, "" } });
+    fake.fault("PUT", "/b", { Fake::Reply { 404, "" } });
+    fake.fault("PUT", "/c", { Fake::Reply { 200, "" } });
+    const std::vector<Operation> operations { operation("PUT", "/a", std::nullopt, std::nullopt, 0, 5),
+        operation("PUT", "/b", std::nullopt, std::nullopt, 5, 5),
+        operation("PUT", "/c", std::nullopt, std::nullopt, 10) };
+    EXPECT_EQ(apiError(client.performUploadOperations(operations, data, log, token)).status(), 404);
+    EXPECT_EQ(fake.log().size(), 3u);
+    EXPECT_EQ(lines.filter("/3: raw PUT").size(), 3);
+    EXPECT_EQ(lines.filter("Op 3/3: raw PUT 127.0.0.1/c (range: 10-19, bytes: 10)").size(), 1);
+    EXPECT_EQ(fake.requests("PUT", "/c").front().body, data.mid(10));
 }
 
 } // namespace
