@@ -233,3 +233,34 @@ TEST(AccountsOnTheKeychain, TheItemsLiveUnderTheServiceWithScopedAccounts)
 }
 
 } // namespace
+
+namespace {
+
+// A store whose listing fails, as a locked keychain's does.
+struct UnlistableStore final : ASCSecretStore {
+    QHash<QString, QByteArray> items;
+    std::optional<QByteArray> read(const QString &account) const override
+    {
+        const auto found = items.constFind(account);
+        return found == items.cend() ? std::nullopt : std::optional(*found);
+    }
+    QStringList listAccounts() const override { throw KeychainError("locked"); }
+    void save(const QByteArray &data, const QString &account) override { items.insert(account, data); }
+    void remove(const QString &account) override { items.remove(account); }
+};
+
+TEST(AccountsWithoutAListing, OnlyTheBareNamesAreFound)
+{
+    UserDefaults defaults("asc-unlistable-" + QUuid::createUuid().toString(QUuid::Id128));
+    const auto store = std::make_shared<UnlistableStore>();
+    store->items.insert("asc_private_key_p8", "p");
+    store->items.insert("asc_issuer_id.0E0C1B7A-5B54-4F4E-9F51-8D8A3C1D2E01", "i");
+    AppASCSettings settings(store, defaults, std::make_shared<ManualClock>(), [] { return ASCAPIClient {}; });
+    EXPECT_EQ(settings.accounts(), (QList<ASCAccount> { { "", "Account 1" } }));
+    EXPECT_EQ(settings.activeAccountID(), QString());
+    EXPECT_TRUE(settings.rememberTargetApp());
+    defaults.setValue("asc.rememberTargetApp", false);
+    EXPECT_FALSE(settings.rememberTargetApp());
+}
+
+} // namespace
