@@ -85,6 +85,16 @@ AppServices AppServices::application()
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
+    services.appStore.postUploadComplete = [](qint64 count, const QString &version, const QString &platformName) {
+        AppNotifications::shared().postUploadComplete(count, version, platformName);
+    };
+    services.appStore.postUploadFailed
+        = [](const QString &message) { AppNotifications::shared().postUploadFailed(message); };
+    services.appStore.postMetadataPublished = [](qint64 count, const QString &version) {
+        AppNotifications::shared().postMetadataPublished(count, version);
+    };
+    services.appStore.uploadedDesignsCount = [] { return UserPreferences::shared().ascUploadedDesignsCount(); };
+    services.appStore.addUploadedDesigns = [](qint64 count) { UserPreferences::shared().addAscUploadedDesigns(count); };
     // The all-time count that About shows.
     services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
     return services;
@@ -96,6 +106,7 @@ void AppServices::install(const AppServices &services)
     PlatformServices::install(services.platform);
     RenderServices::install(services.render);
     CanvasServices::install(services.canvas);
+    AppStoreServices::install(services.appStore);
 }
 
 void AppServices::reset()
@@ -104,6 +115,7 @@ void AppServices::reset()
     PlatformServices::reset();
     RenderServices::reset();
     CanvasServices::reset();
+    AppStoreServices::reset();
 }
 
 std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)

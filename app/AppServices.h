@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appstore/AppStoreServices.h"
 #include "canvas/CanvasServices.h"
 #include "platform/PlatformServices.h"
 #include "render/RenderServices.h"
@@ -19,6 +20,7 @@ struct AppServices {
     PlatformServices platform;
     RenderServices render;
     CanvasServices canvas;
+    AppStoreServices appStore;
 
     // What the application runs with. An area whose implementation is not part of the
     // application yet keeps its default.

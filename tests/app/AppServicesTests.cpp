@@ -128,6 +128,15 @@ protected:
                                                                                     : Answer::application;
                 },
                 Answer::application },
+            { "uploaded-designs counter",
+                [this](AppServices &s) { s.appStore.addUploadedDesigns = [this](qint64) { ++fakeCalls; }; },
+                [=] {
+                    const auto add = AppStoreServices::current().addUploadedDesigns;
+                    if (!add)
+                        return Answer::standard;
+                    return answeredByFake([&] { add(0); }) ? Answer::fake : Answer::application;
+                },
+                Answer::application },
             { "App Store metadata store",
                 [this](AppServices &s) {
                     s.canvas.makeAppStoreMetadataStore = [this] {

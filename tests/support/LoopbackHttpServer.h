@@ -5,11 +5,15 @@
 #include <QHash>
 #include <QNetworkProxy>
 #include <QObject>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,7 +26,7 @@ namespace TestSupport {
 // table of scripted or computed replies and a log of every request. It also serves as
 // the HTTP proxy of a QNetworkAccessManager, so that a request for any host name (such
 // as "http://api.openai.com/…") reaches it with that host. Runs on the thread's event
-// loop. Plain HTTP only.
+// loop. Plain HTTP, or HTTPS when made with a TLS configuration (then it is no proxy).
 class LoopbackHttpServer
 {
 public:
@@ -30,6 +34,7 @@ public:
         QByteArray method;
         QString host;
         QString path;
+        QUrlQuery query;
         // Names in lower case.
         QHash<QByteArray, QByteArray> headers;
         QByteArray body;
@@ -49,22 +54,37 @@ public:
         bool hang = false;
         // The connection is closed without an answer.
         bool drop = false;
+        QList<std::pair<QByteArray, QByteArray>> headers {};
+        // Answered after this long, on the event loop's timer.
+        int delayMilliseconds = 0;
+        // The answer breaks off after its headers and the connection closes. Unlike a
+        // drop, which a client resends on a reused connection, this fails the exchange.
+        bool cutShort = false;
     };
     using Handler = std::function<Reply(const Request &)>;
 
-    LoopbackHttpServer()
+    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
+        if (tls) {
+            auto server = std::make_unique<QSslServer>();
+            server->setSslConfiguration(*tls);
+            m_server = std::move(server);
+            m_scheme = QStringLiteral("https");
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress::LocalHost);
+        // After the TLS handshake, for a secure server.
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection())
                 serve(socket);
         });
     }
 
-    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    [[nodiscard]] quint16 port() const { return m_server->serverPort(); }
     [[nodiscard]] QUrl url(const QString &path = QStringLiteral("/")) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(m_scheme).arg(port()).arg(path));
     }
     [[nodiscard]] QNetworkProxy proxy() const
     {
@@ -205,6 +225,7 @@ private:
                                                         : QUrl(QString::fromUtf8(target));
                 request.host = url.host();
                 request.path = url.path();
+                request.query = QUrlQuery(url);
                 m_log.push_back(request);
                 answer(socket, request);
             }
@@ -220,19 +241,36 @@ private:
         else if (const auto any = m_routes.find({ QString(), request.path }); any != m_routes.end())
             handler = &any->second;
         const Reply reply = handler ? (*handler)(request) : m_fallback ? m_fallback(request) : text(404, "no route");
+        if (reply.delayMilliseconds > 0) {
+            QTimer::singleShot(reply.delayMilliseconds, socket, [socket, reply] { write(socket, reply); });
+            return;
+        }
+        write(socket, reply);
+    }
+
+    static void write(QTcpSocket *socket, const Reply &reply)
+    {
         if (reply.hang)
             return;
         if (reply.drop) {
             socket->abort();
             return;
         }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status)
-            + " Status\r\nContent-Type: " + reply.contentType
-            + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+        if (reply.cutShort) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n{");
+            socket->disconnectFromHost();
+            return;
+        }
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: "
+            + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            out += name + ": " + value + "\r\n";
+        out += "\r\n" + reply.body;
         socket->write(out);
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    QString m_scheme = QStringLiteral("http");
     std::map<std::pair<QString, QString>, Handler> m_routes;
     Handler m_fallback;
     std::vector<Request> m_log;

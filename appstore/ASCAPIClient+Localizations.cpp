@@ -1,0 +1,205 @@
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCJson.h"
+#include "model/core/LanguageRegistry.h"
+
+namespace {
+
+struct AscLocalizationEntry {
+    QString id;
+    QString locale;
+};
+
+std::vector<AscLocalizationEntry> ascDecodeLocalizations(const QByteArray &body)
+{
+    const auto document = ASCJson::parse(body);
+    std::vector<AscLocalizationEntry> entries;
+    for (const auto &element : ASCJson::requiredArray(document, "data")) {
+        (void)ASCJson::object(element, "localization");
+        entries.push_back({ ASCJson::requiredString(element, "id"),
+            ASCJson::requiredString(ASCJson::requiredObject(element, "attributes"), "locale") });
+    }
+    return entries;
+}
+
+std::optional<QString> ascFindLocalization(const std::vector<AscLocalizationEntry> &entries, const QString &locale)
+{
+    const QString wanted = locale.toLower();
+    for (const auto &entry : entries) {
+        if (entry.locale.toLower() == wanted)
+            return entry.id;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ascMappedLocale(const QString &code)
+{
+    return LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(code));
+}
+
+} // namespace
+
+QCoro::Task<QString> ASCAPIClient::ensureVersionLocalization(
+    QString versionID, QString locale, QString jwt, CancellationToken token) const
+{
+    const QUrl listURL
+        = apiURL(QStringLiteral("/v1/appStoreVersions/") + versionID + QStringLiteral("/appStoreVersionLocalizations"),
+            { { QStringLiteral("limit"), QStringLiteral("200") } });
+    auto listing = get(listURL, jwt, token);
+    const ASCHttpResponse listed = co_await listing;
+    if (listed.status < 200 || listed.status > 299)
+        throw checkResponse(listed, listed.body, listURL);
+    if (const auto found = ascFindLocalization(ascDecodeLocalizations(listed.body), locale))
+        co_return *found;
+
+    const QUrl createURL = apiURL(QStringLiteral("/v1/appStoreVersionLocalizations"));
+    const nlohmann::json body { { "data",
+        { { "type", "appStoreVersionLocalizations" }, { "attributes", { { "locale", locale.toStdString() } } },
+            { "relationships",
+                { { "appStoreVersion",
+                    { { "data", { { "type", "appStoreVersions" }, { "id", versionID.toStdString() } } } } } } } } } };
+    auto creating = session->send(apiRequest("POST", createURL, jwt, ASCJson::encode(body)), token);
+    const ASCHttpResponse created = co_await creating;
+    if (created.status < 200 || created.status > 299)
+        throw checkResponse(created, created.body, createURL);
+    std::optional<QString> id;
+    try {
+        const auto document = ASCJson::parse(created.body);
+        id = ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
+    } catch (const ASCDecodingError &) {
+        id.reset();
+    }
+    if (id)
+        co_return *id;
+    // Made, but its answer unreadable: find it in a fresh list.
+    auto relisting = get(listURL, jwt, token);
+    const ASCHttpResponse again = co_await relisting;
+    if (again.status < 200 || again.status > 299)
+        throw checkResponse(again, again.body, listURL);
+    if (const auto found = ascFindLocalization(ascDecodeLocalizations(again.body), locale))
+        co_return *found;
+    throw ASCAPIError::invalidResponse();
+}
+
+QCoro::Task<> ASCAPIClient::updateVersionLocalization(
+    QString id, LocalizationTexts entry, QString jwt, CancellationToken token) const
+{
+    nlohmann::json attributes = nlohmann::json::object();
+    if (entry.description)
+        attributes["description"] = entry.description->toStdString();
+    if (entry.promotionalText)
+        attributes["promotionalText"] = entry.promotionalText->toStdString();
+    if (entry.whatsNew)
+        attributes["whatsNew"] = entry.whatsNew->toStdString();
+    const nlohmann::json body { { "data",
+        { { "id", id.toStdString() }, { "type", "appStoreVersionLocalizations" }, { "attributes", attributes } } } };
+    const QUrl url = apiURL(QStringLiteral("/v1/appStoreVersionLocalizations/") + id);
+    const QByteArray encoded = ASCJson::encode(body);
+    std::exception_ptr failure;
+    try {
+        auto sending = session->send(apiRequest("PATCH", url, jwt, encoded), token);
+        const ASCHttpResponse response = co_await sending;
+        if (response.status >= 200 && response.status <= 299)
+            co_return;
+        throw checkResponse(response, response.body, url);
+    } catch (const ASCAPIError &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw ASCAPIError::network(ascErrorDescription(failure), failure);
+}
+
+QCoro::Task<std::optional<AppStoreMetadataEntry>> ASCAPIClient::fetchVersionMetadata(
+    QString versionID, QString locale, QString jwt, CancellationToken token) const
+{
+    const auto wanted = ascMappedLocale(locale);
+    if (!wanted)
+        throw ASCAPIError::invalidResponse();
+    const QUrl url
+        = apiURL(QStringLiteral("/v1/appStoreVersions/") + versionID + QStringLiteral("/appStoreVersionLocalizations"),
+            { { QStringLiteral("fields[appStoreVersionLocalizations]"),
+                  QStringLiteral("locale,description,promotionalText,whatsNew") },
+                { QStringLiteral("limit"), QStringLiteral("200") } });
+    struct Resource {
+        QString locale;
+        std::optional<QString> description, promotionalText, whatsNew;
+    };
+    auto reading = fetchAllPages<Resource>(
+        url, jwt,
+        [](const nlohmann::json &element) {
+            const auto &attributes = ASCJson::requiredObject(ASCJson::object(element, "localization"), "attributes");
+            return Resource { ASCJson::requiredString(attributes, "locale"),
+                ASCJson::optionalString(attributes, "description"),
+                ASCJson::optionalString(attributes, "promotionalText"),
+                ASCJson::optionalString(attributes, "whatsNew") };
+        },
+        token);
+    const std::vector<Resource> resources = co_await reading;
+    for (const Resource &resource : resources) {
+        const auto mapped = ascMappedLocale(resource.locale);
+        if (mapped && mapped->toLower() == wanted->toLower())
+            co_return AppStoreMetadataEntry { resource.description.value_or(QString()),
+                resource.promotionalText.value_or(QString()), resource.whatsNew.value_or(QString()) };
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> ASCAPIClient::appIDForVersion(QString versionID, QString jwt, CancellationToken token) const
+{
+    const QUrl url = apiURL(QStringLiteral("/v1/appStoreVersions/") + versionID + QStringLiteral("/relationships/app"));
+    auto reading = get(url, jwt, token);
+    const ASCHttpResponse response = co_await reading;
+    if (response.status < 200 || response.status > 299)
+        throw checkResponse(response, response.body, url);
+    const auto document = ASCJson::parse(response.body);
+    co_return ASCJson::requiredString(ASCJson::requiredObject(document, "data"), "id");
+}
+
+QCoro::Task<QString> ASCAPIClient::appInfoID(QString appID, QString jwt, CancellationToken token) const
+{
+    const QUrl url = apiURL(QStringLiteral("/v1/apps/") + appID + QStringLiteral("/appInfos"),
+        { { QStringLiteral("limit"), QStringLiteral("1") } });
+    auto reading = get(url, jwt, token);
+    const ASCHttpResponse response = co_await reading;
+    if (response.status < 200 || response.status > 299)
+        throw checkResponse(response, response.body, url);
+    const auto document = ASCJson::parse(response.body);
+    QStringList ids;
+    for (const auto &element : ASCJson::requiredArray(document, "data"))
+        ids.append(ASCJson::requiredString(ASCJson::object(element, "appInfo"), "id"));
+    if (ids.isEmpty())
+        throw ASCAPIError::invalidResponse();
+    co_return ids.front();
+}
+
+QCoro::Task<QStringList> ASCAPIClient::appInfoLocales(QString appInfoID, QString jwt, CancellationToken token) const
+{
+    const QUrl url = apiURL(QStringLiteral("/v1/appInfos/") + appInfoID + QStringLiteral("/appInfoLocalizations"),
+        { { QStringLiteral("fields[appInfoLocalizations]"), QStringLiteral("locale") },
+            { QStringLiteral("limit"), QStringLiteral("200") } });
+    auto reading = get(url, jwt, token);
+    const ASCHttpResponse response = co_await reading;
+    if (response.status < 200 || response.status > 299)
+        throw checkResponse(response, response.body, url);
+    const auto document = ASCJson::parse(response.body);
+    QStringList locales;
+    for (const auto &element : ASCJson::requiredArray(document, "data"))
+        locales.append(ASCJson::requiredString(
+            ASCJson::requiredObject(ASCJson::object(element, "appInfoLocalization"), "attributes"), "locale"));
+    co_return locales;
+}
+
+QCoro::Task<> ASCAPIClient::createAppInfoLocalization(
+    QString appInfoID, QString locale, QString jwt, CancellationToken token) const
+{
+    const QUrl url = apiURL(QStringLiteral("/v1/appInfoLocalizations"));
+    const nlohmann::json body { { "data",
+        { { "type", "appInfoLocalizations" }, { "attributes", { { "locale", locale.toStdString() } } },
+            { "relationships",
+                { { "appInfo",
+                    { { "data", { { "type", "appInfos" }, { "id", appInfoID.toStdString() } } } } } } } } } };
+    auto sending = session->send(apiRequest("POST", url, jwt, ASCJson::encode(body)), token);
+    const ASCHttpResponse response = co_await sending;
+    if (response.status < 200 || response.status > 299)
+        throw checkResponse(response, response.body, url);
+}

@@ -1,0 +1,72 @@
+#include "appstore/ASCAPIError.h"
+
+namespace {
+
+const QString ascVersionConflictHint = QStringLiteral(
+    "Only one editable Target Version can exist per platform at a time. Choose the existing editable version, or "
+    "finish/reject it before creating another.");
+
+} // namespace
+
+ASCAPIError::ASCAPIError(Kind kind, int status, std::optional<QString> message, std::exception_ptr underlying)
+    : m_kind(kind)
+    , m_status(status)
+    , m_message(std::move(message))
+    , m_underlying(std::move(underlying))
+{
+    m_what = errorDescription().toUtf8();
+}
+
+ASCAPIError ASCAPIError::network(const QString &underlyingDescription, std::exception_ptr underlying)
+{
+    return ASCAPIError(Kind::network, 0, underlyingDescription, std::move(underlying));
+}
+
+ASCAPIError ASCAPIError::httpStatus(int status)
+{
+    return ASCAPIError(Kind::httpStatus, status);
+}
+
+ASCAPIError ASCAPIError::http(int status, std::optional<QString> message)
+{
+    return ASCAPIError(Kind::http, status, std::move(message));
+}
+
+QString ASCAPIError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::network:
+        return QStringLiteral("Network error: ") + m_message.value_or(QString());
+    case Kind::httpStatus:
+    case Kind::http: {
+        if (m_kind == Kind::http && m_message && !m_message->isEmpty())
+            return QStringLiteral("Server error (HTTP %1): %2").arg(m_status).arg(*m_message);
+        QString text = QStringLiteral("Server error (HTTP %1).").arg(m_status);
+        if (m_status == 409)
+            text += QLatin1Char(' ') + ascVersionConflictHint;
+        return text;
+    }
+    case Kind::missingCredentials:
+        return QStringLiteral("Missing Issuer ID, Key ID, or Private Key.");
+    case Kind::invalidPrivateKey:
+        return QStringLiteral("Invalid .p8 private key format.");
+    case Kind::unauthorized:
+        return QStringLiteral("Unauthorized. Check Issuer ID, Key ID, and Private Key permissions.");
+    case Kind::invalidResponse:
+        return QStringLiteral("Invalid response.");
+    }
+    return {};
+}
+
+QString ascErrorDescription(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return e.errorDescription();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}

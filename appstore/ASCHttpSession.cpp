@@ -1,0 +1,167 @@
+#include "appstore/ASCHttpSession.h"
+
+#include "appstore/ASCAPIError.h"
+#include "appstore/ASCEndpoint.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+
+namespace {
+
+bool ascSameHeaderName(const QByteArray &a, const QByteArray &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QByteArray> ascFindHeader(const QList<std::pair<QByteArray, QByteArray>> &headers, const QByteArray &name)
+{
+    for (const auto &[key, value] : headers) {
+        if (ascSameHeaderName(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+// The one table from Qt's network errors to the transport failures the client tells apart.
+ASCTransportError::Kind ascTransportKind(QNetworkReply::NetworkError error)
+{
+    using Kind = ASCTransportError::Kind;
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Kind::timedOut;
+    case QNetworkReply::HostNotFoundError:
+        return Kind::cannotFindHost;
+    case QNetworkReply::ConnectionRefusedError:
+        return Kind::cannotConnect;
+    case QNetworkReply::RemoteHostClosedError:
+        return Kind::connectionLost;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return Kind::notConnected;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::secureConnectionFailed;
+    case QNetworkReply::OperationCanceledError:
+        // Qt ends a transfer that stalled past its time-out this way; aborts by the
+        // token are told apart before this table is read.
+        return Kind::timedOut;
+    default:
+        return Kind::other;
+    }
+}
+
+} // namespace
+
+void ASCHttpRequest::addHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &[key, existing] : headers) {
+        if (ascSameHeaderName(key, name)) {
+            existing += ',' + value;
+            return;
+        }
+    }
+    headers.append({ name, value });
+}
+
+void ASCHttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    headers.removeIf([&](const auto &header) { return ascSameHeaderName(header.first, name); });
+    headers.append({ name, value });
+}
+
+std::optional<QByteArray> ASCHttpRequest::header(const QByteArray &name) const
+{
+    return ascFindHeader(headers, name);
+}
+
+std::optional<QByteArray> ASCHttpResponse::header(const QByteArray &name) const
+{
+    return ascFindHeader(headers, name);
+}
+
+ASCTransportError::ASCTransportError(Kind kind, QString description)
+    : m_kind(kind)
+    , m_description(std::move(description))
+    , m_what(m_description.toUtf8())
+{
+}
+
+ASCHttpSession::ASCHttpSession(QList<QSslCertificate> extraAuthorities)
+    : m_authorities(std::move(extraAuthorities))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+ASCHttpSession::~ASCHttpSession() = default;
+
+std::shared_ptr<ASCHttpSession> ASCHttpSession::shared()
+{
+    static const auto session = std::make_shared<ASCHttpSession>(ASCEndpoint::fromEnvironment().extraAuthorities);
+    return session;
+}
+
+QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, CancellationToken token)
+{
+    if (request.url.scheme() != QLatin1String("https") || request.url.host().isEmpty())
+        throw ASCAPIError::invalidResponse();
+    if (token.isCancelled())
+        throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
+
+    QNetworkRequest network(request.url);
+    network.setTransferTimeout(request.timeoutMilliseconds);
+    network.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    network.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+        request.ignoreLocalCache ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
+    if (!m_authorities.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(m_authorities);
+        network.setSslConfiguration(ssl);
+    }
+    for (const auto &[name, value] : request.headers)
+        network.setRawHeader(name, value);
+
+    const QPointer<QNetworkReply> reply = request.body
+        ? m_network->sendCustomRequest(network, request.method, *request.body)
+        : m_network->sendCustomRequest(network, request.method);
+    const auto abortedByToken = std::make_shared<bool>(false);
+    const auto handler = token.onCancel([reply, abortedByToken] {
+        *abortedByToken = true;
+        if (reply)
+            QMetaObject::invokeMethod(reply.data(), [reply] {
+                if (reply)
+                    reply->abort();
+            });
+    });
+    if (reply && !reply->isFinished()) {
+        // Named: GCC 12 destroys temporaries of a co_await expression twice.
+        auto waiting = qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+        co_await waiting;
+    }
+    token.removeHandler(handler);
+    if (!reply)
+        throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
+        reply.data(), [](QNetworkReply *r) { r->deleteLater(); });
+
+    if (*abortedByToken || token.isCancelled())
+        throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt's codes below 100 are failures of the exchange itself: a body cut short by a
+    // lost connection is no answer, even after its status line arrived.
+    const bool exchangeFailed = reply->error() > QNetworkReply::NoError && reply->error() < 100;
+    if (status.isValid() && !exchangeFailed) {
+        ASCHttpResponse response;
+        response.status = status.toInt();
+        for (const auto &pair : reply->rawHeaderPairs())
+            response.headers.append(pair);
+        response.body = reply->readAll();
+        co_return response;
+    }
+    const ASCTransportError::Kind kind = ascTransportKind(reply->error());
+    throw ASCTransportError(kind,
+        kind == ASCTransportError::Kind::timedOut ? QStringLiteral("The request timed out.") : reply->errorString());
+}

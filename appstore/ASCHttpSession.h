@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/CancellationToken.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+// One HTTP exchange of the App Store Connect client.
+struct ASCHttpRequest {
+    // Sent as given: an upload operation's "put" stays lower case.
+    QByteArray method = "GET";
+    QUrl url;
+    // In the order sent; adding a name again appends to its value, comma-separated.
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body;
+    bool ignoreLocalCache = false;
+    int timeoutMilliseconds = 60'000;
+
+    void addHeader(const QByteArray &name, const QByteArray &value);
+    void setHeader(const QByteArray &name, const QByteArray &value);
+    [[nodiscard]] std::optional<QByteArray> header(const QByteArray &name) const;
+};
+
+struct ASCHttpResponse {
+    int status = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    [[nodiscard]] std::optional<QByteArray> header(const QByteArray &name) const;
+};
+
+// A failed exchange: no HTTP answer came back.
+class ASCTransportError : public std::exception
+{
+public:
+    enum class Kind {
+        timedOut,
+        cannotFindHost,
+        cannotConnect,
+        connectionLost,
+        notConnected,
+        cancelled,
+        secureConnectionFailed,
+        other
+    };
+    ASCTransportError(Kind kind, QString description);
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] const QString &description() const { return m_description; }
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    Kind m_kind;
+    QString m_description;
+    QByteArray m_what;
+};
+
+// The HTTP client of App Store Connect: HTTPS only, redirects followed within the same
+// origin only, and one extra trusted certificate authority when the build points at
+// another endpoint (a test's fake). Main thread.
+class ASCHttpSession
+{
+public:
+    explicit ASCHttpSession(QList<QSslCertificate> extraAuthorities = {});
+    ~ASCHttpSession();
+    ASCHttpSession(const ASCHttpSession &) = delete;
+    ASCHttpSession &operator=(const ASCHttpSession &) = delete;
+
+    // Any HTTP status is an answer; a failed exchange throws ASCTransportError, a plain
+    // "http" address ASCAPIError::invalidResponse before anything is sent.
+    QCoro::Task<ASCHttpResponse> send(ASCHttpRequest request, CancellationToken token);
+
+    // The process's session, trusting the authority of GLIMMET_ASC_CA_FILE besides the system's.
+    [[nodiscard]] static std::shared_ptr<ASCHttpSession> shared();
+
+private:
+    QList<QSslCertificate> m_authorities;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};

@@ -1,0 +1,32 @@
+#include "appstore/ASCPublishVocabulary.h"
+
+#include "appstore/ASCLibraryFailure.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
+#include "model/core/VXArtboard.h"
+
+QString ascPlatformID(const QString &platform)
+{
+    if (const auto id = ascPlatformIDIfKnown(platform))
+        return *id;
+    throw ASCLibraryFailure(QStringLiteral("Unsupported App Store platform."));
+}
+
+std::vector<std::shared_ptr<VXArtboard>> artboardsForAppStoreLocale(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards, const QString &locale,
+    const std::optional<QString> &baseLanguage)
+{
+    const auto target = ascLocaleMapping(locale).locale;
+    if (!target)
+        throw ASCLibraryFailure(QStringLiteral("Unsupported App Store locale."));
+    std::vector<std::shared_ptr<VXArtboard>> kept;
+    for (const auto &artboard : artboards) {
+        const auto &variation = artboard->variation();
+        const QString language = variation && variation->kind == VXVariationKind::language
+            ? variation->code
+            : baseLanguage.value_or(QStringLiteral("en"));
+        if (ascLocaleMapping(language).locale == target)
+            kept.push_back(artboard);
+    }
+    sortArtboardsForUpload(kept);
+    return kept;
+}

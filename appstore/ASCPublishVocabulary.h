@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class VXArtboard;
+
+// The App Store platform ID of a publish platform in any letter case; ASCLibraryFailure
+// "Unsupported App Store platform." for any other (also "visionOS", "tvOS").
+[[nodiscard]] QString ascPlatformID(const QString &platform);
+// The artboards whose language maps to the App Store Connect locale of `locale`, in upload
+// order; base artboards take `baseLanguage`, or "en". ASCLibraryFailure "Unsupported App
+// Store locale." when `locale` maps to none.
+[[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> artboardsForAppStoreLocale(
+    const std::vector<std::shared_ptr<VXArtboard>> &artboards, const QString &locale,
+    const std::optional<QString> &baseLanguage);

@@ -1,0 +1,103 @@
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCJson.h"
+#include "platform/Clock.h"
+#include "tests/support/FakeAppStoreConnect.h"
+#include "tests/support/SpinUntil.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_SignToken(benchmark::State &state)
+{
+    const auto key = FakeAscCrypto::generateKey();
+    const QString pem = QString::fromUtf8(key.privatePem);
+    const auto clock = Clock::system();
+    for (auto _ : state) {
+        QString token = ASCAPIClient::makeJWT(
+            QStringLiteral("69a6de70-0000-47e3-e053-5b8c7c11a4d1"), QStringLiteral("2X9R4HXF34"), pem, 900, *clock);
+        benchmark::DoNotOptimize(token);
+    }
+}
+BENCHMARK(BM_SignToken)->Unit(benchmark::kMicrosecond);
+
+QCoro::Task<> benchIdleSleep(quint64, CancellationToken)
+{
+    co_return;
+}
+
+// One language: its localization, its texts, then each screenshot reserved, uploaded
+// and committed, one after another as the Apple Watch route does.
+QCoro::Task<> benchPublishLanguage(ASCAPIClient client, QString jwt, QString locale, QByteArray png, QString setID)
+{
+    CancellationToken token;
+    auto ensuring = client.ensureVersionLocalization(QStringLiteral("ver"), locale, jwt, token);
+    const QString localization = co_await ensuring;
+    auto updating = client.updateVersionLocalization(localization,
+        { QStringLiteral("A description"), QStringLiteral("Promotional"), QStringLiteral("Fixes") }, jwt, token);
+    co_await updating;
+    const QString checksum = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex());
+    for (int i = 0; i < 10; ++i) {
+        const nlohmann::json reservation { { "data",
+            { { "type", "appScreenshots" },
+                { "attributes", { { "fileName", "shot.png" }, { "fileSize", png.size() } } },
+                { "relationships",
+                    { { "appScreenshotSet",
+                        { { "data", { { "type", "appScreenshotSets" }, { "id", setID.toStdString() } } } } } } } } } };
+        auto reserving
+            = client.session->send(ASCAPIClient::apiRequest("POST", client.apiURL(QStringLiteral("/v1/appScreenshots")),
+                                       jwt, ASCJson::encode(reservation)),
+                token);
+        const ASCHttpResponse reserved = co_await reserving;
+        const auto document = ASCJson::parse(reserved.body);
+        std::vector<ASCAPIClient::UploadOperation> operations;
+        for (const auto &entry : document["data"]["attributes"]["uploadOperations"])
+            operations.push_back(ASCAPIClient::UploadOperation::fromJson(entry));
+        for (int op = 0; op < int(operations.size()); ++op) {
+            auto uploading = client.performUploadOperation(
+                operations[std::size_t(op)], op, int(operations.size()), png, {}, token);
+            co_await uploading;
+        }
+        auto committing = client.commitScreenshot(
+            QString::fromStdString(document["data"]["id"].get<std::string>()), checksum, jwt, token);
+        co_await committing;
+    }
+}
+
+void BM_PublishTwoLanguagesToTheFake(benchmark::State &state)
+{
+    const auto clock = Clock::system();
+    FakeAppStoreConnect fake(clock);
+    const auto &account = fake.addAccount();
+    const auto text = [](const char *value) { return QString::fromLatin1(value); };
+    fake.versions.push_back(
+        { text("ver"), text("app"), text("1.0"), text("IOS"), text("PREPARE_FOR_SUBMISSION"), std::nullopt });
+    fake.appInfos.push_back({ text("info"), text("app"), { text("en-US"), text("de-DE") } });
+    fake.screenshotSets.push_back({ text("set"), text("loc"), text("APP_IPHONE_67") });
+    const auto session = std::make_shared<ASCHttpSession>(fake.authorities());
+    const ASCAPIClient client { session, session, benchIdleSleep, fake.baseURL() };
+    // A rendered 1320 × 2868 screenshot is about this large.
+    const QByteArray png(900 * 1024, 'x');
+    for (auto _ : state) {
+        fake.localizations.clear();
+        fake.screenshots.clear();
+        const QString jwt = ASCAPIClient::makeJWT(
+            account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem), 900, *clock);
+        int done = 0;
+        auto english = [](ASCAPIClient client, QString jwt, QByteArray png, int &done) -> QCoro::Task<> {
+            auto publishing = benchPublishLanguage(client, jwt, QStringLiteral("en-US"), png, QStringLiteral("set"));
+            co_await publishing;
+            auto german = benchPublishLanguage(client, jwt, QStringLiteral("de-DE"), png, QStringLiteral("set"));
+            co_await german;
+            ++done;
+        }(client, jwt, png, done);
+        if (!TestSupport::spinUntil([&] { return done == 1; }, 60'000))
+            state.SkipWithError("the publish did not end");
+    }
+    state.counters["screenshots"] = double(fake.screenshots.size());
+}
+BENCHMARK(BM_PublishTwoLanguagesToTheFake)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "FakeConnectFixture.h"
+#include "appstore/ASCEndpoint.h"
+
+#include <QTcpServer>
+
+namespace {
+
+using Fake = FakeAppStoreConnect;
+
+TEST(ClientErrors, TextsFollowTheStatusAndTheErrorDocument)
+{
+    const QString hint = " Only one editable Target Version can exist per platform at a time. Choose the existing "
+                         "editable version, or finish/reject it before creating another.";
+    struct Row {
+        int status;
+        QByteArray body;
+        QString description;
+    };
+    const Row rows[] = {
+        { 409, "", "Server error (HTTP 409)." + hint },
+        { 409, R"({"errors":[{"code":"ENTITY_ERROR","title":"Conflict"}]})",
+            "Server error (HTTP 409): ENTITY_ERROR. Conflict." },
+        { 500, "", "Server error (HTTP 500)." },
+        { 500,
+            R"({"errors":[{"code":"E1","title":"First title","detail":"First detail"},{"title":"Second!"},)"
+            R"({"detail":"  \n ","title":"Third title"},{"detail":"Fourth detail?","title":"ignored"}]})",
+            "Server error (HTTP 500): E1. First title. First detail. Second! Third title. Fourth detail?" },
+        { 422, R"({"errors":[{"status":"422"}]})", "Server error (HTTP 422)." },
+        { 422, R"({"errors":[{"status":422,"title":"Number status"}]})", "Server error (HTTP 422)." },
+        { 400, "<html>not json</html>", "Server error (HTTP 400)." },
+        { 400, "{}", "Server error (HTTP 400)." },
+        { 400, R"({"errors":[]})", "Server error (HTTP 400)." },
+        { 401, R"({"errors":[{"title":"ignored"}]})",
+            "Server error (HTTP 401): Unauthorized (/v1/apps). Check Issuer ID, Key ID, and Private Key permissions "
+            "(role, resource access)." },
+        { 403, "",
+            "Server error (HTTP 403): Unauthorized (/v1/apps). Check Issuer ID, Key ID, and Private Key "
+            "permissions (role, resource access)." },
+    };
+    for (const Row &row : rows) {
+        const ASCAPIError error = ASCAPIClient::checkResponse(
+            { row.status, {}, row.body }, row.body, QUrl("https://api.example/v1/apps?limit=1"));
+        EXPECT_EQ(error.kind(), ASCAPIError::Kind::http);
+        EXPECT_EQ(error.status(), row.status);
+        EXPECT_EQ(error.errorDescription(), row.description) << row.body.constData();
+    }
+    EXPECT_EQ(ASCAPIError::httpStatus(409).errorDescription(), "Server error (HTTP 409)." + hint);
+    EXPECT_EQ(ASCAPIError::httpStatus(503).errorDescription(), "Server error (HTTP 503).");
+    EXPECT_EQ(ASCAPIError::http(409, QString("Taken")).errorDescription(), "Server error (HTTP 409): Taken");
+    EXPECT_EQ(ASCAPIError::unauthorized().errorDescription(),
+        "Unauthorized. Check Issuer ID, Key ID, and Private Key permissions.");
+    EXPECT_EQ(ASCAPIError::invalidResponse().errorDescription(), "Invalid response.");
+    EXPECT_EQ(ASCAPIError::network("offline").errorDescription(), "Network error: offline");
+}
+
+TEST(ClientRetries, WaitsComeFromRetryAfterOrTheBackoffRange)
+{
+    const auto withHeader = [](const QByteArray &value) {
+        return ASCHttpResponse { 503, { { "Retry-After", value } }, {} };
+    };
+    struct Row {
+        QByteArray header;
+        std::optional<double> seconds;
+    };
+    const Row rows[] = { { "3", 3 }, { "0", 0 }, { "120", 120 }, { " 1.5 ", 1.5 },
+        { "Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt }, { "soon", std::nullopt }, { "", std::nullopt } };
+    for (const Row &row : rows) {
+        const ASCHttpResponse response = withHeader(row.header);
+        EXPECT_EQ(ASCAPIClient::retryAfterSeconds(&response), row.seconds) << row.header.constData();
+    }
+    EXPECT_EQ(ASCAPIClient::retryAfterSeconds(nullptr), std::nullopt);
+    const ASCHttpResponse none { 503, {}, {} };
+    EXPECT_EQ(ASCAPIClient::retryAfterSeconds(&none), std::nullopt);
+
+    EXPECT_EQ(ASCAPIClient::retryDelayNanoseconds(0, 30), 8'000'000'000ull);
+    EXPECT_EQ(ASCAPIClient::retryDelayNanoseconds(2, 0), 200'000'000ull);
+    EXPECT_EQ(ASCAPIClient::retryDelayNanoseconds(1, 3), 3'000'000'000ull);
+    const double ranges[][2]
+        = { { 0.56, 1.04 }, { 1.008, 1.872 }, { 1.8144, 3.3696 }, { 3.26592, 6.06528 }, { 5.6, 10.4 }, { 5.6, 10.4 } };
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        for (int draw = 0; draw < 200; ++draw) {
+            const double seconds = double(ASCAPIClient::retryDelayNanoseconds(attempt, std::nullopt)) / 1e9;
+            EXPECT_GE(seconds, ranges[attempt][0] - 1e-9) << attempt;
+            EXPECT_LE(seconds, ranges[attempt][1] + 1e-9) << attempt;
+        }
+    }
+}
+
+TEST(ClientRetries, OnlyTransientTransportFailuresRetry)
+{
+    using Kind = ASCTransportError::Kind;
+    const std::pair<Kind, bool> rows[] = { { Kind::timedOut, true }, { Kind::cannotFindHost, true },
+        { Kind::cannotConnect, true }, { Kind::connectionLost, true }, { Kind::notConnected, true },
+        { Kind::cancelled, false }, { Kind::secureConnectionFailed, false }, { Kind::other, false } };
+    for (const auto &[kind, transient] : rows) {
+        EXPECT_EQ(
+            ASCAPIClient::isTransientNetworkError(std::make_exception_ptr(ASCTransportError(kind, "x"))), transient)
+            << int(kind);
+    }
+    EXPECT_FALSE(ASCAPIClient::isTransientNetworkError(std::make_exception_ptr(ASCAPIError::httpStatus(503))));
+    EXPECT_FALSE(ASCAPIClient::isTransientNetworkError(std::make_exception_ptr(CancellationError())));
+}
+
+TEST(ClientEndpoint, OnlyHttpsAddressesAreTaken)
+{
+    EXPECT_EQ(ASCEndpoint::from("", "").base, QUrl("https://api.appstoreconnect.apple.com"));
+    EXPECT_EQ(ASCEndpoint::from("https://127.0.0.1:8443", "").base, QUrl("https://127.0.0.1:8443"));
+    EXPECT_EQ(ASCEndpoint::from("http://127.0.0.1:8080", "").base, QUrl("https://api.appstoreconnect.apple.com"));
+    EXPECT_TRUE(ASCEndpoint::from("", "/nonexistent/ca.pem").extraAuthorities.isEmpty());
+}
+
+TEST_F(FakeConnectTest, PagedReadsFollowNextLinksToTheEnd)
+{
+    for (int i = 0; i < 450; ++i)
+        fake.apps.push_back(
+            { QString("app-%1").arg(i), QString("com.example.app%1").arg(i), QString("App %1").arg(i) });
+    const auto elements = finished(client.fetchAllPageElements(
+        url("/v1/apps", { { "fields[apps]", "bundleId,name" }, { "limit", "200" } }), jwt(), token));
+    ASSERT_EQ(elements.size(), 450u);
+    EXPECT_EQ(elements[0]["id"], "app-0");
+    EXPECT_EQ(elements[449]["id"], "app-449");
+    const auto pages = fake.requests("GET", "/v1/apps");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(Fake::queryValue(pages[0].query, "fields[apps]"), "bundleId,name");
+    EXPECT_TRUE(pages[0].header("authorization").startsWith("Bearer "));
+    EXPECT_EQ(pages[0].header("accept"), "application/json");
+}
+
+TEST_F(FakeConnectTest, PagedReadsRefuseLinksOffTheOriginAndLoops)
+{
+    const QUrl first = url("/v1/apps", { { "limit", "2" } });
+    const QString port = QString::number(fake.baseURL().port());
+    const QString rows[] = {
+        "http://127.0.0.1:" + port + "/v1/apps?cursor=2",
+        "https://localhost:" + port + "/v1/apps?cursor=2",
+        "https://127.0.0.1:8443/v1/apps?cursor=2",
+        "https://127.0.0.1/v1/apps?cursor=2",
+        first.toString(),
+    };
+    for (const QString &next : rows) {
+        const nlohmann::json page { { "data", nlohmann::json::array({ { { "id", "a" } } }) },
+            { "links", { { "next", next.toStdString() } } } };
+        fake.fault("GET", "/v1/apps", { Fake::Reply { 200, QByteArray::fromStdString(page.dump()) } });
+        EXPECT_EQ(failure(client.fetchAllPageElements(first, jwt(), token)), "Invalid response.") << next.toStdString();
+    }
+    // A page without links, or links without next, ends the read; one without data fails.
+    fake.fault("GET", "/v1/apps", { Fake::Reply { 200, R"({"data":[{"id":"a"}],"links":{"self":"x","next":null}})" } });
+    EXPECT_EQ(finished(client.fetchAllPageElements(first, jwt(), token)).size(), 1u);
+    fake.fault("GET", "/v1/apps", { Fake::Reply { 200, R"({"data":[]})" } });
+    EXPECT_TRUE(finished(client.fetchAllPageElements(first, jwt(), token)).empty());
+    fake.fault("GET", "/v1/apps", { Fake::Reply { 200, R"({"links":{}})" } });
+    EXPECT_THROW(finished(client.fetchAllPageElements(first, jwt(), token)), ASCDecodingError);
+    // A first page on plain http is refused before anything is sent.
+    fake.server().clearLog();
+    QUrl plain = first;
+    plain.setScheme("http");
+    EXPECT_EQ(failure(client.fetchAllPageElements(plain, jwt(), token)), "Invalid response.");
+    EXPECT_TRUE(fake.log().empty());
+}
+
+TEST_F(FakeConnectTest, TheCredentialTestReportsRefusalsAndNetworkFailures)
+{
+    finished(client.testCredentials(jwt(), token));
+    const auto sent = fake.requests("GET", "/v1/apps");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query.toString(), "limit=1");
+
+    const auto stranger = FakeAscCrypto::generateKey();
+    const QString forged
+        = ASCAPIClient::makeJWT(account.issuerID, account.keyID, QString::fromUtf8(stranger.privatePem), 900, *clock);
+    EXPECT_EQ(failure(client.testCredentials(forged, token)),
+        "Server error (HTTP 401): Unauthorized (/v1/apps). Check Issuer ID, Key ID, and Private Key permissions "
+        "(role, resource access).");
+    // The fake refuses a token once its clock passes the expiry.
+    const QString early = jwt();
+    clock->advanceSeconds(901);
+    EXPECT_EQ(apiError(client.testCredentials(early, token)).status(), 401);
+    finished(client.testCredentials(jwt(), token));
+
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ASCAPIClient offline = client;
+    offline.base = QUrl(QString("https://127.0.0.1:%1").arg(port));
+    const ASCAPIError error = apiError(offline.testCredentials(jwt(), token));
+    EXPECT_EQ(error.kind(), ASCAPIError::Kind::network);
+    EXPECT_TRUE(error.errorDescription().startsWith("Network error: ")) << error.errorDescription().toStdString();
+    EXPECT_TRUE(ASCAPIClient::isTransientNetworkError(error.underlying()));
+
+    CancellationToken cancelled;
+    cancelled.cancel();
+    EXPECT_EQ(apiError(client.testCredentials(jwt(), cancelled)).kind(), ASCAPIError::Kind::network);
+}
+
+TEST_F(FakeConnectTest, TheEnvironmentPointsABuildAtTheFake)
+{
+    const ASCEndpoint endpoint = ASCEndpoint::from(fake.baseURL().toString(), fake.authorityFile());
+    EXPECT_EQ(endpoint.base, fake.baseURL());
+    ASSERT_EQ(endpoint.extraAuthorities.size(), 1);
+    const auto trusting = std::make_shared<ASCHttpSession>(endpoint.extraAuthorities);
+    const ASCAPIClient pointed { trusting, trusting, client.retrySleep, endpoint.base };
+    finished(pointed.testCredentials(jwt(), token));
+}
+
+TEST_F(FakeConnectTest, AnUntrustedServerIsNoTransientFailure)
+{
+    ASCAPIClient untrusting = client;
+    untrusting.session = std::make_shared<ASCHttpSession>();
+    try {
+        finished(untrusting.get(url("/v1/apps"), jwt(), token));
+        ADD_FAILURE() << "trusted the fake without its authority";
+    } catch (const ASCTransportError &error) {
+        EXPECT_EQ(error.kind(), ASCTransportError::Kind::secureConnectionFailed);
+    }
+    EXPECT_TRUE(fake.log().empty());
+}
+
+TEST_F(FakeConnectTest, TheSingleGetHandsBackAnyStatus)
+{
+    fake.fault("GET", "/v1/apps", { Fake::error(503, "UNAVAILABLE", "Down") });
+    const ASCHttpResponse response = finished(client.get(url("/v1/apps"), jwt(), token));
+    EXPECT_EQ(response.status, 503);
+    EXPECT_EQ(fake.requests("GET", "/v1/apps").size(), 1u);
+    // A connection lost mid-answer is the platform's error, unchanged.
+    fake.fault("GET", "/v1/apps", { Fake::Reply { .cutShort = true } });
+    EXPECT_THROW(finished(client.get(url("/v1/apps"), jwt(), token)), ASCTransportError);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "FakeConnectFixture.h"
+
+namespace {
+
+using Fake = FakeAppStoreConnect;
+
+class LocalizationTest : public FakeConnectTest
+{
+protected:
+    void SetUp() override
+    {
+        fake.apps.push_back({ "app", "com.example", "Example" });
+        fake.versions.push_back({ "ver", "app", "1.0", "IOS", QString("PREPARE_FOR_SUBMISSION"), std::nullopt });
+        fake.appInfos.push_back({ "info", "app", { "en-US", "de-DE" } });
+        fake.localizations.push_back({ "loc-en", "ver", "en-US", QString("Old"), std::nullopt, QString("Fixes") });
+    }
+    static const QString listPath;
+};
+const QString LocalizationTest::listPath = "/v1/appStoreVersions/ver/appStoreVersionLocalizations";
+
+TEST_F(LocalizationTest, AnExistingLocalizationIsFoundWhateverItsCase)
+{
+    EXPECT_EQ(finished(client.ensureVersionLocalization("ver", "EN-us", jwt(), token)), "loc-en");
+    EXPECT_TRUE(fake.requests("POST", "/v1/appStoreVersionLocalizations").empty());
+    EXPECT_EQ(fake.requests("GET", listPath).front().query.toString(), "limit=200");
+
+    const QString created = finished(client.ensureVersionLocalization("ver", "de-DE", jwt(), token));
+    EXPECT_EQ(fake.localization(created)->locale, "de-DE");
+    EXPECT_EQ(fake.requests("POST", "/v1/appStoreVersionLocalizations").front().json()["data"]["relationships"],
+        (nlohmann::json {
+            { "appStoreVersion", { { "data", { { "type", "appStoreVersions" }, { "id", "ver" } } } } } }));
+}
+
+TEST_F(LocalizationTest, AnUnlistedLocaleIsAddedToAppInformationFirst)
+{
+    const ASCAPIError refused = apiError(client.ensureVersionLocalization("ver", "fr-FR", jwt(), token));
+    EXPECT_EQ(refused.status(), 409);
+    ASSERT_TRUE(refused.message());
+    EXPECT_TRUE(refused.message()->toLower().contains("not listed for localization"));
+    EXPECT_EQ(fake.requests("GET", listPath).size(), 1u);
+
+    const QString appID = finished(client.appIDForVersion("ver", jwt(), token));
+    EXPECT_EQ(appID, "app");
+    const QString infoID = finished(client.appInfoID(appID, jwt(), token));
+    EXPECT_EQ(infoID, "info");
+    EXPECT_EQ(finished(client.appInfoLocales(infoID, jwt(), token)), (QStringList { "en-US", "de-DE" }));
+    finished(client.createAppInfoLocalization(infoID, "fr-FR", jwt(), token));
+    EXPECT_EQ(fake.appInfos[0].locales, (QStringList { "en-US", "de-DE", "fr-FR" }));
+    const QString created = finished(client.ensureVersionLocalization("ver", "fr-FR", jwt(), token));
+    EXPECT_EQ(fake.localization(created)->locale, "fr-FR");
+
+    fake.appInfos.clear();
+    EXPECT_EQ(apiError(client.appInfoID("app", jwt(), token)).kind(), ASCAPIError::Kind::invalidResponse);
+}
+
+TEST_F(LocalizationTest, AnUnreadableCreationAnswerIsCheckedAgainstAFreshList)
+{
+    fake.localizations.push_back({ "loc-it", "ver", "it", std::nullopt, std::nullopt, std::nullopt, 1 });
+    fake.fault("POST", "/v1/appStoreVersionLocalizations", { Fake::Reply { 201, "<html>" } });
+    EXPECT_EQ(finished(client.ensureVersionLocalization("ver", "it", jwt(), token)), "loc-it");
+    EXPECT_EQ(fake.requests("GET", listPath).size(), 2u);
+
+    fake.fault("POST", "/v1/appStoreVersionLocalizations", { Fake::Reply { 201, "{}" } });
+    EXPECT_EQ(apiError(client.ensureVersionLocalization("ver", "ja", jwt(), token)).kind(),
+        ASCAPIError::Kind::invalidResponse);
+    // A refusal is not followed by a second read.
+    fake.server().clearLog();
+    fake.fault("POST", "/v1/appStoreVersionLocalizations", { Fake::error(409, "X", "Taken") });
+    EXPECT_EQ(apiError(client.ensureVersionLocalization("ver", "ja", jwt(), token)).status(), 409);
+    EXPECT_EQ(fake.requests("GET", listPath).size(), 1u);
+}
+
+TEST_F(LocalizationTest, UpdatesSendOnlyTheTextsGiven)
+{
+    finished(
+        client.updateVersionLocalization("loc-en", { std::nullopt, QString("Promo"), std::nullopt }, jwt(), token));
+    finished(client.updateVersionLocalization("loc-en", { QString(""), std::nullopt, std::nullopt }, jwt(), token));
+    finished(client.updateVersionLocalization("loc-en", {}, jwt(), token));
+    const auto sent = fake.requests("PATCH", "/v1/appStoreVersionLocalizations/loc-en");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].json(),
+        (nlohmann::json { { "data",
+            { { "id", "loc-en" }, { "type", "appStoreVersionLocalizations" },
+                { "attributes", { { "promotionalText", "Promo" } } } } } }));
+    EXPECT_EQ(sent[1].json()["data"]["attributes"], (nlohmann::json { { "description", "" } }));
+    EXPECT_EQ(sent[2].json()["data"]["attributes"], nlohmann::json::object());
+    EXPECT_EQ(fake.localizations[0].description, "");
+    EXPECT_EQ(fake.localizations[0].whatsNew, "Fixes");
+
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
+        { Fake::error(422, "ENTITY_ERROR.ATTRIBUTE.INVALID", "Invalid", "The description contains '<'.") });
+    const ASCAPIError rejected = apiError(client.updateVersionLocalization("loc-en", {}, jwt(), token));
+    EXPECT_EQ(rejected.status(), 422);
+    EXPECT_EQ(rejected.message(), "ENTITY_ERROR.ATTRIBUTE.INVALID. Invalid. The description contains '<'.");
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en", { Fake::Reply { .cutShort = true } });
+    EXPECT_EQ(
+        apiError(client.updateVersionLocalization("loc-en", {}, jwt(), token)).kind(), ASCAPIError::Kind::network);
+}
+
+TEST_F(LocalizationTest, TextsAreReadBackByTheirMappedLocale)
+{
+    fake.localizations.push_back({ "loc-mx", "ver", "es-MX", QString("Hola"), std::nullopt, std::nullopt });
+    EXPECT_EQ(finished(client.fetchVersionMetadata("ver", "es-419", jwt(), token)),
+        (AppStoreMetadataEntry { "Hola", "", "" }));
+    EXPECT_EQ(finished(client.fetchVersionMetadata("ver", "en", jwt(), token)),
+        (AppStoreMetadataEntry { "Old", "", "Fixes" }));
+    EXPECT_EQ(finished(client.fetchVersionMetadata("ver", "de-DE", jwt(), token)), std::nullopt);
+    EXPECT_EQ(
+        apiError(client.fetchVersionMetadata("ver", "tlh", jwt(), token)).kind(), ASCAPIError::Kind::invalidResponse);
+    EXPECT_EQ(Fake::queryValue(fake.requests("GET", listPath).front().query, "fields[appStoreVersionLocalizations]"),
+        "locale,description,promotionalText,whatsNew");
+}
+
+} // namespace

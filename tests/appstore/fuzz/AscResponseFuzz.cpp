@@ -1,0 +1,23 @@
+// Bodies App Store Connect answers with, from anywhere: the error document gives a
+// message or none, and an upload operation decodes or fails with a decoding error;
+// nothing else escapes.
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCJson.h"
+#include "tests/support/FuzzTarget.h"
+
+GLIMMET_FUZZ_TARGET(AscResponse, "tests/appstore/fuzz/AscResponse")
+{
+    const auto message = ASCAPIClient::errorMessage(input);
+    GLIMMET_FUZZ_CHECK(!message || !message->isEmpty());
+    try {
+        const auto document = ASCJson::parse(input);
+        const auto *operations = document.is_object() ? ASCJson::optionalArray(document, "uploadOperations") : nullptr;
+        if (operations) {
+            for (const auto &entry : *operations)
+                (void)ASCAPIClient::UploadOperation::fromJson(entry);
+        } else {
+            (void)ASCAPIClient::UploadOperation::fromJson(document);
+        }
+    } catch (const ASCDecodingError &) {
+    }
+}

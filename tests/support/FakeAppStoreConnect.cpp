@@ -1,0 +1,481 @@
+#include "tests/support/FakeAppStoreConnect.h"
+
+#include "platform/Clock.h"
+#include "platform/FileLocations.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSslKey>
+#include <algorithm>
+
+namespace {
+
+using Json = nlohmann::json;
+using Reply = FakeAppStoreConnect::Reply;
+
+const QStringList fakeEditableStates { "PREPARE_FOR_SUBMISSION", "DEVELOPER_REJECTED", "METADATA_REJECTED", "REJECTED",
+    "DEVELOPER_REMOVED_FROM_SALE" };
+
+std::string fakeText(const QString &text)
+{
+    return text.toStdString();
+}
+
+Json fakeOptional(const std::optional<QString> &text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+Reply fakeJson(const Json &value, int status = 200)
+{
+    return TestSupport::LoopbackHttpServer::json(value, status);
+}
+
+QByteArray fakeBase64URL(const QByteArray &segment, bool *ok)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(segment,
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors);
+    *ok = bool(decoded);
+    return decoded.decoded;
+}
+
+}
+
+QString FakeAppStoreConnect::queryValue(const QUrlQuery &query, const QString &key)
+{
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+QString fakeQueryValue(const QUrlQuery &query, const QString &key)
+{
+    return FakeAppStoreConnect::queryValue(query, key);
+}
+
+} // namespace
+
+FakeAppStoreConnect::FakeAppStoreConnect(std::shared_ptr<Clock> clock)
+    : m_clock(std::move(clock))
+    , m_identity(FakeAscCrypto::generateServerIdentity())
+    , m_folder(FileLocations::privateWorkingFolder() + QStringLiteral("/fake-asc-XXXXXX"))
+{
+    m_authorityFile = m_folder.filePath(QStringLiteral("authority.pem"));
+    QFile file(m_authorityFile);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(m_identity.caCertificatePem);
+    file.close();
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(m_identity.serverCertificatePem, QSsl::Pem));
+    tls.setPrivateKey(QSslKey(m_identity.serverKeyPem, QSsl::Ec, QSsl::Pem));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_server = std::make_unique<TestSupport::LoopbackHttpServer>(tls);
+    m_server->fallback([this](const Request &request) { return answer(request); });
+}
+
+FakeAppStoreConnect::~FakeAppStoreConnect() = default;
+
+QUrl FakeAppStoreConnect::baseURL() const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server->port()));
+}
+
+QList<QSslCertificate> FakeAppStoreConnect::authorities() const
+{
+    return QSslCertificate::fromData(m_identity.caCertificatePem, QSsl::Pem);
+}
+
+std::vector<FakeAppStoreConnect::Request> FakeAppStoreConnect::requests(
+    const QByteArray &method, const QString &path) const
+{
+    std::vector<Request> found;
+    for (const Request &request : log()) {
+        if (request.method == method && request.path == path)
+            found.push_back(request);
+    }
+    return found;
+}
+
+FakeAppStoreConnect::Account &FakeAppStoreConnect::addAccount(const QString &issuerID, const QString &keyID)
+{
+    accounts.push_back({ issuerID, keyID, FakeAscCrypto::generateKey() });
+    return accounts.back();
+}
+
+void FakeAppStoreConnect::fault(const QByteArray &method, const QString &path, std::vector<Reply> replies)
+{
+    auto &queue = m_faults[{ method, path }];
+    queue.insert(queue.end(), replies.begin(), replies.end());
+}
+
+Reply FakeAppStoreConnect::error(int status, const QString &code, const QString &title, const QString &detail,
+    QList<std::pair<QByteArray, QByteArray>> headers)
+{
+    Json entry { { "status", std::to_string(status) }, { "code", fakeText(code) }, { "title", fakeText(title) } };
+    if (!detail.isEmpty())
+        entry["detail"] = fakeText(detail);
+    Reply reply = fakeJson(Json { { "errors", Json::array({ entry }) } }, status);
+    reply.headers = std::move(headers);
+    return reply;
+}
+
+QString FakeAppStoreConnect::nextID(const QString &prefix)
+{
+    return prefix + QLatin1Char('-') + QString::number(m_nextID++);
+}
+
+FakeAppStoreConnect::Localization *FakeAppStoreConnect::localization(const QString &id)
+{
+    for (Localization &entry : localizations) {
+        if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+Reply FakeAppStoreConnect::answer(const Request &request)
+{
+    if (auto found = m_faults.find({ request.method, request.path });
+        found != m_faults.end() && !found->second.empty()) {
+        Reply reply = found->second.front();
+        found->second.erase(found->second.begin());
+        return reply;
+    }
+    if (request.path.startsWith(QLatin1String("/v1/"))) {
+        if (auto refused = checkToken(request))
+            return *refused;
+    }
+    return route(request);
+}
+
+std::optional<Reply> FakeAppStoreConnect::checkToken(const Request &request) const
+{
+    const auto refuse = [](const QString &detail) {
+        return error(401, "NOT_AUTHORIZED", "Authentication credentials are missing or invalid.", detail);
+    };
+    const QByteArray authorization = request.header("authorization");
+    if (!authorization.startsWith("Bearer "))
+        return refuse("Provide a properly configured and signed bearer token.");
+    const QList<QByteArray> segments = authorization.mid(7).split('.');
+    if (segments.size() != 3)
+        return refuse("The token is not a JSON Web Token.");
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const Json header = Json::parse(fakeBase64URL(segments[0], &ok1).toStdString(), nullptr, false);
+    const Json claims = Json::parse(fakeBase64URL(segments[1], &ok2).toStdString(), nullptr, false);
+    const QByteArray signature = fakeBase64URL(segments[2], &ok3);
+    if (!ok1 || !ok2 || !ok3 || !header.is_object() || !claims.is_object())
+        return refuse("The token is not a JSON Web Token.");
+    if (header.value("alg", "") != "ES256" || header.value("typ", "") != "JWT")
+        return refuse("The token must be signed with ES256.");
+    const auto account = std::find_if(accounts.begin(), accounts.end(),
+        [&](const Account &a) { return header.value("kid", "") == fakeText(a.keyID); });
+    if (account == accounts.end())
+        return refuse("Unknown key ID.");
+    if (claims.value("iss", "") != fakeText(account->issuerID))
+        return refuse("Unknown issuer.");
+    if (claims.value("aud", "") != "appstoreconnect-v1")
+        return refuse("Wrong audience.");
+    if (!claims.contains("iat") || !claims.contains("exp") || !claims["iat"].is_number_integer()
+        || !claims["exp"].is_number_integer())
+        return refuse("The token needs iat and exp.");
+    const qint64 iat = claims["iat"].get<qint64>();
+    const qint64 exp = claims["exp"].get<qint64>();
+    if (exp - iat > 1200)
+        return refuse("The token lives longer than 20 minutes.");
+    if (exp <= m_clock->wallNow().toSecsSinceEpoch())
+        return refuse("The token expired.");
+    if (!FakeAscCrypto::verifyES256(account->key.publicPem, segments[0] + '.' + segments[1], signature))
+        return refuse("The signature does not verify.");
+    return std::nullopt;
+}
+
+Reply FakeAppStoreConnect::page(const Request &request, const std::vector<Json> &elements) const
+{
+    const int limit = std::clamp(fakeQueryValue(request.query, "limit").toInt(), 1, maxPageSize);
+    const int cursor = std::max(0, fakeQueryValue(request.query, "cursor").toInt());
+    Json data = Json::array();
+    for (int i = cursor; i < int(elements.size()) && i < cursor + limit; ++i)
+        data.push_back(elements[std::size_t(i)]);
+    Json body { { "data", data } };
+    Json links { { "self", fakeText(baseURL().toString() + request.path) } };
+    if (cursor + limit < int(elements.size())) {
+        QUrl next = baseURL();
+        next.setPath(request.path);
+        QUrlQuery query = request.query;
+        query.removeAllQueryItems("cursor");
+        query.addQueryItem("cursor", QString::number(cursor + limit));
+        next.setQuery(query);
+        links["next"] = fakeText(next.toString(QUrl::FullyEncoded));
+    }
+    body["links"] = links;
+    body["meta"] = { { "paging", { { "total", elements.size() }, { "limit", limit } } } };
+    return fakeJson(body);
+}
+
+Reply FakeAppStoreConnect::route(const Request &request)
+{
+    const QStringList parts = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QByteArray method = request.method;
+    const Json body = request.json();
+    const auto notFound = [] { return error(404, "NOT_FOUND", "The specified resource does not exist."); };
+    const auto at = [&](int i) { return parts.value(i); };
+
+    const auto versionJson = [](const Version &version) {
+        return Json { { "type", "appStoreVersions" }, { "id", fakeText(version.id) },
+            { "attributes",
+                { { "versionString", fakeText(version.versionString) }, { "platform", fakeText(version.platform) },
+                    { "appStoreState", fakeOptional(version.appStoreState) },
+                    { "appVersionState", fakeOptional(version.appVersionState) } } } };
+    };
+    const auto localizationJson = [](const Localization &entry) {
+        return Json { { "type", "appStoreVersionLocalizations" }, { "id", fakeText(entry.id) },
+            { "attributes",
+                { { "locale", fakeText(entry.locale) }, { "description", fakeOptional(entry.description) },
+                    { "promotionalText", fakeOptional(entry.promotionalText) },
+                    { "whatsNew", fakeOptional(entry.whatsNew) } } } };
+    };
+
+    // /upload/<screenshot>/<part>: the upload operations of a reservation, no token.
+    if (at(0) == "upload" && parts.size() == 3) {
+        auto shot
+            = std::find_if(screenshots.begin(), screenshots.end(), [&](const Screenshot &s) { return s.id == at(1); });
+        if (shot == screenshots.end())
+            return TestSupport::LoopbackHttpServer::text(404, "no such reservation");
+        const qint64 offset = qint64(at(2).toLongLong()) * uploadPartSize;
+        if (shot->received.size() < shot->fileSize)
+            shot->received.resize(shot->fileSize, '\0');
+        if (offset + request.body.size() > shot->fileSize)
+            return TestSupport::LoopbackHttpServer::text(400, "part out of range");
+        shot->received.replace(offset, request.body.size(), request.body);
+        return TestSupport::LoopbackHttpServer::text(200, "");
+    }
+    if (at(0) != "v1")
+        return notFound();
+
+    if (method == "GET" && parts == QStringList { "v1", "apps" }) {
+        std::vector<Json> elements;
+        for (const App &app : apps)
+            elements.push_back({ { "type", "apps" }, { "id", fakeText(app.id) },
+                { "attributes", { { "bundleId", fakeText(app.bundleId) }, { "name", fakeText(app.name) } } } });
+        return page(request, elements);
+    }
+    if (method == "GET" && at(1) == "apps" && parts.size() == 4 && at(3) == "appStoreVersions") {
+        const QString platform = fakeQueryValue(request.query, "filter[platform]");
+        std::vector<Json> elements;
+        for (const Version &version : versions) {
+            if (version.appID == at(2) && (platform.isEmpty() || version.platform == platform))
+                elements.push_back(versionJson(version));
+        }
+        return page(request, elements);
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appStoreVersions" }) {
+        const Json data = body.value("data", Json::object());
+        const QString platform = QString::fromStdString(data["attributes"].value("platform", ""));
+        const QString appID = QString::fromStdString(data["relationships"]["app"]["data"].value("id", ""));
+        const QString versionString = QString::fromStdString(data["attributes"].value("versionString", ""));
+        for (const Version &version : versions) {
+            if (version.appID == appID && version.platform == platform
+                && fakeEditableStates.contains(version.appStoreState.value_or(QString())))
+                return error(409, "ENTITY_ERROR.RELATIONSHIP.INVALID",
+                    "The provided entity includes a relationship "
+                    "with an invalid value",
+                    "You cannot create a new version of the App in the current state.");
+        }
+        versions.push_back({ nextID("ver"), appID, versionString, platform, QStringLiteral("PREPARE_FOR_SUBMISSION"),
+            QStringLiteral("PREPARE_FOR_SUBMISSION") });
+        Json created = versionJson(versions.back());
+        created["attributes"].erase("appVersionState");
+        return fakeJson({ { "data", created } }, 201);
+    }
+    if (method == "GET" && parts == QStringList { "v1", "builds" }) {
+        const QString appID = fakeQueryValue(request.query, "filter[app]");
+        const QString platform = fakeQueryValue(request.query, "filter[preReleaseVersion.platform]");
+        std::vector<const Build *> found;
+        for (const Build &build : builds) {
+            if (build.appID == appID && (platform.isEmpty() || build.platform == platform))
+                found.push_back(&build);
+        }
+        std::stable_sort(found.begin(), found.end(),
+            [](const Build *a, const Build *b) { return a->uploadedDate > b->uploadedDate; });
+        const int limit = std::max(1, fakeQueryValue(request.query, "limit").toInt());
+        if (int(found.size()) > limit)
+            found.resize(std::size_t(limit));
+        Json data = Json::array();
+        Json included = Json::array();
+        for (const Build *build : found) {
+            Json attributes = Json::object();
+            if (build->iconTemplate)
+                attributes["iconAssetToken"] = { { "templateUrl", fakeText(*build->iconTemplate) } };
+            data.push_back({ { "type", "builds" }, { "id", fakeText(build->id) }, { "attributes", attributes } });
+            for (int i = 0; i < build->bundleTypes.size(); ++i)
+                included.push_back(
+                    { { "type", "buildBundles" }, { "id", fakeText(build->id + "-b" + QString::number(i)) },
+                        { "attributes", { { "bundleType", fakeText(build->bundleTypes[i]) } } } });
+        }
+        Json answer { { "data", data } };
+        if (fakeQueryValue(request.query, "include") == "buildBundles")
+            answer["included"] = included;
+        return fakeJson(answer);
+    }
+    if (method == "GET" && at(1) == "appStoreVersions" && parts.size() == 4
+        && at(3) == "appStoreVersionLocalizations") {
+        std::vector<Json> elements;
+        for (Localization &entry : localizations) {
+            if (entry.versionID != at(2))
+                continue;
+            if (entry.hiddenForReads > 0) {
+                --entry.hiddenForReads;
+                continue;
+            }
+            elements.push_back(localizationJson(entry));
+        }
+        return page(request, elements);
+    }
+    if (method == "GET" && at(1) == "appStoreVersions" && parts.size() == 5 && at(3) == "relationships"
+        && at(4) == "app") {
+        for (const Version &version : versions) {
+            if (version.id == at(2))
+                return fakeJson({ { "data", { { "type", "apps" }, { "id", fakeText(version.appID) } } },
+                    { "links", { { "self", "x" } } } });
+        }
+        return notFound();
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appStoreVersionLocalizations" }) {
+        const Json data = body.value("data", Json::object());
+        const QString locale = QString::fromStdString(data["attributes"].value("locale", ""));
+        const QString versionID
+            = QString::fromStdString(data["relationships"]["appStoreVersion"]["data"].value("id", ""));
+        const auto version
+            = std::find_if(versions.begin(), versions.end(), [&](const Version &v) { return v.id == versionID; });
+        if (version == versions.end())
+            return notFound();
+        if (enforceAppInfoLocales) {
+            const auto info = std::find_if(
+                appInfos.begin(), appInfos.end(), [&](const AppInfo &i) { return i.appID == version->appID; });
+            const bool listed = info != appInfos.end()
+                && std::any_of(info->locales.begin(), info->locales.end(),
+                    [&](const QString &l) { return l.compare(locale, Qt::CaseInsensitive) == 0; });
+            if (!listed)
+                return error(409, "ENTITY_ERROR.ATTRIBUTE.INVALID", "An attribute value is invalid.",
+                    "The language " + locale + " is not listed for localization in App Information.");
+        }
+        localizations.push_back({ nextID("loc"), versionID, locale, std::nullopt, std::nullopt, std::nullopt, 0 });
+        return fakeJson({ { "data", localizationJson(localizations.back()) } }, 201);
+    }
+    if (method == "PATCH" && at(1) == "appStoreVersionLocalizations" && parts.size() == 3) {
+        Localization *entry = localization(at(2));
+        if (!entry)
+            return notFound();
+        const Json attributes = body.value("data", Json::object()).value("attributes", Json::object());
+        const auto take = [&](const char *key, std::optional<QString> &field) {
+            if (attributes.contains(key) && attributes[key].is_string())
+                field = QString::fromStdString(attributes[key].get<std::string>());
+        };
+        take("description", entry->description);
+        take("promotionalText", entry->promotionalText);
+        take("whatsNew", entry->whatsNew);
+        return fakeJson({ { "data", localizationJson(*entry) } });
+    }
+    if (method == "GET" && at(1) == "apps" && parts.size() == 4 && at(3) == "appInfos") {
+        Json data = Json::array();
+        for (const AppInfo &info : appInfos) {
+            if (info.appID == at(2))
+                data.push_back({ { "type", "appInfos" }, { "id", fakeText(info.id) } });
+        }
+        return fakeJson({ { "data", data } });
+    }
+    if (method == "GET" && at(1) == "appInfos" && parts.size() == 4 && at(3) == "appInfoLocalizations") {
+        for (const AppInfo &info : appInfos) {
+            if (info.id != at(2))
+                continue;
+            std::vector<Json> elements;
+            for (const QString &locale : info.locales)
+                elements.push_back({ { "type", "appInfoLocalizations" }, { "id", fakeText(info.id + "-" + locale) },
+                    { "attributes", { { "locale", fakeText(locale) } } } });
+            return page(request, elements);
+        }
+        return notFound();
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appInfoLocalizations" }) {
+        const Json data = body.value("data", Json::object());
+        const QString locale = QString::fromStdString(data["attributes"].value("locale", ""));
+        const QString infoID = QString::fromStdString(data["relationships"]["appInfo"]["data"].value("id", ""));
+        for (AppInfo &info : appInfos) {
+            if (info.id == infoID) {
+                if (info.locales.contains(locale))
+                    return error(409, "ENTITY_ERROR.DUPLICATE", "The locale already exists.");
+                info.locales.append(locale);
+                return fakeJson({ { "data",
+                                    { { "type", "appInfoLocalizations" }, { "id", fakeText(infoID + "-" + locale) },
+                                        { "attributes", { { "locale", fakeText(locale) } } } } } },
+                    201);
+            }
+        }
+        return notFound();
+    }
+    if (method == "GET" && at(1) == "appStoreVersionLocalizations" && parts.size() == 4
+        && at(3) == "appScreenshotSets") {
+        if (!localization(at(2)))
+            return notFound();
+        const QStringList types = fakeQueryValue(request.query, "filter[screenshotDisplayType]")
+                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        std::vector<Json> elements;
+        for (const ScreenshotSet &set : screenshotSets) {
+            if (set.localizationID == at(2) && (types.isEmpty() || types.contains(set.displayType)))
+                elements.push_back({ { "type", "appScreenshotSets" }, { "id", fakeText(set.id) },
+                    { "attributes", { { "screenshotDisplayType", fakeText(set.displayType) } } } });
+        }
+        return page(request, elements);
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appScreenshotSets" }) {
+        const Json data = body.value("data", Json::object());
+        screenshotSets.push_back({ nextID("set"),
+            QString::fromStdString(data["relationships"]["appStoreVersionLocalization"]["data"].value("id", "")),
+            QString::fromStdString(data["attributes"].value("screenshotDisplayType", "")) });
+        return fakeJson(
+            { { "data", { { "type", "appScreenshotSets" }, { "id", fakeText(screenshotSets.back().id) } } } }, 201);
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appScreenshots" }) {
+        const Json data = body.value("data", Json::object());
+        Screenshot shot { nextID("shot"),
+            QString::fromStdString(data["relationships"]["appScreenshotSet"]["data"].value("id", "")),
+            QString::fromStdString(data["attributes"].value("fileName", "")),
+            data["attributes"].value("fileSize", qint64(0)), QByteArray(), false };
+        Json operations = Json::array();
+        for (qint64 offset = 0, part = 0; offset < shot.fileSize; offset += uploadPartSize, ++part) {
+            QUrl url = baseURL();
+            url.setPath(QStringLiteral("/upload/%1/%2").arg(shot.id).arg(part));
+            operations.push_back({ { "method", "PUT" }, { "url", fakeText(url.toString()) },
+                { "length", std::min(uploadPartSize, shot.fileSize - offset) }, { "offset", offset },
+                { "requestHeaders", Json::array({ { { "name", "Content-Type" }, { "value", "image/png" } } }) } });
+        }
+        screenshots.push_back(shot);
+        return fakeJson({ { "data",
+                            { { "type", "appScreenshots" }, { "id", fakeText(shot.id) },
+                                { "attributes",
+                                    { { "fileName", fakeText(shot.fileName) }, { "fileSize", shot.fileSize },
+                                        { "uploadOperations", operations } } } } } },
+            201);
+    }
+    if (method == "PATCH" && at(1) == "appScreenshots" && parts.size() == 3) {
+        auto shot
+            = std::find_if(screenshots.begin(), screenshots.end(), [&](const Screenshot &s) { return s.id == at(2); });
+        if (shot == screenshots.end())
+            return notFound();
+        const Json attributes = body.value("data", Json::object()).value("attributes", Json::object());
+        const QString checksum = QString::fromStdString(attributes.value("sourceFileChecksum", ""));
+        const QString actual
+            = QString::fromLatin1(QCryptographicHash::hash(shot->received, QCryptographicHash::Md5).toHex());
+        if (attributes.value("uploaded", false) != true || shot->received.size() != shot->fileSize
+            || checksum != actual)
+            return error(409, "ENTITY_ERROR", "The checksum of the uploaded file does not match.");
+        shot->committed = true;
+        return fakeJson({ { "data", { { "type", "appScreenshots" }, { "id", fakeText(shot->id) } } } });
+    }
+    return notFound();
+}

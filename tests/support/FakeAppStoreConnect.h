@@ -1,0 +1,143 @@
+#pragma once
+
+#include "tests/support/FakeAscCrypto.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+
+// App Store Connect as the client sees it, on 127.0.0.1 over TLS with a certificate
+// authority made when it starts: the API's shapes for apps, versions, builds,
+// localizations, App Information, screenshot sets, reservations whose upload operations
+// point back here and MD5-checked commits. Every bearer token is checked against the
+// accounts' public keys on the fake's clock. State lives in memory and is public for
+// tests to set up and inspect; faults are scripted per route. Runs on the thread's event loop.
+class FakeAppStoreConnect
+{
+public:
+    using Request = TestSupport::LoopbackHttpServer::Request;
+    using Reply = TestSupport::LoopbackHttpServer::Reply;
+
+    struct Account {
+        QString issuerID;
+        QString keyID;
+        FakeAscCrypto::KeyPair key;
+    };
+    struct App {
+        QString id;
+        QString bundleId;
+        QString name;
+    };
+    struct Version {
+        QString id;
+        QString appID;
+        QString versionString;
+        QString platform;
+        std::optional<QString> appStoreState;
+        std::optional<QString> appVersionState;
+    };
+    struct Localization {
+        QString id;
+        QString versionID;
+        QString locale;
+        std::optional<QString> description {};
+        std::optional<QString> promotionalText {};
+        std::optional<QString> whatsNew {};
+        // Left out of this many list reads after it was made.
+        int hiddenForReads = 0;
+    };
+    struct AppInfo {
+        QString id;
+        QString appID;
+        QStringList locales;
+    };
+    struct Build {
+        QString id;
+        QString appID;
+        QString platform;
+        qint64 uploadedDate = 0;
+        QStringList bundleTypes;
+        std::optional<QString> iconTemplate;
+    };
+    struct ScreenshotSet {
+        QString id;
+        QString localizationID;
+        QString displayType;
+    };
+    struct Screenshot {
+        QString id;
+        QString setID;
+        QString fileName;
+        qint64 fileSize = 0;
+        QByteArray received;
+        bool committed = false;
+    };
+
+    explicit FakeAppStoreConnect(std::shared_ptr<Clock> clock);
+    ~FakeAppStoreConnect();
+
+    [[nodiscard]] QUrl baseURL() const;
+    [[nodiscard]] QList<QSslCertificate> authorities() const;
+    // The authority as a PEM file, for GLIMMET_ASC_CA_FILE.
+    [[nodiscard]] QString authorityFile() const { return m_authorityFile; }
+    [[nodiscard]] TestSupport::LoopbackHttpServer &server() { return *m_server; }
+    [[nodiscard]] const std::vector<Request> &log() const { return m_server->log(); }
+    [[nodiscard]] std::vector<Request> requests(const QByteArray &method, const QString &path) const;
+
+    // A fresh account with a new P-256 key.
+    Account &addAccount(const QString &issuerID = QStringLiteral("69a6de70-0000-47e3-e053-5b8c7c11a4d1"),
+        const QString &keyID = QStringLiteral("2X9R4HXF34"));
+    std::vector<Account> accounts;
+
+    // Answers the next requests of that method and path with these replies, one each,
+    // before the route's own behaviour returns.
+    void fault(const QByteArray &method, const QString &path, std::vector<Reply> replies);
+    void clearFaults() { m_faults.clear(); }
+    // A JSON:API error document.
+    [[nodiscard]] static Reply error(int status, const QString &code, const QString &title, const QString &detail = {},
+        QList<std::pair<QByteArray, QByteArray>> headers = {});
+
+    std::vector<App> apps;
+    std::vector<Version> versions;
+    std::vector<Localization> localizations;
+    std::vector<AppInfo> appInfos;
+    std::vector<Build> builds;
+    std::vector<ScreenshotSet> screenshotSets;
+    std::vector<Screenshot> screenshots;
+    // Bytes per upload operation of a reservation.
+    qint64 uploadPartSize = 1 << 20;
+    // Version localizations only for the locales the app's App Information lists.
+    bool enforceAppInfoLocales = true;
+    // The largest page the lists hand out, whatever "limit" asks for.
+    int maxPageSize = 200;
+
+    [[nodiscard]] QString nextID(const QString &prefix);
+    // A query item by its decoded name, decoded.
+    [[nodiscard]] static QString queryValue(const QUrlQuery &query, const QString &key);
+    [[nodiscard]] Localization *localization(const QString &id);
+
+private:
+    Reply answer(const Request &request);
+    std::optional<Reply> checkToken(const Request &request) const;
+    Reply route(const Request &request);
+    Reply page(const Request &request, const std::vector<nlohmann::json> &elements) const;
+
+    std::shared_ptr<Clock> m_clock;
+    FakeAscCrypto::ServerIdentity m_identity;
+    QTemporaryDir m_folder;
+    QString m_authorityFile;
+    std::unique_ptr<TestSupport::LoopbackHttpServer> m_server;
+    std::map<std::pair<QByteArray, QString>, std::vector<Reply>> m_faults;
+    int m_nextID = 1;
+};
