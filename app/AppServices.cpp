@@ -24,6 +24,8 @@
 #include "templates/CatalogThumbnails.h"
 #include "templates/DocumentPreviewService.h"
 #include "templates/ThumbnailGenerationQueue.h"
+#include "appstore/ASCKeychainStore.h"
+#include "appstore/AppASCSettings.h"
 #include "translation/AppTranslationSettings.h"
 #include "translation/CloudTranslationSession.h"
 
@@ -50,6 +52,20 @@ std::shared_ptr<AnalyticsClient> analyticsClient()
 std::shared_ptr<AppTranslationSettings> AppServices::translationSettings()
 {
     static const auto settings = std::make_shared<AppTranslationSettings>(UserDefaults::standard(), Keychain::shared());
+    return settings;
+}
+
+ASCSecretStore &AppServices::ascSecretStore()
+{
+    static const auto store = std::make_shared<ASCKeychainStore>(Keychain::shared());
+    return *store;
+}
+
+AppASCSettings &AppServices::ascSettings()
+{
+    static AppASCSettings settings(
+        std::shared_ptr<ASCSecretStore>(std::shared_ptr<void>(), &ascSecretStore()), UserDefaults::standard(),
+        Clock::system(), [] { return ASCAPIClient::makeDefault(Scheduler::mainThread()); });
     return settings;
 }
 

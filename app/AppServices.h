@@ -8,6 +8,8 @@
 #include <memory>
 
 class AgentDocumentController;
+class AppASCSettings;
+class ASCSecretStore;
 class AppTranslationSettings;
 class CloudTranslationSession;
 class AppNotifications;
@@ -35,6 +37,9 @@ struct AppServices {
     // The process's translation settings and its one HTTP session of cloud translation.
     [[nodiscard]] static std::shared_ptr<AppTranslationSettings> translationSettings();
     [[nodiscard]] static std::shared_ptr<CloudTranslationSession> cloudTranslationSession();
+    // The App Store Connect accounts and the keychain store of their secrets.
+    [[nodiscard]] static AppASCSettings &ascSettings();
+    [[nodiscard]] static ASCSecretStore &ascSecretStore();
     // Stores the analytics opt-in and tells the process's analytics client at once.
     static void setAnalyticsEnabled(bool enabled);
     // The agent server's summary of a burst of edits becomes a notification for the user.

@@ -1,12 +1,19 @@
 #include "app/SettingsPages.h"
 
 #include "agent/MCPService.h"
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCAccountSheetModel.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/PublishTabModel.h"
+#include "appstore/ui/ASCAccountSheet.h"
+#include "appstore/ui/PublishTab.h"
 #include "agent/ui/MCPTab.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/GeneralTab.h"
 #include "app/ShellHooks.h"
 #include "app/UpdateController.h"
+#include "platform/Clock.h"
 #include "platform/FileLocations.h"
 #include "platform/ProductLinks.h"
 #include "platform/Scheduler.h"
@@ -17,6 +24,7 @@
 #include "translation/ui/TranslationsTab.h"
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -65,6 +73,50 @@ QWidget *translationsPage()
     return new TranslationsTab(std::move(model), std::move(services));
 }
 
+void showAccountSheet(QWidget *parent, std::optional<ASCAccount> editing)
+{
+    auto test = [](QString issuerID, QString keyID, QString privateKeyPEM) {
+        return AppASCSettings::testCredentials(ASCAPIClient::makeDefault(Scheduler::mainThread()), issuerID, keyID,
+            privateKeyPEM, Clock::system(), CancellationToken());
+    };
+    auto model = std::make_unique<ASCAccountSheetModel>(
+        AppServices::ascSettings(), AppServices::ascSecretStore(), std::move(test), std::move(editing));
+    auto *sheet = new ASCAccountSheet(std::move(model), [](QWidget *dialogParent) {
+        QFileDialog dialog(nullptr, QObject::tr("Import App Store Connect .p8 Key"));
+        Q_UNUSED(dialogParent);
+        dialog.setLabelText(QFileDialog::Accept, QObject::tr("Import"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QObject::tr("App Store Connect key (*.p8)"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                      : QString();
+    }, parent->window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+bool confirmRemoveAccount(QWidget *parent, const QString &name)
+{
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Remove “%1”?").arg(name),
+        QObject::tr("This deletes its key from your Keychain. Apple lets you download a .p8 only once, so keep a copy "
+                    "before you remove it."),
+        QMessageBox::NoButton, parent);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *remove = box.addButton(QObject::tr("Remove"), QMessageBox::DestructiveRole);
+    box.exec();
+    return box.clickedButton() == remove;
+}
+
+QWidget *publishPage()
+{
+    PublishTab::Services services;
+    services.showAccountSheet = showAccountSheet;
+    services.confirmRemove = confirmRemoveAccount;
+    if (ProductLinks::shipped().url(ProductLinks::Link::Documentation))
+        services.openDocumentation = [] { ShellHooks::open(ProductLinks::Link::Documentation); };
+    return new PublishTab(
+        std::make_unique<PublishTabModel>(AppServices::ascSettings(), UserDefaults::standard()), std::move(services));
+}
+
 } // namespace
 
 bool confirmResetCacheAndOnboarding(QWidget *parent)
@@ -90,8 +142,9 @@ SettingsWindow::PageFactory applicationSettingsPages()
             return new MCPTab(MCPService::shared());
         case SettingsRouter::Tab::translations:
             return translationsPage();
-        case SettingsRouter::Tab::capture:
         case SettingsRouter::Tab::publish:
+            return publishPage();
+        case SettingsRouter::Tab::capture:
         case SettingsRouter::Tab::shortcuts:
             return pendingPage();
         }
