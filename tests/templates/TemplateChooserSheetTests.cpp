@@ -1,3 +1,4 @@
+#include "ChooserCatalogFixtures.h"
 #include "templates/ui/TemplateChooserCards.h"
 #include "templates/ui/TemplateChooserSheet.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -45,26 +47,6 @@ void keyClick(QWidget *widget, Qt::Key key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
-}
-
-VXTemplate templ(const QString &id, std::optional<QStringList> presets, TemplateSource source = TemplateSource::bundled)
-{
-    VXTemplate t;
-    t.id = id;
-    t.label = id;
-    t.sizePresetIDs = std::move(presets);
-    t.source = source;
-    return t;
-}
-
-VXTemplateSet set(const QString &id, const QString &label, const QStringList &items)
-{
-    VXTemplateSet s;
-    s.id = id;
-    s.label = label;
-    for (const QString &item : items)
-        s.items.push_back({ item });
-    return s;
 }
 
 VXTemplateCatalog catalog(bool withUserSet)
@@ -113,12 +95,7 @@ protected:
                     set(QStringLiteral("more-%1").arg(i), QStringLiteral("More %1").arg(i), { "phone-0" }));
             return loaded;
         };
-        services.favorites = { [this] { return favorites; },
-            [this](const QString &id) {
-                if (!favorites.remove(id))
-                    favorites.insert(id);
-            },
-            [this](const QSet<QString> &valid) { favorites &= valid; } };
+        services.favorites = favoriteStore(favorites);
         services.thumbnail = [](const QString &) { return std::optional<QImage>(); };
         services.openTemplatesFolder = [this] { ++folderReveals; };
         sheet = std::make_unique<TemplateChooserSheet>(
@@ -286,11 +263,16 @@ TEST_F(TemplateChooserSheetTest, UnfavoritingTheLastFavoriteFromItsCardEmptiesFa
     EXPECT_EQ(cardTitles(), QStringList { "Set 2" });
     click(card("set-2"));
     EXPECT_EQ(menuTexts(card("set-2")), QStringList { "Unfavorite" });
-    // The card whose menu removes it goes away safely.
-    trigger(card("set-2"), "Unfavorite");
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(favorites.isEmpty());
+    // The card whose menu removes it goes away safely: out of the grid at once, but
+    // deleted only once its menu's action has returned.
+    QPointer<TemplateChooserSetCard> sender = card("set-2");
+    trigger(sender, "Unfavorite");
     EXPECT_TRUE(cardTitles().isEmpty());
+    ASSERT_TRUE(sender) << "deleted while its own menu action ran";
+    EXPECT_FALSE(sender->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sender) << "left behind";
+    EXPECT_TRUE(favorites.isEmpty());
     EXPECT_TRUE(sheet->scratchCard()->isSelected());
     EXPECT_FALSE(favoritesRow->isEnabled());
     EXPECT_EQ(find<QLabel>("templateChooser.header.count")->text(), "0 templates");
