@@ -310,15 +310,27 @@ QColor DocumentPreviewService::averageEdgeColor(const QImage &image)
 std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
     const QList<QImage> &fanImages, const QList<QImage> &pageImages)
 {
-    std::optional<QImage> cover;
-    if (!fanImages.isEmpty())
-        cover = DocumentPreviewFanGeometry::renderFan(fanImages, averageEdgeColor(fanImages.back()), coverSide);
+    // The pages go through JPEG, each on a core of its own, while the cover is drawn; the
+    // writer then takes them in order, the cover first.
+    const auto throughJpeg = [](const QImage &page) {
+        QImage decoded;
+        if (const auto jpeg = jpegBytes(page))
+            decoded.loadFromData(*jpeg, "jpeg");
+        return decoded;
+    };
+    auto drawing = QtConcurrent::run([fanImages]() -> std::optional<QImage> {
+        if (fanImages.isEmpty())
+            return std::nullopt;
+        return DocumentPreviewFanGeometry::renderFan(fanImages, averageEdgeColor(fanImages.back()), coverSide);
+    });
+    const QList<QImage> decodedBodies = QtConcurrent::blockingMapped<QList<QImage>>(pageImages, throughJpeg);
+    const std::optional<QImage> cover = drawing.result();
     if (!cover && pageImages.isEmpty())
         return std::nullopt;
-    QList<QImage> pages;
+    QList<QImage> decodedPages;
     if (cover)
-        pages << *cover;
-    pages << pageImages;
+        decodedPages << throughJpeg(*cover);
+    decodedPages << decodedBodies;
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -331,13 +343,6 @@ std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
         QPageSize(QSizeF(thumbnailSide, thumbnailSide), QPageSize::Point, QString(), QPageSize::ExactMatch));
     QPainter painter;
     bool begun = false;
-    // The pages go through JPEG, each on a core of its own, before the writer takes them in order.
-    const QList<QImage> decodedPages = QtConcurrent::blockingMapped<QList<QImage>>(pages, [](const QImage &page) {
-        QImage decoded;
-        if (const auto jpeg = jpegBytes(page))
-            decoded.loadFromData(*jpeg, "jpeg");
-        return decoded;
-    });
     for (const QImage &decoded : decodedPages) {
         if (decoded.isNull())
             continue;
