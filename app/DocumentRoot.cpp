@@ -88,6 +88,17 @@ void DocumentRoot::installStudio()
     m_undoManager = std::make_shared<UndoManager>(Scheduler::mainThread());
     m_undoCoordinator
         = UndoCoordinator::make(m_document->viewModel(), { Scheduler::mainThread(), {}, [] { QApplication::beep(); } });
+    // Copies carry the document's own images and pastes keep theirs among them, so a
+    // save stores them in the package's "Assets".
+    m_undoCoordinator->documentAssetResolver = [document = std::weak_ptr(m_document)](const QString &name) {
+        const auto held = document.lock();
+        return held ? held->assetURL(name) : std::nullopt;
+    };
+    m_undoCoordinator->documentAssetImporter
+        = [document = std::weak_ptr(m_document)](const QString &name, const QByteArray &bytes) {
+              const auto held = document.lock();
+              return held ? held->importAsset(name, bytes) : std::nullopt;
+          };
     // Shape layers show pictures baked from their recipes at their current sizes.
     m_shapeBakes = std::make_shared<ShapeBakeService>(m_document->viewModel(), Scheduler::mainThread());
     m_shapeBakes->start();

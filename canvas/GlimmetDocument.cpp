@@ -9,6 +9,7 @@
 #include "model/package/GlimmetDocumentError.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "platform/AppAnalytics.h"
+#include "platform/FileLocations.h"
 #include "platform/Observation.h"
 #include "render/ArtboardImageStore.h"
 #include "render/RenderEngineAPI.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -286,7 +288,8 @@ GlimmetDocument::SaveSnapshot GlimmetDocument::snapshot() const
     snapshot.payload = currentPayload();
     snapshot.thumbnailPNG = m_previewService->cachedThumbnailPNG();
     snapshot.previewPDF = m_previewService->cachedPreviewPDF();
-    snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(artboards, snapshot.payload.artboards);
+    snapshot.imageAttachments = GlimmetPackage::collectImageAttachments(
+        artboards, snapshot.payload.artboards, [this](const QString &name) { return assetURL(name); });
     return snapshot;
 }
 
@@ -335,6 +338,40 @@ void GlimmetDocument::revert()
     GlimmetPackage::Opened opened = GlimmetPackage::read(*m_filePath);
     m_objectWillChange.send(true);
     adopt(std::move(opened), *m_filePath, m_viewModel->services());
+}
+
+std::optional<QUrl> GlimmetDocument::assetURL(const QString &name) const
+{
+    if (!m_assetsFolder || !FileLocations::isPlainFileName(name))
+        return std::nullopt;
+    const QFileInfo file(QDir(m_assetsFolder->path()).filePath(name));
+    if (file.isSymLink() || !file.isFile())
+        return std::nullopt;
+    return QUrl::fromLocalFile(file.absoluteFilePath());
+}
+
+std::optional<QString> GlimmetDocument::importAsset(const QString &proposedName, const QByteArray &bytes)
+{
+    if (!FileLocations::isPlainFileName(proposedName))
+        return std::nullopt;
+    if (!m_assetsFolder)
+        m_assetsFolder = GlimmetAssetsFolder::create();
+    if (!m_assetsFolder)
+        return std::nullopt;
+    const QDir folder(m_assetsFolder->path());
+    const QFileInfo parts(proposedName);
+    const QString suffix = parts.suffix().isEmpty() ? QString() : QLatin1Char('.') + parts.suffix();
+    QString name = proposedName;
+    for (int n = 2; QFileInfo(folder.filePath(name)).exists() || QFileInfo(folder.filePath(name)).isSymLink(); ++n) {
+        QFile existing(folder.filePath(name));
+        if (!QFileInfo(existing).isSymLink() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+            return name;
+        name = QStringLiteral("%1-%2%3").arg(parts.completeBaseName()).arg(n).arg(suffix);
+    }
+    QSaveFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return std::nullopt;
+    return name;
 }
 
 void GlimmetDocument::close()

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,15 @@ public:
     // The window is closing: stops the preview service, tears the view model down and
     // removes the working copy of the images.
     void close();
+
+    // The file of one of the document's own images by its name; none for a name that is
+    // no plain file name (a path, "." or "..") or that the document does not hold.
+    [[nodiscard]] std::optional<QUrl> assetURL(const QString &name) const;
+    // Keeps the bytes as an image of the document, under the proposed name or, when a
+    // different file holds it, the first free "<name>-2", "-3", ...; the name taken, or
+    // none when the name is no plain file name or nothing could be written. An untitled
+    // document gets its working folder for images here.
+    std::optional<QString> importAsset(const QString &proposedName, const QByteArray &bytes);
 
     // The state to save. Throws GlimmetDocumentError when an image the document shows
     // cannot be read, rather than saving the document without it.

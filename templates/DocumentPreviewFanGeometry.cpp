@@ -45,40 +45,73 @@ double meanWidth(const QList<QSizeF> &cards, qsizetype except = -1)
 }
 
 // Three passes of a box blur approach a Gaussian of the given radius, on the alpha of a
-// premultiplied image, within the rectangle.
+// premultiplied image, within the rectangle. The passes run over a copy of the alpha
+// values, row by row: pixels read through the image cost a detach check each, and a
+// walk down the columns one at a time misses the cache on every step.
 void blurAlpha(QImage &image, const QRect &area, double radius)
 {
     const int box = std::max(1, int(std::lround(radius / 2)));
     const QRect r = area.intersected(image.rect());
     if (r.isEmpty())
         return;
-    std::vector<int> line(std::size_t(std::max(r.width(), r.height())));
-    std::vector<int> sums(line.size() + 1);
-    const auto pass = [&](int length, auto get, auto set) {
-        for (int i = 0; i < length; ++i)
-            line[std::size_t(i)] = get(i);
-        sums[0] = 0;
-        for (int i = 0; i < length; ++i)
-            sums[std::size_t(i) + 1] = sums[std::size_t(i)] + line[std::size_t(i)];
-        for (int i = 0; i < length; ++i) {
-            const int lo = std::max(0, i - box);
-            const int hi = std::min(length, i + box + 1);
-            set(i, (sums[std::size_t(hi)] - sums[std::size_t(lo)]) / (2 * box + 1));
-        }
-    };
+    const int width = r.width();
+    const int height = r.height();
+    std::vector<int> alpha(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(r.top() + y)) + r.left();
+        for (int x = 0; x < width; ++x)
+            alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = qAlpha(row[x]);
+    }
+    const int span = 2 * box + 1;
+    // Sums of up to `span` alphas divided by `span`, looked up: a division per value
+    // would cost more than the rest of the pass.
+    std::vector<int> mean(std::size_t(255 * span + 1));
+    for (std::size_t sum = 0; sum < mean.size(); ++sum)
+        mean[sum] = int(sum) / span;
+    std::vector<int> sums(std::size_t(width) + 1);
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    std::vector<int> blurred(alpha.size());
     for (int round = 0; round < 3; ++round) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-            pass(
-                r.width(), [&](int i) { return qAlpha(row[r.left() + i]); },
-                [&](int i, int a) { row[r.left() + i] = qRgba(0, 0, 0, a); });
+        // Along each row: the mean of the values within `box` of each one.
+        for (int y = 0; y < height; ++y) {
+            int *values = alpha.data() + std::size_t(y) * std::size_t(width);
+            sums[0] = 0;
+            for (int x = 0; x < width; ++x)
+                sums[std::size_t(x) + 1] = sums[std::size_t(x)] + values[x];
+            for (int x = 0; x < width; ++x) {
+                const int lo = std::max(0, x - box);
+                const int hi = std::min(width, x + box + 1);
+                values[x] = mean[std::size_t(sums[std::size_t(hi)] - sums[std::size_t(lo)])];
+            }
         }
-        for (int x = r.left(); x <= r.right(); ++x) {
-            pass(
-                r.height(),
-                [&](int i) { return qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(r.top() + i))[x]); },
-                [&](int i, int a) { reinterpret_cast<QRgb *>(image.scanLine(r.top() + i))[x] = qRgba(0, 0, 0, a); });
+        // Down each column, a row at a time: the window's column sums slide down with it.
+        std::fill(columns.begin(), columns.end(), 0);
+        for (int y = 0; y < std::min(height, box); ++y) {
+            const int *row = alpha.data() + std::size_t(y) * std::size_t(width);
+            for (int x = 0; x < width; ++x)
+                columns[std::size_t(x)] += row[x];
         }
+        for (int y = 0; y < height; ++y) {
+            if (y + box < height) {
+                const int *entering = alpha.data() + std::size_t(y + box) * std::size_t(width);
+                for (int x = 0; x < width; ++x)
+                    columns[std::size_t(x)] += entering[x];
+            }
+            if (y - box - 1 >= 0) {
+                const int *leaving = alpha.data() + std::size_t(y - box - 1) * std::size_t(width);
+                for (int x = 0; x < width; ++x)
+                    columns[std::size_t(x)] -= leaving[x];
+            }
+            int *out = blurred.data() + std::size_t(y) * std::size_t(width);
+            for (int x = 0; x < width; ++x)
+                out[x] = mean[std::size_t(columns[std::size_t(x)])];
+        }
+        alpha.swap(blurred);
+    }
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(r.top() + y)) + r.left();
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgba(0, 0, 0, alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
     }
 }
 
@@ -169,17 +202,24 @@ std::optional<QImage> DocumentPreviewFanGeometry::renderFan(
         // The shadow: the card's silhouette, blurred, 1.2 % of its height lower.
         const double blur = 0.03 * h;
         const QPainterPath shadowPath = (turned * QTransform::fromTranslate(0, -0.012 * h) * upwards).map(outline);
-        QImage shadow(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
-        {
-            QPainter shade(&shadow);
-            shade.setRenderHint(QPainter::Antialiasing);
-            shade.fillPath(shadowPath, QColor(0, 0, 0, 64));
+        // Drawn and blurred only over the part of the canvas the blur reaches.
+        const QRect area = shadowPath.boundingRect()
+                               .toAlignedRect()
+                               .adjusted(-int(std::ceil(blur * 2)), -int(std::ceil(blur * 2)), int(std::ceil(blur * 2)),
+                                   int(std::ceil(blur * 2)))
+                               .intersected(canvas.rect());
+        if (!area.isEmpty()) {
+            QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
+            shadow.fill(Qt::transparent);
+            {
+                QPainter shade(&shadow);
+                shade.setRenderHint(QPainter::Antialiasing);
+                shade.translate(-area.topLeft());
+                shade.fillPath(shadowPath, QColor(0, 0, 0, 64));
+            }
+            blurAlpha(shadow, shadow.rect(), blur);
+            painter.drawImage(area.topLeft(), shadow);
         }
-        const QRect area = shadowPath.boundingRect().toAlignedRect().adjusted(
-            -int(std::ceil(blur * 2)), -int(std::ceil(blur * 2)), int(std::ceil(blur * 2)), int(std::ceil(blur * 2)));
-        blurAlpha(shadow, area, blur);
-        painter.drawImage(area.topLeft(), shadow, area.intersected(shadow.rect()));
 
         painter.save();
         painter.setTransform(place);

@@ -212,26 +212,45 @@ QString DocumentPreviewService::fingerprint(const QByteArray &bytes)
 DocumentPreviewService::RenderOutput DocumentPreviewService::makeOutputs(
     const QList<QImage> &fanImages, const QList<QImage> &pageImages)
 {
+    // Every image is reduced at once, on as many cores as there are, and the thumbnail is
+    // drawn while the PDF is written: each piece is the same as done one after another.
+    struct Reduction {
+        QImage image;
+        int maxPixelSize;
+    };
+    QList<Reduction> reductions;
+    for (const QImage &image : fanImages)
+        reductions << Reduction { image, thumbnailFanPixels } << Reduction { image, previewPixels };
+    for (const QImage &image : pageImages)
+        reductions << Reduction { image, previewPixels };
+    const QList<std::optional<QImage>> reduced = QtConcurrent::blockingMapped<QList<std::optional<QImage>>>(
+        reductions, [](const Reduction &job) { return downscaled(job.image, job.maxPixelSize); });
     QList<QImage> smallFan;
     QList<QImage> largeFan;
     QList<QImage> largePages;
-    for (const QImage &image : fanImages) {
-        if (const auto small = downscaled(image, thumbnailFanPixels))
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < fanImages.size(); ++i) {
+        if (const auto &small = reduced[next++])
             smallFan << *small;
-        if (const auto large = downscaled(image, previewPixels))
+        if (const auto &large = reduced[next++])
             largeFan << *large;
     }
-    for (const QImage &image : pageImages) {
-        if (const auto large = downscaled(image, previewPixels))
+    for (qsizetype i = 0; i < pageImages.size(); ++i) {
+        if (const auto &large = reduced[next++])
             largePages << *large;
     }
-    RenderOutput output;
-    if (const auto fan = DocumentPreviewFanGeometry::renderFan(smallFan, std::nullopt, thumbnailSide)) {
+    auto thumbnail = QtConcurrent::run([smallFan]() -> std::optional<QByteArray> {
+        const auto fan = DocumentPreviewFanGeometry::renderFan(smallFan, std::nullopt, thumbnailSide);
+        if (!fan)
+            return std::nullopt;
         const auto encoded = PngWriter::encode(*fan);
         if (const auto *bytes = std::get_if<QByteArray>(&encoded); bytes && !bytes->isEmpty())
-            output.thumbnailPNG = *bytes;
-    }
+            return *bytes;
+        return std::nullopt;
+    });
+    RenderOutput output;
     output.previewPDF = makePreviewPDF(largeFan, largePages);
+    output.thumbnailPNG = thumbnail.result();
     return output;
 }
 
@@ -291,15 +310,27 @@ QColor DocumentPreviewService::averageEdgeColor(const QImage &image)
 std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
     const QList<QImage> &fanImages, const QList<QImage> &pageImages)
 {
-    std::optional<QImage> cover;
-    if (!fanImages.isEmpty())
-        cover = DocumentPreviewFanGeometry::renderFan(fanImages, averageEdgeColor(fanImages.back()), coverSide);
+    // The pages go through JPEG, each on a core of its own, while the cover is drawn; the
+    // writer then takes them in order, the cover first.
+    const auto throughJpeg = [](const QImage &page) {
+        QImage decoded;
+        if (const auto jpeg = jpegBytes(page))
+            decoded.loadFromData(*jpeg, "jpeg");
+        return decoded;
+    };
+    auto drawing = QtConcurrent::run([fanImages]() -> std::optional<QImage> {
+        if (fanImages.isEmpty())
+            return std::nullopt;
+        return DocumentPreviewFanGeometry::renderFan(fanImages, averageEdgeColor(fanImages.back()), coverSide);
+    });
+    const QList<QImage> decodedBodies = QtConcurrent::blockingMapped<QList<QImage>>(pageImages, throughJpeg);
+    const std::optional<QImage> cover = drawing.result();
     if (!cover && pageImages.isEmpty())
         return std::nullopt;
-    QList<QImage> pages;
+    QList<QImage> decodedPages;
     if (cover)
-        pages << *cover;
-    pages << pageImages;
+        decodedPages << throughJpeg(*cover);
+    decodedPages << decodedBodies;
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -312,12 +343,8 @@ std::optional<QByteArray> DocumentPreviewService::makePreviewPDF(
         QPageSize(QSizeF(thumbnailSide, thumbnailSide), QPageSize::Point, QString(), QPageSize::ExactMatch));
     QPainter painter;
     bool begun = false;
-    for (const QImage &page : std::as_const(pages)) {
-        const auto jpeg = jpegBytes(page);
-        if (!jpeg)
-            continue;
-        QImage decoded;
-        if (!decoded.loadFromData(*jpeg, "jpeg"))
+    for (const QImage &decoded : decodedPages) {
+        if (decoded.isNull())
             continue;
         const QSizeF points(decoded.width() / 2.0, decoded.height() / 2.0);
         writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));

@@ -346,11 +346,16 @@ ImageRef ClipboardConversion::makeImageRef(
     case AC::ImageRefType::bundle:
         return payload->name ? ImageRef::bundle(*payload->name) : empty;
     case AC::ImageRefType::document:
+        // An image stored among the document's own is shown from its file there, as an
+        // opened document shows its images: the renderer reads files, and a save stores
+        // the file under its name.
+        if (const auto url = fileURL(payload->attachmentKey, fileURLs))
+            return ImageRef::fromUrl(*url);
         if (payload->attachmentKey) {
             if (const auto it = assetNames.constFind(*payload->attachmentKey); it != assetNames.cend())
                 return ImageRef::document(*it);
         }
-        [[fallthrough]];
+        return empty;
     case AC::ImageRefType::url:
         if (const auto url = fileURL(payload->attachmentKey, fileURLs))
             return ImageRef::fromUrl(*url);

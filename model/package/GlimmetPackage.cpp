@@ -348,10 +348,18 @@ GlimmetPackage::Opened GlimmetPackage::read(const QString &packagePath)
 
 // ---- saving -----------------------------------------------------------------------
 
-GlimmetPackage::Files GlimmetPackage::collectImageAttachments(
-    const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::vector<VXArtboardSnapshot> &records)
+GlimmetPackage::Files GlimmetPackage::collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+    std::vector<VXArtboardSnapshot> &records, const DocumentAssetResolver &documentAsset)
 {
     AttachmentCollector collector;
+    // A picture kept by name is stored like one kept as a file; without its file the
+    // record keeps the name and the save goes on, as for a placeholder.
+    const auto fileOf = [&documentAsset](const ImageRef &ref) -> std::optional<QUrl> {
+        if (const auto url = ref.url())
+            return url;
+        const auto name = ref.documentName();
+        return name && documentAsset ? documentAsset(*name) : std::nullopt;
+    };
     for (std::size_t a = 0; a < artboards.size(); ++a) {
         const VXArtboard &artboard = *artboards[a];
         const QString board = quoted(artboard.displayTitle());
@@ -398,7 +406,7 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(
                 if (record->dynamicBackground)
                     baked = &record->dynamicBackground->bakedAssetName;
             }
-            collector.visit(image->ref.url(), { name, baked }, [&](const QString &file) {
+            collector.visit(fileOf(image->ref), { name, baked }, [&](const QString &file) {
                 return QStringLiteral("the background image %1 of the artboard %2").arg(quoted(file), board);
             });
         }
@@ -412,7 +420,7 @@ GlimmetPackage::Files GlimmetPackage::collectImageAttachments(
                 if (record->imageBlocks[b].shape)
                     baked = &record->imageBlocks[b].shape->bakedAssetName;
             }
-            collector.visit(blocks[b].ref.url(), { name, baked }, [&](const QString &file) {
+            collector.visit(fileOf(blocks[b].ref), { name, baked }, [&](const QString &file) {
                 return QStringLiteral("the image %1 of the layer %2 on the artboard %3")
                     .arg(quoted(file), quoted(blocks[b].role), board);
             });

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QUrl>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,9 +80,11 @@ public:
     // The image files the artboards show, by stored file name. `records` are the
     // artboards' records, taken at the same moment; where two different files share
     // a name, the later one is stored under a unique name that its records now carry.
+    // Pictures named as images of the document are read through `documentAsset`.
     // Throws GlimmetDocumentError when a shown image cannot be read.
-    static Files collectImageAttachments(
-        const std::vector<std::shared_ptr<VXArtboard>> &artboards, std::vector<VXArtboardSnapshot> &records);
+    using DocumentAssetResolver = std::function<std::optional<QUrl>(const QString &)>;
+    static Files collectImageAttachments(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+        std::vector<VXArtboardSnapshot> &records, const DocumentAssetResolver &documentAsset = {});
 
     // The package's files for a snapshot; "QuickLook" holds `quickLook` when not empty.
     // Throws the encoder's errors.

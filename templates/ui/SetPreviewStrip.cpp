@@ -3,11 +3,15 @@
 #include "templates/ThumbnailCache.h"
 #include "ui/SymbolIcon.h"
 
+#include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -25,6 +29,17 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+// The nudge's spring settles well within a second.
+constexpr int springMilliseconds = 1000;
+
+// Ease in and out as the usual cubic Bézier (0.42, 0) to (0.58, 1).
+QEasingCurve easeInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
 } // namespace
 
 SetPreviewStrip::SetPreviewStrip(ThumbnailLookup thumbnail, QWidget *parent)
@@ -33,7 +48,16 @@ SetPreviewStrip::SetPreviewStrip(ThumbnailLookup thumbnail, QWidget *parent)
     , m_schedule([this](int ms, std::function<void()> action) { QTimer::singleShot(ms, this, std::move(action)); })
     , m_back(new QToolButton(this))
     , m_forward(new QToolButton(this))
+    , m_paging(new QVariantAnimation(this))
+    , m_bounce(new QVariantAnimation(this))
 {
+    m_paging->setDuration(pagingMilliseconds);
+    m_paging->setEasingCurve(easeInOut());
+    m_bounce->setDuration(springMilliseconds);
+    m_bounce->setStartValue(0.0);
+    m_bounce->setEndValue(1.0);
+    for (QVariantAnimation *animation : { m_paging, m_bounce })
+        connect(animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setObjectName(QStringLiteral("templateChooser.previewStrip"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -79,7 +103,23 @@ void SetPreviewStrip::resetGallery()
 {
     m_entries.clear();
     m_galleryIndex = 0;
-    reloadEntries();
+    m_paging->stop();
+    // The thumbnails are read once the strip is drawn: a card out of view costs nothing.
+    m_entriesStale = true;
+    refreshArrows();
+    update();
+}
+
+const std::vector<SetPreviewStrip::ThumbEntry> &SetPreviewStrip::entries()
+{
+    ensureEntries();
+    return m_entries;
+}
+
+void SetPreviewStrip::ensureEntries()
+{
+    if (m_entriesStale)
+        reloadEntries();
 }
 
 void SetPreviewStrip::reloadEntries()
@@ -93,6 +133,7 @@ void SetPreviewStrip::reloadEntries()
         entries.push_back(std::move(entry));
     }
     m_entries = std::move(entries);
+    m_entriesStale = false;
     m_galleryIndex = std::clamp(m_galleryIndex, 0, std::max(0, int(m_entries.size()) - 1));
     refreshArrows();
     update();
@@ -100,6 +141,9 @@ void SetPreviewStrip::reloadEntries()
 
 void SetPreviewStrip::thumbnailDidGenerate(const QString &templateID)
 {
+    // Entries not read yet take the new thumbnail when they are.
+    if (m_entriesStale)
+        return;
     const auto entry = std::find_if(
         m_entries.begin(), m_entries.end(), [&](const ThumbEntry &candidate) { return candidate.id == templateID; });
     if (entry == m_entries.end() || !m_thumbnail)
@@ -114,9 +158,13 @@ void SetPreviewStrip::thumbnailDidGenerate(const QString &templateID)
 
 void SetPreviewStrip::step(bool forward)
 {
+    ensureEntries();
     const int count = int(m_entries.size());
     if (count == 0)
         return;
+    const double drawn
+        = m_paging->state() == QAbstractAnimation::Running ? m_paging->currentValue().toDouble() : targetOffset();
+    const int before = m_galleryIndex;
     if (forward) {
         if (m_galleryIndex < count - 1)
             ++m_galleryIndex;
@@ -128,19 +176,67 @@ void SetPreviewStrip::step(bool forward)
         else
             bounce(false);
     }
+    if (m_galleryIndex != before)
+        animatePaging(drawn);
     refreshArrows();
     update();
 }
 
 void SetPreviewStrip::bounce(bool atEnd)
 {
+    const double previous = m_bounceOffset;
     m_bounceOffset = atEnd ? -12 : 12;
-    update();
+    animateBounce(previous);
     // Each nudge springs back on its own; a later one is not cancelled by an earlier reset.
     m_schedule(150, [this] {
+        const double previous = m_bounceOffset;
         m_bounceOffset = 0;
-        update();
+        animateBounce(previous);
     });
+}
+
+void SetPreviewStrip::animatePaging(double from)
+{
+    m_paging->stop();
+    m_paging->setStartValue(from);
+    m_paging->setEndValue(targetOffset());
+    m_paging->start();
+}
+
+void SetPreviewStrip::animateBounce(double previousTarget)
+{
+    // The spring takes over from wherever the nudge is drawn now, at the speed it has.
+    double position = previousTarget;
+    double velocity = 0;
+    if (m_bounce->state() == QAbstractAnimation::Running) {
+        const double seconds = m_bounce->currentTime() / 1000.0;
+        position += springDisplacement(m_springDistance, m_springVelocity, seconds);
+        velocity = springVelocity(m_springDistance, m_springVelocity, seconds);
+    }
+    m_springDistance = position - m_bounceOffset;
+    m_springVelocity = velocity;
+    m_bounce->stop();
+    m_bounce->start();
+    update();
+}
+
+double SetPreviewStrip::springDisplacement(double distance, double velocity, double seconds)
+{
+    const double natural = 2 * std::numbers::pi / springResponse;
+    const double decay = springDamping * natural;
+    const double damped = natural * std::sqrt(1 - springDamping * springDamping);
+    return std::exp(-decay * seconds)
+        * (distance * std::cos(damped * seconds) + (velocity + decay * distance) / damped * std::sin(damped * seconds));
+}
+
+double SetPreviewStrip::springVelocity(double distance, double velocity, double seconds)
+{
+    const double natural = 2 * std::numbers::pi / springResponse;
+    const double decay = springDamping * natural;
+    const double damped = natural * std::sqrt(1 - springDamping * springDamping);
+    return std::exp(-decay * seconds)
+        * (velocity * std::cos(damped * seconds)
+            - (decay * velocity + natural * natural * distance) / damped * std::sin(damped * seconds));
 }
 
 double SetPreviewStrip::galleryOffset(
@@ -160,13 +256,26 @@ double SetPreviewStrip::galleryOffset(
     return std::max(-lead, std::min(0.0, width - content));
 }
 
+double SetPreviewStrip::targetOffset() const
+{
+    return galleryOffset(m_entries, m_galleryIndex, width(), thumbnailHeight());
+}
+
 double SetPreviewStrip::currentOffset() const
 {
-    return galleryOffset(m_entries, m_galleryIndex, width(), thumbnailHeight()) + m_bounceOffset;
+    const double paging
+        = m_paging->state() == QAbstractAnimation::Running ? m_paging->currentValue().toDouble() : targetOffset();
+    double nudge = m_bounceOffset;
+    if (m_bounce->state() == QAbstractAnimation::Running)
+        nudge += springDisplacement(m_springDistance, m_springVelocity, m_bounce->currentTime() / 1000.0);
+    return paging + nudge;
 }
 
 void SetPreviewStrip::refreshArrows()
 {
+    // Only a strip under the pointer needs its entries for the arrows.
+    if (m_isHovering)
+        ensureEntries();
     const bool show = m_isHovering && !m_entries.empty();
     m_back->setVisible(show);
     m_forward->setVisible(show);
@@ -222,6 +331,7 @@ void SetPreviewStrip::keyPressEvent(QKeyEvent *event)
 
 void SetPreviewStrip::paintEvent(QPaintEvent *)
 {
+    ensureEntries();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -249,6 +359,7 @@ void SetPreviewStrip::paintEvent(QPaintEvent *)
         QPainterPath rounded;
         rounded.addRoundedRect(frame, 6, 6);
         if (entry.image) {
+            // With antialiasing on, the raster engine's path clip is antialiased too.
             painter.save();
             painter.setClipPath(rounded, Qt::IntersectClip);
             painter.drawImage(frame, *entry.image);

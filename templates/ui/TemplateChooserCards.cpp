@@ -43,6 +43,13 @@ protected:
             color = palette().color(QPalette::Mid);
             color.setAlphaF(hovered ? 0.75f : 0.35f);
         }
+        // The preview's corners, outside its rounded rectangle, take the colour behind the
+        // card: an antialiased mask, where a widget mask would leave stair steps.
+        QPainterPath corners;
+        corners.addRect(QRectF(rect()));
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(corners.subtracted(rounded), palette().color(QPalette::Window));
         QPainterPath path;
         const double inset = lineWidth / 2;
         path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
@@ -149,10 +156,6 @@ bool TemplateChooserCard::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_preview && event->type() == QEvent::Resize) {
         m_outline->setGeometry(m_preview->rect());
         m_outline->raise();
-        // Clips the preview to the card's rounded corners.
-        QPainterPath path;
-        path.addRoundedRect(QRectF(m_preview->rect()), 8, 8);
-        m_preview->setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
     // Clicks on the preview are the card's.
     if (watched == m_preview && event->type() == QEvent::MouseButtonPress)

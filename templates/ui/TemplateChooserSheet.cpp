@@ -398,6 +398,9 @@ void TemplateChooserSheet::rebuildCards()
         ++index;
     }
     m_grid->setRowStretch(index / 2 + 1, 1);
+    // Placed now, before anything paints: a card drawn where it was made, at the grid's
+    // top, would read its thumbnails although it is out of view.
+    m_grid->activate();
     refreshCardStates();
 }
 

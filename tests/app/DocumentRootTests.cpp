@@ -3,6 +3,7 @@
 #include "app/ShellHooks.h"
 #include "backgrounds/VXShapeRecipe+Bake.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/clipboard/ArtboardClipboardEdits.h"
 #include "canvas/export/ExportPipelinePort.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/SceneUnits.h"
@@ -19,6 +20,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QImageReader>
+#include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -236,4 +238,56 @@ TEST_F(DocumentRootTest, ExportsWaitForTheShapesTheWindowBakes)
     }
     window->close();
     EXPECT_FALSE(pipeline->shapeBakeWait) << "a pooled engine keeps no closed window's wait";
+}
+
+TEST_F(DocumentRootTest, PastedImagesBecomeTheDocumentsOwnAndAreSavedInItsPackage)
+{
+    QTemporaryDir folder;
+    const QString logo = folder.filePath(QStringLiteral("logo.png"));
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(logo));
+    QFile logoFile(logo);
+    ASSERT_TRUE(logoFile.open(QIODevice::ReadOnly));
+    const QByteArray logoBytes = logoFile.readAll();
+
+    const auto source = GlimmetDocument::makeNew();
+    VXArtboard::Init init;
+    init.name = QStringLiteral("Board");
+    init.size = { 1.5075f, 3.2775f };
+    VXImageBlock layer;
+    layer.role = QStringLiteral("Logo");
+    layer.ref = ImageRef::fromUrl(QUrl::fromLocalFile(logo));
+    init.imageBlocks = { layer };
+    source->viewModel()->setArtboards({ VXArtboard::make(init) });
+    source->saveAs(folder.filePath(QStringLiteral("Source.glimmet")));
+    auto *from = makeWindow(GlimmetDocument::open(folder.filePath(QStringLiteral("Source.glimmet"))));
+    auto *to = makeWindow(GlimmetDocument::makeNew());
+    from->show();
+    to->show();
+
+    // The copy reads the layer from the opened document's images.
+    const auto &copied = from->document()->viewModel()->artboards().at(0);
+    EXPECT_EQ(from->undoCoordinator()->documentAssetResolver(QStringLiteral("logo.png")),
+        copied->imageBlocks().at(0).ref.url());
+    EXPECT_EQ(from->undoCoordinator()->documentAssetResolver(QStringLiteral("../logo.png")), std::nullopt);
+    from->document()->viewModel()->assignSelection({ VXSelection::artboard(copied->id()) });
+    QMimeData pasteboard;
+    ArtboardClipboardEdits(*from->undoCoordinator()).copySelectedArtboards(pasteboard);
+    ASSERT_EQ(ArtboardClipboardEdits(*to->undoCoordinator()).pasteArtboards(pasteboard), std::nullopt);
+
+    // The untitled window keeps the pasted picture among its own images, not as a loose file.
+    const auto pasted = to->document()->viewModel()->artboards().back()->imageBlocks().at(0).ref.url();
+    ASSERT_TRUE(pasted);
+    const QString name = QFileInfo(pasted->toLocalFile()).fileName();
+    EXPECT_EQ(to->document()->assetURL(name), pasted);
+    to->document()->saveAs(folder.filePath(QStringLiteral("Pasted.glimmet")));
+    QFile stored(folder.filePath(QStringLiteral("Pasted.glimmet/Assets/")) + name);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), logoBytes);
+
+    for (auto *window : { from, to }) {
+        window->close();
+        delete window;
+    }
 }

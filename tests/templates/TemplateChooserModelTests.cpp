@@ -1,28 +1,9 @@
+#include "ChooserCatalogFixtures.h"
 #include "templates/TemplateChooserModel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-VXTemplate templ(const QString &id, std::optional<QStringList> presets, TemplateSource source = TemplateSource::bundled)
-{
-    VXTemplate t;
-    t.id = id;
-    t.label = id;
-    t.sizePresetIDs = std::move(presets);
-    t.source = source;
-    return t;
-}
-
-VXTemplateSet set(const QString &id, const QString &label, const QStringList &items)
-{
-    VXTemplateSet s;
-    s.id = id;
-    s.label = label;
-    for (const QString &item : items)
-        s.items.push_back({ item });
-    return s;
-}
 
 QStringList ids(const std::vector<VXTemplateSet> &sets)
 {
@@ -46,12 +27,7 @@ class ChooserModelTest : public ::testing::Test
 {
 protected:
     QSet<QString> favorites;
-    TemplateChooserModel model { { [this] { return favorites; },
-        [this](const QString &id) {
-            if (!favorites.remove(id))
-                favorites.insert(id);
-        },
-        [this](const QSet<QString> &valid) { favorites &= valid; } } };
+    TemplateChooserModel model { favoriteStore(favorites) };
 
     void load()
     {

@@ -1,3 +1,4 @@
+#include "ChooserCatalogFixtures.h"
 #include "templates/ui/TemplateChooserCards.h"
 #include "templates/ui/TemplateChooserSheet.h"
 
@@ -8,9 +9,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVariantAnimation>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace {
 
@@ -42,26 +49,6 @@ void keyClick(QWidget *widget, Qt::Key key)
     QApplication::sendEvent(widget, &press);
 }
 
-VXTemplate templ(const QString &id, std::optional<QStringList> presets, TemplateSource source = TemplateSource::bundled)
-{
-    VXTemplate t;
-    t.id = id;
-    t.label = id;
-    t.sizePresetIDs = std::move(presets);
-    t.source = source;
-    return t;
-}
-
-VXTemplateSet set(const QString &id, const QString &label, const QStringList &items)
-{
-    VXTemplateSet s;
-    s.id = id;
-    s.label = label;
-    for (const QString &item : items)
-        s.items.push_back({ item });
-    return s;
-}
-
 VXTemplateCatalog catalog(bool withUserSet)
 {
     VXTemplateCatalog result;
@@ -88,6 +75,8 @@ class TemplateChooserSheetTest : public ::testing::Test
 protected:
     QSet<QString> favorites;
     bool withUserSet = true;
+    // iPhone sets beyond the catalog's, so the grid runs past the sheet's height.
+    int extraPhoneSets = 0;
     int loads = 0;
     int cancels = 0;
     int folderReveals = 0;
@@ -100,14 +89,13 @@ protected:
         TemplateChooserSheet::Services services;
         services.loadCatalog = [this] {
             ++loads;
-            return catalog(withUserSet);
+            VXTemplateCatalog loaded = catalog(withUserSet);
+            for (int i = 0; i < extraPhoneSets; ++i)
+                loaded.sets.push_back(
+                    set(QStringLiteral("more-%1").arg(i), QStringLiteral("More %1").arg(i), { "phone-0" }));
+            return loaded;
         };
-        services.favorites = { [this] { return favorites; },
-            [this](const QString &id) {
-                if (!favorites.remove(id))
-                    favorites.insert(id);
-            },
-            [this](const QSet<QString> &valid) { favorites &= valid; } };
+        services.favorites = favoriteStore(favorites);
         services.thumbnail = [](const QString &) { return std::optional<QImage>(); };
         services.openTemplatesFolder = [this] { ++folderReveals; };
         sheet = std::make_unique<TemplateChooserSheet>(
@@ -275,11 +263,16 @@ TEST_F(TemplateChooserSheetTest, UnfavoritingTheLastFavoriteFromItsCardEmptiesFa
     EXPECT_EQ(cardTitles(), QStringList { "Set 2" });
     click(card("set-2"));
     EXPECT_EQ(menuTexts(card("set-2")), QStringList { "Unfavorite" });
-    // The card whose menu removes it goes away safely.
-    trigger(card("set-2"), "Unfavorite");
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(favorites.isEmpty());
+    // The card whose menu removes it goes away safely: out of the grid at once, but
+    // deleted only once its menu's action has returned.
+    QPointer<TemplateChooserSetCard> sender = card("set-2");
+    trigger(sender, "Unfavorite");
     EXPECT_TRUE(cardTitles().isEmpty());
+    ASSERT_TRUE(sender) << "deleted while its own menu action ran";
+    EXPECT_FALSE(sender->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sender) << "left behind";
+    EXPECT_TRUE(favorites.isEmpty());
     EXPECT_TRUE(sheet->scratchCard()->isSelected());
     EXPECT_FALSE(favoritesRow->isEnabled());
     EXPECT_EQ(find<QLabel>("templateChooser.header.count")->text(), "0 templates");
@@ -425,6 +418,76 @@ TEST_F(SetPreviewStripTest, ArrowsShowOnHoverAndLookQuietWhereTheyCannotMove)
     EXPECT_FALSE(back->isVisible());
 }
 
+TEST_F(SetPreviewStripTest, PagingEasesInAndOutOverAThirdOfASecond)
+{
+    // 320 × 180: thumbnails 160 high and 90 wide, a row of 590 in 320.
+    strip.setTemplateSet(set("s", "Set", { "a", "b", "c", "d", "e", "f" }));
+    strip.step(true);
+    QVariantAnimation *paging = strip.pagingAnimation();
+    ASSERT_EQ(paging->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(paging->duration(), 350);
+    paging->setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(strip.currentOffset(), 0);
+    paging->setCurrentTime(70);
+    const double early = strip.currentOffset();
+    EXPECT_GT(early, -96 * 0.2) << "eases in";
+    paging->setCurrentTime(175);
+    EXPECT_NEAR(strip.currentOffset(), -48, 0.5);
+    paging->setCurrentTime(280);
+    EXPECT_LT(strip.currentOffset(), -96 * 0.8) << "eases out";
+    // A second page while the first is under way starts from where the row is drawn.
+    paging->setCurrentTime(175);
+    strip.step(true);
+    EXPECT_NEAR(paging->startValue().toDouble(), -48, 0.5);
+    EXPECT_DOUBLE_EQ(paging->endValue().toDouble(), -192);
+    paging->setCurrentTime(350);
+    EXPECT_EQ(paging->state(), QAbstractAnimation::Stopped);
+    EXPECT_DOUBLE_EQ(strip.currentOffset(), -192);
+}
+
+TEST_F(SetPreviewStripTest, TheNudgeOvershootsOnItsSpringAndSettles)
+{
+    strip.setTemplateSet(set("s", "Set", { "a" }));
+    strip.step(true);
+    QVariantAnimation *spring = strip.bounceAnimation();
+    ASSERT_EQ(spring->state(), QAbstractAnimation::Running);
+    spring->setCurrentTime(0);
+    EXPECT_NEAR(strip.currentOffset(), 0, 1e-9) << "from rest";
+    // A damping fraction of 0.4 overshoots by e^(-0.4π/√0.84) ≈ 25 % at its first peak.
+    const double peak = SetPreviewStrip::springResponse / (2 * std::sqrt(1 - 0.16)) * 1000;
+    spring->setCurrentTime(int(std::lround(peak)));
+    EXPECT_NEAR(strip.currentOffset(), -12 * (1 + std::exp(-0.4 * std::numbers::pi / std::sqrt(0.84))), 0.05);
+    spring->setCurrentTime(150);
+    runScheduled(); // the nudge lets go and springs back from where it is
+    EXPECT_DOUBLE_EQ(strip.bounceOffset(), 0);
+    ASSERT_EQ(spring->state(), QAbstractAnimation::Running);
+    spring->setCurrentTime(0);
+    EXPECT_LT(strip.currentOffset(), -12);
+    spring->setCurrentTime(spring->duration());
+    EXPECT_EQ(spring->state(), QAbstractAnimation::Stopped);
+    EXPECT_DOUBLE_EQ(strip.currentOffset(), 0);
+}
+
+TEST_F(SetPreviewStripTest, ThumbnailsAreReadOnlyOnceTheStripIsDrawnOrPaged)
+{
+    int reads = 0;
+    SetPreviewStrip counted([&](const QString &) -> std::optional<QImage> {
+        ++reads;
+        return std::nullopt;
+    });
+    counted.resize(320, 180);
+    counted.setTemplateSet(set("s", "Set", { "a", "b" }));
+    EXPECT_EQ(reads, 0);
+    EXPECT_FALSE(counted.hasReadThumbnails());
+    (void)counted.grab();
+    EXPECT_EQ(reads, 2);
+    (void)counted.grab();
+    EXPECT_EQ(reads, 2) << "read once per set, not per frame";
+    counted.setTemplateSet(set("s", "Set", { "c" }));
+    counted.step(true);
+    EXPECT_EQ(reads, 3);
+}
+
 TEST(BlankCanvasPreviewDrawing, HatchesTheCanvasInFaintStripes)
 {
     BlankCanvasPreview preview;
@@ -439,4 +502,41 @@ TEST(BlankCanvasPreviewDrawing, HatchesTheCanvasInFaintStripes)
     EXPECT_NE(inStripe.rgb(), base.rgb());
     EXPECT_LT(inStripe.lightness(), base.lightness());
     EXPECT_EQ(image.pixelColor(22 + 34, 189).rgb(), inStripe.rgb());
+}
+
+TEST_F(TemplateChooserSheetTest, CardsReadTheirThumbnailsOnlyAsTheyScrollIntoView)
+{
+    extraPhoneSets = 8;
+    makeSheet();
+    sheet->resize(860, 580);
+    sheet->show();
+    sheet->finishLoading();
+    const auto unread = [this] {
+        QStringList ids;
+        for (auto *setCard : sheet->setCards()) {
+            if (!setCard->findChild<SetPreviewStrip *>()->hasReadThumbnails())
+                ids << setCard->setID();
+        }
+        return ids;
+    };
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    const QStringList belowTheFold = unread();
+    ASSERT_FALSE(belowTheFold.isEmpty()) << "every card read its thumbnails before it was in view";
+    ASSERT_LT(belowTheFold.size(), sheet->setCards().size()) << "the cards in view read theirs";
+
+    auto *scroll = find<QScrollArea>("templateChooser.cards");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    // Those now in view have read theirs; those scrolled past never came into view.
+    int cameIntoView = 0;
+    for (auto *setCard : sheet->setCards()) {
+        if (!belowTheFold.contains(setCard->setID()))
+            continue;
+        const bool inView = !setCard->visibleRegion().isEmpty();
+        cameIntoView += inView;
+        EXPECT_EQ(unread().contains(setCard->setID()), !inView) << setCard->setID().toStdString();
+    }
+    EXPECT_GT(cameIntoView, 0);
 }

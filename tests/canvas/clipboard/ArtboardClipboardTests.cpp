@@ -84,12 +84,14 @@ TEST_F(ArtboardClipboardTest, ABaseWithItsVariantRoundTrips)
         for (size_t i = 0; i < a.imageBlocks.size(); ++i) {
             EXPECT_EQ(b.imageBlocks[i].xPct, a.imageBlocks[i].xPct);
             EXPECT_EQ(b.imageBlocks[i].scalePct, a.imageBlocks[i].scalePct);
-            // Imported as a new document asset with the same picture.
-            const auto name = b.imageBlocks[i].ref.documentName();
-            ASSERT_TRUE(name);
-            EXPECT_TRUE(name->startsWith(QStringLiteral("pasted-")));
-            EXPECT_EQ(bytes(*coordinator->documentAssetResolver(*name)),
-                bytes(*coordinator->documentAssetResolver(*a.imageBlocks[i].ref.documentName())));
+            // Imported as a new document asset with the same picture, shown from its file
+            // among the document's images (the renderer reads files, not asset names).
+            const auto url = b.imageBlocks[i].ref.url();
+            ASSERT_TRUE(url);
+            const QString name = lastPathComponent(*url);
+            EXPECT_TRUE(name.startsWith(QStringLiteral("pasted-")));
+            EXPECT_EQ(coordinator->documentAssetResolver(name), url);
+            EXPECT_EQ(bytes(*url), bytes(*coordinator->documentAssetResolver(*a.imageBlocks[i].ref.documentName())));
         }
         ASSERT_EQ(b.models.size(), a.models.size());
         EXPECT_NE(b.models.front()->id(), a.models.front()->id());

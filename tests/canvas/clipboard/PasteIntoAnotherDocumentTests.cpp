@@ -111,11 +111,14 @@ TEST_F(PasteIntoAnotherDocument, EveryPictureIsCopiedAndNoneIsShared)
             pastedFiles.insert(url.toLocalFile(), what);
         }
     }
-    // The pasted layers are assets of the second document.
+    // The pasted layers are assets of the second document, shown from their files there
+    // as an opened document shows its images.
     for (const auto &artboard : otherViewModel->artboards()) {
         for (const auto &block : artboard->imageBlocks()) {
-            ASSERT_TRUE(block.ref.documentName());
-            EXPECT_TRUE(QFileInfo::exists(otherFiles.filePath(QStringLiteral("assets/")) + *block.ref.documentName()));
+            ASSERT_TRUE(block.ref.url());
+            EXPECT_EQ(QFileInfo(block.ref.url()->toLocalFile()).absolutePath(),
+                QFileInfo(otherFiles.filePath(QStringLiteral("assets"))).absoluteFilePath());
+            EXPECT_EQ(other->documentAssetResolver(lastPathComponent(*block.ref.url())), block.ref.url());
         }
     }
 }

@@ -851,3 +851,54 @@ TEST_F(DocumentTest, AReferencePackageSavedRightAfterOpeningIsByteIdentical)
     EXPECT_EQ(saved.toStdString(), expected.toStdString());
     EXPECT_EQ(assetFiles(path("Copy.glimmet")), assetFiles(fixture));
 }
+
+TEST_F(DocumentTest, ImagesKeptByNameLiveInTheWorkingCopyAndGoIntoTheSavedPackage)
+{
+    auto document = GlimmetDocument::makeNew();
+    // Only plain file names name an image of the document; nothing is written for others.
+    for (const char *name : { "", ".", "..", "../x.png", "a/b.png", "a\\b.png", "/tmp/x.png" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(document->importAsset(QString::fromUtf8(name), "BYTES"), std::nullopt);
+        EXPECT_EQ(document->assetURL(QString::fromUtf8(name)), std::nullopt);
+    }
+    EXPECT_TRUE(workingCopies().isEmpty());
+
+    // An untitled document gets its private working copy with the first image.
+    EXPECT_EQ(document->importAsset(QStringLiteral("pic.png"), "PIC"), QStringLiteral("pic.png"));
+    ASSERT_EQ(workingCopies().size(), 1);
+    const auto url = document->assetURL(QStringLiteral("pic.png"));
+    ASSERT_TRUE(url);
+    EXPECT_EQ(readFile(url->toLocalFile()), QByteArray("PIC"));
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(url->toLocalFile()).absolutePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // The same bytes again reuse the file; different ones never replace it.
+    EXPECT_EQ(document->importAsset(QStringLiteral("pic.png"), "PIC"), QStringLiteral("pic.png"));
+    EXPECT_EQ(document->importAsset(QStringLiteral("pic.png"), "OTHER"), QStringLiteral("pic-2.png"));
+    EXPECT_EQ(readFile(url->toLocalFile()), QByteArray("PIC"));
+    EXPECT_EQ(document->assetURL(QStringLiteral("missing.png")), std::nullopt);
+
+    VXArtboard::Init init;
+    init.name = QStringLiteral("Board");
+    init.size = { 1.5075f, 3.2775f };
+    init.backgroundStyle
+        = VXArtboardBackgroundStyle::image(ImageRef::document(QStringLiteral("pic.png")), FillMode::fill);
+    VXImageBlock layer;
+    layer.role = QStringLiteral("Logo");
+    layer.ref = ImageRef::document(QStringLiteral("pic-2.png"));
+    init.imageBlocks = { layer };
+    document->viewModel()->setArtboards({ VXArtboard::make(init) });
+    document->saveAs(path("Named.glimmet"));
+    EXPECT_EQ(assetFiles(path("Named.glimmet")),
+        (std::map<QString, QByteArray> { { "pic.png", "PIC" }, { "pic-2.png", "OTHER" } }));
+
+    const auto reopened = GlimmetDocument::open(path("Named.glimmet"));
+    const auto &board = reopened->viewModel()->artboards().at(0);
+    ASSERT_TRUE(board->imageBlocks().at(0).ref.url());
+    EXPECT_EQ(readFile(board->imageBlocks().at(0).ref.url()->toLocalFile()), QByteArray("OTHER"));
+    ASSERT_TRUE(board->backgroundStyle().asImage());
+    EXPECT_EQ(readFile(board->backgroundStyle().asImage()->ref.url()->toLocalFile()), QByteArray("PIC"));
+    EXPECT_EQ(reopened->assetURL(QStringLiteral("pic-2.png"))->toLocalFile(),
+        board->imageBlocks().at(0).ref.url()->toLocalFile());
+}

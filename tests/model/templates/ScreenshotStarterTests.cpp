@@ -64,7 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, StarterLayout,
         LayoutCase { "huge", std::nullopt, 20000, 40000,
             { { 288, 5.89 },
                 Line { 288, (12.1 - 5.89) * (2622.0 / 40000.0) * std::sqrt(8e8 / (1206.0 * 2622.0)) + 5.89 } } },
-        LayoutCase { "zeroHeight", std::nullopt, 1000, 0, { { 50, 6.64 }, Line { 26, 20.15 } } }),
+        LayoutCase { "zeroHeight", std::nullopt, 1000, 0, { { 50, 6.64 }, Line { 26, 20.15 } } },
+        // Without pixels the reference stands unscaled.
+        LayoutCase { "zeroWidth", std::nullopt, 0, 2622, { { 50, 5.89 }, Line { 26, 12.1 } } },
+        // A preset without an entry of its own scales like a custom size.
+        LayoutCase { "header", QStringLiteral("app_store_header"), 4320, 1080,
+            { { std::round(50 * std::sqrt((4320.0 * 1080.0) / (2622.0 * 1206.0))), 6.64 },
+                Line { std::round(26 * std::sqrt((4320.0 * 1080.0) / (2622.0 * 1206.0))),
+                    (20.15 - 6.64) * (1206.0 / 1080.0) * std::sqrt((4320.0 * 1080.0) / (2622.0 * 1206.0)) + 6.64 } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ScreenshotStarter, StarterTextsAreTheTitleAboveTheSubtitle)
@@ -94,45 +101,113 @@ TEST(ScreenshotStarter, StarterTextsAreTheTitleAboveTheSubtitle)
         EXPECT_EQ(block.horizontalAlignment, VXHorizontalAlignment::center);
         EXPECT_EQ(block.sidePaddingMode, VXSidePaddingMode::uniform);
         EXPECT_EQ(block.paddingSides, 5);
+        EXPECT_EQ(block.paddingLeft, 5);
+        EXPECT_EQ(block.paddingRight, 5);
         EXPECT_TRUE(block.usesTopAnchoredLineHeight);
         EXPECT_TRUE(block.areLigaturesEnabled);
         EXPECT_FALSE(block.translatedString);
+        EXPECT_TRUE(block.textStrokes.empty());
+        EXPECT_FALSE(block.textBackground);
+        EXPECT_FALSE(block.scaleToSingleLine);
     }
 
     // The watch has no room for a subtitle.
-    EXPECT_EQ(ScreenshotStarter::makeTextBlocks(*board(QStringLiteral("app_store_apple_watch"), 422, 514)).size(), 1u);
+    const auto watch = ScreenshotStarter::makeTextBlocks(*board(QStringLiteral("app_store_apple_watch"), 422, 514));
+    ASSERT_EQ(watch.size(), 1u);
+    EXPECT_EQ(watch[0].sizePt, 17);
+    EXPECT_EQ(ScreenshotStarter::layouts().size(), 17);
 }
 
 TEST(ScreenshotStarter, EligibleOnlyForCatalogPresetsWithAPreferredDevice)
 {
-    EXPECT_TRUE(ScreenshotStarter::isEligible(*board(QStringLiteral("app_store_iphone_medium"), 1206, 2622)));
-    EXPECT_FALSE(ScreenshotStarter::isEligible(*board(std::nullopt, 1206, 2622)));
-    EXPECT_FALSE(ScreenshotStarter::isEligible(*board(QStringLiteral("no_such_preset"), 1206, 2622)));
+    const struct {
+        std::optional<QString> preset;
+        bool eligible;
+    } rows[] = {
+        { QStringLiteral("app_store_iphone_medium"), true },
+        { QStringLiteral("app_store_apple_watch"), true },
+        { QStringLiteral("app_store_header"), false },
+        { QStringLiteral("app_store_apple_tv"), false },
+        { std::nullopt, false },
+        { QStringLiteral("no_such_preset"), false },
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(ScreenshotStarter::isEligible(*board(row.preset, 1206, 2622)), row.eligible)
+            << row.preset.value_or(QStringLiteral("custom")).toStdString();
 }
 
 TEST(ScreenshotStarter, TheGenericDeviceFillsTheBandBelowTheTexts)
 {
-    const auto artboard = board(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
-    const auto device = ScreenshotStarter::placeGenericDevice(*artboard, 1179, 2556);
-    EXPECT_EQ(device->assetName(), "Generic");
-    EXPECT_EQ(device->deviceStyle(), VXDeviceStyle::uiOnly);
-    const double e = 26 * 1.37 / (0.5 * 2622) + 0.121 + 0.05;
-    const double g = std::tan(35 * 3.1415925 / 360) * 0.6;
-    const double s = std::min(0.88 * (1206 * g / 2622) / (1179.0 / 2556.0), (0.94 - e) * g);
-    const double scale = s / (VXModelTransforms::baseScale("Generic") * 0.3);
-    EXPECT_NEAR(device->scale().x, scale, 1e-4);
-    EXPECT_NEAR(device->scale().y, scale, 1e-4);
-    EXPECT_NEAR(device->positionOffset().y, (0.5 - (e + 0.94) * 0.5) * g, 1e-4);
-    EXPECT_EQ(device->positionOffset().x, 0);
+    // e: the band's top (the lowest text's bottom and a margin); g: the visible height at
+    // the device's distance, from the orthographic height or the field of view.
+    const struct {
+        const char *name;
+        std::optional<QString> preset;
+        float width;
+        float height;
+        std::optional<float> orthoHeight;
+        float fieldOfView;
+        double imageWidth;
+        double imageHeight;
+        double e;
+        double g;
+    } rows[] = {
+        { "medium phone, default camera", QStringLiteral("app_store_iphone_medium"), 1206, 2622, std::nullopt, 35, 1179,
+            2556, 26 * 1.37 / (0.5 * 2622) + 0.121 + 0.05, std::tan(35 * 3.1415925 / 360) * 0.6 },
+        { "phone, narrower view", QStringLiteral("app_store_iphone_medium"), 1206, 2622, std::nullopt, 30, 1206, 2622,
+            26 * 1.37 / (0.5 * 2622) + 0.121 + 0.05, std::tan(30 * 3.1415925 / 360) * 0.6 },
+        // A title only: the band starts below it.
+        { "watch, orthographic", QStringLiteral("app_store_apple_watch"), 410, 502, 0.6f, 35, 100, 200,
+            17 * 1.37 / (0.5 * 502) + 0.1046 + 0.05, 0.6 },
+    };
+    const double base = VXModelTransforms::baseScale("Generic");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto artboard = board(row.preset, row.width, row.height);
+        if (row.orthoHeight) {
+            artboard->setCameraProjection(VXCameraProjection::orthographic);
+            artboard->setOrthoHeight(*row.orthoHeight);
+        } else {
+            artboard->setCameraProjection(VXCameraProjection::perspective);
+            artboard->setPerspectiveFOVDeg(row.fieldOfView);
+        }
+        const auto device
+            = ScreenshotStarter::placeGenericDevice(*artboard, qint64(row.imageWidth), qint64(row.imageHeight));
+        EXPECT_EQ(device->assetName(), "Generic");
+        EXPECT_EQ(device->deviceStyle(), VXDeviceStyle::uiOnly);
+        const double fit = std::min(
+            0.88 * (row.width * row.g / row.height) / (row.imageWidth / row.imageHeight), (0.94 - row.e) * row.g);
+        const double scale = fit / (base * 0.3);
+        EXPECT_NEAR(device->scale().x, scale, 1e-4);
+        EXPECT_EQ(device->scale().y, device->scale().x);
+        EXPECT_EQ(device->scale().z, device->scale().x);
+        EXPECT_NEAR(device->positionOffset().y, (0.5 - (row.e + 0.94) * 0.5) * row.g, 1e-4);
+        EXPECT_LT(device->positionOffset().y, 0.0f); // below the texts
+        EXPECT_EQ(device->positionOffset().x, 0);
+    }
+}
 
-    // Without an image size the device keeps a new device's scale and place.
-    const auto unsized = ScreenshotStarter::placeGenericDevice(*artboard, 0, 2556);
-    EXPECT_EQ(unsized->deviceStyle(), VXDeviceStyle::uiOnly);
-    EXPECT_EQ(unsized->scale(), (Float3 { 1, 1, 1 }));
-    EXPECT_EQ(unsized->positionOffset(), (Float3 { 0, 0, 0 }));
-    // Nor on a board whose texts reach the bottom band.
-    const auto crowded = board(QStringLiteral("app_store_apple_watch"), 40, 40);
-    EXPECT_EQ(ScreenshotStarter::placeGenericDevice(*crowded, 100, 200)->scale(), (Float3 { 1, 1, 1 }));
+TEST(ScreenshotStarter, WithoutAnImageSizeOrRoomTheDeviceKeepsANewDevicesPlace)
+{
+    const struct {
+        const char *name;
+        std::optional<QString> preset;
+        float width;
+        float height;
+        qint64 imageWidth;
+    } rows[] = {
+        { "no image size", QStringLiteral("app_store_iphone_medium"), 1206, 2622, 0 },
+        { "texts reach the bottom band", QStringLiteral("app_store_apple_watch"), 40, 40, 100 },
+        { "a custom board too flat", std::nullopt, 100, 20, 100 },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto device
+            = ScreenshotStarter::placeGenericDevice(*board(row.preset, row.width, row.height), row.imageWidth, 200);
+        EXPECT_EQ(device->deviceStyle(), VXDeviceStyle::uiOnly);
+        EXPECT_EQ(device->scale(), (Float3 { 1, 1, 1 }));
+        EXPECT_EQ(device->positionOffset(), (Float3 { 0, 0, 0 }));
+    }
 }
 
 } // namespace
