@@ -5,6 +5,8 @@
 #include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
 #include "app/UserPreferences.h"
+#include "appstore/ASCKeychainStore.h"
+#include "appstore/AppASCSettings.h"
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/CanvasPanoramaSources.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
@@ -24,8 +26,6 @@
 #include "templates/CatalogThumbnails.h"
 #include "templates/DocumentPreviewService.h"
 #include "templates/ThumbnailGenerationQueue.h"
-#include "appstore/ASCKeychainStore.h"
-#include "appstore/AppASCSettings.h"
 #include "translation/AppTranslationSettings.h"
 #include "translation/CloudTranslationSession.h"
 
@@ -63,9 +63,8 @@ ASCSecretStore &AppServices::ascSecretStore()
 
 AppASCSettings &AppServices::ascSettings()
 {
-    static AppASCSettings settings(
-        std::shared_ptr<ASCSecretStore>(std::shared_ptr<void>(), &ascSecretStore()), UserDefaults::standard(),
-        Clock::system(), [] { return ASCAPIClient::makeDefault(Scheduler::mainThread()); });
+    static AppASCSettings settings(std::shared_ptr<ASCSecretStore>(std::shared_ptr<void>(), &ascSecretStore()),
+        UserDefaults::standard(), Clock::system(), [] { return ASCAPIClient::makeDefault(Scheduler::mainThread()); });
     return settings;
 }
 

@@ -1,18 +1,18 @@
 #include "app/SettingsPages.h"
 
 #include "agent/MCPService.h"
-#include "appstore/ASCAPIClient.h"
-#include "appstore/ASCAccountSheetModel.h"
-#include "appstore/AppASCSettings.h"
-#include "appstore/PublishTabModel.h"
-#include "appstore/ui/ASCAccountSheet.h"
-#include "appstore/ui/PublishTab.h"
 #include "agent/ui/MCPTab.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/GeneralTab.h"
 #include "app/ShellHooks.h"
 #include "app/UpdateController.h"
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCAccountSheetModel.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/PublishTabModel.h"
+#include "appstore/ui/ASCAccountSheet.h"
+#include "appstore/ui/PublishTab.h"
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
 #include "platform/ProductLinks.h"
@@ -81,15 +81,19 @@ void showAccountSheet(QWidget *parent, std::optional<ASCAccount> editing)
     };
     auto model = std::make_unique<ASCAccountSheetModel>(
         AppServices::ascSettings(), AppServices::ascSecretStore(), std::move(test), std::move(editing));
-    auto *sheet = new ASCAccountSheet(std::move(model), [](QWidget *dialogParent) {
-        QFileDialog dialog(nullptr, QObject::tr("Import App Store Connect .p8 Key"));
-        Q_UNUSED(dialogParent);
-        dialog.setLabelText(QFileDialog::Accept, QObject::tr("Import"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(QObject::tr("App Store Connect key (*.p8)"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                      : QString();
-    }, parent->window());
+    auto *sheet = new ASCAccountSheet(
+        std::move(model),
+        [](QWidget *dialogParent) {
+            QFileDialog dialog(nullptr, QObject::tr("Import App Store Connect .p8 Key"));
+            Q_UNUSED(dialogParent);
+            dialog.setLabelText(QFileDialog::Accept, QObject::tr("Import"));
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilter(QObject::tr("App Store Connect key (*.p8)"));
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                ? dialog.selectedFiles().front()
+                : QString();
+        },
+        parent->window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

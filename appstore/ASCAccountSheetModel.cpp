@@ -28,8 +28,8 @@ QString describe(const std::exception &error)
 
 } // namespace
 
-ASCAccountSheetModel::ASCAccountSheetModel(AppASCSettings &settings, const ASCSecretStore &store,
-    CredentialsTest test, std::optional<ASCAccount> editing, QObject *parent)
+ASCAccountSheetModel::ASCAccountSheetModel(AppASCSettings &settings, const ASCSecretStore &store, CredentialsTest test,
+    std::optional<ASCAccount> editing, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_store(store)
@@ -58,7 +58,8 @@ void ASCAccountSheetModel::loadStoredValues()
     issuerID = storedText(AppASCSettings::issuerIDItem).value_or(QString());
     keyID = storedText(AppASCSettings::keyIDItem).value_or(QString());
     try {
-        const auto key = m_store.read(AppASCSettings::scopedKeychainAccount(AppASCSettings::privateKeyItem, m_editing->id));
+        const auto key
+            = m_store.read(AppASCSettings::scopedKeychainAccount(AppASCSettings::privateKeyItem, m_editing->id));
         m_hasStoredKey = key && !key->isEmpty();
     } catch (const std::exception &) {
         m_hasStoredKey = false;
@@ -138,8 +139,8 @@ QCoro::Task<bool> ASCAccountSheetModel::save()
             m_settings.addAccount(name, issuer, keyIdentifier, *key);
         stored = true;
     } catch (const std::exception &error) {
-        m_failure = tr("Can't save the account to your Keychain. Nothing was saved. Try again. (%1)")
-                        .arg(describe(error));
+        m_failure
+            = tr("Can't save the account to your Keychain. Nothing was saved. Try again. (%1)").arg(describe(error));
     }
     m_saving = false;
     emit changed();

@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-
 #include <functional>
 #include <optional>
 
@@ -13,12 +12,12 @@ class ASCSecretStore;
 
 // The account sheet's fields and rules without widgets: an account is stored only once
 // its credentials have signed a token that App Store Connect accepted.
-class ASCAccountSheetModel : public QObject {
+class ASCAccountSheetModel : public QObject
+{
     Q_OBJECT
 public:
     // Checks typed credentials against App Store Connect; throws what the client throws.
-    using CredentialsTest
-        = std::function<QCoro::Task<>(QString issuerID, QString keyID, QString privateKeyPEM)>;
+    using CredentialsTest = std::function<QCoro::Task<>(QString issuerID, QString keyID, QString privateKeyPEM)>;
 
     // `editing`: the account to change; none adds one.
     ASCAccountSheetModel(AppASCSettings &settings, const ASCSecretStore &store, CredentialsTest test,

@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-
 #include <optional>
 
 class AppASCSettings;
@@ -14,7 +13,8 @@ class UserDefaults;
 // What the settings window's Integrations page shows and does, without widgets: the
 // active account, switching and removing accounts, the connection test and its status,
 // and "Remember Target App". Accounts belong to the App Store Connect settings.
-class PublishTabModel : public QObject {
+class PublishTabModel : public QObject
+{
     Q_OBJECT
 public:
     // The account picker's entry that opens the add sheet instead of choosing an account.

@@ -22,7 +22,8 @@ QWidget *fieldLabel(const QString &text, const QString &title, const QString &me
 
 } // namespace
 
-ASCAccountSheet::ASCAccountSheet(std::unique_ptr<ASCAccountSheetModel> model, KeyFileChooser chooseKeyFile, QWidget *parent)
+ASCAccountSheet::ASCAccountSheet(
+    std::unique_ptr<ASCAccountSheetModel> model, KeyFileChooser chooseKeyFile, QWidget *parent)
     : QDialog(parent)
     , m_model(std::move(model))
     , m_chooseKeyFile(std::move(chooseKeyFile))

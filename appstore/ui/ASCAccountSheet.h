@@ -3,7 +3,6 @@
 #include "appstore/ASCAccountSheetModel.h"
 
 #include <QDialog>
-
 #include <functional>
 #include <memory>
 
@@ -13,13 +12,15 @@ class QPushButton;
 
 // The sheet in which an App Store Connect API-key account is added or edited; it stores
 // nothing until the credentials have passed App Store Connect's check.
-class ASCAccountSheet : public QDialog {
+class ASCAccountSheet : public QDialog
+{
     Q_OBJECT
 public:
     // Asks for a ".p8" file; an empty answer is a cancel.
     using KeyFileChooser = std::function<QString(QWidget *parent)>;
 
-    ASCAccountSheet(std::unique_ptr<ASCAccountSheetModel> model, KeyFileChooser chooseKeyFile, QWidget *parent = nullptr);
+    ASCAccountSheet(
+        std::unique_ptr<ASCAccountSheetModel> model, KeyFileChooser chooseKeyFile, QWidget *parent = nullptr);
 
     [[nodiscard]] ASCAccountSheetModel &model() const { return *m_model; }
     void importKeyFile();

@@ -88,8 +88,7 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     m_picker->setMinimumWidth(200);
     pickerRow->addWidget(m_picker);
     accountRows->addLayout(pickerRow);
-    m_missing = new QLabel(
-        QStringLiteral("⚠ ")
+    m_missing = new QLabel(QStringLiteral("⚠ ")
             + tr("This account is missing its Issuer ID, Key ID or key. Edit it to finish setting it up."),
         withAccount);
     m_missing->setObjectName(QStringLiteral("publish.missingCredentials"));
@@ -124,8 +123,9 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     emptyRows->addWidget(secondary(tr("Publish screenshots and text in every language, right from Glimmet."), empty));
     auto *emptyAdd = new QPushButton(tr("Add Account…"), empty);
     emptyAdd->setObjectName(QStringLiteral("publish.emptyAdd"));
-    emptyAdd->setStyleSheet(QStringLiteral("QPushButton { background: rgb(51, 51, 51); color: white; padding: 4px 12px; "
-                                           "border-radius: 6px; }"));
+    emptyAdd->setStyleSheet(
+        QStringLiteral("QPushButton { background: rgb(51, 51, 51); color: white; padding: 4px 12px; "
+                       "border-radius: 6px; }"));
     emptyRows->addWidget(emptyAdd, 0, Qt::AlignLeft);
     m_accountPages->addWidget(empty);
 

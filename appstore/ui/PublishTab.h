@@ -3,7 +3,6 @@
 #include "appstore/PublishTabModel.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -15,7 +14,8 @@ class QStackedLayout;
 
 // The settings window's Integrations page: App Store Connect accounts, "Remember Target
 // App" and the connection test.
-class PublishTab : public QWidget {
+class PublishTab : public QWidget
+{
     Q_OBJECT
 public:
     struct Services {

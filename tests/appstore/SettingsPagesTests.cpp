@@ -1,0 +1,159 @@
+// The Integrations page and the account sheet over real account settings, a keychain in
+// memory and the fake App Store Connect.
+#include "FakeConnectFixture.h"
+#include "appstore/ASCAccountSheetModel.h"
+#include "appstore/ASCKeychainStore.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/PublishTabModel.h"
+#include "appstore/ui/ASCAccountSheet.h"
+#include "appstore/ui/PublishTab.h"
+#include "platform/UserDefaults.h"
+#include "tests/translation/MemoryKeychain.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace {
+
+class SettingsPagesTest : public FakeConnectTest
+{
+protected:
+    UserDefaults defaults { "asc-pages-" + QUuid::createUuid().toString(QUuid::Id128) };
+    MemoryKeychain keychain;
+    std::shared_ptr<ASCKeychainStore> store = std::make_shared<ASCKeychainStore>(keychain);
+    AppASCSettings settings { store, defaults, clock, [this] { return client; } };
+    QTemporaryDir folder;
+
+    QString pem() const { return QString::fromUtf8(account.key.privatePem); }
+    // A sheet model whose credentials test goes to the fake.
+    std::unique_ptr<ASCAccountSheetModel> sheet(std::optional<ASCAccount> editing = std::nullopt)
+    {
+        auto test = [this](QString issuer, QString key, QString privateKey) {
+            return AppASCSettings::testCredentials(client, issuer, key, privateKey, clock, token);
+        };
+        return std::make_unique<ASCAccountSheetModel>(settings, *store, test, std::move(editing));
+    }
+    QString keyFile(const QByteArray &bytes)
+    {
+        const QString path = folder.filePath("AuthKey_TEST.p8");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(SettingsPagesTest, AnAccountIsStoredOnlyAfterItsCredentialsPass)
+{
+    auto add = sheet();
+    add->issuerID = " " + account.issuerID + "\n";
+    add->keyID = account.keyID;
+    EXPECT_FALSE(add->canSave()) << "no key yet";
+    add->readKeyFile(keyFile("-----BEGIN PRIVATE KEY-----\njunk\n-----END PRIVATE KEY-----\n"));
+    ASSERT_TRUE(add->canSave());
+    EXPECT_FALSE(finished(add->save()));
+    ASSERT_TRUE(add->failure());
+    EXPECT_TRUE(add->failure()->startsWith("Can't connect to App Store Connect. Nothing was saved. Check the Issuer "
+                                           "ID, Key ID and key, then try again. (Invalid .p8 private key format.)"))
+        << add->failure()->toStdString();
+    EXPECT_TRUE(keychain.items.isEmpty());
+
+    add->readKeyFile(keyFile(account.key.privatePem));
+    EXPECT_FALSE(add->failure()) << "a good import clears the failure";
+    EXPECT_TRUE(finished(add->save()));
+    EXPECT_EQ(keychain.items.size(), 4);
+    ASSERT_EQ(settings.accounts().size(), 1);
+    EXPECT_EQ(settings.accounts().front().name, "Account 1");
+    EXPECT_EQ(settings.activeAccountID(), settings.accounts().front().id);
+    EXPECT_EQ(settings.privateKeyPEM(settings.accounts().front().id).value_or(QString()).trimmed(), pem().trimmed());
+}
+
+TEST_F(SettingsPagesTest, EditingTheNameAloneNeedsNoCheckAndAKeyFileMustBeText)
+{
+    const ASCAccount made = settings.addAccount("Main", account.issuerID, account.keyID, pem());
+    const auto before = fake.requests("GET", "/v1/apps").size();
+    auto edit = sheet(made);
+    edit->loadStoredValues();
+    EXPECT_EQ(edit->issuerID, account.issuerID);
+    EXPECT_TRUE(edit->hasStoredKey());
+    EXPECT_FALSE(edit->credentialsChanged());
+    edit->name = "Renamed";
+    EXPECT_TRUE(finished(edit->save()));
+    EXPECT_EQ(fake.requests("GET", "/v1/apps").size(), before);
+    EXPECT_EQ(settings.accounts().front().name, "Renamed");
+
+    edit->keyID = "OTHER";
+    EXPECT_TRUE(edit->credentialsChanged());
+    edit->readKeyFile(keyFile(QByteArray("\xff\xfe\x00", 3)));
+    EXPECT_EQ(edit->failure(), "Can't read that file. Choose the .p8 you downloaded from App Store Connect.");
+    EXPECT_FALSE(edit->keyFileName());
+}
+
+TEST_F(SettingsPagesTest, TheIntegrationsPageTestsTheActiveAccountAndClearsOnASwitch)
+{
+    PublishTabModel page(settings, defaults);
+    EXPECT_FALSE(page.activeAccount());
+    EXPECT_FALSE(page.hasCompleteCredentials());
+    EXPECT_TRUE(page.rememberTargetApp()) << "absent reads as on";
+
+    settings.addAccount("Main", account.issuerID, account.keyID, pem());
+    finished([](PublishTabModel &model) -> QCoro::Task<int> {
+        co_await model.testConnection();
+        co_return 0;
+    }(page));
+    EXPECT_EQ(page.testStatus(), "Success");
+
+    const ASCAccount wrong = settings.addAccount("Wrong", "someone-else", account.keyID, pem());
+    EXPECT_FALSE(page.testStatus()) << "a new active account clears the result";
+    finished([](PublishTabModel &model) -> QCoro::Task<int> {
+        co_await model.testConnection();
+        co_return 0;
+    }(page));
+    ASSERT_TRUE(page.testStatus());
+    EXPECT_NE(*page.testStatus(), "Success");
+    EXPECT_TRUE(page.testStatus()->contains("401")) << page.testStatus()->toStdString();
+
+    EXPECT_TRUE(page.choose(PublishTabModel::addAccountTag));
+    EXPECT_EQ(settings.activeAccountID(), wrong.id) << "choosing Add Account keeps the active one";
+    page.removeActiveAccount();
+    EXPECT_EQ(settings.accounts().size(), 1);
+    page.removeActiveAccount();
+    EXPECT_FALSE(page.activeAccount());
+    page.setRememberTargetApp(false);
+    EXPECT_FALSE(settings.rememberTargetApp());
+}
+
+TEST_F(SettingsPagesTest, TheWidgetsAskBeforeRemovingAndShowTheEmptyState)
+{
+    settings.addAccount("Main", account.issuerID, account.keyID, pem());
+    int asked = 0;
+    bool answer = false;
+    PublishTab::Services services;
+    services.confirmRemove = [&](QWidget *, const QString &name) {
+        ++asked;
+        EXPECT_EQ(name, "Main");
+        return answer;
+    };
+    PublishTab tab(std::make_unique<PublishTabModel>(settings, defaults), services);
+    auto *remove = tab.findChild<QPushButton *>("publish.remove");
+    ASSERT_TRUE(remove);
+    remove->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(settings.accounts().size(), 1) << "cancelled";
+    answer = true;
+    remove->click();
+    EXPECT_TRUE(settings.accounts().isEmpty());
+    EXPECT_FALSE(tab.findChild<QPushButton *>("publish.test")->isEnabled());
+    EXPECT_TRUE(tab.findChild<QWidget *>("publish.noAccounts")->isVisibleTo(&tab));
+
+    // The sheet's save stays off until both IDs and a key are there.
+    ASCAccountSheet addSheet(sheet(), {});
+    auto *save = addSheet.findChild<QPushButton *>("ascAccount.save");
+    EXPECT_FALSE(save->isEnabled());
+}
+
+} // namespace
