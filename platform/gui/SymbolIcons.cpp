@@ -37,6 +37,10 @@ const QHash<QString, QString> &table()
         { QStringLiteral("cpu"), QStringLiteral("code-context") },
         { QStringLiteral("brain"), QStringLiteral("games-hint") },
         { QStringLiteral("ellipsis.circle"), QStringLiteral("overflow-menu") },
+        // The App Store Connect account sheet.
+        { QStringLiteral("tag"), QStringLiteral("tag") },
+        { QStringLiteral("key.horizontal"), QStringLiteral("view-certificate") },
+        { QStringLiteral("doc.badge.plus"), QStringLiteral("document-import") },
         // Onboarding.
         { QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo") },
         { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("draw-brush") },
