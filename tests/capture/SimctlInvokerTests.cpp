@@ -249,7 +249,7 @@ TEST(SimulatorCommandsRun, ErrorTexts)
         SCOPED_TRACE(c.name);
         FakeSimulator fake;
         fake.installDirect({ c.rule });
-        SimulatorCommands commands({ SimctlInvoker(fake.xcrunPath()), {}, {} });
+        SimulatorCommands commands({ SimctlInvoker(fake.xcrunPath()) });
         EXPECT_EQ(commands.runSimctlCommand(
                       { "ui", "U", "appearance", "dark" }, fake.xcodePath(), "Setting UI appearance", 0.5),
             c.expected);
