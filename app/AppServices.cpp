@@ -70,6 +70,11 @@ AppServices AppServices::application()
     services.render.postExportComplete = [](int fileCount, const QString &folder) {
         AppNotifications::shared().postExportComplete(fileCount, folder);
     };
+    services.capture.postCaptureComplete
+        = [](const std::optional<QString> &artboardName, const std::optional<QString> &localization) {
+              AppNotifications::shared().postCaptureComplete(artboardName, localization);
+          };
+    services.capture.templates = [] { return GlimmetTemplateLoader::loadShared().templates; };
     // The all-time count that About shows.
     services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
     return services;
@@ -81,6 +86,7 @@ void AppServices::install(const AppServices &services)
     PlatformServices::install(services.platform);
     RenderServices::install(services.render);
     CanvasServices::install(services.canvas);
+    CaptureServices::install(services.capture);
 }
 
 void AppServices::reset()
@@ -89,6 +95,7 @@ void AppServices::reset()
     PlatformServices::reset();
     RenderServices::reset();
     CanvasServices::reset();
+    CaptureServices::reset();
 }
 
 std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasServices.h"
+#include "capture/CaptureServices.h"
 #include "platform/PlatformServices.h"
 #include "render/RenderServices.h"
 
@@ -17,6 +18,7 @@ struct AppServices {
     PlatformServices platform;
     RenderServices render;
     CanvasServices canvas;
+    CaptureServices capture;
 
     // What the application runs with. An area whose implementation is not part of the
     // application yet keeps its default.
