@@ -37,6 +37,49 @@ public:
         friend bool operator==(const TargetChoice &, const TargetChoice &) = default;
     };
 
+    struct StatusBarPreset {
+        QString id;
+        QString label;
+        SimulatorCommands::StatusBarDataNetwork network;
+        SimulatorCommands::StatusBarBatteryState batteryState;
+        int batteryLevel;
+    };
+    struct LocationPreset {
+        QString id;
+        QString label;
+        double latitude;
+        double longitude;
+    };
+    [[nodiscard]] static const std::vector<StatusBarPreset> &statusBarPresets();
+    [[nodiscard]] static const std::vector<LocationPreset> &locationPresets();
+    // "Extra Small" ... "Extra Extra Extra Large", index 3 "Large (Default)".
+    [[nodiscard]] static QString contentSizeLabel(int index);
+
+    // One simctl command for the attached simulator, given the Xcode and the UDID.
+    using OverrideOperation
+        = std::function<CommandResult<QString>(const SimulatorCommands &, const QString &xcode, const QString &udid)>;
+    [[nodiscard]] static OverrideOperation statusBarPresetOperation(const StatusBarPreset &preset);
+    [[nodiscard]] static OverrideOperation clearStatusBarOperation();
+    [[nodiscard]] static OverrideOperation setLocationOperation(const LocationPreset &preset);
+    [[nodiscard]] static OverrideOperation clearLocationOperation();
+    [[nodiscard]] static OverrideOperation appearanceOperation(SimulatorCommands::UIAppearance appearance);
+    [[nodiscard]] static OverrideOperation contentSizeOperation(int index);
+    [[nodiscard]] static OverrideOperation resetOverridesOperation();
+    // "37.7749,-122.4194"
+    [[nodiscard]] static QString coordinatesText(double latitude, double longitude);
+
+    // Runs the operation in the background; a failure leaves "<label> failed: <first line>".
+    void runOverride(const QString &label, OverrideOperation operation);
+    void chooseAppearance(SimulatorCommands::UIAppearance appearance);
+    void commitContentSize(int index);
+    // "none" clears; a preset id applies it.
+    void chooseStatusBarPreset(const QString &id);
+    void chooseLocationPreset(const QString &id);
+    void resetSimulatorOverrides();
+    void applyReadBackState(const SimulatorCommands::UIState &state);
+    [[nodiscard]] QString statusBarLabel() const;
+    [[nodiscard]] QString locationLabel() const;
+
     struct Environment {
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<SimulatorCommands> commands;
