@@ -14,6 +14,8 @@
 #include "canvas/VXSelection.h"
 #include "canvas/VariantOperations.h"
 #include "capture/CaptureServices.h"
+#include "capture/SecurityManager.h"
+#include "capture/SecurityScopedAccess.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DevicesForScreenshots.h"
@@ -87,6 +89,36 @@ ModifiedCaptureWidgetContentView::ModifiedCaptureWidgetContentView(CaptureWidget
         m_env.scheduler = Scheduler::mainThread();
     if (!m_env.commands)
         m_env.commands = std::make_shared<SimulatorCommands>();
+}
+
+ModifiedCaptureWidgetContentView::~ModifiedCaptureWidgetContentView()
+{
+    if (xcodeURLCached)
+        SecurityScopedAccess::stop(*xcodeURLCached);
+    if (developerURLCached)
+        SecurityScopedAccess::stop(*developerURLCached);
+}
+
+void ModifiedCaptureWidgetContentView::observeCaptureRequests()
+{
+    std::weak_ptr<ModifiedCaptureWidgetContentView> weak = weak_from_this();
+    m_requestObserver = NotificationCenter::defaultCenter().addObserver(
+        captureRequestedNotification, nullptr, [weak](const Notification &) {
+            if (auto self = weak.lock())
+                self->handleCaptureRequest();
+        });
+}
+
+void ModifiedCaptureWidgetContentView::resolveSettings()
+{
+    auto replace = [](std::optional<QString> &cached, std::optional<QString> resolved) {
+        if (cached)
+            SecurityScopedAccess::stop(*cached);
+        cached = std::move(resolved);
+    };
+    replace(xcodeURLCached, SecurityManager::shared().resolveXcodeURL());
+    replace(developerURLCached, SecurityManager::shared().resolveDeveloperFolderURL());
+    changed();
 }
 
 void ModifiedCaptureWidgetContentView::changed()

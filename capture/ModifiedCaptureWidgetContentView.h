@@ -115,6 +115,13 @@ public:
     QString selectedLocationPresetID = QStringLiteral("none");
     std::optional<QString> simulatorOSLabel;
 
+    // Receives the capture requests of the button and the panel's Space key.
+    void observeCaptureRequests();
+    // Resolves the Xcode and Developer-folder grants once; each keeps its access until it
+    // is replaced or the content goes away.
+    void resolveSettings();
+    ~ModifiedCaptureWidgetContentView();
+
     // Sent after any state change the panel shows.
     [[nodiscard]] ObservationRegistrar &observation() { return m_observation; }
     void changed();
@@ -157,4 +164,5 @@ private:
     Environment m_env;
     ObservationRegistrar m_observation;
     Cancellable m_successReset;
+    Cancellable m_requestObserver;
 };
