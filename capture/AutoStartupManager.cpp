@@ -9,17 +9,18 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 #include <QThreadPool>
-#include <cstdio>
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcAutoStartup, "glimmet.capture.startup", QtInfoMsg)
+
+// In the log (standard error): standard output is the automation script's channel.
 void autoStartupLog(const QString &line)
 {
-    const QByteArray bytes = (QStringLiteral("[AutoStartupManager] ") + line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    qCInfo(lcAutoStartup).noquote() << QStringLiteral("[AutoStartupManager] ") + line;
 }
 
 std::optional<QByteArray> autoStartupBookmark(const QString &key)

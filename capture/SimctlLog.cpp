@@ -1,9 +1,11 @@
 #include "capture/SimctlLog.h"
 
-#include <cstdio>
+#include <QLoggingCategory>
 #include <mutex>
 
 namespace {
+Q_LOGGING_CATEGORY(lcSimctl, "glimmet.capture.simctl", QtInfoMsg)
+
 std::mutex &simctlLogMutex()
 {
     static std::mutex mutex;
@@ -19,10 +21,7 @@ std::function<void(const QString &)> &simctlLogListener()
 void SimctlLog::write(const QString &line)
 {
     std::lock_guard lock(simctlLogMutex());
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    qCInfo(lcSimctl).noquote() << line;
     if (simctlLogListener())
         simctlLogListener()(line);
 }

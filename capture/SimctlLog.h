@@ -3,9 +3,9 @@
 #include <QString>
 #include <functional>
 
-// The simulator control's diagnostic lines: one line per event on standard output,
-// never shown to the user. Tests may listen in; the listener is called on the writing
-// thread.
+// The simulator control's diagnostic lines: one line per event in the log (standard
+// error: standard output is the automation script's channel), never shown to the user.
+// Tests may listen in; the listener is called on the writing thread.
 namespace SimctlLog {
 
 void write(const QString &line);
