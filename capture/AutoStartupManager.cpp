@@ -51,6 +51,11 @@ void AutoStartupManager::configure(Environment environment)
     if (!environment.commands)
         environment.commands = std::make_shared<SimulatorCommands>();
     m_env = std::move(environment);
+    m_found.clear();
+    m_lastCheckTime.reset();
+    m_lastError.reset();
+    m_lastMessage.reset();
+    m_lastDetails.reset();
 }
 
 SecurityManager &AutoStartupManager::security() const

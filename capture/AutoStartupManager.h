@@ -34,7 +34,7 @@ public:
     };
 
     [[nodiscard]] static AutoStartupManager &shared();
-    // Replaces what the scanner runs on (tests); stops it first.
+    // Replaces what the scanner runs on (tests); stops it and forgets what it found.
     void configure(Environment environment);
 
     void start();

@@ -151,3 +151,65 @@ TEST_F(AutoStartupTest, TimedOutAndFailedListings)
         EXPECT_TRUE(scanner.foundSimulators().empty());
     }
 }
+
+TEST_F(AutoStartupTest, ScansEveryThirtySecondsUntilStoppedOrSwitchedOff)
+{
+    grant();
+    fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0, R"({"devices": {}})") });
+    scanner.start();
+    scanner.start();
+    runBackground();
+    scheduler->runPending();
+    EXPECT_EQ(fake.directCalls().size(), 1u);
+    scheduler->advance(Clock::fromSeconds(29.9));
+    runBackground();
+    EXPECT_EQ(fake.directCalls().size(), 1u);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    runBackground();
+    scheduler->runPending();
+    EXPECT_EQ(fake.directCalls().size(), 2u);
+
+    // Switched off: the next tick stops the scanner.
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+    scheduler->advance(Clock::fromSeconds(30));
+    runBackground();
+    EXPECT_FALSE(scanner.isRunning());
+    EXPECT_EQ(fake.directCalls().size(), 2u);
+}
+
+TEST_F(AutoStartupTest, GoneSimulatorsLoseTheirAttachments)
+{
+    grant();
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.registerAttachment({ "U-GONE", "iPhone Old", true });
+    windows.registerAttachment({ "U-A", "iPhone A", true });
+    fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0,
+        R"({"devices": {"r": [{"udid": "U-A", "isAvailable": true, "state": "Booted", "name": "iPhone A"}]}})") });
+    scanner.performScan();
+    runBackground();
+    scheduler->runPending();
+    ASSERT_EQ(windows.attachments().size(), 1u);
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U-A");
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST(CaptureWindowManager, SortedAttachmentsAndSelection)
+{
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.reset();
+    UserDefaults::standard().remove(SharedCaptureWidgetWindowManager::preferredSimulatorKey);
+    windows.registerAttachment({ "U2", "iPhone 10" });
+    windows.registerAttachment({ "U1", "iPhone 9" });
+    windows.registerAttachment({ "U0", "iPhone 9" });
+    const auto sorted = windows.sortedAttachments();
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted[0].simulatorUDID, "U0");
+    EXPECT_EQ(sorted[1].simulatorUDID, "U1");
+    EXPECT_EQ(sorted[2].simulatorUDID, "U2");
+    windows.selectSimulator("U1");
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U1");
+    EXPECT_EQ(UserDefaults::standard().stringValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey), "U1");
+    windows.selectSimulator("NOPE");
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U1");
+    windows.reset();
+}
