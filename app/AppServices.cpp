@@ -110,6 +110,11 @@ AppServices AppServices::application()
     };
     services.appStore.uploadedDesignsCount = [] { return UserPreferences::shared().ascUploadedDesignsCount(); };
     services.appStore.addUploadedDesigns = [](qint64 count) { UserPreferences::shared().addAscUploadedDesigns(count); };
+    services.capture.postCaptureComplete
+        = [](const std::optional<QString> &artboardName, const std::optional<QString> &localization) {
+              AppNotifications::shared().postCaptureComplete(artboardName, localization);
+          };
+    services.capture.templates = [] { return GlimmetTemplateLoader::loadShared().templates; };
     // The all-time count that About shows.
     services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
     return services;
@@ -122,6 +127,7 @@ void AppServices::install(const AppServices &services)
     RenderServices::install(services.render);
     CanvasServices::install(services.canvas);
     AppStoreServices::install(services.appStore);
+    CaptureServices::install(services.capture);
 }
 
 void AppServices::reset()
@@ -131,6 +137,7 @@ void AppServices::reset()
     RenderServices::reset();
     CanvasServices::reset();
     AppStoreServices::reset();
+    CaptureServices::reset();
 }
 
 std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentController &documents)

@@ -2,6 +2,7 @@
 
 #include "appstore/AppStoreServices.h"
 #include "canvas/CanvasServices.h"
+#include "capture/CaptureServices.h"
 #include "platform/PlatformServices.h"
 #include "render/RenderServices.h"
 
@@ -23,6 +24,7 @@ struct AppServices {
     RenderServices render;
     CanvasServices canvas;
     AppStoreServices appStore;
+    CaptureServices capture;
 
     // What the application runs with. An area whose implementation is not part of the
     // application yet keeps its default.

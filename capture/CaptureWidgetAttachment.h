@@ -6,6 +6,10 @@
 struct CaptureWidgetAttachment {
     QString simulatorUDID;
     QString simulatorName;
+    // The simulator's window was found and the panel follows it.
+    bool isAttached = false;
+    // "Initializing...", "Attached to " + name, "Connection lost - will retry", ...
+    QString statusMessage = QStringLiteral("Initializing...");
 
     friend bool operator==(const CaptureWidgetAttachment &, const CaptureWidgetAttachment &) = default;
 };

@@ -4,6 +4,49 @@
 
 #include <algorithm>
 
+namespace {
+
+// The order of names in a file browser: runs of digits compare by their value, the rest
+// by the locale without regard to case ("iPhone 9" before "iPhone 10").
+int captureNaturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            QString da = a.mid(i, ei - i), db = b.mid(j, ej - j);
+            while (da.size() > 1 && da.front() == QLatin1Char('0'))
+                da.remove(0, 1);
+            while (db.size() > 1 && db.front() == QLatin1Char('0'))
+                db.remove(0, 1);
+            if (da.size() != db.size())
+                return da.size() < db.size() ? -1 : 1;
+            if (const int c = da.compare(db); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        qsizetype ei = i, ej = j;
+        while (ei < a.size() && !a[ei].isDigit())
+            ++ei;
+        while (ej < b.size() && !b[ej].isDigit())
+            ++ej;
+        if (const int c = QString::localeAwareCompare(a.mid(i, ei - i).toCaseFolded(), b.mid(j, ej - j).toCaseFolded());
+            c != 0)
+            return c;
+        i = ei;
+        j = ej;
+    }
+    return (i < a.size()) - (j < b.size());
+}
+
+} // namespace
+
 SharedCaptureWidgetWindowManager &SharedCaptureWidgetWindowManager::shared()
 {
     static SharedCaptureWidgetWindowManager manager;
@@ -16,6 +59,33 @@ bool SharedCaptureWidgetWindowManager::hasAttachment(const QString &simulatorUDI
         [&](const CaptureWidgetAttachment &a) { return a.simulatorUDID == simulatorUDID; });
 }
 
+bool SharedCaptureWidgetWindowManager::ordersBefore(
+    const CaptureWidgetAttachment &a, const CaptureWidgetAttachment &b, const QString &preferredUDID)
+{
+    const bool aPreferred = !preferredUDID.isEmpty() && a.simulatorUDID == preferredUDID;
+    const bool bPreferred = !preferredUDID.isEmpty() && b.simulatorUDID == preferredUDID;
+    if (aPreferred != bPreferred)
+        return aPreferred;
+    const int byName = captureNaturalCompare(a.simulatorName, b.simulatorName);
+    if (byName != 0)
+        return byName < 0;
+    return a.simulatorUDID < b.simulatorUDID;
+}
+
+std::vector<CaptureWidgetAttachment> SharedCaptureWidgetWindowManager::sortedAttachments() const
+{
+    std::vector<CaptureWidgetAttachment> sorted = m_attachments;
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return ordersBefore(a, b, QString()); });
+    return sorted;
+}
+
+void SharedCaptureWidgetWindowManager::setCurrent(std::optional<CaptureWidgetAttachment> attachment)
+{
+    m_current = std::move(attachment);
+    m_currentChanged.send(true);
+}
+
 void SharedCaptureWidgetWindowManager::registerAttachment(const CaptureWidgetAttachment &attachment)
 {
     if (hasAttachment(attachment.simulatorUDID))
@@ -24,7 +94,47 @@ void SharedCaptureWidgetWindowManager::registerAttachment(const CaptureWidgetAtt
     m_hasPanel = true;
     const QString preferred = UserDefaults::standard().stringValue(preferredSimulatorKey);
     if (!m_current || attachment.simulatorUDID == preferred)
-        m_current = attachment;
+        setCurrent(attachment);
+}
+
+void SharedCaptureWidgetWindowManager::selectSimulator(const QString &udid)
+{
+    const auto it = std::find_if(m_attachments.begin(), m_attachments.end(),
+        [&](const CaptureWidgetAttachment &a) { return a.simulatorUDID == udid; });
+    if (it == m_attachments.end())
+        return;
+    UserDefaults::standard().setValue(preferredSimulatorKey, udid);
+    if (!m_current || m_current->simulatorUDID != udid)
+        setCurrent(*it);
+}
+
+void SharedCaptureWidgetWindowManager::updateAttachment(const QString &udid, bool isAttached, const QString &status)
+{
+    for (CaptureWidgetAttachment &a : m_attachments) {
+        if (a.simulatorUDID != udid)
+            continue;
+        a.isAttached = isAttached;
+        a.statusMessage = status;
+        if (m_current && m_current->simulatorUDID == udid)
+            setCurrent(a);
+    }
+}
+
+void SharedCaptureWidgetWindowManager::pruneAttachments(const QSet<QString> &keeping)
+{
+    std::erase_if(m_attachments, [&](const CaptureWidgetAttachment &a) { return !keeping.contains(a.simulatorUDID); });
+    if (m_current && !keeping.contains(m_current->simulatorUDID))
+        setCurrent(m_attachments.empty() ? std::nullopt : std::optional(sortedAttachments().front()));
+}
+
+void SharedCaptureWidgetWindowManager::removeDetachedAttachments()
+{
+    QSet<QString> attached;
+    for (const CaptureWidgetAttachment &a : m_attachments) {
+        if (a.isAttached)
+            attached.insert(a.simulatorUDID);
+    }
+    pruneAttachments(attached);
 }
 
 void SharedCaptureWidgetWindowManager::reset()
@@ -32,4 +142,5 @@ void SharedCaptureWidgetWindowManager::reset()
     m_attachments.clear();
     m_current.reset();
     m_hasPanel = false;
+    m_panelVisible = false;
 }

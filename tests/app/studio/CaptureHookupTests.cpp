@@ -1,5 +1,6 @@
 #include "StudioFixture.h"
 #include "app/studio/VXStudioView.h"
+#include "canvas/CaptureAutoAttachment.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
@@ -28,7 +29,7 @@ protected:
         second.reset();
         scheduler->runPending();
         SharedCaptureWidgetWindowManager::shared().reset();
-        UserDefaults::standard().remove(AutoStartupManager::enableAutoAttachmentKey);
+        UserDefaults::standard().remove(CaptureAutoAttachment::key);
     }
     std::unique_ptr<VXStudioView> openWindow()
     {
@@ -51,8 +52,8 @@ TEST_F(CaptureHookupTest, EveryWindowRegistersAnnouncementsButASimulatorKeepsOne
     second = openWindow();
     EXPECT_TRUE(AutoStartupManager::shared().isRunning());
     scheduler->runPending();
-    // Each window asks for one scan at once.
-    EXPECT_EQ(AutoStartupManager::shared().scanCount(), scans + 2);
+    // Starting the scanner scans once, and each window asks for one scan at once.
+    EXPECT_EQ(AutoStartupManager::shared().scanCount(), scans + 3);
 
     OpenCaptureWidgetWindow::post({ "UDID-1", "iPhone 17 Pro" });
     OpenCaptureWidgetWindow::post({ "UDID-2", "iPhone Air" });
@@ -78,7 +79,7 @@ TEST_F(CaptureHookupTest, EveryWindowRegistersAnnouncementsButASimulatorKeepsOne
 
 TEST_F(CaptureHookupTest, WithAutomaticAttachmentOffNothingScansButAnnouncementsStillRegister)
 {
-    UserDefaults::standard().setValue(AutoStartupManager::enableAutoAttachmentKey, false);
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
     const int scans = AutoStartupManager::shared().scanCount();
     first = openWindow();
     scheduler->runPending();

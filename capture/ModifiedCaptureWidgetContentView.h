@@ -1,0 +1,168 @@
+#pragma once
+
+#include "capture/AppInfo.h"
+#include "capture/CaptureWidgetAttachment.h"
+#include "capture/CommandError.h"
+#include "capture/SimulatorCommands.h"
+#include "platform/Cancellable.h"
+#include "platform/Observation.h"
+
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class Scheduler;
+class VXArtboard;
+class VXCanvasViewModel;
+
+// The capture panel's content: its state and the road by which one press of the capture
+// button turns the simulator's screen into an image in an artboard of the active
+// document. The panel's widgets read and drive it. Main thread only.
+class ModifiedCaptureWidgetContentView : public std::enable_shared_from_this<ModifiedCaptureWidgetContentView>
+{
+public:
+    // Where the next capture goes: a new artboard, or an existing one.
+    struct TargetChoice {
+        std::optional<QUuid> artboard;
+        [[nodiscard]] static TargetChoice makeNew() { return {}; }
+        [[nodiscard]] static TargetChoice existing(const QUuid &id) { return { id }; }
+        [[nodiscard]] bool isNew() const { return !artboard; }
+        // "new", or the UUID's upper-case text.
+        [[nodiscard]] QString id() const;
+        friend bool operator==(const TargetChoice &, const TargetChoice &) = default;
+    };
+
+    struct StatusBarPreset {
+        QString id;
+        QString label;
+        SimulatorCommands::StatusBarDataNetwork network;
+        SimulatorCommands::StatusBarBatteryState batteryState;
+        int batteryLevel;
+    };
+    struct LocationPreset {
+        QString id;
+        QString label;
+        double latitude;
+        double longitude;
+    };
+    [[nodiscard]] static const std::vector<StatusBarPreset> &statusBarPresets();
+    [[nodiscard]] static const std::vector<LocationPreset> &locationPresets();
+    // "Extra Small" ... "Extra Extra Extra Large", index 3 "Large (Default)".
+    [[nodiscard]] static QString contentSizeLabel(int index);
+
+    // One simctl command for the attached simulator, given the Xcode and the UDID.
+    using OverrideOperation
+        = std::function<CommandResult<QString>(const SimulatorCommands &, const QString &xcode, const QString &udid)>;
+    [[nodiscard]] static OverrideOperation statusBarPresetOperation(const StatusBarPreset &preset);
+    [[nodiscard]] static OverrideOperation clearStatusBarOperation();
+    [[nodiscard]] static OverrideOperation setLocationOperation(const LocationPreset &preset);
+    [[nodiscard]] static OverrideOperation clearLocationOperation();
+    [[nodiscard]] static OverrideOperation appearanceOperation(SimulatorCommands::UIAppearance appearance);
+    [[nodiscard]] static OverrideOperation contentSizeOperation(int index);
+    [[nodiscard]] static OverrideOperation resetOverridesOperation();
+    // "37.7749,-122.4194"
+    [[nodiscard]] static QString coordinatesText(double latitude, double longitude);
+
+    // Runs the operation in the background; a failure leaves "<label> failed: <first line>".
+    void runOverride(const QString &label, OverrideOperation operation);
+    void chooseAppearance(SimulatorCommands::UIAppearance appearance);
+    void commitContentSize(int index);
+    // "none" clears; a preset id applies it.
+    void chooseStatusBarPreset(const QString &id);
+    void chooseLocationPreset(const QString &id);
+    void resetSimulatorOverrides();
+    void applyReadBackState(const SimulatorCommands::UIState &state);
+    [[nodiscard]] QString statusBarLabel() const;
+    [[nodiscard]] QString locationLabel() const;
+
+    struct Environment {
+        std::shared_ptr<Scheduler> scheduler;
+        std::shared_ptr<SimulatorCommands> commands;
+        // The document the capture lands in; none: the registry's active one.
+        std::function<std::shared_ptr<VXCanvasViewModel>()> activeViewModel = {};
+        // Runs the screenshot off the main thread; none: the global thread pool.
+        std::function<void(std::function<void()>)> runInBackground = {};
+    };
+
+    [[nodiscard]] static std::shared_ptr<ModifiedCaptureWidgetContentView> make(
+        CaptureWidgetAttachment attachment, Environment environment);
+
+    // --- State ---
+    CaptureWidgetAttachment attachment;
+    std::vector<AppInfo> installedApps;
+    std::optional<AppInfo> selectedApp;
+    std::optional<QString> selectedLocalization;
+    bool isLoadingApps = false;
+    bool hasAutoLoadedApps = false;
+    bool userHasManuallyChangedTarget = false;
+    TargetChoice targetChoice;
+    bool showCaptureSuccess = false;
+    bool captureButtonDisabled = false;
+    bool isCapturing = false;
+    std::optional<QString> captureErrorMessage;
+    std::optional<QString> xcodeURLCached;
+    std::optional<QString> developerURLCached;
+    bool suppressAutoTargetSyncForNextSelection = false;
+    std::optional<QString> overrideErrorMessage;
+    std::optional<SimulatorCommands::UIAppearance> selectedAppearance;
+    int contentSizeIndex = 3;
+    QString selectedStatusBarPresetID = QStringLiteral("none");
+    QString selectedLocationPresetID = QStringLiteral("none");
+    std::optional<QString> simulatorOSLabel;
+
+    // Receives the capture requests of the button and the panel's Space key.
+    void observeCaptureRequests();
+    // Resolves the Xcode and Developer-folder grants once; each keeps its access until it
+    // is replaced or the content goes away.
+    void resolveSettings();
+    ~ModifiedCaptureWidgetContentView();
+
+    // Sent after any state change the panel shows.
+    [[nodiscard]] ObservationRegistrar &observation() { return m_observation; }
+    void changed();
+
+    [[nodiscard]] std::shared_ptr<VXCanvasViewModel> activeViewModel() const;
+    [[nodiscard]] bool canCapture() const;
+
+    // The capture button: the analytics event, then the capture request notification.
+    void requestCapture();
+    // The request notification's receiver.
+    void handleCaptureRequest();
+    void startCapture();
+    void handleCaptureResult(const CommandResult<QString> &result, const std::shared_ptr<VXCanvasViewModel> &viewModel);
+
+    std::optional<QUuid> createArtboardForCapture(const QUrl &screenshot, VXCanvasViewModel &viewModel);
+    void updateArtboardForCapture(const QUuid &artboardID, const QUrl &screenshot, VXCanvasViewModel &viewModel);
+    // True when the artboard was found (the success flash then runs).
+    bool focusCapturedArtboard(const QUuid &artboardID, VXCanvasViewModel &viewModel);
+    void flashCaptureSuccess();
+    void applyTargetToCanvas();
+
+    [[nodiscard]] static std::optional<QString> simulatorFamily(const QString &name);
+    [[nodiscard]] std::shared_ptr<VXArtboard> captureTarget(const std::shared_ptr<VXArtboard> &base,
+        const std::optional<QString> &languageCode, VXCanvasViewModel &viewModel) const;
+    bool applyStarterTemplate(const QUuid &artboardID, const QString &sizePresetID, VXCanvasViewModel &viewModel);
+    [[nodiscard]] std::optional<QUuid> bestMatchingDevice(
+        const QUuid &artboardID, const QString &assetName, double aspectRatio, VXCanvasViewModel &viewModel) const;
+    std::optional<QUuid> addCaptureDevice(
+        const QUuid &artboardID, const QString &assetName, VXCanvasViewModel &viewModel);
+    void replaceDevices(const QUuid &artboardID, const QString &assetName, VXCanvasViewModel &viewModel);
+    // "German (de)", the bare code when the locale cannot name it, "Default" without one.
+    [[nodiscard]] static QString languageLabel(const std::optional<QString> &localization);
+
+    static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
+    static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");
+
+private:
+    ModifiedCaptureWidgetContentView(CaptureWidgetAttachment attachment, Environment environment);
+
+    Environment m_env;
+    ObservationRegistrar m_observation;
+    Cancellable m_successReset;
+    Cancellable m_requestObserver;
+};

@@ -1,0 +1,393 @@
+#include "capture/ui/CaptureTab.h"
+
+#include "canvas/CaptureAutoAttachment.h"
+#include "capture/AutoStartupManager.h"
+#include "capture/PropertyList.h"
+#include "capture/SecurityManager.h"
+#include "capture/SharedCaptureWidgetWindowManager.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QString> captureTabPickFolder(QWidget *parent, const QString &start)
+{
+    QFileDialog dialog(parent, QObject::tr("Select Developer Folder"), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Select"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> captureTabPickXcode(QWidget *parent, const QString &start)
+{
+    // An application bundle is a folder here as everywhere else.
+    QFileDialog dialog(parent, QObject::tr("Select Xcode.app"), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Select"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+QPushButton *captureTabButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CaptureTab::CaptureTab(QWidget *parent)
+    : CaptureTab({ captureTabPickFolder, captureTabPickXcode }, Scheduler::mainThread(), {}, parent)
+{
+}
+
+CaptureTab::CaptureTab(Desktop desktop, std::shared_ptr<Scheduler> scheduler,
+    CaptureToolDiagnostics::Environment diagnostics, QWidget *parent)
+    : QWidget(parent)
+    , m_desktop(std::move(desktop))
+    , m_scheduler(std::move(scheduler))
+    , m_enabled(CaptureAutoAttachment::isEnabled())
+{
+    if (!diagnostics.scheduler)
+        diagnostics.scheduler = m_scheduler;
+    m_diagnostics = std::make_unique<CaptureToolDiagnostics>(std::move(diagnostics));
+    m_diagnosticsObservation = m_diagnostics->observation().observe({}, [this](ObservationKey, auto phase) {
+        if (phase == ObservationRegistrar::Phase::DidSet)
+            refresh();
+    });
+    build();
+    refresh();
+}
+
+CaptureTab::~CaptureTab() = default;
+
+std::optional<QString> CaptureTab::captureToolRequirementMessage() const
+{
+    if (m_developer && m_xcode)
+        return std::nullopt;
+    if (!m_developer && !m_xcode)
+        return m_enabled ? tr("The Capture Tool cannot run until you select your Developer folder and Xcode.app.")
+                         : tr("Select your Developer folder and Xcode.app to turn on the Capture Tool.");
+    if (!m_developer)
+        return m_enabled ? tr("The Capture Tool cannot run until you select your Developer folder.")
+                         : tr("Select your Developer folder to turn on the Capture Tool.");
+    return m_enabled ? tr("The Capture Tool cannot run until you select Xcode.app.")
+                     : tr("Select Xcode.app to turn on the Capture Tool.");
+}
+
+CaptureTab::CheckConfiguration CaptureTab::checkConfiguration() const
+{
+    return { m_enabled, m_developer, m_xcode, m_checkRevision };
+}
+
+std::optional<QString> CaptureTab::xcodeVersionText(const QString &xcodePath)
+{
+    const auto plist = PropertyList::readFile(QDir(xcodePath).filePath(QStringLiteral("Contents/version.plist")));
+    const auto info = PropertyList::readFile(QDir(xcodePath).filePath(QStringLiteral("Contents/Info.plist")));
+    for (const auto &source : { info, plist }) {
+        if (!source || source->metaType() != QMetaType::fromType<QVariantMap>())
+            continue;
+        const QVariantMap map = source->toMap();
+        const QString version = map.value(QStringLiteral("CFBundleShortVersionString")).toString();
+        if (version.isEmpty())
+            continue;
+        const QString build = map.value(QStringLiteral("ProductBuildVersion")).toString();
+        return build.isEmpty() ? QStringLiteral("Xcode ") + version
+                               : QStringLiteral("Xcode %1 (%2)").arg(version, build);
+    }
+    return std::nullopt;
+}
+
+void CaptureTab::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *intro
+        = new QLabel(tr("Quickly capture screenshots directly from Xcode Device Hub and iOS Simulators."), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto *enableRow = new QHBoxLayout;
+    auto *enableText = new QVBoxLayout;
+    enableText->setSpacing(4);
+    enableText->addWidget(new QLabel(tr("Enable Capture Tool"), this));
+    m_requirement = new QLabel(this);
+    m_requirement->setWordWrap(true);
+    enableText->addWidget(m_requirement);
+    enableRow->addLayout(enableText, 1);
+    m_enableSwitch = new QCheckBox(this);
+    m_enableSwitch->setAccessibleName(tr("Enable Capture Tool"));
+    connect(m_enableSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_enabled)
+            setCaptureToolEnabled(on);
+    });
+    enableRow->addWidget(m_enableSwitch);
+    layout->addLayout(enableRow);
+
+    m_checkSection = new QWidget(this);
+    auto *check = new QVBoxLayout(m_checkSection);
+    check->setContentsMargins(0, 0, 0, 0);
+    check->setSpacing(8);
+    m_status = new QLabel(m_checkSection);
+    m_message = new QLabel(m_checkSection);
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    check->addWidget(m_status);
+    check->addWidget(m_message);
+    auto *buttons = new QHBoxLayout;
+    m_checkAgain = captureTabButton(tr("Check Again"), m_checkSection);
+    m_copyDetails = captureTabButton(tr("Copy Details"), m_checkSection);
+    connect(m_checkAgain, &QPushButton::clicked, this, &CaptureTab::checkAgain);
+    connect(m_copyDetails, &QPushButton::clicked, this, &CaptureTab::copyDetails);
+    buttons->addWidget(m_checkAgain);
+    buttons->addWidget(m_copyDetails);
+    buttons->addStretch();
+    check->addLayout(buttons);
+    layout->addWidget(m_checkSection);
+
+    auto locationRow = [&](const QString &title, QLabel *&detail, QPushButton *&select, QPushButton *&clear,
+                           const QString &selectText, auto onSelect, auto onClear) {
+        auto *row = new QHBoxLayout;
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        texts->addWidget(new QLabel(title, this));
+        detail = new QLabel(this);
+        texts->addWidget(detail);
+        row->addLayout(texts, 1);
+        select = captureTabButton(selectText, this);
+        clear = captureTabButton(tr("Clear"), this);
+        connect(select, &QPushButton::clicked, this, onSelect);
+        connect(clear, &QPushButton::clicked, this, onClear);
+        row->addWidget(select);
+        row->addWidget(clear);
+        layout->addLayout(row);
+    };
+    locationRow(tr("Developer Folder"), m_developerDetail, m_developerSelect, m_developerClear, tr("Select Folder…"),
+        &CaptureTab::selectDeveloperFolder, &CaptureTab::clearDeveloperFolder);
+    locationRow(tr("Xcode Application"), m_xcodeDetail, m_xcodeSelect, m_xcodeClear, tr("Select Xcode.app…"),
+        &CaptureTab::selectXcodeApp, &CaptureTab::clearXcodeApp);
+
+    auto *footer = new QLabel(tr("Select these locations to give Glimmet access to Xcode and your simulators. To show "
+                                 "the Capture Tool, open a Glimmet project, start a simulated device, and focus "
+                                 "Simulator or Device Hub."),
+        this);
+    footer->setWordWrap(true);
+    layout->addWidget(footer);
+    layout->addStretch();
+}
+
+QString CaptureTab::statusText() const
+{
+    if (m_diagnostics->isChecking())
+        return tr("Checking Capture Tool…");
+    if (const auto &health = m_diagnostics->health()) {
+        switch (health->statusMessage().first) {
+        case CaptureToolHealth::Status::ready:
+            return tr("Ready");
+        case CaptureToolHealth::Status::waiting:
+            return tr("Waiting");
+        case CaptureToolHealth::Status::needsAttention:
+            return tr("Needs attention");
+        }
+    }
+    return tr("Not checked");
+}
+
+QString CaptureTab::messageText() const
+{
+    if (m_diagnostics->isChecking())
+        return {};
+    if (const auto &health = m_diagnostics->health())
+        return health->statusMessage().second;
+    return tr("Choose Check Again to verify the Capture Tool setup.");
+}
+
+void CaptureTab::refresh()
+{
+    if (!m_enableSwitch)
+        return;
+    const QSignalBlocker block(m_enableSwitch);
+    m_enableSwitch->setChecked(m_enabled);
+    m_enableSwitch->setEnabled(m_enabled || canEnableCaptureTool());
+    const auto requirement = captureToolRequirementMessage();
+    m_requirement->setVisible(requirement.has_value());
+    m_requirement->setText(requirement.value_or(QString()));
+    m_checkSection->setVisible(m_enabled);
+    m_status->setText(statusText());
+    m_message->setText(messageText());
+    m_checkAgain->setEnabled(!m_diagnostics->isChecking());
+    m_copyDetails->setEnabled(!m_diagnostics->isChecking() && !m_diagnostics->details().isEmpty());
+    m_developerDetail->setText(m_developer.value_or(tr("Not selected")));
+    m_developerSelect->setText(m_developer ? tr("Change…") : tr("Select Folder…"));
+    m_developerClear->setVisible(m_developer.has_value());
+    m_xcodeDetail->setText(m_xcodeVersion ? *m_xcodeVersion
+            : m_xcode                     ? QFileInfo(*m_xcode).fileName()
+                                          : tr("Not selected"));
+    m_xcodeSelect->setText(m_xcode ? tr("Change…") : tr("Select Xcode.app…"));
+    m_xcodeClear->setVisible(m_xcode.has_value());
+}
+
+void CaptureTab::selectDeveloperFolder()
+{
+    QString start;
+    if (m_developer) {
+        start = QFileInfo(*m_developer).isDir() ? *m_developer : QFileInfo(*m_developer).path();
+    } else {
+        const QString home = QDir::homePath();
+        const QString library = home + QStringLiteral("/Library");
+        const QString developer = library + QStringLiteral("/Developer");
+        if (QFileInfo(developer).isDir()) {
+            start = developer;
+        } else if (QFileInfo(library).isDir()) {
+            start = library;
+            QDir().mkpath(developer);
+        } else {
+            start = home;
+        }
+    }
+    const auto chosen = m_desktop.chooseDeveloperFolder ? m_desktop.chooseDeveloperFolder(this, start) : std::nullopt;
+    if (!chosen)
+        return;
+    SecurityManager::shared().saveBookmark(*chosen, SecurityManager::developerFolderBookmarkKey);
+    m_developer = chosen;
+    ++m_checkRevision;
+    restartCheckTask();
+    refresh();
+}
+
+void CaptureTab::selectXcodeApp()
+{
+    QString start = QStringLiteral("/Applications");
+    if (m_xcode)
+        start = QFileInfo(*m_xcode).isDir() ? *m_xcode : QFileInfo(*m_xcode).path();
+    const auto chosen = m_desktop.chooseXcodeApp ? m_desktop.chooseXcodeApp(this, start) : std::nullopt;
+    if (!chosen)
+        return;
+    SecurityManager::shared().saveBookmark(*chosen, SecurityManager::xcodeBookmarkKey);
+    m_xcode = chosen;
+    m_xcodeVersion = xcodeVersionText(*chosen);
+    ++m_checkRevision;
+    restartCheckTask();
+    refresh();
+}
+
+void CaptureTab::clearDeveloperFolder()
+{
+    UserDefaults::standard().remove(SecurityManager::developerFolderBookmarkKey);
+    m_developer.reset();
+    if (m_enabled && !canEnableCaptureTool())
+        setCaptureToolEnabled(false);
+    restartCheckTask();
+    refresh();
+}
+
+void CaptureTab::clearXcodeApp()
+{
+    UserDefaults::standard().remove(SecurityManager::xcodeBookmarkKey);
+    m_xcode.reset();
+    m_xcodeVersion.reset();
+    if (m_enabled && !canEnableCaptureTool())
+        setCaptureToolEnabled(false);
+    restartCheckTask();
+    refresh();
+}
+
+void CaptureTab::setCaptureToolEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, enabled);
+    if (enabled) {
+        AutoStartupManager::shared().start();
+    } else {
+        AutoStartupManager::shared().stop();
+        SharedCaptureWidgetWindowManager::shared().reset();
+        m_diagnostics->resetCheck();
+    }
+    restartCheckTask();
+    refresh();
+}
+
+void CaptureTab::restoreBookmarks()
+{
+    auto &security = SecurityManager::shared();
+    security.resolveBookmark(SecurityManager::developerFolderBookmarkKey,
+        [this](std::optional<QString> path) { m_developer = std::move(path); });
+    security.resolveBookmark(SecurityManager::xcodeBookmarkKey, [this](std::optional<QString> path) {
+        m_xcode = std::move(path);
+        m_xcodeVersion = m_xcode ? xcodeVersionText(*m_xcode) : std::nullopt;
+    });
+    restartCheckTask();
+    refresh();
+}
+
+void CaptureTab::checkAgain()
+{
+    ++m_checkRevision;
+    restartCheckTask();
+    refresh();
+}
+
+void CaptureTab::copyDetails()
+{
+    m_diagnostics->refreshSupportReport();
+    QApplication::clipboard()->setText(m_diagnostics->details());
+}
+
+void CaptureTab::restartCheckTask()
+{
+    const CheckConfiguration config = checkConfiguration();
+    if (!isVisible() || m_taskConfiguration == config)
+        return;
+    m_taskConfiguration = config;
+    const int generation = ++m_taskGeneration;
+    m_tick.cancel();
+    if (!config.enabled)
+        return;
+    AutoStartupManager::shared().start();
+    m_diagnostics->runCheck([this, generation] {
+        if (generation == m_taskGeneration)
+            scheduleSupportReport(generation);
+    });
+}
+
+void CaptureTab::scheduleSupportReport(int generation)
+{
+    m_tick = m_scheduler->schedule(Clock::fromSeconds(1), [this, generation] {
+        if (generation != m_taskGeneration)
+            return;
+        m_diagnostics->refreshSupportReport();
+        scheduleSupportReport(generation);
+    });
+}
+
+void CaptureTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restoreBookmarks();
+}
+
+void CaptureTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The check runs only while the tab shows.
+    ++m_taskGeneration;
+    m_taskConfiguration.reset();
+    m_tick.cancel();
+}

@@ -1,0 +1,215 @@
+#include "FakeSimulator.h"
+#include "canvas/CaptureAutoAttachment.h"
+#include "capture/AutoStartupManager.h"
+#include "capture/OpenCaptureWidgetWindow.h"
+#include "capture/SecurityManager.h"
+#include "capture/SecurityScopedAccess.h"
+#include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/SimulatorCommands.h"
+#include "platform/ManualScheduler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *threeBooted = R"({"devices": {"iOS-18-0": [
+  {"udid": "U-B", "isAvailable": true, "state": "Booted", "name": "iPhone B"},
+  {"udid": "U-A", "isAvailable": true, "state": "Booted", "name": "iPhone A"},
+  {"udid": "U-Z", "isAvailable": true, "state": "Booted", "name": "iPhone Z"}]}})";
+
+class AutoStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const QString &k : { SecurityManager::xcodeBookmarkKey, SecurityManager::developerFolderBookmarkKey,
+                 CaptureAutoAttachment::key, SharedCaptureWidgetWindowManager::preferredSimulatorKey })
+            UserDefaults::standard().remove(k);
+        SharedCaptureWidgetWindowManager::shared().reset();
+        qputenv("APP_SANDBOX_CONTAINER_ID", "test");
+        AutoStartupManager::shared().configure({ scheduler,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
+            nullptr, [this](std::function<void()> work) { background.push_back(std::move(work)); } });
+        observer = NotificationCenter::defaultCenter().addObserver(
+            OpenCaptureWidgetWindow::notificationName(), nullptr, [this](const Notification &n) {
+                posted << OpenCaptureWidgetWindow::simulator(n)->id;
+                postedAt.push_back(scheduler->now());
+            });
+    }
+    void TearDown() override
+    {
+        AutoStartupManager::shared().configure({});
+        SharedCaptureWidgetWindowManager::shared().reset();
+        qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    }
+    void grant()
+    {
+        QDir().mkpath(fake.xcodePath());
+        QDir().mkpath(fake.developerFolder());
+        SecurityManager::shared().saveBookmark(fake.xcodePath(), SecurityManager::xcodeBookmarkKey);
+        SecurityManager::shared().saveBookmark(fake.developerFolder(), SecurityManager::developerFolderBookmarkKey);
+    }
+    void runBackground()
+    {
+        for (auto &work : std::exchange(background, {}))
+            work();
+    }
+
+    AutoStartupManager &scanner = AutoStartupManager::shared();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::vector<std::function<void()>> background;
+    FakeSimulator fake;
+    Cancellable observer;
+    QStringList posted;
+    std::vector<Clock::TimePoint> postedAt;
+};
+
+} // namespace
+
+TEST_F(AutoStartupTest, MissingGrantsAreReported)
+{
+    scanner.performScan();
+    EXPECT_EQ(scanner.lastDiscoveryMessage(), "Glimmet couldn’t access Xcode. Select Xcode.app again below.");
+    EXPECT_EQ(scanner.lastDiscoveryError(), scanner.lastDiscoveryMessage());
+    EXPECT_TRUE(scanner.lastCheckTime());
+    EXPECT_FALSE(scanner.isChecking());
+    QDir().mkpath(fake.xcodePath());
+    SecurityManager::shared().saveBookmark(fake.xcodePath(), SecurityManager::xcodeBookmarkKey);
+    scanner.performScan();
+    EXPECT_EQ(scanner.lastDiscoveryMessage(), "Glimmet couldn’t access your Developer folder. Select it again below.");
+    EXPECT_EQ(SecurityScopedAccess::runningCount(), 0);
+}
+
+TEST_F(AutoStartupTest, NewSimulatorsAreAnnouncedInTargetOrderOneTenthApart)
+{
+    grant();
+    fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0, threeBooted) });
+    SharedCaptureWidgetWindowManager::shared().registerAttachment({ "U-B", "iPhone B", true });
+    UserDefaults::standard().setValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey, "U-Z");
+    int finished = 0;
+    scanner.performScan([&] { ++finished; });
+    // A second caller with the same grants shares the scan.
+    scanner.performScan([&] { ++finished; });
+    ASSERT_EQ(background.size(), 1u);
+    runBackground();
+    scheduler->runPending();
+    EXPECT_EQ(posted, QStringList { "U-Z" });
+    scheduler->advance(Clock::fromSeconds(0.1));
+    EXPECT_EQ(posted, (QStringList { "U-Z", "U-A" }));
+    EXPECT_EQ(postedAt[1] - postedAt[0], Clock::fromSeconds(0.1));
+    EXPECT_EQ(finished, 0);
+    scheduler->advance(Clock::fromSeconds(0.1));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(scanner.foundSimulators().size(), 3u);
+    EXPECT_TRUE(scanner.lastDiscoveryDetails()->startsWith("Found 3 booted simulator(s)."));
+    EXPECT_EQ(SecurityScopedAccess::runningCount(), 0);
+}
+
+TEST_F(AutoStartupTest, StopDuringTheListingPublishesNothing)
+{
+    grant();
+    fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0, threeBooted) });
+    scanner.start();
+    EXPECT_TRUE(scanner.isRunning());
+    EXPECT_TRUE(scanner.isChecking());
+    scanner.stop();
+    EXPECT_FALSE(scanner.isChecking());
+    runBackground();
+    scheduler->advance(Clock::fromSeconds(60));
+    EXPECT_TRUE(scanner.foundSimulators().empty());
+    EXPECT_FALSE(scanner.lastCheckTime());
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(SecurityScopedAccess::runningCount(), 0);
+}
+
+TEST_F(AutoStartupTest, TimedOutAndFailedListings)
+{
+    grant();
+    struct Case {
+        QJsonObject rule;
+        QString message;
+    };
+    QJsonObject slow = FakeSimulator::rule({ "**" });
+    slow["delayMs"] = 10000;
+    const std::vector<Case> cases = {
+        { slow,
+            "Xcode’s simulator tools didn’t respond in time. Finish opening Xcode and your simulator, then Check "
+            "Again." },
+        { FakeSimulator::rule({ "**" }, 1, "", "boom"),
+            "Glimmet couldn’t read the simulators from Xcode. Open Xcode to finish setup, then Check Again. Copy "
+            "Details includes the error for support." },
+    };
+    for (const Case &c : cases) {
+        fake.installDirect({ c.rule });
+        scanner.performScan();
+        runBackground();
+        scheduler->runPending();
+        EXPECT_EQ(scanner.lastDiscoveryMessage(), c.message);
+        EXPECT_TRUE(scanner.foundSimulators().empty());
+    }
+}
+
+TEST_F(AutoStartupTest, ScansEveryThirtySecondsUntilStoppedOrSwitchedOff)
+{
+    grant();
+    fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0, R"({"devices": {}})") });
+    scanner.start();
+    scanner.start();
+    runBackground();
+    scheduler->runPending();
+    EXPECT_EQ(fake.directCalls().size(), 1u);
+    scheduler->advance(Clock::fromSeconds(29.9));
+    runBackground();
+    EXPECT_EQ(fake.directCalls().size(), 1u);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    runBackground();
+    scheduler->runPending();
+    EXPECT_EQ(fake.directCalls().size(), 2u);
+
+    // Switched off: the next tick stops the scanner.
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+    scheduler->advance(Clock::fromSeconds(30));
+    runBackground();
+    EXPECT_FALSE(scanner.isRunning());
+    EXPECT_EQ(fake.directCalls().size(), 2u);
+}
+
+TEST_F(AutoStartupTest, GoneSimulatorsLoseTheirAttachments)
+{
+    grant();
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.registerAttachment({ "U-GONE", "iPhone Old", true });
+    windows.registerAttachment({ "U-A", "iPhone A", true });
+    fake.installDirect({ FakeSimulator::rule({ "list", "devices", "-j" }, 0,
+        R"({"devices": {"r": [{"udid": "U-A", "isAvailable": true, "state": "Booted", "name": "iPhone A"}]}})") });
+    scanner.performScan();
+    runBackground();
+    scheduler->runPending();
+    ASSERT_EQ(windows.attachments().size(), 1u);
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U-A");
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST(CaptureWindowManager, SortedAttachmentsAndSelection)
+{
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.reset();
+    UserDefaults::standard().remove(SharedCaptureWidgetWindowManager::preferredSimulatorKey);
+    windows.registerAttachment({ "U2", "iPhone 10" });
+    windows.registerAttachment({ "U1", "iPhone 9" });
+    windows.registerAttachment({ "U0", "iPhone 9" });
+    const auto sorted = windows.sortedAttachments();
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted[0].simulatorUDID, "U0");
+    EXPECT_EQ(sorted[1].simulatorUDID, "U1");
+    EXPECT_EQ(sorted[2].simulatorUDID, "U2");
+    windows.selectSimulator("U1");
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U1");
+    EXPECT_EQ(UserDefaults::standard().stringValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey), "U1");
+    windows.selectSimulator("NOPE");
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U1");
+    windows.reset();
+}

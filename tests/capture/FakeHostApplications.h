@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/HostApplications.h"
+
+// Scripted applications and windows for the capture tests.
+class FakeHostApplications : public HostApplications
+{
+public:
+    std::vector<Application> running;
+    std::optional<Application> front;
+    std::optional<std::vector<Window>> windows = std::vector<Window> {};
+    bool screenCapture = false;
+    std::vector<qint64> activated;
+
+    std::vector<Application> runningApplications() const override { return running; }
+    std::optional<Application> frontmostApplication() const override { return front; }
+    std::optional<std::vector<Window>> onScreenWindows() const override { return windows; }
+    bool screenCaptureAllowed() const override { return screenCapture; }
+    bool activate(qint64 pid) override
+    {
+        activated.push_back(pid);
+        return true;
+    }
+
+    static Application simulatorApp(qint64 pid = 42)
+    {
+        return { QString("com.apple.iphonesimulator"), QString("Simulator"), QString("/Applications/Simulator.app"),
+            pid };
+    }
+    static Window window(qint64 pid, QRectF frame = { 100, 100, 400, 800 }, qint64 layer = 0)
+    {
+        return { layer, pid, QString("Simulator"), std::nullopt, frame, 1 };
+    }
+};
