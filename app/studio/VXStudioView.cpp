@@ -29,6 +29,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ResizePromptContent.h"
+#include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/undo/ResizeForAppStoreEdits.h"
@@ -36,6 +37,7 @@
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
@@ -68,6 +70,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -281,17 +284,13 @@ QWidget *VXStudioView::buildInspectorColumn()
 
 void VXStudioView::buildPanels()
 {
-    auto *chooser = new QWidget;
-    auto *chooserLayout = new QVBoxLayout(chooser);
-    chooserLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.artboardChooserContent"), tr("Artboard Chooser"), chooser));
-    auto *closeChooser = new QPushButton(tr("Close"), chooser);
-    closeChooser->setObjectName(QStringLiteral("studio.artboardChooser.close"));
-    connect(closeChooser, &QPushButton::clicked, this, &VXStudioView::closeArtboardChooser);
-    chooserLayout->addWidget(closeChooser);
+    m_artboardChooserContent = new QWidget;
+    m_artboardChooserContent->setObjectName(QStringLiteral("studio.artboardChooserContent"));
+    auto *chooserLayout = new QVBoxLayout(m_artboardChooserContent);
+    chooserLayout->setContentsMargins(0, 0, 0, 0);
     m_artboardChooser = new StudioAnchoredPanel(
         QStringLiteral("studio.artboardChooser"), m_artboardChooserAnchor, 400, [this] { closeArtboardChooser(); },
-        chooser, this);
+        m_artboardChooserContent, this);
 
     auto *languages = new QWidget;
     auto *languagesLayout = new QVBoxLayout(languages);
@@ -523,8 +522,22 @@ void VXStudioView::openArtboardChooser()
     m_showingMetadata = false;
     m_pendingCreative.reset();
     rememberFirstResponder(m_artboardChooserAnchor);
+    VXArtboardChooser::Inputs inputs;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (artboard->sizePresetID())
+            inputs.existingPresetIDs.insert(*artboard->sizePresetID());
+    }
+    inputs.presets = VXArtboardChooser::catalogPresets();
+    inputs.onAddPreset = [this](const ArtboardSizePreset &preset) { addPresetFromChooser(preset.id); };
+    inputs.onAddCustom
+        = [this](const CustomArtboardSize &size) { addCustomFromChooser(QSize(int(size.width), int(size.height))); };
+    inputs.onClose = [this] { closeArtboardChooser(); };
+    m_artboardChooserSheet = new VXArtboardChooser(std::move(inputs), m_artboardChooserContent);
+    m_artboardChooserContent->layout()->addWidget(m_artboardChooserSheet);
     m_showingArtboardChooser = true;
     refresh();
+    if (m_artboardChooserSheet && m_artboardChooserSheet->page())
+        m_artboardChooserSheet->page()->setFocus(Qt::OtherFocusReason);
 }
 
 void VXStudioView::closeArtboardChooser()
@@ -532,6 +545,12 @@ void VXStudioView::closeArtboardChooser()
     if (!m_showingArtboardChooser)
         return;
     m_showingArtboardChooser = false;
+    // The sheet's view state goes with it; the call may come from inside the sheet.
+    if (m_artboardChooserSheet) {
+        m_artboardChooserSheet->hide();
+        m_artboardChooserSheet->deleteLater();
+        m_artboardChooserSheet = nullptr;
+    }
     refresh();
     restoreFirstResponder(m_artboardChooserAnchor);
 }
@@ -643,9 +662,17 @@ void VXStudioView::addArtboard(const QUuid &toGroupOf, bool)
     refresh();
     // The coordinator places the new artboard beside its reference, in the same group,
     // and flies the camera to it.
-    const auto added = m_undoCoordinator
-        ? m_undoCoordinator->addArtboard(reference->sizePresetID(), reference->assetPurpose(), toGroupOf)
-        : nullptr;
+    std::shared_ptr<VXArtboard> added;
+    if (m_undoCoordinator) {
+        if (ArtboardSizePreset::withID(reference->sizePresetID())) {
+            added = m_undoCoordinator->addArtboard(reference->sizePresetID(), reference->assetPurpose(), toGroupOf);
+        } else {
+            // Scene units are 800 pixels; halves round away from zero.
+            const QSize pixels(int(std::lround(double(reference->size().x) * 800)),
+                int(std::lround(double(reference->size().y) * 800)));
+            added = m_undoCoordinator->addCustomArtboard(pixels, toGroupOf);
+        }
+    }
     if (!added) {
         m_addingArtboard = false;
         refresh();
@@ -664,6 +691,24 @@ void VXStudioView::addPresetFromChooser(const QString &presetID)
         refresh();
         const auto added
             = m_undoCoordinator ? m_undoCoordinator->addArtboard(presetID, std::nullopt, std::nullopt) : nullptr;
+        if (!added) {
+            m_addingArtboard = false;
+            refresh();
+        }
+    });
+}
+
+void VXStudioView::addCustomFromChooser(QSize pixelSize)
+{
+    if (!m_showingArtboardChooser)
+        return;
+    closeArtboardChooser();
+    m_delayedAdd = m_environment.scheduler->schedule(Clock::fromSeconds(0.22), [this, pixelSize] {
+        if (m_addingArtboard)
+            return;
+        m_addingArtboard = true;
+        refresh();
+        const auto added = m_undoCoordinator ? m_undoCoordinator->addCustomArtboard(pixelSize, std::nullopt) : nullptr;
         if (!added) {
             m_addingArtboard = false;
             refresh();
