@@ -76,8 +76,8 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     navigator->setMinimumHeight(StudioColumnLayout::navigatorPaneMinimumHeight);
     auto *navigatorLayout = new QVBoxLayout(navigator);
     navigatorLayout->setContentsMargins(0, 0, 0, 16);
-    navigatorLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator), 1);
+    m_navigatorSlot = new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator);
+    navigatorLayout->addWidget(m_navigatorSlot, 1);
     m_addArtboardButton = new QToolButton(navigator);
     m_addArtboardButton->setObjectName(QStringLiteral("studio.addArtboardButton"));
     m_addArtboardButton->setText(tr("Add Artboard"));
@@ -107,4 +107,14 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_sidebarSplit);
+}
+
+void StudioNavigatorColumn::setFrameNavigator(QWidget *navigator)
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_navigatorSlot->parentWidget()->layout());
+    navigator->setParent(m_navigatorSlot->parentWidget());
+    layout->replaceWidget(m_navigatorSlot, navigator);
+    delete m_navigatorSlot;
+    m_navigatorSlot = navigator;
+    layout->setStretchFactor(navigator, 1);
 }

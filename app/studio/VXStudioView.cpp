@@ -31,6 +31,7 @@
 #include "canvas/export/ResizePromptContent.h"
 #include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/undo/ResizeForAppStoreEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
@@ -174,6 +175,17 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     m_addLocalizationButton = m_navigatorColumn->addLocalizationButton();
     m_addArtboardButton = m_navigatorColumn->addArtboardButton();
     m_updateIPhoneAction = m_navigatorColumn->resizePromptAction();
+    FrameNavigatorController::Inputs navigatorInputs;
+    navigatorInputs.isCanvasVisible = [this] { return !m_showingMetadata && !m_pendingCreative; };
+    navigatorInputs.canAddArtboard = [this] { return presentationState().canAddArtboard(); };
+    navigatorInputs.isShowingMetadata = [this] { return m_showingMetadata; };
+    navigatorInputs.onAddArtboardToGroup = [this](const QUuid &id) { handleNavigatorAddArtboard(id); };
+    navigatorInputs.onAddCreative = [this](const QString &purpose) { beginCreativeAsset(purpose); };
+    navigatorInputs.onOpenMetadata = [this] { showMetadataEditor(); };
+    navigatorInputs.onOpenScreenshots = [this] { showScreenshots(); };
+    navigatorInputs.undoCoordinator = [this] { return m_undoCoordinator; };
+    m_frameNavigator = new VXFrameNavigator(m_viewModel, m_environment.languageManager, std::move(navigatorInputs));
+    m_navigatorColumn->setFrameNavigator(m_frameNavigator);
     connect(m_updateIPhoneAction, &QAction::triggered, this, [this] { checkIPhoneScreenshotResize(false); });
     m_columns->addWidget(m_navigatorColumn);
     m_columns->addWidget(m_surface);
@@ -1028,6 +1040,8 @@ void VXStudioView::refresh()
     m_surface->setColumns(m_navigatorVisible, inspectorVisible);
     m_canvasColumn->refreshLayers(*this);
     m_canvas->setAddingArtboard(m_addingArtboard);
+    if (m_frameNavigator)
+        m_frameNavigator->studioStateChanged();
     // The project settings show in the metadata and creative modes and without a selection.
     const bool showsInspectorPane = !m_showingMetadata && !m_pendingCreative && !m_viewModel->selection().isEmpty();
     m_inspectorContent->setCurrentIndex(showsInspectorPane ? 1 : 0);

@@ -28,6 +28,7 @@ class StudioAlertPresenter;
 class StudioAnchoredPanel;
 class VXArtboardChooser;
 class VXCanvasExperimental;
+class VXFrameNavigator;
 class StudioCanvasColumn;
 class StudioNavigatorColumn;
 class StudioPlaceholder;
@@ -136,6 +137,7 @@ public:
     void addCustomFromChooser(QSize pixelSize);
     // The open chooser sheet; none while the panel is closed.
     [[nodiscard]] VXArtboardChooser *artboardChooserSheet() const { return m_artboardChooserSheet; }
+    [[nodiscard]] VXFrameNavigator *frameNavigator() const { return m_frameNavigator; }
     void handleArtboardDidRender(const QUuid &artboardID);
     // Offers the iPhone resize prompt when a plan exists and nothing else is in the way;
     // `onOpen` offers it only once, and only for a document read from a file.
@@ -238,6 +240,7 @@ private:
     StudioAnchoredPanel *m_artboardChooser = nullptr;
     // The panel holds a new sheet for every opening.
     QWidget *m_artboardChooserContent = nullptr;
+    VXFrameNavigator *m_frameNavigator = nullptr;
     VXArtboardChooser *m_artboardChooserSheet = nullptr;
     StudioAnchoredPanel *m_localizationPanel = nullptr;
     QAction *m_whatsNewAction = nullptr;

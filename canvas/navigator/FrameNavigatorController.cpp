@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <utility>
 
 namespace {
 
@@ -251,7 +252,9 @@ void FrameNavigatorController::presetNodesChanged()
 
 void FrameNavigatorController::activeLanguageChanged()
 {
-    SelectionOperations(*m_viewModel).setSelection({});
+    // The switch made by "View Source" keeps the source artboard it selects.
+    if (!std::exchange(m_switchedBySourceView, false))
+        SelectionOperations(*m_viewModel).setSelection({});
     ++m_listRefreshToken;
     resyncListSelection();
 }
@@ -409,8 +412,10 @@ void FrameNavigatorController::viewSource(const NavigatorSection &section)
     const auto source = model().sourceArtboard(section);
     if (!source)
         return;
-    if (m_languageManager)
+    if (m_languageManager && m_languageManager->activeLanguage()) {
+        m_switchedBySourceView = true;
         m_languageManager->setActiveLanguage(std::nullopt);
+    }
     m_inputs.onOpenScreenshots();
     SelectionOperations(*m_viewModel).setSelection({ VXSelection::artboard(source->id()) });
 }

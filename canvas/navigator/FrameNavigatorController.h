@@ -115,5 +115,6 @@ private:
     std::vector<NavNode> m_lastPresetNodes;
     int m_listRefreshToken = 0;
     std::optional<QUuid> m_renamingArtboardID;
+    bool m_switchedBySourceView = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -98,26 +98,10 @@ protected:
     void dropEvent(QDropEvent *event) override
     {
         const QModelIndex target = indexAt(event->position().toPoint());
-        QList<int> rows;
-        QModelIndex parent;
-        for (const QModelIndex &index : selectionModel()->selectedIndexes()) {
-            if (rowKind(index) != VXFrameNavigator::RowKind::artboard)
-                continue;
-            if (parent.isValid() && index.parent() != parent) {
-                rows.clear();
-                break;
-            }
-            parent = index.parent();
-            rows << index.row();
-        }
+        const bool below = target.isValid() && event->position().y() > visualRect(target).center().y();
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
-        if (rows.isEmpty() || !target.isValid() || target.parent() != parent) {
-            return;
-        }
-        const bool below = event->position().y() > visualRect(target).center().y();
-        m_navigator.dropRows(
-            rows, parent.data(VXFrameNavigator::SectionIDRole).toString(), target.row() + (below ? 1 : 0));
+        m_navigator.dropSelectedRows(target, below);
     }
 
 private:
@@ -733,6 +717,24 @@ void VXFrameNavigator::headerClicked(const QModelIndex &index, const QPoint &pos
         return;
     }
     m_controller->openSection(*section);
+}
+
+bool VXFrameNavigator::dropSelectedRows(const QModelIndex &target, bool below)
+{
+    QList<int> rows;
+    QModelIndex parent;
+    for (const QModelIndex &index : m_tree->selectionModel()->selectedIndexes()) {
+        if (rowKind(index) != RowKind::artboard)
+            continue;
+        // Rows of several sections move nowhere.
+        if (parent.isValid() && index.parent() != parent)
+            return false;
+        parent = index.parent();
+        rows << index.row();
+    }
+    if (rows.isEmpty() || !target.isValid() || target.parent() != parent)
+        return false;
+    return dropRows(rows, parent.data(SectionIDRole).toString(), target.row() + (below ? 1 : 0));
 }
 
 bool VXFrameNavigator::dropRows(const QList<int> &rows, const QString &sectionID, int destination)

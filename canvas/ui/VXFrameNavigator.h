@@ -46,6 +46,8 @@ public:
     [[nodiscard]] static QString artboardRowIdentifier(const QUuid &artboardID);
     // The studio's inputs changed (canvas shown, metadata shown, adding possible).
     void studioStateChanged();
+    // Drops the selected rows before (or below) the target row; false when refused.
+    bool dropSelectedRows(const QModelIndex &target, bool below);
     // Applies the drop of rows within one section; false when refused.
     bool dropRows(const QList<int> &rows, const QString &sectionID, int destination);
     [[nodiscard]] bool isShowingEmptyState() const;

@@ -191,7 +191,14 @@ TEST_F(NavigatorCommandTest, ViewSourceSelectsTheGroupsFirstBaseInTheSourceLangu
     EXPECT_FALSE(languages->activeLanguage());
     EXPECT_EQ(calls, QStringList { QStringLiteral("openScreenshots") });
     EXPECT_EQ(selectedIDs(), QSet<QUuid> { second->id() });
+    // The list hears of the switch afterwards; the source artboard stays selected.
+    navigator->activeLanguageChanged();
+    turn();
+    EXPECT_EQ(selectedIDs(), QSet<QUuid> { second->id() });
     EXPECT_FALSE(navigator->model().sourceArtboard(section));
+    // Any other switch clears the selection.
+    navigator->activeLanguageChanged();
+    EXPECT_TRUE(selectedIDs().isEmpty());
 }
 
 TEST_F(NavigatorCommandTest, AReorderOutsideTheSourceLanguageChangesNothing)
