@@ -1,12 +1,12 @@
 #include "canvas/navigator/FrameNavigatorModel.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/VariantOperations.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -32,10 +32,20 @@ std::vector<NavigatorSection> FrameNavigatorModel::sections() const
 
 std::vector<NavNode> FrameNavigatorModel::presetNodes() const
 {
-    const VariantOperations variants(m_viewModel);
+    // The language layer as the view model defines it, decided in one pass: a layer shows
+    // its language's variants and the bases that have none in it.
+    QSet<QUuid> translatedBases;
+    if (m_activeLanguage) {
+        for (const auto &artboard : m_viewModel.artboards()) {
+            if (artboard->variation() && artboard->languageCode() == m_activeLanguage && artboard->parentID())
+                translatedBases.insert(*artboard->parentID());
+        }
+    }
     NavigatorSection::Artboards visible;
     for (const auto &artboard : m_viewModel.artboards()) {
-        if (variants.belongsToLanguageLayer(*artboard, m_activeLanguage))
+        const bool shown = artboard->variation() ? m_activeLanguage && artboard->languageCode() == m_activeLanguage
+                                                 : !translatedBases.contains(artboard->id());
+        if (shown)
             visible.push_back(artboard);
     }
     QStringList order;

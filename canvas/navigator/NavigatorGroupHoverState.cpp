@@ -28,6 +28,13 @@ void NavigatorGroupHoverState::updateRowFrame(
     refreshHoveredGroup();
 }
 
+void NavigatorGroupHoverState::setRowFrames(QHash<QString, QHash<QString, QRectF>> frames)
+{
+    frames.removeIf([](const auto &group) { return group.value().isEmpty(); });
+    m_rowFrames = std::move(frames);
+    refreshHoveredGroup();
+}
+
 void NavigatorGroupHoverState::refreshHoveredGroup()
 {
     const std::optional<QString> next = m_location ? groupID(*m_location) : std::nullopt;

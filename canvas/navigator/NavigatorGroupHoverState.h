@@ -21,6 +21,8 @@ public:
     void setLocation(std::optional<QPointF> location);
     // None forgets the row; a group without rows leaves the table.
     void updateRowFrame(const std::optional<QRectF> &frame, const QString &groupID, const QString &rowID);
+    // Every row at once, as after a layout; groups without rows are left out.
+    void setRowFrames(QHash<QString, QHash<QString, QRectF>> frames);
     void refreshHoveredGroup();
     [[nodiscard]] std::optional<QString> groupID(QPointF point) const;
 

@@ -439,11 +439,22 @@ void VXFrameNavigator::observe()
     QSet<VXSelection> selection;
     std::optional<QString> group;
     std::optional<QString> language;
+    QStringList titles;
     m_watch = ObservationTracking::track(
         [&] {
             const auto model = m_controller->model();
             sections = model.sections();
             nodes = model.presetNodes();
+            // The rows' titles (name, number, language).
+            QHash<QUuid, const VXArtboard *> byID;
+            for (const auto &artboard : m_viewModel->artboards())
+                byID.insert(artboard->id(), artboard.get());
+            for (const NavNode &node : nodes) {
+                for (const QUuid &id : node.artboardIDs) {
+                    if (const VXArtboard *artboard = byID.value(id))
+                        titles << artboard->displayTitle();
+                }
+            }
             selection = m_viewModel->selection();
             group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
             language = m_controller->activeLanguage();
@@ -456,6 +467,8 @@ void VXFrameNavigator::observe()
     const bool languageChanged = language != m_lastLanguage;
     const bool selectionChanged = selection != m_lastSelection;
     const bool groupChanged = group != m_lastGroup;
+    const bool titlesChanged = titles != m_titles;
+    m_titles = std::move(titles);
     m_sections = std::move(sections);
     m_nodes = std::move(nodes);
     m_lastSelection = selection;
@@ -471,7 +484,7 @@ void VXFrameNavigator::observe()
         m_controller->presentationChanged();
     if (selectionChanged)
         m_controller->canvasSelectionChanged();
-    if (sectionsChanged || nodesChanged || languageChanged || selectionChanged || groupChanged)
+    if (sectionsChanged || nodesChanged || languageChanged || selectionChanged || groupChanged || titlesChanged)
         rebuild();
 }
 
@@ -483,13 +496,25 @@ void VXFrameNavigator::studioStateChanged()
 
 void VXFrameNavigator::rebuild()
 {
-    // The structure: headers, then the rows of expanded sections.
-    const auto model = m_controller->model();
+    // The structure: headers, then the rows of expanded sections. The nodes are those the
+    // last observation read; each is looked up once.
+    QHash<QString, const NavNode *> nodeByGroup;
+    for (const NavNode &node : m_nodes)
+        nodeByGroup.insert(node.groupKey, &node);
+    const bool languageActive = m_controller->activeLanguage().has_value();
+    QHash<QUuid, const VXArtboard *> artboardByID;
+    QSet<QString> groupsWithBase;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        artboardByID.insert(artboard->id(), artboard.get());
+        // Only a language layer can lack a group its bases have.
+        if (languageActive && !artboard->variation())
+            groupsWithBase.insert(FrameNavigatorModel::groupKey(*artboard));
+    }
     QStringList wanted;
+    QStringList texts;
     const auto &collapsed = m_controller->collapsedSections();
-    const auto describe = [&](const QString &id) { wanted << id; };
-    describe(collapsed.contains(QStringLiteral("appInformation")) ? QStringLiteral("appInformation-")
-                                                                  : QStringLiteral("appInformation+"));
+    wanted << (collapsed.contains(QStringLiteral("appInformation")) ? QStringLiteral("appInformation-")
+                                                                    : QStringLiteral("appInformation+"));
     struct Row {
         RowKind kind;
         QString text;
@@ -501,7 +526,8 @@ void VXFrameNavigator::rebuild()
     for (const auto &section : m_sections) {
         std::vector<Row> rows;
         if (!collapsed.contains(section.id)) {
-            if (model.sourceArtboard(section)) {
+            const NavNode *node = section.group ? nodeByGroup.value(*section.group) : nullptr;
+            if (languageActive && section.group && !node && groupsWithBase.contains(*section.group)) {
                 rows.push_back({ RowKind::missing, tr("Translation missing"),
                     QStringLiteral("studio.missing.") + section.id, {} });
             } else if (!section.group) {
@@ -510,18 +536,21 @@ void VXFrameNavigator::rebuild()
                         QStringLiteral("studio.add.") + section.id, {} });
                 }
             }
-            if (const auto node = model.presetNode(section)) {
+            if (node) {
                 for (const QUuid &id : node->artboardIDs) {
-                    const auto artboard = m_viewModel->artboard(id);
+                    const VXArtboard *artboard = artboardByID.value(id);
                     rows.push_back({ RowKind::artboard, artboard ? artboard->displayTitle() : tr("Unknown"),
                         artboardRowIdentifier(id), id.toString(QUuid::WithoutBraces),
                         artboard && !artboard->variation() });
                 }
             }
         }
-        for (const Row &row : rows)
-            wanted << row.identifier + QLatin1Char('|') + row.text;
-        wanted << section.id + QLatin1Char('|') + section.title;
+        wanted << section.id;
+        texts << section.title;
+        for (const Row &row : rows) {
+            wanted << row.identifier;
+            texts << row.text;
+        }
         plan.emplace_back(&section, std::move(rows));
     }
     const QString signature = wanted.join(QLatin1Char('\n'));
@@ -596,6 +625,21 @@ void VXFrameNavigator::rebuild()
             m_tree->selectionModel()->setProperty("connected", true);
         }
     }
+    if (!structural) {
+        // Same rows: only their texts follow.
+        int at = 0;
+        for (int s = 1; s < m_model->rowCount(); ++s) {
+            QStandardItem *section = m_model->item(s);
+            if (section->text() != texts.value(at))
+                section->setText(texts.value(at));
+            ++at;
+            for (int r = 0; r < section->rowCount(); ++r, ++at) {
+                QStandardItem *row = section->child(r);
+                if (row->text() != texts.value(at))
+                    row->setText(texts.value(at));
+            }
+        }
+    }
     m_emptyState->setVisible(m_sections.empty());
     m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 40, m_tree->viewport()->width(), 80);
     applySelectionToList();
@@ -654,14 +698,21 @@ void VXFrameNavigator::listSelectionChanged()
 
 void VXFrameNavigator::updateRowFrames()
 {
+    // Rows on screen only, reported together.
     QHash<QString, QHash<QString, QRectF>> frames;
+    const QRect visible = m_tree->viewport()->rect();
     for (int s = 1; s < m_model->rowCount(); ++s) {
         const QModelIndex section = m_model->index(s, 0);
         const QString id = section.data(SectionIDRole).toString();
-        m_hover.updateRowFrame(QRectF(m_tree->visualRect(section)), id, QStringLiteral("header"));
-        QSet<QString> present { QStringLiteral("header") };
+        auto &rows = frames[id];
+        const QRect header = m_tree->visualRect(section);
+        if (header.intersects(visible))
+            rows.insert(QStringLiteral("header"), QRectF(header));
         for (int r = 0; r < m_model->rowCount(section); ++r) {
             const QModelIndex row = m_model->index(r, 0, section);
+            const QRect rect = m_tree->visualRect(row);
+            if (!rect.intersects(visible))
+                continue;
             QString rowID;
             switch (rowKind(row)) {
             case RowKind::add:
@@ -674,24 +725,10 @@ void VXFrameNavigator::updateRowFrames()
                 rowID = row.data(ArtboardIDRole).toString().toUpper();
                 break;
             }
-            present.insert(rowID);
-            m_hover.updateRowFrame(QRectF(m_tree->visualRect(row)), id, rowID);
-        }
-        for (const QString &gone : m_hover.rowFrames().value(id).keys()) {
-            if (!present.contains(gone))
-                m_hover.updateRowFrame(std::nullopt, id, gone);
+            rows.insert(rowID, QRectF(rect));
         }
     }
-    // Sections that went away leave the table.
-    QSet<QString> sectionIDs;
-    for (const auto &section : m_sections)
-        sectionIDs.insert(section.id);
-    for (const QString &group : m_hover.rowFrames().keys()) {
-        if (!sectionIDs.contains(group)) {
-            for (const QString &row : m_hover.rowFrames().value(group).keys())
-                m_hover.updateRowFrame(std::nullopt, group, row);
-        }
-    }
+    m_hover.setRowFrames(std::move(frames));
 }
 
 void VXFrameNavigator::headerClicked(const QModelIndex &index, const QPoint &position)

@@ -89,6 +89,7 @@ private:
     QSet<VXSelection> m_lastSelection;
     std::optional<QString> m_lastLanguage;
     std::optional<QString> m_lastGroup;
+    QStringList m_titles;
     int m_builtToken = -1;
     bool m_applyingSelection = false;
     bool m_shown = false;

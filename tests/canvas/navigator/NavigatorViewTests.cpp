@@ -103,6 +103,8 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
     EXPECT_EQ(manager->undoActionName(), QStringLiteral("Rename"));
     EXPECT_FALSE(view->controller().renamingArtboardID());
 
+    EXPECT_EQ(row(home).data().toString(), QStringLiteral("1. Welcome"));
+
     // Escape gives up without a change.
     press(view->list(), Qt::Key_Return);
     field = view->findChild<QLineEdit *>(QStringLiteral("studio.artboardRow.renameField"));
