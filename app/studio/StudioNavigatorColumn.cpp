@@ -4,6 +4,7 @@
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/StudioSidebarAddButton.h"
 #include "app/studio/VXStudioView.h"
+#include "canvas/ui/VXAddArtboardButton.h"
 #include "platform/UserDefaults.h"
 #include "ui/StudioChrome.h"
 
@@ -78,10 +79,7 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     navigatorLayout->setContentsMargins(0, 0, 0, 16);
     m_navigatorSlot = new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator);
     navigatorLayout->addWidget(m_navigatorSlot, 1);
-    m_addArtboardButton = new QToolButton(navigator);
-    m_addArtboardButton->setObjectName(QStringLiteral("studio.addArtboardButton"));
-    m_addArtboardButton->setText(tr("Add Artboard"));
-    m_addArtboardButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_addArtboardButton = new VXAddArtboardButton(navigator);
     m_addArtboardButton->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_resizePromptAction = new QAction(tr("Update iPhone Screenshots for the App Store\u2026"), m_addArtboardButton);
     m_resizePromptAction->setObjectName(QStringLiteral("studio.resizePromptMenuItem"));

@@ -29,6 +29,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ResizePromptContent.h"
+#include "canvas/ui/VXAddArtboardButton.h"
 #include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "canvas/ui/VXFrameNavigator.h"
@@ -1074,7 +1075,8 @@ void VXStudioView::refresh()
     if (m_whatsNewAction->isVisible() && isVisible())
         m_whatsNewBounce->start();
     m_addArtboardButton->setEnabled(!state.showsLoadingOverlay());
-    m_addArtboardButton->setText(m_showingArtboardChooser ? tr("Close") : tr("Add Artboard"));
+    if (auto *add = qobject_cast<VXAddArtboardButton *>(m_addArtboardButton))
+        add->setState(m_addingArtboard, m_viewModel->artboards().empty(), m_showingArtboardChooser);
     m_addLocalizationButton->setOpen(m_showingLocalizationPanel);
     m_addLocalizationButton->setToolTip(
         m_showingLocalizationPanel ? QString() : tr("Add a new translation for all artboards"));

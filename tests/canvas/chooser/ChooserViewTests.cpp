@@ -1,5 +1,6 @@
 #include "canvas/ui/ArtboardHero.h"
 #include "canvas/ui/ArtboardSizeRow.h"
+#include "canvas/ui/VXAddArtboardButton.h"
 #include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXArtboardFormatDetail.h"
 #include "canvas/ui/VXCustomArtboardSizeForm.h"
@@ -186,6 +187,41 @@ TEST_F(ChooserViewTest, TheCustomFormAddsOnlyValidSizesAndKeepsTheLastValidDrawi
     chooser->openCustomSize();
     settle();
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("studio.artboardChooser.width"))->text(), QStringLiteral("1920"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AddArtboardButton, ShowsTheOwnersThreeFlags)
+{
+    ScopedServices<UiServices> services { [](UiServices &s) { s.reduceMotion = [] { return true; }; } };
+    VXAddArtboardButton button;
+    struct Case {
+        const char *name;
+        bool adding, empty, open;
+        double angle;
+        const char *accessibleName;
+        bool enabled, tip, text;
+    };
+    const Case cases[] = {
+        { "idle", false, false, false, 0, "Add Artboard", true, true, false },
+        { "empty canvas", false, true, false, 0, "Add Artboard", true, true, true },
+        { "chooser open", false, false, true, 45, "Close", true, false, false },
+        { "adding", true, false, true, 45, "Close", false, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        button.setEnabled(true);
+        button.setState(c.adding, c.empty, c.open);
+        EXPECT_EQ(button.plusAngle(), c.angle);
+        EXPECT_EQ(button.accessibleName(), QString::fromLatin1(c.accessibleName));
+        EXPECT_EQ(button.isEnabled(), c.enabled);
+        EXPECT_EQ(RichTipModifier::find(&button)->isActive(), c.tip);
+        EXPECT_EQ(!button.text().isEmpty(), c.text);
+        EXPECT_EQ(button.sizeHint().height(), 51);
+    }
+    EXPECT_TRUE(RichTipModifier::find(&button)->tip().shortcut.has_value());
 }
 
 } // namespace
