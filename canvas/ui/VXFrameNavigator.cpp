@@ -344,12 +344,23 @@ VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
     layout->addWidget(m_tree, 1);
     m_clickAnchor = new SidebarListClickAnchor(m_tree, [this] { m_controller->emptySpaceClicked(); });
 
-    m_emptyState = new QLabel(tr("Add an artboard to get started."), m_tree->viewport());
+    // Clicks pass through to the list beneath.
+    m_emptyState = new QWidget(m_tree->viewport());
     m_emptyState->setObjectName(QStringLiteral("studio.frameNavigator.emptyState"));
-    m_emptyState->setAlignment(Qt::AlignCenter);
-    m_emptyState->setWordWrap(true);
     m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_emptyState->setForegroundRole(QPalette::PlaceholderText);
+    auto *emptyLayout = new QVBoxLayout(m_emptyState);
+    emptyLayout->setSpacing(12);
+    auto *emptySymbol = new QLabel(m_emptyState);
+    emptySymbol->setAlignment(Qt::AlignCenter);
+    const QIcon dashed = SymbolIcon::icon(QStringLiteral("square.dashed"), navigatorPrimary(*this, 0.3));
+    if (!dashed.isNull())
+        emptySymbol->setPixmap(dashed.pixmap(32, 32));
+    emptyLayout->addWidget(emptySymbol);
+    auto *emptyText = new QLabel(tr("Add an artboard to get started."), m_emptyState);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyText->setForegroundRole(QPalette::PlaceholderText);
+    emptyLayout->addWidget(emptyText);
 
     m_hover.onHoveredGroupChanged = [this] { m_tree->viewport()->update(); };
     observe();
@@ -641,7 +652,7 @@ void VXFrameNavigator::rebuild()
         }
     }
     m_emptyState->setVisible(m_sections.empty());
-    m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 40, m_tree->viewport()->width(), 80);
+    m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 80, m_tree->viewport()->width(), 108);
     applySelectionToList();
     updateRowFrames();
     m_tree->viewport()->update();
@@ -852,7 +863,7 @@ bool VXFrameNavigator::eventFilter(QObject *watched, QEvent *event)
         m_tree->viewport()->update();
         break;
     case QEvent::Resize:
-        m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 40, m_tree->viewport()->width(), 80);
+        m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 80, m_tree->viewport()->width(), 108);
         updateRowFrames();
         break;
     case QEvent::MouseButtonPress:

@@ -81,7 +81,7 @@ private:
     NavigatorGroupHoverState m_hover;
     NavigatorTreeView *m_tree = nullptr;
     QStandardItemModel *m_model = nullptr;
-    QLabel *m_emptyState = nullptr;
+    QWidget *m_emptyState = nullptr;
     SidebarListClickAnchor *m_clickAnchor = nullptr;
     Cancellable m_watch;
     std::vector<NavigatorSection> m_sections;

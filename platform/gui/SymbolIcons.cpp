@@ -89,6 +89,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("appletv"), QStringLiteral("video-television") },
         { QStringLiteral("visionpro"), QStringLiteral("view-visible") },
         { QStringLiteral("rectangle.dashed"), QStringLiteral("select-rectangular") },
+        { QStringLiteral("square.dashed"), QStringLiteral("select-rectangular") },
         // The template chooser.
         { QStringLiteral("star"), QStringLiteral("rating") },
         { QStringLiteral("star.slash"), QStringLiteral("rating-unrated") },
