@@ -3,6 +3,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +75,12 @@ TEST_F(NavigatorViewTest, RowsCarryTheirIdentifiersAndFollowTheCanvasSelection)
     EXPECT_TRUE(view->indexWithIdentifier(QStringLiteral("studio.metadataButton")).isValid());
     EXPECT_TRUE(view->indexWithIdentifier(QStringLiteral("studio.add.header")).isValid());
     EXPECT_FALSE(view->isShowingEmptyState());
+    // Saved for review when GLIMMET_GRAB_DIR names a folder.
+    const QImage grab = view->grab().toImage();
+    EXPECT_EQ(grab.width(), 300 * grab.devicePixelRatio());
+    if (const QString dir = qEnvironmentVariable("GLIMMET_GRAB_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(grab.save(QDir(dir).filePath(QStringLiteral("navigator-sidebar.png"))));
+    }
 
     SelectionOperations(*vm).setSelection({ VXSelection::artboard(list->id()) });
     settle();
