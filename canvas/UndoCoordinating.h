@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -40,6 +41,9 @@ public:
     // "Add Screenshot"; the new artboard, or none when nothing was added.
     virtual std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
         const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID)
+        = 0;
+    // "Add Screenshot" of a pixel size that follows no preset, placed beside the anchor.
+    virtual std::shared_ptr<VXArtboard> addCustomArtboard(QSize pixelSize, const std::optional<QUuid> &anchorArtboardID)
         = 0;
     // "Add Device".
     virtual void addDevice(const QString &assetName, const QUuid &artboardID) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 struct ObservationRegistrar::State {
     struct Observer {
@@ -42,7 +43,24 @@ struct AccessRecord {
     const ObservationRegistrar::State *raw;
     std::vector<ObservationKey> keys;
 };
-using AccessList = std::vector<AccessRecord>;
+// The objects read in one scope, with an index so that a scope over thousands of objects
+// records each read in constant time.
+struct AccessList {
+    std::vector<AccessRecord> records;
+    std::unordered_map<const ObservationRegistrar::State *, size_t> index;
+
+    void record(const std::shared_ptr<ObservationRegistrar::State> &state, ObservationKey key)
+    {
+        const auto [at, inserted] = index.try_emplace(state.get(), records.size());
+        if (inserted) {
+            records.push_back({ state, state.get(), { key } });
+            return;
+        }
+        auto &keys = records[at->second].keys;
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    }
+};
 
 thread_local AccessList *t_scope = nullptr;
 
@@ -77,14 +95,7 @@ void ObservationRegistrar::access(ObservationKey key) const
 {
     if (!t_scope)
         return;
-    for (auto &record : *t_scope) {
-        if (record.raw == m_state.get()) {
-            if (std::find(record.keys.begin(), record.keys.end(), key) == record.keys.end())
-                record.keys.push_back(key);
-            return;
-        }
-    }
-    t_scope->push_back({ m_state, m_state.get(), { key } });
+    t_scope->record(m_state, key);
 }
 
 void ObservationRegistrar::willSet(ObservationKey key)
@@ -111,26 +122,19 @@ Cancellable ObservationTracking::track(
     t_scope = outer;
     // The reads also count for an enclosing scope.
     if (outer) {
-        for (const auto &record : accessed) {
+        for (const auto &record : accessed.records) {
             auto state = record.state.lock();
             if (!state)
                 continue;
-            for (auto key : record.keys) {
-                ObservationRegistrar::State *raw = state.get();
-                auto it
-                    = std::find_if(outer->begin(), outer->end(), [raw](const AccessRecord &r) { return r.raw == raw; });
-                if (it == outer->end())
-                    outer->push_back({ state, raw, { key } });
-                else if (std::find(it->keys.begin(), it->keys.end(), key) == it->keys.end())
-                    it->keys.push_back(key);
-            }
+            for (auto key : record.keys)
+                outer->record(state, key);
         }
     }
 
     auto tokens = std::make_shared<std::vector<Cancellable>>();
     auto fired = std::make_shared<std::atomic<bool>>(false);
     auto callback = std::make_shared<std::function<void()>>(std::move(onChange));
-    for (const auto &record : accessed) {
+    for (const auto &record : accessed.records) {
         auto state = record.state.lock();
         if (!state)
             continue;

@@ -4,6 +4,7 @@
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/StudioSidebarAddButton.h"
 #include "app/studio/VXStudioView.h"
+#include "canvas/ui/VXAddArtboardButton.h"
 #include "platform/UserDefaults.h"
 #include "ui/StudioChrome.h"
 
@@ -76,12 +77,9 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     navigator->setMinimumHeight(StudioColumnLayout::navigatorPaneMinimumHeight);
     auto *navigatorLayout = new QVBoxLayout(navigator);
     navigatorLayout->setContentsMargins(0, 0, 0, 16);
-    navigatorLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator), 1);
-    m_addArtboardButton = new QToolButton(navigator);
-    m_addArtboardButton->setObjectName(QStringLiteral("studio.addArtboardButton"));
-    m_addArtboardButton->setText(tr("Add Artboard"));
-    m_addArtboardButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_navigatorSlot = new StudioPlaceholder(QStringLiteral("studio.frameNavigator"), tr("Artboards"), navigator);
+    navigatorLayout->addWidget(m_navigatorSlot, 1);
+    m_addArtboardButton = new VXAddArtboardButton(navigator);
     m_addArtboardButton->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_resizePromptAction = new QAction(tr("Update iPhone Screenshots for the App Store\u2026"), m_addArtboardButton);
     m_resizePromptAction->setObjectName(QStringLiteral("studio.resizePromptMenuItem"));
@@ -107,4 +105,14 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_sidebarSplit);
+}
+
+void StudioNavigatorColumn::setFrameNavigator(QWidget *navigator)
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_navigatorSlot->parentWidget()->layout());
+    navigator->setParent(m_navigatorSlot->parentWidget());
+    layout->replaceWidget(m_navigatorSlot, navigator);
+    delete m_navigatorSlot;
+    m_navigatorSlot = navigator;
+    layout->setStretchFactor(navigator, 1);
 }

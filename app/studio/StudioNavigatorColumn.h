@@ -34,10 +34,13 @@ public:
     [[nodiscard]] QSplitter *sidebarSplit() const { return m_sidebarSplit; }
     // "Update iPhone Screenshots for the App Store…" in the add button's context menu.
     [[nodiscard]] QAction *resizePromptAction() const { return m_resizePromptAction; }
+    // Puts the window's frame navigator in the navigator pane, above the add button.
+    void setFrameNavigator(QWidget *navigator);
 
 private:
     StudioSidebarAddButton *m_addLocalizationButton = nullptr;
     QAction *m_resizePromptAction = nullptr;
     QToolButton *m_addArtboardButton = nullptr;
     QSplitter *m_sidebarSplit = nullptr;
+    QWidget *m_navigatorSlot = nullptr;
 };

@@ -29,13 +29,17 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ResizePromptContent.h"
+#include "canvas/ui/VXAddArtboardButton.h"
+#include "canvas/ui/VXArtboardChooser.h"
 #include "canvas/ui/VXCanvasExperimental.h"
+#include "canvas/ui/VXFrameNavigator.h"
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/undo/ResizeForAppStoreEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
@@ -68,6 +72,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -171,6 +176,17 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     m_addLocalizationButton = m_navigatorColumn->addLocalizationButton();
     m_addArtboardButton = m_navigatorColumn->addArtboardButton();
     m_updateIPhoneAction = m_navigatorColumn->resizePromptAction();
+    FrameNavigatorController::Inputs navigatorInputs;
+    navigatorInputs.isCanvasVisible = [this] { return !m_showingMetadata && !m_pendingCreative; };
+    navigatorInputs.canAddArtboard = [this] { return presentationState().canAddArtboard(); };
+    navigatorInputs.isShowingMetadata = [this] { return m_showingMetadata; };
+    navigatorInputs.onAddArtboardToGroup = [this](const QUuid &id) { handleNavigatorAddArtboard(id); };
+    navigatorInputs.onAddCreative = [this](const QString &purpose) { beginCreativeAsset(purpose); };
+    navigatorInputs.onOpenMetadata = [this] { showMetadataEditor(); };
+    navigatorInputs.onOpenScreenshots = [this] { showScreenshots(); };
+    navigatorInputs.undoCoordinator = [this] { return m_undoCoordinator; };
+    m_frameNavigator = new VXFrameNavigator(m_viewModel, m_environment.languageManager, std::move(navigatorInputs));
+    m_navigatorColumn->setFrameNavigator(m_frameNavigator);
     connect(m_updateIPhoneAction, &QAction::triggered, this, [this] { checkIPhoneScreenshotResize(false); });
     m_columns->addWidget(m_navigatorColumn);
     m_columns->addWidget(m_surface);
@@ -281,17 +297,13 @@ QWidget *VXStudioView::buildInspectorColumn()
 
 void VXStudioView::buildPanels()
 {
-    auto *chooser = new QWidget;
-    auto *chooserLayout = new QVBoxLayout(chooser);
-    chooserLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.artboardChooserContent"), tr("Artboard Chooser"), chooser));
-    auto *closeChooser = new QPushButton(tr("Close"), chooser);
-    closeChooser->setObjectName(QStringLiteral("studio.artboardChooser.close"));
-    connect(closeChooser, &QPushButton::clicked, this, &VXStudioView::closeArtboardChooser);
-    chooserLayout->addWidget(closeChooser);
+    m_artboardChooserContent = new QWidget;
+    m_artboardChooserContent->setObjectName(QStringLiteral("studio.artboardChooserContent"));
+    auto *chooserLayout = new QVBoxLayout(m_artboardChooserContent);
+    chooserLayout->setContentsMargins(0, 0, 0, 0);
     m_artboardChooser = new StudioAnchoredPanel(
         QStringLiteral("studio.artboardChooser"), m_artboardChooserAnchor, 400, [this] { closeArtboardChooser(); },
-        chooser, this);
+        m_artboardChooserContent, this);
 
     auto *languages = new QWidget;
     auto *languagesLayout = new QVBoxLayout(languages);
@@ -523,8 +535,22 @@ void VXStudioView::openArtboardChooser()
     m_showingMetadata = false;
     m_pendingCreative.reset();
     rememberFirstResponder(m_artboardChooserAnchor);
+    VXArtboardChooser::Inputs inputs;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        if (artboard->sizePresetID())
+            inputs.existingPresetIDs.insert(*artboard->sizePresetID());
+    }
+    inputs.presets = VXArtboardChooser::catalogPresets();
+    inputs.onAddPreset = [this](const ArtboardSizePreset &preset) { addPresetFromChooser(preset.id); };
+    inputs.onAddCustom
+        = [this](const CustomArtboardSize &size) { addCustomFromChooser(QSize(int(size.width), int(size.height))); };
+    inputs.onClose = [this] { closeArtboardChooser(); };
+    m_artboardChooserSheet = new VXArtboardChooser(std::move(inputs), m_artboardChooserContent);
+    m_artboardChooserContent->layout()->addWidget(m_artboardChooserSheet);
     m_showingArtboardChooser = true;
     refresh();
+    if (m_artboardChooserSheet && m_artboardChooserSheet->page())
+        m_artboardChooserSheet->page()->setFocus(Qt::OtherFocusReason);
 }
 
 void VXStudioView::closeArtboardChooser()
@@ -532,6 +558,12 @@ void VXStudioView::closeArtboardChooser()
     if (!m_showingArtboardChooser)
         return;
     m_showingArtboardChooser = false;
+    // The sheet's view state goes with it; the call may come from inside the sheet.
+    if (m_artboardChooserSheet) {
+        m_artboardChooserSheet->hide();
+        m_artboardChooserSheet->deleteLater();
+        m_artboardChooserSheet = nullptr;
+    }
     refresh();
     restoreFirstResponder(m_artboardChooserAnchor);
 }
@@ -643,9 +675,17 @@ void VXStudioView::addArtboard(const QUuid &toGroupOf, bool)
     refresh();
     // The coordinator places the new artboard beside its reference, in the same group,
     // and flies the camera to it.
-    const auto added = m_undoCoordinator
-        ? m_undoCoordinator->addArtboard(reference->sizePresetID(), reference->assetPurpose(), toGroupOf)
-        : nullptr;
+    std::shared_ptr<VXArtboard> added;
+    if (m_undoCoordinator) {
+        if (ArtboardSizePreset::withID(reference->sizePresetID())) {
+            added = m_undoCoordinator->addArtboard(reference->sizePresetID(), reference->assetPurpose(), toGroupOf);
+        } else {
+            // Scene units are 800 pixels; halves round away from zero.
+            const QSize pixels(int(std::lround(double(reference->size().x) * 800)),
+                int(std::lround(double(reference->size().y) * 800)));
+            added = m_undoCoordinator->addCustomArtboard(pixels, toGroupOf);
+        }
+    }
     if (!added) {
         m_addingArtboard = false;
         refresh();
@@ -664,6 +704,24 @@ void VXStudioView::addPresetFromChooser(const QString &presetID)
         refresh();
         const auto added
             = m_undoCoordinator ? m_undoCoordinator->addArtboard(presetID, std::nullopt, std::nullopt) : nullptr;
+        if (!added) {
+            m_addingArtboard = false;
+            refresh();
+        }
+    });
+}
+
+void VXStudioView::addCustomFromChooser(QSize pixelSize)
+{
+    if (!m_showingArtboardChooser)
+        return;
+    closeArtboardChooser();
+    m_delayedAdd = m_environment.scheduler->schedule(Clock::fromSeconds(0.22), [this, pixelSize] {
+        if (m_addingArtboard)
+            return;
+        m_addingArtboard = true;
+        refresh();
+        const auto added = m_undoCoordinator ? m_undoCoordinator->addCustomArtboard(pixelSize, std::nullopt) : nullptr;
         if (!added) {
             m_addingArtboard = false;
             refresh();
@@ -983,6 +1041,8 @@ void VXStudioView::refresh()
     m_surface->setColumns(m_navigatorVisible, inspectorVisible);
     m_canvasColumn->refreshLayers(*this);
     m_canvas->setAddingArtboard(m_addingArtboard);
+    if (m_frameNavigator)
+        m_frameNavigator->studioStateChanged();
     // The project settings show in the metadata and creative modes and without a selection.
     const bool showsInspectorPane = !m_showingMetadata && !m_pendingCreative && !m_viewModel->selection().isEmpty();
     m_inspectorContent->setCurrentIndex(showsInspectorPane ? 1 : 0);
@@ -1015,7 +1075,8 @@ void VXStudioView::refresh()
     if (m_whatsNewAction->isVisible() && isVisible())
         m_whatsNewBounce->start();
     m_addArtboardButton->setEnabled(!state.showsLoadingOverlay());
-    m_addArtboardButton->setText(m_showingArtboardChooser ? tr("Close") : tr("Add Artboard"));
+    if (auto *add = qobject_cast<VXAddArtboardButton *>(m_addArtboardButton))
+        add->setState(m_addingArtboard, m_viewModel->artboards().empty(), m_showingArtboardChooser);
     m_addLocalizationButton->setOpen(m_showingLocalizationPanel);
     m_addLocalizationButton->setToolTip(
         m_showingLocalizationPanel ? QString() : tr("Add a new translation for all artboards"));

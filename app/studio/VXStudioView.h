@@ -26,7 +26,9 @@ class RenderEngineAPI;
 class Scheduler;
 class StudioAlertPresenter;
 class StudioAnchoredPanel;
+class VXArtboardChooser;
 class VXCanvasExperimental;
+class VXFrameNavigator;
 class StudioCanvasColumn;
 class StudioNavigatorColumn;
 class StudioPlaceholder;
@@ -131,6 +133,11 @@ public:
     void addArtboard(const QUuid &toGroupOf, bool focusCamera);
     // The chooser's pick: the chooser closes and the artboard is added 0.22 s later.
     void addPresetFromChooser(const QString &presetID);
+    // The same for a custom pixel size.
+    void addCustomFromChooser(QSize pixelSize);
+    // The open chooser sheet; none while the panel is closed.
+    [[nodiscard]] VXArtboardChooser *artboardChooserSheet() const { return m_artboardChooserSheet; }
+    [[nodiscard]] VXFrameNavigator *frameNavigator() const { return m_frameNavigator; }
     void handleArtboardDidRender(const QUuid &artboardID);
     // Offers the iPhone resize prompt when a plan exists and nothing else is in the way;
     // `onOpen` offers it only once, and only for a document read from a file.
@@ -231,6 +238,10 @@ private:
     StudioSidebarAddButton *m_addLocalizationButton = nullptr;
     QToolButton *m_addArtboardButton = nullptr;
     StudioAnchoredPanel *m_artboardChooser = nullptr;
+    // The panel holds a new sheet for every opening.
+    QWidget *m_artboardChooserContent = nullptr;
+    VXFrameNavigator *m_frameNavigator = nullptr;
+    VXArtboardChooser *m_artboardChooserSheet = nullptr;
     StudioAnchoredPanel *m_localizationPanel = nullptr;
     QAction *m_whatsNewAction = nullptr;
     QAction *m_previewAction = nullptr;

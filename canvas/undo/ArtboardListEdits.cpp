@@ -130,11 +130,8 @@ void ArtboardListEdits::deleteArtboards(const QList<QUuid> &ids, const QString &
 std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<QString> &sizePresetID,
     const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID)
 {
-    const auto viewModel = m_coordinator.viewModel();
-    if (!viewModel)
+    if (!m_coordinator.viewModel())
         return nullptr;
-    const QSet<QUuid> before = artboardIDs(*viewModel);
-    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
     // The preset names the asset purpose; the new artboard stands beside the anchor and
     // the canvas flies to it.
     std::optional<ArtboardSizePreset> preset;
@@ -147,8 +144,28 @@ std::shared_ptr<VXArtboard> ArtboardListEdits::addArtboard(const std::optional<Q
     // Artwork asked for by purpose alone comes from the creative-asset starter, not here.
     if (!preset && assetPurpose)
         return nullptr;
+    return createAndRegister(preset, std::nullopt, anchorArtboardID);
+}
+
+std::shared_ptr<VXArtboard> ArtboardListEdits::addCustomArtboard(
+    QSize pixelSize, const std::optional<QUuid> &anchorArtboardID)
+{
+    // The chooser checks the range; anything else reaching here is refused, not clamped.
+    if (pixelSize.width() < 1 || pixelSize.height() < 1 || pixelSize.width() > 16384 || pixelSize.height() > 16384)
+        return nullptr;
+    return createAndRegister(std::nullopt, pixelSize, anchorArtboardID);
+}
+
+std::shared_ptr<VXArtboard> ArtboardListEdits::createAndRegister(const std::optional<ArtboardSizePreset> &preset,
+    const std::optional<QSize> &pixelSize, const std::optional<QUuid> &anchorArtboardID)
+{
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
+        return nullptr;
+    const QSet<QUuid> before = artboardIDs(*viewModel);
+    const QHash<QUuid, Float3> without = DeletionPackages(m_coordinator).positions();
     auto artboard
-        = ScreenshotCreationOperations(*viewModel).createArtboard(preset, std::nullopt, anchorArtboardID, true, true);
+        = ScreenshotCreationOperations(*viewModel).createArtboard(preset, pixelSize, anchorArtboardID, true, true);
     if (!artboard || before.contains(artboard->id()))
         return nullptr;
     const QUuid id = artboard->id();

@@ -2,11 +2,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 #include <memory>
 #include <optional>
 
+struct ArtboardSizePreset;
 class UndoCoordinator;
 class VXArtboard;
 
@@ -29,11 +31,14 @@ public:
     void deleteArtboards(const QList<QUuid> &artboardIDs, const QString &actionName);
     std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
         const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID);
+    std::shared_ptr<VXArtboard> addCustomArtboard(QSize pixelSize, const std::optional<QUuid> &anchorArtboardID);
     void renameArtboard(const QUuid &artboardID, const QString &name);
     // Every artboard to the trimmed name; a blank name does nothing.
     void renameArtboards(const QList<QUuid> &artboardIDs, const QString &name);
 
 private:
+    std::shared_ptr<VXArtboard> createAndRegister(const std::optional<ArtboardSizePreset> &preset,
+        const std::optional<QSize> &pixelSize, const std::optional<QUuid> &anchorArtboardID);
     void registerRename(const QUuid &artboardID, const QString &apply, const QString &inverse);
     void registerMultiRename(const QHash<QUuid, QString> &apply, const QHash<QUuid, QString> &inverse);
 

@@ -287,6 +287,12 @@ std::shared_ptr<VXArtboard> UndoCoordinator::addArtboard(const std::optional<QSt
     return ArtboardListEdits(*this).addArtboard(sizePresetID, assetPurpose, anchorArtboardID);
 }
 
+std::shared_ptr<VXArtboard> UndoCoordinator::addCustomArtboard(
+    QSize pixelSize, const std::optional<QUuid> &anchorArtboardID)
+{
+    return ArtboardListEdits(*this).addCustomArtboard(pixelSize, anchorArtboardID);
+}
+
 void UndoCoordinator::addDevice(const QString &assetName, const QUuid &artboardID)
 {
     DeviceEdits(*this).addDevice(artboardID, assetName);

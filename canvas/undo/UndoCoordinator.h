@@ -133,6 +133,8 @@ public:
     // UndoCoordinating
     std::shared_ptr<VXArtboard> addArtboard(const std::optional<QString> &sizePresetID,
         const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID) override;
+    std::shared_ptr<VXArtboard> addCustomArtboard(
+        QSize pixelSize, const std::optional<QUuid> &anchorArtboardID) override;
     void addDevice(const QString &assetName, const QUuid &artboardID) override;
     void insertDevice(
         const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice) override;

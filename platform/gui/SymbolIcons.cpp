@@ -65,6 +65,9 @@ const QHash<QString, QString> &table()
         { QStringLiteral("plus.rectangle"), QStringLiteral("list-add") },
         { QStringLiteral("rectangle.badge.plus"), QStringLiteral("document-new") },
         { QStringLiteral("rectangle.portrait"), QStringLiteral("draw-rectangle") },
+        { QStringLiteral("rectangle"), QStringLiteral("draw-rectangle") },
+        { QStringLiteral("rectangle.portrait.split.2x1"), QStringLiteral("view-split-left-right") },
+        { QStringLiteral("text.rectangle.page"), QStringLiteral("view-form") },
         { QStringLiteral("rectangle.stack"), QStringLiteral("view-multiple-objects") },
         { QStringLiteral("checkmark.rectangle.stack"), QStringLiteral("edit-select-all") },
         { QStringLiteral("rectangle.3.group"), QStringLiteral("view-grid") },
@@ -107,6 +110,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("appletv"), QStringLiteral("video-television") },
         { QStringLiteral("visionpro"), QStringLiteral("view-visible") },
         { QStringLiteral("rectangle.dashed"), QStringLiteral("select-rectangular") },
+        { QStringLiteral("square.dashed"), QStringLiteral("select-rectangular") },
         // The template chooser.
         { QStringLiteral("star"), QStringLiteral("rating") },
         { QStringLiteral("star.slash"), QStringLiteral("rating-unrated") },

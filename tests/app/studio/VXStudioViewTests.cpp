@@ -254,7 +254,8 @@ TEST_F(VXStudioViewTest, OneArtboardAddIsInFlightUntilABoardHasRendered)
     EXPECT_TRUE(studio->isAddingArtboard());
     EXPECT_FALSE(studio->focus().presentation.newArtboard);
     studio->handleNavigatorAddArtboard(group);
-    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    // The artboard follows no catalog preset: the new one takes its pixel size.
+    EXPECT_EQ(undo->calls, QStringList { "addCustomArtboard 1206x2622" });
     // Any board's render ends the add, of this document or another.
     NotificationCenter::defaultCenter().post(
         ArtboardDidRender::notificationName(), nullptr, ArtboardDidRender { QUuid::createUuid() }.userInfo());

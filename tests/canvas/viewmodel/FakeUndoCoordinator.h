@@ -25,6 +25,11 @@ public:
         calls << QStringLiteral("addArtboard");
         return addArtboardResult;
     }
+    std::shared_ptr<VXArtboard> addCustomArtboard(QSize pixelSize, const std::optional<QUuid> &) override
+    {
+        calls << QStringLiteral("addCustomArtboard %1x%2").arg(pixelSize.width()).arg(pixelSize.height());
+        return addArtboardResult;
+    }
     void addDevice(const QString &assetName, const QUuid &artboardID) override
     {
         calls << QStringLiteral("addDevice %1 %2").arg(assetName, artboardID.toString(QUuid::WithoutBraces));

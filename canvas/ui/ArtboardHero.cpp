@@ -1,0 +1,283 @@
+#include "canvas/ui/ArtboardHero.h"
+
+#include "canvas/chooser/ArtboardChooserMotion.h"
+#include "canvas/chooser/ArtboardHeroDrawing.h"
+#include "canvas/chooser/ArtboardHeroLayout.h"
+#include "ui/InkButtonStyle.h"
+#include "ui/StudioChrome.h"
+#include "ui/UiServices.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+QColor heroPaletteColor(const StudioChrome::IllustrationPalette &palette, ArtboardHeroElement::Color color)
+{
+    switch (color) {
+    case ArtboardHeroElement::Color::stage:
+        return palette.stage;
+    case ArtboardHeroElement::Color::fill:
+        return palette.fill;
+    case ArtboardHeroElement::Color::stroke:
+        break;
+    }
+    return palette.stroke;
+}
+
+QColor heroPrimary(const QWidget &widget, double opacity)
+{
+    QColor color = widget.palette().color(QPalette::WindowText);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QFont heroFont(const QWidget &widget, double pointSize, QFont::Weight weight)
+{
+    QFont font = widget.font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void drawHeroCentredText(QPainter &painter, const QPointF &centre, const QString &text)
+{
+    const QRectF box = painter.fontMetrics().boundingRect(text);
+    painter.drawText(
+        QRectF(centre.x() - box.width() / 2 - 1, centre.y() - box.height() / 2, box.width() + 2, box.height()),
+        Qt::AlignCenter, text);
+}
+
+} // namespace
+
+ArtboardHero::ArtboardHero(const Inputs &inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_drawnWidth(double(inputs.width))
+    , m_drawnHeight(double(inputs.height))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QString());
+    setFixedHeight(int(ArtboardHeroLayout::heroHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_sizeAnimation = new QVariantAnimation(this);
+    m_sizeAnimation->setStartValue(0.0);
+    m_sizeAnimation->setEndValue(1.0);
+    m_growAnimation = new QVariantAnimation(this);
+    m_measureAnimation = new QVariantAnimation(this);
+    connect(m_growAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_growth = value.toDouble();
+        update();
+    });
+    connect(m_measureAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_measurementOpacity = value.toDouble();
+        update();
+    });
+}
+
+QSize ArtboardHero::sizeHint() const
+{
+    return { 364, int(ArtboardHeroLayout::heroHeight) };
+}
+
+void ArtboardHero::setInputs(const Inputs &inputs, bool animated)
+{
+    if (inputs == m_inputs)
+        return;
+    const double fromWidth = m_drawnWidth;
+    const double fromHeight = m_drawnHeight;
+    // A change of orientation or device is drawn at once; the size eases within one.
+    const bool sameShape
+        = inputs.device == m_inputs.device && (inputs.height < inputs.width) == (m_inputs.height < m_inputs.width);
+    m_inputs = inputs;
+    m_sizeAnimation->stop();
+    m_sizeAnimation->disconnect(this);
+    if (!animated || !sameShape) {
+        m_drawnWidth = double(inputs.width);
+        m_drawnHeight = double(inputs.height);
+        update();
+        return;
+    }
+    const auto &motion = ArtboardChooserMotion::selection(UiServices::isMotionReduced());
+    m_sizeAnimation->setEasingCurve(motion.curve);
+    m_sizeAnimation->setDuration(int(motion.duration.count()));
+    const double toWidth = double(inputs.width);
+    const double toHeight = double(inputs.height);
+    connect(m_sizeAnimation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &value) {
+        const double t = value.toDouble();
+        m_drawnWidth = fromWidth + (toWidth - fromWidth) * t;
+        m_drawnHeight = fromHeight + (toHeight - fromHeight) * t;
+        update();
+    });
+    m_sizeAnimation->start();
+}
+
+void ArtboardHero::finishAnimations()
+{
+    for (QVariantAnimation *animation : { m_sizeAnimation, m_growAnimation, m_measureAnimation }) {
+        if (animation->state() != QAbstractAnimation::Stopped)
+            animation->setCurrentTime(animation->totalDuration());
+    }
+    m_drawnWidth = double(m_inputs.width);
+    m_drawnHeight = double(m_inputs.height);
+    if (m_hasGrown) {
+        m_growth = 1;
+        m_measurementOpacity = 1;
+    }
+    update();
+}
+
+void ArtboardHero::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_hasGrown)
+        grow();
+}
+
+void ArtboardHero::grow()
+{
+    m_hasGrown = true;
+    const bool reduce = UiServices::isMotionReduced();
+    const auto &motion = ArtboardChooserMotion::selection(reduce);
+    m_growAnimation->setEasingCurve(motion.curve);
+    m_growAnimation->setDuration(int(motion.duration.count()));
+    m_growAnimation->setStartValue(0.0);
+    m_growAnimation->setEndValue(1.0);
+    m_growAnimation->start();
+    m_measureAnimation->setStartValue(0.0);
+    m_measureAnimation->setEndValue(1.0);
+    if (reduce) {
+        m_measureAnimation->setEasingCurve(motion.curve);
+        m_measureAnimation->setDuration(int(motion.duration.count()));
+        m_measureAnimation->start();
+        return;
+    }
+    // An ease-out of 0.3 s after a delay of 0.18 s, as one animation of 0.48 s.
+    QEasingCurve delayed(QEasingCurve::BezierSpline);
+    delayed.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.375, 0.0), QPointF(0.375, 0.0));
+    delayed.addCubicBezierSegment(QPointF(0.375, 0.0), QPointF(0.6, 1.0), QPointF(1.0, 1.0));
+    m_measureAnimation->setEasingCurve(delayed);
+    m_measureAnimation->setDuration(480);
+    m_measureAnimation->start();
+}
+
+void ArtboardHero::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const bool dark = InkButtonStyle::isDark(palette());
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(bounds, heroPrimary(*this, 0.025));
+
+    // Dot grid.
+    if (bounds.width() > 6 && bounds.height() > 6) {
+        QPainterPath dots;
+        for (double y = 6; y < bounds.height(); y += 12) {
+            for (double x = 6; x < bounds.width(); x += 12)
+                dots.addEllipse(QPointF(x, y), 0.9, 0.9);
+        }
+        painter.fillPath(dots, dark ? QColor::fromRgbF(1, 1, 1, 0.08f) : QColor::fromRgbF(0, 0, 0, 0.1f));
+    }
+
+    const auto layout = ArtboardHeroLayout::compute(m_inputs.device, qint64(std::llround(m_drawnWidth)),
+        qint64(std::llround(m_drawnHeight)), m_inputs.display, m_inputs.longestSide, bounds.width());
+    const auto palette
+        = StudioChrome::illustrationPalette(dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light);
+
+    // Device group, grown about the centre of its frame.
+    painter.save();
+    const double scale = UiServices::isMotionReduced() ? 1.0 : 0.4 + 0.6 * m_growth;
+    const QPointF centre = layout.placedFrame.center();
+    painter.setOpacity(m_growth);
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.rotate(layout.rotated ? 90 : 0);
+    painter.translate(-layout.frame.width() / 2, -layout.frame.height() / 2);
+    for (const auto &element : ArtboardHeroDrawing::elements(
+             m_inputs.device, layout.body, layout.screen, layout.shorterScreenSide, layout.frame)) {
+        if (element.opacity <= 0)
+            continue;
+        painter.save();
+        painter.setOpacity(painter.opacity() * element.opacity);
+        const QColor color = heroPaletteColor(palette, element.color);
+        QPainterPath path;
+        switch (element.shape) {
+        case ArtboardHeroElement::Shape::capsule: {
+            const double r = std::min(element.box.width(), element.box.height()) / 2;
+            path = ArtboardHeroDrawing::roundedPath(element.box, { r, r, r, r });
+            break;
+        }
+        case ArtboardHeroElement::Shape::circle:
+            path.addEllipse(element.box);
+            break;
+        case ArtboardHeroElement::Shape::rect:
+            path.addRect(element.box);
+            break;
+        default:
+            path = ArtboardHeroDrawing::roundedPath(element.box, element.radii);
+            break;
+        }
+        painter.fillPath(path, color);
+        if (element.shape == ArtboardHeroElement::Shape::shell || element.outlined) {
+            // Outlined inside the edge.
+            const QRectF inner = element.box.adjusted(0.75, 0.75, -0.75, -0.75);
+            auto radii = element.radii;
+            for (double &r : radii)
+                r = std::max(r - 0.75, 0.0);
+            painter.strokePath(ArtboardHeroDrawing::roundedPath(inner, radii), QPen(palette.stroke, 1.5));
+        }
+        if (element.shape == ArtboardHeroElement::Shape::screen) {
+            if (element.creaseOpacity > 0) {
+                painter.setOpacity(painter.opacity() * element.creaseOpacity);
+                painter.fillRect(
+                    QRectF(element.box.left(), element.box.center().y() - 0.5, element.box.width(), 1), palette.stroke);
+                painter.setOpacity(painter.opacity() / element.creaseOpacity);
+            }
+            if (m_inputs.display.diagonal) {
+                painter.strokePath(ArtboardHeroDrawing::diagonal(element.box.adjusted(4, 4, -4, -4)),
+                    QPen(heroPrimary(*this, 0.22), 1));
+            }
+        }
+        painter.restore();
+    }
+    painter.restore();
+
+    // The diagonal's caption is not turned with the device.
+    if (m_inputs.display.diagonal) {
+        painter.save();
+        painter.setOpacity(m_growth);
+        painter.setFont(heroFont(*this, 21 * 0.75, QFont::DemiBold));
+        const QString text = *m_inputs.display.diagonal;
+        const QSizeF textSize = painter.fontMetrics().boundingRect(text).size();
+        const QRectF ground(layout.placedScreen.center().x() - textSize.width() / 2 - 5,
+            layout.placedScreen.center().y() - textSize.height() / 2 - 9, textSize.width() + 10,
+            textSize.height() + 18);
+        painter.fillRect(ground, palette.fill);
+        painter.setPen(heroPrimary(*this, 1));
+        painter.drawText(ground, Qt::AlignCenter, text);
+        painter.restore();
+    }
+
+    // Measurements.
+    painter.setOpacity(m_measurementOpacity);
+    const QPen linePen(heroPrimary(*this, 0.35), 1);
+    painter.strokePath(ArtboardHeroDrawing::dimensionLine(layout.widthLineBox, Qt::Horizontal), linePen);
+    painter.strokePath(ArtboardHeroDrawing::dimensionLine(layout.heightLineBox, Qt::Vertical), linePen);
+    painter.setPen(heroPrimary(*this, 0.6));
+    painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::DemiBold));
+    drawHeroCentredText(painter, layout.widthLabelCentre, ArtboardHeroLayout::pixelLabel(m_inputs.width));
+    const QString heightText = ArtboardHeroLayout::pixelLabel(m_inputs.height);
+    const QRectF heightBox(layout.heightLabelCentre.x() - 40, layout.heightLabelCentre.y() - 10, 80, 20);
+    painter.drawText(heightBox, Qt::AlignLeft | Qt::AlignVCenter, heightText);
+    if (const auto caption = ArtboardHeroLayout::aspectText(m_inputs.width, m_inputs.height, m_inputs.display)) {
+        painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::Normal));
+        painter.setPen(heroPrimary(*this, 0.4));
+        painter.drawText(bounds.adjusted(12, 0, 0, -12), Qt::AlignLeft | Qt::AlignBottom, *caption);
+    }
+}

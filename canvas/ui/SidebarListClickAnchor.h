@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QAbstractItemView;
+
+// Installed on a sidebar list's viewport: a left press gives the list keyboard focus
+// unless a field inside the list (a rename field) is being edited, and a press into empty
+// space of the active window calls the callback, which may be empty.
+class SidebarListClickAnchor : public QObject
+{
+    Q_OBJECT
+public:
+    SidebarListClickAnchor(QAbstractItemView *list, std::function<void()> onEmptySpaceClick);
+
+    void setOnEmptySpaceClick(std::function<void()> onEmptySpaceClick)
+    {
+        m_onEmptySpaceClick = std::move(onEmptySpaceClick);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAbstractItemView *m_list;
+    std::function<void()> m_onEmptySpaceClick;
+};

@@ -1,0 +1,903 @@
+#include "canvas/ui/VXFrameNavigator.h"
+
+#include "canvas/ContextMenuOperations.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/CanvasContextMenu.h"
+#include "canvas/ui/SidebarListClickAnchor.h"
+#include "canvas/ui/SidebarRowBackground.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
+#include "platform/Observation.h"
+#include "ui/InkButtonStyle.h"
+#include "ui/SymbolIcon.h"
+
+#include <QAccessible>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int navigatorHeaderHeight = 32;
+constexpr int navigatorRowHeight = 28;
+constexpr int navigatorMissingHeight = 54;
+constexpr int navigatorChevronWidth = 19;
+
+QColor navigatorPrimary(const QWidget &widget, double opacity)
+{
+    QColor color = widget.palette().color(QPalette::WindowText);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+VXFrameNavigator::RowKind rowKind(const QModelIndex &index)
+{
+    return VXFrameNavigator::RowKind(index.data(VXFrameNavigator::KindRole).toInt());
+}
+
+} // namespace
+
+// The list: Return and Delete, the drop of rows inside one section, and no selection
+// highlight of its own (the delegate draws the sidebar fill).
+class NavigatorTreeView : public QTreeView
+{
+public:
+    explicit NavigatorTreeView(VXFrameNavigator &navigator)
+        : QTreeView(&navigator)
+        , m_navigator(navigator)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        auto &controller = m_navigator.controller();
+        const bool renaming = controller.renamingArtboardID().has_value();
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && !(event->modifiers() & Qt::ControlModifier) && !renaming) {
+            controller.beginRenamingSelection();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Backspace && !renaming) {
+            controller.deleteSelectedArtboards();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        QTreeView::dragMoveEvent(event);
+        const QModelIndex target = indexAt(event->position().toPoint());
+        const QModelIndex source = currentIndex();
+        // Rows move only among the artboard rows of their own section.
+        if (!target.isValid() || !source.isValid() || target.parent() != source.parent()
+            || rowKind(target) != VXFrameNavigator::RowKind::artboard)
+            event->ignore();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        const QModelIndex target = indexAt(event->position().toPoint());
+        const bool below = target.isValid() && event->position().y() > visualRect(target).center().y();
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        m_navigator.dropSelectedRows(target, below);
+    }
+
+private:
+    VXFrameNavigator &m_navigator;
+};
+
+// Paints headers and rows with the sidebar's own fills; artboard titles edit in place.
+class NavigatorRowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit NavigatorRowDelegate(VXFrameNavigator &navigator)
+        : QStyledItemDelegate(&navigator)
+        , m_navigator(navigator)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        switch (rowKind(index)) {
+        case VXFrameNavigator::RowKind::header:
+            return { option.rect.width(), navigatorHeaderHeight };
+        case VXFrameNavigator::RowKind::missing:
+            return { option.rect.width(), navigatorMissingHeight };
+        default:
+            return { option.rect.width(), navigatorRowHeight };
+        }
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QWidget &widget = *m_navigator.m_tree;
+        const QRect rect = option.rect;
+        const bool hovered = index == m_navigator.m_hoveredIndex;
+        const auto kind = rowKind(index);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QColor primary = widget.palette().color(QPalette::WindowText);
+        const QColor secondary = navigatorPrimary(widget, 0.55);
+        switch (kind) {
+        case VXFrameNavigator::RowKind::header: {
+            const QString sectionID = index.data(VXFrameNavigator::SectionIDRole).toString();
+            const bool collapsed = m_navigator.m_controller->collapsedSections().contains(sectionID);
+            SidebarRowBackground::paint(*painter, QRectF(rect).adjusted(4, 1, -8, -1), primary, false, hovered);
+            painter->setPen(secondary);
+            painter->translate(rect.left() + 4 + navigatorChevronWidth / 2.0, rect.center().y());
+            painter->rotate(collapsed ? 0 : 90);
+            QFont small = widget.font();
+            small.setPointSizeF(small.pointSizeF() * 0.8);
+            painter->setFont(small);
+            painter->drawText(QRectF(-6, -8, 12, 16), Qt::AlignCenter, QStringLiteral("\u203A"));
+            painter->resetTransform();
+            QFont title = widget.font();
+            title.setWeight(QFont::DemiBold);
+            painter->setFont(title);
+            const QRect titleRect(rect.left() + 4 + navigatorChevronWidth + 2, rect.top(),
+                rect.width() - navigatorChevronWidth - 40, rect.height());
+            painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, titleRect.width()));
+            if (m_navigator.showsAddButton(sectionID)) {
+                const QRect plus = m_navigator.addButtonRect(rect);
+                const bool enabled = m_navigator.m_inputs.canAddArtboard();
+                painter->setPen(enabled ? secondary : navigatorPrimary(widget, 0.25));
+                painter->drawText(plus, Qt::AlignCenter, QStringLiteral("+"));
+            }
+            break;
+        }
+        case VXFrameNavigator::RowKind::metadata:
+        case VXFrameNavigator::RowKind::add:
+        case VXFrameNavigator::RowKind::artboard: {
+            const bool selected = option.state & QStyle::State_Selected;
+            const QString artboardID = index.data(VXFrameNavigator::ArtboardIDRole).toString();
+            const bool renaming = m_navigator.m_controller->renamingArtboardID()
+                && m_navigator.m_controller->renamingArtboardID()->toString(QUuid::WithoutBraces) == artboardID;
+            SidebarRowBackground::paint(*painter,
+                SidebarRowBackground::wrappedFillRect(QRectF(rect).adjusted(15, 0, -12, 0)), primary, selected,
+                hovered && !renaming);
+            QRect text = rect.adjusted(15, 0, -8, 0);
+            painter->setPen(kind == VXFrameNavigator::RowKind::artboard ? primary : secondary);
+            if (kind == VXFrameNavigator::RowKind::add) {
+                painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("+"));
+                text.adjust(14, 0, 0, 0);
+            }
+            if (kind == VXFrameNavigator::RowKind::metadata) {
+                const QIcon icon = SymbolIcon::icon(QStringLiteral("text.rectangle.page"), secondary);
+                if (!icon.isNull())
+                    icon.paint(painter, QRect(text.left(), text.center().y() - 8, 16, 16));
+                text.adjust(22, 0, 0, 0);
+                painter->setPen(primary);
+            }
+            if (!renaming) {
+                const bool base = index.data(Qt::UserRole).toBool();
+                const bool reorderHint = !m_navigator.m_controller->activeLanguage();
+                int reserved = 0;
+                if (kind == VXFrameNavigator::RowKind::artboard && hovered) {
+                    if (reorderHint) {
+                        painter->setPen(navigatorPrimary(widget, 0.3));
+                        painter->drawText(QRect(text.right() - 16, text.top(), 16, text.height()), Qt::AlignCenter,
+                            QStringLiteral("\u2261"));
+                        reserved += 26;
+                    }
+                    if (base) {
+                        painter->setPen(secondary);
+                        painter->drawText(m_navigator.pencilRect(rect), Qt::AlignCenter, QStringLiteral("\u270E"));
+                        reserved += 22;
+                    }
+                    painter->setPen(primary);
+                }
+                text.adjust(0, 0, -reserved, 0);
+                painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                    painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+            }
+            break;
+        }
+        case VXFrameNavigator::RowKind::missing: {
+            QFont caption = widget.font();
+            caption.setPointSizeF(caption.pointSizeF() * 0.85);
+            painter->setFont(caption);
+            painter->setPen(secondary);
+            painter->drawText(
+                rect.adjusted(15, 4, 0, -rect.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+            break;
+        }
+        }
+        painter->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("studio.artboardRow.renameField"));
+        field->setFrame(false);
+        const auto artboard = m_navigator.m_viewModel->artboard(
+            QUuid::fromString(index.data(VXFrameNavigator::ArtboardIDRole).toString()));
+        field->setText(artboard ? artboard->displayName() : QString());
+        field->selectAll();
+        return field;
+    }
+    void setEditorData(QWidget *, const QModelIndex &) const override { }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect.adjusted(13, 3, -8, -3));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        // Only Return commits: a trimmed, non-empty draft of a base artboard.
+        const QString draft = static_cast<QLineEdit *>(editor)->text().trimmed();
+        const QUuid id = QUuid::fromString(index.data(VXFrameNavigator::ArtboardIDRole).toString());
+        const auto artboard = m_navigator.m_viewModel->artboard(id);
+        if (artboard && !artboard->variation() && !draft.isEmpty())
+            m_navigator.m_controller->commitRename(draft, id);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::FocusOut) {
+            // Losing focus gives the edit up.
+            emit const_cast<NavigatorRowDelegate *>(this)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    VXFrameNavigator &m_navigator;
+};
+
+VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
+    std::shared_ptr<LanguageLayerManager> languageManager, FrameNavigatorController::Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(std::move(viewModel))
+    , m_languageManager(std::move(languageManager))
+    , m_inputs(inputs)
+{
+    setObjectName(QStringLiteral("studio.frameNavigator"));
+    std::weak_ptr<bool> alive = m_alive;
+    if (!inputs.post) {
+        inputs.post = [this, alive](std::function<void()> work) {
+            QTimer::singleShot(0, this, [alive, work = std::move(work)] {
+                if (alive.lock())
+                    work();
+            });
+        };
+    }
+    if (!inputs.postAfter) {
+        inputs.postAfter = [this, alive](std::chrono::milliseconds delay, std::function<void()> work) {
+            QTimer::singleShot(delay, this, [alive, work = std::move(work)] {
+                if (alive.lock())
+                    work();
+            });
+        };
+    }
+    inputs.onChange = [this, alive] {
+        if (alive.lock())
+            QTimer::singleShot(0, this, [this, alive] {
+                if (alive.lock())
+                    rebuild();
+            });
+    };
+    inputs.onBeginRename = [this](const QUuid &id) {
+        const QModelIndex index = indexWithIdentifier(artboardRowIdentifier(id));
+        if (index.isValid()) {
+            m_tree->setCurrentIndex(index);
+            m_tree->edit(index);
+        }
+    };
+    m_inputs = inputs;
+    m_controller = std::make_unique<FrameNavigatorController>(m_viewModel, m_languageManager, inputs);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_model = new QStandardItemModel(this);
+    m_tree = new NavigatorTreeView(*this);
+    m_tree->setObjectName(QStringLiteral("studio.frameNavigatorList"));
+    m_tree->setModel(m_model);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(0);
+    m_tree->setItemsExpandable(false);
+    m_tree->setExpandsOnDoubleClick(false);
+    m_tree->setUniformRowHeights(false);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setDragDropMode(QAbstractItemView::InternalMove);
+    m_tree->setDragEnabled(true);
+    m_tree->setAcceptDrops(true);
+    m_tree->setDropIndicatorShown(true);
+    m_tree->setMouseTracking(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->viewport()->setAutoFillBackground(false);
+    m_tree->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_tree->setItemDelegate(new NavigatorRowDelegate(*this));
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &VXFrameNavigator::showContextMenu);
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRowFrames(); });
+    connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_controller->endRenaming(); });
+    layout->addWidget(m_tree, 1);
+    m_clickAnchor = new SidebarListClickAnchor(m_tree, [this] { m_controller->emptySpaceClicked(); });
+
+    // Clicks pass through to the list beneath.
+    m_emptyState = new QWidget(m_tree->viewport());
+    m_emptyState->setObjectName(QStringLiteral("studio.frameNavigator.emptyState"));
+    m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *emptyLayout = new QVBoxLayout(m_emptyState);
+    emptyLayout->setSpacing(12);
+    auto *emptySymbol = new QLabel(m_emptyState);
+    emptySymbol->setAlignment(Qt::AlignCenter);
+    const QIcon dashed = SymbolIcon::icon(QStringLiteral("square.dashed"), navigatorPrimary(*this, 0.3));
+    if (!dashed.isNull())
+        emptySymbol->setPixmap(dashed.pixmap(32, 32));
+    emptyLayout->addWidget(emptySymbol);
+    auto *emptyText = new QLabel(tr("Add an artboard to get started."), m_emptyState);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyText->setForegroundRole(QPalette::PlaceholderText);
+    emptyLayout->addWidget(emptyText);
+
+    m_hover.onHoveredGroupChanged = [this] { m_tree->viewport()->update(); };
+    observe();
+}
+
+VXFrameNavigator::~VXFrameNavigator()
+{
+    m_watch.cancel();
+}
+
+QAbstractItemView *VXFrameNavigator::list() const
+{
+    return m_tree;
+}
+
+QString VXFrameNavigator::artboardRowIdentifier(const QUuid &artboardID)
+{
+    return QStringLiteral("studio.artboardRow.") + artboardID.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QModelIndex VXFrameNavigator::indexWithIdentifier(const QString &identifier) const
+{
+    for (int s = 0; s < m_model->rowCount(); ++s) {
+        const QModelIndex section = m_model->index(s, 0);
+        if (section.data(IdentifierRole).toString() == identifier)
+            return section;
+        for (int r = 0; r < m_model->rowCount(section); ++r) {
+            const QModelIndex row = m_model->index(r, 0, section);
+            if (row.data(IdentifierRole).toString() == identifier)
+                return row;
+        }
+    }
+    return {};
+}
+
+const NavigatorSection *VXFrameNavigator::sectionWithID(const QString &id) const
+{
+    for (const auto &section : m_sections) {
+        if (section.id == id)
+            return &section;
+    }
+    return nullptr;
+}
+
+bool VXFrameNavigator::showsAddButton(const QString &sectionID) const
+{
+    const NavigatorSection *section = sectionWithID(sectionID);
+    if (!section || !m_controller->addAnchorArtboardID(*section))
+        return false;
+    const QModelIndex header = indexWithIdentifier(QStringLiteral("studio.section.") + sectionID);
+    return m_hover.showsAddButton(
+        sectionID, header.isValid() && header == m_hoveredIndex, false, QAccessible::isActive());
+}
+
+QRect VXFrameNavigator::addButtonRect(const QRect &header) const
+{
+    return QRect(header.right() - 8 - 20, header.center().y() - 10, 20, 20);
+}
+
+QRect VXFrameNavigator::pencilRect(const QRect &row) const
+{
+    const int grip = m_controller->activeLanguage() ? 0 : 26;
+    return QRect(row.right() - 8 - grip - 20, row.center().y() - 10, 20, 20);
+}
+
+bool VXFrameNavigator::isShowingEmptyState() const
+{
+    return !m_emptyState->isHidden();
+}
+
+void VXFrameNavigator::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_controller->viewShown();
+    rebuild();
+}
+
+void VXFrameNavigator::observe()
+{
+    // Follows what it reads: the artboards and their sorting fields, the selection, the
+    // group on the canvas and the active language.
+    std::vector<NavigatorSection> sections;
+    std::vector<NavNode> nodes;
+    QSet<VXSelection> selection;
+    std::optional<QString> group;
+    std::optional<QString> language;
+    QStringList titles;
+    m_watch = ObservationTracking::track(
+        [&] {
+            const auto model = m_controller->model();
+            sections = model.sections();
+            nodes = model.presetNodes();
+            // The rows' titles (name, number, language).
+            QHash<QUuid, const VXArtboard *> byID;
+            for (const auto &artboard : m_viewModel->artboards())
+                byID.insert(artboard->id(), artboard.get());
+            for (const NavNode &node : nodes) {
+                for (const QUuid &id : node.artboardIDs) {
+                    if (const VXArtboard *artboard = byID.value(id))
+                        titles << artboard->displayTitle();
+                }
+            }
+            selection = m_viewModel->selection();
+            group = SelectionOperations(*m_viewModel).currentScreenshotGroupID();
+            language = m_controller->activeLanguage();
+        },
+        [this] { QMetaObject::invokeMethod(this, &VXFrameNavigator::observe, Qt::QueuedConnection); },
+        ObservationRegistrar::Phase::DidSet);
+    const bool first = m_builtToken < 0 && m_nodes.empty() && m_sections.empty();
+    const bool nodesChanged = nodes != m_nodes;
+    const bool sectionsChanged = sections != m_sections;
+    const bool languageChanged = language != m_lastLanguage;
+    const bool selectionChanged = selection != m_lastSelection;
+    const bool groupChanged = group != m_lastGroup;
+    const bool titlesChanged = titles != m_titles;
+    m_titles = std::move(titles);
+    m_sections = std::move(sections);
+    m_nodes = std::move(nodes);
+    m_lastSelection = selection;
+    m_lastLanguage = language;
+    m_lastGroup = group;
+    if (first)
+        return rebuild();
+    if (languageChanged)
+        m_controller->activeLanguageChanged();
+    if (nodesChanged)
+        m_controller->presetNodesChanged();
+    if (groupChanged)
+        m_controller->presentationChanged();
+    if (selectionChanged)
+        m_controller->canvasSelectionChanged();
+    if (sectionsChanged || nodesChanged || languageChanged || selectionChanged || groupChanged || titlesChanged)
+        rebuild();
+}
+
+void VXFrameNavigator::studioStateChanged()
+{
+    m_controller->presentationChanged();
+    rebuild();
+}
+
+void VXFrameNavigator::rebuild()
+{
+    // The structure: headers, then the rows of expanded sections. The nodes are those the
+    // last observation read; each is looked up once.
+    QHash<QString, const NavNode *> nodeByGroup;
+    for (const NavNode &node : m_nodes)
+        nodeByGroup.insert(node.groupKey, &node);
+    const bool languageActive = m_controller->activeLanguage().has_value();
+    QHash<QUuid, const VXArtboard *> artboardByID;
+    QSet<QString> groupsWithBase;
+    for (const auto &artboard : m_viewModel->artboards()) {
+        artboardByID.insert(artboard->id(), artboard.get());
+        // Only a language layer can lack a group its bases have.
+        if (languageActive && !artboard->variation())
+            groupsWithBase.insert(FrameNavigatorModel::groupKey(*artboard));
+    }
+    QStringList wanted;
+    QStringList texts;
+    const auto &collapsed = m_controller->collapsedSections();
+    wanted << (collapsed.contains(QStringLiteral("appInformation")) ? QStringLiteral("appInformation-")
+                                                                    : QStringLiteral("appInformation+"));
+    struct Row {
+        RowKind kind;
+        QString text;
+        QString identifier;
+        QString artboardID;
+        bool base = true;
+    };
+    std::vector<std::pair<const NavigatorSection *, std::vector<Row>>> plan;
+    for (const auto &section : m_sections) {
+        std::vector<Row> rows;
+        if (!collapsed.contains(section.id)) {
+            const NavNode *node = section.group ? nodeByGroup.value(*section.group) : nullptr;
+            if (languageActive && section.group && !node && groupsWithBase.contains(*section.group)) {
+                rows.push_back({ RowKind::missing, tr("Translation missing"),
+                    QStringLiteral("studio.missing.") + section.id, {} });
+            } else if (!section.group) {
+                if (const auto purpose = AssetPurpose::fromRawValue(section.family)) {
+                    rows.push_back({ RowKind::add, tr("Add %1").arg(AssetPurpose::familyTitle(section.family)),
+                        QStringLiteral("studio.add.") + section.id, {} });
+                }
+            }
+            if (node) {
+                for (const QUuid &id : node->artboardIDs) {
+                    const VXArtboard *artboard = artboardByID.value(id);
+                    rows.push_back({ RowKind::artboard, artboard ? artboard->displayTitle() : tr("Unknown"),
+                        artboardRowIdentifier(id), id.toString(QUuid::WithoutBraces),
+                        artboard && !artboard->variation() });
+                }
+            }
+        }
+        wanted << section.id;
+        texts << section.title;
+        for (const Row &row : rows) {
+            wanted << row.identifier;
+            texts << row.text;
+        }
+        plan.emplace_back(&section, std::move(rows));
+    }
+    const QString signature = wanted.join(QLatin1Char('\n'));
+    const bool structural
+        = m_model->property("signature").toString() != signature || m_builtToken != m_controller->listRefreshToken();
+    if (structural && !m_controller->renamingArtboardID()) {
+        m_applyingSelection = true;
+        m_model->clear();
+        const auto header = [&](const QString &id, const QString &title, const std::optional<QString> &detail) {
+            auto *item = new QStandardItem(title);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setData(int(RowKind::header), KindRole);
+            item->setData(id, SectionIDRole);
+            item->setData(QStringLiteral("studio.section.") + id, IdentifierRole);
+            item->setToolTip(detail.value_or(QString()));
+            m_model->appendRow(item);
+            return item;
+        };
+        auto *info = header(QStringLiteral("appInformation"), tr("App Information"), std::nullopt);
+        if (!collapsed.contains(QStringLiteral("appInformation"))) {
+            auto *row = new QStandardItem(tr("App Store Connect"));
+            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            row->setData(int(RowKind::metadata), KindRole);
+            row->setData(QStringLiteral("appInformation"), SectionIDRole);
+            row->setData(QStringLiteral("studio.metadataButton"), IdentifierRole);
+            info->appendRow(row);
+        }
+        QList<std::pair<QModelIndex, QString>> sourceButtons;
+        for (const auto &[section, rows] : plan) {
+            auto *item = header(section->id, section->title, section->detail);
+            for (const Row &row : rows) {
+                auto *child = new QStandardItem(row.text);
+                child->setData(int(row.kind), KindRole);
+                child->setData(section->id, SectionIDRole);
+                child->setData(row.identifier, IdentifierRole);
+                child->setData(row.artboardID, ArtboardIDRole);
+                child->setData(row.base, Qt::UserRole);
+                Qt::ItemFlags flags = Qt::ItemIsEnabled;
+                if (row.kind == RowKind::artboard)
+                    flags |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEditable;
+                child->setFlags(flags);
+                item->appendRow(child);
+            }
+        }
+        m_tree->expandAll();
+        for (const auto &[section, rows] : plan) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].kind != RowKind::missing)
+                    continue;
+                const QModelIndex index = indexWithIdentifier(rows[i].identifier);
+                auto *holder = new QWidget;
+                auto *box = new QVBoxLayout(holder);
+                box->setContentsMargins(15, 20, 0, 2);
+                auto *button = new QPushButton(tr("View Source"), holder);
+                button->setObjectName(QStringLiteral("studio.viewSource.") + section->id);
+                button->setFlat(true);
+                const QString id = section->id;
+                connect(button, &QPushButton::clicked, this, [this, id] {
+                    if (const NavigatorSection *s = sectionWithID(id))
+                        m_controller->viewSource(*s);
+                });
+                box->addWidget(button, 0, Qt::AlignLeft);
+                m_tree->setIndexWidget(index, holder);
+            }
+        }
+        m_model->setProperty("signature", signature);
+        m_builtToken = m_controller->listRefreshToken();
+        m_applyingSelection = false;
+        if (!m_tree->selectionModel()->property("connected").toBool()) {
+            connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &VXFrameNavigator::listSelectionChanged);
+            m_tree->selectionModel()->setProperty("connected", true);
+        }
+    }
+    if (!structural) {
+        // Same rows: only their texts follow.
+        int at = 0;
+        for (int s = 1; s < m_model->rowCount(); ++s) {
+            QStandardItem *section = m_model->item(s);
+            if (section->text() != texts.value(at))
+                section->setText(texts.value(at));
+            ++at;
+            for (int r = 0; r < section->rowCount(); ++r, ++at) {
+                QStandardItem *row = section->child(r);
+                if (row->text() != texts.value(at))
+                    row->setText(texts.value(at));
+            }
+        }
+    }
+    m_emptyState->setVisible(m_sections.empty());
+    m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 80, m_tree->viewport()->width(), 108);
+    applySelectionToList();
+    updateRowFrames();
+    m_tree->viewport()->update();
+}
+
+void VXFrameNavigator::applySelectionToList()
+{
+    m_applyingSelection = true;
+    QItemSelection selection;
+    const bool showing = m_inputs.isCanvasVisible();
+    for (const NavigatorSelection &entry : m_controller->listSelection()) {
+        QModelIndex index;
+        if (entry.kind == NavigatorSelection::Kind::metadata) {
+            index = indexWithIdentifier(QStringLiteral("studio.metadataButton"));
+        } else if (showing) {
+            const QModelIndex row = indexWithIdentifier(artboardRowIdentifier(entry.selection.artboardID));
+            // The same artboard may be listed in two sections: match the section too.
+            for (int s = 0; s < m_model->rowCount() && !index.isValid(); ++s) {
+                const QModelIndex section = m_model->index(s, 0);
+                if (section.data(SectionIDRole).toString() != entry.sectionID)
+                    continue;
+                for (int r = 0; r < m_model->rowCount(section); ++r) {
+                    const QModelIndex candidate = m_model->index(r, 0, section);
+                    if (candidate.data(IdentifierRole) == row.data(IdentifierRole) && row.isValid())
+                        index = candidate;
+                }
+            }
+        }
+        if (index.isValid())
+            selection.select(index, index);
+    }
+    m_tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_applyingSelection = false;
+}
+
+void VXFrameNavigator::listSelectionChanged()
+{
+    if (m_applyingSelection)
+        return;
+    QSet<NavigatorSelection> entries;
+    for (const QModelIndex &index : m_tree->selectionModel()->selectedIndexes()) {
+        if (rowKind(index) == RowKind::metadata)
+            entries.insert(NavigatorSelection::metadata());
+        else if (rowKind(index) == RowKind::artboard)
+            entries.insert(NavigatorSelection::canvas(
+                index.data(SectionIDRole).toString(), QUuid::fromString(index.data(ArtboardIDRole).toString())));
+    }
+    m_controller->applyListSelection(entries);
+    QTimer::singleShot(0, this, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.lock())
+            rebuild();
+    });
+}
+
+void VXFrameNavigator::updateRowFrames()
+{
+    // Rows on screen only, reported together.
+    QHash<QString, QHash<QString, QRectF>> frames;
+    const QRect visible = m_tree->viewport()->rect();
+    for (int s = 1; s < m_model->rowCount(); ++s) {
+        const QModelIndex section = m_model->index(s, 0);
+        const QString id = section.data(SectionIDRole).toString();
+        auto &rows = frames[id];
+        const QRect header = m_tree->visualRect(section);
+        if (header.intersects(visible))
+            rows.insert(QStringLiteral("header"), QRectF(header));
+        for (int r = 0; r < m_model->rowCount(section); ++r) {
+            const QModelIndex row = m_model->index(r, 0, section);
+            const QRect rect = m_tree->visualRect(row);
+            if (!rect.intersects(visible))
+                continue;
+            QString rowID;
+            switch (rowKind(row)) {
+            case RowKind::add:
+                rowID = QStringLiteral("add");
+                break;
+            case RowKind::missing:
+                rowID = QStringLiteral("missing");
+                break;
+            default:
+                rowID = row.data(ArtboardIDRole).toString().toUpper();
+                break;
+            }
+            rows.insert(rowID, QRectF(rect));
+        }
+    }
+    m_hover.setRowFrames(std::move(frames));
+}
+
+void VXFrameNavigator::headerClicked(const QModelIndex &index, const QPoint &position)
+{
+    const QString sectionID = index.data(SectionIDRole).toString();
+    const QRect rect = m_tree->visualRect(index);
+    if (position.x() < rect.left() + 4 + navigatorChevronWidth) {
+        m_controller->toggleSection(sectionID);
+        return;
+    }
+    if (sectionID == QStringLiteral("appInformation")) {
+        m_inputs.onOpenMetadata();
+        return;
+    }
+    const NavigatorSection *section = sectionWithID(sectionID);
+    if (!section)
+        return;
+    if (showsAddButton(sectionID) && addButtonRect(rect).contains(position)) {
+        if (m_inputs.canAddArtboard()) {
+            if (const auto anchor = m_controller->addAnchorArtboardID(*section))
+                m_inputs.onAddArtboardToGroup(*anchor);
+        }
+        return;
+    }
+    m_controller->openSection(*section);
+}
+
+bool VXFrameNavigator::dropSelectedRows(const QModelIndex &target, bool below)
+{
+    QList<int> rows;
+    QModelIndex parent;
+    for (const QModelIndex &index : m_tree->selectionModel()->selectedIndexes()) {
+        if (rowKind(index) != RowKind::artboard)
+            continue;
+        // Rows of several sections move nowhere.
+        if (parent.isValid() && index.parent() != parent)
+            return false;
+        parent = index.parent();
+        rows << index.row();
+    }
+    if (rows.isEmpty() || !target.isValid() || target.parent() != parent)
+        return false;
+    return dropRows(rows, parent.data(SectionIDRole).toString(), target.row() + (below ? 1 : 0));
+}
+
+bool VXFrameNavigator::dropRows(const QList<int> &rows, const QString &sectionID, int destination)
+{
+    const NavigatorSection *section = sectionWithID(sectionID);
+    if (!section || !section->group)
+        return false;
+    const auto node = m_controller->model().presetNode(*section);
+    if (!node)
+        return false;
+    // Offsets count the section's artboard rows only.
+    const QModelIndex header = indexWithIdentifier(QStringLiteral("studio.section.") + sectionID);
+    int leading = 0;
+    for (int r = 0; r < m_model->rowCount(header); ++r) {
+        if (rowKind(m_model->index(r, 0, header)) != RowKind::artboard)
+            ++leading;
+    }
+    std::set<int> offsets;
+    for (int row : rows)
+        offsets.insert(row - leading);
+    m_controller->moveRows(offsets, std::max(destination - leading, 0), node->artboardIDs, *section->group);
+    return true;
+}
+
+void VXFrameNavigator::showContextMenu(const QPoint &position)
+{
+    const QModelIndex index = m_tree->indexAt(position);
+    if (!index.isValid())
+        return;
+    if (rowKind(index) == RowKind::header) {
+        const NavigatorSection *section = sectionWithID(index.data(SectionIDRole).toString());
+        if (!section)
+            return; // the App Information header has no menu
+        QMenu menu(this);
+        const NavigatorSection copy = *section;
+        for (const auto &item : m_controller->groupMenu(copy)) {
+            if (item.kind == FrameNavigatorController::MenuItem::Kind::divider) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction *action = menu.addAction(item.title);
+            action->setEnabled(item.enabled);
+            const auto kind = item.kind;
+            connect(action, &QAction::triggered, this, [this, copy, kind] { m_controller->runMenuItem(copy, kind); });
+        }
+        menu.exec(m_tree->viewport()->mapToGlobal(position));
+        return;
+    }
+    if (rowKind(index) != RowKind::artboard)
+        return;
+    const QUuid id = QUuid::fromString(index.data(ArtboardIDRole).toString());
+    CanvasContextMenu::Handlers handlers;
+    handlers.beginLabelEdit = [this](const QUuid &artboardID) { m_controller->beginRenaming(artboardID); };
+    const auto menu
+        = CanvasContextMenu::make(ContextMenuOperations(*m_viewModel).contextMenuActions(id), id, handlers, this);
+    if (menu)
+        menu->exec(m_tree->viewport()->mapToGlobal(position));
+}
+
+bool VXFrameNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_tree->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QPoint position = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex index = m_tree->indexAt(position);
+        if (index != m_hoveredIndex) {
+            m_hoveredIndex = index;
+            m_tree->viewport()->update();
+        }
+        m_hover.setLocation(QPointF(position));
+        break;
+    }
+    case QEvent::Leave:
+        m_hoveredIndex = QModelIndex();
+        m_hover.setLocation(std::nullopt);
+        m_tree->viewport()->update();
+        break;
+    case QEvent::Resize:
+        m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 80, m_tree->viewport()->width(), 108);
+        updateRowFrames();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() != Qt::LeftButton)
+            break;
+        const QPoint position = press->position().toPoint();
+        const QModelIndex index = m_tree->indexAt(position);
+        if (!index.isValid())
+            break;
+        switch (rowKind(index)) {
+        case RowKind::header:
+            if (event->type() == QEvent::MouseButtonPress)
+                headerClicked(index, position);
+            return true;
+        case RowKind::add:
+            if (const auto purpose = index.data(SectionIDRole).toString(); !purpose.isEmpty())
+                m_inputs.onAddCreative(sectionWithID(purpose) ? sectionWithID(purpose)->family : purpose);
+            return true;
+        case RowKind::artboard:
+            if (index == m_hoveredIndex && index.data(Qt::UserRole).toBool()
+                && pencilRect(m_tree->visualRect(index)).contains(position)) {
+                m_controller->beginRenaming(QUuid::fromString(index.data(ArtboardIDRole).toString()));
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "canvas/navigator/FrameNavigatorController.h"
+#include "canvas/navigator/NavigatorGroupHoverState.h"
+#include "platform/Cancellable.h"
+
+#include <QModelIndex>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class LanguageLayerManager;
+class QAbstractItemView;
+class QLabel;
+class QStandardItemModel;
+class SidebarListClickAnchor;
+class VXCanvasViewModel;
+class NavigatorTreeView;
+
+// The studio window's sidebar list: the App Information section and every artboard in
+// sections by family and size group, selected in step with the canvas, with collapsible
+// headers, a "+" that follows the hovered group, rename, drag reorder and group menus.
+class VXFrameNavigator : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        SectionIDRole,
+        ArtboardIDRole,
+        IdentifierRole,
+    };
+    enum class RowKind { header, metadata, add, missing, artboard };
+
+    VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
+        std::shared_ptr<LanguageLayerManager> languageManager, FrameNavigatorController::Inputs inputs,
+        QWidget *parent = nullptr);
+    ~VXFrameNavigator() override;
+
+    [[nodiscard]] FrameNavigatorController &controller() { return *m_controller; }
+    [[nodiscard]] NavigatorGroupHoverState &hover() { return m_hover; }
+    [[nodiscard]] QAbstractItemView *list() const;
+    [[nodiscard]] QStandardItemModel *listModel() const { return m_model; }
+    // The row with the identifier ("studio.artboardRow.<UUID>", "studio.add.<section>", ...).
+    [[nodiscard]] QModelIndex indexWithIdentifier(const QString &identifier) const;
+    [[nodiscard]] static QString artboardRowIdentifier(const QUuid &artboardID);
+    // The studio's inputs changed (canvas shown, metadata shown, adding possible).
+    void studioStateChanged();
+    // Drops the selected rows before (or below) the target row; false when refused.
+    bool dropSelectedRows(const QModelIndex &target, bool below);
+    // Applies the drop of rows within one section; false when refused.
+    bool dropRows(const QList<int> &rows, const QString &sectionID, int destination);
+    [[nodiscard]] bool isShowingEmptyState() const;
+    // Draws the header's "+" for the section now.
+    [[nodiscard]] bool showsAddButton(const QString &sectionID) const;
+    [[nodiscard]] const std::vector<NavigatorSection> &sections() const { return m_sections; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class NavigatorTreeView;
+    friend class NavigatorRowDelegate;
+
+    void observe();
+    void rebuild();
+    void applySelectionToList();
+    void listSelectionChanged();
+    void updateRowFrames();
+    void headerClicked(const QModelIndex &index, const QPoint &position);
+    void showContextMenu(const QPoint &position);
+    [[nodiscard]] const NavigatorSection *sectionWithID(const QString &id) const;
+    [[nodiscard]] QRect addButtonRect(const QRect &header) const;
+    [[nodiscard]] QRect pencilRect(const QRect &row) const;
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<LanguageLayerManager> m_languageManager;
+    FrameNavigatorController::Inputs m_inputs;
+    std::unique_ptr<FrameNavigatorController> m_controller;
+    NavigatorGroupHoverState m_hover;
+    NavigatorTreeView *m_tree = nullptr;
+    QStandardItemModel *m_model = nullptr;
+    QWidget *m_emptyState = nullptr;
+    SidebarListClickAnchor *m_clickAnchor = nullptr;
+    Cancellable m_watch;
+    std::vector<NavigatorSection> m_sections;
+    std::vector<NavNode> m_nodes;
+    QSet<VXSelection> m_lastSelection;
+    std::optional<QString> m_lastLanguage;
+    std::optional<QString> m_lastGroup;
+    QStringList m_titles;
+    int m_builtToken = -1;
+    bool m_applyingSelection = false;
+    bool m_shown = false;
+    QModelIndex m_hoveredIndex;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

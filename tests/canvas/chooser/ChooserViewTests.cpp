@@ -1,0 +1,227 @@
+#include "canvas/ui/ArtboardHero.h"
+#include "canvas/ui/ArtboardSizeRow.h"
+#include "canvas/ui/VXAddArtboardButton.h"
+#include "canvas/ui/VXArtboardChooser.h"
+#include "canvas/ui/VXArtboardFormatDetail.h"
+#include "canvas/ui/VXCustomArtboardSizeForm.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/RichTipModifier.h"
+#include "ui/UiServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The chooser in a window of its own, with every pick and close recorded.
+class ChooserViewTest : public ::testing::Test
+{
+protected:
+    ScopedServices<UiServices> services { [](UiServices &s) { s.reduceMotion = [] { return true; }; } };
+    QStringList presetsAdded;
+    QList<CustomArtboardSize> customAdded;
+    int closes = 0;
+    std::unique_ptr<QWidget> window;
+    VXArtboardChooser *chooser = nullptr;
+
+    void open(QSet<QString> existing = {})
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(400, 720);
+        VXArtboardChooser::Inputs inputs;
+        inputs.existingPresetIDs = std::move(existing);
+        inputs.presets = VXArtboardChooser::catalogPresets();
+        inputs.onAddPreset = [this](const ArtboardSizePreset &preset) { presetsAdded << preset.id; };
+        inputs.onAddCustom = [this](const CustomArtboardSize &size) { customAdded << size; };
+        inputs.onClose = [this] { ++closes; };
+        chooser = new VXArtboardChooser(std::move(inputs), window.get());
+        chooser->resize(400, 720);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        settle();
+    }
+    void settle()
+    {
+        QApplication::processEvents();
+        chooser->finishAnimations();
+        QApplication::processEvents();
+    }
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return chooser->page() ? chooser->page()->findChild<T *>(name) : nullptr;
+    }
+    void key(int k)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : chooser->page();
+        press(target, k);
+        settle();
+    }
+    static void press(QWidget *target, int k)
+    {
+        const QString text = k >= Qt::Key_0 && k <= Qt::Key_9 ? QString(QChar(k)) : QString();
+        QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &up);
+    }
+    // Saved for review when GLIMMET_GRAB_DIR names a folder.
+    void grab(const QString &name)
+    {
+        const QImage image = chooser->grab().toImage();
+        EXPECT_EQ(image.width(), 400 * image.devicePixelRatio());
+        const QString dir = qEnvironmentVariable("GLIMMET_GRAB_DIR");
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(dir).filePath(name)));
+        }
+    }
+};
+
+TEST_F(ChooserViewTest, DigitsOpenFamiliesOnlyFromTheDeviceListAndEscapeClosesOnce)
+{
+    open();
+    for (const char *id : { "iphone", "watch", "duo", "vision", "ipad", "tv", "mac", "android" }) {
+        EXPECT_TRUE(find(QStringLiteral("studio.artboardChooser.device.") + QString::fromLatin1(id))) << id;
+    }
+    ASSERT_TRUE(find(QStringLiteral("studio.artboardChooser.custom")));
+    EXPECT_TRUE(find(QStringLiteral("studio.artboardChooser.device.iphone"))->hasFocus());
+    grab(QStringLiteral("chooser-devices.png"));
+
+    key(Qt::Key_4);
+    EXPECT_EQ(chooser->state().pageKey(), QStringLiteral("mac"));
+    key(Qt::Key_4);
+    EXPECT_EQ(chooser->state().pageKey(), QStringLiteral("mac"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(chooser->state().pageKey(), QStringLiteral("devices"));
+    EXPECT_EQ(closes, 0);
+    key(Qt::Key_9);
+    EXPECT_EQ(chooser->state().pageKey(), QStringLiteral("custom"));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(chooser->state().pageKey(), QStringLiteral("devices"));
+}
+
+TEST_F(ChooserViewTest, TheIPhonePageListsTheRequiredSizeFirstAndAddsTheSelectedPreset)
+{
+    open({ QStringLiteral("app_store_iphone_medium") });
+    chooser->openFamily(QStringLiteral("iphone"));
+    settle();
+    const auto rows = chooser->page()->findChildren<ArtboardSizeRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->objectName(), QStringLiteral("studio.artboardChooser.size.app_store_iphone_medium"));
+    EXPECT_TRUE(rows[0]->isRowSelected());
+    EXPECT_TRUE(rows[0]->statusText().contains(QStringLiteral("In this project")));
+    EXPECT_TRUE(find(QStringLiteral("studio.artboardChooser.optionalCaption")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("studio.artboardChooser.deviceName"))->text(), QStringLiteral("iPhone"));
+    auto *add = find<QPushButton>(QStringLiteral("studio.artboardChooser.addPreset"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(
+        RichTipModifier::find(add)->tip().title, QStringLiteral("Already in this project. Add another artboard."));
+    grab(QStringLiteral("chooser-format-iphone.png"));
+
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    EXPECT_EQ(chooser->state().selectedPresetID(*ArtboardChooserFamily::withID(QStringLiteral("iphone"))),
+        QStringLiteral("app_store_iphone_landscape"));
+    EXPECT_TRUE(rows[1]->hasFocus());
+    EXPECT_EQ(RichTipModifier::find(add)->tip().title, QStringLiteral("Add Artboard"));
+    add->click();
+    EXPECT_EQ(presetsAdded, QStringList { QStringLiteral("app_store_iphone_landscape") });
+
+    // A single-size family: a static row and no caption.
+    chooser->navigateBack();
+    chooser->openFamily(QStringLiteral("watch"));
+    settle();
+    const auto watchRows = chooser->page()->findChildren<ArtboardSizeRow *>();
+    ASSERT_EQ(watchRows.size(), 1);
+    EXPECT_FALSE(watchRows[0]->isSelectable());
+    EXPECT_EQ(watchRows[0]->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(find(QStringLiteral("studio.artboardChooser.optionalCaption")));
+    EXPECT_FALSE(find(QStringLiteral("studio.artboardChooser.orientation"))->isVisible());
+    // Coming back to the iPhone page restores its size.
+    chooser->navigateBack();
+    chooser->openFamily(QStringLiteral("iphone"));
+    settle();
+    EXPECT_TRUE(chooser->page()->findChildren<ArtboardSizeRow *>()[1]->isRowSelected());
+}
+
+TEST_F(ChooserViewTest, TheCustomFormAddsOnlyValidSizesAndKeepsTheLastValidDrawing)
+{
+    open();
+    chooser->openCustomSize();
+    settle();
+    auto *width = find<QLineEdit>(QStringLiteral("studio.artboardChooser.width"));
+    auto *height = find<QLineEdit>(QStringLiteral("studio.artboardChooser.height"));
+    auto *add = find<QPushButton>(QStringLiteral("studio.artboardChooser.addCustom"));
+    ASSERT_TRUE(width && height && add);
+    EXPECT_EQ(width->text(), QStringLiteral("1920"));
+    EXPECT_EQ(height->text(), QStringLiteral("1080"));
+    EXPECT_TRUE(width->hasFocus());
+    EXPECT_TRUE(add->isEnabled());
+    grab(QStringLiteral("chooser-custom.png"));
+
+    auto *form = qobject_cast<VXCustomArtboardSizeForm *>(chooser->page());
+    ASSERT_TRUE(form);
+    width->setText(QStringLiteral("19200"));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(form->drawnSize(), (CustomArtboardSize { 1920, 1080 }));
+    height->clear();
+    press(height, Qt::Key_Return);
+    EXPECT_TRUE(customAdded.isEmpty());
+
+    width->setText(QStringLiteral("1280"));
+    height->setText(QStringLiteral(" 720\n"));
+    EXPECT_EQ(form->drawnSize(), (CustomArtboardSize { 1280, 720 }));
+    press(height, Qt::Key_Return);
+    ASSERT_EQ(customAdded.size(), 1);
+    EXPECT_EQ(customAdded[0], (CustomArtboardSize { 1280, 720 }));
+
+    // Back and again: the fields start over.
+    chooser->navigateBack();
+    chooser->openCustomSize();
+    settle();
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("studio.artboardChooser.width"))->text(), QStringLiteral("1920"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AddArtboardButton, ShowsTheOwnersThreeFlags)
+{
+    ScopedServices<UiServices> services { [](UiServices &s) { s.reduceMotion = [] { return true; }; } };
+    VXAddArtboardButton button;
+    struct Case {
+        const char *name;
+        bool adding, empty, open;
+        double angle;
+        const char *accessibleName;
+        bool enabled, tip, text;
+    };
+    const Case cases[] = {
+        { "idle", false, false, false, 0, "Add Artboard", true, true, false },
+        { "empty canvas", false, true, false, 0, "Add Artboard", true, true, true },
+        { "chooser open", false, false, true, 45, "Close", true, false, false },
+        { "adding", true, false, true, 45, "Close", false, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        button.setEnabled(true);
+        button.setState(c.adding, c.empty, c.open);
+        EXPECT_EQ(button.plusAngle(), c.angle);
+        EXPECT_EQ(button.accessibleName(), QString::fromLatin1(c.accessibleName));
+        EXPECT_EQ(button.isEnabled(), c.enabled);
+        EXPECT_EQ(RichTipModifier::find(&button)->isActive(), c.tip);
+        EXPECT_EQ(!button.text().isEmpty(), c.text);
+        EXPECT_EQ(button.sizeHint().height(), 51);
+    }
+    EXPECT_TRUE(RichTipModifier::find(&button)->tip().shortcut.has_value());
+}
+
+} // namespace

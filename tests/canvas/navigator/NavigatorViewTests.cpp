@@ -1,0 +1,163 @@
+#include "NavigatorTestSupport.h"
+#include "canvas/ui/VXFrameNavigator.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+namespace {
+
+// The navigator widget over the real coordinator, in a window of its own.
+class NavigatorViewTest : public NavigatorTest
+{
+protected:
+    std::unique_ptr<QWidget> window;
+    VXFrameNavigator *view = nullptr;
+
+    void show(VXCanvasViewModel::ArtboardList artboards)
+    {
+        open(std::move(artboards));
+        window = std::make_unique<QWidget>();
+        window->resize(300, 700);
+        FrameNavigatorController::Inputs inputs;
+        inputs.onOpenScreenshots = [this] { calls << QStringLiteral("openScreenshots"); };
+        inputs.undoCoordinator = [this] { return std::static_pointer_cast<UndoCoordinating>(coordinator); };
+        view = new VXFrameNavigator(vm, languages, std::move(inputs), window.get());
+        view->resize(300, 700);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            scheduler->runPending();
+        }
+    }
+    QModelIndex row(const std::shared_ptr<VXArtboard> &artboard) const
+    {
+        return view->indexWithIdentifier(VXFrameNavigator::artboardRowIdentifier(artboard->id()));
+    }
+    void press(QWidget *target, int key)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        settle();
+    }
+    void drop(const QModelIndex &source, const QModelIndex &target)
+    {
+        auto *list = view->list();
+        list->selectionModel()->select(source, QItemSelectionModel::ClearAndSelect);
+        list->setCurrentIndex(source);
+        // Where the list's drop lands: below the target row.
+        view->dropSelectedRows(target, true);
+        settle();
+    }
+};
+
+TEST_F(NavigatorViewTest, RowsCarryTheirIdentifiersAndFollowTheCanvasSelection)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    const auto list = iphone(QStringLiteral("List"), 2);
+    show({ home, list });
+    EXPECT_EQ(view->list()->objectName(), QStringLiteral("studio.frameNavigatorList"));
+    const QModelIndex homeRow = row(home);
+    ASSERT_TRUE(homeRow.isValid());
+    EXPECT_EQ(homeRow.data(VXFrameNavigator::IdentifierRole).toString(),
+        QStringLiteral("studio.artboardRow.") + home->id().toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_TRUE(view->indexWithIdentifier(QStringLiteral("studio.metadataButton")).isValid());
+    EXPECT_TRUE(view->indexWithIdentifier(QStringLiteral("studio.add.header")).isValid());
+    EXPECT_FALSE(view->isShowingEmptyState());
+    // Saved for review when GLIMMET_GRAB_DIR names a folder.
+    const QImage grab = view->grab().toImage();
+    EXPECT_EQ(grab.width(), 300 * grab.devicePixelRatio());
+    if (const QString dir = qEnvironmentVariable("GLIMMET_GRAB_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(grab.save(QDir(dir).filePath(QStringLiteral("navigator-sidebar.png"))));
+    }
+
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(list->id()) });
+    settle();
+    EXPECT_TRUE(view->list()->selectionModel()->isSelected(row(list)));
+    EXPECT_FALSE(view->list()->selectionModel()->isSelected(row(home)));
+
+    // A click on a row (as the list reports it) selects on the canvas.
+    view->list()->selectionModel()->select(row(home), QItemSelectionModel::ClearAndSelect);
+    settle();
+    EXPECT_EQ(selectedIDs(), QSet<QUuid> { home->id() });
+}
+
+TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    show({ home });
+    SelectionOperations(*vm).setSelection({ VXSelection::artboard(home->id()) });
+    settle();
+    view->list()->setFocus();
+    press(view->list(), Qt::Key_Return);
+    auto *field = view->findChild<QLineEdit *>(QStringLiteral("studio.artboardRow.renameField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("Home"));
+    EXPECT_EQ(view->controller().renamingArtboardID(), home->id());
+    field->setText(QStringLiteral("  Welcome  "));
+    press(field, Qt::Key_Return);
+    EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
+    EXPECT_EQ(manager->undoActionName(), QStringLiteral("Rename"));
+    EXPECT_FALSE(view->controller().renamingArtboardID());
+
+    EXPECT_EQ(row(home).data().toString(), QStringLiteral("1. Welcome"));
+
+    // Escape gives up without a change.
+    press(view->list(), Qt::Key_Return);
+    field = view->findChild<QLineEdit *>(QStringLiteral("studio.artboardRow.renameField"));
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral("Other"));
+    press(field, Qt::Key_Escape);
+    EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
+}
+
+TEST_F(NavigatorViewTest, RowsAreDraggedOnlyWithinTheirSection)
+{
+    const auto a = iphone(QStringLiteral("A"), 1);
+    const auto b = iphone(QStringLiteral("B"), 2);
+    const auto mac = board(QStringLiteral("Mac"), QStringLiteral("app_store_mac"), 2880, 1800, 1);
+    show({ a, b, mac });
+    drop(row(a), row(mac));
+    EXPECT_EQ(navigator->model().presetNodes()[0].artboardIDs, (QList<QUuid> { a->id(), b->id() }));
+    EXPECT_FALSE(manager->canUndo());
+    drop(row(a), row(b));
+    EXPECT_EQ(view->controller().model().presetNodes()[0].artboardIDs, (QList<QUuid> { b->id(), a->id() }));
+    EXPECT_EQ(manager->undoActionName(), QStringLiteral("Reorder Screenshots"));
+}
+
+TEST_F(NavigatorViewTest, AMissingTranslationOffersTheSource)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    const auto german = variant(home, QStringLiteral("de"));
+    german->setSizePresetID(QStringLiteral("app_store_ipad"));
+    show({ home, german });
+    languages->setActiveLanguage(QStringLiteral("de"));
+    settle();
+    const QString sectionID = NavigatorSection::sectionIDs(*home).front();
+    auto *source = view->findChild<QPushButton *>(QStringLiteral("studio.viewSource.") + sectionID);
+    ASSERT_TRUE(source);
+    source->click();
+    settle();
+    EXPECT_FALSE(languages->activeLanguage());
+    EXPECT_EQ(selectedIDs(), QSet<QUuid> { home->id() });
+}
+
+TEST_F(NavigatorViewTest, ADocumentWithoutArtboardsShowsTheEmptyState)
+{
+    show({});
+    EXPECT_TRUE(view->isShowingEmptyState());
+    EXPECT_TRUE(view->indexWithIdentifier(QStringLiteral("studio.metadataButton")).isValid());
+}
+
+} // namespace
