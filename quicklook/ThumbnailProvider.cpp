@@ -1,5 +1,6 @@
 #include "ThumbnailProvider.h"
 
+#include "PngFastDecoder.h"
 #include "StoredFile.h"
 
 #include <QBuffer>
@@ -32,12 +33,17 @@ std::optional<QImage> ThumbnailProvider::Reply::draw() const
     auto bytes = QuickLook::readStoredFile(thumbnailPath);
     if (!bytes)
         return std::nullopt;
-    QBuffer buffer(&*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // Only PNG: a package is not trusted to pick which of Qt's decoders runs.
-    QImageReader reader(&buffer, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage stored = reader.read();
+    QImage stored;
+    if (auto fast = QuickLook::decodeStoredPng(*bytes)) {
+        stored = std::move(*fast);
+    } else {
+        QBuffer buffer(&*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        // Only PNG: a package is not trusted to pick which of Qt's decoders runs.
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        stored = reader.read();
+    }
     if (stored.isNull())
         return std::nullopt;
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);

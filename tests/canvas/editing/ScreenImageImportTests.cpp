@@ -8,6 +8,8 @@
 #include "model/devices/VXCallout.h"
 #include "platform/FileLocations.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -290,20 +292,41 @@ TEST_F(DroppedFileTest, TheImportCopyIsMadeOffTheMainThread)
     const auto importedBefore = QDir(FileLocations::importedImages()).entryList(QDir::Files);
     QThreadPool *pool = QThreadPool::globalInstance();
     const int workers = pool->maxThreadCount();
-    QSemaphore busy;
-    QSemaphore free;
+    // Shared, so a blocker that only starts once the test has moved on finds the gate
+    // open instead of a semaphore that is gone.
+    struct Gate {
+        QSemaphore busy;
+        QSemaphore free;
+        std::atomic<bool> open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
     for (int i = 0; i < workers; ++i) {
-        pool->start([&] {
-            busy.release();
-            free.acquire();
+        pool->start([gate] {
+            if (gate->open)
+                return;
+            gate->busy.release();
+            gate->free.acquire();
         });
     }
-    busy.acquire(workers);
+    const auto openGate = [&] {
+        gate->open = true;
+        gate->free.release(workers);
+    };
+    // Work already on the pool may need the main thread before it lets a worker go, so
+    // the wait keeps the event loop turning.
+    QDeadlineTimer deadline(30'000);
+    bool allBusy = false;
+    while (!(allBusy = gate->busy.tryAcquire(workers, 10)) && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    if (!allBusy) {
+        openGate();
+        FAIL() << "the pool's workers never all became free";
+    }
     std::optional<ImageImportProcessor::Result> result;
     ScreenImageOperations(*vm).importImageFile(
         source, 4096, [&](ImageImportProcessor::Result done) { result = std::move(done); });
     const auto importedAfterCall = QDir(FileLocations::importedImages()).entryList(QDir::Files);
-    free.release(workers);
+    openGate();
     EXPECT_EQ(importedAfterCall, importedBefore);
     EXPECT_FALSE(result.has_value());
     ASSERT_TRUE(settle([&] { return result.has_value(); }));
