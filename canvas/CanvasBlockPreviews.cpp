@@ -75,7 +75,10 @@ void CanvasBlockPreviews::renderHidingTextBlock(VXArtboard &artboard, const QUui
     std::vector<VXTextBlock> hidden;
     std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
     artboard.setTextBlocks(std::move(hidden));
-    sync(artboard, true);
+    // Composited again over the board's last render, off the main thread: the editor already
+    // covers the block meanwhile.
+    if (m_engine)
+        m_engine->syncBoardBlocks(artboard);
     artboard.setTextBlocks(kept);
 }
 
@@ -85,7 +88,7 @@ void CanvasBlockPreviews::renderHidingImageBlock(VXArtboard &artboard, const QUu
     std::vector<VXImageBlock> hidden;
     std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
     artboard.setImageBlocks(std::move(hidden));
-    sync(artboard, true);
+    sync(artboard);
     artboard.setImageBlocks(kept);
 }
 
@@ -103,16 +106,17 @@ void CanvasBlockPreviews::syncHidingImageBlock(VXArtboard &artboard, const QUuid
 void CanvasBlockPreviews::resyncArtboard(const QUuid &artboardID)
 {
     if (const auto artboard = m_viewModel.artboard(artboardID))
-        sync(*artboard, true);
+        sync(*artboard);
 }
 
 void CanvasBlockPreviews::refreshTextRender(const QUuid &artboardID)
 {
-    if (const auto artboard = m_viewModel.artboard(artboardID))
-        sync(*artboard, false);
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (artboard && m_engine)
+        m_engine->syncBoardBlocks(*artboard);
 }
 
-void CanvasBlockPreviews::sync(const VXArtboard &artboard, bool recomposite)
+void CanvasBlockPreviews::sync(const VXArtboard &artboard)
 {
     if (!m_engine)
         return;
@@ -120,6 +124,6 @@ void CanvasBlockPreviews::sync(const VXArtboard &artboard, bool recomposite)
     m_engine->markDirty(artboard.id());
     // Only the real engine can composite on the spot; others show the board on its next render.
     auto *real = dynamic_cast<RenderEngine *>(m_engine);
-    if (recomposite && real && real->core())
+    if (real && real->core())
         real->core()->recompositeNow(artboard.id());
 }

@@ -35,18 +35,19 @@ public:
         const VXTextBlock &block, const VXArtboard &artboard, const QString &text);
     [[nodiscard]] static std::optional<QImage> makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard);
 
-    // The engine renders and shows the artboard without the block, at once.
+    // The engine shows the artboard without the text block as soon as it has composited it.
     void renderHidingTextBlock(VXArtboard &artboard, const QUuid &blockID);
+    // The engine renders and shows the artboard without the image block, at once.
     void renderHidingImageBlock(VXArtboard &artboard, const QUuid &blockID);
     // The engine's board lacks the block from its next render on; nothing is shown sooner.
     void syncHidingImageBlock(VXArtboard &artboard, const QUuid &blockID);
     // The engine takes the artboard as it is and shows it at once; ends a hidden-block render.
     void resyncArtboard(const QUuid &artboardID);
-    // As resyncArtboard() without showing it before the next render.
+    // The engine takes the artboard's text blocks as they are, and shows them once composited.
     void refreshTextRender(const QUuid &artboardID);
 
 private:
-    void sync(const VXArtboard &artboard, bool recomposite);
+    void sync(const VXArtboard &artboard);
 
     VXCanvasViewModel &m_viewModel;
     RenderEngineAPI *m_engine;

@@ -97,7 +97,7 @@ void CanvasInlineTextCommit::writeDirectly(VXArtboard &artboard, const QUuid &bl
         it->string = text;
     artboard.setTextBlocks(std::move(blocks));
     if (m_engine)
-        m_engine->syncBoard(artboard);
+        m_engine->syncBoardBlocks(artboard);
 }
 
 void CanvasInlineTextCommit::cancel(const Edit &edit)

@@ -334,6 +334,11 @@ void RenderEngineCore::syncBoard(const VXArtboard &artboard)
     d->registry.syncBoard(artboard);
 }
 
+void RenderEngineCore::syncBoardBlocks(const VXArtboard &artboard)
+{
+    d->registry.syncBoard(artboard, BoardRegistry::SyncScope::blocks);
+}
+
 void RenderEngineCore::unregisterBoard(const QUuid &artboardID)
 {
     d->registry.unregisterBoard(artboardID);

@@ -187,6 +187,9 @@ public:
     void registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID);
     // Main thread, after every edit; ignored for an artboard that is not registered.
     void syncBoard(const VXArtboard &artboard);
+    // Main thread, after an edit of text or image blocks alone: composited again over the
+    // last render without a render pass, unless something else changed too.
+    void syncBoardBlocks(const VXArtboard &artboard);
     void unregisterBoard(const QUuid &artboardID);
     // Main thread, after a device's screen image was set or cleared.
     void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);

@@ -113,15 +113,15 @@ TEST_F(CanvasBlockPreviewsTest, HidingABlockRendersWithoutItAndLeavesTheModelAsI
     engine->calls.clear();
     const auto texts = artboard->textBlocks();
     previews.renderHidingTextBlock(*artboard, QUuid::createUuid());
-    EXPECT_EQ(engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id }));
+    // A text block is drawn over the render: the engine decides whether to draw again.
+    EXPECT_EQ(engine->calls, QStringList { "syncBoard " + id });
     EXPECT_EQ(artboard->textBlocks(), texts);
 
     engine->calls.clear();
     previews.resyncArtboard(artboard->id());
     previews.refreshTextRender(artboard->id());
     previews.resyncArtboard(QUuid::createUuid());
-    EXPECT_EQ(
-        engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id, "syncBoard " + id, "markDirty " + id }));
+    EXPECT_EQ(engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id, "syncBoard " + id }));
 
     // Without an engine only the model is touched, and it ends as it began.
     CanvasBlockPreviews(*viewModel, nullptr).renderHidingImageBlock(*artboard, image.id);
