@@ -60,6 +60,28 @@ std::optional<QImage> CanvasBlockPreviews::makeTextGhost(
     return renderAlone(OverlayRenderer::overlayKey({ drawn }, {}, QSize(1, 1), 0, 0, artboard.size()), artboard);
 }
 
+std::optional<CanvasBlockPreviews::GhostPiece> CanvasBlockPreviews::makeTextGhostPiece(
+    const VXTextBlock &block, const VXArtboard &artboard, const QString &text)
+{
+    VXTextBlock drawn = block;
+    drawn.string = text;
+    drawn.translatedString.reset();
+    const QSizeF size = ghostCanvasSize(artboard);
+    const double scale = ghostPixelsPerUnit() / kPixelsPerSceneUnit;
+    MultiOverlayKey key = OverlayRenderer::overlayKey({ drawn }, {}, QSize(1, 1), 0, 0, artboard.size());
+    TextMeshDescriptor &d = key.textDescriptors.front();
+    d.canvasSizePx = size;
+    d.cgScale = scale;
+    const auto piece = OverlayTextureFactory::renderTextAlone(d, size, scale);
+    if (!piece)
+        return std::nullopt;
+    // The full ghost's pixels span the whole canvas, its width and height rounded down.
+    const QSizeF canvas(std::max(1.0, std::floor(size.width())), std::max(1.0, std::floor(size.height())));
+    const QRectF unit(piece->topLeft.x() / canvas.width(), piece->topLeft.y() / canvas.height(),
+        piece->image.width() / canvas.width(), piece->image.height() / canvas.height());
+    return GhostPiece { piece->image, unit };
+}
+
 std::optional<QImage> CanvasBlockPreviews::makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard)
 {
     VXImageBlock drawn = block;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QUuid>
@@ -34,6 +35,14 @@ public:
     [[nodiscard]] static std::optional<QImage> makeTextGhost(
         const VXTextBlock &block, const VXArtboard &artboard, const QString &text);
     [[nodiscard]] static std::optional<QImage> makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard);
+    // The text ghost cropped to what the text covers: the same pixels in a picture no larger
+    // than the text, and where it lies as fractions of the artboard's width and height.
+    struct GhostPiece {
+        QImage image;
+        QRectF unitRect;
+    };
+    [[nodiscard]] static std::optional<GhostPiece> makeTextGhostPiece(
+        const VXTextBlock &block, const VXArtboard &artboard, const QString &text);
 
     // The engine shows the artboard without the text block as soon as it has composited it.
     void renderHidingTextBlock(VXArtboard &artboard, const QUuid &blockID);

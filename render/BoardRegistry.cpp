@@ -188,7 +188,7 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
     }
     // Blocks are drawn over the render, never into it: the overlay is all there is to redo.
     if (overlayChanged)
-        m_core.refreshComposite(id);
+        m_core.recompositeBlocks(id);
 }
 
 void BoardRegistry::unregisterBoard(const QUuid &artboardID)
