@@ -1,8 +1,9 @@
 // Typing into the inline text editor on a board of ten text blocks, as the canvas widget
 // takes it: a key event sent to the open editor, then the canvas painted as its window's
 // backing store where it changed. The text is put back between keys, so every key lays out the same text.
-// Starting and committing an edit are timed too (the canvas's own share: the engine only
-// holds the board's image, so its render passes are not in these figures).
+// Starting and committing an edit are timed too: the canvas's own share over an engine that
+// only holds the board's image, and over the real engine drawing a board with a device,
+// where the wait until the board shows the change and the render passes it ran count too.
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/InlineCanvasTextEditor.h"
@@ -10,18 +11,28 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
+#include "model/devices/VXModelInstance.h"
 #include "platform/GlyphCacheLimit.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
 #include "render/ArtboardImageStore.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/StillRenderEngine.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTextCursor>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -30,8 +41,22 @@ namespace {
 
 constexpr QSize viewSize(1920, 1080);
 
-// Decorated: the headline has two lines, an outline and a soft shadow.
-std::shared_ptr<VXArtboard> tenBlockBoard(bool decorated)
+QString writeTypingScreenshot(const QString &folder)
+{
+    QImage picture(1290, 2796, QImage::Format_RGB32);
+    picture.fill(QColor(246, 246, 248));
+    QPainter painter(&picture);
+    for (int row = 0; row < 50; ++row)
+        painter.fillRect(QRect(60, 200 + row * 50, 1170, 40), QColor::fromHsv(row * 9 % 360, 90, 235));
+    painter.end();
+    const QString path = QDir(folder).filePath(QStringLiteral("screen.png"));
+    picture.save(path);
+    return path;
+}
+
+// Decorated: the headline has two lines, an outline and a soft shadow. With a screenshot
+// the board also shows a phone, a gradient and a drop shadow, as a real board does.
+std::shared_ptr<VXArtboard> tenBlockBoard(bool decorated, const QString &screenshot = {})
 {
     VXArtboard::Init init;
     init.name = QStringLiteral("Typing");
@@ -50,13 +75,25 @@ std::shared_ptr<VXArtboard> tenBlockBoard(bool decorated)
         }
         init.textBlocks.push_back(block);
     }
-    return VXArtboard::make(std::move(init));
+    if (screenshot.isEmpty())
+        return VXArtboard::make(std::move(init));
+    auto phone = std::make_shared<VXModelInstance>(QStringLiteral("iPhone15ProMax"));
+    phone->setScreenImageURL(QUrl::fromLocalFile(screenshot));
+    init.models = { phone };
+    init.backgroundStyle
+        = VXArtboardBackgroundStyle::linearGradient(Color::rgba(0.12, 0.24, 0.78), Color::rgba(0.78, 0.16, 0.47));
+    auto artboard = VXArtboard::make(std::move(init));
+    artboard->setShadowStyle(VXShadowStyle::defaultStyle());
+    return artboard;
 }
 
 // A document window's canvas showing the one board fitted, with a real undo coordinator.
+// With `realEngine` the board is drawn by a real engine, and the canvas waits for its first picture.
 struct TypingCanvas {
+    QTemporaryDir scratch;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::shared_ptr<StillRenderEngine> engine = std::make_shared<StillRenderEngine>();
+    std::shared_ptr<RenderEngine> realEngine;
+    std::shared_ptr<RenderEngineAPI> engine;
     std::shared_ptr<VXArtboard> board;
     std::shared_ptr<VXCanvasViewModel> viewModel;
     std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
@@ -66,9 +103,17 @@ struct TypingCanvas {
     UiServices previous;
     QUuid blockID;
 
-    explicit TypingCanvas(double zoom, bool decorated = false)
-        : board(tenBlockBoard(decorated))
+    explicit TypingCanvas(double zoom, bool decorated = false, bool drawn = false)
     {
+        if (drawn) {
+            realEngine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+            realEngine->setApplicationActivity([] { return true; });
+            engine = realEngine;
+            board = tenBlockBoard(decorated, writeTypingScreenshot(scratch.path()));
+        } else {
+            engine = std::make_shared<StillRenderEngine>();
+            board = tenBlockBoard(decorated);
+        }
         UiServices services;
         services.scheduler = scheduler;
         services.reduceMotion = [] { return true; };
@@ -76,9 +121,11 @@ struct TypingCanvas {
         services.pointerPosition = [] { return QPoint(); };
         previous = UiServices::install(std::move(services));
 
-        QImage composite(645, 1398, QImage::Format_ARGB32_Premultiplied);
-        composite.fill(QColor(40, 90, 200));
-        engine->artboardImageStore().setImage(board->id(), composite);
+        if (!realEngine) {
+            QImage composite(645, 1398, QImage::Format_ARGB32_Premultiplied);
+            composite.fill(QColor(40, 90, 200));
+            engine->artboardImageStore().setImage(board->id(), composite);
+        }
         viewModel = VXCanvasViewModel::make(engine, { board }, false, { scheduler, nullptr });
         coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
         coordinator->bindUndoManager(manager);
@@ -93,12 +140,75 @@ struct TypingCanvas {
             canvas->camera().setScale(canvas->camera().scale() * zoom);
         settle();
         blockID = board->textBlocks()[0].id;
+        if (realEngine)
+            waitUntilIdle();
     }
 
     ~TypingCanvas()
     {
         canvas.reset();
+        viewModel.reset();
+        coordinator.reset();
+        if (realEngine) {
+            RenderEngineService::release(realEngine->core());
+            engine.reset();
+            realEngine.reset();
+            RenderEngineService::discardParked();
+        }
+        QCoreApplication::sendPostedEvents();
         UiServices::install(std::move(previous));
+    }
+
+    [[nodiscard]] std::shared_ptr<RegisteredBoard> registered() const
+    {
+        return realEngine->core()->withState(
+            [&](RenderEngineState &state) { return state.registered.value(board->id()); });
+    }
+
+    // The board's finished render passes so far.
+    [[nodiscard]] std::uint64_t passes() const
+    {
+        const auto drawn = registered();
+        return drawn ? realEngine->core()->withState([&](RenderEngineState &) { return drawn->completedPasses; }) : 0;
+    }
+
+    [[nodiscard]] qint64 shownKey() const { return engine->artboardImageStore().image(board->id()).cacheKey(); }
+
+    // Turns the event loop until the engine has nothing queued, drawing or compositing for
+    // the board, and has shown a picture of it.
+    bool waitUntilIdle(int limitMs = 30000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        int quiet = 0;
+        while (waited.elapsed() < limitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const auto drawn = registered();
+            const bool busy = !drawn || shownKey() == 0 || realEngine->core()->withState([&](RenderEngineState &state) {
+                return !state.dirtyQueue.isEmpty() || drawn->renderPassInFlight || drawn->framesInFlight > 0
+                    || drawn->compositeIssueSeq != drawn->compositeAppliedSeq;
+            });
+            // Idle for 100 ms in a row: a settling board queues itself again between passes.
+            quiet = busy ? 0 : quiet + 1;
+            if (quiet >= 20)
+                return true;
+            if (busy)
+                QThread::msleep(1);
+            else
+                QThread::msleep(5);
+        }
+        return false;
+    }
+
+    // Milliseconds until the board shows a picture other than `before`; -1 after `limitMs`.
+    double msUntilShown(qint64 before, const QElapsedTimer &since, int limitMs = 5000)
+    {
+        while (since.elapsed() < limitMs) {
+            if (shownKey() != before)
+                return double(since.nsecsElapsed()) / 1e6;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+        return -1;
     }
 
     void settle()
@@ -236,6 +346,61 @@ void BM_TypingCommit(benchmark::State &state)
     reportQuantiles(state, ms);
 }
 
+// Start and commit over the real engine: the main thread's share of each, the wait until
+// the board shows the change, and the render passes the commit ran.
+void BM_TypingStartCommitDrawn(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    TypingCanvas typing(1, false, true);
+    if (typing.shownKey() == 0) {
+        state.SkipWithError("the engine showed no picture of the board");
+        return;
+    }
+    std::vector<double> startMs;
+    std::vector<double> startShownMs;
+    std::vector<double> commitMs;
+    std::vector<double> commitShownMs;
+    std::uint64_t commitPasses = 0;
+    QElapsedTimer clock;
+    int typed = 0;
+    for (auto _ : state) {
+        qint64 before = typing.shownKey();
+        clock.start();
+        typing.begin();
+        startMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        startShownMs.push_back(typing.msUntilShown(before, clock));
+        state.PauseTiming();
+        typing.waitUntilIdle();
+        typing.key(QChar(u'a' + typed++ % 2));
+        const std::uint64_t passesBefore = typing.passes();
+        state.ResumeTiming();
+        before = typing.shownKey();
+        clock.start();
+        typing.commit();
+        commitMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        commitShownMs.push_back(typing.msUntilShown(before, clock));
+        state.PauseTiming();
+        typing.waitUntilIdle();
+        commitPasses += typing.passes() - passesBefore;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    const auto median = [](std::vector<double> ms) {
+        if (ms.empty())
+            return 0.0;
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    state.counters["start_ms"] = median(startMs);
+    state.counters["start_shown_ms"] = median(startShownMs);
+    state.counters["commit_ms"] = median(commitMs);
+    state.counters["commit_shown_ms"] = median(commitShownMs);
+    state.counters["commit_passes"] = double(commitPasses) / double(std::max<size_t>(commitMs.size(), 1));
+}
+
 } // namespace
 
 BENCHMARK(BM_TypingKey)
@@ -248,6 +413,7 @@ BENCHMARK(BM_TypingKey)
     ->MinTime(2.0);
 BENCHMARK(BM_TypingStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TypingCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TypingStartCommitDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 // A widget needs the widget application, unlike most benchmark programs.
 int main(int argc, char **argv)

@@ -60,6 +60,28 @@ std::optional<QImage> CanvasBlockPreviews::makeTextGhost(
     return renderAlone(OverlayRenderer::overlayKey({ drawn }, {}, QSize(1, 1), 0, 0, artboard.size()), artboard);
 }
 
+std::optional<CanvasBlockPreviews::GhostPiece> CanvasBlockPreviews::makeTextGhostPiece(
+    const VXTextBlock &block, const VXArtboard &artboard, const QString &text)
+{
+    VXTextBlock drawn = block;
+    drawn.string = text;
+    drawn.translatedString.reset();
+    const QSizeF size = ghostCanvasSize(artboard);
+    const double scale = ghostPixelsPerUnit() / kPixelsPerSceneUnit;
+    MultiOverlayKey key = OverlayRenderer::overlayKey({ drawn }, {}, QSize(1, 1), 0, 0, artboard.size());
+    TextMeshDescriptor &d = key.textDescriptors.front();
+    d.canvasSizePx = size;
+    d.cgScale = scale;
+    const auto piece = OverlayTextureFactory::renderTextAlone(d, size, scale);
+    if (!piece)
+        return std::nullopt;
+    // The full ghost's pixels span the whole canvas, its width and height rounded down.
+    const QSizeF canvas(std::max(1.0, std::floor(size.width())), std::max(1.0, std::floor(size.height())));
+    const QRectF unit(piece->topLeft.x() / canvas.width(), piece->topLeft.y() / canvas.height(),
+        piece->image.width() / canvas.width(), piece->image.height() / canvas.height());
+    return GhostPiece { piece->image, unit };
+}
+
 std::optional<QImage> CanvasBlockPreviews::makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard)
 {
     VXImageBlock drawn = block;
@@ -75,7 +97,10 @@ void CanvasBlockPreviews::renderHidingTextBlock(VXArtboard &artboard, const QUui
     std::vector<VXTextBlock> hidden;
     std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
     artboard.setTextBlocks(std::move(hidden));
-    sync(artboard, true);
+    // Composited again over the board's last render, off the main thread: the editor already
+    // covers the block meanwhile.
+    if (m_engine)
+        m_engine->syncBoardBlocks(artboard);
     artboard.setTextBlocks(kept);
 }
 
@@ -85,7 +110,7 @@ void CanvasBlockPreviews::renderHidingImageBlock(VXArtboard &artboard, const QUu
     std::vector<VXImageBlock> hidden;
     std::copy_if(kept.begin(), kept.end(), std::back_inserter(hidden), [&](const auto &b) { return b.id != blockID; });
     artboard.setImageBlocks(std::move(hidden));
-    sync(artboard, true);
+    sync(artboard);
     artboard.setImageBlocks(kept);
 }
 
@@ -103,16 +128,17 @@ void CanvasBlockPreviews::syncHidingImageBlock(VXArtboard &artboard, const QUuid
 void CanvasBlockPreviews::resyncArtboard(const QUuid &artboardID)
 {
     if (const auto artboard = m_viewModel.artboard(artboardID))
-        sync(*artboard, true);
+        sync(*artboard);
 }
 
 void CanvasBlockPreviews::refreshTextRender(const QUuid &artboardID)
 {
-    if (const auto artboard = m_viewModel.artboard(artboardID))
-        sync(*artboard, false);
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (artboard && m_engine)
+        m_engine->syncBoardBlocks(*artboard);
 }
 
-void CanvasBlockPreviews::sync(const VXArtboard &artboard, bool recomposite)
+void CanvasBlockPreviews::sync(const VXArtboard &artboard)
 {
     if (!m_engine)
         return;
@@ -120,6 +146,6 @@ void CanvasBlockPreviews::sync(const VXArtboard &artboard, bool recomposite)
     m_engine->markDirty(artboard.id());
     // Only the real engine can composite on the spot; others show the board on its next render.
     auto *real = dynamic_cast<RenderEngine *>(m_engine);
-    if (recomposite && real && real->core())
+    if (real && real->core())
         real->core()->recompositeNow(artboard.id());
 }

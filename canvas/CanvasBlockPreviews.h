@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QUuid>
@@ -34,19 +35,28 @@ public:
     [[nodiscard]] static std::optional<QImage> makeTextGhost(
         const VXTextBlock &block, const VXArtboard &artboard, const QString &text);
     [[nodiscard]] static std::optional<QImage> makeImageGhost(const VXImageBlock &block, const VXArtboard &artboard);
+    // The text ghost cropped to what the text covers: the same pixels in a picture no larger
+    // than the text, and where it lies as fractions of the artboard's width and height.
+    struct GhostPiece {
+        QImage image;
+        QRectF unitRect;
+    };
+    [[nodiscard]] static std::optional<GhostPiece> makeTextGhostPiece(
+        const VXTextBlock &block, const VXArtboard &artboard, const QString &text);
 
-    // The engine renders and shows the artboard without the block, at once.
+    // The engine shows the artboard without the text block as soon as it has composited it.
     void renderHidingTextBlock(VXArtboard &artboard, const QUuid &blockID);
+    // The engine renders and shows the artboard without the image block, at once.
     void renderHidingImageBlock(VXArtboard &artboard, const QUuid &blockID);
     // The engine's board lacks the block from its next render on; nothing is shown sooner.
     void syncHidingImageBlock(VXArtboard &artboard, const QUuid &blockID);
     // The engine takes the artboard as it is and shows it at once; ends a hidden-block render.
     void resyncArtboard(const QUuid &artboardID);
-    // As resyncArtboard() without showing it before the next render.
+    // The engine takes the artboard's text blocks as they are, and shows them once composited.
     void refreshTextRender(const QUuid &artboardID);
 
 private:
-    void sync(const VXArtboard &artboard, bool recomposite);
+    void sync(const VXArtboard &artboard);
 
     VXCanvasViewModel &m_viewModel;
     RenderEngineAPI *m_engine;

@@ -51,8 +51,16 @@ void CanvasInlineTextCommit::showGhost(const VXArtboard &artboard, const QUuid &
     const VXTextBlock *block = findBlock(artboard, blockID);
     if (!block)
         return;
-    if (auto image = CanvasBlockPreviews::makeTextGhost(*block, artboard, text))
-        m_ghost.show({ std::move(*image), m_tileRect(artboard) });
+    // Only the text's own rectangle: drawing and showing the whole tile would cost the main
+    // thread far more for the same picture.
+    auto piece = CanvasBlockPreviews::makeTextGhostPiece(*block, artboard, text);
+    if (!piece)
+        return;
+    const QRectF tile = m_tileRect(artboard);
+    const QRectF &unit = piece->unitRect;
+    m_ghost.show({ std::move(piece->image),
+        QRectF(tile.x() + unit.x() * tile.width(), tile.y() + unit.y() * tile.height(), unit.width() * tile.width(),
+            unit.height() * tile.height()) });
 }
 
 void CanvasInlineTextCommit::commit(const Edit &edit)
@@ -97,7 +105,7 @@ void CanvasInlineTextCommit::writeDirectly(VXArtboard &artboard, const QUuid &bl
         it->string = text;
     artboard.setTextBlocks(std::move(blocks));
     if (m_engine)
-        m_engine->syncBoard(artboard);
+        m_engine->syncBoardBlocks(artboard);
 }
 
 void CanvasInlineTextCommit::cancel(const Edit &edit)

@@ -109,8 +109,8 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
     }));
 }
 
-void BoardCompositor::refreshComposite(
-    const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store, std::function<void()> done)
+void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
+    std::function<void()> done, bool interactiveOverlay)
 {
     GM_ASSERT_MAIN_THREAD();
     const auto finish = [done = std::move(done)] {
@@ -171,7 +171,7 @@ void BoardCompositor::refreshComposite(
                 finish();
             });
     };
-    m_core.overlayImage(inputs->board, std::move(compose));
+    m_core.overlayImage(inputs->board, std::move(compose), interactiveOverlay);
 }
 
 void BoardCompositor::recompositeNow(const QUuid &artboardID)

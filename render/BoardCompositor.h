@@ -26,8 +26,9 @@ public:
     [[nodiscard]] LiveCompositor &liveCompositor();
 
     // Main thread.
-    void refreshComposite(
-        const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store, std::function<void()> done);
+    // `interactiveOverlay`: the overlay is drawn after the factory's interactive delay.
+    void refreshComposite(const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store,
+        std::function<void()> done, bool interactiveOverlay = false);
     void recompositeNow(const QUuid &artboardID);
     void composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages, double scale,
         std::function<void(std::variant<QImage, LiveExportError>)> completion);

@@ -7,6 +7,7 @@
 #include "render/BoardHitTester.h"
 #include "render/CanvasDeviceMeshPicker.h"
 #include "render/OffscreenRenderPass.h"
+#include "render/OverlayRenderer.h"
 #include "render/RegisteredBoard.h"
 #include "render/ScreenTextureLoader.h"
 #include "render/TextureShelf.h"
@@ -125,7 +126,7 @@ void BoardRegistry::registerBoard(const VXArtboard &artboard, const std::optiona
     m_core.markDirty(id);
 }
 
-void BoardRegistry::syncBoard(const VXArtboard &artboard)
+void BoardRegistry::syncBoard(const VXArtboard &artboard, SyncScope scope)
 {
     GM_ASSERT_MAIN_THREAD();
     const QUuid id = artboard.id();
@@ -135,7 +136,22 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard)
 
     const Float2 size = artboard.size();
     bool sizeChanged = false;
+    // Whether the last render still shows everything but the blocks; without one, the board
+    // has to be drawn anyway.
+    bool renderStands = false;
+    bool overlayChanged = false;
     m_core.withState([&](RenderEngineState &) {
+        if (scope == SyncScope::blocks) {
+            renderStands = board->readbackTexture && size.x == board->sizeMeters.x && size.y == board->sizeMeters.y
+                && board->background == artboard.backgroundStyle() && board->shadow == artboard.shadowStyle()
+                && board->modelInstances == artboard.models() && board->cameraProjection == artboard.cameraProjection()
+                && board->perspectiveFOVDeg == artboard.perspectiveFOVDeg()
+                && board->orthoHeight == artboard.orthoHeight();
+            overlayChanged = OverlayRenderer::overlayKey(board->textBlocks, board->imageBlocks, board->textureSize,
+                                 board->spanLeftPx, board->spanRightPx, board->sizeMeters)
+                != OverlayRenderer::overlayKey(artboard.textBlocks(), artboard.imageBlocks(), board->textureSize,
+                    board->spanLeftPx, board->spanRightPx, board->sizeMeters);
+        }
         board->name = artboard.name();
         board->background = artboard.backgroundStyle();
         board->shadow = artboard.shadowStyle();
@@ -163,9 +179,16 @@ void BoardRegistry::syncBoard(const VXArtboard &artboard)
         board->orthoHeight = artboard.orthoHeight();
         board->sequenceIndex = artboard.sequenceIndex();
         board->isBaseLanguage = !artboard.variation().has_value();
-        raiseSettlePasses(*board);
+        if (!renderStands)
+            raiseSettlePasses(*board);
     });
-    m_core.markDirty(id);
+    if (!renderStands) {
+        m_core.markDirty(id);
+        return;
+    }
+    // Blocks are drawn over the render, never into it: the overlay is all there is to redo.
+    if (overlayChanged)
+        m_core.recompositeBlocks(id);
 }
 
 void BoardRegistry::unregisterBoard(const QUuid &artboardID)

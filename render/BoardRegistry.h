@@ -24,9 +24,18 @@ public:
     static void setRenderScaleOverride(RenderEngineState &state, double scale, const QList<QUuid> &artboardIDs);
     static void syncPreset(RenderEngineState &state, const VXArtboard &artboard, bool disableAnimation);
 
+    // What a sync may have changed. The devices are shared with the artboard and edited in
+    // place, so only the caller can tell that they are untouched.
+    enum class SyncScope {
+        everything,
+        // Only text and image blocks: when nothing else the board copies differs either,
+        // the board is composited again over its last render instead of drawn again.
+        blocks,
+    };
+
     // Main thread.
     void registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID);
-    void syncBoard(const VXArtboard &artboard);
+    void syncBoard(const VXArtboard &artboard, SyncScope scope = SyncScope::everything);
     void unregisterBoard(const QUuid &artboardID);
     void unregisterAll();
     // With the state lock held.

@@ -10,6 +10,7 @@
 #include "render/RenderEngineCore.h"
 #include "render/RenderLightingRig.h"
 #include "render/RenderLoop.h"
+#include "render/TextTextureFactory.h"
 #include "render/TextureShelf.h"
 #include "render/VXLiveExportPipeline.h"
 
@@ -45,6 +46,7 @@ void EngineLifecycle::park()
     // Decoded pictures of the last document are no use to the next one.
     m_core.liveCompositor().clearCachedBackgrounds();
     m_core.liveCompositor().clearCachedShadows();
+    TextTextureFactory::clearCachedLayers();
     VXLiveExportPipeline::clearCachedSlices();
     OverlayTextureFactory::shared().clearImageCache();
     m_loop.setWindowActive(false);

@@ -118,8 +118,8 @@ std::optional<QImage> OverlayRenderer::makeOverlayImage(RegisteredBoard &board)
     return adopt(board, key, result);
 }
 
-void OverlayRenderer::overlayImage(
-    const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion)
+void OverlayRenderer::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+    std::function<void(std::optional<QImage>)> completion, bool interactive)
 {
     if (!hasBlocks(*board)) {
         board->cachedOverlay.reset();
@@ -131,8 +131,10 @@ void OverlayRenderer::overlayImage(
         completion(cached);
         return;
     }
+    MultiOverlayKey request = key;
+    request.interactive = interactive;
     OverlayTextureFactory::shared().overlayImage(
-        key, [board, key, completion = std::move(completion)](const TextTextureResult &result) {
+        request, [board, key, completion = std::move(completion)](const TextTextureResult &result) {
             // The board's cache belongs to the main thread.
             QMetaObject::invokeMethod(QCoreApplication::instance(),
                 handedOver([board, key, result, completion] { completion(adopt(*board, key, result)); }),

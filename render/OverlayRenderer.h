@@ -29,7 +29,8 @@ public:
     // Synchronous: the cached overlay while its key holds, else drawn on the spot.
     static std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
     // Through the shared factory, which joins equal requests; `completion` runs on the
-    // main thread.
-    static void overlayImage(
-        const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion);
+    // main thread. `interactive`: someone waits for this very picture, so the factory's
+    // short delay for joining requests is the interactive one.
+    static void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+        std::function<void(std::optional<QImage>)> completion, bool interactive = false);
 };

@@ -174,6 +174,60 @@ QColor OverlayTextureFactory::systemAccentColor()
     return QColor(0, 122, 255);
 }
 
+namespace {
+
+// Where renderCompositeOverlay() lays out a text: its drawing space (points scaled to
+// device pixels) and the text's corner and width in it.
+struct OverlayTextPlacement {
+    double scale = 1;
+    double W = 1;
+    double H = 1;
+    double left = 0;
+    double top = 0;
+    double available = 1;
+};
+
+OverlayTextPlacement overlayTextPlacement(const TextMeshDescriptor &d, QSizeF canvasSizePx, double cgScale)
+{
+    OverlayTextPlacement p;
+    p.scale = 2 * cgScale;
+    p.W = std::floor(canvasSizePx.width() / p.scale);
+    p.H = std::floor(canvasSizePx.height() / p.scale);
+    p.left = d.paddingLeft / 100 * p.W;
+    const double rightInset = d.paddingRight / 100 * p.W;
+    p.top = d.paddingTop / 100 * p.H;
+    p.available = std::max(p.W - p.left - rightInset, 1.0);
+    return p;
+}
+
+} // namespace
+
+std::optional<OverlayTextureFactory::TextPiece> OverlayTextureFactory::renderTextAlone(
+    const TextMeshDescriptor &d, QSizeF canvasSizePx, double cgScale)
+{
+    const int pixelWidth = std::max(1, int(std::floor(std::max(canvasSizePx.width(), 0.0))));
+    const int pixelHeight = std::max(1, int(std::floor(std::max(canvasSizePx.height(), 0.0))));
+    const OverlayTextPlacement p = overlayTextPlacement(d, canvasSizePx, cgScale);
+    const TextTextureFactory::Layer layer
+        = TextTextureFactory::cachedTextLayer(d, QTransform::fromScale(p.scale, p.scale), p.left, p.top, p.available);
+    if (layer.image.isNull())
+        return std::nullopt;
+    const QRect area = QRect(layer.topLeft, layer.image.size()).intersected(QRect(0, 0, pixelWidth, pixelHeight));
+    if (area.isEmpty())
+        return std::nullopt;
+    QImage image = layer.image.copy(area.translated(-layer.topLeft));
+    if (d.groupOpacity < 1) {
+        QImage faded(image.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(std::clamp(d.groupOpacity, 0.0, 1.0));
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = std::move(faded);
+    }
+    return TextPiece { std::move(image), area.topLeft() };
+}
+
 TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vector<TextMeshDescriptor> &textDescriptors,
     const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
     std::optional<QColor> accentColor)
@@ -228,14 +282,22 @@ TextTextureResult OverlayTextureFactory::renderCompositeOverlay(const std::vecto
 
     std::vector<Guide> guides;
     for (const TextMeshDescriptor *d : sortedByIndex(textDescriptors)) {
-        const double leftInset = d->paddingLeft / 100 * W;
+        const OverlayTextPlacement placement = overlayTextPlacement(*d, canvasSizePx, cgScale);
+        const double leftInset = placement.left;
         const double rightInset = d->paddingRight / 100 * W;
-        const double top = d->paddingTop / 100 * H;
-        const double available = std::max(W - leftInset - rightInset, 1.0);
-        painter.save();
-        painter.setOpacity(std::clamp(d->groupOpacity, 0.0, 1.0));
-        const QRectF drawn = TextTextureFactory::drawText(*d, painter, leftInset, top, available);
-        painter.restore();
+        const double top = placement.top;
+        const double available = placement.available;
+        // Cached: after an edit of one block only that block is drawn again.
+        const TextTextureFactory::Layer layer
+            = TextTextureFactory::cachedTextLayer(*d, painter.worldTransform(), leftInset, top, available);
+        const QRectF drawn = layer.bounds;
+        if (!layer.image.isNull()) {
+            painter.save();
+            painter.setOpacity(std::clamp(d->groupOpacity, 0.0, 1.0));
+            painter.resetTransform();
+            painter.drawImage(layer.topLeft, layer.image);
+            painter.restore();
+        }
         if (!d->isSelected)
             continue;
         const double left = std::clamp(leftInset, 0.0, W);

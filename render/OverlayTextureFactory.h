@@ -7,6 +7,8 @@
 #include "render/TextTextureResult.h"
 
 #include <QColor>
+#include <QImage>
+#include <QPoint>
 #include <QSizeF>
 #include <chrono>
 #include <condition_variable>
@@ -58,6 +60,15 @@ public:
         const std::vector<TextMeshDescriptor> &textDescriptors,
         const std::vector<ImageOverlayDescriptor> &imageDescriptors, QSizeF canvasSizePx, double cgScale,
         std::optional<QColor> accentColor = std::nullopt);
+    // One text layer as renderCompositeOverlay() would draw it alone, cropped to what it
+    // covers of the canvas: the picture and its top-left corner in canvas pixels. None
+    // when it covers nothing.
+    struct TextPiece {
+        QImage image;
+        QPoint topLeft;
+    };
+    [[nodiscard]] static std::optional<TextPiece> renderTextAlone(
+        const TextMeshDescriptor &textDescriptor, QSizeF canvasSizePx, double cgScale);
     // The colour of selection marks: the palette's highlight colour.
     [[nodiscard]] static QColor systemAccentColor();
 

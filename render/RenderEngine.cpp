@@ -83,6 +83,11 @@ void RenderEngine::syncBoard(const VXArtboard &artboard)
     m_core->syncBoard(artboard);
 }
 
+void RenderEngine::syncBoardBlocks(const VXArtboard &artboard)
+{
+    m_core->syncBoardBlocks(artboard);
+}
+
 void RenderEngine::markDirty(const QUuid &artboardID)
 {
     m_core->markDirty(artboardID);

@@ -37,6 +37,7 @@ public:
     void registerBoard(const std::shared_ptr<VXArtboard> &artboard, const std::optional<QUuid> &documentID) override;
     void unregisterBoard(const QUuid &artboardID) override;
     void syncBoard(const VXArtboard &artboard) override;
+    void syncBoardBlocks(const VXArtboard &artboard) override;
     void markDirty(const QUuid &artboardID) override;
     void markAllBoardsDirty() override;
     void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role) override;

@@ -28,6 +28,9 @@ public:
     virtual void unregisterBoard(const QUuid &artboardID) = 0;
     // Copies the artboard into its board; ignored when it is not registered.
     virtual void syncBoard(const VXArtboard &artboard) = 0;
+    // As syncBoard() after an edit that touched only the artboard's text and image blocks:
+    // an engine that draws blocks over its render need not render the board again.
+    virtual void syncBoardBlocks(const VXArtboard &artboard) { syncBoard(artboard); }
     // Queues the board for a render pass (also one not yet registered) and wakes the loop.
     virtual void markDirty(const QUuid &artboardID) = 0;
     virtual void markAllBoardsDirty() = 0;

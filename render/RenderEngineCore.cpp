@@ -334,6 +334,11 @@ void RenderEngineCore::syncBoard(const VXArtboard &artboard)
     d->registry.syncBoard(artboard);
 }
 
+void RenderEngineCore::syncBoardBlocks(const VXArtboard &artboard)
+{
+    d->registry.syncBoard(artboard, BoardRegistry::SyncScope::blocks);
+}
+
 void RenderEngineCore::unregisterBoard(const QUuid &artboardID)
 {
     d->registry.unregisterBoard(artboardID);
@@ -479,6 +484,11 @@ void RenderEngineCore::refreshComposite(const QUuid &artboardID, std::function<v
     d->compositor.refreshComposite(artboardID, d->artboardImageStore, std::move(done));
 }
 
+void RenderEngineCore::recompositeBlocks(const QUuid &artboardID)
+{
+    d->compositor.refreshComposite(artboardID, d->artboardImageStore, {}, true);
+}
+
 void RenderEngineCore::recompositeNow(const QUuid &artboardID)
 {
     d->compositor.recompositeNow(artboardID);
@@ -510,11 +520,11 @@ std::optional<QImage> RenderEngineCore::makeOverlayImage(RegisteredBoard &board)
     return OverlayRenderer::makeOverlayImage(board);
 }
 
-void RenderEngineCore::overlayImage(
-    const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion)
+void RenderEngineCore::overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+    std::function<void(std::optional<QImage>)> completion, bool interactive)
 {
     // The completion comes back later from the shared factory: not after the engine went.
-    OverlayRenderer::overlayImage(board, d->lifeline.guarded(std::move(completion)));
+    OverlayRenderer::overlayImage(board, d->lifeline.guarded(std::move(completion)), interactive);
 }
 
 // Board scene population

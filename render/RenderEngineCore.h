@@ -187,6 +187,9 @@ public:
     void registerBoard(const VXArtboard &artboard, const std::optional<QUuid> &documentID);
     // Main thread, after every edit; ignored for an artboard that is not registered.
     void syncBoard(const VXArtboard &artboard);
+    // Main thread, after an edit of text or image blocks alone: composited again over the
+    // last render without a render pass, unless something else changed too.
+    void syncBoardBlocks(const VXArtboard &artboard);
     void unregisterBoard(const QUuid &artboardID);
     // Main thread, after a device's screen image was set or cleared.
     void reloadScreenImage(const QUuid &modelID, const QUuid &artboardID, VXScreenRole role);
@@ -252,6 +255,9 @@ public:
     void refreshComposite(
         const QUuid &artboardID, const std::shared_ptr<ArtboardImageStore> &store, std::function<void()> done = {});
     void refreshComposite(const QUuid &artboardID, std::function<void()> done = {});
+    // Main thread: as refreshComposite() after an edit of the board's blocks alone, which
+    // someone waits to see: the overlay is drawn without waiting for equal requests to join.
+    void recompositeBlocks(const QUuid &artboardID);
     // Main thread, synchronous: for drags and title edits.
     void recompositeNow(const QUuid &artboardID);
     // Main thread: the board composited for export at its nominal pixel size times `scale`.
@@ -275,8 +281,8 @@ public:
     std::optional<QImage> makeOverlayImage(RegisteredBoard &board);
     // Main thread: the same through the shared factory, which joins equal requests;
     // `completion` runs on the main thread, unless the engine has gone by then.
-    void overlayImage(
-        const std::shared_ptr<RegisteredBoard> &board, std::function<void(std::optional<QImage>)> completion);
+    void overlayImage(const std::shared_ptr<RegisteredBoard> &board,
+        std::function<void(std::optional<QImage>)> completion, bool interactive = false);
 
     // Board scene population
     // Where the population pass waits; the hook hears of each wait as it ends, before

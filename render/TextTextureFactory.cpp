@@ -633,7 +633,8 @@ QRectF TextTextureFactory::measureText(const TextMeshDescriptor &d, double x, do
     return textBounds(QRectF(placed.origin + used.topLeft(), used.size()), d);
 }
 
-QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &painter, double x, double y, double width)
+TextTextureFactory::Layer TextTextureFactory::drawTextLayer(
+    const TextMeshDescriptor &d, const QTransform &toDevice, double x, double y, double width)
 {
     const PlacedText placed = placeText(d, x, y, width);
     const Layout &layout = placed.layout;
@@ -643,7 +644,6 @@ QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &paint
 
     // Decorations are drawn in device pixels into one layer, which the painter's
     // opacity then applies to once.
-    const QTransform toDevice = painter.worldTransform();
     QRectF logical = used.translated(origin);
     if (plate)
         logical = logical.united(*plate);
@@ -667,10 +667,91 @@ QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &paint
     drawTinted(out, coverage, d.color, {});
     out.end();
 
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(area.topLeft(), layer);
-    painter.restore();
+    return { std::move(layer), area.topLeft(), textBounds(QRectF(origin + used.topLeft(), used.size()), d) };
+}
 
-    return textBounds(QRectF(origin + used.topLeft(), used.size()), d);
+namespace {
+
+struct CachedTextLayer {
+    TextMeshDescriptor descriptor;
+    QTransform toDevice;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    TextTextureFactory::Layer layer;
+};
+
+struct TextLayerCacheStore {
+    std::mutex lock;
+    // Newest first.
+    std::vector<CachedTextLayer> entries;
+    qint64 bytes = 0;
+};
+
+TextLayerCacheStore &textLayerCacheStore()
+{
+    static TextLayerCacheStore store;
+    return store;
+}
+
+qint64 textLayerBytes(const TextTextureFactory::Layer &layer)
+{
+    return layer.image.sizeInBytes();
+}
+
+} // namespace
+
+TextTextureFactory::Layer TextTextureFactory::cachedTextLayer(
+    const TextMeshDescriptor &d, const QTransform &toDevice, double x, double y, double width)
+{
+    TextLayerCacheStore &store = textLayerCacheStore();
+    {
+        const std::lock_guard guard(store.lock);
+        const auto found = std::find_if(store.entries.begin(), store.entries.end(), [&](const CachedTextLayer &e) {
+            return e.x == x && e.y == y && e.width == width && e.toDevice == toDevice && e.descriptor == d;
+        });
+        if (found != store.entries.end()) {
+            std::rotate(store.entries.begin(), found, found + 1);
+            return store.entries.front().layer;
+        }
+    }
+    Layer layer = drawTextLayer(d, toDevice, x, y, width);
+    const qint64 bytes = textLayerBytes(layer);
+    if (bytes > maxCachedLayerBytes / 4)
+        return layer;
+    const std::lock_guard guard(store.lock);
+    store.entries.insert(store.entries.begin(), CachedTextLayer { d, toDevice, x, y, width, layer });
+    store.bytes += bytes;
+    while (int(store.entries.size()) > maxCachedLayers || store.bytes > maxCachedLayerBytes) {
+        store.bytes -= textLayerBytes(store.entries.back().layer);
+        store.entries.pop_back();
+    }
+    return layer;
+}
+
+int TextTextureFactory::cachedLayerCount()
+{
+    TextLayerCacheStore &store = textLayerCacheStore();
+    const std::lock_guard guard(store.lock);
+    return int(store.entries.size());
+}
+
+void TextTextureFactory::clearCachedLayers()
+{
+    TextLayerCacheStore &store = textLayerCacheStore();
+    const std::lock_guard guard(store.lock);
+    store.entries.clear();
+    store.bytes = 0;
+}
+
+QRectF TextTextureFactory::drawText(const TextMeshDescriptor &d, QPainter &painter, double x, double y, double width)
+{
+    const Layer layer = drawTextLayer(d, painter.worldTransform(), x, y, width);
+    if (!layer.image.isNull()) {
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(layer.topLeft, layer.image);
+        painter.restore();
+    }
+    return layer.bounds;
 }

@@ -4,8 +4,11 @@
 #include "render/TextMeshDescriptor.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPoint>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <vector>
 
 class QPainter;
@@ -41,6 +44,26 @@ public:
     static QRectF drawText(const TextMeshDescriptor &descriptor, QPainter &painter, double x, double y, double width);
     // The rectangle drawText() would return, from the layout alone: nothing is drawn.
     [[nodiscard]] static QRectF measureText(const TextMeshDescriptor &descriptor, double x, double y, double width);
+
+    // What drawText() puts onto its painter: `image` at `topLeft` in device pixels (none
+    // when nothing is drawn), and the rectangle it returns.
+    struct Layer {
+        QImage image;
+        QPoint topLeft;
+        QRectF bounds;
+    };
+    // The same drawing for a painter whose world transform is `toDevice`.
+    [[nodiscard]] static Layer drawTextLayer(
+        const TextMeshDescriptor &descriptor, const QTransform &toDevice, double x, double y, double width);
+    // drawTextLayer() through a small process-wide cache, so that an overlay drawn again
+    // after one block changed redraws only that block. Safe on any thread.
+    [[nodiscard]] static Layer cachedTextLayer(
+        const TextMeshDescriptor &descriptor, const QTransform &toDevice, double x, double y, double width);
+    // The cache keeps at most this many layers and bytes, the newest first.
+    static constexpr int maxCachedLayers = 32;
+    static constexpr qint64 maxCachedLayerBytes = 16LL * 1024 * 1024;
+    [[nodiscard]] static int cachedLayerCount();
+    static void clearCachedLayers();
 
     // The family, else a face with that PostScript or full name, else the system font.
     [[nodiscard]] static QFont resolveFont(const QString &family, FontWeight weight, bool italic, double size);

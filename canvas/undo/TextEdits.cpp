@@ -90,7 +90,7 @@ void writeVariantCopies(
         it->translationPhrase = copy.translationPhrase;
         it->translatedString = copy.translatedString;
         artboard->setTextBlocks(std::move(blocks));
-        coordinator.syncBoard(*artboard);
+        coordinator.syncBoardBlocks(*artboard);
     }
 }
 
@@ -137,7 +137,7 @@ void TextEdits::record(const Key &key, const std::optional<QString> &value)
     if (key.kind != Kind::variantTranslatedContent && !m_coordinator.textEdits().contains(key))
         before.variants = variantCopies(*viewModel, *artboard, key.blockID);
     write(*artboard, key.blockID, key.kind, stored);
-    m_coordinator.syncBoard(*artboard);
+    m_coordinator.syncBoardBlocks(*artboard);
     m_coordinator.textEdits().record(key, before, Value { stored.value_or(QString()), {} },
         m_coordinator.startMergeTimer([key](UndoCoordinator &coordinator) { TextEdits(coordinator).commit(key); }));
 }
@@ -191,7 +191,7 @@ void TextEdits::restoreText(const Key &key, const Value &apply, const std::optio
     if (key.kind != Kind::variantTranslatedContent)
         redo.variants = variantCopies(*viewModel, *artboard, key.blockID);
     write(*artboard, key.blockID, key.kind, apply.text);
-    m_coordinator.syncBoard(*artboard);
+    m_coordinator.syncBoardBlocks(*artboard);
     // After the text, so that the propagation finds each copy's source equal to the base's.
     writeVariantCopies(m_coordinator, key.blockID, apply.variants);
     m_coordinator.registerStep(actionName(key.kind),

@@ -249,6 +249,14 @@ void UndoCoordinator::syncBoard(const VXArtboard &artboard) const
     }
 }
 
+void UndoCoordinator::syncBoardBlocks(const VXArtboard &artboard) const
+{
+    if (const auto viewModel = this->viewModel()) {
+        if (const auto &engine = viewModel->engine())
+            engine->syncBoardBlocks(artboard);
+    }
+}
+
 bool UndoCoordinator::updateImageBlock(
     const QUuid &artboardID, const QUuid &blockID, const std::function<void(VXImageBlock &)> &change) const
 {

@@ -121,6 +121,8 @@ public:
     [[nodiscard]] std::shared_ptr<VXArtboard> findArtboard(const QUuid &artboardID) const;
     // Pushes the artboard into its render board, when there is an engine.
     void syncBoard(const VXArtboard &artboard) const;
+    // After an edit of the artboard's text or image blocks alone.
+    void syncBoardBlocks(const VXArtboard &artboard) const;
     // Syncs, then announces a base artboard on the view model's change stream.
     void syncAndPublish(const VXArtboard &artboard) const;
     // Syncs and announces the artboard, variant or not.

@@ -1,5 +1,6 @@
 #include "platform/FileLocations.h"
 #include "render/OverlayTextureFactory.h"
+#include "render/TextTextureFactory.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,4 +272,46 @@ TEST(CompositeOverlay, TextsLieAboveImagesAndSelectionMarksAboveAll)
     const QImage none = render({}, QSizeF(200, 200), 1, { crossed });
     EXPECT_FALSE(isAccent(none.pixelColor(140, 12)));
     EXPECT_FALSE(isAccent(none.pixelColor(60, 12)));
+}
+
+TEST(CompositeOverlay, AnOverlayDrawnAgainRedrawsOnlyTheChangedTextAndLooksTheSame)
+{
+    std::vector<TextMeshDescriptor> texts;
+    for (int i = 0; i < 3; ++i) {
+        TextMeshDescriptor text;
+        text.string = QStringLiteral("Line %1").arg(i);
+        text.fontFamily = QStringLiteral("DejaVu Sans");
+        text.sizePt = 24;
+        text.color = Color::rgba(0.2, 0.4, 0.9);
+        text.paddingTop = 10 + 30 * i;
+        text.index = i;
+        text.textShadows = { { Color::rgba(0, 0, 0, 0.5), 6, 0, 3 } };
+        texts.push_back(text);
+    }
+    texts[1].groupOpacity = 0.5;
+    TextTextureFactory::clearCachedLayers();
+    const QImage first = render({}, QSizeF(300, 300), 1, texts);
+    EXPECT_EQ(TextTextureFactory::cachedLayerCount(), 3);
+
+    texts[1].string = QStringLiteral("Changed");
+    const QImage again = render({}, QSizeF(300, 300), 1, texts);
+    // Only the changed text was drawn and kept; the picture is the one drawn from nothing.
+    EXPECT_EQ(TextTextureFactory::cachedLayerCount(), 4);
+    TextTextureFactory::clearCachedLayers();
+    EXPECT_EQ(again, render({}, QSizeF(300, 300), 1, texts));
+    EXPECT_NE(again, first);
+
+    // Another size is another drawing.
+    (void)render({}, QSizeF(600, 600), 2, texts);
+    EXPECT_EQ(TextTextureFactory::cachedLayerCount(), 6);
+
+    // The cache keeps the newest layers within its count.
+    for (int i = 0; i < TextTextureFactory::maxCachedLayers + 5; ++i) {
+        TextMeshDescriptor text = texts[0];
+        text.string = QString::number(i);
+        (void)render({}, QSizeF(300, 300), 1, { text });
+    }
+    EXPECT_EQ(TextTextureFactory::cachedLayerCount(), TextTextureFactory::maxCachedLayers);
+    TextTextureFactory::clearCachedLayers();
+    EXPECT_EQ(TextTextureFactory::cachedLayerCount(), 0);
 }

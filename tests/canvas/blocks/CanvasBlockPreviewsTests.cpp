@@ -11,7 +11,9 @@
 #include "tests/support/StillRenderEngine.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +97,57 @@ TEST_F(CanvasBlockPreviewsTest, ATextGhostDrawsTheGivenTextNotTheBlocks)
     EXPECT_GT(inked(written), inked(empty));
 }
 
+TEST_F(CanvasBlockPreviewsTest, ATextGhostPieceIsTheWholeGhostCroppedToItsText)
+{
+    struct Case {
+        const char *name;
+        std::function<void(VXTextBlock &)> style;
+        QString text;
+    };
+    const std::vector<Case> cases {
+        { "plain", [](VXTextBlock &) {}, QStringLiteral("Written") },
+        { "outlined and shadowed, two lines",
+            [](VXTextBlock &b) {
+                b.sizePt = 40;
+                b.textStrokes = { { Color::rgba(0, 0, 0, 1), 3 } };
+                b.textShadows = { { Color::rgba(0, 0, 0, 0.5), 10, 0, 6 } };
+            },
+            QStringLiteral("Plan your week\nin one glance") },
+        // Past the bottom edge: the ghost shows only what lies on the artboard.
+        { "cut by the edge",
+            [](VXTextBlock &b) {
+                b.paddingTop = 90;
+                b.sizePt = 60;
+            },
+            QStringLiteral("Low") },
+    };
+    for (const Case &c : cases) {
+        VXTextBlock block = text;
+        c.style(block);
+        const auto whole = CanvasBlockPreviews::makeTextGhost(block, *artboard, c.text);
+        const auto piece = CanvasBlockPreviews::makeTextGhostPiece(block, *artboard, c.text);
+        ASSERT_TRUE(whole && piece) << c.name;
+        const QRect rect(qRound(piece->unitRect.x() * whole->width()), qRound(piece->unitRect.y() * whole->height()),
+            qRound(piece->unitRect.width() * whole->width()), qRound(piece->unitRect.height() * whole->height()));
+        EXPECT_LT(rect.width() * rect.height(), whole->width() * whole->height() / 2) << c.name;
+        EXPECT_TRUE(QRect(QPoint(), whole->size()).contains(rect)) << c.name;
+        EXPECT_EQ(piece->image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            whole->copy(rect).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << c.name;
+        // Nothing of the text lies outside the piece.
+        QImage outside = whole->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter eraser(&outside);
+        eraser.setCompositionMode(QPainter::CompositionMode_Clear);
+        eraser.fillRect(rect, Qt::transparent);
+        eraser.end();
+        QImage blank(outside.size(), outside.format());
+        blank.fill(Qt::transparent);
+        EXPECT_EQ(outside, blank) << c.name;
+    }
+    // An empty text draws nothing to show.
+    EXPECT_FALSE(CanvasBlockPreviews::makeTextGhostPiece(text, *artboard, QString()));
+}
+
 TEST_F(CanvasBlockPreviewsTest, HidingABlockRendersWithoutItAndLeavesTheModelAsItWas)
 {
     const auto before = artboard->imageBlocks();
@@ -113,15 +166,15 @@ TEST_F(CanvasBlockPreviewsTest, HidingABlockRendersWithoutItAndLeavesTheModelAsI
     engine->calls.clear();
     const auto texts = artboard->textBlocks();
     previews.renderHidingTextBlock(*artboard, QUuid::createUuid());
-    EXPECT_EQ(engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id }));
+    // A text block is drawn over the render: the engine decides whether to draw again.
+    EXPECT_EQ(engine->calls, QStringList { "syncBoard " + id });
     EXPECT_EQ(artboard->textBlocks(), texts);
 
     engine->calls.clear();
     previews.resyncArtboard(artboard->id());
     previews.refreshTextRender(artboard->id());
     previews.resyncArtboard(QUuid::createUuid());
-    EXPECT_EQ(
-        engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id, "syncBoard " + id, "markDirty " + id }));
+    EXPECT_EQ(engine->calls, (QStringList { "syncBoard " + id, "markDirty " + id, "syncBoard " + id }));
 
     // Without an engine only the model is touched, and it ends as it began.
     CanvasBlockPreviews(*viewModel, nullptr).renderHidingImageBlock(*artboard, image.id);

@@ -88,9 +88,12 @@ TEST_F(CanvasInlineTextCommitTest, AChangedBaseTextIsOneEditTextStepAnnouncedOnc
     useCoordinator();
     commit().commit({ base->id(), blockID, "Hi", "Hello\n\n" });
     EXPECT_EQ(text(base), "Hello");
-    // The ghost of the new text covers the tile until the engine's next image.
+    // The ghost of the new text covers its place on the tile until the engine's next image.
     ASSERT_TRUE(ghost.overlay());
-    EXPECT_EQ(ghost.overlay()->rect, QRectF(10, 20, 100, 200));
+    const QRectF tile(10, 20, 100, 200);
+    EXPECT_TRUE(tile.contains(ghost.overlay()->rect));
+    EXPECT_LT(ghost.overlay()->rect.height(), tile.height() / 2);
+    EXPECT_FALSE(ghost.overlay()->image.isNull());
     EXPECT_EQ(announced, QList<QUuid> { base->id() });
     scheduler->runPending();
     EXPECT_EQ(manager->undoActionName(), "Edit Text");
