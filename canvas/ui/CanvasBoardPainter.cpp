@@ -157,16 +157,89 @@ void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &sc
     }
     const double fx = std::fmod(camera.offset().x(), s);
     const double fy = std::fmod(camera.offset().y(), s);
+    const QPointF origin(fx - 2 * s, fy - 2 * s);
     // An unscaled copy: without smoothing Qt blits it instead of sampling it.
     const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawPixmap(QPointF(fx - 2 * s, fy - 2 * s), m_grid);
+    // A copy of the whole window was a quarter of a still frame; the boards' opaque
+    // middles are drawn over at once, so the dots go only around them.
+    const QRegion covered = opaqueTileCover(p, size, scene);
+    if (covered.isEmpty()) {
+        p.drawPixmap(origin, m_grid);
+    } else {
+        const QRegion around = QRegion(QRect(QPoint(0, 0), size.toSize())).subtracted(covered);
+        for (const QRect &band : around) {
+            // Each band copies the same pixels a whole copy would have put there.
+            p.save();
+            p.setClipRect(band, Qt::IntersectClip);
+            p.drawPixmap(origin, m_grid);
+            p.restore();
+        }
+    }
+    drawTopFade(p, size, scene.dark, dpr);
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    // The dots fade out under the top edge.
-    QLinearGradient fade(0, 0, 0, 28);
-    fade.setColorAt(0, surface);
-    fade.setColorAt(1, withOpacity(surface, 0));
-    p.fillRect(QRectF(0, 0, size.width(), 28), fade);
+}
+
+void CanvasBoardPainter::drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr)
+{
+    // The dots fade out under the top edge. A gradient fill of the strip went through
+    // Qt's span blending; the same strip drawn once is copied with its fast blend.
+    constexpr int fadeHeight = 28;
+    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(fadeHeight * dpr)));
+    if (m_fade.isNull() || m_fade.size() != pixels || m_fadeDark != dark || m_fade.devicePixelRatio() != dpr) {
+        QImage strip(pixels, QImage::Format_ARGB32_Premultiplied);
+        strip.setDevicePixelRatio(dpr);
+        strip.fill(Qt::transparent);
+        const QColor surface = surfaceColor(dark);
+        QLinearGradient fade(0, 0, 0, fadeHeight);
+        fade.setColorAt(0, surface);
+        fade.setColorAt(1, withOpacity(surface, 0));
+        QPainter fp(&strip);
+        fp.fillRect(QRectF(0, 0, size.width(), fadeHeight), fade);
+        fp.end();
+        m_fade = QPixmap::fromImage(std::move(strip));
+        m_fadeDark = dark;
+    }
+    p.drawPixmap(QPointF(0, 0), m_fade);
+}
+
+QRegion CanvasBoardPainter::opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const
+{
+    // Only where logical whole points are whole device pixels do the bands meet exactly.
+    const QTransform device = p.deviceTransform();
+    if (!scene.images || device.type() > QTransform::TxScale || device.m11() != device.m22()
+        || device.m11() != std::round(device.m11()) || device.dx() != std::round(device.dx())
+        || device.dy() != std::round(device.dy()) || p.opacity() < 1)
+        return {};
+    const CanvasViewState &state = scene.state;
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const auto &images = scene.images->images();
+    QRegion covered;
+    for (const auto &artboard : scene.artboards) {
+        const QUuid &id = artboard->id();
+        // The same boards the tile pass draws from their pictures, at the same places.
+        if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id || state.entrance.contains(id))
+            continue;
+        const auto found = images.constFind(id);
+        if (found == images.cend() || found.value().isNull())
+            continue;
+        QRectF tile = geometry.tileScreenRect(*artboard);
+        if (m_tilePlacement) {
+            if (const auto placed = m_tilePlacement(id))
+                tile = *placed;
+        }
+        if (!isOnCanvas(tile, size))
+            continue;
+        tile = pixelAligned(tile, scene.displayScale);
+        // Inside the rounded corners, and clear of the frame and of a scaled copy's soft edge.
+        const double inset = 0.3 * tileCornerRadius(tile, scene.roundCorners) + 2;
+        const QRectF inner = tile.adjusted(inset, inset, -inset, -inset);
+        const QRect whole(QPoint(int(std::ceil(inner.left())), int(std::ceil(inner.top()))),
+            QPoint(int(std::floor(inner.right())) - 1, int(std::floor(inner.bottom())) - 1));
+        if (whole.isValid())
+            covered += whole;
+    }
+    return covered;
 }
 
 void CanvasBoardPainter::drawArtboardTiles(

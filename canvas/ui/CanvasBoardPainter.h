@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QRegion>
 #include <QSet>
 #include <QSizeF>
 #include <QStaticText>
@@ -119,6 +120,10 @@ private:
 
     // Drops the pictures of boards that left the document; a board scrolled away keeps its own.
     void pruneSprites(const CanvasGeometry::ArtboardList &artboards);
+    // The whole device pixels the tile pass is about to cover with opaque board pictures;
+    // empty where the painter's transform would not meet them exactly.
+    [[nodiscard]] QRegion opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const;
+    void drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr);
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
     QHash<QString, QPixmap> m_outlines;
@@ -129,5 +134,7 @@ private:
     double m_gridSpacing = -1;
     QSizeF m_gridSize;
     bool m_gridDark = false;
+    QPixmap m_fade;
+    bool m_fadeDark = false;
     int m_scaledImageCount = 0;
 };
