@@ -679,8 +679,10 @@ void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPain
             dots = 0.45;
         }
         const QString label = CanvasGeometry::titleLabelText(*artboard);
+        // Qt places a laid-out text's glyphs as drawText does only on an unscaled device.
+        const bool unscaled = p.deviceTransform().type() <= QTransform::TxTranslate;
         if (selected) {
-            const double w = metrics.horizontalAdvance(label);
+            const double w = unscaled ? titleText(label, font).advance : metrics.horizontalAdvance(label);
             const double h = metrics.height();
             const QRectF capsule(tile.left() - 4, y - h - 3, w + 30, h + 6);
             QPainterPath path;
@@ -689,25 +691,18 @@ void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPain
         }
         p.setRenderHint(QPainter::Antialiasing);
         const double y0 = y - 5 - fontSize / 2;
-        // The six grip dots never overlap, so one fill of them all covers what six fills did.
-        QPainterPath grip;
-        for (double dx : { 5.0, 9.0 }) {
-            for (double dy : { 0.0, 4.0, 8.0 })
-                grip.addEllipse(QRectF(tile.left() + dx, y0 + dy, 2, 2));
-        }
-        p.fillPath(grip, withOpacity(text, dots * fade));
+        drawGrip(p, QPointF(tile.left(), y0), withOpacity(text, dots * fade), unscaled);
         p.setPen(withOpacity(text, fade));
         const QPointF baseline(tile.left() + 18, y - metrics.descent());
-        // Qt places a laid-out text's glyphs as drawText does only on an unscaled device.
-        if (p.deviceTransform().type() <= QTransform::TxTranslate)
-            p.drawStaticText(baseline - QPointF(0, metrics.ascent()), titleText(label, font));
+        if (unscaled)
+            p.drawStaticText(baseline - QPointF(0, metrics.ascent()), titleText(label, font).text);
         else
             p.drawText(baseline, label);
     }
     p.restore();
 }
 
-const QStaticText &CanvasBoardPainter::titleText(const QString &label, const QFont &font)
+const CanvasBoardPainter::TitleText &CanvasBoardPainter::titleText(const QString &label, const QFont &font)
 {
     // Shaping 30 labels was a fifth of a still frame; a laid-out label is only copied.
     if (font != m_titleFont || m_titleTexts.size() > maxCachedTitles) {
@@ -720,9 +715,53 @@ const QStaticText &CanvasBoardPainter::titleText(const QString &label, const QFo
         text.setTextFormat(Qt::PlainText);
         text.setPerformanceHint(QStaticText::AggressiveCaching);
         text.prepare(QTransform(), font);
-        found = m_titleTexts.insert(label, text);
+        found = m_titleTexts.insert(label, { text, QFontMetricsF(font).horizontalAdvance(label) });
     }
     return found.value();
+}
+
+void CanvasBoardPainter::drawGrip(QPainter &p, QPointF topLeft, const QColor &color, bool unscaled)
+{
+    const auto gripPath = [](QPointF at) {
+        // The six dots never overlap, so one fill of them all covers what six fills did.
+        QPainterPath grip;
+        for (double dx : { 5.0, 9.0 }) {
+            for (double dy : { 0.0, 4.0, 8.0 })
+                grip.addEllipse(QRectF(at.x() + dx, at.y() + dy, 2, 2));
+        }
+        return grip;
+    };
+    if (!unscaled) {
+        p.fillPath(gripPath(topLeft), color);
+        return;
+    }
+    // Thirty small fills were a tenth of a still frame. The dots' coverage depends only on
+    // where they fall inside a pixel, so they are filled once per place inside the pixel
+    // and colour into a picture of their own, which Qt blends as the fill would have.
+    const QPointF device = p.deviceTransform().map(topLeft);
+    const QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
+    const QPointF phase = device - QPointF(whole);
+    const QString key
+        = QStringLiteral("%1 %2 %3").arg(phase.x(), 0, 'g', 17).arg(phase.y(), 0, 'g', 17).arg(quint64(color.rgba64()));
+    auto found = m_grips.find(key);
+    if (found == m_grips.end()) {
+        if (m_grips.size() > maxCachedTitles)
+            m_grips.clear();
+        QImage dots(QSize(13, 13), QImage::Format_ARGB32_Premultiplied);
+        dots.fill(Qt::transparent);
+        QPainter gp(&dots);
+        gp.setRenderHint(QPainter::Antialiasing);
+        gp.fillPath(gripPath(phase), color);
+        gp.end();
+        found = m_grips.insert(key, QPixmap::fromImage(std::move(dots)));
+    }
+    const QTransform transform = p.transform();
+    p.resetTransform();
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawPixmap(p.deviceTransform().inverted().map(QPointF(whole)), found.value());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    p.setTransform(transform);
 }
 
 void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark)
@@ -735,16 +774,39 @@ void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group
     const QPointF baseline(16, 18 + titleMetrics.ascent());
     p.setFont(title);
     p.setPen(dark ? QColor(Qt::white) : QColor(Qt::black));
-    p.drawText(baseline, group.title);
+    const bool unscaled = p.deviceTransform().type() <= QTransform::TxTranslate;
+    const auto draw = [&](QPointF at, const QString &text, const QFont &font) {
+        if (unscaled)
+            p.drawStaticText(at - QPointF(0, QFontMetricsF(font).ascent()), headerText(text, font));
+        else
+            p.drawText(at, text);
+    };
+    draw(baseline, group.title, title);
     if (!group.resolutionLabel.isEmpty()) {
         QFont label = title;
         label.setPointSizeF(11);
         label.setWeight(QFont::Medium);
         p.setFont(label);
         p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
-        p.drawText(baseline + QPointF(titleMetrics.horizontalAdvance(group.title) + 8, 0), group.resolutionLabel);
+        draw(baseline + QPointF(titleMetrics.horizontalAdvance(group.title) + 8, 0), group.resolutionLabel, label);
     }
     p.restore();
+}
+
+const QStaticText &CanvasBoardPainter::headerText(const QString &text, const QFont &font)
+{
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    auto found = m_headerTexts.find(key);
+    if (found == m_headerTexts.end()) {
+        if (m_headerTexts.size() > 16)
+            m_headerTexts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        found = m_headerTexts.insert(key, laidOut);
+    }
+    return found.value();
 }
 
 void CanvasBoardPainter::drawMarquee(QPainter &p, CanvasPaintScene &scene)

@@ -127,8 +127,17 @@ private:
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
     QHash<QString, QPixmap> m_outlines;
-    const QStaticText &titleText(const QString &label, const QFont &font);
-    QHash<QString, QStaticText> m_titleTexts;
+    struct TitleText {
+        QStaticText text;
+        double advance = 0;
+    };
+    const TitleText &titleText(const QString &label, const QFont &font);
+    QHash<QString, TitleText> m_titleTexts;
+    // The six grip dots of a title with their top-left corner at `topLeft`.
+    void drawGrip(QPainter &p, QPointF topLeft, const QColor &color, bool unscaled);
+    QHash<QString, QPixmap> m_grips;
+    const QStaticText &headerText(const QString &text, const QFont &font);
+    QHash<QString, QStaticText> m_headerTexts;
     QFont m_titleFont;
     QPixmap m_grid;
     double m_gridSpacing = -1;
