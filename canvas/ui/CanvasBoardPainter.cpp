@@ -741,8 +741,7 @@ void CanvasBoardPainter::drawGrip(QPainter &p, QPointF topLeft, const QColor &co
     const QPointF device = p.deviceTransform().map(topLeft);
     const QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
     const QPointF phase = device - QPointF(whole);
-    const QString key
-        = QStringLiteral("%1 %2 %3").arg(phase.x(), 0, 'g', 17).arg(phase.y(), 0, 'g', 17).arg(quint64(color.rgba64()));
+    const GripKey key { phase.x(), phase.y(), quint64(color.rgba64()) };
     auto found = m_grips.find(key);
     if (found == m_grips.end()) {
         if (m_grips.size() > maxCachedTitles)
@@ -777,7 +776,7 @@ void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group
     const bool unscaled = p.deviceTransform().type() <= QTransform::TxTranslate;
     const auto draw = [&](QPointF at, const QString &text, const QFont &font) {
         if (unscaled)
-            p.drawStaticText(at - QPointF(0, QFontMetricsF(font).ascent()), headerText(text, font));
+            p.drawStaticText(at - QPointF(0, QFontMetricsF(font).ascent()), headerText(text, font).text);
         else
             p.drawText(at, text);
     };
@@ -788,12 +787,14 @@ void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group
         label.setWeight(QFont::Medium);
         p.setFont(label);
         p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
-        draw(baseline + QPointF(titleMetrics.horizontalAdvance(group.title) + 8, 0), group.resolutionLabel, label);
+        const double advance
+            = unscaled ? headerText(group.title, title).advance : titleMetrics.horizontalAdvance(group.title);
+        draw(baseline + QPointF(advance + 8, 0), group.resolutionLabel, label);
     }
     p.restore();
 }
 
-const QStaticText &CanvasBoardPainter::headerText(const QString &text, const QFont &font)
+const CanvasBoardPainter::TitleText &CanvasBoardPainter::headerText(const QString &text, const QFont &font)
 {
     const QString key = font.key() + QLatin1Char('\n') + text;
     auto found = m_headerTexts.find(key);
@@ -804,7 +805,7 @@ const QStaticText &CanvasBoardPainter::headerText(const QString &text, const QFo
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
         laidOut.prepare(QTransform(), font);
-        found = m_headerTexts.insert(key, laidOut);
+        found = m_headerTexts.insert(key, { laidOut, QFontMetricsF(font).horizontalAdvance(text) });
     }
     return found.value();
 }

@@ -135,9 +135,17 @@ private:
     QHash<QString, TitleText> m_titleTexts;
     // The six grip dots of a title with their top-left corner at `topLeft`.
     void drawGrip(QPainter &p, QPointF topLeft, const QColor &color, bool unscaled);
-    QHash<QString, QPixmap> m_grips;
-    const QStaticText &headerText(const QString &text, const QFont &font);
-    QHash<QString, QStaticText> m_headerTexts;
+    // Where the dots fall inside their first pixel, and their colour.
+    struct GripKey {
+        double x = 0;
+        double y = 0;
+        quint64 color = 0;
+        bool operator==(const GripKey &) const = default;
+        friend size_t qHash(const GripKey &key, size_t seed = 0) { return qHashMulti(seed, key.x, key.y, key.color); }
+    };
+    QHash<GripKey, QPixmap> m_grips;
+    const TitleText &headerText(const QString &text, const QFont &font);
+    QHash<QString, TitleText> m_headerTexts;
     QFont m_titleFont;
     QPixmap m_grid;
     double m_gridSpacing = -1;
