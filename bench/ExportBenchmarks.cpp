@@ -31,14 +31,19 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <exception>
 #include <malloc.h>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -212,6 +217,7 @@ public:
     };
 
     MainThreadStallMeter()
+        : m_mainTid(::gettid())
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
@@ -238,17 +244,38 @@ public:
             }
             // The reads above take time of their own; the next gap starts after them.
             m_last = m_clock.nsecsElapsed();
+            m_lastTick.store(m_last);
             m_lastTimes = m_mainThread.read();
             m_lastCpu = ThreadSchedule::processCpuNs();
         });
     }
+    ~MainThreadStallMeter() { stop(); }
     void start()
     {
         m_last = -1;
         m_clock.start();
+        m_lastTick.store(0);
+        m_watching.store(true);
+        m_watchdog = std::thread([this] { watch(); });
         m_timer.start();
     }
-    void stop() { m_timer.stop(); }
+    void stop()
+    {
+        m_timer.stop();
+        m_watching.store(false);
+        if (m_watchdog.joinable())
+            m_watchdog.join();
+    }
+    // What the main thread was doing while it had not ticked for over a frame, sampled
+    // every 2 ms from another thread: its state and where in the kernel it slept.
+    [[nodiscard]] QString stalledStates() const
+    {
+        const std::lock_guard lock(m_statesMutex);
+        QStringList lines;
+        for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
+            lines << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+        return lines.join(QStringLiteral(", "));
+    }
     [[nodiscard]] double longestMilliseconds() const { return double(m_longest.ns) / 1e6; }
     [[nodiscard]] int missedFrames() const { return m_missedFrames; }
     [[nodiscard]] const Gap &longest() const { return m_longest; }
@@ -256,7 +283,38 @@ public:
     [[nodiscard]] const Gap &stalled() const { return m_stalled; }
 
 private:
+    void watch()
+    {
+        const QString task = QStringLiteral("/proc/self/task/%1/").arg(m_mainTid);
+        while (m_watching.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const qint64 last = m_lastTick.load();
+            if (last <= 0 || m_clock.nsecsElapsed() - last <= frameNanoseconds)
+                continue;
+            QFile stat(task + QStringLiteral("stat"));
+            QFile wchan(task + QStringLiteral("wchan"));
+            if (!stat.open(QIODevice::ReadOnly) || !wchan.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+            QString where = QString::fromLatin1(wchan.readAll()).trimmed();
+            if (state == 'R' || where == QLatin1String("0"))
+                where.clear();
+            const QString key
+                = where.isEmpty() ? QString(QLatin1Char(state)) : QString(QLatin1Char(state)) + u' ' + where;
+            const std::lock_guard lock(m_statesMutex);
+            ++m_states[key];
+        }
+    }
+
     static constexpr qint64 frameNanoseconds = 16'000'000;
+    const pid_t m_mainTid;
+    std::thread m_watchdog;
+    std::atomic<bool> m_watching { false };
+    std::atomic<qint64> m_lastTick { 0 };
+    mutable std::mutex m_statesMutex;
+    QMap<QString, int> m_states;
     QTimer m_timer;
     QElapsedTimer m_clock;
     ThreadSchedule::CurrentThread m_mainThread;
@@ -372,6 +430,7 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         ++timedRuns;
     }
     state.counters["max_main_stall_ms"] = stalls.longestMilliseconds();
+    qInfo().noquote() << QStringLiteral("Main thread during stalls (2 ms samples):") << stalls.stalledStates();
     state.counters["allowed_cores"] = ThreadSchedule::allowedCores();
     state.counters["threads"] = ThreadSchedule::threadCount();
     reportGap(state, "longest", stalls.longest());
