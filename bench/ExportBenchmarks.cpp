@@ -9,6 +9,7 @@
 
 #include "bench/HandPlacedBoard.h"
 #include "bench/ProcessMemory.h"
+#include "bench/ThreadSchedule.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "model/devices/VXModelInstance.h"
@@ -30,14 +31,19 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <exception>
 #include <malloc.h>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -193,42 +199,142 @@ QCoro::Task<void> runExport(std::shared_ptr<RenderEngine> engine, VXLiveExportPi
 
 // Ticks every millisecond on the main thread and keeps the longest gap between two
 // ticks, how long the window would have stayed frozen, and counts the gaps a 60 Hz
-// window would have shown: on a shared or virtual machine one gap says little.
+// window would have shown: on a shared or virtual machine one gap says little. For the
+// gaps over a frame it also keeps where the main thread's time went, as the kernel
+// counts it: on a core, runnable but waiting for one, or asleep (blocked); and how many
+// cores the whole process kept busy meanwhile. A main thread that waits for a core while
+// the process fills the cores it may use is starved by its own threads; one that waits
+// while the process leaves cores unused is starved by the rest of the machine.
 class MainThreadStallMeter
 {
 public:
+    struct Gap {
+        qint64 ns = 0;
+        qint64 runningNs = 0;
+        qint64 waitingNs = 0;
+        qint64 processCpuNs = 0;
+        int runnableThreads = 0;
+    };
+
     MainThreadStallMeter()
+        : m_mainTid(::gettid())
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         m_timer.callOnTimeout([this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const ThreadSchedule::Times times = m_mainThread.read();
+            const qint64 cpu = ThreadSchedule::processCpuNs();
             if (m_last >= 0) {
-                m_longest = std::max(m_longest, now - m_last);
-                if (now - m_last > frameNanoseconds)
+                const Gap gap { now - m_last, times.runningNs - m_lastTimes.runningNs,
+                    times.waitingNs - m_lastTimes.waitingNs, cpu - m_lastCpu, 0 };
+                if (gap.ns > frameNanoseconds) {
                     ++m_missedFrames;
+                    m_stalled.ns += gap.ns;
+                    m_stalled.runningNs += gap.runningNs;
+                    m_stalled.waitingNs += gap.waitingNs;
+                    m_stalled.processCpuNs += gap.processCpuNs;
+                }
+                if (gap.ns > m_longest.ns) {
+                    m_longest = gap;
+                    // Read only after a long gap: it costs a file per thread.
+                    if (gap.ns > frameNanoseconds)
+                        m_longest.runnableThreads = ThreadSchedule::runnableThreads();
+                }
             }
-            m_last = now;
+            // The reads above take time of their own; the next gap starts after them.
+            m_last = m_clock.nsecsElapsed();
+            m_lastTick.store(m_last);
+            m_lastTimes = m_mainThread.read();
+            m_lastCpu = ThreadSchedule::processCpuNs();
         });
     }
+    ~MainThreadStallMeter() { stop(); }
     void start()
     {
         m_last = -1;
         m_clock.start();
+        m_lastTick.store(0);
+        m_watching.store(true);
+        m_watchdog = std::thread([this] { watch(); });
         m_timer.start();
     }
-    void stop() { m_timer.stop(); }
-    [[nodiscard]] double longestMilliseconds() const { return double(m_longest) / 1e6; }
+    void stop()
+    {
+        m_timer.stop();
+        m_watching.store(false);
+        if (m_watchdog.joinable())
+            m_watchdog.join();
+    }
+    // What the main thread was doing while it had not ticked for over a frame, sampled
+    // every 2 ms from another thread: its state and where in the kernel it slept.
+    [[nodiscard]] QString stalledStates() const
+    {
+        const std::lock_guard lock(m_statesMutex);
+        QStringList lines;
+        for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
+            lines << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+        return lines.join(QStringLiteral(", "));
+    }
+    [[nodiscard]] double longestMilliseconds() const { return double(m_longest.ns) / 1e6; }
     [[nodiscard]] int missedFrames() const { return m_missedFrames; }
+    [[nodiscard]] const Gap &longest() const { return m_longest; }
+    // All gaps over a frame added up.
+    [[nodiscard]] const Gap &stalled() const { return m_stalled; }
 
 private:
+    void watch()
+    {
+        const QString task = QStringLiteral("/proc/self/task/%1/").arg(m_mainTid);
+        while (m_watching.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const qint64 last = m_lastTick.load();
+            if (last <= 0 || m_clock.nsecsElapsed() - last <= frameNanoseconds)
+                continue;
+            QFile stat(task + QStringLiteral("stat"));
+            QFile wchan(task + QStringLiteral("wchan"));
+            if (!stat.open(QIODevice::ReadOnly) || !wchan.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+            QString where = QString::fromLatin1(wchan.readAll()).trimmed();
+            if (state == 'R' || where == QLatin1String("0"))
+                where.clear();
+            const QString key
+                = where.isEmpty() ? QString(QLatin1Char(state)) : QString(QLatin1Char(state)) + u' ' + where;
+            const std::lock_guard lock(m_statesMutex);
+            ++m_states[key];
+        }
+    }
+
     static constexpr qint64 frameNanoseconds = 16'000'000;
+    const pid_t m_mainTid;
+    std::thread m_watchdog;
+    std::atomic<bool> m_watching { false };
+    std::atomic<qint64> m_lastTick { 0 };
+    mutable std::mutex m_statesMutex;
+    QMap<QString, int> m_states;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    ThreadSchedule::CurrentThread m_mainThread;
     qint64 m_last = -1;
-    qint64 m_longest = 0;
+    ThreadSchedule::Times m_lastTimes;
+    qint64 m_lastCpu = 0;
+    Gap m_longest;
+    Gap m_stalled;
     int m_missedFrames = 0;
 };
+
+// Where the main thread's time went in `gap`, in milliseconds and cores, as counters.
+void reportGap(benchmark::State &state, const std::string &prefix, const MainThreadStallMeter::Gap &gap)
+{
+    const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+    state.counters[prefix + "_main_running_ms"] = ms(gap.runningNs);
+    state.counters[prefix + "_main_waiting_for_core_ms"] = ms(gap.waitingNs);
+    state.counters[prefix + "_main_asleep_ms"] = ms(std::max<qint64>(0, gap.ns - gap.runningNs - gap.waitingNs));
+    state.counters[prefix + "_process_cores"] = gap.ns > 0 ? double(gap.processCpuNs) / double(gap.ns) : 0;
+}
 
 // A 10-artboard document and one engine to export it with, in a scratch home.
 class TenArtboardExport
@@ -324,6 +430,13 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         ++timedRuns;
     }
     state.counters["max_main_stall_ms"] = stalls.longestMilliseconds();
+    qInfo().noquote() << QStringLiteral("Main thread during stalls (2 ms samples):") << stalls.stalledStates();
+    state.counters["allowed_cores"] = ThreadSchedule::allowedCores();
+    state.counters["threads"] = ThreadSchedule::threadCount();
+    reportGap(state, "longest", stalls.longest());
+    state.counters["longest_runnable_threads"] = stalls.longest().runnableThreads;
+    state.counters["stalls_ms"] = double(stalls.stalled().ns) / 1e6;
+    reportGap(state, "stalls", stalls.stalled());
     // Per export: gaps over 16 ms.
     state.counters["main_stalls_over_16ms"] = timedRuns > 0 ? double(stalls.missedFrames()) / timedRuns : 0;
     // Wall seconds per artboard over the timed runs.

@@ -157,16 +157,89 @@ void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &sc
     }
     const double fx = std::fmod(camera.offset().x(), s);
     const double fy = std::fmod(camera.offset().y(), s);
+    const QPointF origin(fx - 2 * s, fy - 2 * s);
     // An unscaled copy: without smoothing Qt blits it instead of sampling it.
     const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawPixmap(QPointF(fx - 2 * s, fy - 2 * s), m_grid);
+    // A copy of the whole window was a quarter of a still frame; the boards' opaque
+    // middles are drawn over at once, so the dots go only around them.
+    const QRegion covered = opaqueTileCover(p, size, scene);
+    if (covered.isEmpty()) {
+        p.drawPixmap(origin, m_grid);
+    } else {
+        const QRegion around = QRegion(QRect(QPoint(0, 0), size.toSize())).subtracted(covered);
+        for (const QRect &band : around) {
+            // Each band copies the same pixels a whole copy would have put there.
+            p.save();
+            p.setClipRect(band, Qt::IntersectClip);
+            p.drawPixmap(origin, m_grid);
+            p.restore();
+        }
+    }
+    drawTopFade(p, size, scene.dark, dpr);
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    // The dots fade out under the top edge.
-    QLinearGradient fade(0, 0, 0, 28);
-    fade.setColorAt(0, surface);
-    fade.setColorAt(1, withOpacity(surface, 0));
-    p.fillRect(QRectF(0, 0, size.width(), 28), fade);
+}
+
+void CanvasBoardPainter::drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr)
+{
+    // The dots fade out under the top edge. A gradient fill of the strip went through
+    // Qt's span blending; the same strip drawn once is copied with its fast blend.
+    constexpr int fadeHeight = 28;
+    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(fadeHeight * dpr)));
+    if (m_fade.isNull() || m_fade.size() != pixels || m_fadeDark != dark || m_fade.devicePixelRatio() != dpr) {
+        QImage strip(pixels, QImage::Format_ARGB32_Premultiplied);
+        strip.setDevicePixelRatio(dpr);
+        strip.fill(Qt::transparent);
+        const QColor surface = surfaceColor(dark);
+        QLinearGradient fade(0, 0, 0, fadeHeight);
+        fade.setColorAt(0, surface);
+        fade.setColorAt(1, withOpacity(surface, 0));
+        QPainter fp(&strip);
+        fp.fillRect(QRectF(0, 0, size.width(), fadeHeight), fade);
+        fp.end();
+        m_fade = QPixmap::fromImage(std::move(strip));
+        m_fadeDark = dark;
+    }
+    p.drawPixmap(QPointF(0, 0), m_fade);
+}
+
+QRegion CanvasBoardPainter::opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const
+{
+    // Only where logical whole points are whole device pixels do the bands meet exactly.
+    const QTransform device = p.deviceTransform();
+    if (!scene.images || device.type() > QTransform::TxScale || device.m11() != device.m22()
+        || device.m11() != std::round(device.m11()) || device.dx() != std::round(device.dx())
+        || device.dy() != std::round(device.dy()) || p.opacity() < 1)
+        return {};
+    const CanvasViewState &state = scene.state;
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const auto &images = scene.images->images();
+    QRegion covered;
+    for (const auto &artboard : scene.artboards) {
+        const QUuid &id = artboard->id();
+        // The same boards the tile pass draws from their pictures, at the same places.
+        if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id || state.entrance.contains(id))
+            continue;
+        const auto found = images.constFind(id);
+        if (found == images.cend() || found.value().isNull())
+            continue;
+        QRectF tile = geometry.tileScreenRect(*artboard);
+        if (m_tilePlacement) {
+            if (const auto placed = m_tilePlacement(id))
+                tile = *placed;
+        }
+        if (!isOnCanvas(tile, size))
+            continue;
+        tile = pixelAligned(tile, scene.displayScale);
+        // Inside the rounded corners, and clear of the frame and of a scaled copy's soft edge.
+        const double inset = 0.3 * tileCornerRadius(tile, scene.roundCorners) + 2;
+        const QRectF inner = tile.adjusted(inset, inset, -inset, -inset);
+        const QRect whole(QPoint(int(std::ceil(inner.left())), int(std::ceil(inner.top()))),
+            QPoint(int(std::floor(inner.right())) - 1, int(std::floor(inner.bottom())) - 1));
+        if (whole.isValid())
+            covered += whole;
+    }
+    return covered;
 }
 
 void CanvasBoardPainter::drawArtboardTiles(
@@ -606,8 +679,10 @@ void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPain
             dots = 0.45;
         }
         const QString label = CanvasGeometry::titleLabelText(*artboard);
+        // Qt places a laid-out text's glyphs as drawText does only on an unscaled device.
+        const bool unscaled = p.deviceTransform().type() <= QTransform::TxTranslate;
         if (selected) {
-            const double w = metrics.horizontalAdvance(label);
+            const double w = unscaled ? titleText(label, font).advance : metrics.horizontalAdvance(label);
             const double h = metrics.height();
             const QRectF capsule(tile.left() - 4, y - h - 3, w + 30, h + 6);
             QPainterPath path;
@@ -616,25 +691,18 @@ void CanvasBoardPainter::drawArtboardTitles(QPainter &p, QSizeF size, CanvasPain
         }
         p.setRenderHint(QPainter::Antialiasing);
         const double y0 = y - 5 - fontSize / 2;
-        // The six grip dots never overlap, so one fill of them all covers what six fills did.
-        QPainterPath grip;
-        for (double dx : { 5.0, 9.0 }) {
-            for (double dy : { 0.0, 4.0, 8.0 })
-                grip.addEllipse(QRectF(tile.left() + dx, y0 + dy, 2, 2));
-        }
-        p.fillPath(grip, withOpacity(text, dots * fade));
+        drawGrip(p, QPointF(tile.left(), y0), withOpacity(text, dots * fade), unscaled);
         p.setPen(withOpacity(text, fade));
         const QPointF baseline(tile.left() + 18, y - metrics.descent());
-        // Qt places a laid-out text's glyphs as drawText does only on an unscaled device.
-        if (p.deviceTransform().type() <= QTransform::TxTranslate)
-            p.drawStaticText(baseline - QPointF(0, metrics.ascent()), titleText(label, font));
+        if (unscaled)
+            p.drawStaticText(baseline - QPointF(0, metrics.ascent()), titleText(label, font).text);
         else
             p.drawText(baseline, label);
     }
     p.restore();
 }
 
-const QStaticText &CanvasBoardPainter::titleText(const QString &label, const QFont &font)
+const CanvasBoardPainter::TitleText &CanvasBoardPainter::titleText(const QString &label, const QFont &font)
 {
     // Shaping 30 labels was a fifth of a still frame; a laid-out label is only copied.
     if (font != m_titleFont || m_titleTexts.size() > maxCachedTitles) {
@@ -647,9 +715,52 @@ const QStaticText &CanvasBoardPainter::titleText(const QString &label, const QFo
         text.setTextFormat(Qt::PlainText);
         text.setPerformanceHint(QStaticText::AggressiveCaching);
         text.prepare(QTransform(), font);
-        found = m_titleTexts.insert(label, text);
+        found = m_titleTexts.insert(label, { text, QFontMetricsF(font).horizontalAdvance(label) });
     }
     return found.value();
+}
+
+void CanvasBoardPainter::drawGrip(QPainter &p, QPointF topLeft, const QColor &color, bool unscaled)
+{
+    const auto gripPath = [](QPointF at) {
+        // The six dots never overlap, so one fill of them all covers what six fills did.
+        QPainterPath grip;
+        for (double dx : { 5.0, 9.0 }) {
+            for (double dy : { 0.0, 4.0, 8.0 })
+                grip.addEllipse(QRectF(at.x() + dx, at.y() + dy, 2, 2));
+        }
+        return grip;
+    };
+    if (!unscaled) {
+        p.fillPath(gripPath(topLeft), color);
+        return;
+    }
+    // Thirty small fills were a tenth of a still frame. The dots' coverage depends only on
+    // where they fall inside a pixel, so they are filled once per place inside the pixel
+    // and colour into a picture of their own, which Qt blends as the fill would have.
+    const QPointF device = p.deviceTransform().map(topLeft);
+    const QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
+    const QPointF phase = device - QPointF(whole);
+    const GripKey key { phase.x(), phase.y(), quint64(color.rgba64()) };
+    auto found = m_grips.find(key);
+    if (found == m_grips.end()) {
+        if (m_grips.size() > maxCachedTitles)
+            m_grips.clear();
+        QImage dots(QSize(13, 13), QImage::Format_ARGB32_Premultiplied);
+        dots.fill(Qt::transparent);
+        QPainter gp(&dots);
+        gp.setRenderHint(QPainter::Antialiasing);
+        gp.fillPath(gripPath(phase), color);
+        gp.end();
+        found = m_grips.insert(key, QPixmap::fromImage(std::move(dots)));
+    }
+    const QTransform transform = p.transform();
+    p.resetTransform();
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawPixmap(p.deviceTransform().inverted().map(QPointF(whole)), found.value());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    p.setTransform(transform);
 }
 
 void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group, bool dark)
@@ -662,16 +773,41 @@ void CanvasBoardPainter::drawGroupHeader(QPainter &p, const ArtboardGroup &group
     const QPointF baseline(16, 18 + titleMetrics.ascent());
     p.setFont(title);
     p.setPen(dark ? QColor(Qt::white) : QColor(Qt::black));
-    p.drawText(baseline, group.title);
+    const bool unscaled = p.deviceTransform().type() <= QTransform::TxTranslate;
+    const auto draw = [&](QPointF at, const QString &text, const QFont &font) {
+        if (unscaled)
+            p.drawStaticText(at - QPointF(0, QFontMetricsF(font).ascent()), headerText(text, font).text);
+        else
+            p.drawText(at, text);
+    };
+    draw(baseline, group.title, title);
     if (!group.resolutionLabel.isEmpty()) {
         QFont label = title;
         label.setPointSizeF(11);
         label.setWeight(QFont::Medium);
         p.setFont(label);
         p.setPen(dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153));
-        p.drawText(baseline + QPointF(titleMetrics.horizontalAdvance(group.title) + 8, 0), group.resolutionLabel);
+        const double advance
+            = unscaled ? headerText(group.title, title).advance : titleMetrics.horizontalAdvance(group.title);
+        draw(baseline + QPointF(advance + 8, 0), group.resolutionLabel, label);
     }
     p.restore();
+}
+
+const CanvasBoardPainter::TitleText &CanvasBoardPainter::headerText(const QString &text, const QFont &font)
+{
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    auto found = m_headerTexts.find(key);
+    if (found == m_headerTexts.end()) {
+        if (m_headerTexts.size() > 16)
+            m_headerTexts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        found = m_headerTexts.insert(key, { laidOut, QFontMetricsF(font).horizontalAdvance(text) });
+    }
+    return found.value();
 }
 
 void CanvasBoardPainter::drawMarquee(QPainter &p, CanvasPaintScene &scene)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QRegion>
 #include <QSet>
 #include <QSizeF>
 #include <QStaticText>
@@ -119,15 +120,38 @@ private:
 
     // Drops the pictures of boards that left the document; a board scrolled away keeps its own.
     void pruneSprites(const CanvasGeometry::ArtboardList &artboards);
+    // The whole device pixels the tile pass is about to cover with opaque board pictures;
+    // empty where the painter's transform would not meet them exactly.
+    [[nodiscard]] QRegion opaqueTileCover(const QPainter &p, QSizeF size, CanvasPaintScene &scene) const;
+    void drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr);
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
     QHash<QString, QPixmap> m_outlines;
-    const QStaticText &titleText(const QString &label, const QFont &font);
-    QHash<QString, QStaticText> m_titleTexts;
+    struct TitleText {
+        QStaticText text;
+        double advance = 0;
+    };
+    const TitleText &titleText(const QString &label, const QFont &font);
+    QHash<QString, TitleText> m_titleTexts;
+    // The six grip dots of a title with their top-left corner at `topLeft`.
+    void drawGrip(QPainter &p, QPointF topLeft, const QColor &color, bool unscaled);
+    // Where the dots fall inside their first pixel, and their colour.
+    struct GripKey {
+        double x = 0;
+        double y = 0;
+        quint64 color = 0;
+        bool operator==(const GripKey &) const = default;
+        friend size_t qHash(const GripKey &key, size_t seed = 0) { return qHashMulti(seed, key.x, key.y, key.color); }
+    };
+    QHash<GripKey, QPixmap> m_grips;
+    const TitleText &headerText(const QString &text, const QFont &font);
+    QHash<QString, TitleText> m_headerTexts;
     QFont m_titleFont;
     QPixmap m_grid;
     double m_gridSpacing = -1;
     QSizeF m_gridSize;
     bool m_gridDark = false;
+    QPixmap m_fade;
+    bool m_fadeDark = false;
     int m_scaledImageCount = 0;
 };

@@ -1,9 +1,11 @@
 #include "canvas/ui/CanvasGroupAddButton.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 CanvasGroupAddButton::CanvasGroupAddButton(const QString &groupID, const QString &label, QWidget *parent)
     : QAbstractButton(parent)
@@ -45,12 +47,46 @@ void CanvasGroupAddButton::changeEvent(QEvent *event)
         refreshTip();
 }
 
+void CanvasGroupAddButton::setDrawnByHost(bool drawnByHost)
+{
+    if (m_drawnByHost == drawnByHost)
+        return;
+    m_drawnByHost = drawnByHost;
+    update();
+}
+
 void CanvasGroupAddButton::paintEvent(QPaintEvent *)
 {
+    if (m_drawnByHost)
+        return;
     QPainter p(this);
+    p.drawPixmap(QPointF(0, 0), look(devicePixelRatioF()));
+}
+
+const QPixmap &CanvasGroupAddButton::look(double displayScale)
+{
+    const bool hovered = underMouse() && isEnabled();
+    const LookKey key { size(), displayScale, hovered, isEnabled(), palette().color(QPalette::Window).rgba(),
+        palette().color(QPalette::WindowText).rgba(), font().key() };
+    if (key == m_lookKey && !m_look.isNull())
+        return m_look;
+    QImage image(QSize(int(std::ceil(width() * displayScale)), int(std::ceil(height() * displayScale))),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(displayScale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(font());
+    drawLook(p, hovered);
+    p.end();
+    m_look = QPixmap::fromImage(std::move(image));
+    m_lookKey = key;
+    return m_look;
+}
+
+void CanvasGroupAddButton::drawLook(QPainter &p, bool hovered) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const double s = std::min(width(), height());
-    const bool hovered = underMouse() && isEnabled();
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     const QColor tint = dark ? QColor(243, 244, 245) : QColor(52, 54, 58);
     QColor secondary = palette().color(QPalette::WindowText);

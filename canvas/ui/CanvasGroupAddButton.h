@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QPixmap>
 
 // The dashed add tile at the end of a group's row. Scrolls and pinches over it reach
 // the canvas underneath.
@@ -16,6 +18,14 @@ public:
     // Big tiles write "Add Artboard" on hover; small ones show it as a tip.
     [[nodiscard]] bool showsText() const;
 
+    // The canvas draws the tile in its own frame, where a child widget's paint of its
+    // own would cost every frame; the button then keeps only its clicks, hover, tip and
+    // accessibility. Qt still repaints the canvas under it when it changes.
+    void setDrawnByHost(bool drawnByHost);
+    [[nodiscard]] bool isDrawnByHost() const { return m_drawnByHost; }
+    // How the tile looks now, at its size and the given display scale; kept until that changes.
+    [[nodiscard]] const QPixmap &look(double displayScale);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -23,6 +33,20 @@ protected:
 
 private:
     void refreshTip();
+    void drawLook(QPainter &p, bool hovered) const;
 
     QString m_label;
+    bool m_drawnByHost = false;
+    struct LookKey {
+        QSize size;
+        double displayScale = 0;
+        bool hovered = false;
+        bool enabled = true;
+        QRgb window = 0;
+        QRgb text = 0;
+        QString font;
+        bool operator==(const LookKey &) const = default;
+    };
+    LookKey m_lookKey;
+    QPixmap m_look;
 };

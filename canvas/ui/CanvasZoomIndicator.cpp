@@ -5,10 +5,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -80,24 +82,45 @@ void CanvasZoomIndicator::refresh()
 
 void CanvasZoomIndicator::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.85f);
-    p.fillPath(capsule, fill);
-    QColor edge = palette().color(QPalette::WindowText);
-    edge.setAlphaF(0.12f);
-    p.setPen(edge);
-    p.drawPath(capsule);
-    // The divider between zoom in and fit.
+    // Drawn again with every canvas frame under it; the capsule's fill and edge are kept
+    // as one picture, which Qt copies instead of handing a path fill to its thread pool.
     const QWidget *fit = findChild<QWidget *>(QStringLiteral("canvas.zoomToFit"));
-    if (fit) {
-        QColor line = palette().color(QPalette::WindowText);
-        line.setAlphaF(0.15f);
-        const double x = fit->geometry().left() - 5;
-        p.fillRect(QRectF(x, (height() - 14) / 2.0, 1, 14), line);
+    const double divider = fit ? fit->geometry().left() - 5 : -1;
+    const double dpr = devicePixelRatioF();
+    const QRgb window = palette().color(QPalette::Window).rgba();
+    const QRgb text = palette().color(QPalette::WindowText).rgba();
+    if (m_capsule.isNull() || m_capsuleSize != size() || m_capsuleScale != dpr || m_capsuleDivider != divider
+        || m_capsuleWindow != window || m_capsuleText != text) {
+        QImage image(
+            QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter cp(&image);
+        cp.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        QColor fill = palette().color(QPalette::Window);
+        fill.setAlphaF(0.85f);
+        cp.fillPath(capsule, fill);
+        QColor edge = palette().color(QPalette::WindowText);
+        edge.setAlphaF(0.12f);
+        cp.setPen(edge);
+        cp.drawPath(capsule);
+        // The divider between zoom in and fit.
+        if (fit) {
+            QColor line = palette().color(QPalette::WindowText);
+            line.setAlphaF(0.15f);
+            cp.fillRect(QRectF(divider, (height() - 14) / 2.0, 1, 14), line);
+        }
+        cp.end();
+        m_capsule = QPixmap::fromImage(std::move(image));
+        m_capsuleSize = size();
+        m_capsuleScale = dpr;
+        m_capsuleDivider = divider;
+        m_capsuleWindow = window;
+        m_capsuleText = text;
     }
+    QPainter p(this);
+    p.drawPixmap(QPointF(0, 0), m_capsule);
 }

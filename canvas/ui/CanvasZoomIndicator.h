@@ -2,6 +2,7 @@
 
 #include "platform/Cancellable.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
@@ -30,4 +31,10 @@ private:
     CanvasCamera &m_camera;
     QLabel *m_percent = nullptr;
     Cancellable m_scaleWatch;
+    QPixmap m_capsule;
+    QSize m_capsuleSize;
+    double m_capsuleScale = 0;
+    double m_capsuleDivider = 0;
+    QRgb m_capsuleWindow = 0;
+    QRgb m_capsuleText = 0;
 };

@@ -1019,6 +1019,7 @@ void VXCanvasExperimental::syncChrome()
         auto *button = m_addButtons.value(target.id);
         if (!button) {
             button = new CanvasGroupAddButton(target.id, target.label, this);
+            button->setDrawnByHost(true);
             m_addButtons.insert(target.id, button);
             button->show();
         }
@@ -1089,10 +1090,25 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
             m_blocks->paintGhost(p);
         },
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
+    paintAddButtons(p);
     if (engine())
         m_entrances->applyFrame(entrance, now);
     updateDeviceMoveTarget();
     m_titleRenaming->place();
+}
+
+void VXCanvasExperimental::paintAddButtons(QPainter &p)
+{
+    // Last, where the buttons' own paint would have come: over everything the canvas draws.
+    p.save();
+    p.setOpacity(1);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const double dpr = devicePixelRatioF();
+    for (auto *button : std::as_const(m_addButtons)) {
+        if (button->isVisible() && button->isDrawnByHost())
+            p.drawPixmap(QPointF(button->pos()), button->look(dpr));
+    }
+    p.restore();
 }
 
 void VXCanvasExperimental::updateDeviceMoveTarget()

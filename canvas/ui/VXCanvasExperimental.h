@@ -274,6 +274,8 @@ private:
     void bindInput();
     [[nodiscard]] UndoCoordinating *undoCoordinator() const;
     void updateDeviceMoveTarget();
+    // The add tiles, drawn here in place of their own paint.
+    void paintAddButtons(QPainter &p);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinating> m_undoCoordinator;

@@ -251,3 +251,51 @@ TEST_P(BoardTileCopyTest, TitlesLookAsDrawnTextInEveryFrame)
 }
 
 } // namespace
+
+namespace {
+
+// The dots are left out under the boards' opaque middles; a frame must still show every
+// pixel a grid drawn whole under the boards would, first frame and still frames alike,
+// with round and square corners and with boards cut by the window's edges.
+TEST_P(BoardTileCopyTest, TheDotsGoAroundTheBoardsAsADotGridDrawnUnderThemWould)
+{
+    const double dpr = GetParam();
+    const QSizeF view(800, 600);
+    const auto paint = [&](CanvasBoardPainter &with, bool wholeGrid, bool round) {
+        QImage target(QSize(800, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(dpr);
+        // Anything left unpainted shows.
+        target.fill(Qt::magenta);
+        QPainter p(&target);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        CanvasPaintScene scene { state, artboards, selection, &store, false, dpr, round, std::nullopt };
+        EntranceFrame entrance;
+        const QSet<QUuid> shown = state.visibleArtboardIDs;
+        if (wholeGrid)
+            state.visibleArtboardIDs.clear();
+        with.drawGrid(p, view, scene);
+        state.visibleArtboardIDs = shown;
+        with.drawArtboardTiles(p, view, scene, 0, entrance);
+        return target;
+    };
+    const struct {
+        double scale;
+        QPointF offset;
+    } cameras[] = { { 0.237, { 123.3, 241.7 } }, { 0.61, { -150.2, -310.9 } } };
+    for (const auto &camera : cameras) {
+        for (const bool round : { true, false }) {
+            state.camera.setScale(camera.scale);
+            state.camera.setOffset(camera.offset);
+            CanvasBoardPainter around;
+            CanvasBoardPainter under;
+            // The first frame scales the boards into place, later ones copy them.
+            for (int frame = 0; frame < 3; ++frame) {
+                EXPECT_EQ(paint(around, false, round), paint(under, true, round))
+                    << camera.scale << " round " << round << " frame " << frame;
+            }
+        }
+    }
+}
+
+} // namespace

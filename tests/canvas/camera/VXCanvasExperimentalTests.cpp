@@ -5,6 +5,7 @@
 #include "canvas/ContextMenuOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/ui/CanvasGroupAddButton.h"
 #include "canvas/ui/VXCanvasExperimental.h"
 #include "platform/ManualScheduler.h"
 #include "render/RenderQualityChanged.h"
@@ -460,6 +461,39 @@ TEST_F(CanvasWidgetTest, AddTilesFollowTheGroupAndCallBack)
     asked.reset();
     button->click();
     EXPECT_FALSE(asked);
+}
+
+// The canvas draws its add tiles in its own frame; they look as the buttons would have
+// painted themselves, at rest, under the pointer and while an artboard is being added.
+TEST_F(CanvasWidgetTest, TheCanvasDrawsItsAddTilesAsTheButtonsWouldPaintThemselves)
+{
+    auto viewModel = open(twoRows());
+    auto canvas = show(viewModel);
+    canvas->zoomToFit();
+    settle(*canvas);
+    canvas->evaluateNow();
+    auto *button = canvas->findChild<CanvasGroupAddButton *>(QStringLiteral("canvas.addArtboard.") + iphone);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isDrawnByHost());
+    const auto tile = [&](bool drawnByHost) {
+        button->setDrawnByHost(drawnByHost);
+        QImage frame(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+        canvas->render(&frame);
+        button->setDrawnByHost(true);
+        return frame.copy(button->geometry());
+    };
+    const QImage resting = tile(true);
+    EXPECT_EQ(resting, tile(false));
+    // Qt marks the button under the pointer as it delivers the pointer's entry.
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    const QImage hovered = tile(true);
+    EXPECT_NE(hovered, resting);
+    EXPECT_EQ(hovered, tile(false));
+    canvas->setAddingArtboard(true);
+    const QImage disabled = tile(true);
+    EXPECT_NE(disabled, hovered);
+    EXPECT_NE(disabled, resting);
+    EXPECT_EQ(disabled, tile(false));
 }
 
 } // namespace
