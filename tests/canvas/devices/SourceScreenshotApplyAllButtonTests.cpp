@@ -1,4 +1,4 @@
-#include "app/studio/SourceScreenshotApplyAllButton.h"
+#include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "canvas/StudioToastRequest.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
