@@ -20,6 +20,17 @@ const QHash<QString, QString> &table()
         { QStringLiteral("globe"), QStringLiteral("globe") },
         { QStringLiteral("link"), QStringLiteral("link") },
         { QStringLiteral("square.on.circle"), QStringLiteral("shapes") },
+        // Inspector sections and rows.
+        { QStringLiteral("pencil.tip"), QStringLiteral("document-edit") },
+        { QStringLiteral("iphone.sizes"), QStringLiteral("smartphone") },
+        { QStringLiteral("paintpalette.fill"), QStringLiteral("color-management") },
+        { QStringLiteral("photo.badge.plus.fill"), QStringLiteral("insert-image") },
+        { QStringLiteral("square.and.arrow.up.fill"), QStringLiteral("document-export") },
+        { QStringLiteral("ellipsis.circle"), QStringLiteral("overflow-menu") },
+        { QStringLiteral("square.on.square"), QStringLiteral("edit-copy") },
+        { QStringLiteral("camera"), QStringLiteral("camera-photo") },
+        { QStringLiteral("arrow.up.backward.and.arrow.down.forward.rectangle"), QStringLiteral("transform-scale") },
+        { QStringLiteral("rectangle.portrait.on.rectangle.portrait.angled"), QStringLiteral("view-split-left-right") },
         // Onboarding.
         { QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo") },
         { QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("draw-brush") },

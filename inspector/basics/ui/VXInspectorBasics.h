@@ -1,0 +1,52 @@
+#pragma once
+
+#include "inspector/basics/ArtboardBasicsController.h"
+
+#include <QWidget>
+
+class InspectorRefresh;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+// The "Artboard" group: name, size preset, pixel size, camera projection and device
+// overflow of the edited artboards, each showing the mixed state where they differ.
+// Below it the host may place the template library.
+class VXInspectorBasics : public QWidget
+{
+    Q_OBJECT
+
+public:
+    VXInspectorBasics(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
+        QList<QUuid> artboardIDs, QWidget *parent = nullptr);
+
+    [[nodiscard]] ArtboardBasicsController &controller() { return m_controller; }
+    [[nodiscard]] QLineEdit *nameField() const { return m_name; }
+    [[nodiscard]] QComboBox *presetPicker() const { return m_preset; }
+    [[nodiscard]] QLineEdit *widthField() const { return m_width; }
+    [[nodiscard]] QLineEdit *heightField() const { return m_height; }
+    [[nodiscard]] QComboBox *cameraPicker() const { return m_camera; }
+    [[nodiscard]] QCheckBox *overflowSwitch() const { return m_overflow; }
+    [[nodiscard]] QLabel *overflowMixedLabel() const { return m_overflowMixed; }
+    // Where the template library goes.
+    [[nodiscard]] QVBoxLayout *libraryPlace() const { return m_libraryPlace; }
+
+    void refresh();
+
+private:
+    void fillPresets();
+
+    ArtboardBasicsController m_controller;
+    QLineEdit *m_name;
+    QComboBox *m_preset;
+    QLineEdit *m_width;
+    QLineEdit *m_height;
+    QComboBox *m_camera;
+    QCheckBox *m_overflow;
+    QLabel *m_overflowMixed;
+    QVBoxLayout *m_libraryPlace;
+    InspectorRefresh *m_refresh;
+    bool m_filling = false;
+};
