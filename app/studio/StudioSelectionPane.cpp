@@ -5,6 +5,7 @@
 #include "backgrounds/ProjectImageThumbCache.h"
 #include "backgrounds/ui/BackgroundPickerPanel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "inspector/background/ui/AppearanceSection.h"
 #include "inspector/basics/ui/VXInspectorBasics.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
@@ -21,10 +22,15 @@ InspectorEditors studioInspectorEditors()
         return new VXInspectorBasics(context.viewModel, context.undo, context.artboardIDs);
     });
     editors.insert(VXDetailSection::appearance, [](const InspectorContext &context) -> QWidget * {
-        BackgroundPickerPanel::Services services;
-        services.provider = BackgroundImageProvider::shared();
-        services.thumbCache = &ProjectImageThumbCache::shared();
-        return new BackgroundPickerPanel(context.viewModel, context.undo, context.artboardIDs, std::move(services));
+        AppearanceSection::Services services;
+        services.makePicker = [](const std::shared_ptr<VXCanvasViewModel> &viewModel,
+                                  const std::shared_ptr<UndoCoordinator> &undo, const QList<QUuid> &ids) {
+            BackgroundPickerPanel::Services pickers;
+            pickers.provider = BackgroundImageProvider::shared();
+            pickers.thumbCache = &ProjectImageThumbCache::shared();
+            return new BackgroundPickerPanel(viewModel, undo, ids, std::move(pickers));
+        };
+        return new AppearanceSection(context.viewModel, context.undo, context.artboardIDs, std::move(services));
     });
     return editors;
 }

@@ -29,6 +29,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("ellipsis.circle"), QStringLiteral("overflow-menu") },
         { QStringLiteral("square.on.square"), QStringLiteral("edit-copy") },
         { QStringLiteral("camera"), QStringLiteral("camera-photo") },
+        { QStringLiteral("1.circle"), QStringLiteral("help-hint") },
         { QStringLiteral("arrow.up.backward.and.arrow.down.forward.rectangle"), QStringLiteral("transform-scale") },
         { QStringLiteral("rectangle.portrait.on.rectangle.portrait.angled"), QStringLiteral("view-split-left-right") },
         // Onboarding.
