@@ -7,6 +7,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/background/ui/AppearanceSection.h"
 #include "inspector/basics/ui/VXInspectorBasics.h"
+#include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 
@@ -20,6 +21,9 @@ InspectorEditors studioInspectorEditors()
     InspectorEditors editors;
     editors.insert(VXDetailSection::basics, [](const InspectorContext &context) -> QWidget * {
         return new VXInspectorBasics(context.viewModel, context.undo, context.artboardIDs);
+    });
+    editors.insert(VXDetailSection::transform, [](const InspectorContext &context) -> QWidget * {
+        return new VXInspectorDevices(context.viewModel, context.undo, context.artboardIDs);
     });
     editors.insert(VXDetailSection::appearance, [](const InspectorContext &context) -> QWidget * {
         AppearanceSection::Services services;

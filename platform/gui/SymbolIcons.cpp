@@ -30,6 +30,8 @@ const QHash<QString, QString> &table()
         { QStringLiteral("square.on.square"), QStringLiteral("edit-copy") },
         { QStringLiteral("camera"), QStringLiteral("camera-photo") },
         { QStringLiteral("1.circle"), QStringLiteral("help-hint") },
+        { QStringLiteral("plus"), QStringLiteral("list-add") },
+        { QStringLiteral("angle"), QStringLiteral("transform-rotate") },
         { QStringLiteral("arrow.up.backward.and.arrow.down.forward.rectangle"), QStringLiteral("transform-scale") },
         { QStringLiteral("rectangle.portrait.on.rectangle.portrait.angled"), QStringLiteral("view-split-left-right") },
         // Onboarding.
