@@ -7,6 +7,7 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/background/ui/AppearanceSection.h"
 #include "inspector/basics/ui/VXInspectorBasics.h"
+#include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
@@ -23,7 +24,13 @@ InspectorEditors studioInspectorEditors()
         return new VXInspectorBasics(context.viewModel, context.undo, context.artboardIDs);
     });
     editors.insert(VXDetailSection::transform, [](const InspectorContext &context) -> QWidget * {
-        return new VXInspectorDevices(context.viewModel, context.undo, context.artboardIDs);
+        VXInspectorDevices::Services services;
+        services.makeCallouts
+            = [](const std::shared_ptr<VXCanvasViewModel> &viewModel, const std::shared_ptr<UndoCoordinator> &undo,
+                  const QUuid &artboardID, const QUuid &modelID) -> QWidget * {
+            return new VXCalloutsArea(viewModel, undo, artboardID, modelID);
+        };
+        return new VXInspectorDevices(context.viewModel, context.undo, context.artboardIDs, std::move(services));
     });
     editors.insert(VXDetailSection::appearance, [](const InspectorContext &context) -> QWidget * {
         AppearanceSection::Services services;
