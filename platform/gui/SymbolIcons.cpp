@@ -32,6 +32,9 @@ const QHash<QString, QString> &table()
         { QStringLiteral("1.circle"), QStringLiteral("help-hint") },
         { QStringLiteral("plus"), QStringLiteral("list-add") },
         { QStringLiteral("angle"), QStringLiteral("transform-rotate") },
+        { QStringLiteral("move.3d"), QStringLiteral("transform-move") },
+        { QStringLiteral("circle.dashed"), QStringLiteral("draw-circle") },
+        { QStringLiteral("circle.lefthalf.filled"), QStringLiteral("draw-circle") },
         { QStringLiteral("arrow.up.backward.and.arrow.down.forward.rectangle"), QStringLiteral("transform-scale") },
         { QStringLiteral("rectangle.portrait.on.rectangle.portrait.angled"), QStringLiteral("view-split-left-right") },
         // Onboarding.

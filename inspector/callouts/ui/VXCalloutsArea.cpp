@@ -1,9 +1,11 @@
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/CalloutScreenQuarterTurns.h"
 #include "model/devices/VXCallout.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +34,18 @@ std::shared_ptr<VXModelInstance> calloutDevice(
             return model;
     }
     return nullptr;
+}
+
+std::optional<VXCallout> findAreaCallout(
+    const VXCanvasViewModel &viewModel, const QUuid &artboardID, const QUuid &modelID, const QUuid &calloutID)
+{
+    if (const auto device = calloutDevice(viewModel, artboardID, modelID)) {
+        for (const VXCallout &callout : device->callouts()) {
+            if (callout.id == calloutID)
+                return callout;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -74,6 +89,29 @@ VXCalloutsArea::VXCalloutsArea(std::shared_ptr<VXCanvasViewModel> viewModel, std
             column->addLayout(row);
         }
     }
+    if (device && !device->callouts().empty()) {
+        // The first callout's place; a burst of moves is one "Move Callout" step.
+        const QUuid calloutID = device->callouts().front().id;
+        const char *axes[] = { "X", "Y" };
+        for (int axis = 0; axis < 2; ++axis) {
+            VXInspectorSliderRow::Config config;
+            config.title = QStringLiteral("Offset ") + QLatin1String(axes[axis]);
+            config.icon = QStringLiteral("move.3d");
+            config.range = { -1, 1 };
+            config.arrowStep = 0.01;
+            auto *row = new VXInspectorSliderRow(
+                config,
+                [this, calloutID, axis] {
+                    const auto current = findAreaCallout(*m_viewModel, m_artboardID, m_modelID, calloutID);
+                    return current ? double(axis == 0 ? current->positionOffset.x : current->positionOffset.y) : 0.0;
+                },
+                [this, calloutID, axis](double value) { moveCallout(calloutID, axis, value); });
+            row->setObjectName(
+                axis == 0 ? QStringLiteral("inspector.calloutOffsetX") : QStringLiteral("inspector.calloutOffsetY"));
+            row->setEnabled(m_undo != nullptr);
+            column->addWidget(row);
+        }
+    }
     m_add->setObjectName(QStringLiteral("inspector.addCallout"));
     m_add->setEnabled(device && device->screenImageURL().has_value());
     connect(m_add, &QPushButton::clicked, this, [this] { requestCallout(); });
@@ -92,6 +130,18 @@ VXCalloutCropSheet *VXCalloutsArea::requestCallout()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_present(sheet);
     return sheet;
+}
+
+void VXCalloutsArea::moveCallout(const QUuid &calloutID, int axis, double value)
+{
+    if (!m_undo || !std::isfinite(value))
+        return;
+    const auto current = findAreaCallout(*m_viewModel, m_artboardID, m_modelID, calloutID);
+    if (!current)
+        return;
+    Float2 offset = current->positionOffset;
+    (axis == 0 ? offset.x : offset.y) = float(value);
+    CalloutEdits(*m_undo).moveCallout({ m_artboardID, m_modelID, calloutID }, offset);
 }
 
 void VXCalloutsArea::addCallout(const VXCallout &callout)

@@ -26,6 +26,8 @@ public:
     [[nodiscard]] QPushButton *addButton() const { return m_add; }
     // Opens the sheet for a new callout; none when the screen has no image.
     VXCalloutCropSheet *requestCallout();
+    // One axis of a callout's place, merged with the moves that follow within 0.7 s.
+    void moveCallout(const QUuid &calloutID, int axis, double value);
 
 private:
     void addCallout(const struct VXCallout &callout);

@@ -21,10 +21,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -109,6 +114,7 @@ void VXInspectorDevices::refresh()
 void VXInspectorDevices::rebuild()
 {
     m_refreshers.clear();
+    m_hinge.reset();
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -122,6 +128,8 @@ void VXInspectorDevices::rebuild()
         column->addWidget(makeDevicesBox());
     if (sections.screenImages)
         column->addWidget(makeScreenImage());
+    if (sections.hinge)
+        column->addWidget(makeHinge());
     if (sections.callouts && m_services.makeCallouts) {
         if (QWidget *callouts = m_services.makeCallouts(
                 m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id()))
@@ -364,6 +372,56 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
             [this, axis](double value) { m_controller.setShownRotation(axis, value); });
     }
     return box;
+}
+
+QWidget *VXInspectorDevices::makeHinge()
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("inspector.devices.hinge"));
+    m_hinge = std::make_unique<DuoHingeController>(
+        m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id());
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(tr("Hinge angle")));
+    line->addStretch(1);
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("inspector.hingeAngle"));
+    field->setPlaceholderText(tr("Degrees"));
+    field->setFixedWidth(60);
+    auto *reset = new QToolButton;
+    reset->setObjectName(QStringLiteral("inspector.hingeReset"));
+    reset->setIcon(SymbolIcon::icon(QStringLiteral("arrow.counterclockwise")));
+    line->addWidget(field);
+    line->addWidget(reset);
+    column->addLayout(line);
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("inspector.hingeSlider"));
+    slider->setAccessibleName(tr("Hinge angle"));
+    slider->setRange(0, 1800);
+    column->addWidget(slider);
+    auto *ends = new QHBoxLayout;
+    ends->addWidget(new QLabel(tr("Closed · 0°")));
+    ends->addStretch(1);
+    ends->addWidget(new QLabel(tr("Open · 180°")));
+    column->addLayout(ends);
+    DuoHingeController *hinge = m_hinge.get();
+    const auto show = [hinge, field, slider] {
+        const double angle = hinge->displayedAngle();
+        field->setText(QLocale().toString(angle, 'f', 0));
+        if (!slider->isSliderDown()) {
+            const QSignalBlocker quiet(slider);
+            slider->setValue(int(std::lround(angle * 10)));
+        }
+    };
+    show();
+    m_refreshers.push_back(show);
+    connect(field, &QLineEdit::returnPressed, this, [hinge, field] { hinge->commitTyped(field->text()); });
+    connect(reset, &QToolButton::clicked, this, [hinge] { hinge->reset(); });
+    connect(slider, &QSlider::sliderPressed, this, [hinge] { hinge->beginDrag(); });
+    connect(slider, &QSlider::sliderReleased, this, [hinge] { hinge->endDrag(); });
+    connect(slider, &QSlider::valueChanged, this, [hinge](int value) { hinge->setAngle(value / 10.0); });
+    return section;
 }
 
 QWidget *VXInspectorDevices::makeShadowBox()

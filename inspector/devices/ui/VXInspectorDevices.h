@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/DuoHingeController.h"
 
 #include <QWidget>
 #include <functional>
@@ -41,6 +42,7 @@ private:
     QWidget *makeScreenImage();
     QWidget *makeStyleBox(const DevicesInspectorController::Sections &sections);
     QWidget *makeShadowBox();
+    QWidget *makeHinge();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
@@ -50,5 +52,6 @@ private:
     QWidget *m_content = nullptr;
     QString m_structure;
     std::vector<std::function<void()>> m_refreshers;
+    std::unique_ptr<DuoHingeController> m_hinge;
     InspectorRefresh *m_refresh;
 };
