@@ -83,11 +83,10 @@ void BM_DevicesTabAfterSelectionChange(benchmark::State &state)
 {
     DevicesTabFixture fixture;
     VXInspectorDevices::Services services;
-    services.makeCallouts = [](const std::shared_ptr<VXCanvasViewModel> &viewModel,
-                                const std::shared_ptr<UndoCoordinator> &undo, const QUuid &artboardID,
-                                const QUuid &modelID) -> QWidget * {
-        return new VXCalloutsArea(viewModel, undo, artboardID, modelID);
-    };
+    services.makeCallouts
+        = [](const std::shared_ptr<VXCanvasViewModel> &viewModel, const std::shared_ptr<UndoCoordinator> &undo,
+              const QUuid &artboardID,
+              const QUuid &modelID) -> QWidget * { return new VXCalloutsArea(viewModel, undo, artboardID, modelID); };
     QWidget window;
     window.resize(320, 1200);
     window.show();

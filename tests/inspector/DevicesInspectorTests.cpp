@@ -5,6 +5,8 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
+#include "model/devices/VXDevicePoseCatalog.h"
+#include "model/devices/VXDevicePosePreset.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
@@ -12,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -295,4 +298,34 @@ TEST_F(DevicesInspectorTest, ACopiedDeviceIsOneStepAndItsCalloutsOwnTheirFiles)
     coordinator->undo();
     turn();
     EXPECT_EQ(at(2)->models().size(), before);
+}
+
+TEST_F(DevicesInspectorTest, APosePresetButtonTurnsTheDeviceAsOneStepAndShowsAsSelected)
+{
+    select({ 3 });
+    QWidget window;
+    auto *tab = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+    const auto presets = VXDevicePoseCatalog::presets(device(3)->assetName());
+    ASSERT_GE(presets.size(), 2u);
+    // A pose other than the device's own.
+    const auto current = VXDevicePoseCatalog::currentPreset(*device(3));
+    QString id;
+    for (const auto &preset : presets) {
+        if (!current || preset.id() != current->id())
+            id = preset.id();
+    }
+    auto *button = tab->findChild<QPushButton *>(QStringLiteral("inspector.devicePose.") + id);
+    ASSERT_TRUE(button);
+    const auto before = DocumentState::of(*viewModel);
+    button->click();
+    turn();
+    EXPECT_EQ(VXDevicePoseCatalog::currentPreset(*device(3))->id(), id);
+    EXPECT_TRUE(coordinator->canUndo());
+    turn();
+    auto *again = window.findChild<QPushButton *>(QStringLiteral("inspector.devicePose.") + id);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isChecked());
+    coordinator->undo();
+    turn();
+    EXPECT_DOCUMENT(*viewModel, before);
 }

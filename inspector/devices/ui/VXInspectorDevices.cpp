@@ -1,5 +1,6 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 
+#include "canvas/DevicePoseOperations.h"
 #include "canvas/DroppedFileOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ScreenImageEdits.h"
@@ -10,6 +11,8 @@
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDeviceFinishCatalog.h"
+#include "model/devices/VXDevicePoseCatalog.h"
+#include "model/devices/VXDevicePosePreset.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "ui/SymbolIcon.h"
@@ -18,6 +21,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +132,8 @@ void VXInspectorDevices::rebuild()
         column->addWidget(makeDevicesBox());
     if (sections.screenImages)
         column->addWidget(makeScreenImage());
+    if (sections.posePresets)
+        column->addWidget(makePosePresets());
     if (sections.hinge)
         column->addWidget(makeHinge());
     if (sections.callouts && m_services.makeCallouts) {
@@ -371,6 +377,39 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
             [this, axis] { return m_controller.shownRotation(axis); },
             [this, axis](double value) { m_controller.setShownRotation(axis, value); });
     }
+    return box;
+}
+
+QWidget *VXInspectorDevices::makePosePresets()
+{
+    auto *box = devicesGroup(QStringLiteral("posePresets"), tr("Device Pose"));
+    auto *column = static_cast<QVBoxLayout *>(box->layout());
+    const auto device = m_controller.selectedModel();
+    const auto presets = VXDevicePoseCatalog::presets(device->assetName());
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    const int columns = presets.size() == 6 ? 3 : 2;
+    const DeviceSelection target { m_controller.artboard()->id(), device->id() };
+    std::vector<std::pair<QPushButton *, QString>> buttons;
+    for (size_t i = 0; i < presets.size(); ++i) {
+        const QString id = presets[i].id();
+        auto *button = new QPushButton(VXDevicePosePreset::title(presets[i].kind));
+        button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this,
+            [this, id, target] { DevicePoseOperations(*m_viewModel).applyPosePreset(id, target, m_undo); });
+        grid->addWidget(button, int(i) / columns, int(i) % columns);
+        buttons.emplace_back(button, id);
+    }
+    column->addLayout(grid);
+    const auto show = [this, buttons] {
+        const auto model = m_controller.selectedModel();
+        const auto current = model ? VXDevicePoseCatalog::currentPreset(*model) : std::nullopt;
+        for (const auto &[button, id] : buttons)
+            button->setChecked(current && current->id() == id);
+    };
+    show();
+    m_refreshers.push_back(show);
     return box;
 }
 

@@ -43,6 +43,7 @@ private:
     QWidget *makeStyleBox(const DevicesInspectorController::Sections &sections);
     QWidget *makeShadowBox();
     QWidget *makeHinge();
+    QWidget *makePosePresets();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
