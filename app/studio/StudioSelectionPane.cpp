@@ -1,9 +1,11 @@
 #include "app/studio/StudioSelectionPane.h"
 
+#include "app/FileManagerReveal.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/ProjectImageThumbCache.h"
 #include "backgrounds/ui/BackgroundPickerPanel.h"
+#include "canvas/export/FileManagerRevealing.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/background/ui/AppearanceSection.h"
 #include "inspector/basics/ui/VXInspectorBasics.h"
@@ -12,16 +14,28 @@
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+// The templates folder opens in the desktop's file manager.
+class InspectorFolderOpener final : public FileManagerRevealing
+{
+public:
+    void revealFile(const QString &path) override { FileManagerReveal::reveal(path); }
+    void openFolder(const QString &path) override { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+};
 
 // Every section editor of the artboard inspector, listed once.
 InspectorEditors studioInspectorEditors()
 {
     InspectorEditors editors;
     editors.insert(VXDetailSection::basics, [](const InspectorContext &context) -> QWidget * {
-        return new VXInspectorBasics(context.viewModel, context.undo, context.artboardIDs);
+        TemplateLibrarySection::Services library;
+        library.fileManager = std::make_shared<InspectorFolderOpener>();
+        return new VXInspectorBasics(context.viewModel, context.undo, context.artboardIDs, std::move(library));
     });
     editors.insert(VXDetailSection::transform, [](const InspectorContext &context) -> QWidget * {
         VXInspectorDevices::Services services;

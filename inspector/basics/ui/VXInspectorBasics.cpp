@@ -69,9 +69,11 @@ void showBasicsText(QLineEdit *field, const std::optional<QString> &text, bool m
 } // namespace
 
 VXInspectorBasics::VXInspectorBasics(std::shared_ptr<VXCanvasViewModel> viewModel,
-    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, QWidget *parent)
+    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, TemplateLibrarySection::Services library,
+    QWidget *parent)
     : QWidget(parent)
-    , m_controller(viewModel, std::move(undo), std::move(artboardIDs))
+    , m_controller(viewModel, undo, std::move(artboardIDs))
+    , m_controllerUndo(undo)
     , m_name(new QLineEdit)
     , m_preset(new QComboBox)
     , m_camera(new QComboBox)
@@ -158,6 +160,9 @@ VXInspectorBasics::VXInspectorBasics(std::shared_ptr<VXCanvasViewModel> viewMode
     m_libraryPlace->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(m_libraryPlace);
 
+    m_viewModel = viewModel;
+    m_undo = m_controllerUndo;
+    m_libraryServices = std::move(library);
     m_refresh = new InspectorRefresh(
         std::move(viewModel), [this] { refresh(); }, this);
     m_refresh->run();
@@ -209,4 +214,25 @@ void VXInspectorBasics::refresh()
 
     m_overflow->setChecked(m_controller.sharedSpanDevicesEnabled().value_or(false));
     m_overflowMixed->setVisible(m_controller.isOverflowMixed());
+
+    // The library is made when it first shows and redrawn only when its inputs change.
+    if (!m_controller.showsTemplateLibrary()) {
+        if (m_library) {
+            m_library->hide();
+            m_library->deleteLater();
+            m_library = nullptr;
+        }
+        return;
+    }
+    const auto presetID = m_controller.sharedSizePresetID();
+    const double aspect = m_controller.artboardAspectRatio();
+    const QString inputs = presetID.value_or(QString()) + u'|' + QString::number(aspect, 'g', 17) + u'|'
+        + m_controller.selectedIntentSignature().join(u',');
+    if (!m_library) {
+        m_library = new TemplateLibrarySection(m_viewModel, m_undo, presetID, aspect, m_libraryServices);
+        m_libraryPlace->addWidget(m_library);
+    } else if (inputs != m_libraryInputs) {
+        m_library->update(presetID, aspect);
+    }
+    m_libraryInputs = inputs;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspector/basics/ArtboardBasicsController.h"
+#include "inspector/templates/ui/TemplateLibrarySection.h"
 
 #include <QWidget>
 
@@ -20,7 +21,7 @@ class VXInspectorBasics : public QWidget
 
 public:
     VXInspectorBasics(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
-        QList<QUuid> artboardIDs, QWidget *parent = nullptr);
+        QList<QUuid> artboardIDs, TemplateLibrarySection::Services library = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] ArtboardBasicsController &controller() { return m_controller; }
     [[nodiscard]] QLineEdit *nameField() const { return m_name; }
@@ -32,6 +33,7 @@ public:
     [[nodiscard]] QLabel *overflowMixedLabel() const { return m_overflowMixed; }
     // Where the template library goes.
     [[nodiscard]] QVBoxLayout *libraryPlace() const { return m_libraryPlace; }
+    [[nodiscard]] TemplateLibrarySection *templateLibrary() const { return m_library; }
 
     void refresh();
 
@@ -39,6 +41,7 @@ private:
     void fillPresets();
 
     ArtboardBasicsController m_controller;
+    std::shared_ptr<UndoCoordinator> m_controllerUndo;
     QLineEdit *m_name;
     QComboBox *m_preset;
     QLineEdit *m_width;
@@ -48,5 +51,11 @@ private:
     QLabel *m_overflowMixed;
     QVBoxLayout *m_libraryPlace;
     InspectorRefresh *m_refresh;
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<UndoCoordinator> m_undo;
+    TemplateLibrarySection::Services m_libraryServices;
+    TemplateLibrarySection *m_library = nullptr;
+    // The library's inputs when it last followed them.
+    QString m_libraryInputs;
     bool m_filling = false;
 };
