@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRectF>
+#include <QSaveFile>
 #include <sys/stat.h>
 
 namespace {
@@ -69,7 +70,12 @@ std::optional<QUrl> CalloutCropTracker::writeCrop(
                            .intersected(image.rect());
     if (area.isEmpty())
         return std::nullopt;
-    if (!url || !image.copy(area).save(url->toLocalFile(), "PNG"))
+    if (!url)
+        return std::nullopt;
+    // Written beside its name and renamed into place, so that a failed write leaves no
+    // half file a callout could name.
+    QSaveFile file(url->toLocalFile());
+    if (!file.open(QIODevice::WriteOnly) || !image.copy(area).save(&file, "PNG") || !file.commit())
         return std::nullopt;
     record(*url);
     return url;

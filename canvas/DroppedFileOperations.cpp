@@ -160,20 +160,27 @@ void DroppedFileOperations::addGenericDevice(const QList<QUrl> &urls, const QUui
 }
 
 void DroppedFileOperations::setBackgroundImage(
-    const QList<QUrl> &urls, const QList<QUuid> &artboardIDs, FillMode fillMode)
+    const QList<QUrl> &urls, const QList<QUuid> &artboardIDs, FillMode fillMode, std::function<void(bool)> done)
 {
     const auto file = chooseFile(urls, true);
-    if (!file)
+    if (!file) {
+        if (done)
+            done(false);
         return;
+    }
     const auto self = m_viewModel.shared_from_this();
     ScreenImageOperations(m_viewModel)
-        .importImageFile(
-            *file, backgroundMaxPixels, [self, artboardIDs, fillMode](ImageImportProcessor::Result result) {
+        .importImageFile(*file, backgroundMaxPixels,
+            [self, artboardIDs, fillMode, done = std::move(done)](ImageImportProcessor::Result result) {
                 if (const auto *error = std::get_if<ImageProcessingError>(&result)) {
                     self->presentImageProcessingError(*error);
+                    if (done)
+                        done(false);
                     return;
                 }
                 DroppedFileOperations(*self).applyBackgroundImage(std::get<QUrl>(result), fillMode, artboardIDs);
+                if (done)
+                    done(true);
             });
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class VXCanvasViewModel;
@@ -38,7 +39,10 @@ public:
     // A drop on an artboard: a device-less screenshot artboard first gets a generic device.
     void addDeviceForDroppedImage(const QList<QUrl> &urls, const QUuid &artboardID);
     void addGenericDevice(const QList<QUrl> &urls, const QUuid &artboardID);
-    void setBackgroundImage(const QList<QUrl> &urls, const QList<QUuid> &artboardIDs, FillMode fillMode);
+    // `done` (may be empty) learns, on the main thread, whether the artboards got the
+    // image: a caller that records the edit takes its after state only then.
+    void setBackgroundImage(const QList<QUrl> &urls, const QList<QUuid> &artboardIDs, FillMode fillMode,
+        std::function<void(bool applied)> done = {});
     void applyBackgroundImage(const QUrl &image, FillMode fillMode, const QList<QUuid> &artboardIDs);
 
 private:

@@ -1,5 +1,6 @@
 #include "canvas/SelectionOperations.h"
 
+#include "canvas/ArtboardGroups.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -101,6 +102,24 @@ QList<QUuid> SelectionOperations::selectedArtboardIDs() const
     QList<QUuid> ids;
     for (const auto &element : m_viewModel.selection())
         ids.append(element.artboardID);
+    return ids;
+}
+
+QList<QUuid> SelectionOperations::selectedArtboardIDsInArtboardOrder() const
+{
+    QSet<QUuid> selected;
+    for (const auto &element : m_viewModel.selection())
+        selected.insert(element.artboardID);
+    std::vector<const VXArtboard *> found;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        if (selected.contains(artboard->id()))
+            found.push_back(artboard.get());
+    }
+    std::ranges::stable_sort(
+        found, [](const VXArtboard *a, const VXArtboard *b) { return ArtboardGroups::artboardOrder(*a, *b); });
+    QList<QUuid> ids;
+    for (const VXArtboard *artboard : found)
+        ids.append(artboard->id());
     return ids;
 }
 

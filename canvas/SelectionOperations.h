@@ -40,6 +40,9 @@ public:
     [[nodiscard]] std::shared_ptr<VXArtboard> selectedArtboard() const;
     // In the set's order, not canvas order.
     [[nodiscard]] QList<QUuid> selectedArtboardIDs() const;
+    // In artboard order (sequence index, then name), so that "the first selected
+    // artboard" is the same one on every run; identifiers without an artboard are left out.
+    [[nodiscard]] QList<QUuid> selectedArtboardIDsInArtboardOrder() const;
     [[nodiscard]] EditingCapabilities isLocalizationVariant(const QUuid &artboardID) const;
     [[nodiscard]] EditingCapabilities selectionVariantState() const;
 

@@ -29,6 +29,8 @@ QString ProductLinks::key(Link link)
         return QStringLiteral("endUserAgreement");
     case Link::PrivacyPolicy:
         return QStringLiteral("privacyPolicy");
+    case Link::TemplatesPage:
+        return QStringLiteral("templatesPage");
     }
     return {};
 }

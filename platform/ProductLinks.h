@@ -21,6 +21,8 @@ public:
         FeedbackMail,
         EndUserAgreement,
         PrivacyPolicy,
+        // The maker's page of templates, backgrounds and add-ons.
+        TemplatesPage,
     };
 
     // The key of a link in the file ("website", "privacyPolicy", …).

@@ -1,30 +1,76 @@
 #include "app/studio/StudioSelectionPane.h"
 
+#include "app/FileManagerReveal.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/ProjectImageThumbCache.h"
 #include "backgrounds/ui/BackgroundPickerPanel.h"
+#include "canvas/export/FileManagerRevealing.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "inspector/background/ui/AppearanceSection.h"
+#include "inspector/basics/ui/VXInspectorBasics.h"
+#include "inspector/callouts/ui/VXCalloutsArea.h"
+#include "inspector/devices/ui/VXInspectorDevices.h"
+#include "inspector/frame/ui/VXInspectorArtboard.h"
+#include "inspector/frame/ui/VXInspectorPane.h"
 
-#include <QScrollArea>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+
+// The templates folder opens in the desktop's file manager.
+class InspectorFolderOpener final : public FileManagerRevealing
+{
+public:
+    void revealFile(const QString &path) override { FileManagerReveal::reveal(path); }
+    void openFolder(const QString &path) override { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+};
+
+// Every section editor of the artboard inspector, listed once.
+InspectorEditors studioInspectorEditors()
+{
+    InspectorEditors editors;
+    editors.insert(VXDetailSection::basics, [](const InspectorContext &context) -> QWidget * {
+        TemplateLibrarySection::Services library;
+        library.fileManager = std::make_shared<InspectorFolderOpener>();
+        return new VXInspectorBasics(context.viewModel, context.undo, context.artboardIDs, std::move(library));
+    });
+    editors.insert(VXDetailSection::transform, [](const InspectorContext &context) -> QWidget * {
+        VXInspectorDevices::Services services;
+        services.makeCallouts
+            = [](const std::shared_ptr<VXCanvasViewModel> &viewModel, const std::shared_ptr<UndoCoordinator> &undo,
+                  const QUuid &artboardID, const QUuid &modelID) -> QWidget * {
+            return new VXCalloutsArea(viewModel, undo, artboardID, modelID);
+        };
+        return new VXInspectorDevices(context.viewModel, context.undo, context.artboardIDs, std::move(services));
+    });
+    editors.insert(VXDetailSection::appearance, [](const InspectorContext &context) -> QWidget * {
+        AppearanceSection::Services services;
+        services.makePicker = [](const std::shared_ptr<VXCanvasViewModel> &viewModel,
+                                  const std::shared_ptr<UndoCoordinator> &undo, const QList<QUuid> &ids) {
+            BackgroundPickerPanel::Services pickers;
+            pickers.provider = BackgroundImageProvider::shared();
+            pickers.thumbCache = &ProjectImageThumbCache::shared();
+            return new BackgroundPickerPanel(viewModel, undo, ids, std::move(pickers));
+        };
+        return new AppearanceSection(context.viewModel, context.undo, context.artboardIDs, std::move(services));
+    });
+    return editors;
+}
+
+} // namespace
 
 StudioSelectionPane::StudioSelectionPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
     , m_placeholder(new StudioPlaceholder(QStringLiteral("studio.inspectorPlaceholder"), tr("Inspector"), this))
-    , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("studio.inspectorPane"));
-    m_scroll->setObjectName(QStringLiteral("studio.inspectorScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVisible(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_placeholder);
-    layout->addWidget(m_scroll);
 }
 
 void StudioSelectionPane::setUndoCoordinator(std::shared_ptr<UndoCoordinator> coordinator)
@@ -33,28 +79,33 @@ void StudioSelectionPane::setUndoCoordinator(std::shared_ptr<UndoCoordinator> co
     rebuild();
 }
 
-void StudioSelectionPane::showArtboards(const QList<QUuid> &artboardIDs)
+void StudioSelectionPane::showArtboards(const QList<QUuid> &)
 {
-    if (artboardIDs == m_artboardIDs && (m_picker || !m_undo))
-        return;
-    m_artboardIDs = artboardIDs;
-    rebuild();
+    if (!m_inspector && m_undo)
+        rebuild();
+}
+
+BackgroundPickerPanel *StudioSelectionPane::backgroundPicker() const
+{
+    const VXInspectorArtboard *artboard = m_inspector ? m_inspector->artboardInspector() : nullptr;
+    QWidget *editor = artboard ? artboard->editor() : nullptr;
+    if (!editor)
+        return nullptr;
+    if (auto *picker = qobject_cast<BackgroundPickerPanel *>(editor))
+        return picker;
+    return editor->findChild<BackgroundPickerPanel *>();
 }
 
 void StudioSelectionPane::rebuild()
 {
-    const bool showsPicker = m_undo && !m_artboardIDs.isEmpty();
-    // Later, since a pick may be what changed the selection.
-    if (QWidget *previous = m_scroll->takeWidget())
-        previous->deleteLater();
-    m_picker = nullptr;
-    if (showsPicker) {
-        BackgroundPickerPanel::Services services;
-        services.provider = BackgroundImageProvider::shared();
-        services.thumbCache = &ProjectImageThumbCache::shared();
-        m_picker = new BackgroundPickerPanel(m_viewModel, m_undo, m_artboardIDs, std::move(services));
-        m_scroll->setWidget(m_picker);
+    if (m_inspector) {
+        m_inspector->hide();
+        m_inspector->deleteLater();
+        m_inspector = nullptr;
     }
-    m_scroll->setVisible(showsPicker);
-    m_placeholder->setVisible(!showsPicker);
+    if (m_undo) {
+        m_inspector = new VXInspectorPane(m_viewModel, m_undo, { studioInspectorEditors(), {} }, this);
+        layout()->addWidget(m_inspector);
+    }
+    m_placeholder->setVisible(!m_inspector);
 }

@@ -6,14 +6,14 @@
 #include <memory>
 
 class BackgroundPickerPanel;
-class QScrollArea;
 class StudioPlaceholder;
 class UndoCoordinator;
 class VXCanvasViewModel;
+class VXInspectorPane;
 
-// The inspector's place while an artboard is selected. Until the inspectors arrive it
-// holds the background pickers of the selected artboards, so a background can be
-// chosen; without an undo coordinator it stays a labelled placeholder.
+// The inspector's place while an artboard is selected: the inspector pane with the
+// section editors the application installs; without an undo coordinator it stays a
+// labelled placeholder.
 class StudioSelectionPane : public QWidget
 {
     Q_OBJECT
@@ -22,17 +22,17 @@ public:
     StudioSelectionPane(std::shared_ptr<VXCanvasViewModel> viewModel, QWidget *parent = nullptr);
 
     void setUndoCoordinator(std::shared_ptr<UndoCoordinator> coordinator);
-    // Rebuilds the pickers only when the edited artboards changed.
+    // The pane follows the selection itself; this only makes sure it is there.
     void showArtboards(const QList<QUuid> &artboardIDs);
-    [[nodiscard]] BackgroundPickerPanel *backgroundPicker() const { return m_picker; }
+    [[nodiscard]] VXInspectorPane *inspector() const { return m_inspector; }
+    // The background editor's pickers while the Background section shows.
+    [[nodiscard]] BackgroundPickerPanel *backgroundPicker() const;
 
 private:
     void rebuild();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
-    QList<QUuid> m_artboardIDs;
     StudioPlaceholder *m_placeholder;
-    QScrollArea *m_scroll;
-    BackgroundPickerPanel *m_picker = nullptr;
+    VXInspectorPane *m_inspector = nullptr;
 };

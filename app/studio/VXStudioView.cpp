@@ -1047,11 +1047,7 @@ void VXStudioView::refresh()
     const bool showsInspectorPane = !m_showingMetadata && !m_pendingCreative && !m_viewModel->selection().isEmpty();
     m_inspectorContent->setCurrentIndex(showsInspectorPane ? 1 : 0);
     if (showsInspectorPane) {
-        QList<QUuid> selected;
-        for (const VXSelection &item : m_viewModel->selection())
-            selected.append(item.artboardID);
-        std::sort(selected.begin(), selected.end());
-        m_inspectorPane->showArtboards(selected);
+        m_inspectorPane->showArtboards(SelectionOperations(*m_viewModel).selectedArtboardIDsInArtboardOrder());
     }
 
     m_previewAction->setEnabled(state.canPreviewOrSave());

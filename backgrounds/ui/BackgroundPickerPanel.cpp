@@ -74,6 +74,7 @@ BackgroundPickerPanel::BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> 
         PickerStyle::label(QStringLiteral("My Project Images"), PickerStyle::TextStyle::subheadline, true));
     projectHeader->addStretch(1);
     layout->addLayout(projectHeader);
+    m_projectHeader = projectHeader;
     m_projectGrid = new ProjectBackgroundImageGrid({}, m_services.thumbCache);
     layout->addWidget(m_projectGrid);
     m_noProjectImages = PickerStyle::label(QStringLiteral("No images added yet."), PickerStyle::TextStyle::caption);

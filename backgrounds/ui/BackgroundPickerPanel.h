@@ -19,6 +19,7 @@ class DynamicBackgroundSection;
 class PanoramicBackgroundGrid;
 class ProjectBackgroundImageGrid;
 class ProjectImageThumbCache;
+class QHBoxLayout;
 class QLabel;
 class Scheduler;
 class UndoCoordinator;
@@ -57,6 +58,8 @@ public:
     [[nodiscard]] VXBackgroundPaletteSections *paletteSections() const { return m_palette; }
     [[nodiscard]] ProjectBackgroundImageGrid *projectGrid() const { return m_projectGrid; }
     [[nodiscard]] QLabel *noProjectImagesLabel() const { return m_noProjectImages; }
+    // The row of the "My Project Images" heading, where the host puts its import button.
+    [[nodiscard]] QHBoxLayout *projectImagesHeader() const { return m_projectHeader; }
     [[nodiscard]] PanoramicBackgroundGrid *panoramaGrid() const { return m_panoramas; }
     [[nodiscard]] BackgroundImageGrid *legacyGrid() const { return m_legacy; }
     [[nodiscard]] DynamicBackgroundSection *dynamicSection() const { return m_dynamic; }
@@ -75,6 +78,7 @@ private:
     VXBackgroundPaletteSections *m_palette;
     ProjectBackgroundImageGrid *m_projectGrid;
     QLabel *m_noProjectImages;
+    QHBoxLayout *m_projectHeader = nullptr;
     PanoramicBackgroundGrid *m_panoramas;
     QWidget *m_legacyDivider;
     BackgroundImageGrid *m_legacy;

@@ -1,28 +1,18 @@
 #include "backgrounds/ui/GMColorSelectorWithHex.h"
 
-#include <QColorDialog>
+#include "ui/ColorPickerButton.h"
+
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QToolButton>
-
-namespace {
-
-QColor toQColor(const Color &color)
-{
-    return QColor::fromRgbF(float(color.r), float(color.g), float(color.b), float(color.a));
-}
-
-} // namespace
 
 GMColorSelectorWithHex::GMColorSelectorWithHex(bool supportsOpacity, QWidget *parent)
     : QWidget(parent)
-    , m_supportsOpacity(supportsOpacity)
     , m_input(supportsOpacity)
-    , m_picker(new QToolButton(this))
+    , m_picker(new ColorPickerButton(supportsOpacity, this))
     , m_field(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("colorSelectorWithHex"));
@@ -32,9 +22,7 @@ GMColorSelectorWithHex::GMColorSelectorWithHex(bool supportsOpacity, QWidget *pa
     row->setAlignment(Qt::AlignVCenter);
 
     m_picker->setObjectName(QStringLiteral("colorSelectorWithHex.picker"));
-    m_picker->setAutoRaise(false);
-    m_picker->setFixedSize(36, 22);
-    connect(m_picker, &QToolButton::clicked, this, &GMColorSelectorWithHex::openPicker);
+    connect(m_picker, &ColorPickerButton::colorPicked, this, &GMColorSelectorWithHex::pickColor);
 
     m_field->setObjectName(QStringLiteral("colorSelectorWithHex.hex"));
     m_field->setPlaceholderText(m_input.codeTemplate());
@@ -60,9 +48,7 @@ GMColorSelectorWithHex::GMColorSelectorWithHex(bool supportsOpacity, QWidget *pa
 void GMColorSelectorWithHex::setColor(const Color &color)
 {
     m_color = color;
-    m_picker->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 1px solid palette(mid); border-radius: 4px; }")
-            .arg(toQColor(color).name(QColor::HexArgb)));
+    m_picker->setColor(color);
     m_input.colorDidChange(color);
     showInput();
 }
@@ -85,16 +71,6 @@ void GMColorSelectorWithHex::showInput()
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Text, m_input.isValid() ? this->palette().color(QPalette::Text) : QColor(Qt::red));
     m_field->setPalette(palette);
-}
-
-void GMColorSelectorWithHex::openPicker()
-{
-    QColorDialog::ColorDialogOptions options;
-    if (m_supportsOpacity)
-        options |= QColorDialog::ShowAlphaChannel;
-    const QColor chosen = QColorDialog::getColor(toQColor(m_color), this, QString(), options);
-    if (chosen.isValid())
-        pickColor(Color::rgba(chosen.redF(), chosen.greenF(), chosen.blueF(), chosen.alphaF()));
 }
 
 bool GMColorSelectorWithHex::eventFilter(QObject *watched, QEvent *event)

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
+class ColorPickerButton;
 class QLineEdit;
-class QToolButton;
 
 // One colour edited two ways side by side: a picker button and a hex code field. Both
 // report the user's colour through colorEdited; a colour set from outside rewrites the
@@ -26,6 +26,7 @@ public:
 
     [[nodiscard]] const HexColorInput &hexInput() const { return m_input; }
     [[nodiscard]] QLineEdit *hexField() const { return m_field; }
+    [[nodiscard]] ColorPickerButton *picker() const { return m_picker; }
 
 signals:
     void colorEdited(const Color &color);
@@ -37,11 +38,9 @@ protected:
 private:
     void store(const Color &color);
     void showInput();
-    void openPicker();
 
-    const bool m_supportsOpacity;
     Color m_color = Color::white();
     HexColorInput m_input;
-    QToolButton *m_picker;
+    ColorPickerButton *m_picker;
     QLineEdit *m_field;
 };

@@ -196,9 +196,23 @@ void DeviceEdits::copyDeviceToArtboard(const VXModelInstance &device, const QUui
     const auto artboard = m_coordinator.findArtboard(artboardID);
     if (!artboard)
         return;
+    // The copy's callouts get image files of their own, so that cropping one of them
+    // again never touches the source's file.
+    auto copy = device.duplicate();
+    std::vector<VXCallout> callouts;
+    for (const VXCallout &callout : device.callouts()) {
+        VXCallout own = CalloutImageFiles::copyCalloutImages(callout, device.screenImageURL(callout.screenRole));
+        if (callout.imageURL && !own.imageURL) {
+            m_coordinator.beep();
+            return;
+        }
+        own.id = callout.id;
+        callouts.push_back(std::move(own));
+    }
+    copy->setCallouts(callouts);
     const Capture before = captureDevices({ artboardID });
     auto models = artboard->models();
-    models.push_back(device.duplicate());
+    models.push_back(copy);
     artboard->setModels(std::move(models));
     m_coordinator.syncAndPublishAlways(*artboard);
     if (!artboard->variation())

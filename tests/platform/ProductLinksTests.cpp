@@ -48,8 +48,9 @@ TEST(ProductLinks, AMissingOrMalformedFileGivesNoLinks)
 
 TEST(ProductLinks, TheShippedFileNamesEveryLink)
 {
-    for (const Link link : { Link::Website, Link::Documentation, Link::ChangeLog, Link::CommunityChat, Link::Forum,
-             Link::SourceRepository, Link::IssueForm, Link::FeedbackMail, Link::EndUserAgreement, Link::PrivacyPolicy })
+    for (const Link link :
+        { Link::Website, Link::Documentation, Link::ChangeLog, Link::CommunityChat, Link::Forum, Link::SourceRepository,
+            Link::IssueForm, Link::FeedbackMail, Link::EndUserAgreement, Link::PrivacyPolicy, Link::TemplatesPage })
         EXPECT_TRUE(ProductLinks::shipped().url(link)) << ProductLinks::key(link).toStdString();
 }
 

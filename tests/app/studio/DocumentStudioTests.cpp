@@ -107,6 +107,9 @@ TEST(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneUnd
     const auto artboards = window->viewModel()->artboards();
     SelectionOperations(*window->viewModel()).selectArtboards({ artboards[1]->id() }, true);
     QApplication::processEvents();
+    EXPECT_FALSE(pane->backgroundPicker()) << "the Basics section shows first";
+    window->viewModel()->setInspectorActiveSection(VXDetailSection::appearance);
+    QApplication::processEvents();
     ASSERT_TRUE(pane->backgroundPicker());
     const auto before = artboards[1]->backgroundStyle();
     const auto untouched = artboards[0]->backgroundStyle();

@@ -183,3 +183,20 @@ TEST_F(VM1Test, TheCurrentGroupFallsBackFromPreferredToSelectedToFirst)
     vm->assignSelection({});
     EXPECT_EQ(SelectionOperations(*vm).currentScreenshotGroupID(), iphone);
 }
+
+TEST_F(VM1SelectionTest, SelectedArtboardsInArtboardOrderFollowSequenceThenName)
+{
+    // Listed in the document against their order, so that neither the model order nor the
+    // identifiers' order can pass for it.
+    auto third = VM1Board::base(iphone, 0, 3);
+    auto first = VM1Board::base(iphone, 2, 1);
+    auto unnumbered = VM1Board::base(iphone, 4);
+    auto second = VM1Board::base(iphone, 6, 2);
+    vm->setArtboards({ unnumbered, third, first, second });
+    for (int round = 0; round < 4; ++round) {
+        vm->assignSelection(selectionOf({ unnumbered, third, first, second })
+            + QSet<VXSelection> { VXSelection::artboard(QUuid::createUuid()) });
+        EXPECT_EQ(SelectionOperations(*vm).selectedArtboardIDsInArtboardOrder(),
+            (QList<QUuid> { first->id(), second->id(), third->id(), unnumbered->id() }));
+    }
+}

@@ -1,5 +1,5 @@
-#include "app/studio/SourceScreenshotApplyAllButton.h"
 #include "canvas/StudioToastRequest.h"
+#include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/studio/SourceScreenshotApplyAllButton.h"
+#include "canvas/ui/SourceScreenshotApplyAllButton.h"
 
 #include "canvas/LocalizedScreenOperations.h"
 #include "canvas/UndoCoordinating.h"

@@ -1,0 +1,168 @@
+#include "inspector/callouts/ui/VXCalloutCropSheet.h"
+
+#include "inspector/callouts/CalloutCropModel.h"
+#include "model/catalogs/ImageDecoder.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTransform>
+#include <QVBoxLayout>
+
+VXCalloutCropSheet::VXCalloutCropSheet(QUrl screenshotURL, std::optional<VXCallout> existingCallout,
+    QString screenLabel, int quarterTurns, std::function<void(const VXCallout &)> onConfirm, QWidget *parent)
+    : QDialog(parent)
+    , m_screenshotURL(std::move(screenshotURL))
+    , m_existing(std::move(existingCallout))
+    , m_onConfirm(std::move(onConfirm))
+    , m_area(new QWidget(this))
+    , m_confirm(new QPushButton(m_existing ? tr("Update Callout") : tr("Add Callout"), this))
+{
+    setObjectName(QStringLiteral("callout.cropSheet"));
+    setWindowModality(Qt::WindowModal);
+    if (m_screenshotURL.isLocalFile()) {
+        if (const auto decoded = ImageDecoder::loadImage(m_screenshotURL.toLocalFile())) {
+            const int turns = quarterTurns & 3;
+            // Counter-clockwise on screen: a negative angle in Qt's y-down space.
+            m_display = turns == 0 ? *decoded : decoded->transformed(QTransform().rotate(-90.0 * turns));
+            m_displayTurns = m_display.isNull() ? 0 : turns;
+            if (m_display.isNull())
+                m_display = *decoded;
+        }
+    }
+    auto *column = new QVBoxLayout(this);
+    auto *title = new QLabel(m_existing ? tr("Edit Callout") : tr("Select Callout Region"));
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    column->addWidget(title);
+    if (!screenLabel.isEmpty())
+        column->addWidget(new QLabel(screenLabel));
+    auto *hint = new QLabel(tr("Drag to highlight a region you want to emphasize"));
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(hint);
+    m_area->setObjectName(QStringLiteral("callout.imageArea"));
+    m_area->setMinimumSize(360, 480);
+    m_area->setMouseTracking(true);
+    m_area->installEventFilter(this);
+    column->addWidget(m_area, 1);
+    if (m_display.isNull())
+        column->addWidget(new QLabel(tr("Unable to load screenshot")));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_confirm->setObjectName(QStringLiteral("callout.confirm"));
+    m_confirm->setDefault(true);
+    connect(m_confirm, &QPushButton::clicked, this, &VXCalloutCropSheet::confirm);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+    m_confirm->setEnabled(false);
+    resize(420, 620);
+}
+
+QRectF VXCalloutCropSheet::imageDisplayRect() const
+{
+    if (m_display.isNull() || m_area->width() <= 0 || m_area->height() <= 0)
+        return {};
+    const double w = m_area->width();
+    const double h = m_area->height();
+    const double aspect = double(m_display.width()) / double(m_display.height());
+    const QSizeF size = h >= w / aspect ? QSizeF(w, w / aspect) : QSizeF(aspect * h, h);
+    return QRectF(QPointF((w - size.width()) / 2, (h - size.height()) / 2), size);
+}
+
+void VXCalloutCropSheet::setSelection(std::optional<QRectF> selection)
+{
+    m_selection = selection;
+    m_confirm->setEnabled(m_selection.has_value() && !m_display.isNull());
+    m_area->update();
+}
+
+void VXCalloutCropSheet::confirm()
+{
+    if (m_display.isNull() || !m_selection)
+        return;
+    const auto callout
+        = CalloutCropModel::confirm(m_screenshotURL, *m_selection, imageDisplayRect(), m_displayTurns, m_existing);
+    if (!callout)
+        return;
+    if (m_onConfirm)
+        m_onConfirm(*callout);
+    accept();
+}
+
+bool VXCalloutCropSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_area)
+        return QDialog::eventFilter(watched, event);
+    const QRectF image = imageDisplayRect();
+    const auto clamp = [&](QPointF p) {
+        return QPointF(std::clamp(p.x(), image.left(), image.right()), std::clamp(p.y(), image.top(), image.bottom()));
+    };
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (!m_seeded && image.width() > 0 && image.height() > 0) {
+            m_seeded = true;
+            setSelection(CalloutCropModel::seededSelection(m_existing, m_displayTurns, image));
+        }
+        break;
+    case QEvent::Paint:
+        paintArea();
+        return true;
+    case QEvent::MouseButtonPress: {
+        const QPointF at = static_cast<QMouseEvent *>(event)->position();
+        if (m_selection && m_selection->contains(at))
+            m_moveOffset = at - m_selection->topLeft();
+        else
+            m_dragStart = clamp(at);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const QPointF at = static_cast<QMouseEvent *>(event)->position();
+        if (m_moveOffset && m_selection) {
+            QPointF origin = at - *m_moveOffset;
+            origin.setX(std::clamp(origin.x(), image.left(), image.right() - m_selection->width()));
+            origin.setY(std::clamp(origin.y(), image.top(), image.bottom() - m_selection->height()));
+            setSelection(QRectF(origin, m_selection->size()));
+        } else if (m_dragStart) {
+            const QPointF to = clamp(at);
+            const QRectF drawn = QRectF(*m_dragStart, to).normalized();
+            setSelection(drawn.width() > 4 && drawn.height() > 4 ? std::optional(drawn) : std::nullopt);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragStart.reset();
+        m_moveOffset.reset();
+        return true;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void VXCalloutCropSheet::paintArea()
+{
+    QPainter painter(m_area);
+    const QRectF image = imageDisplayRect();
+    if (!m_display.isNull())
+        painter.drawImage(image, m_display);
+    if (!m_selection)
+        return;
+    QPainterPath dim;
+    dim.addRect(QRectF(m_area->rect()));
+    QPainterPath clear;
+    clear.addRect(*m_selection);
+    painter.fillPath(dim.subtracted(clear), QColor(0, 0, 0, 115));
+    QPen border(QColor(255, 255, 255, 230), 1.5, Qt::DashLine);
+    border.setDashPattern({ 4, 2.67 });
+    painter.setPen(border);
+    painter.drawRect(m_selection->adjusted(0.75, 0.75, -0.75, -0.75));
+}

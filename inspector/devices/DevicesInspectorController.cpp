@@ -1,0 +1,545 @@
+#include "inspector/devices/DevicesInspectorController.h"
+
+#include "canvas/DeviceOperations.h"
+#include "canvas/SelectedArtboardOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/DeviceEdits.h"
+#include "canvas/undo/DevicePoseEdits.h"
+#include "canvas/undo/DeviceValueSteps.h"
+#include "canvas/undo/ShadowEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXDeviceFinishCatalog.h"
+#include "model/devices/VXDevicePoseCatalog.h"
+#include "model/devices/VXDevicePosePreset.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/templates/IPhoneScreenshotResize.h"
+#include "render/RenderEngineAPI.h"
+
+#include <QCollator>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr float devicesAlmostPi = 3.1415925f;
+constexpr int placementOffset = 0;
+constexpr int placementRotation = 1;
+constexpr int placementScale = 2;
+
+float &deviceComponent(Float3 &vector, int axis)
+{
+    return axis == 0 ? vector.x : axis == 1 ? vector.y : vector.z;
+}
+
+bool finderOrderBefore(const QString &a, const QString &b)
+{
+    QCollator collator;
+    collator.setNumericMode(true);
+    return collator.compare(a, b) < 0;
+}
+
+bool destinationArtboardPrecedes(const VXArtboard &a, const VXArtboard &b)
+{
+    const auto ia = a.sequenceIndex();
+    const auto ib = b.sequenceIndex();
+    if (ia && ib)
+        return *ia < *ib;
+    if (ia || ib)
+        return ia.has_value();
+    return finderOrderBefore(a.displayTitle(), b.displayTitle());
+}
+
+struct DestinationKey {
+    QString id;
+    QString title;
+    qint64 sortOrder;
+};
+
+DestinationKey destinationGroupKey(const VXArtboard &artboard)
+{
+    static const QHash<QString, std::pair<QString, qint64>> titles = [] {
+        QHash<QString, std::pair<QString, qint64>> table;
+        qint64 position = 0;
+        for (const ArtboardSizePreset &preset : ArtboardSizePreset::all())
+            table.insert(preset.id, { preset.label, position++ });
+        return table;
+    }();
+    if (const auto &preset = artboard.sizePresetID()) {
+        if (const auto found = titles.find(*preset); found != titles.end())
+            return { QStringLiteral("preset:") + *preset, found->first, found->second };
+        QString title = *preset;
+        title.replace(u'_', u' ').replace(u'-', u' ');
+        QStringList words = title.split(u' ');
+        for (QString &word : words) {
+            if (!word.isEmpty())
+                word[0] = word[0].toUpper();
+        }
+        return { QStringLiteral("preset:") + *preset, words.join(u' '), std::numeric_limits<qint64>::max() - 1 };
+    }
+    const auto [w, h] = IPhoneScreenshotResize::pixelSize(artboard.size());
+    return { QStringLiteral("custom:%1x%2").arg(w).arg(h), QStringLiteral("%1\u00D7%2 px").arg(w).arg(h),
+        std::numeric_limits<qint64>::max() };
+}
+
+// Without an undo coordinator: the change, the board and the announcement.
+void writeDeviceDirectly(VXCanvasViewModel &viewModel, const VXArtboard &artboard, const std::function<void()> &write)
+{
+    write();
+    if (const auto &engine = viewModel.engine())
+        engine->syncBoard(artboard);
+    viewModel.artboardChangeSubject().send(artboard.id());
+}
+
+} // namespace
+
+DevicesInspectorController::DevicesInspectorController(
+    std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
+    : m_viewModel(std::move(viewModel))
+    , m_undo(std::move(undo))
+    , m_artboardIDs(std::move(artboardIDs))
+{
+}
+
+std::shared_ptr<VXArtboard> DevicesInspectorController::artboard() const
+{
+    return m_artboardIDs.isEmpty() ? nullptr : m_viewModel->artboard(m_artboardIDs.front());
+}
+
+std::shared_ptr<VXModelInstance> DevicesInspectorController::selectedModel() const
+{
+    const auto board = artboard();
+    if (!board)
+        return nullptr;
+    const auto id = DeviceOperations(*m_viewModel).activeDeviceModelID(board->id());
+    if (!id)
+        return nullptr;
+    for (const auto &model : board->models()) {
+        if (model->id() == *id)
+            return model;
+    }
+    return nullptr;
+}
+
+DevicesInspectorController::Sections DevicesInspectorController::sections() const
+{
+    Sections shown;
+    const auto board = artboard();
+    if (!board)
+        return shown;
+    const bool one = m_artboardIDs.size() == 1;
+    const auto device = selectedModel();
+    shown.devices = one;
+    shown.shadow = !board->models().empty();
+    if (!one || !device)
+        return shown;
+    const QString asset = device->assetName();
+    const bool duo = asset == QStringLiteral("iPhoneDuo");
+    shown.duoScreens = duo;
+    shown.screenImages = !duo;
+    shown.posePresets = !board->variation() && !VXDevicePoseCatalog::presets(asset).empty();
+    shown.hinge = duo;
+    shown.callouts = true;
+    shown.deviceStyle = true;
+    shown.cameraCutout = device->supportsDisplayCutout();
+    const auto finishes = VXDeviceFinishCatalog::finishes(asset);
+    shown.finish = device->deviceStyle() == VXDeviceStyle::realistic && finishes && !finishes->finishes.empty();
+    shown.clayColor = device->deviceStyle() == VXDeviceStyle::clay;
+    shown.cornerRadius = device->deviceStyle() == VXDeviceStyle::uiOnly && !duo;
+    shown.bezelSize = asset == QStringLiteral("Generic") && device->deviceStyle() != VXDeviceStyle::uiOnly;
+    return shown;
+}
+
+double DevicesInspectorController::degreesFromRadians(float radians)
+{
+    return double(radians * 180.0f / devicesAlmostPi);
+}
+
+float DevicesInspectorController::radiansFromDegrees(double degrees)
+{
+    return float(degrees * 3.141592653589793 / 180.0);
+}
+
+double DevicesInspectorController::shownPosition(int axis) const
+{
+    const auto device = selectedModel();
+    if (!device)
+        return 0;
+    Float3 offset = device->positionOffset();
+    const double value = deviceComponent(offset, axis);
+    return axis == 0 ? -value : value;
+}
+
+void DevicesInspectorController::setShownPosition(int axis, double value)
+{
+    setPlacement(placementOffset, axis, float(axis == 0 ? -value : value));
+}
+
+double DevicesInspectorController::shownRotation(int axis) const
+{
+    const auto device = selectedModel();
+    if (!device)
+        return 0;
+    Float3 rotation = device->rotationEuler();
+    return degreesFromRadians(deviceComponent(rotation, axis));
+}
+
+void DevicesInspectorController::setShownRotation(int axis, double degrees)
+{
+    setPlacement(placementRotation, axis, radiansFromDegrees(degrees));
+}
+
+double DevicesInspectorController::shownScale() const
+{
+    const auto device = selectedModel();
+    return device ? double(device->scale().x) : 1.0;
+}
+
+void DevicesInspectorController::setShownScale(double value)
+{
+    setPlacement(placementScale, 0, float(std::clamp(value, minimumScale, maximumScale)));
+}
+
+void DevicesInspectorController::setPlacement(int kind, int axis, float value)
+{
+    const auto board = artboard();
+    const auto device = selectedModel();
+    if (!board || !device || !std::isfinite(value))
+        return;
+    Float3 rotation = device->rotationEuler();
+    Float3 offset = device->positionOffset();
+    const float before = kind == placementScale ? device->scale().x
+        : kind == placementRotation             ? deviceComponent(rotation, axis)
+                                                : deviceComponent(offset, axis);
+    if (std::fabs(value - before) < changeTolerance)
+        return;
+    const QUuid modelID = device->id();
+    const QList<QUuid> ids = SelectionOperations(*m_viewModel).selectedArtboardIDs();
+    SelectedArtboardOperations(*m_viewModel).updateSelectedArtboards([&](VXArtboard &artboard) {
+        for (const auto &model : artboard.models()) {
+            if (model->id() != modelID)
+                continue;
+            if (kind == placementScale) {
+                model->setScale({ value, value, value });
+            } else if (kind == placementRotation) {
+                Float3 r = model->rotationEuler();
+                deviceComponent(r, axis) = value;
+                model->setRotationEuler(r);
+            } else {
+                Float3 o = model->positionOffset();
+                deviceComponent(o, axis) = value;
+                model->setPositionOffset(o);
+            }
+        }
+    });
+    if (!m_undo)
+        return;
+    const QString name = kind == placementScale ? QStringLiteral("Scale Device")
+        : kind == placementRotation             ? QStringLiteral("Rotate Device")
+                                                : QStringLiteral("Offset Device");
+    std::weak_ptr<UndoCoordinator> weak = m_undo;
+    m_undo->registerUndoStep(name, [weak, ids, modelID, kind, axis, before, value] {
+        const auto coordinator = weak.lock();
+        if (!coordinator)
+            return;
+        DeviceValueSteps steps(*coordinator);
+        if (kind == placementScale)
+            steps.revertDeviceScale(ids, modelID, before, value);
+        else
+            steps.revertDeviceComponent(
+                kind == placementRotation ? DeviceValueSteps::Vector::rotation : DeviceValueSteps::Vector::offset, ids,
+                modelID, axis, before, value);
+    });
+}
+
+void DevicesInspectorController::setDeviceStyle(VXDeviceStyle style)
+{
+    const auto board = artboard();
+    const auto device = selectedModel();
+    if (!board || !device)
+        return;
+    if (m_undo)
+        DeviceEdits(*m_undo).setDeviceStyle(board->id(), device->id(), style);
+    else
+        DeviceOperations(*m_viewModel).setDeviceStyle(style, device->id(), board->id());
+}
+
+void DevicesInspectorController::setClayColor(const Color &color)
+{
+    const auto board = artboard();
+    const auto device = selectedModel();
+    if (!board || !device)
+        return;
+    if (m_undo)
+        DeviceEdits(*m_undo).setClayColor(board->id(), device->id(), color);
+    else
+        DeviceOperations(*m_viewModel).setClayColor(color, device->id(), board->id());
+}
+
+void DevicesInspectorController::setFinish(const std::optional<QString> &finish)
+{
+    const auto board = artboard();
+    const auto device = selectedModel();
+    if (!board || !device)
+        return;
+    if (m_undo)
+        DevicePoseEdits(*m_undo).changeDeviceFinish(board->id(), device->id(), finish);
+    else
+        writeDeviceDirectly(*m_viewModel, *board, [&] { device->setRealisticFinish(finish); });
+}
+
+void DevicesInspectorController::setCameraCutout(bool shows)
+{
+    const auto board = artboard();
+    const auto device = selectedModel();
+    if (!board || !device)
+        return;
+    if (m_undo)
+        DevicePoseEdits(*m_undo).changeCameraCutout(board->id(), device->id(), shows);
+    else if (device->supportsDisplayCutout())
+        writeDeviceDirectly(*m_viewModel, *board, [&] { device->setShowsDisplayCutout(shows); });
+}
+
+bool DevicesInspectorController::castsShadow() const
+{
+    const auto board = artboard();
+    return board && board->shadowStyle() && board->shadowStyle()->enabled;
+}
+
+VXShadowStyle DevicesInspectorController::shownShadow() const
+{
+    const auto board = artboard();
+    return board && board->shadowStyle() ? *board->shadowStyle() : VXShadowStyle::defaultStyle();
+}
+
+namespace {
+
+ShadowEdits::States deviceShadowStates(const VXCanvasViewModel &viewModel, const QList<QUuid> &ids)
+{
+    ShadowEdits::States states;
+    for (const QUuid &id : ids) {
+        if (const auto artboard = viewModel.artboard(id))
+            states.insert(id, artboard->shadowStyle());
+    }
+    return states;
+}
+
+void syncDeviceShadowBoards(const VXCanvasViewModel &viewModel, const QList<QUuid> &ids)
+{
+    const auto &engine = viewModel.engine();
+    if (!engine)
+        return;
+    for (const QUuid &id : ids) {
+        if (const auto artboard = viewModel.artboard(id))
+            engine->syncBoard(*artboard);
+    }
+}
+
+std::pair<float, float> shadowBounds(DevicesInspectorController::ShadowField field)
+{
+    switch (field) {
+    case DevicesInspectorController::ShadowField::distance:
+        return { 0.0f, 0.15f };
+    case DevicesInspectorController::ShadowField::softness:
+        return { 0.0f, 0.05f };
+    case DevicesInspectorController::ShadowField::opacity:
+        return { 0.0f, 1.0f };
+    }
+    return { 0.0f, 1.0f };
+}
+
+float &shadowField(VXShadowStyle &style, DevicesInspectorController::ShadowField field)
+{
+    switch (field) {
+    case DevicesInspectorController::ShadowField::distance:
+        return style.distance;
+    case DevicesInspectorController::ShadowField::softness:
+        return style.softness;
+    case DevicesInspectorController::ShadowField::opacity:
+        break;
+    }
+    return style.opacity;
+}
+
+} // namespace
+
+void DevicesInspectorController::setCastsShadow(bool on)
+{
+    const auto before = deviceShadowStates(*m_viewModel, m_artboardIDs);
+    SelectedArtboardOperations(*m_viewModel).setShadowEnabled(on);
+    syncDeviceShadowBoards(*m_viewModel, m_artboardIDs);
+    const auto after = deviceShadowStates(*m_viewModel, m_artboardIDs);
+    if (!m_undo)
+        return;
+    const QString name = QStringLiteral("Cast Shadow");
+    std::weak_ptr<UndoCoordinator> weak = m_undo;
+    m_undo->registerUndoStep(name, [weak, before, after, name] {
+        if (const auto coordinator = weak.lock())
+            ShadowEdits(*coordinator).restoreShadowStates(before, name, after);
+    });
+}
+
+double DevicesInspectorController::shadowPercent(const VXShadowStyle &style, ShadowField field)
+{
+    const auto [lower, upper] = shadowBounds(field);
+    VXShadowStyle copy = style;
+    return double((shadowField(copy, field) - lower) / (upper - lower) * 100.0f);
+}
+
+float DevicesInspectorController::shadowValue(ShadowField field, double percent)
+{
+    const auto [lower, upper] = shadowBounds(field);
+    const float fraction = float(percent / 100.0);
+    return std::clamp(lower + fraction * (upper - lower), lower, upper);
+}
+
+QString DevicesInspectorController::shadowActionName(ShadowField field)
+{
+    switch (field) {
+    case ShadowField::distance:
+        return QStringLiteral("Shadow Distance");
+    case ShadowField::softness:
+        return QStringLiteral("Shadow Softness");
+    case ShadowField::opacity:
+        break;
+    }
+    return QStringLiteral("Shadow Opacity");
+}
+
+void DevicesInspectorController::editShadow(const QString &actionName, const std::function<void(VXShadowStyle &)> &edit)
+{
+    // Recorded before and after: the first record of a burst keeps the style from before it.
+    if (m_undo)
+        ShadowEdits(*m_undo).recordShadowEdit(m_artboardIDs, actionName);
+    SelectedArtboardOperations(*m_viewModel).updateShadowStyle(edit);
+    syncDeviceShadowBoards(*m_viewModel, m_artboardIDs);
+    if (m_undo)
+        ShadowEdits(*m_undo).recordShadowEdit(m_artboardIDs, actionName);
+}
+
+void DevicesInspectorController::setShadowPercent(ShadowField field, double percent)
+{
+    if (!std::isfinite(percent))
+        return;
+    const float value = shadowValue(field, percent);
+    editShadow(shadowActionName(field), [field, value](VXShadowStyle &style) { shadowField(style, field) = value; });
+}
+
+void DevicesInspectorController::setShadowAngle(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return;
+    const float angle = float(std::clamp(degrees, -180.0, 180.0));
+    editShadow(QStringLiteral("Shadow Angle"), [angle](VXShadowStyle &style) { style.angleDeg = angle; });
+}
+
+void DevicesInspectorController::setShadowColor(const Color &color)
+{
+    editShadow(QStringLiteral("Shadow Color"), [color](VXShadowStyle &style) { style.color = color; });
+}
+
+void DevicesInspectorController::addDevice(const QString &assetName)
+{
+    const auto board = artboard();
+    if (!board)
+        return;
+    if (m_undo)
+        DeviceEdits(*m_undo).addDevice(board->id(), assetName);
+    else
+        DeviceOperations(*m_viewModel).addDevice(assetName, board->id());
+}
+
+void DevicesInspectorController::deleteDevice(const QUuid &modelID)
+{
+    const auto board = artboard();
+    if (!board)
+        return;
+    if (m_undo)
+        DeviceEdits(*m_undo).deleteDevice(modelID, board->id());
+    else
+        DeviceOperations(*m_viewModel).removeDevice(modelID, board->id());
+}
+
+void DevicesInspectorController::duplicateDevice(const QUuid &modelID)
+{
+    const auto board = artboard();
+    if (!board)
+        return;
+    copyDevice(modelID, board->id());
+    if (!board->models().empty())
+        activateDevice(board->models().back()->id());
+}
+
+void DevicesInspectorController::copyDevice(const QUuid &modelID, const QUuid &destinationID)
+{
+    const auto board = artboard();
+    const auto destination = m_viewModel->artboard(destinationID);
+    if (!board || !destination)
+        return;
+    std::shared_ptr<VXModelInstance> source;
+    for (const auto &model : board->models()) {
+        if (model->id() == modelID)
+            source = model;
+    }
+    if (!source)
+        return;
+    QStringList labels;
+    for (const auto &model : destination->models())
+        labels << model->instanceLabel();
+    auto copy = source->duplicate(QUuid::createUuid());
+    copy->setInstanceLabel(DeviceOperations::uniqueInstanceLabel(source->instanceLabel(), labels));
+    if (m_undo) {
+        DeviceEdits(*m_undo).copyDeviceToArtboard(*copy, destinationID);
+        return;
+    }
+    auto models = destination->models();
+    models.push_back(copy);
+    destination->setModels(std::move(models));
+    if (const auto &engine = m_viewModel->engine())
+        engine->syncBoard(*destination);
+    if (!destination->variation())
+        m_viewModel->artboardChangeSubject().send(destinationID);
+}
+
+void DevicesInspectorController::activateDevice(const QUuid &modelID)
+{
+    if (const auto board = artboard())
+        DeviceOperations(*m_viewModel).activateDevice(modelID, board->id());
+}
+
+std::vector<DevicesInspectorController::DestinationGroup> DevicesInspectorController::destinationGroups() const
+{
+    const auto board = artboard();
+    std::vector<std::shared_ptr<VXArtboard>> candidates;
+    for (const auto &other : m_viewModel->artboards()) {
+        if (!other->variation() && (!board || other->id() != board->id()))
+            candidates.push_back(other);
+    }
+    const auto precedes = [](const std::shared_ptr<VXArtboard> &a, const std::shared_ptr<VXArtboard> &b) {
+        return destinationArtboardPrecedes(*a, *b);
+    };
+    std::ranges::stable_sort(candidates, precedes);
+    std::vector<DestinationGroup> groups;
+    for (const auto &candidate : candidates) {
+        const DestinationKey key = destinationGroupKey(*candidate);
+        auto found = std::ranges::find_if(groups, [&](const DestinationGroup &g) { return g.id == key.id; });
+        if (found == groups.end()) {
+            groups.push_back({ key.id, key.title, {}, key.sortOrder });
+            found = groups.end() - 1;
+        }
+        found->artboards.push_back(candidate);
+    }
+    std::ranges::stable_sort(groups, [](const DestinationGroup &a, const DestinationGroup &b) {
+        if (a.sortOrder != b.sortOrder)
+            return a.sortOrder < b.sortOrder;
+        QCollator collator;
+        if (const int order = collator.compare(a.title, b.title); order != 0)
+            return order < 0;
+        return a.id < b.id;
+    });
+    return groups;
+}

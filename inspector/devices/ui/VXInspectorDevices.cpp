@@ -1,0 +1,526 @@
+#include "inspector/devices/ui/VXInspectorDevices.h"
+
+#include "canvas/DevicePoseOperations.h"
+#include "canvas/DroppedFileOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/ScreenImageEdits.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
+#include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorRowHeading.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXDeviceFinishCatalog.h"
+#include "model/devices/VXDevicePoseCatalog.h"
+#include "model/devices/VXDevicePosePreset.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/devices/VXModelTransforms.h"
+#include "ui/SymbolIcon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+QGroupBox *devicesGroup(const QString &name, const QString &title)
+{
+    auto *box = new QGroupBox(title);
+    box->setObjectName(QStringLiteral("inspector.devices.") + name);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 12, 8, 8);
+    column->setSpacing(12);
+    return box;
+}
+
+QFrame *devicesDivider()
+{
+    auto *rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    return rule;
+}
+
+std::optional<QUrl> chooseDeviceImageWithDialog(QWidget *parent)
+{
+    const QUrl chosen = QFileDialog::getOpenFileUrl(
+        parent, QObject::tr("Choose Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg *.heic)"));
+    return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
+}
+
+} // namespace
+
+VXInspectorDevices::VXInspectorDevices(std::shared_ptr<VXCanvasViewModel> viewModel,
+    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_undo(undo)
+    , m_services(std::move(services))
+    , m_controller(viewModel, undo, std::move(artboardIDs))
+    , m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("inspector.devices"));
+    if (!m_services.chooseImageFile)
+        m_services.chooseImageFile = chooseDeviceImageWithDialog;
+    m_column->setContentsMargins(0, 0, 0, 0);
+    // Coming on screen, the canvas's text and image blocks stop claiming its controls.
+    m_viewModel->setActiveTextBlockID(std::nullopt);
+    m_viewModel->setActiveImageBlockID(std::nullopt);
+    m_refresh = new InspectorRefresh(
+        std::move(viewModel), [this] { refresh(); }, this);
+    m_refresh->run();
+}
+
+QString VXInspectorDevices::structure() const
+{
+    const auto sections = m_controller.sections();
+    QString key;
+    for (bool shown : { sections.devices, sections.screenImages, sections.duoScreens, sections.posePresets,
+             sections.hinge, sections.callouts, sections.deviceStyle, sections.cameraCutout, sections.finish,
+             sections.clayColor, sections.cornerRadius, sections.bezelSize, sections.shadow })
+        key += shown ? u'1' : u'0';
+    if (const auto board = m_controller.artboard()) {
+        for (const auto &model : board->models())
+            key += model->id().toString() + model->instanceLabel();
+    }
+    if (const auto device = m_controller.selectedModel())
+        key += u'|' + device->id().toString();
+    key += m_controller.castsShadow() ? QStringLiteral("|shadow") : QString();
+    return key;
+}
+
+void VXInspectorDevices::refresh()
+{
+    const QString now = structure();
+    if (now != m_structure || !m_content) {
+        m_structure = now;
+        rebuild();
+        return;
+    }
+    for (const auto &refresher : m_refreshers)
+        refresher();
+}
+
+void VXInspectorDevices::rebuild()
+{
+    m_refreshers.clear();
+    m_hinge.reset();
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    const auto sections = m_controller.sections();
+    if (sections.devices)
+        column->addWidget(makeDevicesBox());
+    if (sections.screenImages)
+        column->addWidget(makeScreenImage());
+    if (sections.posePresets)
+        column->addWidget(makePosePresets());
+    if (sections.hinge)
+        column->addWidget(makeHinge());
+    if (sections.callouts && m_services.makeCallouts) {
+        if (QWidget *callouts = m_services.makeCallouts(
+                m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id()))
+            column->addWidget(callouts);
+    }
+    if (sections.deviceStyle)
+        column->addWidget(makeStyleBox(sections));
+    if (sections.shadow)
+        column->addWidget(makeShadowBox());
+    m_column->addWidget(m_content);
+}
+
+QWidget *VXInspectorDevices::makeDevicesBox()
+{
+    auto *box = devicesGroup(QStringLiteral("devices"), tr("Devices"));
+    auto *column = static_cast<QVBoxLayout *>(box->layout());
+    auto *add = new QToolButton;
+    add->setObjectName(QStringLiteral("inspector.addDevice"));
+    add->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
+    add->setToolTip(tr("Add Device"));
+    add->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(add);
+    for (const QString &asset : VXModelTransforms::knownAssetNames()) {
+        QAction *item = menu->addAction(SymbolIcon::icon(VXModelTransforms::symbolName(asset)),
+            VXModelTransforms::displayName(asset), this, [this, asset] { m_controller.addDevice(asset); });
+        item->setObjectName(QStringLiteral("inspector.addDevice.") + asset);
+    }
+    add->setMenu(menu);
+    auto *header = new QHBoxLayout;
+    header->addStretch(1);
+    header->addWidget(add);
+    column->addLayout(header);
+    const auto board = m_controller.artboard();
+    const auto selected = m_controller.selectedModel();
+    if (board->models().empty()) {
+        auto *empty = new QLabel(tr("Add a Device"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(80);
+        column->addWidget(empty);
+        return box;
+    }
+    for (const auto &model : board->models()) {
+        const QUuid id = model->id();
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("inspector.deviceRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 4, 8, 4);
+        auto *pick = new QPushButton(
+            SymbolIcon::icon(VXModelTransforms::symbolName(model->assetName())), model->instanceLabel());
+        pick->setFlat(true);
+        pick->setCheckable(true);
+        pick->setChecked(selected && selected->id() == id);
+        connect(pick, &QPushButton::clicked, this, [this, id] { m_controller.activateDevice(id); });
+        auto *remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("inspector.deleteDevice"));
+        remove->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
+        remove->setToolTip(tr("Delete device"));
+        remove->setAutoRaise(true);
+        connect(remove, &QToolButton::clicked, this, [this, id] { m_controller.deleteDevice(id); });
+        line->addWidget(pick, 1);
+        line->addWidget(remove);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, row, [this, row, id](const QPoint &at) {
+            QMenu context;
+            context.addAction(tr("Duplicate"), this, [this, id] { m_controller.duplicateDevice(id); });
+            QMenu *copyTo = context.addMenu(tr("Copy to"));
+            const auto groups = m_controller.destinationGroups();
+            if (groups.empty())
+                copyTo->addAction(tr("No destination artboards"))->setEnabled(false);
+            for (const auto &group : groups) {
+                copyTo->addSection(group.title);
+                for (const auto &destination : group.artboards) {
+                    const QUuid target = destination->id();
+                    copyTo->addAction(
+                        destination->displayTitle(), this, [this, id, target] { m_controller.copyDevice(id, target); });
+                }
+            }
+            context.addAction(tr("Delete"), this, [this, id] { m_controller.deleteDevice(id); });
+            context.exec(row->mapToGlobal(at));
+        });
+        column->addWidget(row);
+    }
+    return box;
+}
+
+QWidget *VXInspectorDevices::makeScreenImage()
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("inspector.devices.screenImages"));
+    auto *line = new QHBoxLayout(section);
+    line->setContentsMargins(0, 0, 0, 0);
+    addInspectorRowHeading(line, QStringLiteral("photo"), tr("Screen Image"));
+    auto *name = new QLabel;
+    name->setObjectName(QStringLiteral("inspector.screenImageName"));
+    name->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(name, 1);
+    auto *choose = new QPushButton(tr("Choose…"));
+    choose->setObjectName(QStringLiteral("inspector.chooseScreenImage"));
+    auto *remove = new QPushButton(tr("Remove"));
+    remove->setObjectName(QStringLiteral("inspector.removeScreenImage"));
+    line->addWidget(choose);
+    line->addWidget(remove);
+    const auto show = [this, name, remove] {
+        const auto device = m_controller.selectedModel();
+        const auto url = device ? device->screenImageURL() : std::nullopt;
+        name->setText(url ? QFileInfo(url->toLocalFile()).fileName() : tr("None"));
+        remove->setEnabled(url.has_value());
+    };
+    show();
+    m_refreshers.push_back(show);
+    connect(choose, &QPushButton::clicked, this, [this] {
+        const auto board = m_controller.artboard();
+        const auto device = m_controller.selectedModel();
+        if (!board || !device)
+            return;
+        const auto file = m_services.chooseImageFile(this);
+        if (!file)
+            return;
+        if (m_undo)
+            ScreenImageEdits(*m_undo).setScreenImage(board->id(), device->id(), *file, VXScreenRole::primary);
+        else
+            DroppedFileOperations(*m_viewModel)
+                .importDroppedScreenImage({ *file }, device->id(), board->id(), VXScreenRole::primary);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const auto board = m_controller.artboard();
+        const auto device = m_controller.selectedModel();
+        if (board && device && m_undo)
+            ScreenImageEdits(*m_undo).setScreenImage(board->id(), device->id(), std::nullopt, VXScreenRole::primary);
+    });
+    return section;
+}
+
+QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sections &sections)
+{
+    auto *box = devicesGroup(QStringLiteral("deviceStyle"), tr("Device Style"));
+    auto *column = static_cast<QVBoxLayout *>(box->layout());
+    const auto device = m_controller.selectedModel();
+
+    auto *styleRow = new QHBoxLayout;
+    addInspectorRowHeading(styleRow, QStringLiteral("paintbrush.pointed.fill"), tr("Style"));
+    styleRow->addStretch(1);
+    auto *style = new QComboBox;
+    style->setObjectName(QStringLiteral("inspector.deviceStyle"));
+    for (VXDeviceStyle each : allDeviceStyles())
+        style->addItem(displayLabel(each), toString(each));
+    style->setCurrentIndex(style->findData(toString(device->deviceStyle())));
+    connect(style, &QComboBox::activated, this, [this, style](int index) {
+        if (const auto chosen = deviceStyleFromString(style->itemData(index).toString()))
+            m_controller.setDeviceStyle(*chosen);
+    });
+    styleRow->addWidget(style);
+    column->addLayout(styleRow);
+    column->addWidget(devicesDivider());
+
+    if (sections.cameraCutout) {
+        auto *cutout = new QCheckBox(tr("Camera Cutout"));
+        cutout->setObjectName(QStringLiteral("inspector.devices.cameraCutout"));
+        const auto show = [this, cutout] {
+            const auto model = m_controller.selectedModel();
+            cutout->setChecked(model && model->showsDisplayCutout().value_or(true));
+        };
+        show();
+        m_refreshers.push_back(show);
+        connect(cutout, &QCheckBox::clicked, this, [this](bool on) { m_controller.setCameraCutout(on); });
+        column->addWidget(cutout);
+        column->addWidget(devicesDivider());
+    }
+    if (sections.finish) {
+        auto *row = new QHBoxLayout;
+        addInspectorRowHeading(row, QStringLiteral("paintpalette.fill"), tr("Finish"));
+        row->addStretch(1);
+        auto *finish = new QComboBox;
+        finish->setObjectName(QStringLiteral("inspector.devices.finish"));
+        const auto set = VXDeviceFinishCatalog::finishes(device->assetName());
+        for (const auto &each : set->finishes)
+            finish->addItem(each.label, each.id);
+        const auto show = [this, finish] {
+            const auto model = m_controller.selectedModel();
+            const auto current
+                = model ? VXDeviceFinishCatalog::finish(model->realisticFinish(), model->assetName()) : std::nullopt;
+            finish->setCurrentIndex(current ? finish->findData(current->id) : 0);
+        };
+        show();
+        m_refreshers.push_back(show);
+        connect(finish, &QComboBox::activated, this,
+            [this, finish](int index) { m_controller.setFinish(finish->itemData(index).toString()); });
+        row->addWidget(finish);
+        column->addLayout(row);
+        column->addWidget(devicesDivider());
+    }
+    if (sections.clayColor) {
+        auto *row = new QHBoxLayout;
+        row->setObjectName(QStringLiteral("inspector.devices.clayColor"));
+        addInspectorRowHeading(row, QStringLiteral("paintpalette.fill"), tr("Clay Color"));
+        row->addStretch(1);
+        auto *selector = new DeviceColorSelectorWithHex(
+            false, QStringLiteral("inspector.clayColorHex"),
+            [this] {
+                const auto model = m_controller.selectedModel();
+                return model ? model->clayColor() : Color::white();
+            },
+            [this](const Color &color) { m_controller.setClayColor(color); });
+        selector->setObjectName(QStringLiteral("inspector.devices.clayColor"));
+        m_refreshers.push_back([selector] { selector->refresh(); });
+        row->addWidget(selector);
+        column->addLayout(row);
+        column->addWidget(devicesDivider());
+    }
+
+    const auto addAxisRow = [&](const QString &title, const QString &icon, InspectorSliderRowRules::Range range,
+                                double step, std::function<double()> read, std::function<void(double)> write) {
+        VXInspectorSliderRow::Config config;
+        config.title = title;
+        config.icon = icon;
+        config.range = range;
+        config.arrowStep = step;
+        auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
+        row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
+        m_refreshers.push_back([row] { row->refresh(); });
+        column->addWidget(row);
+    };
+    const char *axes[] = { "X", "Y", "Z" };
+    for (int axis = 0; axis < 3; ++axis) {
+        addAxisRow(
+            QStringLiteral("Position ") + QLatin1String(axes[axis]), QStringLiteral("move.3d"), { -0.5, 0.5 }, 0.001,
+            [this, axis] { return m_controller.shownPosition(axis); },
+            [this, axis](double value) { m_controller.setShownPosition(axis, value); });
+    }
+    column->addWidget(devicesDivider());
+    addAxisRow(
+        QStringLiteral("Scale"), QStringLiteral("arrow.up.left.and.arrow.down.right"), { 0.1, 5 }, 0.01,
+        [this] { return m_controller.shownScale(); }, [this](double value) { m_controller.setShownScale(value); });
+    column->addWidget(devicesDivider());
+    for (int axis = 0; axis < 3; ++axis) {
+        addAxisRow(
+            QStringLiteral("Rotation ") + QLatin1String(axes[axis]), QStringLiteral("rotate.3d"),
+            axis == 2 ? InspectorSliderRowRules::Range { -360, 360 } : InspectorSliderRowRules::Range { -180, 180 }, 1,
+            [this, axis] { return m_controller.shownRotation(axis); },
+            [this, axis](double value) { m_controller.setShownRotation(axis, value); });
+    }
+    return box;
+}
+
+QWidget *VXInspectorDevices::makePosePresets()
+{
+    auto *box = devicesGroup(QStringLiteral("posePresets"), tr("Device Pose"));
+    auto *column = static_cast<QVBoxLayout *>(box->layout());
+    const auto device = m_controller.selectedModel();
+    const auto presets = VXDevicePoseCatalog::presets(device->assetName());
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    const int columns = presets.size() == 6 ? 3 : 2;
+    const DeviceSelection target { m_controller.artboard()->id(), device->id() };
+    std::vector<std::pair<QPushButton *, QString>> buttons;
+    for (size_t i = 0; i < presets.size(); ++i) {
+        const QString id = presets[i].id();
+        auto *button = new QPushButton(VXDevicePosePreset::title(presets[i].kind));
+        button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this,
+            [this, id, target] { DevicePoseOperations(*m_viewModel).applyPosePreset(id, target, m_undo); });
+        grid->addWidget(button, int(i) / columns, int(i) % columns);
+        buttons.emplace_back(button, id);
+    }
+    column->addLayout(grid);
+    const auto show = [this, buttons] {
+        const auto model = m_controller.selectedModel();
+        const auto current = model ? VXDevicePoseCatalog::currentPreset(*model) : std::nullopt;
+        for (const auto &[button, id] : buttons)
+            button->setChecked(current && current->id() == id);
+    };
+    show();
+    m_refreshers.push_back(show);
+    return box;
+}
+
+QWidget *VXInspectorDevices::makeHinge()
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("inspector.devices.hinge"));
+    m_hinge = std::make_unique<DuoHingeController>(
+        m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id());
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(tr("Hinge angle")));
+    line->addStretch(1);
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("inspector.hingeAngle"));
+    field->setPlaceholderText(tr("Degrees"));
+    field->setFixedWidth(60);
+    auto *reset = new QToolButton;
+    reset->setObjectName(QStringLiteral("inspector.hingeReset"));
+    reset->setIcon(SymbolIcon::icon(QStringLiteral("arrow.counterclockwise")));
+    line->addWidget(field);
+    line->addWidget(reset);
+    column->addLayout(line);
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("inspector.hingeSlider"));
+    slider->setAccessibleName(tr("Hinge angle"));
+    slider->setRange(0, 1800);
+    column->addWidget(slider);
+    auto *ends = new QHBoxLayout;
+    ends->addWidget(new QLabel(tr("Closed · 0°")));
+    ends->addStretch(1);
+    ends->addWidget(new QLabel(tr("Open · 180°")));
+    column->addLayout(ends);
+    DuoHingeController *hinge = m_hinge.get();
+    const auto show = [hinge, field, slider] {
+        const double angle = hinge->displayedAngle();
+        field->setText(QLocale().toString(angle, 'f', 0));
+        if (!slider->isSliderDown()) {
+            const QSignalBlocker quiet(slider);
+            slider->setValue(int(std::lround(angle * 10)));
+        }
+    };
+    show();
+    m_refreshers.push_back(show);
+    connect(field, &QLineEdit::returnPressed, this, [hinge, field] { hinge->commitTyped(field->text()); });
+    connect(reset, &QToolButton::clicked, this, [hinge] { hinge->reset(); });
+    connect(slider, &QSlider::sliderPressed, this, [hinge] { hinge->beginDrag(); });
+    connect(slider, &QSlider::sliderReleased, this, [hinge] { hinge->endDrag(); });
+    connect(slider, &QSlider::valueChanged, this, [hinge](int value) { hinge->setAngle(value / 10.0); });
+    return section;
+}
+
+QWidget *VXInspectorDevices::makeShadowBox()
+{
+    auto *box = devicesGroup(QStringLiteral("shadow"), tr("Shadow"));
+    auto *column = static_cast<QVBoxLayout *>(box->layout());
+    auto *cast = new QCheckBox(tr("Cast Shadow"));
+    cast->setObjectName(QStringLiteral("inspector.castShadow"));
+    cast->setChecked(m_controller.castsShadow());
+    connect(cast, &QCheckBox::clicked, this, [this](bool on) { m_controller.setCastsShadow(on); });
+    column->addWidget(cast);
+    if (!m_controller.castsShadow())
+        return box;
+    VXInspectorSliderRow::Config angle;
+    angle.title = tr("Angle");
+    angle.icon = QStringLiteral("angle");
+    angle.unit = QStringLiteral("°");
+    angle.range = { -180, 180 };
+    angle.arrowStep = 1;
+    auto *angleRow = new VXInspectorSliderRow(
+        angle, [this] { return double(m_controller.shownShadow().angleDeg); },
+        [this](double value) { m_controller.setShadowAngle(value); });
+    angleRow->setObjectName(QStringLiteral("inspector.shadowAngle"));
+    column->addWidget(angleRow);
+    m_refreshers.push_back([angleRow] { angleRow->refresh(); });
+    using Field = DevicesInspectorController::ShadowField;
+    const struct {
+        Field field;
+        const char *title;
+        const char *icon;
+        const char *name;
+    } rows[] = {
+        { Field::distance, "Distance", "arrow.up.left.and.arrow.down.right", "inspector.shadowDistance" },
+        { Field::softness, "Softness", "circle.dashed", "inspector.shadowSoftness" },
+        { Field::opacity, "Opacity", "circle.lefthalf.filled", "inspector.shadowOpacity" },
+    };
+    for (const auto &each : rows) {
+        VXInspectorSliderRow::Config config;
+        config.title = tr(each.title);
+        config.icon = QLatin1String(each.icon);
+        config.unit = QStringLiteral("%");
+        config.range = { 0, 100 };
+        config.arrowStep = 1;
+        const Field field = each.field;
+        auto *row = new VXInspectorSliderRow(
+            config,
+            [this, field] { return DevicesInspectorController::shadowPercent(m_controller.shownShadow(), field); },
+            [this, field](double value) { m_controller.setShadowPercent(field, value); });
+        row->setObjectName(QLatin1String(each.name));
+        column->addWidget(row);
+        m_refreshers.push_back([row] { row->refresh(); });
+    }
+    auto *colorRow = new QHBoxLayout;
+    addInspectorRowHeading(colorRow, QStringLiteral("paintpalette.fill"), tr("Color"));
+    colorRow->addStretch(1);
+    auto *color = new DeviceColorSelectorWithHex(
+        true, QStringLiteral("inspector.shadowColorHex"), [this] { return m_controller.shownShadow().color; },
+        [this](const Color &value) { m_controller.setShadowColor(value); });
+    m_refreshers.push_back([color] { color->refresh(); });
+    colorRow->addWidget(color);
+    column->addLayout(colorRow);
+    return box;
+}

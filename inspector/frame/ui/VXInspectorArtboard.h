@@ -1,0 +1,51 @@
+#pragma once
+
+#include "inspector/frame/ArtboardInspectorController.h"
+#include "inspector/frame/ui/InspectorEditors.h"
+
+#include <QWidget>
+#include <optional>
+
+class InspectorRefresh;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class VXInspectorTabBar;
+
+// The inspector of base artboards: the section tabs on the leading side, a rule, and a
+// scrolling column with the active section's header and its editor. The editor is made
+// anew whenever the section or the edited artboards change.
+class VXInspectorArtboard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    VXInspectorArtboard(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
+        InspectorEditors editors, QWidget *parent = nullptr);
+
+    [[nodiscard]] ArtboardInspectorController &controller() { return m_controller; }
+    [[nodiscard]] VXInspectorTabBar *tabBar() const { return m_tabBar; }
+    [[nodiscard]] QWidget *editor() const { return m_editor; }
+    [[nodiscard]] QLabel *headerTitle() const { return m_headerTitle; }
+    [[nodiscard]] QToolButton *copyToAllMenu() const { return m_copyMenu; }
+
+    void refresh();
+
+private:
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<UndoCoordinator> m_undo;
+    InspectorEditors m_editors;
+    ArtboardInspectorController m_controller;
+    VXInspectorTabBar *m_tabBar;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QLabel *m_headerSymbol;
+    QLabel *m_headerTitle;
+    QToolButton *m_copyMenu;
+    QAction *m_copyAction;
+    QWidget *m_editor = nullptr;
+    std::optional<VXDetailSection> m_editorSection;
+    QList<QUuid> m_editorIDs;
+    InspectorRefresh *m_refresh;
+};

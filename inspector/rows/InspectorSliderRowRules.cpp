@@ -1,0 +1,43 @@
+#include "inspector/rows/InspectorSliderRowRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+double InspectorSliderRowRules::arrowStep(Range range, std::optional<double> step, bool shift, bool option)
+{
+    double result = step.value_or((range.upper - range.lower) / 200.0);
+    if (shift)
+        result *= 10;
+    if (option)
+        result *= 0.1;
+    return result;
+}
+
+double InspectorSliderRowRules::stepped(
+    double value, Range range, std::optional<double> step, int direction, bool shift, bool option)
+{
+    const double next = value + double(direction) * arrowStep(range, step, shift, option);
+    if (next < range.lower)
+        return range.lower;
+    if (next > range.upper)
+        return range.upper;
+    return next;
+}
+
+QString InspectorSliderRowRules::formatted(double value, const QLocale &locale)
+{
+    const double rounded = std::round(value * 10.0) / 10.0;
+    const bool whole = rounded == std::floor(rounded);
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    return plain.toString(rounded, 'f', whole ? 0 : 1);
+}
+
+std::optional<double> InspectorSliderRowRules::parsed(const QString &text, const QLocale &locale)
+{
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+// The value field of an inspector slider row without its widget: the arrow-key step
+// and how the number is shown and read back.
+namespace InspectorSliderRowRules {
+
+struct Range {
+    double lower = 0;
+    double upper = 1;
+};
+
+// The row's step: its own, else a two-hundredth of the range; Shift ×10, Alt ×0.1.
+[[nodiscard]] double arrowStep(Range range, std::optional<double> step, bool shift, bool option);
+// One press of an arrow key (direction +1 or -1), kept within the range.
+[[nodiscard]] double stepped(
+    double value, Range range, std::optional<double> step, int direction, bool shift, bool option);
+// Between 0 and 1 fraction digits in the locale's form: 12.34 is "12.3", 12 is "12".
+[[nodiscard]] QString formatted(double value, const QLocale &locale = QLocale());
+// A typed number, unclamped; none for a text that is no number.
+[[nodiscard]] std::optional<double> parsed(const QString &text, const QLocale &locale = QLocale());
+
+} // namespace InspectorSliderRowRules

@@ -1,0 +1,24 @@
+#include "inspector/rows/ui/InspectorRowHeading.h"
+
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+#include "ui/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QLabel *addInspectorRowHeading(
+    QHBoxLayout *row, const QString &symbolName, const QString &title, const std::optional<RichTipContent> &tip)
+{
+    auto *symbol = new QLabel;
+    symbol->setFixedWidth(20);
+    symbol->setAlignment(Qt::AlignCenter);
+    const QColor secondary = symbol->palette().color(QPalette::PlaceholderText);
+    symbol->setPixmap(SymbolIcon::icon(symbolName, secondary).pixmap(16, 16));
+    auto *label = new QLabel(title);
+    if (tip)
+        RichTipModifier::attach(label, *tip);
+    row->addWidget(symbol);
+    row->addWidget(label);
+    return label;
+}

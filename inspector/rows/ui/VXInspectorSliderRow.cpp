@@ -1,0 +1,91 @@
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
+
+#include "inspector/rows/ui/InspectorRowHeading.h"
+#include "ui/UiServices.h"
+#include "ui/VXArtboardInteractionSlider.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()> read,
+    std::function<void(double)> write, std::function<void(bool)> onEditingChanged, QWidget *parent)
+    : QWidget(parent)
+    , m_config(std::move(config))
+    , m_read(std::move(read))
+    , m_write(std::move(write))
+    , m_field(new QLineEdit(this))
+{
+    InteractionSliderCore::Configuration slider;
+    slider.lower = m_config.range.lower;
+    slider.upper = m_config.range.upper;
+    slider.snapIncrement = m_config.dragSnap;
+    slider.snapTolerance = m_config.dragSnap ? *m_config.dragSnap / 2 : 0;
+    slider.arrowStep = m_config.arrowStep;
+    slider.shiftSnapIncrement = m_config.shiftSnap;
+    slider.shiftOptionSnapIncrement = m_config.shiftOptionSnap;
+    m_slider = new VXArtboardInteractionSlider(slider, m_read, m_write, UiServices::currentScheduler(), this);
+    m_slider->setOrientation(Qt::Horizontal);
+    m_slider->setOnEditingChanged(std::move(onEditingChanged));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *line = new QHBoxLayout;
+    addInspectorRowHeading(line, m_config.icon, m_config.title);
+    line->addStretch(1);
+    m_field->setPlaceholderText(QStringLiteral("0"));
+    m_field->setFixedWidth(60);
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::editingFinished, this, &VXInspectorSliderRow::commitTyped);
+    line->addWidget(m_field);
+    line->addSpacing(6);
+    auto *unit = new QLabel(m_config.unit, this);
+    unit->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(unit);
+    column->addLayout(line);
+    column->addWidget(m_slider);
+    refresh();
+}
+
+void VXInspectorSliderRow::refresh()
+{
+    if (!m_field->hasFocus() || !m_field->isModified())
+        m_field->setText(InspectorSliderRowRules::formatted(m_read()));
+    m_slider->boundValueChanged();
+}
+
+void VXInspectorSliderRow::commitTyped()
+{
+    if (!m_field->isModified())
+        return;
+    m_field->setModified(false);
+    if (const auto typed = InspectorSliderRowRules::parsed(m_field->text()))
+        m_write(*typed);
+    refresh();
+}
+
+bool VXInspectorSliderRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        int direction = 0;
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Right)
+            direction = 1;
+        else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Left)
+            direction = -1;
+        if (direction != 0) {
+            const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
+            const bool option = key->modifiers().testFlag(Qt::AltModifier);
+            m_write(InspectorSliderRowRules::stepped(
+                m_read(), m_config.range, m_config.arrowStep, direction, shift, option));
+            m_field->setModified(false);
+            refresh();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

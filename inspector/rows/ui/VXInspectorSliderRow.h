@@ -1,0 +1,51 @@
+#pragma once
+
+#include "inspector/rows/InspectorSliderRowRules.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class VXArtboardInteractionSlider;
+
+// The labelled numeric row of the inspectors: symbol, title, a small number field with
+// its unit, and the interaction slider under them. It owns no value: it reads and writes
+// the caller's, and tells the caller when a slider drag begins and ends.
+class VXInspectorSliderRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Config {
+        QString title;
+        QString icon;
+        QString unit;
+        InspectorSliderRowRules::Range range;
+        std::optional<double> arrowStep;
+        std::optional<double> dragSnap;
+        std::optional<double> shiftSnap;
+        std::optional<double> shiftOptionSnap;
+    };
+
+    VXInspectorSliderRow(Config config, std::function<double()> read, std::function<void(double)> write,
+        std::function<void(bool)> onEditingChanged = {}, QWidget *parent = nullptr);
+
+    // The value changed from outside: field and knob follow, nothing is written.
+    void refresh();
+
+    [[nodiscard]] QLineEdit *valueField() const { return m_field; }
+    [[nodiscard]] VXArtboardInteractionSlider *slider() const { return m_slider; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void commitTyped();
+
+    Config m_config;
+    std::function<double()> m_read;
+    std::function<void(double)> m_write;
+    QLineEdit *m_field;
+    VXArtboardInteractionSlider *m_slider;
+};

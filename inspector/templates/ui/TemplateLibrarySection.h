@@ -1,0 +1,51 @@
+#pragma once
+
+#include "inspector/templates/TemplateLibraryController.h"
+
+#include <QWidget>
+#include <functional>
+
+class FileManagerRevealing;
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// The "Apply a Template" box: source and device filters, the templates of the shown sets
+// as thumbnails (a click applies the template, the context menu only its device
+// placement), the messages when nothing shows, and the way to the templates folder.
+class TemplateLibrarySection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Services {
+        // Opens the templates folder in the file manager; absent: the button does nothing.
+        std::shared_ptr<FileManagerRevealing> fileManager;
+        std::function<void(const QUrl &)> openURL;
+        // Loads the installed templates; the shared loader by default.
+        std::function<void(TemplateLibraryController &)> load;
+    };
+
+    TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
+        std::optional<QString> sharedSizePresetID, double artboardAspectRatio, Services services = {},
+        QWidget *parent = nullptr);
+
+    [[nodiscard]] TemplateLibraryController &controller() { return m_controller; }
+    [[nodiscard]] QComboBox *devicePicker() const { return m_device; }
+    [[nodiscard]] QLabel *stateLabel() const { return m_stateLabel; }
+    // The inputs from the host; a change of the shared preset re-chooses the device filter.
+    void update(const std::optional<QString> &sharedSizePresetID, double artboardAspectRatio);
+    void showTemplates();
+
+private:
+    TemplateLibraryController m_controller;
+    Services m_services;
+    std::optional<QString> m_sharedSizePresetID;
+    double m_aspect;
+    QToolButton *m_source;
+    QComboBox *m_device;
+    QLabel *m_stateLabel;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_column;
+};

@@ -1,0 +1,194 @@
+#include "canvas/SelectionOperations.h"
+#include "inspector/basics/ArtboardBasicsController.h"
+#include "model/catalogs/ArtboardSizePreset.h"
+#include "model/templates/IPhoneScreenshotResize.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+
+namespace {
+
+// Home (1280 × 2560 pixels, custom), its German variant, List and Detail.
+class ArtboardBasicsTest : public UndoTest
+{
+public:
+    void SetUp() override { openFixture(); }
+    ArtboardBasicsController basics(QList<int> artboards, bool withUndo = true)
+    {
+        QList<QUuid> ids;
+        for (int index : artboards)
+            ids << at(index)->id();
+        return ArtboardBasicsController(viewModel, withUndo ? coordinator : nullptr, ids);
+    }
+    std::pair<long long, long long> pixels(int artboard) const
+    {
+        return IPhoneScreenshotResize::pixelSize(at(artboard)->size());
+    }
+};
+
+} // namespace
+
+TEST(ArtboardBasicsSizeText, OnlyAPositiveIntegerUpToTheLimitIsASize)
+{
+    const struct {
+        const char *text;
+        std::optional<qint64> value;
+    } cases[] = {
+        { "640", 640 },
+        { "+640", 640 },
+        { "abc", std::nullopt },
+        { "0", std::nullopt },
+        { "-5", std::nullopt },
+        { "12.5", std::nullopt },
+        { " 640", std::nullopt },
+        { "640 ", std::nullopt },
+        { "", std::nullopt },
+        { "+", std::nullopt },
+        { "+-3", std::nullopt },
+        { "16384", 16384 },
+        { "16385", std::nullopt },
+        { "20000", std::nullopt },
+        { "99999999999999999999999", std::nullopt },
+        { "0007", 7 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ArtboardBasicsController::parseSizeText(QString::fromLatin1(c.text)), c.value);
+    }
+}
+
+TEST_F(ArtboardBasicsTest, ACommittedWidthResizesOnlyThatSideAsOneStepAndNoValueChangesNothing)
+{
+    auto controller = basics({ 0, 2 });
+    at(2)->setPixelSize(1280, 2000);
+    const auto before = DocumentState::of(*viewModel);
+    for (const char *ignored : { "abc", "0", "-5", "12.5", " 640", "20000" }) {
+        SCOPED_TRACE(ignored);
+        EXPECT_FALSE(controller.commitWidth(QString::fromLatin1(ignored)));
+        turn();
+        EXPECT_FALSE(coordinator->canUndo());
+        EXPECT_DOCUMENT(*viewModel, before);
+    }
+    EXPECT_TRUE(controller.commitWidth(QStringLiteral("+640")));
+    turn();
+    EXPECT_EQ(pixels(0), (std::pair<long long, long long>(640, 2560)));
+    EXPECT_EQ(pixels(2), (std::pair<long long, long long>(640, 2000)));
+    EXPECT_EQ(coordinator->undoActionName(), "Resize Artboard");
+    coordinator->undo();
+    turn();
+    EXPECT_DOCUMENT(*viewModel, before);
+    EXPECT_FALSE(coordinator->canUndo());
+}
+
+TEST_F(ArtboardBasicsTest, MixedValuesShowAsMixedOnlyForSeveralArtboards)
+{
+    at(2)->setName(QStringLiteral("Other"));
+    at(2)->setSpanDevicesEnabled(true);
+    at(2)->setPixelSize(1280, 2000);
+    auto several = basics({ 0, 2 });
+    EXPECT_TRUE(several.isNameMixed());
+    EXPECT_FALSE(several.isWidthMixed());
+    EXPECT_EQ(several.sharedPixelWidth(), 1280);
+    EXPECT_TRUE(several.isHeightMixed());
+    EXPECT_TRUE(several.isOverflowMixed());
+    // Two custom sizes: no shared preset, so mixed, and no template library.
+    EXPECT_TRUE(several.isPresetMixed());
+    EXPECT_EQ(several.presetSelection(), ArtboardBasicsController::mixedPresetTag);
+    EXPECT_FALSE(several.showsTemplateLibrary());
+
+    auto one = basics({ 0 });
+    EXPECT_FALSE(one.isNameMixed());
+    EXPECT_FALSE(one.isPresetMixed());
+    EXPECT_EQ(one.presetSelection(), ArtboardBasicsController::customPresetTag);
+    EXPECT_TRUE(one.showsTemplateLibrary());
+    at(0)->setSizePresetID(QStringLiteral("no_such_preset"));
+    EXPECT_EQ(one.presetSelection(), ArtboardBasicsController::customPresetTag);
+}
+
+TEST_F(ArtboardBasicsTest, TurningOverflowOnOverAMixedSelectionIsOneStepForAll)
+{
+    at(2)->setSpanDevicesEnabled(true);
+    auto controller = basics({ 0, 2, 3 });
+    controller.setDeviceOverflow(true);
+    turn();
+    for (int i : { 0, 2, 3 })
+        EXPECT_TRUE(at(i)->spanDevicesEnabled());
+    EXPECT_EQ(coordinator->undoActionName(), "Device Overflow");
+    coordinator->undo();
+    turn();
+    EXPECT_FALSE(at(0)->spanDevicesEnabled());
+    EXPECT_TRUE(at(2)->spanDevicesEnabled());
+    EXPECT_FALSE(coordinator->canUndo());
+}
+
+TEST_F(ArtboardBasicsTest, OrthographicTakesTheHeightOfTheFieldOfViewAndPerspectiveKeepsIt)
+{
+    // 0.6 × tan(35° × 3.1415925 / 180 × 0.5) in single precision.
+    at(0)->setPerspectiveFOVDeg(35);
+    auto controller = basics({ 0 });
+    controller.chooseCamera(VXCameraProjection::orthographic);
+    turn();
+    EXPECT_EQ(at(0)->cameraProjection(), VXCameraProjection::orthographic);
+    EXPECT_EQ(at(0)->orthoHeight(), 0.18917927f);
+    EXPECT_EQ(coordinator->undoActionName(), "Change Camera");
+    controller.chooseCamera(VXCameraProjection::perspective);
+    turn();
+    EXPECT_EQ(at(0)->orthoHeight(), 0.18917927f);
+    controller.chooseCamera(std::nullopt);
+    turn();
+    EXPECT_EQ(at(0)->cameraProjection(), VXCameraProjection::perspective);
+}
+
+TEST_F(ArtboardBasicsTest, ANameIsTrimmedAndABlankNameChangesNothing)
+{
+    auto controller = basics({ 0, 2 });
+    EXPECT_FALSE(controller.commitName(QStringLiteral("  \n ")));
+    turn();
+    EXPECT_FALSE(coordinator->canUndo());
+    EXPECT_TRUE(controller.commitName(QStringLiteral("  Launch  ")));
+    turn();
+    EXPECT_EQ(at(0)->name(), "Launch");
+    EXPECT_EQ(at(2)->name(), "Launch");
+    EXPECT_EQ(coordinator->undoActionName(), "Rename");
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(at(2)->name(), "List");
+    EXPECT_FALSE(coordinator->canUndo());
+}
+
+TEST_F(ArtboardBasicsTest, APresetFillsTheSizeAndFocusesThePrimaryArtboardLaterAndCustomLeavesOnlyIt)
+{
+    const ArtboardSizePreset &preset = ArtboardSizePreset::all().front();
+    QList<QUuid> focused;
+    viewModel->setFocusCallback([&](const QUuid &id) { focused << id; });
+    auto controller = basics({ 0, 2 });
+    const auto size = controller.applyPresetSelection(preset.id);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, (std::pair<qint64, qint64>(preset.width, preset.height)));
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Apply Preset");
+    EXPECT_TRUE(focused.isEmpty());
+    scheduler->advance(Clock::fromSeconds(0.2));
+    EXPECT_EQ(focused, QList<QUuid> { at(0)->id() });
+
+    auto again = basics({ 0, 2 });
+    ASSERT_EQ(again.sharedSizePresetID(), preset.id);
+    EXPECT_FALSE(again.applyPresetSelection(ArtboardBasicsController::mixedPresetTag));
+    EXPECT_FALSE(again.applyPresetSelection(QStringLiteral("no_such_preset")));
+    again.applyPresetSelection(ArtboardBasicsController::customPresetTag);
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Custom Size");
+    EXPECT_FALSE(viewModel->artboard(again.artboardIDs().front())->sizePresetID());
+    EXPECT_EQ(viewModel->artboard(again.artboardIDs().back())->sizePresetID(), preset.id);
+    EXPECT_EQ(again.presetSelection(), ArtboardBasicsController::mixedPresetTag);
+}
+
+TEST_F(ArtboardBasicsTest, WithoutAnUndoCoordinatorTheEditsStillHappen)
+{
+    SelectionOperations(*viewModel).setSelection({ VXSelection::artboard(at(0)->id()) });
+    auto controller = basics({ 0 }, false);
+    EXPECT_TRUE(controller.commitHeight(QStringLiteral("1000")));
+    controller.setDeviceOverflow(true);
+    turn();
+    EXPECT_EQ(pixels(0).second, 1000);
+    EXPECT_TRUE(at(0)->spanDevicesEnabled());
+    EXPECT_FALSE(coordinator->canUndo());
+}

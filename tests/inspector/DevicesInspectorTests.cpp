@@ -1,0 +1,331 @@
+#include "canvas/DeviceOperations.h"
+#include "canvas/undo/CalloutEdits.h"
+#include "canvas/undo/CalloutImageFiles.h"
+#include "inspector/devices/DevicesInspectorController.h"
+#include "inspector/devices/ui/VXInspectorDevices.h"
+#include "model/devices/VXCallout.h"
+#include "model/devices/VXDeviceFinishCatalog.h"
+#include "model/devices/VXDevicePoseCatalog.h"
+#include "model/devices/VXDevicePosePreset.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// Home (an iPhone 16 Pro) with its German variant, List (an iPhone 18 Pro Max) and
+// Detail (the foldable), each selected alone unless a test selects more.
+class DevicesInspectorTest : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        openFixture();
+        select({ 0 });
+    }
+    void select(QList<int> artboards)
+    {
+        QSet<VXSelection> set;
+        m_ids.clear();
+        for (int index : artboards) {
+            set.insert(VXSelection::artboard(at(index)->id()));
+            m_ids << at(index)->id();
+        }
+        viewModel->assignSelection(set);
+    }
+    DevicesInspectorController devices(bool withUndo = true)
+    {
+        return DevicesInspectorController(viewModel, withUndo ? coordinator : nullptr, m_ids);
+    }
+    std::shared_ptr<VXModelInstance> device(int artboard) const { return at(artboard)->models().front(); }
+    // The 0.7 s after the last change of a burst.
+    void settleMerges() { scheduler->advance(UndoCoordinator::typingDebounce + std::chrono::milliseconds(10)); }
+
+    QList<QUuid> m_ids;
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler, .reduceMotion = [] { return true; } } };
+};
+
+QByteArray deviceFileDigest(const QUrl &url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+TEST_F(DevicesInspectorTest, TheSectionsShownFollowTheSelectionAndTheDeviceKind)
+{
+    auto generic = UndoTest::board(QStringLiteral("Plain"), 5, 6, QStringLiteral("Generic"));
+    auto empty = UndoTest::board(QStringLiteral("Empty"), 6, 8);
+    empty->setModels({});
+    auto clay = UndoTest::board(QStringLiteral("Clay"), 7, 10);
+    clay->models().front()->setDeviceStyle(VXDeviceStyle::clay);
+    auto flat = UndoTest::board(QStringLiteral("Flat"), 8, 12, QStringLiteral("Generic"));
+    flat->models().front()->setDeviceStyle(VXDeviceStyle::uiOnly);
+    auto all = viewModel->artboards();
+    for (const auto &extra : { generic, empty, clay, flat })
+        all.push_back(extra);
+    viewModel->setArtboards(all);
+
+    const QStringList names { "devices", "screenImages", "duoScreens", "hinge", "deviceStyle", "cameraCutout", "finish",
+        "clayColor", "cornerRadius", "bezelSize", "shadow" };
+    const struct {
+        const char *name;
+        QList<int> selected;
+        QStringList shown;
+    } cases[] = {
+        { "two artboards", { 0, 2 }, { "shadow" } },
+        { "an artboard without devices", { 5 }, { "devices" } },
+        { "a phone", { 0 }, { "devices", "screenImages", "deviceStyle", "finish", "shadow" } },
+        { "the foldable", { 3 }, { "devices", "duoScreens", "hinge", "deviceStyle", "finish", "shadow" } },
+        { "a generic device", { 4 }, { "devices", "screenImages", "deviceStyle", "bezelSize", "shadow" } },
+        { "a clay phone", { 6 }, { "devices", "screenImages", "deviceStyle", "clayColor", "shadow" } },
+        { "a flat generic device", { 7 }, { "devices", "screenImages", "deviceStyle", "cornerRadius", "shadow" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.selected);
+        const auto sections = devices().sections();
+        const bool flags[] = { sections.devices, sections.screenImages, sections.duoScreens, sections.hinge,
+            sections.deviceStyle, sections.cameraCutout, sections.finish, sections.clayColor, sections.cornerRadius,
+            sections.bezelSize, sections.shadow };
+        QStringList shown;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (flags[i])
+                shown << names[i];
+        }
+        // The finish row needs a realistic device whose asset offers finishes.
+        QStringList expected = c.shown;
+        const auto selected = devices().selectedModel();
+        const auto finishes = selected ? VXDeviceFinishCatalog::finishes(selected->assetName()) : std::nullopt;
+        if (!finishes || finishes->finishes.empty())
+            expected.removeAll("finish");
+        // The cutout row needs an asset with a display cutout.
+        expected.removeAll("cameraCutout");
+        if (selected && c.selected.size() == 1 && selected->supportsDisplayCutout())
+            expected.insert(expected.indexOf("deviceStyle") + 1, "cameraCutout");
+        EXPECT_EQ(shown, expected);
+
+        // The widget builds exactly the sections it has views for, by object name.
+        QWidget window;
+        auto *widget = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+        for (const char *built : { "devices", "screenImages", "deviceStyle", "shadow", "cameraCutout", "clayColor" }) {
+            const bool found
+                = widget->findChild<QWidget *>(QStringLiteral("inspector.devices.") + QLatin1String(built)) != nullptr;
+            EXPECT_EQ(found, expected.contains(QLatin1String(built))) << built;
+        }
+    }
+}
+
+TEST_F(DevicesInspectorTest, PlacementRowsShowXNegatedRotationInDegreesAndClampTheScale)
+{
+    auto controller = devices();
+    controller.setShownPosition(0, 0.25);
+    turn();
+    EXPECT_FLOAT_EQ(device(0)->positionOffset().x, -0.25f);
+    EXPECT_DOUBLE_EQ(controller.shownPosition(0), 0.25);
+    EXPECT_EQ(coordinator->undoActionName(), "Offset Device");
+
+    controller.setShownRotation(1, 90);
+    turn();
+    EXPECT_EQ(device(0)->rotationEuler().y, float(3.141592653589793 / 2));
+    EXPECT_EQ(coordinator->undoActionName(), "Rotate Device");
+    EXPECT_NEAR(DevicesInspectorController::degreesFromRadians(3.1415925f), 180.0, 1e-9);
+
+    // Inside the tolerance nothing is written or registered: one undo goes back to 0.
+    controller.setShownRotation(1, 90.001);
+    turn();
+    EXPECT_EQ(device(0)->rotationEuler().y, float(3.141592653589793 / 2));
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(device(0)->rotationEuler().y, 0.0f);
+    coordinator->redo();
+    turn();
+
+    const struct {
+        double typed;
+        float stored;
+    } scales[] = { { 2, 2 }, { 0.01, 0.1f }, { 9, 5 } };
+    for (const auto &s : scales) {
+        controller.setShownScale(s.typed);
+        turn();
+        EXPECT_EQ(device(0)->scale().x, s.stored) << s.typed;
+        EXPECT_EQ(device(0)->scale().z, s.stored);
+    }
+    EXPECT_EQ(coordinator->undoActionName(), "Scale Device");
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(device(0)->scale().x, 0.1f);
+}
+
+TEST_F(DevicesInspectorTest, ShadowPercentagesMapToTheStoredBounds)
+{
+    using Field = DevicesInspectorController::ShadowField;
+    const struct {
+        Field field;
+        double percent;
+        float stored;
+    } cases[] = {
+        { Field::distance, 100, 0.15f },
+        { Field::distance, 150, 0.15f },
+        { Field::distance, -5, 0 },
+        { Field::softness, 50, 0.025f },
+        { Field::opacity, 35, 0.35f },
+    };
+    for (const auto &c : cases)
+        EXPECT_FLOAT_EQ(DevicesInspectorController::shadowValue(c.field, c.percent), c.stored) << c.percent;
+    const auto style = VXShadowStyle::defaultStyle();
+    EXPECT_NEAR(DevicesInspectorController::shadowPercent(style, Field::distance), 8, 1e-4);
+    EXPECT_NEAR(DevicesInspectorController::shadowPercent(style, Field::softness), 16, 1e-4);
+    EXPECT_NEAR(DevicesInspectorController::shadowPercent(style, Field::opacity), 35, 1e-4);
+}
+
+TEST_F(DevicesInspectorTest, CastShadowIsOneStepAndADragOfSoftnessMergesIntoOne)
+{
+    select({ 0, 2 });
+    at(0)->setShadowStyle(std::nullopt);
+    auto controller = devices();
+    controller.setCastsShadow(true);
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Cast Shadow");
+    EXPECT_EQ(at(0)->shadowStyle(), VXShadowStyle::defaultStyle());
+
+    for (double percent : { 20.0, 40.0, 60.0, 80.0 }) {
+        controller.setShadowPercent(DevicesInspectorController::ShadowField::softness, percent);
+        turn();
+        scheduler->advance(std::chrono::milliseconds(100));
+    }
+    settleMerges();
+    EXPECT_FLOAT_EQ(at(2)->shadowStyle()->softness, 0.04f);
+    EXPECT_EQ(coordinator->undoActionName(), "Shadow Softness");
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(at(2)->shadowStyle()->softness, VXShadowStyle::defaultStyle().softness);
+    EXPECT_EQ(at(0)->shadowStyle()->softness, VXShadowStyle::defaultStyle().softness);
+    EXPECT_EQ(coordinator->undoActionName(), "Cast Shadow");
+    coordinator->undo();
+    turn();
+    EXPECT_FALSE(at(0)->shadowStyle());
+}
+
+TEST_F(DevicesInspectorTest, FinishAndCutoutAreNamedStepsThatUndoToTheAbsentValue)
+{
+    select({ 2 });
+    auto controller = devices();
+    const auto finishes = VXDeviceFinishCatalog::finishes(device(2)->assetName());
+    ASSERT_TRUE(finishes && !finishes->finishes.empty());
+    ASSERT_FALSE(device(2)->realisticFinish());
+    controller.setFinish(finishes->finishes.back().id);
+    turn();
+    EXPECT_EQ(device(2)->realisticFinish(), finishes->finishes.back().id);
+    EXPECT_EQ(coordinator->undoActionName(), "Device Finish");
+    coordinator->undo();
+    turn();
+    EXPECT_FALSE(device(2)->realisticFinish());
+
+    ASSERT_TRUE(device(2)->supportsDisplayCutout());
+    controller.setCameraCutout(false);
+    turn();
+    EXPECT_EQ(device(2)->showsDisplayCutout(), false);
+    EXPECT_EQ(coordinator->undoActionName(), "Camera Cutout");
+    coordinator->undo();
+    turn();
+    EXPECT_FALSE(device(2)->showsDisplayCutout());
+}
+
+TEST_F(DevicesInspectorTest, CopyToGroupsTheOtherBaseArtboardsBySize)
+{
+    at(2)->setPixelSize(1000, 2000);
+    auto controller = devices();
+    const auto groups = controller.destinationGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    // Home's own size first as one custom group, then the other; variants never.
+    EXPECT_EQ(groups[0].id, "custom:1000x2000");
+    EXPECT_EQ(groups[0].title, "1000\u00D72000 px");
+    ASSERT_EQ(groups[1].artboards.size(), 1u);
+    EXPECT_EQ(groups[1].artboards.front()->id(), at(3)->id());
+    for (const auto &group : groups) {
+        for (const auto &artboard : group.artboards)
+            EXPECT_FALSE(artboard->variation());
+    }
+}
+
+TEST_F(DevicesInspectorTest, ACopiedDeviceIsOneStepAndItsCalloutsOwnTheirFiles)
+{
+    QTemporaryDir files;
+    QImage screen(200, 400, QImage::Format_RGB32);
+    screen.fill(Qt::blue);
+    const QString screenPath = files.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(screen.save(screenPath, "PNG"));
+    const QUrl screenURL = QUrl::fromLocalFile(screenPath);
+    device(0)->setScreenImageURL(screenURL);
+    VXCallout callout;
+    callout.sourceRect = QRectF(0.1, 0.1, 0.3, 0.2);
+    callout.imageURL = CalloutImageFiles::writeCalloutImage(screenURL, callout.sourceRect);
+    ASSERT_TRUE(callout.imageURL);
+    device(0)->setCallouts({ callout });
+    const QByteArray sourceBytes = deviceFileDigest(*callout.imageURL);
+
+    auto controller = devices();
+    const size_t before = at(2)->models().size();
+    controller.copyDevice(device(0)->id(), at(2)->id());
+    turn();
+    ASSERT_EQ(at(2)->models().size(), before + 1);
+    EXPECT_EQ(coordinator->undoActionName(), "Copy Device");
+    const auto copy = at(2)->models().back();
+    EXPECT_NE(copy->id(), device(0)->id());
+    ASSERT_EQ(copy->callouts().size(), 1u);
+    ASSERT_TRUE(copy->callouts().front().imageURL);
+    EXPECT_NE(*copy->callouts().front().imageURL, *callout.imageURL);
+
+    // Cropping the copy's callout again leaves the source's file as it was.
+    CalloutEdits(*coordinator)
+        .editCallout({ at(2)->id(), copy->id(), copy->callouts().front().id },
+            CalloutImageFiles::writeCalloutImage(screenURL, QRectF(0.5, 0.5, 0.4, 0.4)), QRectF(0.5, 0.5, 0.4, 0.4));
+    turn();
+    EXPECT_EQ(deviceFileDigest(*callout.imageURL), sourceBytes);
+    EXPECT_EQ(device(0)->callouts().front().imageURL, callout.imageURL);
+
+    coordinator->undo();
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(at(2)->models().size(), before);
+}
+
+TEST_F(DevicesInspectorTest, APosePresetButtonTurnsTheDeviceAsOneStepAndShowsAsSelected)
+{
+    select({ 3 });
+    QWidget window;
+    auto *tab = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+    const auto presets = VXDevicePoseCatalog::presets(device(3)->assetName());
+    ASSERT_GE(presets.size(), 2u);
+    // A pose other than the device's own.
+    const auto current = VXDevicePoseCatalog::currentPreset(*device(3));
+    QString id;
+    for (const auto &preset : presets) {
+        if (!current || preset.id() != current->id())
+            id = preset.id();
+    }
+    auto *button = tab->findChild<QPushButton *>(QStringLiteral("inspector.devicePose.") + id);
+    ASSERT_TRUE(button);
+    const auto before = DocumentState::of(*viewModel);
+    button->click();
+    turn();
+    EXPECT_EQ(VXDevicePoseCatalog::currentPreset(*device(3))->id(), id);
+    EXPECT_TRUE(coordinator->canUndo());
+    turn();
+    auto *again = window.findChild<QPushButton *>(QStringLiteral("inspector.devicePose.") + id);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isChecked());
+    coordinator->undo();
+    turn();
+    EXPECT_DOCUMENT(*viewModel, before);
+}

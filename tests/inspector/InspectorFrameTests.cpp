@@ -1,0 +1,176 @@
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXDetailSection.h"
+#include "canvas/VXShortcutCatalog.h"
+#include "inspector/frame/ArtboardInspectorController.h"
+#include "inspector/frame/ui/VXInspectorArtboard.h"
+#include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/frame/ui/VXInspectorTabBar.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QToolButton>
+
+namespace {
+
+// Home with its German variant, List and Detail, with the widgets on the test's clock.
+class InspectorFrameTest : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        openFixture();
+        SelectionOperations(*viewModel).setSelection({});
+    }
+    void select(QList<int> artboards)
+    {
+        QSet<VXSelection> set;
+        for (int index : artboards)
+            set.insert(VXSelection::artboard(at(index)->id()));
+        viewModel->assignSelection(set);
+    }
+    ArtboardInspectorController controller() { return ArtboardInspectorController(viewModel, coordinator); }
+
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler, .reduceMotion = [] { return true; } } };
+};
+
+} // namespace
+
+TEST(VXDetailSectionTest, RawValuesTitlesAndShortcutsOfTheTabs)
+{
+    EXPECT_EQ(VXDetailSections::fromRawValue(u"Appearance"), VXDetailSection::appearance);
+    EXPECT_EQ(VXDetailSections::fromRawValue(u"Devices"), VXDetailSection::transform);
+    for (const char16_t *none : { u"Background", u"basics", u"", u"Transform" })
+        EXPECT_FALSE(VXDetailSections::fromRawValue(none)) << QString::fromUtf16(none).toStdString();
+    for (VXDetailSection section : VXDetailSections::allCases())
+        EXPECT_EQ(VXDetailSections::fromRawValue(VXDetailSections::rawValue(section)), section);
+    EXPECT_EQ(VXDetailSections::title(VXDetailSection::appearance), "Background");
+    EXPECT_EQ(VXDetailSections::symbolName(VXDetailSection::exportSection), "square.and.arrow.up.fill");
+
+    const auto &tabs = VXDetailSections::artboardTabs();
+    ASSERT_EQ(tabs.size(), 6);
+    EXPECT_FALSE(tabs.contains(VXDetailSection::exportSection));
+    for (qsizetype i = 0; i < tabs.size(); ++i)
+        EXPECT_EQ(VXShortcuts::inspectorTabShortcut(tabs[i], tabs), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+    EXPECT_FALSE(VXShortcuts::inspectorTabShortcut(VXDetailSection::exportSection, tabs));
+}
+
+TEST_F(InspectorFrameTest, ThePaneShowsTheInspectorThatTheSelectionAsksFor)
+{
+    using Content = ArtboardInspectorController::PaneContent;
+    const struct {
+        const char *name;
+        QList<int> selected;
+        bool unknown;
+        Content content;
+    } cases[] = {
+        { "nothing", {}, false, Content::noSelection },
+        { "only deleted artboards", {}, true, Content::noSelection },
+        { "a base artboard", { 0 }, false, Content::artboard },
+        { "a base and its variant", { 0, 1 }, false, Content::artboard },
+        { "only a variant", { 1 }, false, Content::variant },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.selected);
+        if (c.unknown)
+            viewModel->assignSelection({ VXSelection::artboard(QUuid::createUuid()) });
+        EXPECT_EQ(controller().paneContent(), c.content);
+    }
+
+    // Without a variant inspector installed a variant shows the empty state.
+    select({});
+    VXInspectorPane pane(viewModel, coordinator, {});
+    EXPECT_EQ(pane.content(), Content::noSelection);
+    select({ 0 });
+    turn();
+    ASSERT_EQ(pane.content(), Content::artboard);
+    ASSERT_TRUE(pane.artboardInspector());
+    select({ 1 });
+    turn();
+    EXPECT_EQ(pane.content(), Content::noSelection);
+    EXPECT_FALSE(pane.artboardInspector());
+}
+
+TEST_F(InspectorFrameTest, CopyToAllCopiesTheFirstArtboardsBackgroundEverywhereAsOneStep)
+{
+    const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0));
+    at(2)->setBackgroundStyle(red);
+    const auto before = DocumentState::of(*viewModel);
+    // List comes before Detail in artboard order, whatever the set's order.
+    select({ 3, 2 });
+    ASSERT_EQ(controller().selectedIDs().front(), at(2)->id());
+    QList<QUuid> published;
+    auto watch = viewModel->artboardChangeSubject().subscribe([&](const QUuid &id) { published << id; });
+    ASSERT_TRUE(controller().canCopyBackgroundToAll());
+    controller().copyBackgroundToAll();
+    turn();
+    for (int i : { 0, 1, 3 })
+        EXPECT_EQ(at(i)->backgroundStyle(), red) << i;
+    EXPECT_FALSE(published.contains(at(1)->id())) << "a variant is not announced";
+    EXPECT_TRUE(published.contains(at(0)->id()));
+    EXPECT_EQ(coordinator->undoActionName(), "Copy Background");
+    coordinator->undo();
+    turn();
+    EXPECT_DOCUMENT(*viewModel, before);
+    EXPECT_EQ(coordinator->redoActionName(), "Copy Background");
+    coordinator->redo();
+    turn();
+    EXPECT_EQ(at(1)->backgroundStyle(), red);
+
+    // One artboard alone has nothing to copy to.
+    open({ board(QStringLiteral("Alone"), 1) });
+    select({ 0 });
+    EXPECT_FALSE(controller().canCopyBackgroundToAll());
+}
+
+TEST_F(InspectorFrameTest, TabsSwitchTheSharedSectionAndTheHeaderFollows)
+{
+    select({ 0 });
+    QWidget window;
+    int made = 0;
+    InspectorEditors editors;
+    editors.insert(VXDetailSection::basics, [&](const InspectorContext &context) -> QWidget * {
+        ++made;
+        EXPECT_EQ(context.artboardIDs, QList<QUuid> { at(0)->id() });
+        auto *label = new QLabel(QStringLiteral("basics editor"));
+        label->setObjectName(QStringLiteral("test.basicsEditor"));
+        return label;
+    });
+    auto *inspector = new VXInspectorArtboard(viewModel, coordinator, editors, &window);
+    window.show();
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(inspector->editor());
+    EXPECT_EQ(inspector->headerTitle()->text(), "Basics");
+    EXPECT_TRUE(inspector->copyToAllMenu()->isHidden());
+
+    // Ctrl+3 chooses the third tab, Background, whose header carries "Copy to All".
+    auto *third = inspector->tabBar()->buttons().at(2);
+    for (QShortcut *shortcut : inspector->tabBar()->findChildren<QShortcut *>()) {
+        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_3))
+            emit shortcut->activated();
+    }
+    turn();
+    EXPECT_EQ(viewModel->inspectorActiveSection(), VXDetailSection::appearance);
+    EXPECT_TRUE(third->isSelected());
+    EXPECT_EQ(inspector->headerTitle()->text(), "Background");
+    EXPECT_FALSE(inspector->copyToAllMenu()->isHidden());
+    EXPECT_FALSE(inspector->editor());
+
+    // Export is in no tab: the header alone, no tab highlighted.
+    viewModel->setInspectorActiveSection(VXDetailSection::exportSection);
+    turn();
+    EXPECT_EQ(inspector->headerTitle()->text(), "Export");
+    for (auto *button : inspector->tabBar()->buttons())
+        EXPECT_FALSE(button->isSelected());
+
+    // Coming back makes the editor anew.
+    viewModel->setInspectorActiveSection(VXDetailSection::basics);
+    turn();
+    EXPECT_EQ(made, 2);
+}

@@ -1,0 +1,111 @@
+#include "canvas/export/FileManagerRevealing.h"
+#include "inspector/templates/TemplateLibraryController.h"
+#include "inspector/templates/ui/TemplateLibrarySection.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+struct RecordingFileManager : FileManagerRevealing {
+    QStringList opened;
+    void revealFile(const QString &) override { }
+    void openFolder(const QString &path) override { opened << path; }
+};
+
+VXTemplate libraryTemplate(const char *id, std::optional<TemplateSource> source = std::nullopt)
+{
+    VXTemplate templ;
+    templ.id = QString::fromLatin1(id);
+    templ.label = templ.id;
+    templ.source = source;
+    templ.backgroundStyle = VXBackgroundStyle {};
+    VXModelSpec device;
+    device.assetName = QStringLiteral("iPhone16Pro");
+    device.positionOffset = std::vector<float> { 0.1f, -0.2f, 0 };
+    device.rotationEulerDeg = std::vector<float> { 0, 20, 0 };
+    templ.models = { device };
+    return templ;
+}
+
+class TemplateLibraryTest : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        openFixture();
+        viewModel->assignSelection({ VXSelection::artboard(at(0)->id()) });
+        catalog.templates = { libraryTemplate("calm"), libraryTemplate("mine", TemplateSource::user) };
+    }
+    VXTemplateCatalog catalog;
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler, .reduceMotion = [] { return true; } } };
+};
+
+} // namespace
+
+TEST_F(TemplateLibraryTest, TheBoxSaysWhyNothingShowsUnderItsFilters)
+{
+    using State = TemplateLibraryController::State;
+    TemplateLibraryController library(viewModel, coordinator);
+    EXPECT_EQ(library.state(), State::noTemplates);
+    library.setCatalog(catalog);
+    EXPECT_EQ(library.state(), State::list);
+    // Standalone templates show only under "All" devices.
+    library.setDeviceType(DeviceTypeFilter::ipad);
+    EXPECT_EQ(library.state(), State::noneForDevice);
+    EXPECT_EQ(library.noneForDeviceTitle(), "No iPad templates, yet");
+    library.setSourceFilter(TemplateSourceFilter::myTemplates);
+    EXPECT_EQ(library.state(), State::buildYourLibrary);
+    // A shared preset chooses the device filter; none leaves it.
+    library.sharedSizePresetChanged(QStringLiteral("app_store_iphone"));
+    EXPECT_EQ(library.deviceType(), DeviceTypeFilter::iphone);
+    library.sharedSizePresetChanged(std::nullopt);
+    EXPECT_EQ(library.deviceType(), DeviceTypeFilter::iphone);
+    EXPECT_NE(library.tileAspectRatio(2.0), 2.0) << "the tiles take the device's preset shape";
+    library.setDeviceType(DeviceTypeFilter::all);
+    EXPECT_EQ(library.tileAspectRatio(2.0), 2.0);
+}
+
+TEST_F(TemplateLibraryTest, ATileAppliesTheTemplateAndTheMenuOnlyItsDevicePlacement)
+{
+    TemplateLibraryController library(viewModel, coordinator);
+    library.setCatalog(catalog);
+    const auto before = DocumentState::of(*viewModel);
+    library.applyDeviceTransforms(QStringLiteral("calm"));
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Apply Device Transforms");
+    coordinator->undo();
+    turn();
+    EXPECT_DOCUMENT(*viewModel, before);
+    library.applyTemplate(QStringLiteral("calm"));
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Apply Template");
+    coordinator->undo();
+    turn();
+    EXPECT_DOCUMENT(*viewModel, before);
+    library.applyTemplate(QStringLiteral("missing"));
+    turn();
+    EXPECT_FALSE(coordinator->canUndo());
+}
+
+TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)
+{
+    auto files = std::make_shared<RecordingFileManager>();
+    TemplateLibrarySection::Services services;
+    services.fileManager = files;
+    services.load = [this](TemplateLibraryController &controller) { controller.setCatalog(catalog); };
+    TemplateLibrarySection section(viewModel, coordinator, std::nullopt, 0.5, services);
+    EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
+    EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.mine")));
+    EXPECT_TRUE(section.stateLabel()->isHidden());
+    auto *folder = section.findChild<QPushButton *>(QStringLiteral("inspector.templatesFolder"));
+    ASSERT_TRUE(folder);
+    folder->click();
+    ASSERT_EQ(files->opened.size(), 1);
+    EXPECT_TRUE(files->opened.front().endsWith("Glimmet/Templates"));
+    EXPECT_EQ(folder->toolTip(), files->opened.front()) << "the hint shows the folder";
+}
