@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "app/GeneralTab.h"
 #include "app/ShellHooks.h"
+#include "app/ShortcutsTab.h"
 #include "app/UpdateController.h"
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCAccountSheetModel.h"
@@ -148,8 +149,9 @@ SettingsWindow::PageFactory applicationSettingsPages()
             return translationsPage();
         case SettingsRouter::Tab::publish:
             return publishPage();
-        case SettingsRouter::Tab::capture:
         case SettingsRouter::Tab::shortcuts:
+            return new ShortcutsTab;
+        case SettingsRouter::Tab::capture:
             return pendingPage();
         }
         return pendingPage();

@@ -17,6 +17,13 @@ const QList<VXDetailSection> &VXDetailSections::artboardTabs()
     return tabs;
 }
 
+const QList<VXDetailSection> &VXDetailSections::variantTabs()
+{
+    static const QList<VXDetailSection> tabs { VXDetailSection::transform, VXDetailSection::appearance,
+        VXDetailSection::text, VXDetailSection::images, VXDetailSection::shapes };
+    return tabs;
+}
+
 QString VXDetailSections::rawValue(VXDetailSection section)
 {
     switch (section) {

@@ -13,6 +13,8 @@ namespace VXDetailSections {
 [[nodiscard]] const QList<VXDetailSection> &allCases();
 // The base artboard inspector's tabs: every section but export.
 [[nodiscard]] const QList<VXDetailSection> &artboardTabs();
+// A language variant inspector's tabs: the base artboard's but Basics.
+[[nodiscard]] const QList<VXDetailSection> &variantTabs();
 // The section's identity ("Devices" for transform, "Appearance" for appearance).
 [[nodiscard]] QString rawValue(VXDetailSection section);
 // Exactly the seven raw values, case-sensitive; anything else is no section.

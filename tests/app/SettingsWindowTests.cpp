@@ -272,3 +272,61 @@ TEST_F(GeneralTabTest, TheGeneralPageInTheWindowForReview)
 }
 
 } // namespace
+
+#include "app/ShortcutsTab.h"
+#include "ui/KeyboardShortcut.h"
+
+namespace {
+
+// The card's rows by title, with their caps and what a screen reader says.
+struct CardRow {
+    QStringList caps;
+    QString spoken;
+};
+QMap<QString, CardRow> cardRows(const ShortcutsTab::Section &section)
+{
+    QMap<QString, CardRow> rows;
+    for (const auto &row : section.rows)
+        rows.insert(row.title,
+            { KeyboardShortcut::glyphString(row.shortcut), KeyboardShortcut::spokenDescription(row.shortcut) });
+    return rows;
+}
+
+TEST(ShortcutsTab, TheCardShowsTheCatalogsKeysAndTheInspectorsTabs)
+{
+    const auto sections = ShortcutsTab::sections();
+    QStringList titles;
+    for (const auto &section : sections)
+        titles << section.title;
+    EXPECT_EQ(titles, (QStringList { "Document", "View", "Editing", "Inspector", "Canvas Navigation" }));
+
+    const auto document = cardRows(sections[0]);
+    EXPECT_EQ(document.value("Open Settings").caps.size(), 2);
+    EXPECT_EQ(document.value("Open Settings").caps.back(), ",");
+    EXPECT_EQ(document.value("New Artboard").caps.size(), 3);
+    EXPECT_EQ(cardRows(sections[1]).value("Zoom Out").caps.back(), "-");
+    const auto editing = cardRows(sections[2]);
+    EXPECT_EQ(editing.value("Delete Selection").caps.size(), 1);
+    EXPECT_EQ(editing.value("Delete Selection").spoken, "Delete");
+    EXPECT_EQ(cardRows(sections[4]).value("Pan, hold Space and drag").caps, QStringList { "Space" });
+
+    // "Devices" is the second tab of a base artboard and the first of a variant.
+    const auto &groups = sections[3].groups;
+    ASSERT_EQ(groups.size(), 2);
+    const auto digitOf = [](const ShortcutsTab::Group &group, const QString &title) {
+        for (const auto &row : group.rows) {
+            if (row.title == title)
+                return KeyboardShortcut::glyphString(row.shortcut).back();
+        }
+        return QString();
+    };
+    EXPECT_EQ(digitOf(groups[0], "Devices"), "2");
+    EXPECT_EQ(digitOf(groups[1], "Devices"), "1");
+    EXPECT_EQ(groups[0].rows.size(), 6);
+    EXPECT_EQ(groups[1].rows.size(), 5);
+
+    ShortcutsTab tab;
+    EXPECT_EQ(tab.findChildren<QWidget *>("shortcuts.row").size(), 5 + 6 + 7 + 6 + 5 + 4);
+}
+
+} // namespace
