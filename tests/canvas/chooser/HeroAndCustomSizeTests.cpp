@@ -120,6 +120,48 @@ TEST(HeroLayout, PlacesPhonesUprightAndOnTheirSide)
     EXPECT_FALSE(ArtboardHeroLayout::compute(ArtboardHeroDevice::laptop, 2880, 1800, {}, 2880, 600).rotated);
 }
 
+TEST(HeroLayout, TurnsBetweenOrientationsUnlessMotionIsReduced)
+{
+    using D = ArtboardHeroDevice;
+    using C = ArtboardHeroLayout::Change;
+    struct Case {
+        const char *name;
+        D from;
+        bool fromLandscape;
+        D to;
+        bool toLandscape;
+        bool reduce;
+        C change;
+    };
+    const Case cases[] = {
+        { "turn", D::phone, false, D::phone, true, false, C::interpolate },
+        { "turn, reduced", D::phone, false, D::phone, true, true, C::crossFade },
+        { "same orientation, reduced", D::tablet, true, D::tablet, true, true, C::interpolate },
+        { "laptop reshaped, reduced", D::laptop, true, D::laptop, false, true, C::crossFade },
+        { "other device", D::phone, false, D::tablet, false, false, C::crossFade },
+        { "foldables share a drawing", D::foldable, false, D::foldableClosed, false, false, C::interpolate },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ArtboardHeroLayout::change(c.from, c.fromLandscape, c.to, c.toLandscape, c.reduce), c.change);
+    }
+
+    // Halfway through the quarter turn the drawing is at 45 degrees, its centre halfway.
+    const ArtboardChooserDisplay display { QStringLiteral("6.3\u2033"), 3 };
+    const auto upright = ArtboardHeroLayout::compute(D::phone, 1290, 2796, display, 2796, 600);
+    const auto side = ArtboardHeroLayout::compute(D::phone, 2796, 1290, display, 2796, 600);
+    EXPECT_EQ(upright.turn, 0);
+    EXPECT_EQ(side.turn, 90);
+    const auto half = ArtboardHeroLayout::interpolated(upright, side, 0.5);
+    EXPECT_NEAR(half.turn, 45, 1e-9);
+    EXPECT_NEAR(
+        half.placedFrame.center().y(), (upright.placedFrame.center().y() + side.placedFrame.center().y()) / 2, 1e-9);
+    EXPECT_NEAR(half.widthLineBox.width(), (upright.widthLineBox.width() + side.widthLineBox.width()) / 2, 1e-9);
+    EXPECT_EQ(half.widthLabel, side.widthLabel);
+    EXPECT_EQ(ArtboardHeroLayout::interpolated(upright, side, 1).placedFrame, side.placedFrame);
+    EXPECT_EQ(ArtboardHeroLayout::interpolated(upright, side, 0).turn, 0);
+}
+
 TEST(HeroLayout, ScalesEachKindAgainstItsYardstick)
 {
     const auto tiny = ArtboardHeroLayout::compute(ArtboardHeroDevice::custom, 1, 1, {}, 1, 400);
