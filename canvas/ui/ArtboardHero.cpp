@@ -42,12 +42,15 @@ QFont heroFont(const QWidget &widget, double pointSize, QFont::Weight weight)
     return font;
 }
 
-void drawHeroCentredText(QPainter &painter, const QPointF &centre, const QString &text)
+ArtboardHero::Texts heroTextsFor(const ArtboardHero::Inputs &inputs)
 {
-    const QRectF box = painter.fontMetrics().boundingRect(text);
-    painter.drawText(
-        QRectF(centre.x() - box.width() / 2 - 1, centre.y() - box.height() / 2, box.width() + 2, box.height()),
-        Qt::AlignCenter, text);
+    const QString width = ArtboardHeroLayout::pixelLabel(inputs.width);
+    const QString height = ArtboardHeroLayout::pixelLabel(inputs.height);
+    const QString caption
+        = ArtboardHeroLayout::aspectText(inputs.width, inputs.height, inputs.display).value_or(QString());
+    const QString diagonal = inputs.display.diagonal.value_or(QString());
+    return { { width, width, true }, { height, height, true }, { caption, caption, true },
+        { diagonal, diagonal, true } };
 }
 
 } // namespace
@@ -55,6 +58,7 @@ void drawHeroCentredText(QPainter &painter, const QPointF &centre, const QString
 ArtboardHero::ArtboardHero(const Inputs &inputs, QWidget *parent)
     : QWidget(parent)
     , m_inputs(inputs)
+    , m_texts(heroTextsFor(inputs))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -115,6 +119,13 @@ void ArtboardHero::setInputs(const Inputs &inputs, bool animated)
     const bool reduce = UiServices::isMotionReduced();
     m_change = ArtboardHeroLayout::change(
         m_fromDevice, m_inputs.height < m_inputs.width, inputs.device, inputs.height < inputs.width, reduce);
+    // Each text rolls on from what is drawn now.
+    const auto shown = [this](const RollingNumberText &text) { return m_changeProgress < 0.5 ? text.from : text.to; };
+    const Texts next = heroTextsFor(inputs);
+    m_texts = { { shown(m_texts.widthLabel), next.widthLabel.to, inputs.width > m_inputs.width },
+        { shown(m_texts.heightLabel), next.heightLabel.to, inputs.height > m_inputs.height },
+        { shown(m_texts.caption), next.caption.to, true }, { shown(m_texts.diagonal), next.diagonal.to, true } };
+    m_textsCrossFade = reduce;
     m_inputs = inputs;
     m_changeAnimation->stop();
     if (!animated) {
@@ -278,18 +289,21 @@ void ArtboardHero::paintEvent(QPaintEvent *)
         paintDevice(painter, device, &device == &drawn.back() ? m_inputs.display : m_fromDisplay);
 
     // The diagonal's caption is not turned with the device.
-    if (m_inputs.display.diagonal) {
+    if (!m_texts.diagonal.to.isEmpty() || (m_changeProgress < 1 && !m_texts.diagonal.from.isEmpty())) {
         painter.save();
         painter.setOpacity(m_growth);
         painter.setFont(heroFont(*this, 21 * 0.75, QFont::DemiBold));
-        const QString text = *m_inputs.display.diagonal;
-        const QSizeF textSize = painter.fontMetrics().boundingRect(text).size();
+        const QFontMetricsF metrics(painter.font());
+        const QString &widest = m_texts.diagonal.to.isEmpty() ? m_texts.diagonal.from : m_texts.diagonal.to;
+        const QSizeF textSize(RollingNumberText::width(metrics, widest), metrics.height());
         const QRectF ground(layout.placedScreen.center().x() - textSize.width() / 2 - 5,
             layout.placedScreen.center().y() - textSize.height() / 2 - 9, textSize.width() + 10,
             textSize.height() + 18);
-        painter.fillRect(ground, palette.fill);
+        if (!m_texts.diagonal.to.isEmpty())
+            painter.fillRect(ground, palette.fill);
         painter.setPen(heroPrimary(*this, 1));
-        painter.drawText(ground, Qt::AlignCenter, text);
+        m_texts.diagonal.paint(
+            painter, ground, Qt::AlignHCenter | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
         painter.restore();
     }
 
@@ -300,13 +314,14 @@ void ArtboardHero::paintEvent(QPaintEvent *)
     painter.strokePath(ArtboardHeroDrawing::dimensionLine(layout.heightLineBox, Qt::Vertical), linePen);
     painter.setPen(heroPrimary(*this, 0.6));
     painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::DemiBold));
-    drawHeroCentredText(painter, layout.widthLabelCentre, ArtboardHeroLayout::pixelLabel(m_inputs.width));
-    const QString heightText = ArtboardHeroLayout::pixelLabel(m_inputs.height);
+    const QRectF widthBox(layout.widthLabelCentre.x() - 100, layout.widthLabelCentre.y() - 10, 200, 20);
+    m_texts.widthLabel.paint(
+        painter, widthBox, Qt::AlignHCenter | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
     const QRectF heightBox(layout.heightLabelCentre.x() - 40, layout.heightLabelCentre.y() - 10, 80, 20);
-    painter.drawText(heightBox, Qt::AlignLeft | Qt::AlignVCenter, heightText);
-    if (const auto caption = ArtboardHeroLayout::aspectText(m_inputs.width, m_inputs.height, m_inputs.display)) {
-        painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::Normal));
-        painter.setPen(heroPrimary(*this, 0.4));
-        painter.drawText(bounds.adjusted(12, 0, 0, -12), Qt::AlignLeft | Qt::AlignBottom, *caption);
-    }
+    m_texts.heightLabel.paint(painter, heightBox, Qt::AlignLeft | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
+    painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::Normal));
+    painter.setPen(heroPrimary(*this, 0.4));
+    const double captionHeight = QFontMetricsF(painter.font()).height();
+    const QRectF captionBox(12, bounds.bottom() - 12 - captionHeight, bounds.width() - 12, captionHeight);
+    m_texts.caption.paint(painter, captionBox, Qt::AlignLeft | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/chooser/ArtboardChooserFamily.h"
 #include "canvas/chooser/ArtboardHeroLayout.h"
+#include "canvas/chooser/RollingNumberText.h"
 
 #include <QWidget>
 
@@ -39,6 +40,17 @@ public:
         double opacity = 1;
     };
     [[nodiscard]] QList<DrawnDevice> drawnDevices() const;
+    // The texts as they change with the inputs: the two pixel labels roll towards their
+    // new values, the corner caption and the diagonal count up; all cross-fade under
+    // reduced motion.
+    struct Texts {
+        RollingNumberText widthLabel;
+        RollingNumberText heightLabel;
+        RollingNumberText caption;
+        RollingNumberText diagonal;
+    };
+    [[nodiscard]] const Texts &texts() const { return m_texts; }
+    [[nodiscard]] double changeProgress() const { return m_changeProgress; }
     // The animation of the last change of inputs; its time can be set directly.
     [[nodiscard]] QVariantAnimation *changeAnimation() const { return m_changeAnimation; }
 
@@ -60,6 +72,8 @@ private:
     ArtboardHeroLayout m_fromLayout;
     ArtboardHeroLayout::Change m_change = ArtboardHeroLayout::Change::interpolate;
     double m_changeProgress = 1;
+    bool m_textsCrossFade = false;
+    Texts m_texts;
     double m_growth = 0; // 0 ... 1
     double m_measurementOpacity = 0;
     bool m_hasGrown = false;

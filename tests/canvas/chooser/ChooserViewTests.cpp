@@ -127,6 +127,10 @@ TEST_F(ChooserViewTest, TheIPhonePageListsTheRequiredSizeFirstAndAddsTheSelected
     grab(QStringLiteral("chooser-format-iphone.png"));
 
     key(Qt::Key_Right);
+    // The turned size's numbers change places by cross-fading (reduced motion here).
+    EXPECT_EQ(rows[0]->widthText().from, rows[0]->heightText().to);
+    EXPECT_EQ(rows[0]->heightText().from, rows[0]->widthText().to);
+    EXPECT_NE(rows[0]->widthText().from, rows[0]->widthText().to);
     key(Qt::Key_Down);
     EXPECT_EQ(chooser->state().selectedPresetID(*ArtboardChooserFamily::withID(QStringLiteral("iphone"))),
         QStringLiteral("app_store_iphone_landscape"));
@@ -221,6 +225,14 @@ TEST(ArtboardHeroView, TurnsThePhoneOnItsSideOrCrossFadesUnderReducedMotion)
             EXPECT_NEAR(midway.front().opacity + midway.back().opacity, 1, 1e-9);
             EXPECT_GT(midway.front().opacity, 0);
         }
+        // The pixel labels roll (or cross-fade) with the same change.
+        EXPECT_EQ(hero.texts().widthLabel.from, QStringLiteral("1290 px"));
+        EXPECT_EQ(hero.texts().widthLabel.to, QStringLiteral("2796 px"));
+        EXPECT_TRUE(hero.texts().widthLabel.increasing);
+        EXPECT_FALSE(hero.texts().heightLabel.increasing);
+        EXPECT_EQ(hero.texts().caption.to, QStringLiteral("@3x \u00B7 932 \u00D7 430 pt"));
+        EXPECT_GT(hero.changeProgress(), 0);
+        EXPECT_LT(hero.changeProgress(), 1);
         animation->setCurrentTime(animation->duration());
         const auto done = hero.drawnDevices();
         ASSERT_EQ(done.size(), 1);

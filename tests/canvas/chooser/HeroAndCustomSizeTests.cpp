@@ -1,6 +1,7 @@
 #include "canvas/chooser/ArtboardHeroDrawing.h"
 #include "canvas/chooser/ArtboardHeroLayout.h"
 #include "canvas/chooser/CustomArtboardSize.h"
+#include "canvas/chooser/RollingNumberText.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -160,6 +161,44 @@ TEST(HeroLayout, TurnsBetweenOrientationsUnlessMotionIsReduced)
     EXPECT_EQ(half.widthLabel, side.widthLabel);
     EXPECT_EQ(ArtboardHeroLayout::interpolated(upright, side, 1).placedFrame, side.placedFrame);
     EXPECT_EQ(ArtboardHeroLayout::interpolated(upright, side, 0).turn, 0);
+}
+
+TEST(RollingDigits, OnlyChangedDigitsRollAndReducedMotionCrossFades)
+{
+    using Glyph = RollingNumberText::Glyph;
+    const auto g = [](const char *text, int column, double offset, double opacity, bool whole = false) {
+        return Glyph { QString::fromLatin1(text), column, offset, opacity, whole };
+    };
+    const auto n = [](const char *from, const char *to, bool increasing) {
+        return RollingNumberText { QString::fromLatin1(from), QString::fromLatin1(to), increasing };
+    };
+    struct Case {
+        const char *name;
+        RollingNumberText text;
+        double progress;
+        bool crossFade;
+        QList<Glyph> glyphs;
+    };
+    const Case cases[] = {
+        { "unchanged", n("1290", "1290", true), 0.5, false,
+            { g("0", 0, 0, 1), g("9", 1, 0, 1), g("2", 2, 0, 1), g("1", 3, 0, 1) } },
+        // Growing: the old digit leaves upwards, the new one comes up from below.
+        { "units grow", n("1290", "1291", true), 0.25, false,
+            { g("0", 0, -0.25, 0.75), g("1", 0, 0.75, 0.25), g("9", 1, 0, 1), g("2", 2, 0, 1), g("1", 3, 0, 1) } },
+        { "shrinking rolls down", n("21", "11", false), 0.5, false,
+            { g("1", 0, 0, 1), g("2", 1, 0.5, 0.5), g("1", 1, -0.5, 0.5) } },
+        // Columns count from the right: the new leading digit comes in on its own.
+        { "one digit more", n("800", "1800", true), 0.5, false,
+            { g("0", 0, 0, 1), g("0", 1, 0, 1), g("8", 2, 0, 1), g("1", 3, 0.5, 0.5) } },
+        { "cross-fade", n("1290", "2796", true), 0.25, true,
+            { g("1290", 0, 0, 0.75, true), g("2796", 0, 0, 0.25, true) } },
+        { "finished", n("1290", "2796", true), 1, false,
+            { g("6", 0, 0, 1), g("9", 1, 0, 1), g("7", 2, 0, 1), g("2", 3, 0, 1) } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text.glyphs(c.progress, c.crossFade), c.glyphs);
+    }
 }
 
 TEST(HeroLayout, ScalesEachKindAgainstItsYardstick)
