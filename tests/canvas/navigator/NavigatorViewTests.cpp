@@ -214,6 +214,13 @@ TEST_F(NavigatorViewTest, TheHeaderPlusFadesWithItsGroupAndAddsAfterTheAnchor)
             plus->fadeAnimation()->setCurrentTime(160);
         EXPECT_EQ(plus->opacity(), 0);
 
+        // Keyboard focus keeps it shown without the pointer.
+        plus->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(plus->hasFocus());
+        EXPECT_TRUE(plus->isShown());
+        view->list()->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(plus->isShown());
+
         plus->click();
         EXPECT_EQ(calls.filter(QStringLiteral("add after ")),
             QStringList { QStringLiteral("add after ") + list->id().toString() });
