@@ -176,7 +176,8 @@ QVariantAnimation *StudioAnchoredPanel::presentation() const
 
 void StudioAnchoredPanel::setPresented(bool presented)
 {
-    if (presented == isVisible())
+    // Hidden, not invisible: a panel of a window not on screen yet is still presented.
+    if (presented == !isHidden())
         return;
     const bool fadeOnly = UiServices::isMotionReduced();
     if (!presented) {
