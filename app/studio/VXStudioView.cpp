@@ -558,7 +558,9 @@ void VXStudioView::closeArtboardChooser()
     if (!m_showingArtboardChooser)
         return;
     m_showingArtboardChooser = false;
-    // The sheet's view state goes with it; the call may come from inside the sheet.
+    // Its picture fades out; the sheet's view state goes with it at once (the call may
+    // come from inside the sheet).
+    m_artboardChooser->setPresented(false);
     if (m_artboardChooserSheet) {
         m_artboardChooserSheet->hide();
         m_artboardChooserSheet->deleteLater();
@@ -1087,8 +1089,8 @@ void VXStudioView::refresh()
     m_localizationPanelAnchor.frame = frameOf(m_addLocalizationButton);
     m_artboardChooser->setDark(isDark(*this));
     m_localizationPanel->setDark(isDark(*this));
-    m_artboardChooser->setVisible(m_showingArtboardChooser);
+    m_artboardChooser->setPresented(m_showingArtboardChooser);
     // The chooser is disabled while an add is in flight.
     m_artboardChooser->setEnabled(!m_addingArtboard);
-    m_localizationPanel->setVisible(m_showingLocalizationPanel);
+    m_localizationPanel->setPresented(m_showingLocalizationPanel);
 }

@@ -53,6 +53,7 @@ ArtboardHeroLayout ArtboardHeroLayout::compute(ArtboardHeroDevice device, qint64
     const double w = double(std::max<qint64>(width, 1));
     const double h = double(std::max<qint64>(height, 1));
     layout.rotated = isHandHeld(device) && height < width;
+    layout.turn = layout.rotated ? 90 : 0;
     const QSizeF a = layout.rotated ? QSizeF(h, w) : QSizeF(w, h);
     const double longest = std::max({ double(longestSide), a.width(), a.height() });
     switch (device) {
@@ -137,5 +138,68 @@ ArtboardHeroLayout ArtboardHeroLayout::compute(ArtboardHeroDevice device, qint64
     layout.caption = aspectText(width, height, display);
     const QPointF centre = layout.placedFrame.center();
     layout.growAnchor = QPointF(centre.x() / std::max(heroWidth, 1.0), centre.y() / heroHeight);
+    return layout;
+}
+
+namespace {
+
+bool heroSharesDrawing(ArtboardHeroDevice a, ArtboardHeroDevice b)
+{
+    const auto branch = [](ArtboardHeroDevice device) {
+        return device == ArtboardHeroDevice::foldableClosed ? ArtboardHeroDevice::foldable : device;
+    };
+    return branch(a) == branch(b);
+}
+
+double heroMix(double from, double to, double t)
+{
+    return from + (to - from) * t;
+}
+
+QPointF heroMix(const QPointF &from, const QPointF &to, double t)
+{
+    return { heroMix(from.x(), to.x(), t), heroMix(from.y(), to.y(), t) };
+}
+
+QSizeF heroMix(const QSizeF &from, const QSizeF &to, double t)
+{
+    return { heroMix(from.width(), to.width(), t), heroMix(from.height(), to.height(), t) };
+}
+
+QRectF heroMix(const QRectF &from, const QRectF &to, double t)
+{
+    return { heroMix(from.topLeft(), to.topLeft(), t), heroMix(from.size(), to.size(), t) };
+}
+
+} // namespace
+
+ArtboardHeroLayout::Change ArtboardHeroLayout::change(
+    ArtboardHeroDevice fromDevice, bool fromLandscape, ArtboardHeroDevice toDevice, bool toLandscape, bool reduceMotion)
+{
+    if (!heroSharesDrawing(fromDevice, toDevice))
+        return Change::crossFade;
+    return reduceMotion && fromLandscape != toLandscape ? Change::crossFade : Change::interpolate;
+}
+
+ArtboardHeroLayout ArtboardHeroLayout::interpolated(
+    const ArtboardHeroLayout &from, const ArtboardHeroLayout &to, double progress)
+{
+    const double t = std::clamp(progress, 0.0, 1.0);
+    ArtboardHeroLayout layout = to;
+    layout.turn = heroMix(from.turn, to.turn, t);
+    layout.scale = heroMix(from.scale, to.scale, t);
+    layout.body = heroMix(from.body, to.body, t);
+    layout.screen = heroMix(from.screen, to.screen, t);
+    layout.frame = heroMix(from.frame, to.frame, t);
+    layout.shorterScreenSide = heroMix(from.shorterScreenSide, to.shorterScreenSide, t);
+    layout.placedFrame = heroMix(from.placedFrame, to.placedFrame, t);
+    layout.placedScreen = heroMix(from.placedScreen, to.placedScreen, t);
+    layout.widthLineY = heroMix(from.widthLineY, to.widthLineY, t);
+    layout.heightLineX = heroMix(from.heightLineX, to.heightLineX, t);
+    layout.widthLineBox = heroMix(from.widthLineBox, to.widthLineBox, t);
+    layout.heightLineBox = heroMix(from.heightLineBox, to.heightLineBox, t);
+    layout.widthLabelCentre = heroMix(from.widthLabelCentre, to.widthLabelCentre, t);
+    layout.heightLabelCentre = heroMix(from.heightLabelCentre, to.heightLabelCentre, t);
+    layout.growAnchor = heroMix(from.growAnchor, to.growAnchor, t);
     return layout;
 }

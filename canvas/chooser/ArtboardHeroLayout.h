@@ -15,6 +15,7 @@ struct ArtboardHeroLayout {
     static constexpr double heroHeight = 232;
 
     bool rotated = false;
+    double turn = 0; // degrees clockwise: 0 upright, 90 on its side, between while turning
     double scale = 0; // points per pixel
     QRectF body; // drawing coordinates
     QRectF screen; // drawing coordinates
@@ -32,6 +33,18 @@ struct ArtboardHeroLayout {
     QString heightLabel;
     std::optional<QString> caption;
     QPointF growAnchor; // unit point of the placed frame's centre
+
+    // How a change of inputs reaches the screen: the drawing moves and turns into the new
+    // layout, or the old drawing fades out while the new one fades in.
+    enum class Change { interpolate, crossFade };
+    // Reduced motion swaps the drawing on a change of orientation rather than turning it;
+    // a change to another device drawing always swaps (the two foldables share one).
+    [[nodiscard]] static Change change(ArtboardHeroDevice fromDevice, bool fromLandscape, ArtboardHeroDevice toDevice,
+        bool toLandscape, bool reduceMotion);
+    // Every frame, offset and angle at `progress` (0 ... 1) of the way from `from` to `to`;
+    // the texts and the flags are those of `to`.
+    [[nodiscard]] static ArtboardHeroLayout interpolated(
+        const ArtboardHeroLayout &from, const ArtboardHeroLayout &to, double progress);
 
     [[nodiscard]] static ArtboardHeroLayout compute(ArtboardHeroDevice device, qint64 width, qint64 height,
         const ArtboardChooserDisplay &display, qint64 longestSide, double heroWidth);

@@ -42,12 +42,15 @@ QFont heroFont(const QWidget &widget, double pointSize, QFont::Weight weight)
     return font;
 }
 
-void drawHeroCentredText(QPainter &painter, const QPointF &centre, const QString &text)
+ArtboardHero::Texts heroTextsFor(const ArtboardHero::Inputs &inputs)
 {
-    const QRectF box = painter.fontMetrics().boundingRect(text);
-    painter.drawText(
-        QRectF(centre.x() - box.width() / 2 - 1, centre.y() - box.height() / 2, box.width() + 2, box.height()),
-        Qt::AlignCenter, text);
+    const QString width = ArtboardHeroLayout::pixelLabel(inputs.width);
+    const QString height = ArtboardHeroLayout::pixelLabel(inputs.height);
+    const QString caption
+        = ArtboardHeroLayout::aspectText(inputs.width, inputs.height, inputs.display).value_or(QString());
+    const QString diagonal = inputs.display.diagonal.value_or(QString());
+    return { { width, width, true }, { height, height, true }, { caption, caption, true },
+        { diagonal, diagonal, true } };
 }
 
 } // namespace
@@ -55,17 +58,20 @@ void drawHeroCentredText(QPainter &painter, const QPointF &centre, const QString
 ArtboardHero::ArtboardHero(const Inputs &inputs, QWidget *parent)
     : QWidget(parent)
     , m_inputs(inputs)
-    , m_drawnWidth(double(inputs.width))
-    , m_drawnHeight(double(inputs.height))
+    , m_texts(heroTextsFor(inputs))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString());
     setFixedHeight(int(ArtboardHeroLayout::heroHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_sizeAnimation = new QVariantAnimation(this);
-    m_sizeAnimation->setStartValue(0.0);
-    m_sizeAnimation->setEndValue(1.0);
+    m_changeAnimation = new QVariantAnimation(this);
+    m_changeAnimation->setStartValue(0.0);
+    m_changeAnimation->setEndValue(1.0);
+    connect(m_changeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_changeProgress = value.toDouble();
+        update();
+    });
     m_growAnimation = new QVariantAnimation(this);
     m_measureAnimation = new QVariantAnimation(this);
     connect(m_growAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -83,46 +89,64 @@ QSize ArtboardHero::sizeHint() const
     return { 364, int(ArtboardHeroLayout::heroHeight) };
 }
 
+ArtboardHeroLayout ArtboardHero::targetLayout() const
+{
+    return ArtboardHeroLayout::compute(
+        m_inputs.device, m_inputs.width, m_inputs.height, m_inputs.display, m_inputs.longestSide, width());
+}
+
+QList<ArtboardHero::DrawnDevice> ArtboardHero::drawnDevices() const
+{
+    const ArtboardHeroLayout to = targetLayout();
+    if (m_changeProgress >= 1)
+        return { { m_inputs.device, to, 1 } };
+    if (m_change == ArtboardHeroLayout::Change::crossFade) {
+        return { { m_fromDevice, m_fromLayout, 1 - m_changeProgress }, { m_inputs.device, to, m_changeProgress } };
+    }
+    return { { m_inputs.device, ArtboardHeroLayout::interpolated(m_fromLayout, to, m_changeProgress), 1 } };
+}
+
 void ArtboardHero::setInputs(const Inputs &inputs, bool animated)
 {
     if (inputs == m_inputs)
         return;
-    const double fromWidth = m_drawnWidth;
-    const double fromHeight = m_drawnHeight;
-    // A change of orientation or device is drawn at once; the size eases within one.
-    const bool sameShape
-        = inputs.device == m_inputs.device && (inputs.height < inputs.width) == (m_inputs.height < m_inputs.width);
+    // A change that interrupts another starts from what is drawn now.
+    const auto drawn = drawnDevices();
+    const DrawnDevice &from = drawn.size() > 1 && m_changeProgress < 0.5 ? drawn.front() : drawn.back();
+    m_fromDevice = from.device;
+    m_fromLayout = from.layout;
+    m_fromDisplay = m_inputs.display;
+    const bool reduce = UiServices::isMotionReduced();
+    m_change = ArtboardHeroLayout::change(
+        m_fromDevice, m_inputs.height < m_inputs.width, inputs.device, inputs.height < inputs.width, reduce);
+    // Each text rolls on from what is drawn now.
+    const auto shown = [this](const RollingNumberText &text) { return m_changeProgress < 0.5 ? text.from : text.to; };
+    const Texts next = heroTextsFor(inputs);
+    m_texts = { { shown(m_texts.widthLabel), next.widthLabel.to, inputs.width > m_inputs.width },
+        { shown(m_texts.heightLabel), next.heightLabel.to, inputs.height > m_inputs.height },
+        { shown(m_texts.caption), next.caption.to, true }, { shown(m_texts.diagonal), next.diagonal.to, true } };
+    m_textsCrossFade = reduce;
     m_inputs = inputs;
-    m_sizeAnimation->stop();
-    m_sizeAnimation->disconnect(this);
-    if (!animated || !sameShape) {
-        m_drawnWidth = double(inputs.width);
-        m_drawnHeight = double(inputs.height);
+    m_changeAnimation->stop();
+    if (!animated) {
+        m_changeProgress = 1;
         update();
         return;
     }
-    const auto &motion = ArtboardChooserMotion::selection(UiServices::isMotionReduced());
-    m_sizeAnimation->setEasingCurve(motion.curve);
-    m_sizeAnimation->setDuration(int(motion.duration.count()));
-    const double toWidth = double(inputs.width);
-    const double toHeight = double(inputs.height);
-    connect(m_sizeAnimation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &value) {
-        const double t = value.toDouble();
-        m_drawnWidth = fromWidth + (toWidth - fromWidth) * t;
-        m_drawnHeight = fromHeight + (toHeight - fromHeight) * t;
-        update();
-    });
-    m_sizeAnimation->start();
+    const auto &motion = ArtboardChooserMotion::selection(reduce);
+    m_changeAnimation->setEasingCurve(motion.curve);
+    m_changeAnimation->setDuration(int(motion.duration.count()));
+    m_changeProgress = 0;
+    m_changeAnimation->start();
 }
 
 void ArtboardHero::finishAnimations()
 {
-    for (QVariantAnimation *animation : { m_sizeAnimation, m_growAnimation, m_measureAnimation }) {
+    for (QVariantAnimation *animation : { m_changeAnimation, m_growAnimation, m_measureAnimation }) {
         if (animation->state() != QAbstractAnimation::Stopped)
             animation->setCurrentTime(animation->totalDuration());
     }
-    m_drawnWidth = double(m_inputs.width);
-    m_drawnHeight = double(m_inputs.height);
+    m_changeProgress = 1;
     if (m_hasGrown) {
         m_growth = 1;
         m_measurementOpacity = 1;
@@ -164,43 +188,24 @@ void ArtboardHero::grow()
     m_measureAnimation->start();
 }
 
-void ArtboardHero::paintEvent(QPaintEvent *)
+void ArtboardHero::paintDevice(QPainter &painter, const DrawnDevice &drawn, const ArtboardChooserDisplay &display) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
+    if (drawn.opacity <= 0)
+        return;
+    const ArtboardHeroLayout &layout = drawn.layout;
     const bool dark = InkButtonStyle::isDark(palette());
-    QPainterPath clip;
-    clip.addRoundedRect(bounds, 12, 12);
-    painter.setClipPath(clip);
-    painter.fillRect(bounds, heroPrimary(*this, 0.025));
-
-    // Dot grid.
-    if (bounds.width() > 6 && bounds.height() > 6) {
-        QPainterPath dots;
-        for (double y = 6; y < bounds.height(); y += 12) {
-            for (double x = 6; x < bounds.width(); x += 12)
-                dots.addEllipse(QPointF(x, y), 0.9, 0.9);
-        }
-        painter.fillPath(dots, dark ? QColor::fromRgbF(1, 1, 1, 0.08f) : QColor::fromRgbF(0, 0, 0, 0.1f));
-    }
-
-    const auto layout = ArtboardHeroLayout::compute(m_inputs.device, qint64(std::llround(m_drawnWidth)),
-        qint64(std::llround(m_drawnHeight)), m_inputs.display, m_inputs.longestSide, bounds.width());
     const auto palette
         = StudioChrome::illustrationPalette(dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light);
-
-    // Device group, grown about the centre of its frame.
     painter.save();
     const double scale = UiServices::isMotionReduced() ? 1.0 : 0.4 + 0.6 * m_growth;
     const QPointF centre = layout.placedFrame.center();
-    painter.setOpacity(m_growth);
+    painter.setOpacity(m_growth * drawn.opacity);
     painter.translate(centre);
     painter.scale(scale, scale);
-    painter.rotate(layout.rotated ? 90 : 0);
+    painter.rotate(layout.turn);
     painter.translate(-layout.frame.width() / 2, -layout.frame.height() / 2);
     for (const auto &element : ArtboardHeroDrawing::elements(
-             m_inputs.device, layout.body, layout.screen, layout.shorterScreenSide, layout.frame)) {
+             drawn.device, layout.body, layout.screen, layout.shorterScreenSide, layout.frame)) {
         if (element.opacity <= 0)
             continue;
         painter.save();
@@ -239,7 +244,7 @@ void ArtboardHero::paintEvent(QPaintEvent *)
                     QRectF(element.box.left(), element.box.center().y() - 0.5, element.box.width(), 1), palette.stroke);
                 painter.setOpacity(painter.opacity() / element.creaseOpacity);
             }
-            if (m_inputs.display.diagonal) {
+            if (display.diagonal) {
                 painter.strokePath(ArtboardHeroDrawing::diagonal(element.box.adjusted(4, 4, -4, -4)),
                     QPen(heroPrimary(*this, 0.22), 1));
             }
@@ -247,20 +252,58 @@ void ArtboardHero::paintEvent(QPaintEvent *)
         painter.restore();
     }
     painter.restore();
+}
+
+void ArtboardHero::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const bool dark = InkButtonStyle::isDark(palette());
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(bounds, heroPrimary(*this, 0.025));
+
+    // Dot grid.
+    if (bounds.width() > 6 && bounds.height() > 6) {
+        QPainterPath dots;
+        for (double y = 6; y < bounds.height(); y += 12) {
+            for (double x = 6; x < bounds.width(); x += 12)
+                dots.addEllipse(QPointF(x, y), 0.9, 0.9);
+        }
+        painter.fillPath(dots, dark ? QColor::fromRgbF(1, 1, 1, 0.08f) : QColor::fromRgbF(0, 0, 0, 0.1f));
+    }
+
+    const auto drawn = drawnDevices();
+    // The measurements and the diagonal's caption move with the change even while the
+    // drawing itself cross-fades.
+    const ArtboardHeroLayout layout = m_changeProgress >= 1
+        ? drawn.back().layout
+        : ArtboardHeroLayout::interpolated(m_fromLayout, targetLayout(), m_changeProgress);
+    const auto palette
+        = StudioChrome::illustrationPalette(dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light);
+
+    // Device group, grown about the centre of its frame.
+    for (const DrawnDevice &device : drawn)
+        paintDevice(painter, device, &device == &drawn.back() ? m_inputs.display : m_fromDisplay);
 
     // The diagonal's caption is not turned with the device.
-    if (m_inputs.display.diagonal) {
+    if (!m_texts.diagonal.to.isEmpty() || (m_changeProgress < 1 && !m_texts.diagonal.from.isEmpty())) {
         painter.save();
         painter.setOpacity(m_growth);
         painter.setFont(heroFont(*this, 21 * 0.75, QFont::DemiBold));
-        const QString text = *m_inputs.display.diagonal;
-        const QSizeF textSize = painter.fontMetrics().boundingRect(text).size();
+        const QFontMetricsF metrics(painter.font());
+        const QString &widest = m_texts.diagonal.to.isEmpty() ? m_texts.diagonal.from : m_texts.diagonal.to;
+        const QSizeF textSize(RollingNumberText::width(metrics, widest), metrics.height());
         const QRectF ground(layout.placedScreen.center().x() - textSize.width() / 2 - 5,
             layout.placedScreen.center().y() - textSize.height() / 2 - 9, textSize.width() + 10,
             textSize.height() + 18);
-        painter.fillRect(ground, palette.fill);
+        if (!m_texts.diagonal.to.isEmpty())
+            painter.fillRect(ground, palette.fill);
         painter.setPen(heroPrimary(*this, 1));
-        painter.drawText(ground, Qt::AlignCenter, text);
+        m_texts.diagonal.paint(
+            painter, ground, Qt::AlignHCenter | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
         painter.restore();
     }
 
@@ -271,13 +314,14 @@ void ArtboardHero::paintEvent(QPaintEvent *)
     painter.strokePath(ArtboardHeroDrawing::dimensionLine(layout.heightLineBox, Qt::Vertical), linePen);
     painter.setPen(heroPrimary(*this, 0.6));
     painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::DemiBold));
-    drawHeroCentredText(painter, layout.widthLabelCentre, ArtboardHeroLayout::pixelLabel(m_inputs.width));
-    const QString heightText = ArtboardHeroLayout::pixelLabel(m_inputs.height);
+    const QRectF widthBox(layout.widthLabelCentre.x() - 100, layout.widthLabelCentre.y() - 10, 200, 20);
+    m_texts.widthLabel.paint(
+        painter, widthBox, Qt::AlignHCenter | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
     const QRectF heightBox(layout.heightLabelCentre.x() - 40, layout.heightLabelCentre.y() - 10, 80, 20);
-    painter.drawText(heightBox, Qt::AlignLeft | Qt::AlignVCenter, heightText);
-    if (const auto caption = ArtboardHeroLayout::aspectText(m_inputs.width, m_inputs.height, m_inputs.display)) {
-        painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::Normal));
-        painter.setPen(heroPrimary(*this, 0.4));
-        painter.drawText(bounds.adjusted(12, 0, 0, -12), Qt::AlignLeft | Qt::AlignBottom, *caption);
-    }
+    m_texts.heightLabel.paint(painter, heightBox, Qt::AlignLeft | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
+    painter.setFont(heroFont(*this, font().pointSizeF() * 0.85, QFont::Normal));
+    painter.setPen(heroPrimary(*this, 0.4));
+    const double captionHeight = QFontMetricsF(painter.font()).height();
+    const QRectF captionBox(12, bounds.bottom() - 12 - captionHeight, bounds.width() - 12, captionHeight);
+    m_texts.caption.paint(painter, captionBox, Qt::AlignLeft | Qt::AlignVCenter, m_changeProgress, m_textsCrossFade);
 }

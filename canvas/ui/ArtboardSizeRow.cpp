@@ -1,10 +1,14 @@
 #include "canvas/ui/ArtboardSizeRow.h"
 
+#include "canvas/chooser/ArtboardChooserMotion.h"
 #include "canvas/chooser/ArtboardHeroLayout.h"
 #include "ui/InkButtonStyle.h"
+#include "ui/UiServices.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
+#include <cmath>
 
 namespace {
 
@@ -27,6 +31,14 @@ QFont sizeRowFont(const QWidget &widget, double factor, QFont::Weight weight)
     return font;
 }
 
+// Width, "×" and height with equal-width digits, 3 pt apart.
+int sizeRowDimensionsWidth(const QFont &font, const QString &width, const QString &height)
+{
+    const QFontMetricsF metrics(font);
+    return int(std::ceil(RollingNumberText::width(metrics, width) + 3
+        + metrics.horizontalAdvance(QStringLiteral("\u00D7")) + 3 + RollingNumberText::width(metrics, height)));
+}
+
 } // namespace
 
 ArtboardSizeRow::ArtboardSizeRow(const ArtboardChooserSize &size, const ArtboardSizePreset &preset,
@@ -42,12 +54,39 @@ ArtboardSizeRow::ArtboardSizeRow(const ArtboardChooserSize &size, const Artboard
     setEnabled(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(m_size.title + QStringLiteral(", ") + dimensionsText());
+    m_widthText = { ArtboardHeroLayout::ungrouped(preset.width), ArtboardHeroLayout::ungrouped(preset.width), true };
+    m_heightText = { ArtboardHeroLayout::ungrouped(preset.height), ArtboardHeroLayout::ungrouped(preset.height), true };
+    m_dimensionsAnimation = new QVariantAnimation(this);
+    m_dimensionsAnimation->setStartValue(0.0);
+    m_dimensionsAnimation->setEndValue(1.0);
+    connect(m_dimensionsAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_dimensionsProgress = value.toDouble();
+        update();
+    });
 }
 
 void ArtboardSizeRow::setPreset(const ArtboardSizePreset &preset, bool isInProject)
 {
+    const qint64 oldWidth = m_preset.width;
+    const qint64 oldHeight = m_preset.height;
     m_preset = preset;
     m_inProject = isInProject;
+    if (preset.width != oldWidth || preset.height != oldHeight) {
+        // Each number rolls towards its new value, from what is drawn now.
+        const bool reduce = UiServices::isMotionReduced();
+        const double drawn = m_dimensionsProgress;
+        m_widthText = { drawn < 0.5 ? m_widthText.from : m_widthText.to, ArtboardHeroLayout::ungrouped(preset.width),
+            preset.width > oldWidth };
+        m_heightText = { drawn < 0.5 ? m_heightText.from : m_heightText.to,
+            ArtboardHeroLayout::ungrouped(preset.height), preset.height > oldHeight };
+        m_dimensionsCrossFade = reduce;
+        const auto &motion = ArtboardChooserMotion::selection(reduce);
+        m_dimensionsAnimation->stop();
+        m_dimensionsAnimation->setEasingCurve(motion.curve);
+        m_dimensionsAnimation->setDuration(int(motion.duration.count()));
+        m_dimensionsProgress = 0;
+        m_dimensionsAnimation->start();
+    }
     setAccessibleName(m_size.title + QStringLiteral(", ") + dimensionsText());
     updateGeometry();
     update();
@@ -96,7 +135,8 @@ int ArtboardSizeRow::layoutHeight(int width) const
 {
     const QFontMetrics title(sizeRowFont(*this, 1.0, QFont::Medium));
     const QFontMetrics caption(sizeRowFont(*this, 0.85, QFont::Normal));
-    const int dims = caption.horizontalAdvance(dimensionsText()) + 6;
+    const int dims
+        = sizeRowDimensionsWidth(sizeRowFont(*this, 0.85, QFont::Normal), m_widthText.to, m_heightText.to) + 6;
     const int leading = sizeRowPaddingX + (m_selection ? sizeRowRadio + 10 : 0);
     const int textWidth = std::max(40, width - leading - dims - 10 - sizeRowPaddingX);
     int h = title.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, m_size.title).height();
@@ -169,8 +209,7 @@ void ArtboardSizeRow::paintEvent(QPaintEvent *)
         }
         x += sizeRowRadio + 10;
     }
-    const QString dims = dimensionsText();
-    const int dimsWidth = captionMetrics.horizontalAdvance(dims) + 6;
+    const int dimsWidth = sizeRowDimensionsWidth(captionFont, m_widthText.to, m_heightText.to) + 6;
     const int textWidth = std::max(40, width() - x - dimsWidth - 10 - sizeRowPaddingX);
     painter.setFont(titleFont);
     painter.setPen(sizeRowPrimary(*this, 1));
@@ -204,6 +243,20 @@ void ArtboardSizeRow::paintEvent(QPaintEvent *)
     }
     painter.setFont(captionFont);
     painter.setPen(sizeRowPrimary(*this, 0.55));
-    painter.drawText(QRect(width() - sizeRowPaddingX - dimsWidth, top, dimsWidth, captionMetrics.height() + 2),
-        Qt::AlignRight | Qt::AlignVCenter, dims);
+    // Width, "×" and height, 3 pt apart, right-aligned; the numbers roll as they change.
+    const QFontMetricsF dimsMetrics(captionFont);
+    const double lineTop = top;
+    const double lineHeight = captionMetrics.height() + 2;
+    double right = width() - sizeRowPaddingX;
+    const double heightWidth = RollingNumberText::width(dimsMetrics, m_heightText.to);
+    m_heightText.paint(painter, QRectF(right - heightWidth, lineTop, heightWidth, lineHeight),
+        Qt::AlignRight | Qt::AlignVCenter, m_dimensionsProgress, m_dimensionsCrossFade);
+    right -= heightWidth + 3;
+    const QString times = QStringLiteral("\u00D7");
+    const double timesWidth = dimsMetrics.horizontalAdvance(times);
+    painter.drawText(QRectF(right - timesWidth, lineTop, timesWidth, lineHeight), Qt::AlignCenter, times);
+    right -= timesWidth + 3;
+    const double widthWidth = RollingNumberText::width(dimsMetrics, m_widthText.to);
+    m_widthText.paint(painter, QRectF(right - widthWidth, lineTop, widthWidth, lineHeight),
+        Qt::AlignRight | Qt::AlignVCenter, m_dimensionsProgress, m_dimensionsCrossFade);
 }

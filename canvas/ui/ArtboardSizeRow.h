@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/chooser/ArtboardChooserFamily.h"
+#include "canvas/chooser/RollingNumberText.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,8 @@
 // the required chip and the ungrouped dimensions. A selectable row is a focusable button
 // painted with the size-row style; a static one (a single-size family) sits on a faint
 // rounded ground and takes no focus.
+class QVariantAnimation;
+
 class ArtboardSizeRow : public QAbstractButton
 {
     Q_OBJECT
@@ -30,6 +33,12 @@ public:
     [[nodiscard]] static ChipColors requiredChipColors(bool isAdded, bool dark, const QColor &primary);
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] QString dimensionsText() const;
+    // The width and the height as they change to the preset's: rolling digits, or a
+    // cross-fade under reduced motion.
+    [[nodiscard]] const RollingNumberText &widthText() const { return m_widthText; }
+    [[nodiscard]] const RollingNumberText &heightText() const { return m_heightText; }
+    [[nodiscard]] double dimensionsProgress() const { return m_dimensionsProgress; }
+    [[nodiscard]] QVariantAnimation *dimensionsAnimation() const { return m_dimensionsAnimation; }
 
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
@@ -48,4 +57,9 @@ private:
     std::optional<bool> m_selection;
     bool m_inProject = false;
     bool m_hovered = false;
+    RollingNumberText m_widthText;
+    RollingNumberText m_heightText;
+    double m_dimensionsProgress = 1;
+    bool m_dimensionsCrossFade = false;
+    QVariantAnimation *m_dimensionsAnimation = nullptr;
 };

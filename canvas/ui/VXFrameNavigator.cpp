@@ -5,6 +5,7 @@
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasContextMenu.h"
+#include "canvas/ui/NavigatorHeaderAddButton.h"
 #include "canvas/ui/SidebarListClickAnchor.h"
 #include "canvas/ui/SidebarRowBackground.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -12,6 +13,7 @@
 #include "platform/Observation.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
 
 #include <QAccessible>
 #include <QDragMoveEvent>
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -143,11 +146,10 @@ public:
         switch (kind) {
         case VXFrameNavigator::RowKind::header: {
             const QString sectionID = index.data(VXFrameNavigator::SectionIDRole).toString();
-            const bool collapsed = m_navigator.m_controller->collapsedSections().contains(sectionID);
             SidebarRowBackground::paint(*painter, QRectF(rect).adjusted(4, 1, -8, -1), primary, false, hovered);
             painter->setPen(secondary);
             painter->translate(rect.left() + 4 + navigatorChevronWidth / 2.0, rect.center().y());
-            painter->rotate(collapsed ? 0 : 90);
+            painter->rotate(m_navigator.chevronAngle(sectionID));
             QFont small = widget.font();
             small.setPointSizeF(small.pointSizeF() * 0.8);
             painter->setFont(small);
@@ -160,12 +162,6 @@ public:
                 rect.width() - navigatorChevronWidth - 40, rect.height());
             painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                 painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, titleRect.width()));
-            if (m_navigator.showsAddButton(sectionID)) {
-                const QRect plus = m_navigator.addButtonRect(rect);
-                const bool enabled = m_navigator.m_inputs.canAddArtboard();
-                painter->setPen(enabled ? secondary : navigatorPrimary(widget, 0.25));
-                painter->drawText(plus, Qt::AlignCenter, QStringLiteral("+"));
-            }
             break;
         }
         case VXFrameNavigator::RowKind::metadata:
@@ -362,7 +358,10 @@ VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
     emptyText->setForegroundRole(QPalette::PlaceholderText);
     emptyLayout->addWidget(emptyText);
 
-    m_hover.onHoveredGroupChanged = [this] { m_tree->viewport()->update(); };
+    m_hover.onHoveredGroupChanged = [this] {
+        refreshAddButtons();
+        m_tree->viewport()->update();
+    };
     observe();
 }
 
@@ -411,8 +410,102 @@ bool VXFrameNavigator::showsAddButton(const QString &sectionID) const
     if (!section || !m_controller->addAnchorArtboardID(*section))
         return false;
     const QModelIndex header = indexWithIdentifier(QStringLiteral("studio.section.") + sectionID);
+    const NavigatorHeaderAddButton *button = m_addButtons.value(sectionID);
     return m_hover.showsAddButton(
-        sectionID, header.isValid() && header == m_hoveredIndex, false, QAccessible::isActive());
+        sectionID, header.isValid() && header == m_hoveredIndex, button && button->hasFocus(), QAccessible::isActive());
+}
+
+NavigatorHeaderAddButton *VXFrameNavigator::addButton(const QString &sectionID) const
+{
+    NavigatorHeaderAddButton *button = m_addButtons.value(sectionID);
+    return button && !button->isHidden() ? button : nullptr;
+}
+
+double VXFrameNavigator::chevronAngle(const QString &sectionID) const
+{
+    if (const QVariantAnimation *turn = m_chevronTurns.value(sectionID);
+        turn && turn->state() == QAbstractAnimation::Running)
+        return turn->currentValue().toDouble();
+    return m_controller->collapsedSections().contains(sectionID) ? 0 : 90;
+}
+
+QVariantAnimation *VXFrameNavigator::chevronTurn(const QString &sectionID) const
+{
+    QVariantAnimation *turn = m_chevronTurns.value(sectionID);
+    return turn && turn->state() == QAbstractAnimation::Running ? turn : nullptr;
+}
+
+void VXFrameNavigator::syncAddButtons()
+{
+    // One "+" per header on screen whose section has an artboard to add after; a button
+    // keeps its section across rebuilds, so its fade and focus carry on.
+    QSet<QString> wanted;
+    const QRect visible = m_tree->viewport()->rect();
+    for (int s = 1; s < m_model->rowCount(); ++s) {
+        const QModelIndex header = m_model->index(s, 0);
+        const QString id = header.data(SectionIDRole).toString();
+        const NavigatorSection *section = sectionWithID(id);
+        const QRect rect = m_tree->visualRect(header);
+        if (!section || !rect.intersects(visible) || !m_controller->addAnchorArtboardID(*section))
+            continue;
+        wanted.insert(id);
+        NavigatorHeaderAddButton *&button = m_addButtons[id];
+        const bool created = !button;
+        if (created) {
+            button = new NavigatorHeaderAddButton(id, m_tree->viewport());
+            connect(button, &NavigatorHeaderAddButton::focusChanged, this, [this] { refreshAddButtons(); });
+            connect(button, &QAbstractButton::clicked, this, [this, id] {
+                const NavigatorSection *target = sectionWithID(id);
+                if (!target || !m_inputs.canAddArtboard())
+                    return;
+                if (const auto anchor = m_controller->addAnchorArtboardID(*target))
+                    m_inputs.onAddArtboardToGroup(*anchor);
+            });
+        }
+        button->setTitle(section->title);
+        button->setGeometry(addButtonRect(rect));
+        button->setCanAdd(m_inputs.canAddArtboard());
+        if (created)
+            button->setShown(showsAddButton(id), false);
+        button->show();
+    }
+    for (auto it = m_addButtons.begin(); it != m_addButtons.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // Hidden at once, deleted later: it may be the button whose click led here.
+        it.value()->hide();
+        if (!sectionWithID(it.key())) {
+            it.value()->deleteLater();
+            it = m_addButtons.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    refreshAddButtons();
+}
+
+void VXFrameNavigator::refreshAddButtons()
+{
+    for (NavigatorHeaderAddButton *button : std::as_const(m_addButtons)) {
+        if (!button->isHidden())
+            button->setShown(showsAddButton(button->sectionID()));
+    }
+}
+
+void VXFrameNavigator::updateOpenSections()
+{
+    // A header's accessibility value says which group the canvas shows.
+    const bool canvas = m_inputs.isCanvasVisible();
+    for (int s = 1; s < m_model->rowCount(); ++s) {
+        QStandardItem *header = m_model->item(s);
+        const NavigatorSection *section = sectionWithID(header->data(SectionIDRole).toString());
+        const bool open = canvas && section && section->group && m_lastGroup && *section->group == *m_lastGroup;
+        const QString value = open ? tr("On canvas") : QString();
+        if (header->data(Qt::AccessibleDescriptionRole).toString() != value)
+            header->setData(value, Qt::AccessibleDescriptionRole);
+    }
 }
 
 QRect VXFrameNavigator::addButtonRect(const QRect &header) const
@@ -651,6 +744,7 @@ void VXFrameNavigator::rebuild()
             }
         }
     }
+    updateOpenSections();
     m_emptyState->setVisible(m_sections.empty());
     m_emptyState->setGeometry(0, m_tree->viewport()->height() / 2 - 80, m_tree->viewport()->width(), 108);
     applySelectionToList();
@@ -740,6 +834,7 @@ void VXFrameNavigator::updateRowFrames()
         }
     }
     m_hover.setRowFrames(std::move(frames));
+    syncAddButtons();
 }
 
 void VXFrameNavigator::headerClicked(const QModelIndex &index, const QPoint &position)
@@ -747,7 +842,23 @@ void VXFrameNavigator::headerClicked(const QModelIndex &index, const QPoint &pos
     const QString sectionID = index.data(SectionIDRole).toString();
     const QRect rect = m_tree->visualRect(index);
     if (position.x() < rect.left() + 4 + navigatorChevronWidth) {
+        const double from = chevronAngle(sectionID);
         m_controller->toggleSection(sectionID);
+        const double to = m_controller->collapsedSections().contains(sectionID) ? 0 : 90;
+        QVariantAnimation *&turn = m_chevronTurns[sectionID];
+        if (!turn) {
+            turn = new QVariantAnimation(this);
+            turn->setEasingCurve(QEasingCurve::InOutQuad);
+            turn->setDuration(160);
+            connect(turn, &QVariantAnimation::valueChanged, m_tree->viewport(), qOverload<>(&QWidget::update));
+        }
+        turn->stop();
+        if (!UiServices::isMotionReduced() && from != to) {
+            turn->setStartValue(from);
+            turn->setEndValue(to);
+            turn->start();
+        }
+        m_tree->viewport()->update();
         return;
     }
     if (sectionID == QStringLiteral("appInformation")) {
@@ -757,13 +868,6 @@ void VXFrameNavigator::headerClicked(const QModelIndex &index, const QPoint &pos
     const NavigatorSection *section = sectionWithID(sectionID);
     if (!section)
         return;
-    if (showsAddButton(sectionID) && addButtonRect(rect).contains(position)) {
-        if (m_inputs.canAddArtboard()) {
-            if (const auto anchor = m_controller->addAnchorArtboardID(*section))
-                m_inputs.onAddArtboardToGroup(*anchor);
-        }
-        return;
-    }
     m_controller->openSection(*section);
 }
 
@@ -850,16 +954,18 @@ bool VXFrameNavigator::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         const QPoint position = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QModelIndex index = m_tree->indexAt(position);
+        m_hover.setLocation(QPointF(position));
         if (index != m_hoveredIndex) {
             m_hoveredIndex = index;
+            refreshAddButtons();
             m_tree->viewport()->update();
         }
-        m_hover.setLocation(QPointF(position));
         break;
     }
     case QEvent::Leave:
         m_hoveredIndex = QModelIndex();
         m_hover.setLocation(std::nullopt);
+        refreshAddButtons();
         m_tree->viewport()->update();
         break;
     case QEvent::Resize:

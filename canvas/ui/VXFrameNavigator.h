@@ -4,12 +4,15 @@
 #include "canvas/navigator/NavigatorGroupHoverState.h"
 #include "platform/Cancellable.h"
 
+#include <QHash>
 #include <QModelIndex>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 class LanguageLayerManager;
+class NavigatorHeaderAddButton;
+class QVariantAnimation;
 class QAbstractItemView;
 class QLabel;
 class QStandardItemModel;
@@ -54,6 +57,12 @@ public:
     // Draws the header's "+" for the section now.
     [[nodiscard]] bool showsAddButton(const QString &sectionID) const;
     [[nodiscard]] const std::vector<NavigatorSection> &sections() const { return m_sections; }
+    // The header's "+" of a section on screen that has an artboard to add after.
+    [[nodiscard]] NavigatorHeaderAddButton *addButton(const QString &sectionID) const;
+    // The header's chevron in degrees: 0 collapsed (pointing right), 90 expanded.
+    [[nodiscard]] double chevronAngle(const QString &sectionID) const;
+    // The running turn of a section's chevron, if any.
+    [[nodiscard]] QVariantAnimation *chevronTurn(const QString &sectionID) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +77,9 @@ private:
     void applySelectionToList();
     void listSelectionChanged();
     void updateRowFrames();
+    void syncAddButtons();
+    void refreshAddButtons();
+    void updateOpenSections();
     void headerClicked(const QModelIndex &index, const QPoint &position);
     void showContextMenu(const QPoint &position);
     [[nodiscard]] const NavigatorSection *sectionWithID(const QString &id) const;
@@ -94,5 +106,7 @@ private:
     bool m_applyingSelection = false;
     bool m_shown = false;
     QModelIndex m_hoveredIndex;
+    QHash<QString, NavigatorHeaderAddButton *> m_addButtons;
+    QHash<QString, QVariantAnimation *> m_chevronTurns;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 #include "app/MainMenuBar.h"
 #include "app/UserPreferences.h"
 #include "app/WhatsNewPopover.h"
+#include "app/studio/StudioAnchoredPanel.h"
 #include "app/studio/StudioPlaceholder.h"
 #include "app/studio/VXStudioView.h"
 #include "app/studio/WhatsNewBounce.h"
@@ -18,6 +19,7 @@
 #include "templates/CanvasViewModelService.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
+#include "ui/UiServices.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -493,6 +496,71 @@ TEST_F(VXStudioViewTest, TranslationSuccessesArriveAsOneSummaryToast)
     ASSERT_TRUE(studio->activeToast());
     EXPECT_EQ(studio->activeToast()->title, "Translated 1 block, 2 languages");
     EXPECT_EQ(studio->activeToast()->symbol, "globe");
+}
+
+TEST(StudioAnchoredPanelMotion, TheCardComesFromItsControlOrOnlyFades)
+{
+    StudioPanelPlacement below;
+    below.opensBelow = true;
+    below.anchorMidX = 300;
+    below.anchorMidY = 40;
+    StudioPanelPlacement above = below;
+    above.opensBelow = false;
+    const QRectF card(100, 60, 400, 300);
+    struct Case {
+        const char *name;
+        const StudioPanelPlacement &placement;
+        double progress;
+        bool fadeOnly;
+        double opacity, scale, shift;
+    };
+    const Case cases[] = {
+        { "below, starting", below, 0, false, 0, 0.82, -24 },
+        { "above, starting", above, 0, false, 0, 0.82, 24 },
+        { "below, halfway", below, 0.5, false, 0.5, 0.91, -12 },
+        { "in place", below, 1, false, 1, 1, 0 },
+        { "reduced motion", above, 0.5, true, 0.5, 1, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto transition = StudioAnchoredPanel::cardTransition(c.placement, card, c.progress, c.fadeOnly);
+        EXPECT_DOUBLE_EQ(transition.opacity, c.opacity);
+        EXPECT_DOUBLE_EQ(transition.scale, c.scale);
+        EXPECT_DOUBLE_EQ(transition.shift, c.shift);
+        if (!c.fadeOnly) {
+            EXPECT_EQ(transition.origin, QPointF(200, -20)); // the control's centre, in the card
+        }
+    }
+}
+
+TEST_F(VXStudioViewTest, TheChooserPanelTransitionsInAndFadesOutAsAPicture)
+{
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ScopedServices<UiServices> services { [reduce](
+                                                  UiServices &s) { s.reduceMotion = [reduce] { return reduce; }; } };
+        studio->openArtboardChooser();
+        auto *panel = find<StudioAnchoredPanel>("studio.artboardChooser");
+        ASSERT_TRUE(panel && panel->isVisible());
+        QVariantAnimation *in = panel->presentation();
+        ASSERT_TRUE(in);
+        EXPECT_EQ(in->duration(), reduce ? 120 : 300);
+        in->setCurrentTime(in->duration() / 2);
+        EXPECT_GT(panel->presentationProgress(), 0);
+        EXPECT_LT(panel->presentationProgress(), 1);
+        EXPECT_TRUE(panel->card()->graphicsEffect());
+        in->setCurrentTime(in->duration());
+        EXPECT_EQ(panel->presentationProgress(), 1);
+        EXPECT_FALSE(panel->card()->graphicsEffect());
+
+        // Closed at once, with a picture of the card fading out above the window.
+        studio->closeArtboardChooser();
+        EXPECT_FALSE(panel->isVisible());
+        ASSERT_TRUE(panel->dismissal());
+        EXPECT_TRUE(panel->dismissal()->isVisible());
+        EXPECT_TRUE(panel->dismissal()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        delete panel->dismissal();
+    }
 }
 
 TEST_F(VXStudioViewTest, APanelTakesFocusAndGivesItBackAndItsBackdropClosesIt)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +127,10 @@ TEST_F(ChooserViewTest, TheIPhonePageListsTheRequiredSizeFirstAndAddsTheSelected
     grab(QStringLiteral("chooser-format-iphone.png"));
 
     key(Qt::Key_Right);
+    // The turned size's numbers change places by cross-fading (reduced motion here).
+    EXPECT_EQ(rows[0]->widthText().from, rows[0]->heightText().to);
+    EXPECT_EQ(rows[0]->heightText().from, rows[0]->widthText().to);
+    EXPECT_NE(rows[0]->widthText().from, rows[0]->widthText().to);
     key(Qt::Key_Down);
     EXPECT_EQ(chooser->state().selectedPresetID(*ArtboardChooserFamily::withID(QStringLiteral("iphone"))),
         QStringLiteral("app_store_iphone_landscape"));
@@ -192,6 +197,49 @@ TEST_F(ChooserViewTest, TheCustomFormAddsOnlyValidSizesAndKeepsTheLastValidDrawi
 } // namespace
 
 namespace {
+
+TEST(ArtboardHeroView, TurnsThePhoneOnItsSideOrCrossFadesUnderReducedMotion)
+{
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ScopedServices<UiServices> services { [reduce](
+                                                  UiServices &s) { s.reduceMotion = [reduce] { return reduce; }; } };
+        const ArtboardChooserDisplay display { QStringLiteral("6.3\u2033"), 3 };
+        ArtboardHero hero({ ArtboardHeroDevice::phone, 1290, 2796, display, 2796 });
+        hero.resize(600, 232);
+        hero.setInputs({ ArtboardHeroDevice::phone, 2796, 1290, display, 2796 }, true);
+        auto *animation = hero.changeAnimation();
+        ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+        animation->setCurrentTime(animation->duration() / 2);
+        const auto midway = hero.drawnDevices();
+        if (!reduce) {
+            ASSERT_EQ(midway.size(), 1);
+            EXPECT_GT(midway.front().layout.turn, 0);
+            EXPECT_LT(midway.front().layout.turn, 90);
+            EXPECT_EQ(midway.front().opacity, 1);
+        } else {
+            // The upright drawing fades out while the one on its side fades in; neither turns.
+            ASSERT_EQ(midway.size(), 2);
+            EXPECT_EQ(midway.front().layout.turn, 0);
+            EXPECT_EQ(midway.back().layout.turn, 90);
+            EXPECT_NEAR(midway.front().opacity + midway.back().opacity, 1, 1e-9);
+            EXPECT_GT(midway.front().opacity, 0);
+        }
+        // The pixel labels roll (or cross-fade) with the same change.
+        EXPECT_EQ(hero.texts().widthLabel.from, QStringLiteral("1290 px"));
+        EXPECT_EQ(hero.texts().widthLabel.to, QStringLiteral("2796 px"));
+        EXPECT_TRUE(hero.texts().widthLabel.increasing);
+        EXPECT_FALSE(hero.texts().heightLabel.increasing);
+        EXPECT_EQ(hero.texts().caption.to, QStringLiteral("@3x \u00B7 932 \u00D7 430 pt"));
+        EXPECT_GT(hero.changeProgress(), 0);
+        EXPECT_LT(hero.changeProgress(), 1);
+        animation->setCurrentTime(animation->duration());
+        const auto done = hero.drawnDevices();
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done.front().layout.turn, 90);
+        EXPECT_EQ(done.front().opacity, 1);
+    }
+}
 
 TEST(AddArtboardButton, ShowsTheOwnersThreeFlags)
 {

@@ -1,6 +1,7 @@
 #include "canvas/chooser/ArtboardHeroDrawing.h"
 #include "canvas/chooser/ArtboardHeroLayout.h"
 #include "canvas/chooser/CustomArtboardSize.h"
+#include "canvas/chooser/RollingNumberText.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -118,6 +119,86 @@ TEST(HeroLayout, PlacesPhonesUprightAndOnTheirSide)
 
     EXPECT_FALSE(ArtboardHeroLayout::compute(ArtboardHeroDevice::phone, 1000, 1000, {}, 1000, 600).rotated);
     EXPECT_FALSE(ArtboardHeroLayout::compute(ArtboardHeroDevice::laptop, 2880, 1800, {}, 2880, 600).rotated);
+}
+
+TEST(HeroLayout, TurnsBetweenOrientationsUnlessMotionIsReduced)
+{
+    using D = ArtboardHeroDevice;
+    using C = ArtboardHeroLayout::Change;
+    struct Case {
+        const char *name;
+        D from;
+        bool fromLandscape;
+        D to;
+        bool toLandscape;
+        bool reduce;
+        C change;
+    };
+    const Case cases[] = {
+        { "turn", D::phone, false, D::phone, true, false, C::interpolate },
+        { "turn, reduced", D::phone, false, D::phone, true, true, C::crossFade },
+        { "same orientation, reduced", D::tablet, true, D::tablet, true, true, C::interpolate },
+        { "laptop reshaped, reduced", D::laptop, true, D::laptop, false, true, C::crossFade },
+        { "other device", D::phone, false, D::tablet, false, false, C::crossFade },
+        { "foldables share a drawing", D::foldable, false, D::foldableClosed, false, false, C::interpolate },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ArtboardHeroLayout::change(c.from, c.fromLandscape, c.to, c.toLandscape, c.reduce), c.change);
+    }
+
+    // Halfway through the quarter turn the drawing is at 45 degrees, its centre halfway.
+    const ArtboardChooserDisplay display { QStringLiteral("6.3\u2033"), 3 };
+    const auto upright = ArtboardHeroLayout::compute(D::phone, 1290, 2796, display, 2796, 600);
+    const auto side = ArtboardHeroLayout::compute(D::phone, 2796, 1290, display, 2796, 600);
+    EXPECT_EQ(upright.turn, 0);
+    EXPECT_EQ(side.turn, 90);
+    const auto half = ArtboardHeroLayout::interpolated(upright, side, 0.5);
+    EXPECT_NEAR(half.turn, 45, 1e-9);
+    EXPECT_NEAR(
+        half.placedFrame.center().y(), (upright.placedFrame.center().y() + side.placedFrame.center().y()) / 2, 1e-9);
+    EXPECT_NEAR(half.widthLineBox.width(), (upright.widthLineBox.width() + side.widthLineBox.width()) / 2, 1e-9);
+    EXPECT_EQ(half.widthLabel, side.widthLabel);
+    EXPECT_EQ(ArtboardHeroLayout::interpolated(upright, side, 1).placedFrame, side.placedFrame);
+    EXPECT_EQ(ArtboardHeroLayout::interpolated(upright, side, 0).turn, 0);
+}
+
+TEST(RollingDigits, OnlyChangedDigitsRollAndReducedMotionCrossFades)
+{
+    using Glyph = RollingNumberText::Glyph;
+    const auto g = [](const char *text, int column, double offset, double opacity, bool whole = false) {
+        return Glyph { QString::fromLatin1(text), column, offset, opacity, whole };
+    };
+    const auto n = [](const char *from, const char *to, bool increasing) {
+        return RollingNumberText { QString::fromLatin1(from), QString::fromLatin1(to), increasing };
+    };
+    struct Case {
+        const char *name;
+        RollingNumberText text;
+        double progress;
+        bool crossFade;
+        QList<Glyph> glyphs;
+    };
+    const Case cases[] = {
+        { "unchanged", n("1290", "1290", true), 0.5, false,
+            { g("0", 0, 0, 1), g("9", 1, 0, 1), g("2", 2, 0, 1), g("1", 3, 0, 1) } },
+        // Growing: the old digit leaves upwards, the new one comes up from below.
+        { "units grow", n("1290", "1291", true), 0.25, false,
+            { g("0", 0, -0.25, 0.75), g("1", 0, 0.75, 0.25), g("9", 1, 0, 1), g("2", 2, 0, 1), g("1", 3, 0, 1) } },
+        { "shrinking rolls down", n("21", "11", false), 0.5, false,
+            { g("1", 0, 0, 1), g("2", 1, 0.5, 0.5), g("1", 1, -0.5, 0.5) } },
+        // Columns count from the right: the new leading digit comes in on its own.
+        { "one digit more", n("800", "1800", true), 0.5, false,
+            { g("0", 0, 0, 1), g("0", 1, 0, 1), g("8", 2, 0, 1), g("1", 3, 0.5, 0.5) } },
+        { "cross-fade", n("1290", "2796", true), 0.25, true,
+            { g("1290", 0, 0, 0.75, true), g("2796", 0, 0, 0.25, true) } },
+        { "finished", n("1290", "2796", true), 1, false,
+            { g("6", 0, 0, 1), g("9", 1, 0, 1), g("7", 2, 0, 1), g("2", 3, 0, 1) } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text.glyphs(c.progress, c.crossFade), c.glyphs);
+    }
 }
 
 TEST(HeroLayout, ScalesEachKindAgainstItsYardstick)

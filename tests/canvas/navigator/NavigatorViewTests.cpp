@@ -1,5 +1,9 @@
 #include "NavigatorTestSupport.h"
+#include "canvas/ui/NavigatorHeaderAddButton.h"
 #include "canvas/ui/VXFrameNavigator.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/RichTipModifier.h"
+#include "ui/UiServices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -7,8 +11,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -18,6 +24,7 @@ class NavigatorViewTest : public NavigatorTest
 protected:
     std::unique_ptr<QWidget> window;
     VXFrameNavigator *view = nullptr;
+    bool canAdd = true;
 
     void show(VXCanvasViewModel::ArtboardList artboards)
     {
@@ -26,6 +33,9 @@ protected:
         window->resize(300, 700);
         FrameNavigatorController::Inputs inputs;
         inputs.onOpenScreenshots = [this] { calls << QStringLiteral("openScreenshots"); };
+        inputs.canAddArtboard = [this] { return canAdd; };
+        inputs.onAddArtboardToGroup
+            = [this](const QUuid &anchor) { calls << QStringLiteral("add after ") + anchor.toString(); };
         inputs.undoCoordinator = [this] { return std::static_pointer_cast<UndoCoordinating>(coordinator); };
         view = new VXFrameNavigator(vm, languages, std::move(inputs), window.get());
         view->resize(300, 700);
@@ -50,6 +60,18 @@ protected:
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(target, &down);
         settle();
+    }
+    void pointerAt(const QPoint &position)
+    {
+        QWidget *viewport = view->list()->viewport();
+        QMouseEvent move(QEvent::MouseMove, QPointF(position), QPointF(viewport->mapToGlobal(position)), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    void pointerLeaves()
+    {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view->list()->viewport(), &leave);
     }
     void drop(const QModelIndex &source, const QModelIndex &target)
     {
@@ -151,6 +173,109 @@ TEST_F(NavigatorViewTest, AMissingTranslationOffersTheSource)
     settle();
     EXPECT_FALSE(languages->activeLanguage());
     EXPECT_EQ(selectedIDs(), QSet<QUuid> { home->id() });
+}
+
+TEST_F(NavigatorViewTest, TheHeaderPlusFadesWithItsGroupAndAddsAfterTheAnchor)
+{
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ScopedServices<UiServices> services { [reduce](
+                                                  UiServices &s) { s.reduceMotion = [reduce] { return reduce; }; } };
+        canAdd = true;
+        calls.clear();
+        const auto home = iphone(QStringLiteral("Home"), 1);
+        const auto list = iphone(QStringLiteral("List"), 2);
+        show({ home, list });
+        const QString sectionID = NavigatorSection::sectionIDs(*home).front();
+        NavigatorHeaderAddButton *plus = view->addButton(sectionID);
+        ASSERT_TRUE(plus);
+        // The App Information header has no "+".
+        EXPECT_FALSE(view->addButton(QStringLiteral("appInformation")));
+        EXPECT_EQ(plus->accessibleName(), QStringLiteral("Add to iPhone Screenshots"));
+        EXPECT_TRUE(RichTipModifier::find(plus)->isActive());
+        EXPECT_EQ(RichTipModifier::find(plus)->tip().title, QStringLiteral("Add Artboard"));
+        EXPECT_EQ(plus->opacity(), 0);
+
+        // Over one of the group's rows, not its header: the "+" fades in over 0.16 s.
+        pointerAt(view->list()->visualRect(row(list)).center());
+        EXPECT_TRUE(plus->isShown());
+        if (!reduce) {
+            ASSERT_EQ(plus->fadeAnimation()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(plus->fadeAnimation()->duration(), 160);
+            plus->fadeAnimation()->setCurrentTime(80);
+            EXPECT_GT(plus->opacity(), 0);
+            EXPECT_LT(plus->opacity(), 1);
+            plus->fadeAnimation()->setCurrentTime(160);
+        }
+        EXPECT_EQ(plus->opacity(), 1);
+        pointerLeaves();
+        EXPECT_FALSE(plus->isShown());
+        if (!reduce)
+            plus->fadeAnimation()->setCurrentTime(160);
+        EXPECT_EQ(plus->opacity(), 0);
+
+        // Keyboard focus keeps it shown without the pointer.
+        plus->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(plus->hasFocus());
+        EXPECT_TRUE(plus->isShown());
+        view->list()->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(plus->isShown());
+
+        plus->click();
+        EXPECT_EQ(calls.filter(QStringLiteral("add after ")),
+            QStringList { QStringLiteral("add after ") + list->id().toString() });
+
+        // Unable to add: still there, but disabled and without its tip.
+        canAdd = false;
+        view->studioStateChanged();
+        ASSERT_EQ(view->addButton(sectionID), plus);
+        EXPECT_FALSE(plus->isEnabled());
+        EXPECT_FALSE(RichTipModifier::find(plus)->isActive());
+        window.reset();
+        TearDown();
+    }
+}
+
+TEST_F(NavigatorViewTest, HeadersTellWhichGroupIsOnCanvasAndTurnTheirChevrons)
+{
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ScopedServices<UiServices> services { [reduce](
+                                                  UiServices &s) { s.reduceMotion = [reduce] { return reduce; }; } };
+        const auto home = iphone(QStringLiteral("Home"), 1);
+        const auto pad = board(QStringLiteral("Pad"), QStringLiteral("app_store_ipad"), 2064, 2752, 1);
+        show({ home, pad });
+        SelectionOperations(*vm).setSelection({ VXSelection { pad->id() } });
+        settle();
+        const auto header = [&](const VXArtboard &artboard) {
+            return view->indexWithIdentifier(
+                QStringLiteral("studio.section.") + NavigatorSection::sectionIDs(artboard).front());
+        };
+        EXPECT_EQ(header(*pad).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("On canvas"));
+        EXPECT_EQ(header(*home).data(Qt::AccessibleDescriptionRole).toString(), QString());
+
+        const QString sectionID = NavigatorSection::sectionIDs(*home).front();
+        EXPECT_EQ(view->chevronAngle(sectionID), 90);
+        const QRect rect = view->list()->visualRect(header(*home));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(rect.left() + 8, rect.center().y()),
+            QPointF(view->list()->viewport()->mapToGlobal(QPoint(rect.left() + 8, rect.center().y()))), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->list()->viewport(), &press);
+        settle();
+        if (!reduce) {
+            QVariantAnimation *turn = view->chevronTurn(sectionID);
+            ASSERT_TRUE(turn);
+            turn->setCurrentTime(80);
+            EXPECT_GT(view->chevronAngle(sectionID), 0);
+            EXPECT_LT(view->chevronAngle(sectionID), 90);
+            turn->setCurrentTime(160);
+        } else {
+            EXPECT_FALSE(view->chevronTurn(sectionID));
+        }
+        EXPECT_EQ(view->chevronAngle(sectionID), 0);
+        window.reset();
+        TearDown();
+    }
 }
 
 TEST_F(NavigatorViewTest, ADocumentWithoutArtboardsShowsTheEmptyState)
