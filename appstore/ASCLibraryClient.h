@@ -3,6 +3,7 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCHttpSession.h"
 #include "appstore/ASCLibraryCatalog.h"
+#include "appstore/ASCLibraryImageRecoveryRecord.h"
 #include "platform/CancellationToken.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -57,6 +59,16 @@ public:
         QString state;
         friend bool operator==(const UploadedImage &, const UploadedImage &) = default;
     };
+    // An image brought into the library: a new transfer or an earlier upload reused.
+    struct StagedImage {
+        QString id;
+        QString fileName;
+        ASCLibraryImageRecoveryRecord recovery;
+        bool reused = false;
+    };
+    using Log = std::function<void(const QString &line)>;
+    using OnStaged = std::function<QCoro::Task<>(int completed, int total)>;
+    using OnProcessed = std::function<void(int ready, int total)>;
     struct VersionInfo {
         QString appID;
         QString state;
@@ -120,10 +132,65 @@ public:
     QCoro::Task<std::vector<Placement>> confirmPlacements(QString localizationID, QString placementType, QString group,
         QStringList expectedImageIDs, CancellationToken token);
 
+    // --- Staging and processing ---
+
+    QCoro::Task<StagedImage> stageImage(ASCAPIClient::ASCImage image, QString libraryID,
+        ASCLibraryCatalog::Target target, std::optional<QString> fingerprint, Log log, CancellationToken token);
+    QCoro::Task<std::vector<Json>> fetchImageStates(
+        QStringList ids, QString libraryID, std::optional<double> deadline, CancellationToken token);
+    // Up to four stagings at once; the result in input order.
+    QCoro::Task<std::vector<StagedImage>> stageImages(std::vector<ASCAPIClient::ASCImage> images,
+        std::vector<ASCLibraryCatalog::Target> targets, std::optional<QString> reuseScope, QString libraryID, Log log,
+        OnStaged onStaged, double startedAt, CancellationToken token);
+    QCoro::Task<std::vector<UploadedImage>> waitForProcessing(std::vector<StagedImage> staged, QString libraryID,
+        std::vector<ASCLibraryCatalog::Target> targets, Log log, OnProcessed onProcessed, double stallAfter,
+        bool waitForAll, bool replacementStarted, CancellationToken token);
+    QCoro::Task<std::vector<UploadedImage>> prepareImages(std::vector<ASCAPIClient::ASCImage> images, QString libraryID,
+        std::vector<ASCLibraryCatalog::Target> targets, std::optional<QString> reuseScope, Log log, OnStaged onStaged,
+        OnProcessed onProcessed, CancellationToken token);
+    QCoro::Task<UploadedImage> prepareImage(ASCAPIClient::ASCImage image, QString libraryID,
+        ASCLibraryCatalog::Target target, std::optional<QString> reuseScope, Log log, CancellationToken token);
+    QCoro::Task<std::map<QString, QString>> imageStates(
+        std::vector<StagedImage> staged, QString libraryID, CancellationToken token);
+
+    // The content fingerprint of image `index` for this destination: 64 lower-case hex digits.
+    [[nodiscard]] static QString uploadFingerprint(const ASCAPIClient::ASCImage &image, int index,
+        const ASCLibraryCatalog::Target &target, const QString &libraryID, const QString &reuseScope);
+    // The size and format checks every caller runs before a transfer.
+    static void checkImages(
+        const std::vector<ASCAPIClient::ASCImage> &images, const std::vector<ASCLibraryCatalog::Target> &targets);
+
 private:
     std::shared_ptr<Clock> m_clock;
 };
 
+// The processing wait gave up with images still unconfirmed.
+class ASCLibraryProcessingStall : public std::exception
+{
+public:
+    ASCLibraryProcessingStall(QString description, qint64 readyCount, qint64 pendingCount, qint64 elapsed)
+        : m_description(std::move(description))
+        , m_what(m_description.toUtf8())
+        , readyCount(readyCount)
+        , pendingCount(pendingCount)
+        , elapsed(elapsed)
+    {
+    }
+    [[nodiscard]] const QString &errorDescription() const { return m_description; }
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_description;
+    QByteArray m_what;
+
+public:
+    qint64 readyCount;
+    qint64 pendingCount;
+    qint64 elapsed;
+};
+
+[[nodiscard]] const QStringList &ascReadyImageStates();
+[[nodiscard]] const QStringList &ascFailedImageStates();
 // The placement states that count as assigned.
 [[nodiscard]] const QStringList &ascAssignedPlacementStates();
 // Whether the failure was a cancellation (of the token or of the exchange).

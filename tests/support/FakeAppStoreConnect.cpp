@@ -552,9 +552,23 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
     const Json body = request.json();
     const auto at = [&](int i) { return parts.value(i); };
     const auto notFound = [] { return error(404, "NOT_FOUND", "The specified resource does not exist."); };
-    const auto imageJson = [](const LibraryImage &image) {
+    const auto uploadOperations = [this](const LibraryImage &image) {
+        Json operations = Json::array();
+        for (qint64 offset = 0, part = 0; offset < image.fileSize; offset += uploadPartSize, ++part) {
+            QUrl url = baseURL();
+            url.setPath(QStringLiteral("/library-upload/%1/%2").arg(image.id).arg(part));
+            operations.push_back({ { "method", "PUT" }, { "url", fakeText(url.toString()) },
+                { "length", std::min(uploadPartSize, image.fileSize - offset) }, { "offset", offset },
+                { "requestHeaders", Json::array({ { { "name", "Content-Type" }, { "value", "image/png" } } }) } });
+        }
+        return operations;
+    };
+    // An image still awaiting its bytes carries its upload operations, as the API's do.
+    const auto imageJson = [uploadOperations](const LibraryImage &image) {
         Json attributes { { "fileName", fakeText(image.fileName) }, { "fileSize", image.fileSize },
             { "state", fakeText(image.state) } };
+        if (image.state == "AWAITING_UPLOAD")
+            attributes["uploadOperations"] = uploadOperations(image);
         if (image.specId)
             attributes["specId"] = fakeText(*image.specId);
         if (!image.stateDetailCodes.isEmpty()) {
@@ -650,6 +664,8 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
             imageID, QString::fromStdString(data["attributes"].value("placementType", "")),
             QString::fromStdString(data["attributes"].value("placementGroup", "")), newPlacementState };
         libraryPlacements.push_back(placement);
+        if (lostPlacementAnswers > 0 && lostPlacementAnswers--)
+            return error(500, "INTERNAL", "The answer was lost.");
         return fakeJson({ { "data", placementJson(placement) } }, 201);
     }
     if (method == "DELETE" && at(1) == "appAssetLibraryPlacements" && parts.size() == 3) {
@@ -692,18 +708,10 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
             QString::fromStdString(attributes.value("fileName", "")), attributes.value("fileSize", qint64(0)),
             QString::fromStdString(attributes.value("category", "")),
             QString::fromStdString(attributes.value("referenceName", "")) };
-        Json operations = Json::array();
-        for (qint64 offset = 0, part = 0; offset < image.fileSize; offset += uploadPartSize, ++part) {
-            QUrl url = baseURL();
-            url.setPath(QStringLiteral("/library-upload/%1/%2").arg(image.id).arg(part));
-            operations.push_back({ { "method", "PUT" }, { "url", fakeText(url.toString()) },
-                { "length", std::min(uploadPartSize, image.fileSize - offset) }, { "offset", offset },
-                { "requestHeaders", Json::array({ { { "name", "Content-Type" }, { "value", "image/png" } } }) } });
-        }
         libraryImages.push_back(image);
-        Json answer = imageJson(image);
-        answer["attributes"]["uploadOperations"] = operations;
-        return fakeJson({ { "data", answer } }, 201);
+        if (lostReservationAnswers > 0 && lostReservationAnswers--)
+            return error(500, "INTERNAL", "The answer was lost.");
+        return fakeJson({ { "data", imageJson(image) } }, 201);
     }
     if (method == "GET" && at(1) == "appAssetLibraryImages" && parts.size() == 3) {
         LibraryImage *image = libraryImage(at(2));
@@ -721,6 +729,8 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
             return error(409, "ENTITY_ERROR", "The upload is incomplete.");
         if (image->state == "AWAITING_UPLOAD")
             image->state = QStringLiteral("UPLOAD_COMPLETE");
+        if (lostCommitAnswers > 0 && lostCommitAnswers--)
+            return error(500, "INTERNAL", "The answer was lost.");
         return fakeJson({ { "data", imageJson(*image) } });
     }
     if (method == "GET" && at(1) == "appAssetLibraries" && parts.size() == 4 && at(3) == "images") {

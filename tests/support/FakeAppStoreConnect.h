@@ -160,6 +160,10 @@ public:
     // ordering request shows.
     QString newPlacementState = QStringLiteral("ACTIVE");
     int orderLagReads = 0;
+    // Requests that take effect and then answer 500, as when the answer is lost.
+    int lostReservationAnswers = 0;
+    int lostCommitAnswers = 0;
+    int lostPlacementAnswers = 0;
     // The spec a committed image is processed to when none is set on it.
     QString defaultProcessedSpecId = QStringLiteral("spec");
 
