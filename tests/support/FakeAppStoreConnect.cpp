@@ -662,7 +662,8 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
         LibraryPlacement placement { nextID("placement"),
             QString::fromStdString(data["relationships"]["appStoreVersionLocalization"]["data"].value("id", "")),
             imageID, QString::fromStdString(data["attributes"].value("placementType", "")),
-            QString::fromStdString(data["attributes"].value("placementGroup", "")), newPlacementState };
+            QString::fromStdString(data["attributes"].value("placementGroup", "")),
+            failingPlacementImages.contains(imageID) ? QStringLiteral("FAILED") : newPlacementState };
         libraryPlacements.push_back(placement);
         if (lostPlacementAnswers > 0 && lostPlacementAnswers--)
             return error(500, "INTERNAL", "The answer was lost.");

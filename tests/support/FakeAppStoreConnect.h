@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
@@ -160,6 +161,8 @@ public:
     // ordering request shows.
     QString newPlacementState = QStringLiteral("ACTIVE");
     int orderLagReads = 0;
+    // Placements of these images are created "FAILED".
+    QSet<QString> failingPlacementImages;
     // Requests that take effect and then answer 500, as when the answer is lost.
     int lostReservationAnswers = 0;
     int lostCommitAnswers = 0;
