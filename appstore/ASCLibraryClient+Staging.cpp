@@ -362,7 +362,8 @@ QCoro::Task<std::vector<ASCLibraryClient::StagedImage>> ASCLibraryClient::stageI
         token);
     int stored = 0;
     for (;;) {
-        const auto completion = co_await group.next();
+        auto waiting = group.next();
+        const auto completion = co_await std::move(waiting);
         if (!completion)
             break;
         if (completion->failure || token.isCancelled()) {
@@ -380,8 +381,10 @@ QCoro::Task<std::vector<ASCLibraryClient::StagedImage>> ASCLibraryClient::stageI
                     .arg(staged.fileName,
                         staged.reused ? QStringLiteral("reused previous upload") : QStringLiteral("new transfer"),
                         stagingElapsed(now() - startedAt)));
-        if (onStaged)
-            co_await onStaged(stored, total);
+        if (onStaged) {
+            auto reporting = onStaged(stored, total);
+            co_await reporting;
+        }
         group.startNext();
     }
     co_return group.orderedResults();
@@ -543,7 +546,8 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
         }
         std::exception_ptr pauseFailure;
         try {
-            co_await pause(2, deadline, token);
+            auto pausing = pause(2, deadline, token);
+            co_await pausing;
         } catch (...) {
             pauseFailure = std::current_exception();
         }

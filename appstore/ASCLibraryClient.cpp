@@ -227,7 +227,8 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
 {
     for (int attempt = 0; attempt <= 3; ++attempt) {
         token.throwIfCancelled();
-        co_await pause(std::max(rateLimitUntil - now(), 0.0), deadline, token);
+        auto gate = pause(std::max(rateLimitUntil - now(), 0.0), deadline, token);
+        co_await gate;
         ASCHttpRequest copy = request;
         if (deadline) {
             const double remaining = *deadline - now();
@@ -253,7 +254,8 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
             if (response.status == 429)
                 rateLimitUntil = std::max(rateLimitUntil, now() + delay);
             if (retryable && transient && attempt != 3) {
-                co_await pause(delay, deadline, token);
+                auto backOff = pause(delay, deadline, token);
+                co_await backOff;
                 continue;
             }
             QByteArray bytes = response.body;
@@ -269,7 +271,8 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
         }
         if (!retryNow)
             std::rethrow_exception(failure);
-        co_await pause(networkPause, deadline, token);
+        auto backOff = pause(networkPause, deadline, token);
+        co_await backOff;
     }
     throw ASCAPIError::invalidResponse(); // not reached: attempt 3 always returns or throws
 }
@@ -287,7 +290,8 @@ QCoro::Task<> ASCLibraryClient::pause(double seconds, std::optional<double> dead
         wait = std::min(remaining, seconds);
     }
     wait = std::min(wait, 86'400.0);
-    co_await sleep(quint64(std::llround(wait * 1e9)), token);
+    auto sleeping = sleep(quint64(std::llround(wait * 1e9)), token);
+    co_await sleeping;
     if (deadline && now() >= *deadline)
         throw libraryTimedOut();
 }
@@ -570,7 +574,8 @@ QCoro::Task<std::vector<ASCLibraryClient::Placement>> ASCLibraryClient::confirmP
             [](const Placement &p) { return ascAssignedPlacementStates().contains(p.state); });
         if (same && assigned)
             co_return current;
-        co_await sleep(1'000'000'000ULL, token);
+        auto sleeping = sleep(1'000'000'000ULL, token);
+        co_await sleeping;
         if (attempt == 59)
             throw ASCLibraryFailure(
                 QStringLiteral("App Store Connect has not confirmed image assignment and order yet."));

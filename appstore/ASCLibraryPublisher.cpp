@@ -199,8 +199,10 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     }
 
     // 7. Nobody changed the group meanwhile.
-    if (request.beforeReplacing)
-        co_await request.beforeReplacing(token);
+    if (request.beforeReplacing) {
+        auto rechecking = request.beforeReplacing(token);
+        co_await rechecking;
+    }
     auto rereading = client->placements(request.localizationID, first.placementType, first.groupID, token);
     const std::vector<Placement> current = co_await rereading;
     if (current != previous)
