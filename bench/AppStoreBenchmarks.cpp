@@ -1,11 +1,15 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
+#include "appstore/ASCLibraryClient.h"
 #include "platform/Clock.h"
+#include "platform/gui/ASCOpaquePNG.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -22,6 +26,39 @@ void BM_SignToken(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SignToken)->Unit(benchmark::kMicrosecond);
+
+// One rendered 6.9-inch screenshot made ready for the asset library: composited onto
+// white, encoded as RGB PNG, checked, and given its upload fingerprint.
+void BM_PrepareOneLibraryImage(benchmark::State &state)
+{
+    QImage rendered(1320, 2868, QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(Qt::transparent);
+    {
+        QPainter painter(&rendered);
+        QLinearGradient gradient(0, 0, 1320, 2868);
+        gradient.setColorAt(0, QColor(30, 90, 200));
+        gradient.setColorAt(1, QColor(240, 120, 40, 180));
+        painter.fillRect(QRect(0, 200, 1320, 2468), gradient);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 96));
+        painter.drawText(QRect(80, 60, 1160, 400), Qt::AlignCenter, QStringLiteral("Plan every trip"));
+    }
+    ASCLibraryCatalog::Target target;
+    target.placementType = QStringLiteral("APP_SCREENSHOT");
+    target.groupID = QStringLiteral("IPHONE_69");
+    target.category = QStringLiteral("APP_SCREENSHOTS_AND_PREVIEWS");
+    target.spec.specId = QStringLiteral("iphone-69");
+    target.maxCount = 10;
+    for (auto _ : state) {
+        ASCAPIClient::ASCImage image { QStringLiteral("01.png"), ASCOpaquePNG::prepare(rendered), 1320, 2868,
+            QStringLiteral("screenshot"), std::nullopt };
+        QString fingerprint = ASCLibraryClient::uploadFingerprint(
+            image, 0, target, QStringLiteral("lib"), QStringLiteral("loc/APP_SCREENSHOT/IPHONE_69"));
+        benchmark::DoNotOptimize(fingerprint);
+        state.counters["bytes"] = double(image.data.size());
+    }
+}
+BENCHMARK(BM_PrepareOneLibraryImage)->Unit(benchmark::kMillisecond);
 
 QCoro::Task<> benchIdleSleep(quint64, CancellationToken)
 {
