@@ -209,6 +209,38 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
     }
 }
 
+TEST_F(PublisherTest, AStallAfterPlacementRollsBackForARetryWhenAllowed)
+{
+    // The second image never finishes processing; the first is ready at once.
+    onImage = [](Fake::LibraryImage &image) {
+        if (image.fileName == "new-1.png")
+            image.processingReads = 100000;
+    };
+    Publisher::Request r = request();
+    r.rollBackStalls = true;
+    Publisher publisher(shared);
+    try {
+        (void)finished(publisher.publish(std::move(r), runToken));
+        ADD_FAILURE() << "no roll-back";
+    } catch (const Publisher::RolledBackStall &stall) {
+        EXPECT_EQ(stall.pending, 1);
+        EXPECT_GE(stall.elapsed, 60);
+    }
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+    ASSERT_EQ(journals().size(), 1u);
+    EXPECT_EQ(journals()[0]["phase"], "previous-placements-restored");
+
+    // Without the roll-back the same stall waits out the processing time and fails with the restore sentence.
+    SetUp();
+    newImages.clear();
+    Publisher::Request again = request();
+    const QString text = publishFailure(std::move(again));
+    EXPECT_TRUE(text.startsWith("Processing is still unconfirmed after 300s: 2/2 transferred, 1/2 ready."))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("The previous placements were restored and verified. Uploaded images remain in Asset "
+                              "Library for recovery."));
+}
+
 TEST_F(PublisherTest, SequencesAndExistingGroupsAreCheckedBeforeAnythingIsWritten)
 {
     EXPECT_EQ(publishFailure(request(11)),
