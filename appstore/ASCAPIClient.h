@@ -75,6 +75,15 @@ struct ASCAPIClient {
         // Decodes one entry of a reservation's "uploadOperations" (ASCDecodingError).
         [[nodiscard]] static UploadOperation fromJson(const nlohmann::json &json);
     };
+    // A phase change of a placement replacement, for a progress display.
+    struct ReplacePhaseEvent {
+        enum class Kind { uploadingImages, processingImages, deletingExisting, verifyingPlacements };
+        Kind kind = Kind::uploadingImages;
+        QString displayType {};
+        int count = 0;
+        int ready = 0;
+        int total = 0;
+    };
     // The three texts of a localization update; an absent one is left unchanged.
     struct LocalizationTexts {
         std::optional<QString> description {};

@@ -1,11 +1,18 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryPublisher.h"
 #include "platform/Clock.h"
+#include "platform/ManualScheduler.h"
+#include "platform/gui/ASCOpaquePNG.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -23,10 +30,114 @@ void BM_SignToken(benchmark::State &state)
 }
 BENCHMARK(BM_SignToken)->Unit(benchmark::kMicrosecond);
 
+// One rendered 6.9-inch screenshot made ready for the asset library: composited onto
+// white, encoded as RGB PNG, checked, and given its upload fingerprint.
+void BM_PrepareOneLibraryImage(benchmark::State &state)
+{
+    QImage rendered(1320, 2868, QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(Qt::transparent);
+    {
+        QPainter painter(&rendered);
+        QLinearGradient gradient(0, 0, 1320, 2868);
+        gradient.setColorAt(0, QColor(30, 90, 200));
+        gradient.setColorAt(1, QColor(240, 120, 40, 180));
+        painter.fillRect(QRect(0, 200, 1320, 2468), gradient);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 96));
+        painter.drawText(QRect(80, 60, 1160, 400), Qt::AlignCenter, QStringLiteral("Plan every trip"));
+    }
+    ASCLibraryCatalog::Target target;
+    target.placementType = QStringLiteral("APP_SCREENSHOT");
+    target.groupID = QStringLiteral("IPHONE_69");
+    target.category = QStringLiteral("APP_SCREENSHOTS_AND_PREVIEWS");
+    target.spec.specId = QStringLiteral("iphone-69");
+    target.maxCount = 10;
+    for (auto _ : state) {
+        ASCAPIClient::ASCImage image { QStringLiteral("01.png"), ASCOpaquePNG::prepare(rendered), 1320, 2868,
+            QStringLiteral("screenshot"), std::nullopt };
+        QString fingerprint = ASCLibraryClient::uploadFingerprint(
+            image, 0, target, QStringLiteral("lib"), QStringLiteral("loc/APP_SCREENSHOT/IPHONE_69"));
+        benchmark::DoNotOptimize(fingerprint);
+        state.counters["bytes"] = double(image.data.size());
+    }
+}
+BENCHMARK(BM_PrepareOneLibraryImage)->Unit(benchmark::kMillisecond);
+
 QCoro::Task<> benchIdleSleep(quint64, CancellationToken)
 {
     co_return;
 }
+
+QCoro::Task<> benchAdvancingSleep(std::shared_ptr<ManualClock> clock, quint64 nanoseconds, CancellationToken)
+{
+    clock->advance(Clock::Duration(qint64(nanoseconds)));
+    co_return;
+}
+
+// A group of ten screenshots replaced through the asset library against a fake that
+// processes at once; every wait moves the injected clock instead of sleeping.
+void BM_ReplaceTenScreenshotsThroughTheLibrary(benchmark::State &state)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const auto clock = std::make_shared<ManualClock>();
+    const auto scheduler = std::make_shared<ManualScheduler>(clock);
+    FakeAppStoreConnect fake(clock);
+    const auto &account = fake.addAccount();
+    fake.defaultProcessedSpecId = QStringLiteral("iphone-69");
+    const auto session = std::make_shared<ASCHttpSession>(fake.authorities());
+    const auto library = std::make_shared<ASCLibraryClient>(
+        session,
+        [&] {
+            return ASCAPIClient::makeJWT(
+                account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem), 900, *clock);
+        },
+        scheduler, fake.baseURL());
+    library->sleep = [clock](quint64 nanoseconds, CancellationToken token) {
+        return benchAdvancingSleep(clock, nanoseconds, std::move(token));
+    };
+    ASCLibraryCatalog::Target target;
+    target.placementType = QStringLiteral("APP_SCREENSHOT");
+    target.groupID = QStringLiteral("IPHONE_69");
+    target.category = QStringLiteral("APP_SCREENSHOTS_AND_PREVIEWS");
+    target.spec.specId = QStringLiteral("iphone-69");
+    target.spec.dimensions = { 1320, 1320, 2868, 2868 };
+    target.spec.fileExtensions = { QStringLiteral("png") };
+    target.spec.maxFileSize = 10 << 20;
+    target.maxCount = 10;
+    std::vector<ASCAPIClient::ASCImage> images;
+    for (int i = 0; i < 10; ++i) {
+        QImage rendered(1320, 2868, QImage::Format_RGB32);
+        rendered.fill(QColor(20 * i, 80, 160));
+        images.push_back({ QStringLiteral("%1.png").arg(i), ASCOpaquePNG::prepare(rendered), 1320, 2868,
+            QStringLiteral("screenshot"), std::nullopt });
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        fake.libraryImages.clear();
+        fake.libraryPlacements.clear();
+        for (int i = 0; i < 10; ++i) {
+            const QString id = QStringLiteral("old%1").arg(i);
+            fake.libraryImages.push_back(
+                { id, QStringLiteral("lib"), id, 1, {}, {}, QStringLiteral("COMPLETE"), QStringLiteral("iphone-69") });
+            fake.libraryPlacements.push_back({ QStringLiteral("p%1").arg(i), QStringLiteral("loc"), id,
+                QStringLiteral("APP_SCREENSHOT"), QStringLiteral("IPHONE_69") });
+        }
+        state.ResumeTiming();
+        bool done = false;
+        auto run = [](std::shared_ptr<ASCLibraryClient> library, ASCLibraryPublisher::Request request,
+                       bool &done) -> QCoro::Task<> {
+            ASCLibraryPublisher publisher(library);
+            auto publishing = publisher.publish(std::move(request), CancellationToken());
+            (void)co_await publishing;
+            done = true;
+        }(library, { images, std::vector(10, target), QStringLiteral("lib"), QStringLiteral("loc") }, done);
+        TestSupport::spinUntil([&] { return done; }, 60'000);
+        if (!done)
+            state.SkipWithError("the replacement did not end");
+    }
+}
+BENCHMARK(BM_ReplaceTenScreenshotsThroughTheLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One language: its localization, its texts, then each screenshot reserved, uploaded
 // and committed, one after another as the Apple Watch route does.

@@ -196,7 +196,9 @@ std::optional<Reply> FakeAppStoreConnect::checkToken(const Request &request) con
 
 Reply FakeAppStoreConnect::page(const Request &request, const std::vector<Json> &elements) const
 {
-    const int limit = std::clamp(fakeQueryValue(request.query, "limit").toInt(), 1, maxPageSize);
+    // Without "limit" the API hands out pages of 50.
+    const QString asked = fakeQueryValue(request.query, "limit");
+    const int limit = std::clamp(asked.isEmpty() ? 50 : asked.toInt(), 1, maxPageSize);
     const int cursor = std::max(0, fakeQueryValue(request.query, "cursor").toInt());
     Json data = Json::array();
     for (int i = cursor; i < int(elements.size()) && i < cursor + limit; ++i)
@@ -254,6 +256,10 @@ Reply FakeAppStoreConnect::route(const Request &request)
         shot->received.replace(offset, request.body.size(), request.body);
         return TestSupport::LoopbackHttpServer::text(200, "");
     }
+    bool handled = false;
+    Reply library = libraryRoute(request, parts, &handled);
+    if (handled)
+        return library;
     if (at(0) != "v1")
         return notFound();
 
@@ -478,4 +484,272 @@ Reply FakeAppStoreConnect::route(const Request &request)
         return fakeJson({ { "data", { { "type", "appScreenshots" }, { "id", fakeText(shot->id) } } } });
     }
     return notFound();
+}
+
+FakeAppStoreConnect::LibraryImage *FakeAppStoreConnect::libraryImage(const QString &id)
+{
+    for (LibraryImage &image : libraryImages) {
+        if (image.id == id)
+            return &image;
+    }
+    return nullptr;
+}
+
+std::vector<FakeAppStoreConnect::LibraryPlacement> FakeAppStoreConnect::placementsOf(
+    const QString &localizationID) const
+{
+    std::vector<LibraryPlacement> found;
+    for (const LibraryPlacement &placement : libraryPlacements) {
+        if (placement.localizationID == localizationID)
+            found.push_back(placement);
+    }
+    return found;
+}
+
+void FakeAppStoreConnect::applyOrders(const QString &localizationID, bool read)
+{
+    for (auto order = m_pendingOrders.begin(); order != m_pendingOrders.end();) {
+        if (order->localizationID != localizationID) {
+            ++order;
+            continue;
+        }
+        if (read && order->readsLeft > 0) {
+            --order->readsLeft;
+            ++order;
+            continue;
+        }
+        if (order->readsLeft > 0) {
+            ++order;
+            continue;
+        }
+        // Move the group's placements into the asked order, keeping the others in place.
+        std::vector<std::size_t> positions;
+        for (std::size_t i = 0; i < libraryPlacements.size(); ++i) {
+            if (libraryPlacements[i].localizationID == order->localizationID
+                && libraryPlacements[i].group == order->group)
+                positions.push_back(i);
+        }
+        std::vector<LibraryPlacement> sorted;
+        for (const QString &id : order->ids) {
+            for (std::size_t position : positions) {
+                if (libraryPlacements[position].id == id)
+                    sorted.push_back(libraryPlacements[position]);
+            }
+        }
+        if (sorted.size() == positions.size()) {
+            for (std::size_t i = 0; i < positions.size(); ++i)
+                libraryPlacements[positions[i]] = sorted[i];
+        }
+        order = m_pendingOrders.erase(order);
+    }
+}
+
+FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
+    const Request &request, const QStringList &parts, bool *handled)
+{
+    *handled = true;
+    const QByteArray method = request.method;
+    const Json body = request.json();
+    const auto at = [&](int i) { return parts.value(i); };
+    const auto notFound = [] { return error(404, "NOT_FOUND", "The specified resource does not exist."); };
+    const auto uploadOperations = [this](const LibraryImage &image) {
+        Json operations = Json::array();
+        for (qint64 offset = 0, part = 0; offset < image.fileSize; offset += uploadPartSize, ++part) {
+            QUrl url = baseURL();
+            url.setPath(QStringLiteral("/library-upload/%1/%2").arg(image.id).arg(part));
+            operations.push_back({ { "method", "PUT" }, { "url", fakeText(url.toString()) },
+                { "length", std::min(uploadPartSize, image.fileSize - offset) }, { "offset", offset },
+                { "requestHeaders", Json::array({ { { "name", "Content-Type" }, { "value", "image/png" } } }) } });
+        }
+        return operations;
+    };
+    // An image still awaiting its bytes carries its upload operations, as the API's do.
+    const auto imageJson = [uploadOperations](const LibraryImage &image) {
+        Json attributes { { "fileName", fakeText(image.fileName) }, { "fileSize", image.fileSize },
+            { "state", fakeText(image.state) } };
+        if (image.state == "AWAITING_UPLOAD")
+            attributes["uploadOperations"] = uploadOperations(image);
+        if (image.specId)
+            attributes["specId"] = fakeText(*image.specId);
+        if (!image.stateDetailCodes.isEmpty()) {
+            Json details = Json::array();
+            for (const QString &code : image.stateDetailCodes)
+                details.push_back({ { "code", fakeText(code) } });
+            attributes["stateDetails"] = details;
+        }
+        return Json { { "type", "appAssetLibraryImages" }, { "id", fakeText(image.id) }, { "attributes", attributes } };
+    };
+    const auto placementJson = [](const LibraryPlacement &placement) {
+        Json json { { "type", "appAssetLibraryPlacements" }, { "id", fakeText(placement.id) },
+            { "attributes",
+                { { "placementType", fakeText(placement.type) }, { "placementGroup", fakeText(placement.group) },
+                    { "state", fakeText(placement.state) } } } };
+        if (placement.imageID)
+            json["relationships"] = { { "image",
+                { { "data", { { "type", "appAssetLibraryImages" }, { "id", fakeText(*placement.imageID) } } } } } };
+        return json;
+    };
+    // A read moves a committed image one step through its processing.
+    const auto process = [&](LibraryImage &image) {
+        if (image.state != "UPLOAD_COMPLETE")
+            return;
+        if (image.processingReads > 0) {
+            --image.processingReads;
+            return;
+        }
+        image.state = QStringLiteral("COMPLETE");
+        image.specId = image.processedSpecId.value_or(defaultProcessedSpecId);
+    };
+
+    // /library-upload/<image>/<part>: the upload operations of a reservation, no token.
+    if (at(0) == "library-upload" && parts.size() == 3) {
+        LibraryImage *image = libraryImage(at(1));
+        if (!image)
+            return TestSupport::LoopbackHttpServer::text(404, "no such reservation");
+        const qint64 offset = qint64(at(2).toLongLong()) * uploadPartSize;
+        if (image->received.size() < image->fileSize)
+            image->received.resize(image->fileSize, '\0');
+        if (offset + request.body.size() > image->fileSize)
+            return TestSupport::LoopbackHttpServer::text(400, "part out of range");
+        image->received.replace(offset, request.body.size(), request.body);
+        return TestSupport::LoopbackHttpServer::text(200, "");
+    }
+    if (at(0) != "v1") {
+        *handled = false;
+        return {};
+    }
+    if (method == "GET" && at(1) == "appStoreVersions" && parts.size() == 3) {
+        for (const Version &version : versions) {
+            if (version.id != at(2))
+                continue;
+            Json attributes { { "versionString", fakeText(version.versionString) },
+                { "platform", fakeText(version.platform) }, { "appStoreState", fakeOptional(version.appStoreState) } };
+            if (version.appVersionState)
+                attributes["appVersionState"] = fakeText(*version.appVersionState);
+            return fakeJson({ { "data",
+                { { "type", "appStoreVersions" }, { "id", fakeText(version.id) }, { "attributes", attributes },
+                    { "relationships",
+                        { { "app",
+                            { { "data", { { "type", "apps" }, { "id", fakeText(version.appID) } } } } } } } } } });
+        }
+        return notFound();
+    }
+    if (method == "GET" && parts == QStringList { "v1", "appAssetLibraryRefData" })
+        return page(request, refData);
+    if (method == "GET" && at(1) == "apps" && parts.size() == 4 && at(3) == "assetLibrary") {
+        const auto found = assetLibraries.find(at(2));
+        if (found == assetLibraries.end())
+            return notFound();
+        return fakeJson({ { "data", { { "type", "appAssetLibraries" }, { "id", fakeText(found->second) } } } });
+    }
+    if (method == "GET" && at(1) == "appStoreVersionLocalizations" && parts.size() == 4 && at(3) == "placements") {
+        applyOrders(at(2), true);
+        const QString type = fakeQueryValue(request.query, "filter[placementType]");
+        const QString group = fakeQueryValue(request.query, "filter[placementGroup]");
+        std::vector<Json> elements;
+        for (const LibraryPlacement &placement : libraryPlacements) {
+            if (placement.localizationID == at(2) && (type.isEmpty() || placement.type == type)
+                && (group.isEmpty() || placement.group == group))
+                elements.push_back(placementJson(placement));
+        }
+        return page(request, elements);
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appAssetLibraryPlacements" }) {
+        const Json data = body.value("data", Json::object());
+        const QString imageID = QString::fromStdString(data["relationships"]["image"]["data"].value("id", ""));
+        if (!libraryImage(imageID))
+            return error(422, "ENTITY_ERROR.RELATIONSHIP.INVALID", "The image does not exist.");
+        LibraryPlacement placement { nextID("placement"),
+            QString::fromStdString(data["relationships"]["appStoreVersionLocalization"]["data"].value("id", "")),
+            imageID, QString::fromStdString(data["attributes"].value("placementType", "")),
+            QString::fromStdString(data["attributes"].value("placementGroup", "")),
+            failingPlacementImages.contains(imageID) ? QStringLiteral("FAILED") : newPlacementState };
+        libraryPlacements.push_back(placement);
+        if (lostPlacementAnswers > 0 && lostPlacementAnswers--)
+            return error(500, "INTERNAL", "The answer was lost.");
+        return fakeJson({ { "data", placementJson(placement) } }, 201);
+    }
+    if (method == "DELETE" && at(1) == "appAssetLibraryPlacements" && parts.size() == 3) {
+        const auto found = std::find_if(libraryPlacements.begin(), libraryPlacements.end(),
+            [&](const LibraryPlacement &p) { return p.id == at(2); });
+        if (found == libraryPlacements.end())
+            return notFound();
+        libraryPlacements.erase(found);
+        return TestSupport::LoopbackHttpServer::text(204, "");
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appAssetLibraryPlacementOrderingRequests" }) {
+        const Json data = body.value("data", Json::object());
+        PendingOrder order { QString::fromStdString(
+                                 data["relationships"]["appStoreVersionLocalization"]["data"].value("id", "")),
+            QString::fromStdString(data["attributes"].value("placementGroup", "")), {}, orderLagReads };
+        for (const Json &entry : data["relationships"]["orderedPlacements"].value("data", Json::array()))
+            order.ids.append(QString::fromStdString(entry.value("id", "")));
+        QStringList present;
+        for (const LibraryPlacement &placement : libraryPlacements) {
+            if (placement.localizationID == order.localizationID && placement.group == order.group)
+                present.append(placement.id);
+        }
+        QStringList asked = order.ids;
+        present.sort();
+        asked.sort();
+        if (present != asked)
+            return error(409, "ENTITY_ERROR", "The ordered placements do not match the group.");
+        m_pendingOrders.push_back(order);
+        applyOrders(order.localizationID, false);
+        return fakeJson(
+            { { "data",
+                { { "type", "appAssetLibraryPlacementOrderingRequests" }, { "id", fakeText(nextID("order")) } } } },
+            201);
+    }
+    if (method == "POST" && parts == QStringList { "v1", "appAssetLibraryImages" }) {
+        const Json data = body.value("data", Json::object());
+        const Json attributes = data.value("attributes", Json::object());
+        LibraryImage image { nextID("image"),
+            QString::fromStdString(data["relationships"]["assetLibrary"]["data"].value("id", "")),
+            QString::fromStdString(attributes.value("fileName", "")), attributes.value("fileSize", qint64(0)),
+            QString::fromStdString(attributes.value("category", "")),
+            QString::fromStdString(attributes.value("referenceName", "")) };
+        libraryImages.push_back(image);
+        if (lostReservationAnswers > 0 && lostReservationAnswers--)
+            return error(500, "INTERNAL", "The answer was lost.");
+        return fakeJson({ { "data", imageJson(image) } }, 201);
+    }
+    if (method == "GET" && at(1) == "appAssetLibraryImages" && parts.size() == 3) {
+        LibraryImage *image = libraryImage(at(2));
+        if (!image)
+            return notFound();
+        process(*image);
+        return fakeJson({ { "data", imageJson(*image) } });
+    }
+    if (method == "PATCH" && at(1) == "appAssetLibraryImages" && parts.size() == 3) {
+        LibraryImage *image = libraryImage(at(2));
+        if (!image)
+            return notFound();
+        const Json attributes = body.value("data", Json::object()).value("attributes", Json::object());
+        if (attributes.value("uploaded", false) != true || image->received.size() != image->fileSize)
+            return error(409, "ENTITY_ERROR", "The upload is incomplete.");
+        if (image->state == "AWAITING_UPLOAD")
+            image->state = QStringLiteral("UPLOAD_COMPLETE");
+        if (lostCommitAnswers > 0 && lostCommitAnswers--)
+            return error(500, "INTERNAL", "The answer was lost.");
+        return fakeJson({ { "data", imageJson(*image) } });
+    }
+    if (method == "GET" && at(1) == "appAssetLibraries" && parts.size() == 4 && at(3) == "images") {
+        const QString reference = fakeQueryValue(request.query, "filter[referenceName]");
+        const QStringList ids = fakeQueryValue(request.query, "filter[id]").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        std::vector<Json> elements;
+        for (LibraryImage &image : libraryImages) {
+            if (image.libraryID != at(2))
+                continue;
+            if (!reference.isEmpty() && image.referenceName != reference)
+                continue;
+            if (!ids.isEmpty() && !ids.contains(image.id))
+                continue;
+            process(image);
+            elements.push_back(imageJson(image));
+        }
+        return page(request, elements);
+    }
+    *handled = false;
+    return {};
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,34 @@ public:
         bool committed = false;
     };
 
+    // An image of an app's asset library: reserved, its bytes sent to "/library-upload/",
+    // committed, then processed over a number of reads.
+    struct LibraryImage {
+        QString id;
+        QString libraryID;
+        QString fileName;
+        qint64 fileSize = 0;
+        QString category;
+        QString referenceName;
+        QString state = QStringLiteral("AWAITING_UPLOAD");
+        std::optional<QString> specId {};
+        QByteArray received {};
+        // Reads that still answer "UPLOAD_COMPLETE" after the commit; then the image is
+        // "COMPLETE" with processedSpecId.
+        int processingReads = 0;
+        std::optional<QString> processedSpecId {};
+        QStringList stateDetailCodes {};
+    };
+    // A placement of a library image in a version localization, in group position order.
+    struct LibraryPlacement {
+        QString id;
+        QString localizationID;
+        std::optional<QString> imageID;
+        QString type;
+        QString group;
+        QString state = QStringLiteral("ACTIVE");
+    };
+
     explicit FakeAppStoreConnect(std::shared_ptr<Clock> clock);
     ~FakeAppStoreConnect();
 
@@ -122,6 +151,29 @@ public:
     // The largest page the lists hand out, whatever "limit" asks for.
     int maxPageSize = 200;
 
+    // The asset library: reference-data resources, the library of each app, its images,
+    // the placements of all localizations.
+    std::vector<nlohmann::json> refData;
+    std::map<QString, QString> assetLibraries;
+    std::vector<LibraryImage> libraryImages;
+    std::vector<LibraryPlacement> libraryPlacements;
+    // The state new placements start in, and how many placement reads pass before an
+    // ordering request shows.
+    QString newPlacementState = QStringLiteral("ACTIVE");
+    int orderLagReads = 0;
+    // Placements of these images are created "FAILED".
+    QSet<QString> failingPlacementImages;
+    // Requests that take effect and then answer 500, as when the answer is lost.
+    int lostReservationAnswers = 0;
+    int lostCommitAnswers = 0;
+    int lostPlacementAnswers = 0;
+    // The spec a committed image is processed to when none is set on it.
+    QString defaultProcessedSpecId = QStringLiteral("spec");
+
+    [[nodiscard]] LibraryImage *libraryImage(const QString &id);
+    // The group's placements of a localization, in position order.
+    [[nodiscard]] std::vector<LibraryPlacement> placementsOf(const QString &localizationID) const;
+
     [[nodiscard]] QString nextID(const QString &prefix);
     // A query item by its decoded name, decoded.
     [[nodiscard]] static QString queryValue(const QUrlQuery &query, const QString &key);
@@ -140,4 +192,13 @@ private:
     std::unique_ptr<TestSupport::LoopbackHttpServer> m_server;
     std::map<std::pair<QByteArray, QString>, std::vector<Reply>> m_faults;
     int m_nextID = 1;
+    struct PendingOrder {
+        QString localizationID;
+        QString group;
+        QStringList ids;
+        int readsLeft = 0;
+    };
+    std::vector<PendingOrder> m_pendingOrders;
+    void applyOrders(const QString &localizationID, bool read);
+    Reply libraryRoute(const Request &request, const QStringList &parts, bool *handled);
 };

@@ -1,0 +1,619 @@
+#include "appstore/ASCAPIError.h"
+#include "appstore/ASCJson.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "platform/BoundedTaskGroup.h"
+#include "platform/gui/ASCOpaquePNG.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<QString> stagingString(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+const Json *stagingObject(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_object())
+        return nullptr;
+    return &*found;
+}
+
+std::optional<qint64> stagingInteger(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number_integer())
+        return std::nullopt;
+    return found->get<qint64>();
+}
+
+bool stagingIsHttpStatus(const std::exception_ptr &error, int status)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return e.kind() == ASCAPIError::Kind::http && e.status() == status;
+    } catch (...) {
+    }
+    return false;
+}
+
+QString stagingElapsed(double seconds)
+{
+    return QString::number(qint64(std::trunc(std::max(seconds, 0.0))));
+}
+
+// offset and length of one upload operation, checked against the byte count.
+std::optional<std::pair<qint64, qint64>> stagingRange(const Json &operation, qint64 byteCount)
+{
+    const auto offset = stagingInteger(operation, "offset");
+    const auto length = stagingInteger(operation, "length");
+    if (!offset || !length || *offset < 0 || *length <= 0 || *offset > byteCount - *length)
+        return std::nullopt;
+    return std::make_pair(*offset, *length);
+}
+
+} // namespace
+
+const QStringList &ascReadyImageStates()
+{
+    static const QStringList states { QStringLiteral("COMPLETE"), QStringLiteral("PREPARE_FOR_SUBMISSION"),
+        QStringLiteral("READY_FOR_REVIEW"), QStringLiteral("APPROVED"), QStringLiteral("ACCEPTED") };
+    return states;
+}
+
+const QStringList &ascFailedImageStates()
+{
+    static const QStringList states { QStringLiteral("FAILED"), QStringLiteral("REJECTED"),
+        QStringLiteral("ARCHIVED") };
+    return states;
+}
+
+QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPIClient::ASCImage image, QString libraryID,
+    ASCLibraryCatalog::Target target, std::optional<QString> fingerprint, Log log, CancellationToken token)
+{
+    const auto say = [&](const QString &line) {
+        if (log)
+            log(line);
+    };
+    // 1. An earlier upload of the same content for the same destination.
+    if (fingerprint) {
+        if (auto record = ASCLibraryImageRecoveryRecord::retryRecord(*fingerprint, recoveryDirectory);
+            record && record->libraryID == libraryID) {
+            std::exception_ptr failure;
+            Json answer;
+            try {
+                auto reading = requestJSON("GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + record->imageID),
+                    std::nullopt, std::nullopt, token);
+                answer = co_await reading;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure && !stagingIsHttpStatus(failure, 404))
+                std::rethrow_exception(failure);
+            if (failure) {
+                record->phase = QStringLiteral("unavailable");
+                record->save(recoveryDirectory);
+            } else {
+                const Json *data = stagingObject(answer, "data");
+                const Json *attributes = data ? stagingObject(*data, "attributes") : nullptr;
+                const auto state = attributes ? stagingString(*attributes, "state") : std::nullopt;
+                if (!data || stagingString(*data, "id") != record->imageID || !state)
+                    throw ASCAPIError::invalidResponse();
+                const auto specId = stagingString(*attributes, "specId");
+                const bool pending
+                    = *state == QLatin1String("UPLOAD_COMPLETE") || (ascReadyImageStates().contains(*state) && !specId);
+                const double age = double(record->createdAt.secsTo(wallNow()));
+                const bool stalled
+                    = pending && (record->phase == QLatin1String("processing-timed-out") || age >= processingTimeout);
+                if (stalled) {
+                    say(QStringLiteral("Previous upload is still stalled: %1 (%2, image %3). Starting a fresh "
+                                       "transfer; the old library image is retained.")
+                            .arg(image.fileName, *state, record->imageID));
+                } else if (*state == QLatin1String("FAILED") || *state == QLatin1String("REJECTED")
+                    || *state == QLatin1String("ARCHIVED") || *state == QLatin1String("AWAITING_UPLOAD")) {
+                    record->phase = QStringLiteral("unusable");
+                    record->save(recoveryDirectory);
+                } else {
+                    reservedImageIDs.append(record->imageID);
+                    say(QStringLiteral("Reusing previous upload: %1 (%2).").arg(image.fileName, *state));
+                    co_return StagedImage { record->imageID, image.fileName, *record, true };
+                }
+            }
+        }
+    }
+
+    // 2. A new reservation.
+    say(QStringLiteral("Transferring %1…").arg(image.fileName));
+    const QString referenceName
+        = QStringLiteral("Glimmet-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const qint64 byteCount = image.data.size();
+    const Json reservation { { "data",
+        { { "type", "appAssetLibraryImages" },
+            { "attributes",
+                { { "fileName", image.fileName.toStdString() }, { "fileSize", byteCount },
+                    { "category", target.category.toStdString() }, { "referenceName", referenceName.toStdString() } } },
+            { "relationships",
+                { { "assetLibrary",
+                    { { "data", { { "type", "appAssetLibraries" }, { "id", libraryID.toStdString() } } } } } } } } } };
+    std::exception_ptr pendingError;
+    Json data;
+    try {
+        auto sending
+            = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryImages")), reservation, std::nullopt, token);
+        const Json answer = co_await sending;
+        if (const Json *object = stagingObject(answer, "data"))
+            data = *object;
+        else
+            pendingError = std::make_exception_ptr(ASCAPIError::invalidResponse());
+    } catch (...) {
+        pendingError = std::current_exception();
+    }
+    if (pendingError) {
+        // 3. The reservation may exist although its answer was lost: find it by its name.
+        token.throwIfCancelled();
+        auto lookup = get(QStringLiteral("/v1/appAssetLibraries/%1/images").arg(libraryID),
+            { { QStringLiteral("filter[referenceName]"), referenceName } }, std::nullopt, token);
+        const std::vector<Json> found = co_await lookup;
+        if (found.size() != 1)
+            std::rethrow_exception(pendingError);
+        data = found.front();
+    }
+    const auto id = stagingString(data, "id");
+    const Json *attributes = stagingObject(data, "attributes");
+    if (!id || !attributes)
+        throw ASCAPIError::invalidResponse();
+
+    // 4. The record of the reservation, then the transfer plan.
+    reservedImageIDs.append(*id);
+    ASCLibraryImageRecoveryRecord record { wallNow(), fingerprint, *id, libraryID, QStringLiteral("reserved") };
+    record.save(recoveryDirectory);
+    // Only a state other than "AWAITING_UPLOAD" says the bytes are there; an absent one
+    // is no proof of a finished transfer.
+    const auto state = stagingString(*attributes, "state");
+    if (state && *state != QLatin1String("AWAITING_UPLOAD")) {
+        record.phase = QStringLiteral("transferred");
+        record.save(recoveryDirectory);
+        co_return StagedImage { *id, image.fileName, record, false };
+    }
+    const auto operationsEntry = attributes->find("uploadOperations");
+    const bool usable = operationsEntry != attributes->end() && operationsEntry->is_array() && !operationsEntry->empty()
+        && std::all_of(operationsEntry->begin(), operationsEntry->end(), [](const Json &o) { return o.is_object(); });
+    if (!usable)
+        throw ASCLibraryFailure(
+            QStringLiteral("Image %1 was reserved, but its transfer instructions are unavailable. It "
+                           "remains in Asset Library.")
+                .arg(*id));
+    const Json operations = *operationsEntry;
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const Json &operation : operations) {
+        const auto range = stagingRange(operation, byteCount);
+        if (!range)
+            throw ASCAPIError::invalidResponse();
+        ranges.push_back(*range);
+    }
+    std::stable_sort(ranges.begin(), ranges.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    qint64 covered = 0;
+    for (const auto &[offset, length] : ranges) {
+        if (offset != covered)
+            throw ASCAPIError::invalidResponse();
+        covered = offset + length;
+    }
+    if (covered != byteCount)
+        throw ASCAPIError::invalidResponse();
+
+    // 5. The bytes, operation by operation, in the order listed; no bearer token.
+    for (const Json &operation : operations) {
+        token.throwIfCancelled();
+        const auto address = stagingString(operation, "url");
+        const auto range = stagingRange(operation, byteCount);
+        const auto method = stagingString(operation, "method");
+        const QUrl target(address.value_or(QString()), QUrl::StrictMode);
+        if (!address || !target.isValid() || target.scheme() != QLatin1String("https") || !range || !method)
+            throw ASCAPIError::invalidResponse();
+        ASCHttpRequest request;
+        request.method = method->toUtf8();
+        request.url = target;
+        request.timeoutMilliseconds = 120'000;
+        const auto headers = operation.find("requestHeaders");
+        if (headers != operation.end() && headers->is_array()) {
+            for (const Json &header : *headers) {
+                const auto name = stagingString(header, "name");
+                const auto value = stagingString(header, "value");
+                if (name && value)
+                    request.addHeader(name->toUtf8(), value->toUtf8());
+            }
+        }
+        request.body = image.data.mid(range->first, range->second);
+        auto sending = perform(std::move(request), method->toUpper() == QLatin1String("PUT"), std::nullopt, token);
+        const Answer answer = co_await sending;
+        if (answer.response.status < 200 || answer.response.status > 299)
+            throw ASCLibraryFailure(
+                QStringLiteral("Transfer failed for reserved image %1. Existing placements were preserved.").arg(*id));
+    }
+
+    // 6. The commit; a failed answer may still have taken effect.
+    const Json commit { { "data",
+        { { "type", "appAssetLibraryImages" }, { "id", id->toStdString() },
+            { "attributes", { { "uploaded", true } } } } } };
+    std::exception_ptr commitError;
+    try {
+        auto sending = requestJSON(
+            "PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + *id), commit, std::nullopt, token);
+        (void)co_await sending;
+    } catch (...) {
+        commitError = std::current_exception();
+    }
+    if (commitError) {
+        token.throwIfCancelled();
+        auto reading = requestJSON(
+            "GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + *id), std::nullopt, std::nullopt, token);
+        const Json answer = co_await reading;
+        const Json *answerData = stagingObject(answer, "data");
+        const Json *answerAttributes = answerData ? stagingObject(*answerData, "attributes") : nullptr;
+        const auto after = answerAttributes ? stagingString(*answerAttributes, "state") : std::nullopt;
+        if (!after || *after == QLatin1String("AWAITING_UPLOAD"))
+            std::rethrow_exception(commitError);
+    }
+    record.phase = QStringLiteral("transferred");
+    record.save(recoveryDirectory);
+    co_return StagedImage { *id, image.fileName, record, false };
+}
+
+QCoro::Task<std::vector<nlohmann::json>> ASCLibraryClient::fetchImageStates(
+    QStringList ids, QString libraryID, std::optional<double> deadline, CancellationToken token)
+{
+    if (ids.size() == 1) {
+        auto reading = requestJSON(
+            "GET", url(QStringLiteral("/v1/appAssetLibraryImages/") + ids.front()), std::nullopt, deadline, token);
+        const Json answer = co_await reading;
+        const Json *data = stagingObject(answer, "data");
+        if (answer.empty() || !data)
+            throw ASCAPIError::invalidResponse();
+        co_return std::vector<Json> { *data };
+    }
+    auto reading = get(QStringLiteral("/v1/appAssetLibraries/%1/images").arg(libraryID),
+        { { QStringLiteral("filter[id]"), ids.join(QLatin1Char(',')) },
+            { QStringLiteral("fields[appAssetLibraryImages]"), QStringLiteral("state,specId,stateDetails") },
+            { QStringLiteral("limit"), QStringLiteral("200") } },
+        deadline, token);
+    co_return co_await reading;
+}
+
+QString ASCLibraryClient::uploadFingerprint(const ASCAPIClient::ASCImage &image, int index,
+    const ASCLibraryCatalog::Target &target, const QString &libraryID, const QString &reuseScope)
+{
+    const QString digest = QStringLiteral("SHA256 digest: ")
+        + QString::fromLatin1(QCryptographicHash::hash(image.data, QCryptographicHash::Sha256).toHex());
+    const Json parts = Json::array(
+        { libraryID.toStdString(), reuseScope.toStdString(), std::to_string(index), target.spec.specId.toStdString(),
+            target.category.toStdString(), image.fileName.toStdString(), digest.toStdString() });
+    const QByteArray text = QByteArray::fromStdString(parts.dump());
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+void ASCLibraryClient::checkImages(
+    const std::vector<ASCAPIClient::ASCImage> &images, const std::vector<ASCLibraryCatalog::Target> &targets)
+{
+    if (images.empty() || images.size() != targets.size())
+        throw ASCAPIError::invalidResponse();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const auto &image = images[i];
+        if (!image.width || !image.height || !targets[i].spec.accepts(*image.width, *image.height, image.data.size()))
+            throw ASCLibraryFailure(QStringLiteral("An image does not match the current App Store Connect format."));
+        ASCOpaquePNG::validate(image.data, *image.width, *image.height);
+    }
+}
+
+namespace {
+
+// One staging as a job of the bounded group: the coroutine reports to `done` and is kept
+// alive by the list that owns it.
+QCoro::Task<> stagingJob(ASCLibraryClient *client, ASCAPIClient::ASCImage image, QString libraryID,
+    ASCLibraryCatalog::Target target, std::optional<QString> fingerprint, ASCLibraryClient::Log log,
+    CancellationToken token, BoundedTaskGroup<ASCLibraryClient::StagedImage>::Done done)
+{
+    std::exception_ptr failure;
+    std::optional<ASCLibraryClient::StagedImage> staged;
+    try {
+        auto staging = client->stageImage(
+            std::move(image), std::move(libraryID), std::move(target), std::move(fingerprint), log, token);
+        staged = co_await staging;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done(failure, std::move(staged));
+}
+
+} // namespace
+
+QCoro::Task<std::vector<ASCLibraryClient::StagedImage>> ASCLibraryClient::stageImages(
+    std::vector<ASCAPIClient::ASCImage> images, std::vector<ASCLibraryCatalog::Target> targets,
+    std::optional<QString> reuseScope, QString libraryID, Log log, OnStaged onStaged, double startedAt,
+    CancellationToken token)
+{
+    const auto jobs = std::make_shared<std::vector<QCoro::Task<>>>();
+    const int total = int(images.size());
+    BoundedTaskGroup<StagedImage> group(
+        std::size_t(total), 4,
+        [&, jobs](std::size_t index, CancellationToken jobToken, BoundedTaskGroup<StagedImage>::Done done) {
+            std::optional<QString> fingerprint;
+            if (reuseScope)
+                fingerprint = uploadFingerprint(images[index], int(index), targets[index], libraryID, *reuseScope);
+            jobs->push_back(stagingJob(this, images[index], libraryID, targets[index], std::move(fingerprint), log,
+                std::move(jobToken), std::move(done)));
+        },
+        token);
+    int stored = 0;
+    for (;;) {
+        auto waiting = group.next();
+        const auto completion = co_await std::move(waiting);
+        if (!completion)
+            break;
+        if (completion->failure || token.isCancelled()) {
+            group.cancelAll();
+            if (token.isCancelled())
+                throw CancellationError();
+            std::rethrow_exception(completion->failure);
+        }
+        ++stored;
+        const StagedImage &staged = *group.result(completion->index);
+        if (log)
+            log(QStringLiteral("Prepared %1/%2: %3 (%4, %5s elapsed).")
+                    .arg(stored)
+                    .arg(total)
+                    .arg(staged.fileName,
+                        staged.reused ? QStringLiteral("reused previous upload") : QStringLiteral("new transfer"),
+                        stagingElapsed(now() - startedAt)));
+        if (onStaged) {
+            auto reporting = onStaged(stored, total);
+            co_await reporting;
+        }
+        group.startNext();
+    }
+    co_return group.orderedResults();
+}
+
+QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::waitForProcessing(
+    std::vector<StagedImage> staged, QString libraryID, std::vector<ASCLibraryCatalog::Target> targets, Log log,
+    OnProcessed onProcessed, double stallAfter, bool waitForAll, bool replacementStarted, CancellationToken token)
+{
+    QSet<QString> distinct;
+    for (const StagedImage &image : staged)
+        distinct.insert(image.id);
+    if (distinct.size() != qsizetype(staged.size()))
+        throw ASCAPIError::invalidResponse();
+    const auto say = [&](const QString &line) {
+        if (log)
+            log(line);
+    };
+    const double t0 = now();
+    const double deadline = t0 + processingTimeout;
+    std::map<QString, UploadedImage> ready;
+    std::map<QString, QString> lastStatus;
+    double lastProgress = t0;
+    double nextReport = t0 + 15;
+    const int count = int(staged.size());
+    const QString suffix = replacementStarted ? QString() : QStringLiteral(" No replacement was started.");
+    const auto waitingEntries = [&] {
+        QStringList entries;
+        for (const StagedImage &image : staged) {
+            if (ready.count(image.id))
+                continue;
+            const auto status = lastStatus.find(image.id);
+            entries.append(
+                QStringLiteral("%1 (%2, image %3)")
+                    .arg(image.fileName,
+                        status != lastStatus.end() ? status->second : QStringLiteral("awaiting status"), image.id));
+        }
+        return entries;
+    };
+    const auto giveUp = [&]() -> ASCLibraryProcessingStall {
+        for (const StagedImage &image : staged) {
+            if (ready.count(image.id))
+                continue;
+            ASCLibraryImageRecoveryRecord record = image.recovery;
+            record.phase = QStringLiteral("processing-timed-out");
+            try {
+                record.save(recoveryDirectory);
+            } catch (...) {
+            }
+        }
+        const QStringList entries = waitingEntries();
+        const qint64 elapsed = qint64(std::trunc(std::max(now() - t0, 0.0)));
+        return ASCLibraryProcessingStall(
+            QStringLiteral("Processing is still unconfirmed after %1s: %2/%2 transferred, %3/%2 ready. Waiting: %4.%5 "
+                           "Retry rechecks each image, keeps those now ready, and starts fresh transfers for images "
+                           "still stalled.")
+                .arg(elapsed)
+                .arg(count)
+                .arg(qsizetype(ready.size()))
+                .arg(entries.join(QStringLiteral(", ")), suffix),
+            qint64(ready.size()), qint64(entries.size()), elapsed);
+    };
+    if (deadline <= now())
+        throw giveUp();
+    for (;;) {
+        token.throwIfCancelled();
+        QStringList pendingIDs;
+        for (const StagedImage &image : staged) {
+            if (!ready.count(image.id))
+                pendingIDs.append(image.id);
+        }
+        std::vector<Json> answer;
+        std::exception_ptr fetchFailure;
+        try {
+            auto fetching = fetchImageStates(pendingIDs, libraryID, deadline, token);
+            answer = co_await fetching;
+        } catch (...) {
+            fetchFailure = std::current_exception();
+        }
+        if (fetchFailure) {
+            if (token.isCancelled())
+                throw CancellationError();
+            if (now() < deadline)
+                std::rethrow_exception(fetchFailure);
+            throw giveUp();
+        }
+        QStringList problems;
+        QSet<QString> seen;
+        for (const Json &object : answer) {
+            const auto id = stagingString(object, "id");
+            const Json *attributes = stagingObject(object, "attributes");
+            const auto state = attributes ? stagingString(*attributes, "state") : std::nullopt;
+            if (!id || !pendingIDs.contains(*id) || seen.contains(*id) || !state)
+                throw ASCAPIError::invalidResponse();
+            seen.insert(*id);
+            const auto position
+                = std::find_if(staged.begin(), staged.end(), [&](const StagedImage &image) { return image.id == *id; });
+            const StagedImage &image = *position;
+            const auto specId = stagingString(*attributes, "specId");
+            QStringList codes;
+            if (const auto details = attributes->find("stateDetails");
+                details != attributes->end() && details->is_array()) {
+                for (const Json &detail : *details) {
+                    if (const auto code = stagingString(detail, "code"))
+                        codes.append(*code);
+                }
+            }
+            QString status = *state;
+            if (*state == QLatin1String("COMPLETE") && !specId)
+                status += QStringLiteral("; confirming format");
+            if (!codes.isEmpty())
+                status += QStringLiteral("; ") + codes.join(QStringLiteral(", "));
+            const auto last = lastStatus.find(*id);
+            if (last == lastStatus.end() || last->second != status) {
+                say(QStringLiteral("%1: %2 (%3s processing).").arg(image.fileName, status, stagingElapsed(now() - t0)));
+                lastStatus[*id] = status;
+                lastProgress = now();
+            }
+            if (ascFailedImageStates().contains(*state)) {
+                problems.append(QStringLiteral("Apple reported %1 for %2").arg(status, image.fileName));
+            } else if (ascReadyImageStates().contains(*state) && specId) {
+                const QString expected = targets[std::size_t(position - staged.begin())].spec.specId;
+                if (*specId != expected) {
+                    problems.append(QStringLiteral("Apple matched %1 to format %2, expected %3")
+                                        .arg(image.fileName, *specId, expected));
+                } else {
+                    ready[*id] = UploadedImage { *id, *specId, *state };
+                    lastProgress = now();
+                    if (onProcessed)
+                        onProcessed(int(ready.size()), count);
+                    ASCLibraryImageRecoveryRecord record = image.recovery;
+                    record.phase = QStringLiteral("processed");
+                    record.save(recoveryDirectory);
+                    say(QStringLiteral("Ready %1/%2: %3.").arg(qsizetype(ready.size())).arg(count).arg(image.fileName));
+                }
+            }
+        }
+        if (!problems.isEmpty())
+            throw ASCLibraryFailure(QStringLiteral("%1. %2 transferred; %3 confirmed ready.%4")
+                                        .arg(problems.join(QStringLiteral("; ")))
+                                        .arg(count)
+                                        .arg(qsizetype(ready.size()))
+                                        .arg(suffix));
+        if (int(ready.size()) == count) {
+            std::vector<UploadedImage> ordered;
+            for (const StagedImage &image : staged)
+                ordered.push_back(ready[image.id]);
+            co_return ordered;
+        }
+        if (!ready.empty() && !waitForAll && now() - lastProgress >= stallAfter)
+            throw giveUp();
+        if (now() >= nextReport) {
+            say(QStringLiteral("Apple is still processing after %1s. %2/%3 ready. Waiting: %4.")
+                    .arg(stagingElapsed(now() - t0))
+                    .arg(qsizetype(ready.size()))
+                    .arg(count)
+                    .arg(waitingEntries().join(QStringLiteral(", "))));
+            nextReport = now() + 15;
+        }
+        std::exception_ptr pauseFailure;
+        try {
+            auto pausing = pause(2, deadline, token);
+            co_await pausing;
+        } catch (...) {
+            pauseFailure = std::current_exception();
+        }
+        if (pauseFailure) {
+            if (token.isCancelled())
+                throw CancellationError();
+            if (now() < deadline)
+                std::rethrow_exception(pauseFailure);
+            throw giveUp();
+        }
+        if (now() >= deadline)
+            throw giveUp();
+    }
+}
+
+QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::prepareImages(
+    std::vector<ASCAPIClient::ASCImage> images, QString libraryID, std::vector<ASCLibraryCatalog::Target> targets,
+    std::optional<QString> reuseScope, Log log, OnStaged onStaged, OnProcessed onProcessed, CancellationToken token)
+{
+    checkImages(images, targets);
+    const double t0 = now();
+    const int count = int(images.size());
+    if (log)
+        log(QStringLiteral("Preparing %1 image(s), up to 4 transfers at once…").arg(count));
+    auto staging = stageImages(images, targets, reuseScope, libraryID, log, onStaged, t0, token);
+    const std::vector<StagedImage> staged = co_await staging;
+    if (onProcessed)
+        onProcessed(0, int(staged.size()));
+    const auto reused = std::count_if(staged.begin(), staged.end(), [](const StagedImage &s) { return s.reused; });
+    if (log)
+        log(QStringLiteral("Prepared %1/%2 (%3 newly transferred; %4 reused). Waiting for Apple to process the images…")
+                .arg(qsizetype(staged.size()))
+                .arg(count)
+                .arg(qsizetype(staged.size()) - reused)
+                .arg(reused));
+    auto waiting = waitForProcessing(staged, libraryID, targets, log, onProcessed, 0, true, false, token);
+    co_return co_await waiting;
+}
+
+QCoro::Task<ASCLibraryClient::UploadedImage> ASCLibraryClient::prepareImage(ASCAPIClient::ASCImage image,
+    QString libraryID, ASCLibraryCatalog::Target target, std::optional<QString> reuseScope, Log log,
+    CancellationToken token)
+{
+    auto preparing = prepareImages({ std::move(image) }, std::move(libraryID), { std::move(target) },
+        std::move(reuseScope), std::move(log), {}, {}, token);
+    const std::vector<UploadedImage> ready = co_await preparing;
+    co_return ready.front();
+}
+
+QCoro::Task<std::map<QString, QString>> ASCLibraryClient::imageStates(
+    std::vector<StagedImage> staged, QString libraryID, CancellationToken token)
+{
+    std::map<QString, QString> states;
+    if (staged.empty())
+        co_return states;
+    QStringList ids;
+    for (const StagedImage &image : staged)
+        ids.append(image.id);
+    auto fetching = fetchImageStates(ids, libraryID, std::nullopt, token);
+    const std::vector<Json> answer = co_await fetching;
+    for (const Json &object : answer) {
+        const auto id = stagingString(object, "id");
+        const Json *attributes = stagingObject(object, "attributes");
+        const auto state = attributes ? stagingString(*attributes, "state") : std::nullopt;
+        if (id && state)
+            states[*id] = *state;
+    }
+    co_return states;
+}

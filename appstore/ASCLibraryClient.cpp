@@ -1,0 +1,583 @@
+#include "appstore/ASCLibraryClient.h"
+
+#include "appstore/ASCAPIError.h"
+#include "appstore/ASCJson.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "canvas/export/SchedulerSleep.h"
+#include "platform/FileLocations.h"
+#include "platform/Scheduler.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <QTimeZone>
+#include <QUrlQuery>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+using Json = nlohmann::json;
+
+QCoro::Task<> libraryClientSchedulerSleep(
+    std::shared_ptr<Scheduler> scheduler, quint64 nanoseconds, CancellationToken token)
+{
+    SchedulerSleep sleep { scheduler, Scheduler::Duration(qint64(std::min<quint64>(nanoseconds, INT64_MAX))), token };
+    const bool elapsed = co_await sleep;
+    if (!elapsed)
+        throw CancellationError();
+}
+
+ASCTransportError libraryTimedOut()
+{
+    return ASCTransportError(ASCTransportError::Kind::timedOut, QStringLiteral("The request timed out."));
+}
+
+bool libraryTransientStatus(int status)
+{
+    return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
+}
+
+bool libraryRetryableNetworkError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCTransportError &e) {
+        using Kind = ASCTransportError::Kind;
+        return e.kind() == Kind::timedOut || e.kind() == Kind::connectionLost || e.kind() == Kind::cannotConnect
+            || e.kind() == Kind::cannotFindHost || e.kind() == Kind::notConnected;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool librarySameHost(const QUrl &url, const QUrl &base)
+{
+    if (url.scheme() != QLatin1String("https"))
+        return false;
+    if (url.host() != base.host())
+        return false;
+    // The port of the base address is the one allowed (443 for the real endpoint).
+    return url.port(443) == base.port(443);
+}
+
+const QString &libraryVersionFailure()
+{
+    static const QString text
+        = QStringLiteral("Choose an editable App Store version for this platform. No images were replaced.");
+    return text;
+}
+
+Json libraryData(const char *type, const QString &id)
+{
+    return Json { { "type", type }, { "id", id.toStdString() } };
+}
+
+} // namespace
+
+const QStringList &ascAssignedPlacementStates()
+{
+    static const QStringList states { QStringLiteral("ACTIVE"), QStringLiteral("PARENT_PREPARE_FOR_SUBMISSION"),
+        QStringLiteral("PARENT_READY_FOR_REVIEW"), QStringLiteral("PARENT_WAITING_FOR_REVIEW"),
+        QStringLiteral("PARENT_IN_REVIEW"), QStringLiteral("PARENT_APPROVED") };
+    return states;
+}
+
+bool ascIsCancellation(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError &) {
+        return true;
+    } catch (const ASCTransportError &e) {
+        return e.kind() == ASCTransportError::Kind::cancelled;
+    } catch (...) {
+    }
+    return false;
+}
+
+// --- Placement records ---
+
+ASCLibraryClient::Placement ASCLibraryClient::Placement::fromResource(const Json &resource)
+{
+    if (!resource.is_object())
+        throw ASCAPIError::invalidResponse();
+    const auto text = [](const Json &object, const char *key) {
+        const auto found = object.find(key);
+        if (found == object.end() || !found->is_string())
+            throw ASCAPIError::invalidResponse();
+        return QString::fromStdString(found->get<std::string>());
+    };
+    const auto attributes = resource.find("attributes");
+    if (attributes == resource.end() || !attributes->is_object())
+        throw ASCAPIError::invalidResponse();
+    Placement placement { text(resource, "id"), std::nullopt, text(*attributes, "placementType"),
+        text(*attributes, "placementGroup"), text(*attributes, "state") };
+    const auto relationships = resource.find("relationships");
+    if (relationships != resource.end() && relationships->is_object()) {
+        const auto image = relationships->find("image");
+        if (image != relationships->end() && image->is_object()) {
+            const auto data = image->find("data");
+            if (data != image->end() && data->is_object()) {
+                const auto id = data->find("id");
+                if (id != data->end() && id->is_string())
+                    placement.imageID = QString::fromStdString(id->get<std::string>());
+            }
+        }
+    }
+    return placement;
+}
+
+Json ASCLibraryClient::Placement::toJson() const
+{
+    Json json { { "id", id.toStdString() }, { "type", type.toStdString() }, { "group", group.toStdString() },
+        { "state", state.toStdString() } };
+    if (imageID)
+        json["imageID"] = imageID->toStdString();
+    return json;
+}
+
+ASCLibraryClient::Placement ASCLibraryClient::Placement::fromJson(const Json &json)
+{
+    (void)ASCJson::object(json, "placement");
+    return { ASCJson::requiredString(json, "id"), ASCJson::optionalString(json, "imageID"),
+        ASCJson::requiredString(json, "type"), ASCJson::requiredString(json, "group"),
+        ASCJson::requiredString(json, "state") };
+}
+
+// --- Construction ---
+
+ASCLibraryClient::ASCLibraryClient(
+    std::shared_ptr<ASCHttpSession> session_, TokenProvider jwt_, std::shared_ptr<Scheduler> scheduler, QUrl base_)
+    : session(std::move(session_))
+    , jwt(std::move(jwt_))
+    , recoveryDirectory(FileLocations::appFolder() + QStringLiteral("/Asset Library Recovery"))
+    , base(std::move(base_))
+    , m_clock(scheduler->clock())
+{
+    sleep = [scheduler](quint64 nanoseconds, CancellationToken token) {
+        return libraryClientSchedulerSleep(scheduler, nanoseconds, std::move(token));
+    };
+    now = [clock = m_clock] { return Clock::seconds(clock->now().time_since_epoch()); };
+    wallNow = [clock = m_clock] { return clock->wallNow(); };
+}
+
+QUrl ASCLibraryClient::url(const QString &path, const Query &query) const
+{
+    QUrl address = base;
+    QString joined = address.path();
+    if (joined.endsWith(QLatin1Char('/')))
+        joined.chop(1);
+    address.setPath(joined + path);
+    if (!query.isEmpty()) {
+        QUrlQuery items;
+        for (const auto &[key, value] : query)
+            items.addQueryItem(
+                QString::fromUtf8(QUrl::toPercentEncoding(key)), QString::fromUtf8(QUrl::toPercentEncoding(value)));
+        address.setQuery(items.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+    if (!address.isValid())
+        throw ASCAPIError::invalidResponse();
+    return address;
+}
+
+// --- Transport ---
+
+QCoro::Task<Json> ASCLibraryClient::requestJSON(
+    QByteArray method, QUrl address, std::optional<Json> body, std::optional<double> deadline, CancellationToken token)
+{
+    if (!librarySameHost(address, base))
+        throw ASCLibraryFailure(QStringLiteral("Invalid App Store Connect response link."));
+    ASCHttpRequest request;
+    request.method = method;
+    request.url = address;
+    request.timeoutMilliseconds = 60'000;
+    const QString bearer = jwt();
+    request.setHeader("Authorization", "Bearer " + bearer.toUtf8());
+    request.setHeader("Accept", "application/json");
+    if (body) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = QByteArray::fromStdString(body->dump());
+    }
+    auto sending = perform(std::move(request), method == "GET", deadline, token);
+    const Answer answer = co_await sending;
+    const int status = answer.response.status;
+    if (status < 200 || status > 299) {
+        if (status == 401 || status == 403)
+            throw ASCAPIError::unauthorized();
+        QString message = QStringLiteral("Asset Library %1 failed.").arg(QString::fromUtf8(method));
+        if (const auto summary = errorSummary(answer.body))
+            message += QStringLiteral(" Apple says: ") + *summary;
+        throw ASCAPIError::http(status, message);
+    }
+    if (answer.body.isEmpty())
+        co_return Json::object();
+    Json parsed = ASCJson::parse(answer.body);
+    if (!parsed.is_object())
+        throw ASCAPIError::invalidResponse();
+    co_return parsed;
+}
+
+QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
+    ASCHttpRequest request, bool retryable, std::optional<double> deadline, CancellationToken token)
+{
+    for (int attempt = 0; attempt <= 3; ++attempt) {
+        token.throwIfCancelled();
+        auto gate = pause(std::max(rateLimitUntil - now(), 0.0), deadline, token);
+        co_await gate;
+        ASCHttpRequest copy = request;
+        if (deadline) {
+            const double remaining = *deadline - now();
+            if (remaining <= 0)
+                throw libraryTimedOut();
+            copy.timeoutMilliseconds = int(std::min<double>(remaining * 1000.0, copy.timeoutMilliseconds));
+            copy.timeoutMilliseconds = std::max(copy.timeoutMilliseconds, 1);
+        }
+        std::exception_ptr failure;
+        bool retryNow = false;
+        double networkPause = 0;
+        try {
+            auto sending = session->send(std::move(copy), token);
+            ASCHttpResponse response = co_await sending;
+            if (response.status <= 0)
+                throw ASCAPIError::invalidResponse();
+            const bool transient = libraryTransientStatus(response.status);
+            double delay = 0;
+            if (const auto after = retryAfterSeconds(response.header("Retry-After"), wallNow()))
+                delay = *after;
+            else
+                delay = std::pow(2.0, attempt) * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble());
+            if (response.status == 429)
+                rateLimitUntil = std::max(rateLimitUntil, now() + delay);
+            if (retryable && transient && attempt != 3) {
+                auto backOff = pause(delay, deadline, token);
+                co_await backOff;
+                continue;
+            }
+            QByteArray bytes = response.body;
+            co_return Answer { std::move(bytes), std::move(response) };
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (token.isCancelled())
+            throw CancellationError();
+        if (retryable && attempt != 3 && libraryRetryableNetworkError(failure)) {
+            retryNow = true;
+            networkPause = std::pow(2.0, attempt);
+        }
+        if (!retryNow)
+            std::rethrow_exception(failure);
+        auto backOff = pause(networkPause, deadline, token);
+        co_await backOff;
+    }
+    throw ASCAPIError::invalidResponse(); // not reached: attempt 3 always returns or throws
+}
+
+QCoro::Task<> ASCLibraryClient::pause(double seconds, std::optional<double> deadline, CancellationToken token)
+{
+    token.throwIfCancelled();
+    if (seconds <= 0)
+        co_return;
+    double wait = seconds;
+    if (deadline) {
+        const double remaining = *deadline - now();
+        if (remaining <= 0)
+            throw libraryTimedOut();
+        wait = std::min(remaining, seconds);
+    }
+    wait = std::min(wait, 86'400.0);
+    auto sleeping = sleep(quint64(std::llround(wait * 1e9)), token);
+    co_await sleeping;
+    if (deadline && now() >= *deadline)
+        throw libraryTimedOut();
+}
+
+std::optional<double> ASCLibraryClient::retryAfterSeconds(
+    const std::optional<QByteArray> &header, const QDateTime &wallNow)
+{
+    if (!header)
+        return std::nullopt;
+    const QByteArray text = *header;
+    if (!text.isEmpty()) {
+        errno = 0;
+        char *end = nullptr;
+        const double value = std::strtod(text.constData(), &end);
+        if (end == text.constData() + text.size() && end != text.constData() && std::isfinite(value))
+            return std::max(value, 0.0);
+    }
+    QString dateText = QString::fromLatin1(text);
+    // "z" of the HTTP date is the zone's name; the date is read at offset 0.
+    if (dateText.endsWith(QLatin1String(" GMT")) || dateText.endsWith(QLatin1String(" UTC")))
+        dateText.chop(4);
+    else
+        return std::nullopt;
+    QDateTime date = QLocale::c().toDateTime(dateText, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+    if (!date.isValid())
+        return std::nullopt;
+    date.setTimeZone(QTimeZone::utc());
+    const double seconds = double(wallNow.msecsTo(date)) / 1000.0;
+    return std::max(seconds, 0.0);
+}
+
+std::optional<QString> ASCLibraryClient::errorLine(const Json &entry)
+{
+    QStringList parts;
+    const auto text = [&](const char *key) -> std::optional<QString> {
+        const auto found = entry.find(key);
+        if (found == entry.end() || !found->is_string())
+            return std::nullopt;
+        return QString::fromStdString(found->get<std::string>());
+    };
+    if (const auto code = text("code"); code && !code->isEmpty())
+        parts.append(*code);
+    std::optional<QString> second = text("detail");
+    if (!second)
+        second = text("title");
+    if (second && !second->isEmpty())
+        parts.append(*second);
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(": "));
+}
+
+std::optional<QString> ASCLibraryClient::errorSummary(const QByteArray &body)
+{
+    const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (!parsed.is_object())
+        return std::nullopt;
+    const auto errors = parsed.find("errors");
+    if (errors == parsed.end() || !errors->is_array())
+        return std::nullopt;
+    for (const Json &entry : *errors) {
+        if (!entry.is_object())
+            return std::nullopt;
+    }
+    QStringList lines;
+    for (std::size_t i = 0; i < errors->size() && i < 3; ++i) {
+        if (const auto line = errorLine((*errors)[i]))
+            lines.append(*line);
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    const QString summary = lines.join(QStringLiteral("; "));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, summary);
+    int count = 0;
+    int cut = -1;
+    while (graphemes.toNextBoundary() != -1) {
+        ++count;
+        if (count == 400)
+            cut = graphemes.position();
+        if (count > 400)
+            return summary.left(cut) + QChar(0x2026);
+    }
+    return summary;
+}
+
+QCoro::Task<std::vector<Json>> ASCLibraryClient::get(
+    QString path, Query query, std::optional<double> deadline, CancellationToken token)
+{
+    std::vector<Json> elements;
+    QSet<QString> followed;
+    auto first = requestJSON("GET", url(path, query), std::nullopt, deadline, token);
+    Json page = co_await first;
+    for (;;) {
+        const auto data = page.find("data");
+        if (data == page.end() || !data->is_array())
+            throw ASCAPIError::invalidResponse();
+        for (const Json &element : *data) {
+            if (!element.is_object())
+                throw ASCAPIError::invalidResponse();
+            elements.push_back(element);
+        }
+        const auto links = page.find("links");
+        if (links == page.end() || !links->is_object())
+            break;
+        const auto next = links->find("next");
+        if (next == links->end() || !next->is_string())
+            break;
+        const QString link = QString::fromStdString(next->get<std::string>());
+        if (followed.contains(link))
+            throw ASCLibraryFailure(QStringLiteral("Invalid pagination in the Asset Library response."));
+        followed.insert(link);
+        const QUrl address(link, QUrl::StrictMode);
+        if (!address.isValid() || address.isRelative())
+            throw ASCLibraryFailure(QStringLiteral("Invalid pagination in the Asset Library response."));
+        auto following = requestJSON("GET", address, std::nullopt, deadline, token);
+        page = co_await following;
+    }
+    co_return elements;
+}
+
+// --- Requests ---
+
+QCoro::Task<ASCLibraryClient::VersionInfo> ASCLibraryClient::fetchVersion(
+    QString id, QString platform, CancellationToken token)
+{
+    auto reading = requestJSON("GET",
+        url(QStringLiteral("/v1/appStoreVersions/") + id, { { QStringLiteral("include"), QStringLiteral("app") } }),
+        std::nullopt, std::nullopt, token);
+    const Json answer = co_await reading;
+    const auto fail = [] { return ASCLibraryFailure(libraryVersionFailure()); };
+    const auto data = answer.find("data");
+    if (data == answer.end() || !data->is_object())
+        throw fail();
+    const auto attributes = data->find("attributes");
+    if (attributes == data->end() || !attributes->is_object())
+        throw fail();
+    const auto stateEntry = attributes->contains("appVersionState") ? attributes->find("appVersionState")
+                                                                    : attributes->find("appStoreState");
+    if (stateEntry == attributes->end() || !stateEntry->is_string())
+        throw fail();
+    const QString state = QString::fromStdString(stateEntry->get<std::string>());
+    if (!ascEditableVersionStates().contains(state))
+        throw fail();
+    const auto platformEntry = attributes->find("platform");
+    if (platformEntry == attributes->end() || !platformEntry->is_string()
+        || QString::fromStdString(platformEntry->get<std::string>()) != ascVersionPlatform(platform))
+        throw fail();
+    const Json *appID = nullptr;
+    if (const auto relationships = data->find("relationships");
+        relationships != data->end() && relationships->is_object()) {
+        if (const auto app = relationships->find("app"); app != relationships->end() && app->is_object()) {
+            if (const auto appData = app->find("data"); appData != app->end() && appData->is_object()) {
+                if (const auto found = appData->find("id"); found != appData->end() && found->is_string())
+                    appID = &*found;
+            }
+        }
+    }
+    if (!appID)
+        throw fail();
+    co_return VersionInfo { QString::fromStdString(appID->get<std::string>()), state };
+}
+
+QCoro::Task<ASCLibraryCatalog> ASCLibraryClient::loadCatalog(CancellationToken token)
+{
+    auto reading = get(QStringLiteral("/v1/appAssetLibraryRefData"), {}, std::nullopt, token);
+    std::vector<Json> resources = co_await reading;
+    const Json envelope { { "data", Json(std::move(resources)) } };
+    co_return ASCLibraryCatalog::fromRefData(QByteArray::fromStdString(envelope.dump()));
+}
+
+QCoro::Task<QString> ASCLibraryClient::assetLibraryID(QString appID, CancellationToken token)
+{
+    auto reading = requestJSON(
+        "GET", url(QStringLiteral("/v1/apps/%1/assetLibrary").arg(appID)), std::nullopt, std::nullopt, token);
+    const Json answer = co_await reading;
+    const auto data = answer.find("data");
+    if (data == answer.end() || !data->is_object())
+        throw ASCAPIError::invalidResponse();
+    const auto id = data->find("id");
+    if (id == data->end() || !id->is_string())
+        throw ASCAPIError::invalidResponse();
+    co_return QString::fromStdString(id->get<std::string>());
+}
+
+QCoro::Task<std::vector<ASCLibraryClient::Placement>> ASCLibraryClient::placements(
+    QString localizationID, std::optional<QString> placementType, std::optional<QString> group, CancellationToken token)
+{
+    Query query { { QStringLiteral("include"), QStringLiteral("image") },
+        { QStringLiteral("sort"), QStringLiteral("placementGroupPosition") } };
+    if (placementType)
+        query.append({ QStringLiteral("filter[placementType]"), *placementType });
+    if (group)
+        query.append({ QStringLiteral("filter[placementGroup]"), *group });
+    auto reading = get(QStringLiteral("/v1/appStoreVersionLocalizations/%1/placements").arg(localizationID), query,
+        std::nullopt, token);
+    const std::vector<Json> resources = co_await reading;
+    std::vector<Placement> list;
+    list.reserve(resources.size());
+    for (const Json &resource : resources)
+        list.push_back(Placement::fromResource(resource));
+    co_return list;
+}
+
+QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
+    QString imageID, QString localizationID, QString placementType, QString group, CancellationToken token)
+{
+    const Json body { { "data",
+        { { "type", "appAssetLibraryPlacements" },
+            { "attributes",
+                { { "placementType", placementType.toStdString() }, { "placementGroup", group.toStdString() } } },
+            { "relationships",
+                { { "image", { { "data", libraryData("appAssetLibraryImages", imageID) } } },
+                    { "appStoreVersionLocalization",
+                        { { "data", libraryData("appStoreVersionLocalizations", localizationID) } } } } } } } };
+    std::exception_ptr first;
+    try {
+        auto sending
+            = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryPlacements")), body, std::nullopt, token);
+        const Json answer = co_await sending;
+        const auto data = answer.find("data");
+        if (data == answer.end() || !data->is_object())
+            throw ASCAPIError::invalidResponse();
+        co_return Placement::fromResource(*data);
+    } catch (...) {
+        first = std::current_exception();
+    }
+    // The placement may exist although its answer was lost: find it by its image.
+    auto listing = placements(localizationID, placementType, group, token);
+    const std::vector<Placement> listed = co_await listing;
+    std::vector<Placement> matches;
+    for (const Placement &placement : listed) {
+        if (placement.imageID == imageID)
+            matches.push_back(placement);
+    }
+    if (matches.size() == 1)
+        co_return matches.front();
+    std::rethrow_exception(first);
+}
+
+QCoro::Task<> ASCLibraryClient::deletePlacement(QString id, CancellationToken token)
+{
+    auto sending = requestJSON(
+        "DELETE", url(QStringLiteral("/v1/appAssetLibraryPlacements/") + id), std::nullopt, std::nullopt, token);
+    (void)co_await sending;
+}
+
+QCoro::Task<> ASCLibraryClient::orderPlacements(
+    QStringList ids, QString localizationID, QString group, CancellationToken token)
+{
+    Json ordered = Json::array();
+    for (const QString &id : ids)
+        ordered.push_back(libraryData("appAssetLibraryPlacements", id));
+    const Json body { { "data",
+        { { "type", "appAssetLibraryPlacementOrderingRequests" },
+            { "attributes", { { "placementGroup", group.toStdString() } } },
+            { "relationships",
+                { { "orderedPlacements", { { "data", ordered } } },
+                    { "appStoreVersionLocalization",
+                        { { "data", libraryData("appStoreVersionLocalizations", localizationID) } } } } } } } };
+    auto sending = requestJSON(
+        "POST", url(QStringLiteral("/v1/appAssetLibraryPlacementOrderingRequests")), body, std::nullopt, token);
+    (void)co_await sending;
+}
+
+QCoro::Task<std::vector<ASCLibraryClient::Placement>> ASCLibraryClient::confirmPlacements(
+    QString localizationID, QString placementType, QString group, QStringList expectedImageIDs, CancellationToken token)
+{
+    for (int attempt = 0;; ++attempt) {
+        token.throwIfCancelled();
+        auto reading = placements(localizationID, placementType, group, token);
+        std::vector<Placement> current = co_await reading;
+        if (std::any_of(
+                current.begin(), current.end(), [](const Placement &p) { return p.state == QLatin1String("FAILED"); }))
+            throw ASCLibraryFailure(
+                QStringLiteral("App Store Connect could not assign an image. Existing artwork will be restored."));
+        bool same = current.size() == std::size_t(expectedImageIDs.size());
+        for (std::size_t i = 0; same && i < current.size(); ++i)
+            same = current[i].imageID == expectedImageIDs[qsizetype(i)];
+        const bool assigned = std::all_of(current.begin(), current.end(),
+            [](const Placement &p) { return ascAssignedPlacementStates().contains(p.state); });
+        if (same && assigned)
+            co_return current;
+        auto sleeping = sleep(1'000'000'000ULL, token);
+        co_await sleeping;
+        if (attempt == 59)
+            throw ASCLibraryFailure(
+                QStringLiteral("App Store Connect has not confirmed image assignment and order yet."));
+    }
+}

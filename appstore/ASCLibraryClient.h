@@ -1,0 +1,197 @@
+#pragma once
+
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCHttpSession.h"
+#include "appstore/ASCLibraryCatalog.h"
+#include "appstore/ASCLibraryImageRecoveryRecord.h"
+#include "platform/CancellationToken.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class Clock;
+class Scheduler;
+
+// The HTTP client of the asset-library path, made once per publish or replacement run
+// and shared by every step of it. It keeps its own retry and rate-limit rules apart from
+// ASCAPIClient's. Main thread; the cancellation token of each call stands in for the
+// cancellation of the task that runs it, so a restore can run on a token of its own.
+class ASCLibraryClient
+{
+public:
+    using Json = nlohmann::json;
+    using TokenProvider = std::function<QString()>;
+    // Waits that many nanoseconds; throws CancellationError when the token is cancelled.
+    using Sleep = std::function<QCoro::Task<>(quint64 nanoseconds, CancellationToken token)>;
+    using Query = QList<std::pair<QString, QString>>;
+
+    // One placement of a library image in a version localization.
+    struct Placement {
+        QString id;
+        std::optional<QString> imageID;
+        QString type;
+        QString group;
+        QString state;
+        friend bool operator==(const Placement &, const Placement &) = default;
+
+        // From an API resource; invalidResponse when a required member is missing.
+        [[nodiscard]] static Placement fromResource(const Json &resource);
+        // The journal's form: "imageID" only when present.
+        [[nodiscard]] Json toJson() const;
+        [[nodiscard]] static Placement fromJson(const Json &json);
+    };
+    // An image that is ready in the app's asset library.
+    struct UploadedImage {
+        QString id;
+        QString specID;
+        QString state;
+        friend bool operator==(const UploadedImage &, const UploadedImage &) = default;
+    };
+    // An image brought into the library: a new transfer or an earlier upload reused.
+    struct StagedImage {
+        QString id;
+        QString fileName;
+        ASCLibraryImageRecoveryRecord recovery;
+        bool reused = false;
+    };
+    using Log = std::function<void(const QString &line)>;
+    using OnStaged = std::function<QCoro::Task<>(int completed, int total)>;
+    using OnProcessed = std::function<void(int ready, int total)>;
+    struct VersionInfo {
+        QString appID;
+        QString state;
+    };
+    struct Answer {
+        QByteArray body;
+        ASCHttpResponse response;
+    };
+
+    // Sleeps on `scheduler` and reads its clock's uptime as `now`.
+    ASCLibraryClient(
+        std::shared_ptr<ASCHttpSession> session, TokenProvider jwt, std::shared_ptr<Scheduler> scheduler, QUrl base);
+
+    std::shared_ptr<ASCHttpSession> session;
+    TokenProvider jwt;
+    QStringList reservedImageIDs;
+    Sleep sleep;
+    // Seconds of uptime; never jumps with the wall clock.
+    std::function<double()> now;
+    // The wall clock of Retry-After dates and record dates.
+    std::function<QDateTime()> wallNow;
+    double processingTimeout = 300;
+    double stallGrace = 60;
+    QString recoveryDirectory;
+    double rateLimitUntil = 0;
+    QUrl base;
+
+    // --- Transport ---
+
+    // A signed JSON request to `url`, which must be https on the base's host and port.
+    QCoro::Task<Json> requestJSON(
+        QByteArray method, QUrl url, std::optional<Json> body, std::optional<double> deadline, CancellationToken token);
+    // Sends up to four times when `retryable`; any HTTP status is returned.
+    QCoro::Task<Answer> perform(
+        ASCHttpRequest request, bool retryable, std::optional<double> deadline, CancellationToken token);
+    // The "data" objects of every page of a list below `base`.
+    QCoro::Task<std::vector<Json>> get(
+        QString path, Query query, std::optional<double> deadline, CancellationToken token);
+    QCoro::Task<> pause(double seconds, std::optional<double> deadline, CancellationToken token);
+
+    [[nodiscard]] static std::optional<double> retryAfterSeconds(
+        const std::optional<QByteArray> &header, const QDateTime &wallNow);
+    [[nodiscard]] static std::optional<QString> errorSummary(const QByteArray &body);
+    [[nodiscard]] static std::optional<QString> errorLine(const Json &entry);
+    // `path` (beginning "/v1/") appended to `base`, with the query items in order.
+    [[nodiscard]] QUrl url(const QString &path, const Query &query = {}) const;
+
+    // --- Requests ---
+
+    QCoro::Task<VersionInfo> fetchVersion(QString id, QString platform, CancellationToken token);
+    QCoro::Task<ASCLibraryCatalog> loadCatalog(CancellationToken token);
+    QCoro::Task<QString> assetLibraryID(QString appID, CancellationToken token);
+    QCoro::Task<std::vector<Placement>> placements(QString localizationID, std::optional<QString> placementType,
+        std::optional<QString> group, CancellationToken token);
+    QCoro::Task<Placement> createPlacement(
+        QString imageID, QString localizationID, QString placementType, QString group, CancellationToken token);
+    QCoro::Task<> deletePlacement(QString id, CancellationToken token);
+    QCoro::Task<> orderPlacements(QStringList ids, QString localizationID, QString group, CancellationToken token);
+    // Up to 60 readings a second apart until the group holds exactly the expected images,
+    // in order, all assigned.
+    QCoro::Task<std::vector<Placement>> confirmPlacements(QString localizationID, QString placementType, QString group,
+        QStringList expectedImageIDs, CancellationToken token);
+
+    // --- Staging and processing ---
+
+    QCoro::Task<StagedImage> stageImage(ASCAPIClient::ASCImage image, QString libraryID,
+        ASCLibraryCatalog::Target target, std::optional<QString> fingerprint, Log log, CancellationToken token);
+    QCoro::Task<std::vector<Json>> fetchImageStates(
+        QStringList ids, QString libraryID, std::optional<double> deadline, CancellationToken token);
+    // Up to four stagings at once; the result in input order.
+    QCoro::Task<std::vector<StagedImage>> stageImages(std::vector<ASCAPIClient::ASCImage> images,
+        std::vector<ASCLibraryCatalog::Target> targets, std::optional<QString> reuseScope, QString libraryID, Log log,
+        OnStaged onStaged, double startedAt, CancellationToken token);
+    QCoro::Task<std::vector<UploadedImage>> waitForProcessing(std::vector<StagedImage> staged, QString libraryID,
+        std::vector<ASCLibraryCatalog::Target> targets, Log log, OnProcessed onProcessed, double stallAfter,
+        bool waitForAll, bool replacementStarted, CancellationToken token);
+    QCoro::Task<std::vector<UploadedImage>> prepareImages(std::vector<ASCAPIClient::ASCImage> images, QString libraryID,
+        std::vector<ASCLibraryCatalog::Target> targets, std::optional<QString> reuseScope, Log log, OnStaged onStaged,
+        OnProcessed onProcessed, CancellationToken token);
+    QCoro::Task<UploadedImage> prepareImage(ASCAPIClient::ASCImage image, QString libraryID,
+        ASCLibraryCatalog::Target target, std::optional<QString> reuseScope, Log log, CancellationToken token);
+    QCoro::Task<std::map<QString, QString>> imageStates(
+        std::vector<StagedImage> staged, QString libraryID, CancellationToken token);
+
+    // The content fingerprint of image `index` for this destination: 64 lower-case hex digits.
+    [[nodiscard]] static QString uploadFingerprint(const ASCAPIClient::ASCImage &image, int index,
+        const ASCLibraryCatalog::Target &target, const QString &libraryID, const QString &reuseScope);
+    // The size and format checks every caller runs before a transfer.
+    static void checkImages(
+        const std::vector<ASCAPIClient::ASCImage> &images, const std::vector<ASCLibraryCatalog::Target> &targets);
+
+private:
+    std::shared_ptr<Clock> m_clock;
+};
+
+// The processing wait gave up with images still unconfirmed.
+class ASCLibraryProcessingStall : public std::exception
+{
+public:
+    ASCLibraryProcessingStall(QString description, qint64 readyCount, qint64 pendingCount, qint64 elapsed)
+        : m_description(std::move(description))
+        , m_what(m_description.toUtf8())
+        , readyCount(readyCount)
+        , pendingCount(pendingCount)
+        , elapsed(elapsed)
+    {
+    }
+    [[nodiscard]] const QString &errorDescription() const { return m_description; }
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_description;
+    QByteArray m_what;
+
+public:
+    qint64 readyCount;
+    qint64 pendingCount;
+    qint64 elapsed;
+};
+
+[[nodiscard]] const QStringList &ascReadyImageStates();
+[[nodiscard]] const QStringList &ascFailedImageStates();
+// The placement states that count as assigned.
+[[nodiscard]] const QStringList &ascAssignedPlacementStates();
+// Whether the failure was a cancellation (of the token or of the exchange).
+[[nodiscard]] bool ascIsCancellation(const std::exception_ptr &error);

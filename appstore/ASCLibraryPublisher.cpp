@@ -1,0 +1,560 @@
+#include "appstore/ASCLibraryPublisher.h"
+
+#include "appstore/ASCAPIError.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
+#include "platform/UserDefaults.h"
+#include "platform/gui/ASCOpaquePNG.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+using Placement = ASCLibraryClient::Placement;
+
+bool publisherIsCancellation(const std::exception_ptr &error, const CancellationToken &token)
+{
+    return token.isCancelled() || ascIsCancellation(error);
+}
+
+QString publisherDescription(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCLibraryFailure &e) {
+        return e.errorDescription().value_or(QString());
+    } catch (const ASCOpaquePNG::Failure &e) {
+        return e.errorDescription();
+    } catch (const ASCLibraryProcessingStall &e) {
+        return e.errorDescription();
+    } catch (...) {
+    }
+    return ascErrorDescription(error);
+}
+
+const QStringList &publisherReadableStates()
+{
+    return ascAssignedPlacementStates();
+}
+
+} // namespace
+
+ASCLibraryPublisher::ASCLibraryPublisher(std::shared_ptr<ASCLibraryClient> client_)
+    : client(std::move(client_))
+{
+    const QVariant stored = UserDefaults::standard().value(QStringLiteral("ASCPlaceWhileProcessing"));
+    placesWhileProcessing = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+}
+
+QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request request, CancellationToken token)
+{
+    const auto say = [&](const QString &line) {
+        if (request.log)
+            request.log(line);
+    };
+    const auto emitEvent = [&](const Event &event) {
+        if (request.onEvent)
+            request.onEvent(event);
+    };
+    // 1. The sequence.
+    const std::size_t n = request.images.size();
+    const bool compatible = n > 0 && request.targets.size() == n
+        && std::all_of(request.targets.begin(), request.targets.end(),
+            [&](const ASCLibraryCatalog::Target &t) {
+                return t.placementType == request.targets.front().placementType
+                    && t.groupID == request.targets.front().groupID;
+            })
+        && qint64(n) <= request.targets.front().maxCount;
+    if (!compatible)
+        throw ASCLibraryFailure(
+            QStringLiteral("Choose one compatible image sequence within App Store Connect’s placement limit."));
+    const ASCLibraryCatalog::Target first = request.targets.front();
+
+    // 2. What is there now.
+    auto reading = client->placements(request.localizationID, first.placementType, first.groupID, token);
+    const std::vector<Placement> previous = co_await reading;
+    for (const Placement &placement : previous) {
+        if (!placement.imageID || !publisherReadableStates().contains(placement.state))
+            throw ASCLibraryFailure(
+                QStringLiteral("The existing placements could not be fully read. Nothing was replaced."));
+    }
+
+    // 3. The journal, before anything changes.
+    ASCLibraryRecoveryJournal journal;
+    journal.startedAt = client->wallNow();
+    journal.localizationID = request.localizationID;
+    journal.placementType = first.placementType;
+    journal.groupID = first.groupID;
+    journal.original = previous;
+    journal.phase = QStringLiteral("prepared");
+    journal.save();
+
+    // 4. The images into the library.
+    QStringList placementImageIDs;
+    std::vector<UploadedImage> ready;
+    std::vector<StagedImage> staged;
+    bool pending = false;
+    if (request.uploaded) {
+        const auto &uploaded = *request.uploaded;
+        if (uploaded.size() != n)
+            throw ASCAPIError::invalidResponse();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (uploaded[i].specID != request.targets[i].spec.specId)
+                throw ASCAPIError::invalidResponse();
+            placementImageIDs.append(uploaded[i].id);
+        }
+        ready = uploaded;
+        journal.uploadedImageIDs = placementImageIDs;
+        journal.phase = QStringLiteral("images-ready");
+        journal.save();
+    } else {
+        const bool whileProcessing = placesWhileProcessing;
+        const qsizetype reservedAtStart = client->reservedImageIDs.size();
+        emitEvent({ Event::Kind::uploadingImages, first.groupID });
+        const QString reuseScope
+            = request.localizationID + QLatin1Char('/') + first.placementType + QLatin1Char('/') + first.groupID;
+        const ASCLibraryClient::OnStaged onStaged = [&](int completed, int total) -> QCoro::Task<> {
+            if (request.onStaged)
+                request.onStaged(completed, total);
+            co_return;
+        };
+        const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
+            emitEvent({ Event::Kind::processingImages, {}, 0, readyCount, total });
+        };
+        std::exception_ptr incomplete;
+        std::optional<std::map<QString, QString>> states;
+        try {
+            if (request.staged) {
+                if (request.staged->size() != n)
+                    throw ASCAPIError::invalidResponse();
+                staged = *request.staged;
+                if (whileProcessing) {
+                    auto asking = client->imageStates(staged, request.libraryID, token);
+                    states = co_await asking;
+                } else {
+                    emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(n) });
+                    auto waiting = client->waitForProcessing(
+                        staged, request.libraryID, request.targets, request.log, onProcessed, 0, true, false, token);
+                    ready = co_await waiting;
+                }
+            } else if (whileProcessing) {
+                ASCLibraryClient::checkImages(request.images, request.targets);
+                const double start = client->now();
+                say(QStringLiteral("Preparing %1 image(s), up to 4 transfers at once…").arg(n));
+                auto staging = client->stageImages(request.images, request.targets, reuseScope, request.libraryID,
+                    request.log, onStaged, start, token);
+                staged = co_await staging;
+                auto asking = client->imageStates(staged, request.libraryID, token);
+                states = co_await asking;
+            } else {
+                auto preparing = client->prepareImages(request.images, request.libraryID, request.targets, reuseScope,
+                    request.log, onStaged, onProcessed, token);
+                ready = co_await preparing;
+            }
+            if (states) {
+                // 5. A transfer that App Store Connect already refused.
+                QStringList failed;
+                for (const StagedImage &image : staged) {
+                    const auto found = states->find(image.id);
+                    const QString state = found != states->end() ? found->second : QString();
+                    if (ascFailedImageStates().contains(state))
+                        failed.append(QStringLiteral("%1 for %2").arg(state, image.fileName));
+                }
+                if (!failed.isEmpty())
+                    throw ASCLibraryFailure(QStringLiteral("Apple reported %1. No replacement was started.")
+                                                .arg(failed.join(QStringLiteral("; "))));
+            }
+        } catch (...) {
+            incomplete = std::current_exception();
+        }
+        if (incomplete) {
+            QStringList reserved = client->reservedImageIDs.mid(reservedAtStart);
+            reserved.removeDuplicates();
+            reserved.sort();
+            journal.uploadedImageIDs = reserved;
+            journal.phase = QStringLiteral("upload-incomplete-existing-placements-preserved");
+            try {
+                journal.save();
+            } catch (...) {
+            }
+            if (publisherIsCancellation(incomplete, token))
+                throw CancellationError();
+            throw ASCLibraryFailure(publisherDescription(incomplete)
+                + QStringLiteral(" Existing placements were preserved. Recovery record: ") + journal.fileURL());
+        }
+        if (states) {
+            for (const StagedImage &image : staged)
+                placementImageIDs.append(image.id);
+            pending = true;
+            journal.uploadedImageIDs = placementImageIDs;
+            journal.phase = QStringLiteral("images-transferred");
+        } else {
+            for (const UploadedImage &image : ready)
+                placementImageIDs.append(image.id);
+            journal.uploadedImageIDs = placementImageIDs;
+            journal.phase = QStringLiteral("images-ready");
+        }
+        journal.save();
+    }
+
+    // 7. Nobody changed the group meanwhile.
+    if (request.beforeReplacing) {
+        auto rechecking = request.beforeReplacing(token);
+        co_await rechecking;
+    }
+    auto rereading = client->placements(request.localizationID, first.placementType, first.groupID, token);
+    const std::vector<Placement> current = co_await rereading;
+    if (current != previous)
+        throw ASCLibraryFailure(QStringLiteral("Placements changed in App Store Connect during upload. Uploaded images "
+                                               "are in Asset Library; no existing placement was replaced."));
+    token.throwIfCancelled();
+
+    // 8. The replacement; from here a failure restores.
+    std::exception_ptr failure;
+    std::vector<Placement> confirmed;
+    try {
+        journal.phase = QStringLiteral("replacing-placements");
+        journal.save();
+        emitEvent({ Event::Kind::deletingExisting, first.groupID, int(previous.size()) });
+        say(pending ? QStringLiteral("All %1 images are transferred. Replacing their App Store placements while Apple "
+                                     "processes them…")
+                          .arg(placementImageIDs.size())
+                    : QStringLiteral("All %1 images are ready. Replacing their App Store placements…")
+                          .arg(placementImageIDs.size()));
+        for (const Placement &placement : previous) {
+            std::exception_ptr removal;
+            try {
+                auto deleting = client->deletePlacement(placement.id, token);
+                co_await deleting;
+            } catch (...) {
+                removal = std::current_exception();
+            }
+            if (removal) {
+                auto checking = client->placements(request.localizationID, first.placementType, first.groupID, token);
+                const std::vector<Placement> now = co_await checking;
+                if (std::any_of(now.begin(), now.end(), [&](const Placement &p) { return p.id == placement.id; }))
+                    std::rethrow_exception(removal);
+            }
+        }
+        std::vector<Placement> created;
+        for (const QString &imageID : placementImageIDs) {
+            auto creating
+                = client->createPlacement(imageID, request.localizationID, first.placementType, first.groupID, token);
+            Placement placement = co_await creating;
+            if (placement.state == QLatin1String("FAILED"))
+                throw ASCLibraryFailure(QStringLiteral("The new image placement failed."));
+            created.push_back(std::move(placement));
+        }
+
+        // The finishing steps: processing, ordering, confirmation.
+        std::optional<QStringList> ordered;
+        if (first.placementType == QLatin1String("APP_SCREENSHOT")) {
+            ordered = QStringList();
+            for (const Placement &placement : created)
+                ordered->append(placement.id);
+        }
+        if (pending) {
+            if (ordered) {
+                std::exception_ptr early;
+                try {
+                    auto ordering = client->orderPlacements(*ordered, request.localizationID, first.groupID, token);
+                    co_await ordering;
+                } catch (...) {
+                    early = std::current_exception();
+                }
+                if (early)
+                    say(QStringLiteral("Order request deferred until Apple finishes processing: ")
+                        + publisherDescription(early));
+            }
+            emitEvent({ Event::Kind::processingImages, {}, 0, 0, int(staged.size()) });
+            say(QStringLiteral("Placements created. Waiting for Apple to process %1 image(s)…").arg(staged.size()));
+            const ASCLibraryClient::OnProcessed onProcessed = [&](int readyCount, int total) {
+                emitEvent({ Event::Kind::processingImages, {}, 0, readyCount, total });
+            };
+            auto waiting = client->waitForProcessing(staged, request.libraryID, request.targets, request.log,
+                onProcessed, request.rollBackStalls ? client->stallGrace : 0, !request.rollBackStalls, true, token);
+            ready = co_await waiting;
+        }
+        emitEvent({ Event::Kind::verifyingPlacements });
+        std::exception_ptr orderError;
+        if (ordered && !ordered->isEmpty()) {
+            try {
+                auto ordering = client->orderPlacements(*ordered, request.localizationID, first.groupID, token);
+                co_await ordering;
+            } catch (...) {
+                orderError = std::current_exception();
+            }
+        }
+        std::exception_ptr confirmError;
+        try {
+            auto confirming = client->confirmPlacements(
+                request.localizationID, first.placementType, first.groupID, placementImageIDs, token);
+            confirmed = co_await confirming;
+        } catch (...) {
+            confirmError = std::current_exception();
+        }
+        if (confirmError)
+            std::rethrow_exception(orderError ? orderError : confirmError);
+        if (orderError)
+            say(QStringLiteral("Apple declined the order request, but the screenshots are already in the intended "
+                               "order. ")
+                + publisherDescription(orderError));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The restore runs on a token of its own: cancelling the run does not stop it.
+        auto restoring = restore(previous, placementImageIDs, request.localizationID, first, CancellationToken());
+        const bool restored = co_await restoring;
+        journal.phase
+            = restored ? QStringLiteral("previous-placements-restored") : QStringLiteral("restoration-needs-attention");
+        try {
+            journal.save();
+        } catch (...) {
+        }
+        if (request.rollBackStalls && restored) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const ASCLibraryProcessingStall &stall) {
+                if (stall.readyCount > 0)
+                    throw RolledBackStall(stall.pendingCount, stall.elapsed);
+            } catch (...) {
+            }
+        }
+        throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ')
+            + (restored ? QStringLiteral("The previous placements were restored and verified.")
+                        : QStringLiteral("Restoration could not be verified. Check this localization in App Store "
+                                         "Connect before retrying."))
+            + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));
+    }
+    journal.phase = QStringLiteral("verified");
+    try {
+        journal.save();
+    } catch (...) {
+    }
+    say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
+            .arg(confirmed.size()));
+    co_return Result { ready, confirmed };
+}
+
+QCoro::Task<bool> ASCLibraryPublisher::restore(std::vector<Placement> previous, QStringList uploadedImageIDs,
+    QString localizationID, ASCLibraryCatalog::Target target, CancellationToken token)
+{
+    try {
+        auto reading = client->placements(localizationID, target.placementType, target.groupID, token);
+        std::vector<Placement> current = co_await reading;
+        for (const Placement &placement : current) {
+            if (placement.imageID && uploadedImageIDs.contains(*placement.imageID)) {
+                auto deleting = client->deletePlacement(placement.id, token);
+                co_await deleting;
+            }
+        }
+        auto rereading = client->placements(localizationID, target.placementType, target.groupID, token);
+        current = co_await rereading;
+        QSet<QString> previousIDs;
+        for (const Placement &placement : previous)
+            previousIDs.insert(placement.id);
+        if (std::any_of(
+                current.begin(), current.end(), [&](const Placement &p) { return !previousIDs.contains(p.id); }))
+            co_return false;
+        std::vector<Placement> rebuilt;
+        for (const Placement &placement : previous) {
+            const auto kept = std::find_if(
+                current.begin(), current.end(), [&](const Placement &p) { return p.id == placement.id; });
+            if (kept != current.end()) {
+                rebuilt.push_back(*kept);
+            } else if (placement.imageID) {
+                auto creating = client->createPlacement(
+                    *placement.imageID, localizationID, target.placementType, target.groupID, token);
+                rebuilt.push_back(co_await creating);
+            }
+        }
+        if (target.placementType == QLatin1String("APP_SCREENSHOT") && !rebuilt.empty()) {
+            QStringList ids;
+            for (const Placement &placement : rebuilt)
+                ids.append(placement.id);
+            try {
+                auto ordering = client->orderPlacements(ids, localizationID, target.groupID, token);
+                co_await ordering;
+            } catch (...) {
+            }
+        }
+        QStringList expected;
+        for (const Placement &placement : previous) {
+            if (placement.imageID)
+                expected.append(*placement.imageID);
+        }
+        auto confirming
+            = client->confirmPlacements(localizationID, target.placementType, target.groupID, expected, token);
+        (void)co_await confirming;
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> restoreEarlierPlacements(int count, std::vector<ASCLibraryCatalog::Target> targets,
+    std::shared_ptr<ASCLibraryClient> client, QString localizationID, QString imageID,
+    std::shared_ptr<std::vector<std::vector<Placement>>> previous, CancellationToken token)
+{
+    bool restoredAll = true;
+    for (int i = 0; i < count && i < int(targets.size()); ++i) {
+        const auto &target = targets[std::size_t(i)];
+        const std::vector<Placement> before
+            = std::size_t(i) < previous->size() ? (*previous)[std::size_t(i)] : std::vector<Placement>();
+        try {
+            auto reading = client->placements(localizationID, target.placementType, target.groupID, token);
+            const std::vector<Placement> current = co_await reading;
+            if (!std::all_of(
+                    current.begin(), current.end(), [&](const Placement &p) { return p.imageID == imageID; })) {
+                restoredAll = false;
+                continue;
+            }
+            for (const Placement &placement : current) {
+                auto deleting = client->deletePlacement(placement.id, token);
+                co_await deleting;
+            }
+            QStringList expected;
+            for (const Placement &placement : before) {
+                if (!placement.imageID) {
+                    restoredAll = false;
+                    continue;
+                }
+                auto creating = client->createPlacement(
+                    *placement.imageID, localizationID, target.placementType, target.groupID, token);
+                (void)co_await creating;
+                expected.append(*placement.imageID);
+            }
+            auto confirming
+                = client->confirmPlacements(localizationID, target.placementType, target.groupID, expected, token);
+            (void)co_await confirming;
+        } catch (...) {
+            restoredAll = false;
+        }
+    }
+    co_return restoredAll;
+}
+
+namespace {
+
+struct CoordinatorPurpose {
+    QStringList placementTypes;
+    QString label;
+};
+
+std::optional<CoordinatorPurpose> coordinatorPurpose(AssetPurpose purpose)
+{
+    const QString header = QStringLiteral("PRODUCT_PAGE_HEADER_ASSET");
+    const QString search = QStringLiteral("APP_STORE_SEARCH_RESULTS_ASSET");
+    if (purpose == AssetPurpose::header)
+        return CoordinatorPurpose { { header }, QStringLiteral("Header") };
+    if (purpose == AssetPurpose::searchResults)
+        return CoordinatorPurpose { { search }, QStringLiteral("Search Results") };
+    if (purpose == AssetPurpose::universal)
+        return CoordinatorPurpose { { header, search }, QStringLiteral("Shared Header & Search Results") };
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurpose purpose, QString versionID,
+    QString language, ASCAPIClient apiClient, std::shared_ptr<ASCLibraryClient> libraryClient,
+    ASCLibraryClient::Log log, CancellationToken token)
+{
+    const auto say = [&](const QString &line) {
+        if (log)
+            log(line);
+    };
+    const auto table = coordinatorPurpose(purpose);
+    if (!table || image.assetPurpose != purpose.rawValue() || !image.width || !image.height)
+        throw ASCLibraryFailure(QStringLiteral("Choose a Header, Search Results, or shared artboard to upload."));
+    ASCOpaquePNG::validate(image.data, *image.width, *image.height);
+    const QString platform = QStringLiteral("IOS");
+    auto checking = libraryClient->fetchVersion(versionID, platform, token);
+    const auto version = co_await checking;
+    auto loading = libraryClient->loadCatalog(token);
+    const ASCLibraryCatalog catalog = co_await loading;
+    std::vector<ASCLibraryCatalog::Target> targets;
+    QSet<QString> specs;
+    for (const QString &type : table->placementTypes) {
+        targets.push_back(catalog.resolveTarget(
+            type, std::nullopt, QStringLiteral("IPHONE_APP_STORE"), *image.width, *image.height, image.data.size()));
+        specs.insert(targets.back().spec.specId);
+    }
+    if (specs.size() != 1)
+        throw ASCLibraryFailure(
+            QStringLiteral("The current catalog does not support this image in both selected placements."));
+    const auto locale = ascLocaleMapping(language).locale;
+    if (!locale)
+        throw ASCLibraryFailure(QStringLiteral("This language is not supported by App Store Connect."));
+    auto finding = libraryClient->assetLibraryID(version.appID, token);
+    const QString libraryID = co_await finding;
+    const QString bearer = libraryClient->jwt();
+    auto ensuring = apiClient.ensureVersionLocalization(versionID, *locale, bearer, token);
+    const QString localizationID = co_await ensuring;
+    const auto previous = std::make_shared<std::vector<std::vector<Placement>>>();
+    for (const auto &target : targets) {
+        auto reading = libraryClient->placements(localizationID, target.placementType, target.groupID, token);
+        previous->push_back(co_await reading);
+    }
+    say(QStringLiteral("Uploading %1 to Asset Library…").arg(table->label));
+    ASCLibraryPublisher publisher(libraryClient);
+    const QString reuseScope = localizationID + QLatin1Char('/') + purpose.rawValue();
+    std::optional<std::vector<ASCLibraryClient::UploadedImage>> uploaded;
+    std::optional<std::vector<ASCLibraryClient::StagedImage>> staged;
+    QString imageID;
+    if (publisher.placesWhileProcessing) {
+        ASCLibraryClient::checkImages({ image }, { targets.front() });
+        const double start = libraryClient->now();
+        say(QStringLiteral("Preparing 1 image(s), up to 4 transfers at once…"));
+        auto staging
+            = libraryClient->stageImages({ image }, { targets.front() }, reuseScope, libraryID, log, {}, start, token);
+        staged = co_await staging;
+        if (staged->empty())
+            throw ASCAPIError::invalidResponse();
+        imageID = staged->front().id;
+    } else {
+        auto preparing = libraryClient->prepareImage(image, libraryID, targets.front(), reuseScope, log, token);
+        const ASCLibraryClient::UploadedImage one = co_await preparing;
+        uploaded = std::vector<ASCLibraryClient::UploadedImage> { one };
+        imageID = uploaded->front().id;
+    }
+    int publishedCount = 0;
+    std::exception_ptr failure;
+    try {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            auto rereading
+                = libraryClient->placements(localizationID, targets[i].placementType, targets[i].groupID, token);
+            const std::vector<Placement> current = co_await rereading;
+            if (current != (*previous)[i])
+                throw ASCLibraryFailure(QStringLiteral(
+                    "The placement changed in App Store Connect while uploading. It was not overwritten."));
+            ASCLibraryPublisher::Request request { { image }, { targets[i] }, libraryID, localizationID, uploaded,
+                uploaded ? std::nullopt : staged,
+                [libraryClient, versionID](CancellationToken t) -> QCoro::Task<> {
+                    auto again = libraryClient->fetchVersion(versionID, QStringLiteral("IOS"), t);
+                    (void)co_await again;
+                },
+                log };
+            auto publishing = publisher.publish(std::move(request), token);
+            const auto result = co_await publishing;
+            uploaded = result.ready;
+            ++publishedCount;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto restoring = restoreEarlierPlacements(
+            publishedCount, targets, libraryClient, localizationID, imageID, previous, CancellationToken());
+        const bool restored = co_await restoring;
+        throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ')
+            + (restored ? QStringLiteral("Earlier placements in this operation were restored.")
+                        : QStringLiteral(
+                            "An earlier placement could not be restored; check App Store Connect before retrying."))
+            + QStringLiteral(" Image %1 remains in Asset Library.").arg(imageID));
+    }
+    say(QStringLiteral("Verified %1 for %2. Review and publication remain in App Store Connect.")
+            .arg(table->label, *locale));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCLibraryCatalog.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryRecoveryJournal.h"
+#include "model/catalogs/AssetPurpose.h"
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Replaces the placements of one group of one version localization by a new image
+// sequence: a journal before anything changes, images into the library, a check that
+// nobody changed the group meanwhile, removal and creation, ordering and confirmation,
+// and a restore of the earlier placements after any failure once the first one changed.
+class ASCLibraryPublisher
+{
+public:
+    using Placement = ASCLibraryClient::Placement;
+    using UploadedImage = ASCLibraryClient::UploadedImage;
+    using StagedImage = ASCLibraryClient::StagedImage;
+    using Event = ASCAPIClient::ReplacePhaseEvent;
+
+    // A processing stall after placement, rolled back: the caller may publish again.
+    class RolledBackStall : public std::exception
+    {
+    public:
+        RolledBackStall(qint64 pending, qint64 elapsed)
+            : pending(pending)
+            , elapsed(elapsed)
+        {
+        }
+        [[nodiscard]] const char *what() const noexcept override { return "rolled back stall"; }
+        qint64 pending;
+        qint64 elapsed;
+    };
+    struct Result {
+        std::vector<UploadedImage> ready;
+        std::vector<Placement> confirmed;
+    };
+    struct Request {
+        std::vector<ASCAPIClient::ASCImage> images;
+        std::vector<ASCLibraryCatalog::Target> targets;
+        QString libraryID;
+        QString localizationID;
+        std::optional<std::vector<UploadedImage>> uploaded {};
+        std::optional<std::vector<StagedImage>> staged {};
+        std::function<QCoro::Task<>(CancellationToken)> beforeReplacing {};
+        ASCLibraryClient::Log log {};
+        std::function<void(int completed, int total)> onStaged {};
+        std::function<void(const Event &)> onEvent {};
+        bool rollBackStalls = false;
+    };
+
+    // Reads "ASCPlaceWhileProcessing" from the standard defaults (true unless a Boolean false).
+    explicit ASCLibraryPublisher(std::shared_ptr<ASCLibraryClient> client);
+
+    std::shared_ptr<ASCLibraryClient> client;
+    bool placesWhileProcessing = true;
+    int stallRetryLimit = 1;
+
+    QCoro::Task<Result> publish(Request request, CancellationToken token);
+    // Puts the earlier placements back and confirms them; never throws.
+    QCoro::Task<bool> restore(std::vector<Placement> previous, QStringList uploadedImageIDs, QString localizationID,
+        ASCLibraryCatalog::Target target, CancellationToken token);
+};
+
+// Targets already replaced in a failed artwork upload go back to their earlier placements;
+// a target someone else changed meanwhile is left alone. Never throws.
+QCoro::Task<bool> restoreEarlierPlacements(int count, std::vector<ASCLibraryCatalog::Target> targets,
+    std::shared_ptr<ASCLibraryClient> client, QString localizationID, QString imageID,
+    std::shared_ptr<std::vector<std::vector<ASCLibraryClient::Placement>>> previous, CancellationToken token);
+
+// One header, search-results or shared image into an iOS version localization.
+QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurpose purpose, QString versionID,
+    QString language, ASCAPIClient apiClient, std::shared_ptr<ASCLibraryClient> libraryClient,
+    ASCLibraryClient::Log log, CancellationToken token);

@@ -1,0 +1,150 @@
+#include "appstore/ASCLibraryRecoveryJournal.h"
+
+#include "platform/FileLocations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimeZone>
+#include <stdexcept>
+
+namespace {
+
+using Json = nlohmann::json;
+
+void journalWriteAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+void journalMakeFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("Could not create the folder %1.").arg(folder).toStdString());
+}
+
+QByteArray journalPretty(const Json &json)
+{
+    // nlohmann's object keeps its members sorted by key.
+    return QByteArray::fromStdString(json.dump(2)) + '\n';
+}
+
+} // namespace
+
+QString ascRecoveryDate(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+QString ASCLibraryRecoveryJournal::folder()
+{
+    return FileLocations::appFolder() + QStringLiteral("/Asset Library Recovery");
+}
+
+QString ASCLibraryRecoveryJournal::fileURL() const
+{
+    return folder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
+}
+
+QByteArray ASCLibraryRecoveryJournal::encoded() const
+{
+    Json originals = Json::array();
+    for (const auto &placement : original)
+        originals.push_back(placement.toJson());
+    Json uploaded = Json::array();
+    for (const QString &imageID : uploadedImageIDs)
+        uploaded.push_back(imageID.toStdString());
+    const Json json { { "groupID", groupID.toStdString() },
+        { "id", id.toString(QUuid::WithoutBraces).toUpper().toStdString() },
+        { "localizationID", localizationID.toStdString() }, { "original", originals }, { "phase", phase.toStdString() },
+        { "placementType", placementType.toStdString() }, { "startedAt", ascRecoveryDate(startedAt).toStdString() },
+        { "uploadedImageIDs", uploaded } };
+    return journalPretty(json);
+}
+
+void ASCLibraryRecoveryJournal::save() const
+{
+    journalMakeFolder(folder());
+    journalWriteAtomically(fileURL(), encoded());
+}
+
+bool ASCLibraryImageRecoveryRecord::isValidFingerprint(const QString &fingerprint)
+{
+    if (fingerprint.size() != 64)
+        return false;
+    return std::all_of(fingerprint.begin(), fingerprint.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+QByteArray ASCLibraryImageRecoveryRecord::encoded() const
+{
+    Json json { { "createdAt", ascRecoveryDate(createdAt).toStdString() }, { "imageID", imageID.toStdString() },
+        { "libraryID", libraryID.toStdString() }, { "phase", phase.toStdString() } };
+    if (fingerprint)
+        json["fingerprint"] = fingerprint->toStdString();
+    return journalPretty(json);
+}
+
+std::optional<ASCLibraryImageRecoveryRecord> ASCLibraryImageRecoveryRecord::decode(const QByteArray &bytes)
+{
+    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    const auto text = [&](const char *key) -> std::optional<QString> {
+        const auto found = json.find(key);
+        if (found == json.end() || !found->is_string())
+            return std::nullopt;
+        return QString::fromStdString(found->get<std::string>());
+    };
+    const auto created = text("createdAt");
+    const auto imageID = text("imageID");
+    const auto libraryID = text("libraryID");
+    const auto phase = text("phase");
+    if (!created || !imageID || !libraryID || !phase)
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromString(*created, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    std::optional<QString> fingerprint;
+    if (json.contains("fingerprint")) {
+        fingerprint = text("fingerprint");
+        if (!fingerprint)
+            return std::nullopt;
+    }
+    return ASCLibraryImageRecoveryRecord { date, fingerprint, *imageID, *libraryID, *phase };
+}
+
+void ASCLibraryImageRecoveryRecord::save(const QString &folder) const
+{
+    // The id comes from App Store Connect and names a file: it must not leave the folder.
+    if (imageID.contains(QLatin1Char('/')) || imageID.isEmpty() || imageID == QLatin1String(".")
+        || imageID == QLatin1String(".."))
+        throw std::runtime_error("The image identifier cannot name a recovery record.");
+    journalMakeFolder(folder);
+    const QByteArray bytes = encoded();
+    journalWriteAtomically(folder + QStringLiteral("/image-") + imageID + QStringLiteral(".json"), bytes);
+    if (fingerprint && isValidFingerprint(*fingerprint))
+        journalWriteAtomically(folder + QStringLiteral("/retry-") + *fingerprint + QStringLiteral(".json"), bytes);
+}
+
+std::optional<ASCLibraryImageRecoveryRecord> ASCLibraryImageRecoveryRecord::retryRecord(
+    const QString &fingerprint, const QString &folder)
+{
+    if (!isValidFingerprint(fingerprint))
+        return std::nullopt;
+    QFile file(folder + QStringLiteral("/retry-") + fingerprint + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto record = decode(file.readAll());
+    if (!record || record->fingerprint != fingerprint)
+        return std::nullopt;
+    if (record->phase != QLatin1String("transferred") && record->phase != QLatin1String("processed")
+        && record->phase != QLatin1String("processing-timed-out"))
+        return std::nullopt;
+    return record;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "appstore/ASCLibraryClient.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+// The record of one replacement of one placement group, rewritten at every step so that
+// the file tells how far a run got. Nothing reads it back: it is the user's record.
+struct ASCLibraryRecoveryJournal {
+    QString groupID;
+    QUuid id = QUuid::createUuid();
+    QString localizationID;
+    std::vector<ASCLibraryClient::Placement> original;
+    QString phase;
+    QString placementType;
+    QDateTime startedAt;
+    QStringList uploadedImageIDs;
+
+    // "Glimmet/Asset Library Recovery" in the user's Application Support folder.
+    [[nodiscard]] static QString folder();
+    // The folder, then the upper-case id and ".json"; creates nothing.
+    [[nodiscard]] QString fileURL() const;
+    [[nodiscard]] QByteArray encoded() const;
+    // Creates the folder and replaces the file atomically; throws std::runtime_error.
+    void save() const;
+};
+
+// UTC, whole seconds, "Z".
+[[nodiscard]] QString ascRecoveryDate(const QDateTime &date);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FakeConnectFixture.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryRecoveryJournal.h"
+#include "platform/ManualScheduler.h"
+
+#include <QDir>
+
+// A library client aimed at the fake: every pause is recorded and moves the manual clock
+// at once, so retry and confirmation waits cost no real time.
+class LibraryTest : public FakeConnectTest
+{
+protected:
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    std::shared_ptr<std::vector<double>> pauses = std::make_shared<std::vector<double>>();
+    ASCLibraryClient library { session, [this] { return jwt(); }, scheduler, fake.baseURL() };
+
+    void SetUp() override
+    {
+        QDir(ASCLibraryRecoveryJournal::folder()).removeRecursively();
+        library.recoveryDirectory = ASCLibraryRecoveryJournal::folder();
+        library.sleep = [clock = clock, pauses = pauses](quint64 nanoseconds, CancellationToken token) {
+            return advancingSleep(clock, pauses, nanoseconds, std::move(token));
+        };
+        fake.apps.push_back({ "app", "com.example.app", "Example" });
+        fake.versions.push_back({ "ver", "app", "1.0", "IOS", QStringLiteral("PREPARE_FOR_SUBMISSION"), std::nullopt });
+        fake.assetLibraries["app"] = "lib";
+        fake.localizations.push_back({ "loc", "ver", "en-US" });
+    }
+
+    static QCoro::Task<> advancingSleep(std::shared_ptr<ManualClock> clock, std::shared_ptr<std::vector<double>> pauses,
+        quint64 nanoseconds, CancellationToken token)
+    {
+        token.throwIfCancelled();
+        pauses->push_back(double(nanoseconds) / 1e9);
+        clock->advance(Clock::Duration(qint64(nanoseconds)));
+        co_return;
+    }
+
+    [[nodiscard]] int sent(const QByteArray &method, const QString &path) const
+    {
+        return int(fake.requests(method, path).size());
+    }
+    [[nodiscard]] QUrl api(const QString &path) const { return library.url(path); }
+};
