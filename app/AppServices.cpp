@@ -29,6 +29,7 @@
 #include "translation/AppTranslationSettings.h"
 #include "translation/CloudTranslationSession.h"
 
+#include <QApplication>
 #include <QImage>
 
 namespace {
@@ -117,6 +118,7 @@ AppServices AppServices::application()
     services.capture.templates = [] { return GlimmetTemplateLoader::loadShared().templates; };
     // The all-time count that About shows.
     services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
+    services.canvas.beep = [] { QApplication::beep(); };
     return services;
 }
 

@@ -70,7 +70,9 @@ QCoro::Task<> PublishTabModel::testConnection()
     emit changed();
     std::optional<QString> result;
     try {
-        co_await m_settings.testConnection(CancellationToken());
+        // Named, not a temporary: gcc 12 mishandles temporaries in an awaited call.
+        const CancellationToken token;
+        co_await m_settings.testConnection(token);
         result = QString::fromUtf8("Success");
     } catch (const ASCAPIError &error) {
         result = error.errorDescription();

@@ -550,13 +550,18 @@ QCoro::Task<> TranslationsTabModel::runConnectionTest(CloudModelConfig config)
     const QUuid id = config.id;
     std::optional<QStringList> result;
     QString failure;
-    // Built outside the call: an initializer list in a coroutine's await trips gcc 12.
+    // Every argument named: gcc 12 mishandles temporaries in an awaited call.
     QStringList inputs;
     inputs.append(QString::fromUtf8("Hello"));
+    const std::optional<QString> source = QString::fromUtf8("en");
+    const QString target = QString::fromUtf8("es");
+    const TranslationOutputs::Labels labels;
+    const std::optional<QString> instructions;
+    const CancellationToken token;
+    const CloudTranslationProvider::Call call { m_session, m_settings, token };
     try {
-        result = co_await CloudTranslationProvider::translate(std::move(inputs), QString::fromUtf8("en"),
-            QString::fromUtf8("es"), config, std::nullopt, std::nullopt,
-            CloudTranslationProvider::Call { m_session, m_settings, CancellationToken() });
+        result = co_await CloudTranslationProvider::translate(
+            std::move(inputs), source, target, config, labels, instructions, call);
     } catch (const TranslationProviderError &error) {
         failure = error.errorDescription();
     } catch (const CloudNetworkError &error) {

@@ -200,6 +200,14 @@ protected:
                     return settings ? Answer::application : Answer::unexpected;
                 },
                 Answer::application },
+            { "beep", [this](AppServices &s) { s.canvas.beep = [this] { ++fakeCalls; }; },
+                [=] {
+                    const auto beep = CanvasServices::current().beep;
+                    if (!beep)
+                        return Answer::standard;
+                    return answeredByFake(beep) ? Answer::fake : Answer::application;
+                },
+                Answer::application },
             { "artboard creation count",
                 [this](AppServices &s) { s.canvas.countArtboardCreation = [this] { ++fakeCalls; }; },
                 [=] {
