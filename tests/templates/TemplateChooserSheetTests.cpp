@@ -42,7 +42,8 @@ void keyClick(QWidget *widget, Qt::Key key)
     QApplication::sendEvent(widget, &press);
 }
 
-VXTemplate templ(const QString &id, std::optional<QStringList> presets, TemplateSource source = TemplateSource::bundled)
+VXTemplate templateChooserSheetTempl(
+    const QString &id, std::optional<QStringList> presets, TemplateSource source = TemplateSource::bundled)
 {
     VXTemplate t;
     t.id = id;
@@ -52,7 +53,7 @@ VXTemplate templ(const QString &id, std::optional<QStringList> presets, Template
     return t;
 }
 
-VXTemplateSet set(const QString &id, const QString &label, const QStringList &items)
+VXTemplateSet templateChooserSheetSet(const QString &id, const QString &label, const QStringList &items)
 {
     VXTemplateSet s;
     s.id = id;
@@ -65,15 +66,18 @@ VXTemplateSet set(const QString &id, const QString &label, const QStringList &it
 VXTemplateCatalog catalog(bool withUserSet)
 {
     VXTemplateCatalog result;
-    result.templates = { templ("phone-0", QStringList { "app_store_iphone_medium" }),
-        templ("phone-1", QStringList { "app_store_iphone_medium" }),
-        templ("tablet-0", QStringList { "app_store_ipad" }), templ("free-0", std::nullopt) };
-    result.sets
-        = { set("phones", "Phones", { "phone-0", "phone-1", "tablet-0" }), set("free", "Free Size", { "free-0" }),
-              set("set-10", "Set 10", { "phone-0" }), set("set-2", "Set 2", { "phone-1" }) };
+    result.templates = { templateChooserSheetTempl("phone-0", QStringList { "app_store_iphone_medium" }),
+        templateChooserSheetTempl("phone-1", QStringList { "app_store_iphone_medium" }),
+        templateChooserSheetTempl("tablet-0", QStringList { "app_store_ipad" }),
+        templateChooserSheetTempl("free-0", std::nullopt) };
+    result.sets = { templateChooserSheetSet("phones", "Phones", { "phone-0", "phone-1", "tablet-0" }),
+        templateChooserSheetSet("free", "Free Size", { "free-0" }),
+        templateChooserSheetSet("set-10", "Set 10", { "phone-0" }),
+        templateChooserSheetSet("set-2", "Set 2", { "phone-1" }) };
     if (withUserSet) {
-        result.templates.push_back(templ("mine-0", QStringList { "app_store_mac" }, TemplateSource::user));
-        result.sets.push_back(set("mine", "Mine", { "mine-0" }));
+        result.templates.push_back(
+            templateChooserSheetTempl("mine-0", QStringList { "app_store_mac" }, TemplateSource::user));
+        result.sets.push_back(templateChooserSheetSet("mine", "Mine", { "mine-0" }));
     }
     return result;
 }
@@ -355,13 +359,13 @@ TEST(SetPreviewStripOffset, TheRowStopsAtItsEnds)
 
 TEST_F(SetPreviewStripTest, EntriesFollowTheItemsAndTakeGeneratedThumbnails)
 {
-    strip.setTemplateSet(set("s", "Set", {}));
+    strip.setTemplateSet(templateChooserSheetSet("s", "Set", {}));
     EXPECT_TRUE(strip.entries().empty());
     strip.step(true); // nothing to page
     EXPECT_TRUE(scheduled.empty());
 
     thumbnails.insert("a", QImage(200, 400, QImage::Format_ARGB32));
-    strip.setTemplateSet(set("s", "Set", { "a", "b", "b" }));
+    strip.setTemplateSet(templateChooserSheetSet("s", "Set", { "a", "b", "b" }));
     ASSERT_EQ(strip.entries().size(), 3u);
     EXPECT_DOUBLE_EQ(strip.entries()[0].aspectRatio, 0.5);
     EXPECT_DOUBLE_EQ(strip.entries()[1].aspectRatio, 0.5625);
@@ -379,13 +383,13 @@ TEST_F(SetPreviewStripTest, EntriesFollowTheItemsAndTakeGeneratedThumbnails)
     strip.setDeviceCategory(TemplateChooserDeviceCategory::ipad);
     EXPECT_EQ(strip.galleryIndex(), 0);
     strip.step(true);
-    strip.setTemplateSet(set("s", "Set", { "a", "b" }));
+    strip.setTemplateSet(templateChooserSheetSet("s", "Set", { "a", "b" }));
     EXPECT_EQ(strip.galleryIndex(), 0);
 }
 
 TEST_F(SetPreviewStripTest, OneTemplateNudgesEitherWayAndSpringsBack)
 {
-    strip.setTemplateSet(set("s", "Set", { "a" }));
+    strip.setTemplateSet(templateChooserSheetSet("s", "Set", { "a" }));
     strip.setFocus();
     keyClick(&strip, Qt::Key_Right);
     EXPECT_EQ(strip.galleryIndex(), 0);
@@ -402,13 +406,13 @@ TEST_F(SetPreviewStripTest, ArrowsShowOnHoverAndLookQuietWhereTheyCannotMove)
     auto *back = strip.findChild<QToolButton *>(QStringLiteral("templateChooser.previewStrip.back"));
     auto *forward = strip.findChild<QToolButton *>(QStringLiteral("templateChooser.previewStrip.forward"));
     strip.show();
-    strip.setTemplateSet(set("s", "Set", {}));
+    strip.setTemplateSet(templateChooserSheetSet("s", "Set", {}));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&strip, &enter);
     EXPECT_TRUE(strip.isHovering());
     EXPECT_FALSE(back->isVisible()); // a set without items has no arrows
 
-    strip.setTemplateSet(set("s", "Set", { "a", "b" }));
+    strip.setTemplateSet(templateChooserSheetSet("s", "Set", { "a", "b" }));
     EXPECT_TRUE(back->isVisible());
     EXPECT_TRUE(forward->isVisible());
     EXPECT_FALSE(back->property("canMove").toBool());

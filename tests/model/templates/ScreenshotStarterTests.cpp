@@ -11,14 +11,14 @@ namespace {
 using Line = ScreenshotStarter::Line;
 using Layout = ScreenshotStarter::Layout;
 
-std::shared_ptr<VXArtboard> board(std::optional<QString> presetID, float widthPx, float heightPx)
+std::shared_ptr<VXArtboard> screenshotStarterBoard(std::optional<QString> presetID, float widthPx, float heightPx)
 {
     auto artboard = makeTestArtboard(widthPx, heightPx);
     artboard->setSizePresetID(std::move(presetID));
     return artboard;
 }
 
-struct LayoutCase {
+struct StarterLayoutCase {
     const char *name;
     std::optional<QString> presetID;
     float width;
@@ -26,14 +26,14 @@ struct LayoutCase {
     Layout expected;
 };
 
-class StarterLayout : public ::testing::TestWithParam<LayoutCase>
+class StarterLayout : public ::testing::TestWithParam<StarterLayoutCase>
 {
 };
 
 TEST_P(StarterLayout, FollowsThePresetOrScalesThePhoneLayout)
 {
     const auto &c = GetParam();
-    const Layout layout = ScreenshotStarter::layout(*board(c.presetID, c.width, c.height));
+    const Layout layout = ScreenshotStarter::layout(*screenshotStarterBoard(c.presetID, c.width, c.height));
     EXPECT_EQ(layout.title, c.expected.title);
     ASSERT_EQ(layout.subtitle.has_value(), c.expected.subtitle.has_value());
     if (layout.subtitle) {
@@ -46,30 +46,32 @@ TEST_P(StarterLayout, FollowsThePresetOrScalesThePhoneLayout)
 const double customK = std::sqrt((1290.0 * 2796.0) / (1206.0 * 2622.0));
 
 INSTANTIATE_TEST_SUITE_P(Cases, StarterLayout,
-    ::testing::Values(LayoutCase { "medium", QStringLiteral("app_store_iphone_medium"), 1206, 2622,
+    ::testing::Values(StarterLayoutCase { "medium", QStringLiteral("app_store_iphone_medium"), 1206, 2622,
                           { { 50, 5.89 }, Line { 26, 12.1 } } },
         // A preset's entry stands whatever the board's pixel size.
-        LayoutCase { "iphone", QStringLiteral("app_store_iphone"), 500, 500, { { 53, 5.92 }, Line { 28, 12.14 } } },
-        LayoutCase { "watch", QStringLiteral("app_store_apple_watch"), 422, 514, { { 17, 10.46 }, std::nullopt } },
-        LayoutCase { "custom", std::nullopt, 1290, 2796,
+        StarterLayoutCase {
+            "iphone", QStringLiteral("app_store_iphone"), 500, 500, { { 53, 5.92 }, Line { 28, 12.14 } } },
+        StarterLayoutCase {
+            "watch", QStringLiteral("app_store_apple_watch"), 422, 514, { { 17, 10.46 }, std::nullopt } },
+        StarterLayoutCase { "custom", std::nullopt, 1290, 2796,
             { { 53, 5.89 }, Line { 28, (12.1 - 5.89) * (2622.0 / 2796.0) * customK + 5.89 } } },
         // Wider than high takes the landscape reference; a square board the portrait one.
-        LayoutCase { "landscape", std::nullopt, 2622, 1206, { { 50, 6.64 }, Line { 26, 20.15 } } },
-        LayoutCase { "square", std::nullopt, 2000, 2000,
+        StarterLayoutCase { "landscape", std::nullopt, 2622, 1206, { { 50, 6.64 }, Line { 26, 20.15 } } },
+        StarterLayoutCase { "square", std::nullopt, 2000, 2000,
             { { 56, 5.89 },
                 Line { 29, (12.1 - 5.89) * (2622.0 / 2000.0) * std::sqrt(4e6 / (1206.0 * 2622.0)) + 5.89 } } },
-        LayoutCase { "tiny", std::nullopt, 20, 40,
+        StarterLayoutCase { "tiny", std::nullopt, 20, 40,
             { { 8, 5.89 },
                 Line { 8, (12.1 - 5.89) * (2622.0 / 40.0) * std::sqrt(800.0 / (1206.0 * 2622.0)) + 5.89 } } },
-        LayoutCase { "huge", std::nullopt, 20000, 40000,
+        StarterLayoutCase { "huge", std::nullopt, 20000, 40000,
             { { 288, 5.89 },
                 Line { 288, (12.1 - 5.89) * (2622.0 / 40000.0) * std::sqrt(8e8 / (1206.0 * 2622.0)) + 5.89 } } },
-        LayoutCase { "zeroHeight", std::nullopt, 1000, 0, { { 50, 6.64 }, Line { 26, 20.15 } } }),
+        StarterLayoutCase { "zeroHeight", std::nullopt, 1000, 0, { { 50, 6.64 }, Line { 26, 20.15 } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ScreenshotStarter, StarterTextsAreTheTitleAboveTheSubtitle)
 {
-    const auto artboard = board(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
+    const auto artboard = screenshotStarterBoard(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
     const auto blocks = ScreenshotStarter::makeTextBlocks(*artboard);
     ASSERT_EQ(blocks.size(), 2u);
     const VXTextBlock &title = blocks[0];
@@ -100,19 +102,23 @@ TEST(ScreenshotStarter, StarterTextsAreTheTitleAboveTheSubtitle)
     }
 
     // The watch has no room for a subtitle.
-    EXPECT_EQ(ScreenshotStarter::makeTextBlocks(*board(QStringLiteral("app_store_apple_watch"), 422, 514)).size(), 1u);
+    EXPECT_EQ(
+        ScreenshotStarter::makeTextBlocks(*screenshotStarterBoard(QStringLiteral("app_store_apple_watch"), 422, 514))
+            .size(),
+        1u);
 }
 
 TEST(ScreenshotStarter, EligibleOnlyForCatalogPresetsWithAPreferredDevice)
 {
-    EXPECT_TRUE(ScreenshotStarter::isEligible(*board(QStringLiteral("app_store_iphone_medium"), 1206, 2622)));
-    EXPECT_FALSE(ScreenshotStarter::isEligible(*board(std::nullopt, 1206, 2622)));
-    EXPECT_FALSE(ScreenshotStarter::isEligible(*board(QStringLiteral("no_such_preset"), 1206, 2622)));
+    EXPECT_TRUE(
+        ScreenshotStarter::isEligible(*screenshotStarterBoard(QStringLiteral("app_store_iphone_medium"), 1206, 2622)));
+    EXPECT_FALSE(ScreenshotStarter::isEligible(*screenshotStarterBoard(std::nullopt, 1206, 2622)));
+    EXPECT_FALSE(ScreenshotStarter::isEligible(*screenshotStarterBoard(QStringLiteral("no_such_preset"), 1206, 2622)));
 }
 
 TEST(ScreenshotStarter, TheGenericDeviceFillsTheBandBelowTheTexts)
 {
-    const auto artboard = board(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
+    const auto artboard = screenshotStarterBoard(QStringLiteral("app_store_iphone_medium"), 1206, 2622);
     const auto device = ScreenshotStarter::placeGenericDevice(*artboard, 1179, 2556);
     EXPECT_EQ(device->assetName(), "Generic");
     EXPECT_EQ(device->deviceStyle(), VXDeviceStyle::uiOnly);
@@ -131,7 +137,7 @@ TEST(ScreenshotStarter, TheGenericDeviceFillsTheBandBelowTheTexts)
     EXPECT_EQ(unsized->scale(), (Float3 { 1, 1, 1 }));
     EXPECT_EQ(unsized->positionOffset(), (Float3 { 0, 0, 0 }));
     // Nor on a board whose texts reach the bottom band.
-    const auto crowded = board(QStringLiteral("app_store_apple_watch"), 40, 40);
+    const auto crowded = screenshotStarterBoard(QStringLiteral("app_store_apple_watch"), 40, 40);
     EXPECT_EQ(ScreenshotStarter::placeGenericDevice(*crowded, 100, 200)->scale(), (Float3 { 1, 1, 1 }));
 }
 
