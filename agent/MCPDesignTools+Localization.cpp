@@ -1,3 +1,4 @@
+#include "agent/MCPDesignTools+Descriptions.h"
 #include "agent/MCPDesignTools+Localization.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
@@ -58,11 +59,6 @@ int variantCount(const VXCanvasViewModel &viewModel, const QString &code)
             ++count;
     }
     return count;
-}
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
 }
 
 } // namespace

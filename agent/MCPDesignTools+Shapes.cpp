@@ -24,7 +24,7 @@ double limited(double value, double low, double high)
     return std::isfinite(value) ? std::clamp(value, low, high) : low;
 }
 
-std::optional<size_t> positionOf(const VXArtboard &artboard, const QUuid &id)
+std::optional<size_t> shapePositionOf(const VXArtboard &artboard, const QUuid &id)
 {
     const auto &blocks = artboard.imageBlocks();
     const auto found = std::ranges::find(blocks, id, &VXImageBlock::id);
@@ -165,7 +165,7 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
         id = *added;
     } else {
         id = *blockID;
-        const auto position = positionOf(*artboard, id);
+        const auto position = shapePositionOf(*artboard, id);
         if (!position)
             co_return failure(QStringLiteral("Shape block not found: ") + uuidText(id)
                 + QStringLiteral(
@@ -184,7 +184,7 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
             });
     }
 
-    const auto position = positionOf(*artboard, id);
+    const auto position = shapePositionOf(*artboard, id);
     if (!position)
         co_return failure(QStringLiteral("The shape was removed while it was being edited."));
     auto blocks = artboard->imageBlocks();
@@ -212,7 +212,7 @@ QCoro::Task<MCPToolResult> designUpsertShapeBlock(MCPToolCall call)
 
     const QString message = (blockID ? QStringLiteral("Updated") : QStringLiteral("Created"))
         + QStringLiteral(" shape block ") + uuidText(id) + QLatin1Char('.');
-    const auto final = positionOf(*artboard, id);
+    const auto final = shapePositionOf(*artboard, id);
     co_return messageWithJSONResult(
         message, final ? imageBlockDescription(artboard->imageBlocks()[*final], width) : nlohmann::json::object());
 }

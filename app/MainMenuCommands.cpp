@@ -8,7 +8,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString menuTr(const char *text)
 {
     return QCoreApplication::translate("MainMenuCommands", text);
 }
@@ -16,39 +16,41 @@ QString tr(const char *text)
 std::vector<MainMenuCommands::Item> makeItems()
 {
     using C = MenuCommand;
-    const QString file = tr("&File");
-    const QString edit = tr("&Edit");
-    const QString community = tr("&Community");
-    const QString help = tr("&Help");
+    const QString file = menuTr("&File");
+    const QString edit = menuTr("&Edit");
+    const QString community = menuTr("&Community");
+    const QString help = menuTr("&Help");
     return {
-        { C::newDocument, file, tr("New Project"), QKeySequence::New, QStringLiteral("menu.newDocument") },
-        { C::openDocument, file, tr("Open\u2026"), QKeySequence::Open, QStringLiteral("menu.openDocument") },
-        { C::closeWindow, file, tr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("menu.closeWindow"),
+        { C::newDocument, file, menuTr("New Project"), QKeySequence::New, QStringLiteral("menu.newDocument") },
+        { C::openDocument, file, menuTr("Open\u2026"), QKeySequence::Open, QStringLiteral("menu.openDocument") },
+        { C::closeWindow, file, menuTr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("menu.closeWindow"),
             true },
-        { C::save, file, tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("menu.save") },
-        { C::saveAs, file, tr("Save As\u2026"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        { C::save, file, menuTr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("menu.save") },
+        { C::saveAs, file, menuTr("Save As\u2026"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
             QStringLiteral("menu.saveAs") },
-        { C::revert, file, tr("Revert to Saved"), {}, QStringLiteral("menu.revert") },
-        { C::showInFiles, file, tr("Show in Files"), {}, QStringLiteral("menu.showInFiles"), true },
-        { C::quit, file, tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("menu.quit"), true },
-        { C::cut, edit, tr("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), QStringLiteral("menu.cut") },
-        { C::copy, edit, tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), QStringLiteral("menu.copy") },
-        { C::paste, edit, tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("menu.paste") },
-        { C::selectAll, edit, tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("menu.selectAll") },
-        { C::duplicate, edit, tr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("menu.duplicate"),
+        { C::revert, file, menuTr("Revert to Saved"), {}, QStringLiteral("menu.revert") },
+        { C::showInFiles, file, menuTr("Show in Files"), {}, QStringLiteral("menu.showInFiles"), true },
+        { C::quit, file, menuTr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("menu.quit"), true },
+        { C::cut, edit, menuTr("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), QStringLiteral("menu.cut") },
+        { C::copy, edit, menuTr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), QStringLiteral("menu.copy") },
+        { C::paste, edit, menuTr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("menu.paste") },
+        { C::selectAll, edit, menuTr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+            QStringLiteral("menu.selectAll") },
+        { C::duplicate, edit, menuTr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("menu.duplicate"),
             true },
-        { C::settings, edit, tr("Settings\u2026"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+        { C::settings, edit, menuTr("Settings\u2026"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
             QStringLiteral("menu.settings"), true },
-        { C::website, community, tr("Website"), {}, QStringLiteral("menu.website") },
-        { C::communityChat, community, tr("Community Chat"), {}, QStringLiteral("menu.communityChat") },
-        { C::forum, community, tr("Discussion Forum"), {}, QStringLiteral("menu.forum") },
-        { C::repository, community, tr("Source Repository"), {}, QStringLiteral("menu.repository") },
-        { C::sendFeedback, community, tr("Send Feedback"), {}, QStringLiteral("menu.sendFeedback") },
-        { C::help, help, tr("Glimmet Help"), QKeySequence::HelpContents, QStringLiteral("menu.help") },
-        { C::reportBug, help, tr("Report a Bug\u2026"), {}, QStringLiteral("menu.reportBug") },
-        { C::about, help, tr("About %1").arg(AppConstants::appDisplayName()), {}, QStringLiteral("menu.about"), true },
-        { C::whatsNew, help, tr("What\u2019s New"), {}, QStringLiteral("menu.whatsNew") },
-        { C::showWelcome, help, tr("Show Welcome Screen"), {}, QStringLiteral("menu.showWelcome") },
+        { C::website, community, menuTr("Website"), {}, QStringLiteral("menu.website") },
+        { C::communityChat, community, menuTr("Community Chat"), {}, QStringLiteral("menu.communityChat") },
+        { C::forum, community, menuTr("Discussion Forum"), {}, QStringLiteral("menu.forum") },
+        { C::repository, community, menuTr("Source Repository"), {}, QStringLiteral("menu.repository") },
+        { C::sendFeedback, community, menuTr("Send Feedback"), {}, QStringLiteral("menu.sendFeedback") },
+        { C::help, help, menuTr("Glimmet Help"), QKeySequence::HelpContents, QStringLiteral("menu.help") },
+        { C::reportBug, help, menuTr("Report a Bug\u2026"), {}, QStringLiteral("menu.reportBug") },
+        { C::about, help, menuTr("About %1").arg(AppConstants::appDisplayName()), {}, QStringLiteral("menu.about"),
+            true },
+        { C::whatsNew, help, menuTr("What\u2019s New"), {}, QStringLiteral("menu.whatsNew") },
+        { C::showWelcome, help, menuTr("Show Welcome Screen"), {}, QStringLiteral("menu.showWelcome") },
     };
 }
 

@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace {
-const QString duoAssetName = QStringLiteral("iPhoneDuo");
+const QString poseDuoAssetName = QStringLiteral("iPhoneDuo");
 const QString duoGroup = QStringLiteral("app_store_iphone_duo");
 const QString duoLandscape = QStringLiteral("app_store_iphone_duo_landscape");
 constexpr float degreesToRadians = 0.017453292f;
@@ -26,12 +26,12 @@ Float3 radians(Float3 degrees)
     return { degrees.x * degreesToRadians, degrees.y * degreesToRadians, degrees.z * degreesToRadians };
 }
 
-bool isFinite(Float3 v)
+bool isFinitePosition(Float3 v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool near(Float3 a, Float3 b)
+bool nearPose(Float3 a, Float3 b)
 {
     return std::abs(a.x - b.x) <= placementTolerance && std::abs(a.y - b.y) <= placementTolerance
         && std::abs(a.z - b.z) <= placementTolerance;
@@ -101,18 +101,18 @@ void registerPoseStep(const std::shared_ptr<UndoCoordinating> &coordinator,
 bool DevicePoseOperations::acceptsPose(const DeviceSelection &device, const QString &assetName, bool applyHinge) const
 {
     const auto model = findDevice(m_viewModel, device).model;
-    return model && model->assetName() == assetName && (!applyHinge || assetName == duoAssetName);
+    return model && model->assetName() == assetName && (!applyHinge || assetName == poseDuoAssetName);
 }
 
 bool DevicePoseOperations::setDevicePose(std::optional<float> hingeAngleDeg, const DeviceSelection &device,
     const QString &assetName, bool applyHinge, Float3 rotationEuler)
 {
-    if (!isFinite(rotationEuler))
+    if (!isFinitePosition(rotationEuler))
         return false;
     if (applyHinge && hingeAngleDeg && (!std::isfinite(*hingeAngleDeg) || *hingeAngleDeg < 0 || *hingeAngleDeg > 180))
         return false;
     const auto [artboard, model] = findDevice(m_viewModel, device);
-    if (!model || model->assetName() != assetName || (applyHinge && assetName != duoAssetName))
+    if (!model || model->assetName() != assetName || (applyHinge && assetName != poseDuoAssetName))
         return false;
     const bool rotationChanged = !(model->rotationEuler() == rotationEuler);
     if (rotationChanged)
@@ -197,23 +197,24 @@ std::optional<VXDevicePosePreset> DevicePoseOperations::fitDuoDevice(const QUuid
     }
     if (!shotPreset || closed.contains(*shotPreset) || !own)
         return std::nullopt;
-    if (artboard->models().size() != 1 || artboard->models().front()->assetName() != duoAssetName)
+    if (artboard->models().size() != 1 || artboard->models().front()->assetName() != poseDuoAssetName)
         return std::nullopt;
     const auto model = artboard->models().front();
     const auto placement = ArtboardSizePreset::preferredModelPlacement(*own);
 
     std::optional<VXDevicePosePreset> portrait;
     std::optional<VXDevicePosePreset> landscape;
-    for (const auto &preset : VXDevicePoseCatalog::presets(duoAssetName)) {
+    for (const auto &preset : VXDevicePoseCatalog::presets(poseDuoAssetName)) {
         if (preset.kind == VXDevicePosePreset::Kind::portrait && !portrait)
             portrait = preset;
         if (preset.kind == VXDevicePosePreset::Kind::landscape && !landscape)
             landscape = preset;
     }
-    bool placed = near(model->scale(), placement.scale) && near(model->positionOffset(), placement.offset);
+    bool placed = nearPose(model->scale(), placement.scale) && nearPose(model->positionOffset(), placement.offset);
     for (const auto kind : { VXDevicePosePreset::Kind::portrait, VXDevicePosePreset::Kind::landscape }) {
         if (const auto offset = duoPoseOffset(presetID, kind))
-            placed = placed || (near(model->scale(), placement.scale) && near(model->positionOffset(), *offset));
+            placed
+                = placed || (nearPose(model->scale(), placement.scale) && nearPose(model->positionOffset(), *offset));
     }
     if (!placed)
         return std::nullopt;
@@ -230,7 +231,8 @@ std::optional<VXDevicePosePreset> DevicePoseOperations::fitDuoDevice(const QUuid
     if (!target)
         return std::nullopt;
     const Float3 targetOffset = duoPoseOffset(presetID, target->kind).value_or(placement.offset);
-    const bool atPlacement = near(model->scale(), placement.scale) && near(model->positionOffset(), targetOffset);
+    const bool atPlacement
+        = nearPose(model->scale(), placement.scale) && nearPose(model->positionOffset(), targetOffset);
     const DeviceSelection device { artboard->id(), model->id() };
     if (target->matches(model->rotationEuler(), model->hingeAngleDeg())) {
         if (atPlacement)
@@ -240,7 +242,7 @@ std::optional<VXDevicePosePreset> DevicePoseOperations::fitDuoDevice(const QUuid
         VariantOperations(m_viewModel).propagateToVariants(artboard->id());
         return target;
     }
-    if (!setDevicePose(target->hingeAngleDegrees, device, duoAssetName, true, radians(target->rotationDegrees)))
+    if (!setDevicePose(target->hingeAngleDegrees, device, poseDuoAssetName, true, radians(target->rotationDegrees)))
         return std::nullopt;
     if (!atPlacement) {
         model->setPositionOffset(targetOffset);

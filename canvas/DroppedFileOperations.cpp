@@ -18,7 +18,7 @@
 #include <QRegularExpression>
 
 namespace {
-const QString duoAssetName = QStringLiteral("iPhoneDuo");
+const QString droppedDuoAssetName = QStringLiteral("iPhoneDuo");
 
 // The foldable's two screenshot sizes, smaller side first.
 constexpr std::pair<qint64, qint64> innerScreenPixels { 2007, 2853 };
@@ -41,7 +41,7 @@ bool nameHasWord(const QString &name, const QString &word)
 VXScreenRole DroppedFileOperations::inferScreenRole(
     const QUrl &image, const VXModelInstance &device, const std::optional<QString> &sizePresetID)
 {
-    if (device.assetName() != duoAssetName)
+    if (device.assetName() != droppedDuoAssetName)
         return VXScreenRole::primary;
     if (const auto pixels = imagePixelSize(image)) {
         const std::pair<qint64, qint64> sides { std::min(pixels->width, pixels->height),

@@ -17,7 +17,7 @@
 #include <algorithm>
 
 namespace {
-std::optional<VXImageBlock> findBlock(const VXArtboard &artboard, const QUuid &blockID)
+std::optional<VXImageBlock> findImageBlockCopy(const VXArtboard &artboard, const QUuid &blockID)
 {
     for (const auto &block : artboard.imageBlocks()) {
         if (block.id == blockID)
@@ -72,7 +72,7 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
     const QUuid &blockID, const QUuid &artboardID) const
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const auto block = artboard ? findImageBlockCopy(*artboard, blockID) : std::nullopt;
     if (!block)
         return {};
     const bool shape = isShape(*block);
@@ -138,7 +138,7 @@ std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(
 std::optional<QUuid> ImageBlockOperations::duplicateImageBlock(const QUuid &blockID, const QUuid &artboardID)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const auto block = artboard ? findImageBlockCopy(*artboard, blockID) : std::nullopt;
     if (!block)
         return std::nullopt;
     const auto recipe = block->shapeRecipe();
@@ -167,7 +167,7 @@ void ImageBlockOperations::copyImageBlock(
     const QUuid &blockID, const QUuid &sourceArtboardID, const QUuid &targetArtboardID)
 {
     const auto source = m_viewModel.artboard(sourceArtboardID);
-    const auto block = source ? findBlock(*source, blockID) : std::nullopt;
+    const auto block = source ? findImageBlockCopy(*source, blockID) : std::nullopt;
     const auto target = m_viewModel.artboard(targetArtboardID);
     if (!block || !target)
         return;
@@ -185,7 +185,7 @@ void ImageBlockOperations::copyImageBlock(
 void ImageBlockOperations::deleteImageBlock(const QUuid &blockID, const QUuid &artboardID)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const auto block = artboard ? findImageBlockCopy(*artboard, blockID) : std::nullopt;
     const QString noun = block && isShape(*block) ? QStringLiteral("Shape") : QStringLiteral("Image");
     if (const auto coordinator = m_viewModel.undoCoordinator()) {
         coordinator->deleteImageBlock(blockID, artboardID, QStringLiteral("Delete %1").arg(noun));
@@ -208,7 +208,7 @@ void ImageBlockOperations::replaceImageBlockImage(const QUuid &blockID, const QU
             }
             OverlayTextureFactory::shared().clearImageCache();
             const auto artboard = self->artboard(artboardID);
-            if (!artboard || !findBlock(*artboard, blockID))
+            if (!artboard || !findImageBlockCopy(*artboard, blockID))
                 return;
             const ImageRef ref = ImageRef::fromUrl(std::get<QUrl>(result));
             if (const auto coordinator = self->undoCoordinator()) {
@@ -246,7 +246,7 @@ void ImageBlockOperations::commitImageResize(
     const QUuid &artboardID, const QUuid &blockID, double xPct, double yPct, double scalePct)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const auto block = artboard ? findImageBlockCopy(*artboard, blockID) : std::nullopt;
     if (!block)
         return;
     const ImageBlockFrame frame { ImageBlockGeometry::clampPosition(xPct), ImageBlockGeometry::clampPosition(yPct),

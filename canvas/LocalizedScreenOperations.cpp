@@ -12,7 +12,7 @@ namespace {
 
 const QString foldableAssetName = QStringLiteral("iPhoneDuo");
 
-std::shared_ptr<VXModelInstance> findDevice(const VXArtboard &artboard, const QUuid &modelID)
+std::shared_ptr<VXModelInstance> findLocalizedDevice(const VXArtboard &artboard, const QUuid &modelID)
 {
     for (const auto &device : artboard.models()) {
         if (device->id() == modelID)
@@ -29,7 +29,7 @@ std::vector<LocalizedScreenTarget> LocalizedScreenOperations::localizedScreenTar
     const auto base = m_viewModel.artboard(artboardID);
     if (!base || base->variation())
         return {};
-    const auto device = findDevice(*base, modelID);
+    const auto device = findLocalizedDevice(*base, modelID);
     if (!device || (role == VXScreenRole::cover && device->assetName() != foldableAssetName))
         return {};
     std::vector<LocalizedScreenTarget> targets;
@@ -54,14 +54,14 @@ std::vector<LocalizedScreenTarget> LocalizedScreenOperations::outdatedLocalizedS
 {
     std::optional<QUrl> baseImage;
     if (const auto base = m_viewModel.artboard(artboardID)) {
-        if (const auto device = findDevice(*base, modelID))
+        if (const auto device = findLocalizedDevice(*base, modelID))
             baseImage = device->screenImageURL(role);
     }
     std::vector<LocalizedScreenTarget> outdated;
     for (const LocalizedScreenTarget &target : localizedScreenTargets(artboardID, modelID, role)) {
         std::optional<QUrl> image;
         if (const auto artboard = m_viewModel.artboard(target.artboardID)) {
-            if (const auto device = findDevice(*artboard, target.modelID))
+            if (const auto device = findLocalizedDevice(*artboard, target.modelID))
                 image = device->screenImageURL(role);
         }
         if (image != baseImage)
@@ -76,7 +76,7 @@ LocalizedScreenOperations::Applied LocalizedScreenOperations::applyScreenToLocal
     const auto base = m_viewModel.artboard(artboardID);
     if (!base || base->variation())
         return {};
-    const auto baseDevice = findDevice(*base, modelID);
+    const auto baseDevice = findLocalizedDevice(*base, modelID);
     if (!baseDevice)
         return {};
     const std::optional<QUrl> url = baseDevice->screenImageURL(role);
@@ -85,7 +85,7 @@ LocalizedScreenOperations::Applied LocalizedScreenOperations::applyScreenToLocal
         const auto artboard = m_viewModel.artboard(target.artboardID);
         if (!artboard || artboard->parentID() != artboardID)
             continue;
-        const auto device = findDevice(*artboard, target.modelID);
+        const auto device = findLocalizedDevice(*artboard, target.modelID);
         if (!device)
             continue;
         const std::optional<QUrl> previous = device->screenImageURL(role);

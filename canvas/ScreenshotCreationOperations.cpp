@@ -19,7 +19,7 @@
 #include "render/RenderEngineAPI.h"
 
 namespace {
-constexpr float provisionalGap = 0.08f;
+constexpr float creationProvisionalGap = 0.08f;
 const QString mediumPreset = QStringLiteral("app_store_iphone_medium");
 const QString minimalDressing = QStringLiteral("VX_MinimalFront_Single");
 constexpr QSize fallbackPixels { 1206, 2622 };
@@ -216,7 +216,7 @@ std::shared_ptr<VXArtboard> ScreenshotCreationOperations::createArtboard(
         if (!artboard->variation())
             right = std::max(right.value_or(artboard->position().x), artboard->position().x);
     }
-    const Float3 position = right ? Float3 { *right + provisionalGap, 0, 0 } : Float3 {};
+    const Float3 position = right ? Float3 { *right + creationProvisionalGap, 0, 0 } : Float3 {};
     const auto blueprints = blueprintTemplates();
     const VXTemplate *defaultBlueprint = blueprints.empty() ? nullptr : &blueprints.front();
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::optional<VXImageBlock> findBlock(const VXArtboard &artboard, const QUuid &blockID)
+std::optional<VXImageBlock> findShapeBlockCopy(const VXArtboard &artboard, const QUuid &blockID)
 {
     const auto &blocks = artboard.imageBlocks();
     const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
@@ -132,7 +132,7 @@ void ShapeBlockOperations::setShapeProperty(
     const QUuid &artboardID, const QUuid &blockID, const QString &actionName, const Mutation &mutation)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const auto block = artboard ? findShapeBlockCopy(*artboard, blockID) : std::nullopt;
     if (!block || !block->isShape())
         return;
     const auto &dragging = m_viewModel.shapeInteractionStart();
@@ -184,7 +184,7 @@ void ShapeBlockOperations::applyShapeBlockChange(VXArtboard &artboard, const QUu
 void ShapeBlockOperations::beginShapeInteraction(const QUuid &artboardID, const QUuid &blockID)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const auto block = artboard ? findShapeBlockCopy(*artboard, blockID) : std::nullopt;
     if (!block || !block->isShape())
         return;
     m_viewModel.setShapeInteractionStart(VXCanvasViewModel::ShapeInteractionStart { artboardID, *block });
@@ -199,7 +199,7 @@ void ShapeBlockOperations::endShapeInteraction(const QUuid &artboardID, const QU
         return;
     m_viewModel.setShapeInteractionStart(std::nullopt);
     const auto artboard = m_viewModel.artboard(artboardID);
-    const auto block = artboard ? findBlock(*artboard, blockID) : std::nullopt;
+    const auto block = artboard ? findShapeBlockCopy(*artboard, blockID) : std::nullopt;
     const auto coordinator = m_viewModel.undoCoordinator();
     if (block && coordinator) {
         const ShapeBlockState before = ShapeBlockState::of(start->block);

@@ -23,18 +23,18 @@
 namespace {
 constexpr float templateStep = 0.08f;
 constexpr float floatPi = 3.1415925f;
-constexpr float placementTolerance = 0.0001f;
-const QString duoAssetName = QStringLiteral("iPhoneDuo");
+constexpr float presetPlacementTolerance = 0.0001f;
+const QString presetDuoAssetName = QStringLiteral("iPhoneDuo");
 
 Color lightGrey()
 {
     return Color::rgba(0.94, 0.94, 0.96, 1);
 }
 
-bool near(Float3 a, Float3 b)
+bool nearPosition(Float3 a, Float3 b)
 {
-    return std::abs(a.x - b.x) <= placementTolerance && std::abs(a.y - b.y) <= placementTolerance
-        && std::abs(a.z - b.z) <= placementTolerance;
+    return std::abs(a.x - b.x) <= presetPlacementTolerance && std::abs(a.y - b.y) <= presetPlacementTolerance
+        && std::abs(a.z - b.z) <= presetPlacementTolerance;
 }
 
 float normalisedHinge(std::optional<float> hinge)
@@ -105,7 +105,7 @@ void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, con
 bool SizePresetOperations::replacePresetDevicePlacement(VXModelInstance &device, VXArtboard &artboard,
     const std::optional<ArtboardSizePreset> &previous, const ArtboardSizePreset &preset)
 {
-    if (artboard.variation() || artboard.models().size() != 1 || device.assetName() != duoAssetName)
+    if (artboard.variation() || artboard.models().size() != 1 || device.assetName() != presetDuoAssetName)
         return false;
     if (!previous || previous->id == preset.id)
         return false;
@@ -118,7 +118,7 @@ bool SizePresetOperations::replacePresetDevicePlacement(VXModelInstance &device,
         return false;
     const bool stillPlaced = VXDevicePoseCatalog::rotationsMatch(device.rotationEuler(), before.rotation)
         && std::abs(normalisedHinge(device.hingeAngleDeg()) - normalisedHinge(before.hingeAngle)) <= 0.1f
-        && near(device.scale(), before.scale) && near(device.positionOffset(), before.offset);
+        && nearPosition(device.scale(), before.scale) && nearPosition(device.positionOffset(), before.offset);
     if (!stillPlaced)
         return false;
     device.setRotationEuler(after.rotation);

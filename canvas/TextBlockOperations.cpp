@@ -18,7 +18,7 @@
 
 namespace {
 
-const VXTextBlock *findBlock(const VXArtboard &artboard, const QUuid &blockID)
+const VXTextBlock *findTextBlockOperand(const VXArtboard &artboard, const QUuid &blockID)
 {
     const auto &blocks = artboard.textBlocks();
     const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
@@ -50,7 +50,7 @@ std::vector<CanvasContextAction> TextBlockOperations::contextMenuActions(
     const QUuid &blockID, const QUuid &artboardID) const
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    if (!artboard || !findBlock(*artboard, blockID))
+    if (!artboard || !findTextBlockOperand(*artboard, blockID))
         return {};
     const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
     // Each entry does its work on the view model only while it lives.
@@ -109,7 +109,7 @@ std::vector<CanvasContextAction> TextBlockOperations::contextMenuActions(
 void TextBlockOperations::duplicateTextBlock(const QUuid &blockID, const QUuid &artboardID)
 {
     const auto artboard = m_viewModel.artboard(artboardID);
-    const VXTextBlock *source = artboard ? findBlock(*artboard, blockID) : nullptr;
+    const VXTextBlock *source = artboard ? findTextBlockOperand(*artboard, blockID) : nullptr;
     if (!source)
         return;
     VXTextBlock copy = *source;
@@ -145,7 +145,7 @@ void TextBlockOperations::copyTextStyle(const QUuid &blockID, const QUuid &artbo
     const auto artboard = m_viewModel.artboard(artboardID);
     if (!artboard || artboard->variation())
         return;
-    const VXTextBlock *source = findBlock(*artboard, blockID);
+    const VXTextBlock *source = findTextBlockOperand(*artboard, blockID);
     if (!source)
         return;
     const TextBlockStyleSnapshot style = TextBlockStyleSnapshot::of(*source);
@@ -174,7 +174,7 @@ void TextBlockOperations::applyTextStyle(const TextBlockStyleSnapshot &style, co
     }
     for (const auto &[artboardID, blockID] : targets) {
         const auto target = m_viewModel.artboard(artboardID);
-        if (!target || !findBlock(*target, blockID))
+        if (!target || !findTextBlockOperand(*target, blockID))
             continue;
         applyScaledTextStyle(style, blockID, *target, source);
         syncAndAnnounce(*target);
@@ -198,7 +198,7 @@ void TextBlockOperations::copyTextBlock(
     const QUuid &blockID, const QUuid &sourceArtboardID, const QUuid &targetArtboardID)
 {
     const auto source = m_viewModel.artboard(sourceArtboardID);
-    const VXTextBlock *block = source ? findBlock(*source, blockID) : nullptr;
+    const VXTextBlock *block = source ? findTextBlockOperand(*source, blockID) : nullptr;
     const auto target = m_viewModel.artboard(targetArtboardID);
     if (!block || !target)
         return;
@@ -235,7 +235,7 @@ TextBlockOperations::Translations TextBlockOperations::variantTranslations(
             sourceVariants, [&](const auto &s) { return s->variation() == variant->variation(); });
         if (match == sourceVariants.end())
             continue;
-        const VXTextBlock *translated = findBlock(**match, blockID);
+        const VXTextBlock *translated = findTextBlockOperand(**match, blockID);
         if (translated && translated->translatedString)
             translations.insert(variant->id(), *translated->translatedString);
     }
@@ -247,7 +247,7 @@ void TextBlockOperations::insertTextBlockIntoVariants(
 {
     for (auto it = translations.cbegin(); it != translations.cend(); ++it) {
         const auto variant = m_viewModel.artboard(it.key());
-        if (!variant || variant->parentID() != baseID || findBlock(*variant, block.id))
+        if (!variant || variant->parentID() != baseID || findTextBlockOperand(*variant, block.id))
             continue;
         VXTextBlock copy = block;
         copy.translatedString = it.value();
@@ -261,7 +261,8 @@ void TextBlockOperations::deleteTextBlock(const QUuid &blockID, const QUuid &art
 {
     if (const auto coordinator = m_viewModel.undoCoordinator()) {
         coordinator->deleteTextBlock(artboardID, blockID);
-    } else if (const auto artboard = m_viewModel.artboard(artboardID); artboard && findBlock(*artboard, blockID)) {
+    } else if (const auto artboard = m_viewModel.artboard(artboardID);
+               artboard && findTextBlockOperand(*artboard, blockID)) {
         auto blocks = artboard->textBlocks();
         std::erase_if(blocks, [&](const VXTextBlock &b) { return b.id == blockID; });
         blocks = inIndexOrder(std::move(blocks));

@@ -26,22 +26,24 @@ function(glimmet_gather_sources out folder)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# Unity builds: a library compiles its sources in batches, each batch one translation
-# unit that includes them in turn, so the headers they share are parsed once per batch.
-# Names local to a file (anonymous namespaces, static functions) then share the batch with
-# the files before it: a clash fails to compile, but an overload that now resolves to a
-# neighbour's helper does not, so a library joins the list only once the suite passes on
-# its batched build. gcc also warns (-Wsubobject-linkage) about a class or coroutine
-# frame holding a file-local type once its file is not the batch's main file, which keeps
-# the agent's, the render's and the 3D scene's libraries out for now.
+# Unity builds: every library and test program compiles its sources in batches, each
+# batch one translation unit that includes them in turn, so the headers they share are
+# parsed once per batch; a new file joins a batch by itself. Names local to a file
+# (anonymous namespaces, static functions, test fixtures) then share the batch with the
+# files before it: give them distinctive names. A clash fails to compile, but an overload
+# that now resolves to a neighbour's helper does not, so the suite must pass batched. A
+# file that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION on itself.
+# gcc warns (-Wsubobject-linkage) about a class or coroutine frame holding a file-local
+# type once its file is not the batch's main file; that is the batch itself, not a fault.
 # GLIMMET_UNITY_BUILD=OFF builds every file on its own (quicker when rebuilding one file).
-option(GLIMMET_UNITY_BUILD "Compile the listed libraries in batches of files" ON)
+option(GLIMMET_UNITY_BUILD "Compile libraries and test programs in batches of files" ON)
 set(GLIMMET_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
-set(GLIMMET_UNITY_LIBRARIES glimmet_platform glimmet_platform_gui glimmet_agent_ui glimmet_app glimmet_backgrounds
-  glimmet_bridge glimmet_capture glimmet_templates)
 function(glimmet_unity_build target)
-  if(GLIMMET_UNITY_BUILD AND target IN_LIST GLIMMET_UNITY_LIBRARIES)
+  if(GLIMMET_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GLIMMET_UNITY_BATCH_SIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -131,6 +133,7 @@ function(glimmet_test_folder name folder)
   target_link_libraries(${name} PRIVATE glimmet_test_support ${ARG_LIBS})
   # One precompiled header for every test program: one per program filled the disk.
   target_precompile_headers(${name} REUSE_FROM glimmet_test_support)
+  glimmet_unity_build(${name})
   if(ARG_LABELS)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." PROPERTIES LABELS "${ARG_LABELS}")
   else()

@@ -14,7 +14,7 @@ constexpr int settleRestartLimit = 5;
 constexpr double drainLimit = 2;
 constexpr double drainPollInterval = 0.016;
 
-QString uuidText(const QUuid &id)
+QString settlingUuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
@@ -85,7 +85,7 @@ Cancellable FrameSettling::waitForSettledFrames(const QList<QUuid> &artboardIDs,
         return std::nullopt;
     });
     if (unregistered) {
-        completion(LiveExportError::boardNotRegistered(uuidText(*unregistered)));
+        completion(LiveExportError::boardNotRegistered(settlingUuidText(*unregistered)));
         return {};
     }
     if (m_core.withState([](RenderEngineState &state) { return state.renderingUnavailable; })) {
@@ -230,7 +230,7 @@ LiveExportFrameCheck FrameSettling::liveExportFrameCheck(
     for (const QUuid &id : artboardIDs) {
         const auto board = state.registered.value(id);
         if (!board)
-            return { LiveExportFrameCheck::Missing { uuidText(id) } };
+            return { LiveExportFrameCheck::Missing { settlingUuidText(id) } };
         const auto baseline = baselines.constFind(id);
         if (baseline == baselines.cend())
             continue;

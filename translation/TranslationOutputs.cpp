@@ -19,7 +19,7 @@ std::optional<nlohmann::json> parseJSON(const QByteArray &bytes)
     return parsed;
 }
 
-std::optional<QStringList> stringArray(const nlohmann::json &value)
+std::optional<QStringList> readStringArray(const nlohmann::json &value)
 {
     if (!value.is_array())
         return std::nullopt;
@@ -100,14 +100,14 @@ QStringList parseTranslationOutputs(const QString &text, const Labels &labels)
     if (parsed && parsed->is_object()) {
         const auto outputs = parsed->find("outputs");
         if (outputs != parsed->end()) {
-            if (auto strings = stringArray(*outputs))
+            if (auto strings = readStringArray(*outputs))
                 return *strings;
             if (labels && outputs->is_object())
                 return byLabels(*outputs, *labels);
         }
     }
     if (parsed) {
-        if (auto strings = stringArray(*parsed))
+        if (auto strings = readStringArray(*parsed))
             return *strings;
         if (labels && parsed->is_object())
             return byLabels(*parsed, *labels);
@@ -136,7 +136,7 @@ std::optional<QStringList> outputsFromJSONParts(const nlohmann::json &parts, con
             continue;
         if (labels && outputs->is_object())
             return byLabels(*outputs, *labels);
-        if (auto strings = stringArray(*outputs))
+        if (auto strings = readStringArray(*outputs))
             return strings;
     }
     return std::nullopt;

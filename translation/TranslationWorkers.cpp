@@ -107,7 +107,7 @@ QCoro::Task<CloudOutcome> callCloud(QStringList inputs, std::optional<QString> s
     co_return outcome;
 }
 
-QString sourceFamily(const std::optional<QString> &source)
+QString workerSourceFamily(const std::optional<QString> &source)
 {
     if (source)
         return LanguageRegistry::familyCode(*source);
@@ -382,7 +382,7 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
     const std::optional<QString> base = m_languageManager->baseLanguageCode();
 
     // Is the pair there, or can it be downloaded?
-    const QString from = sourceFamily(base);
+    const QString from = workerSourceFamily(base);
     const QString to = LanguageRegistry::familyCode(target);
     auto asking = statusOf(translator, from, to);
     const auto status = co_await std::move(asking);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int keyCapHorizontalPadding = 5;
 constexpr int keyCapVerticalPadding = 1;
-constexpr qreal cornerRadius = 8;
+constexpr qreal tipBubbleCornerRadius = 8;
 constexpr qreal keyCapRadius = 4;
 constexpr int unlimited = 100000;
 
@@ -128,7 +128,7 @@ void RichTipBubble::paintEvent(QPaintEvent *)
 
     // A flat stand-in for the tool-tip material, with the hairline border inside the edge.
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tipBubbleCornerRadius, tipBubbleCornerRadius);
     QColor fill = palette.color(QPalette::ToolTipBase);
     fill.setAlphaF(0.97);
     painter.fillPath(shape, fill);

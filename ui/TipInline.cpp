@@ -11,7 +11,7 @@
 namespace {
 
 // Keeps the picture's shape and gives every pixel one colour.
-QPixmap tinted(const QPixmap &picture, const QColor &color)
+QPixmap tintedPicture(const QPixmap &picture, const QColor &color)
 {
     QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -43,7 +43,8 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
         auto *image = new QLabel(this);
         image->setObjectName(QStringLiteral("tip.image"));
         const QPixmap fitted = picture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        image->setPixmap(m_content.tintIcon ? tinted(fitted, palette().color(QPalette::PlaceholderText)) : fitted);
+        image->setPixmap(
+            m_content.tintIcon ? tintedPicture(fitted, palette().color(QPalette::PlaceholderText)) : fitted);
         image->setFixedSize(size, size);
         row->addWidget(image, 0, Qt::AlignTop);
     }

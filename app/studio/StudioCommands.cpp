@@ -14,34 +14,34 @@
 
 namespace {
 
-QString tr(const char *text)
+QString studioTr(const char *text)
 {
     return QCoreApplication::translate("StudioCommands", text);
 }
 
-std::vector<StudioCommands::Item> makeItems()
+std::vector<StudioCommands::Item> makeStudioItems()
 {
     using C = StudioCommands::Command;
     using M = StudioCommands::Menu;
     using S = VXShortcutCatalog;
     return {
-        { C::newArtboard, M::file, tr("New Artboard"), QStringLiteral("rectangle.badge.plus"), S::newArtboard,
+        { C::newArtboard, M::file, studioTr("New Artboard"), QStringLiteral("rectangle.badge.plus"), S::newArtboard,
             QStringLiteral("menu.newArtboard") },
-        { C::saveImages, M::file, tr("Save Images\u2026"), QStringLiteral("photo.on.rectangle"), S::saveImages,
+        { C::saveImages, M::file, studioTr("Save Images\u2026"), QStringLiteral("photo.on.rectangle"), S::saveImages,
             QStringLiteral("menu.saveImages") },
-        { C::deleteSelection, M::edit, tr("Delete"), QStringLiteral("trash"), S::deleteSelection,
+        { C::deleteSelection, M::edit, studioTr("Delete"), QStringLiteral("trash"), S::deleteSelection,
             QStringLiteral("menu.delete") },
-        { C::deselect, M::edit, tr("Deselect Artboard"), QStringLiteral("cursorarrow.slash"), S::deselect,
+        { C::deselect, M::edit, studioTr("Deselect Artboard"), QStringLiteral("cursorarrow.slash"), S::deselect,
             QStringLiteral("menu.deselect") },
-        { C::preview, M::view, tr("Preview"), QStringLiteral("eye"), S::preview, QStringLiteral("menu.preview") },
-        { C::zoomIn, M::view, tr("Zoom In"), QStringLiteral("plus.magnifyingglass"), S::zoomIn,
+        { C::preview, M::view, studioTr("Preview"), QStringLiteral("eye"), S::preview, QStringLiteral("menu.preview") },
+        { C::zoomIn, M::view, studioTr("Zoom In"), QStringLiteral("plus.magnifyingglass"), S::zoomIn,
             QStringLiteral("menu.zoomIn") },
-        { C::zoomOut, M::view, tr("Zoom Out"), QStringLiteral("minus.magnifyingglass"), S::zoomOut,
+        { C::zoomOut, M::view, studioTr("Zoom Out"), QStringLiteral("minus.magnifyingglass"), S::zoomOut,
             QStringLiteral("menu.zoomOut") },
-        { C::actualSize, M::view, tr("Actual Size"), QStringLiteral("magnifyingglass"), S::actualSize,
+        { C::actualSize, M::view, studioTr("Actual Size"), QStringLiteral("magnifyingglass"), S::actualSize,
             QStringLiteral("menu.actualSize") },
-        { C::zoomToFit, M::view, tr("Zoom to Fit"), QStringLiteral("arrow.up.left.and.arrow.down.right"), S::zoomToFit,
-            QStringLiteral("menu.zoomToFit") },
+        { C::zoomToFit, M::view, studioTr("Zoom to Fit"), QStringLiteral("arrow.up.left.and.arrow.down.right"),
+            S::zoomToFit, QStringLiteral("menu.zoomToFit") },
     };
 }
 
@@ -54,7 +54,7 @@ bool hasSelection(const StudioCommands::Focus &focus)
 
 const std::vector<StudioCommands::Item> &StudioCommands::items()
 {
-    static const std::vector<Item> items = makeItems();
+    static const std::vector<Item> items = makeStudioItems();
     return items;
 }
 
@@ -140,7 +140,7 @@ void StudioCommands::performDelete(const Focus &focus, QWidget *firstResponder)
         return;
     }
     if (!selected.isEmpty())
-        focus.undo->deleteArtboards(selected, tr("Delete Screenshot"));
+        focus.undo->deleteArtboards(selected, studioTr("Delete Screenshot"));
 }
 
 void StudioCommands::postCanvasRequest(const QString &name, const VXCanvasViewModel &viewModel)

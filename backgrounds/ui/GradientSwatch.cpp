@@ -6,7 +6,7 @@
 
 namespace {
 
-QColor toQColor(const Color &c)
+QColor swatchQColor(const Color &c)
 {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
@@ -52,6 +52,6 @@ QBrush GradientSwatch::fill(const QRectF &bounds) const
     if (colors.size() == 1)
         colors.push_back(colors.front());
     for (size_t i = 0; i < colors.size(); ++i)
-        gradient.setColorAt(double(i) / double(colors.size() - 1), toQColor(colors[i]));
+        gradient.setColorAt(double(i) / double(colors.size() - 1), swatchQColor(colors[i]));
     return gradient;
 }

@@ -32,7 +32,7 @@ std::optional<QString> firstPiece(const QString &code)
     return std::nullopt;
 }
 
-bool isLanguageVariant(const VXArtboard &artboard)
+bool isAnyLanguageVariant(const VXArtboard &artboard)
 {
     return artboard.variation() && artboard.variation()->kind == VXVariationKind::language;
 }
@@ -127,8 +127,8 @@ AppStorePreviewViewModel::Artboards AppStorePreviewViewModel::previewArtboards(
     for (const auto &artboard : m_canvas->artboards()) {
         bool matches = false;
         if (!target) {
-            matches = !isLanguageVariant(*artboard);
-        } else if (isLanguageVariant(*artboard)) {
+            matches = !isAnyLanguageVariant(*artboard);
+        } else if (isAnyLanguageVariant(*artboard)) {
             const QString code = artboard->variation()->code.toLower();
             const auto codePrefix = firstPiece(code);
             matches = code == *target || (codePrefix && targetPrefix && *codePrefix == *targetPrefix);

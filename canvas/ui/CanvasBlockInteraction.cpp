@@ -17,7 +17,7 @@
 
 namespace {
 
-double aspectOf(const VXImageBlock &block)
+double imageAspectOf(const VXImageBlock &block)
 {
     return ImageRatioCache::cachedImageAspectRatio(block.ref);
 }
@@ -57,7 +57,7 @@ std::optional<CanvasResizableBlock> CanvasBlockInteraction::resizableImageBlock(
     if (m_session || m_viewModel->armedShapeTool() || m_host.isOtherInteractionRunning())
         return std::nullopt;
     return CanvasResizableBlock::find(geometry(), m_viewModel->artboards(), singleSelectedID(),
-        m_state.visibleArtboardIDs, m_viewModel->activeImageBlockID(), aspectOf);
+        m_state.visibleArtboardIDs, m_viewModel->activeImageBlockID(), imageAspectOf);
 }
 
 std::optional<std::pair<CanvasResizableBlock, CanvasResizeHandle>> CanvasBlockInteraction::resizeHandleHit(
@@ -94,7 +94,7 @@ void CanvasBlockInteraction::updateHoverTargets(QPointF at)
         if (const VXTextBlock *block
             = CanvasBlockOverlayGeometry::textBlockHit(*artboard, g.tileScreenRect(*artboard), at))
             text = block->id;
-        else if (const VXImageBlock *block = g.imageBlockHit(*artboard, at, aspectOf))
+        else if (const VXImageBlock *block = g.imageBlockHit(*artboard, at, imageAspectOf))
             image = block->id;
     }
     if (text != m_hoveredTextBlockID || image != m_hoveredImageBlockID) {
@@ -236,7 +236,7 @@ void CanvasBlockInteraction::paintBlockOverlays(QPainter &p, QSizeF size, const 
         CanvasBlockOverlayGeometry::outlineBoards(
             artboards, singleSelectedID(), hoveredArtboardID, m_state.visibleArtboardIDs),
         m_viewModel->activeTextBlockID(), m_viewModel->activeImageBlockID(), m_hoveredTextBlockID,
-        m_hoveredImageBlockID, editedTextBlockID, m_session, resizableImageBlock(), aspectOf, draggedImageBlockID,
+        m_hoveredImageBlockID, editedTextBlockID, m_session, resizableImageBlock(), imageAspectOf, draggedImageBlockID,
         dark };
     CanvasBlockOverlayPainter::drawTextBlockOutlines(p, size, scene);
     CanvasBlockOverlayPainter::drawImageBlockOutlines(p, size, scene);

@@ -26,7 +26,7 @@ struct CameraState {
     friend bool operator==(const CameraState &, const CameraState &) = default;
 };
 
-std::vector<std::shared_ptr<VXModelInstance>> copies(const std::vector<std::shared_ptr<VXModelInstance>> &models)
+std::vector<std::shared_ptr<VXModelInstance>> modelCopies(const std::vector<std::shared_ptr<VXModelInstance>> &models)
 {
     std::vector<std::shared_ptr<VXModelInstance>> result;
     result.reserve(models.size());
@@ -217,7 +217,7 @@ ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates() const
         s.cameraProjection = artboard->cameraProjection();
         s.perspectiveFOVDeg = artboard->perspectiveFOVDeg();
         s.orthoHeight = artboard->orthoHeight();
-        s.models = copies(artboard->models());
+        s.models = modelCopies(artboard->models());
         if (artboard->variation()) {
             s.linkTextStyles = artboard->langPayload().linkTextStyles;
             s.linkBackground = artboard->langPayload().linkBackground;
@@ -251,7 +251,7 @@ void ArtboardSizeEdits::restoreBasicStates(const BasicStates &states)
         artboard->setCameraProjection(s.cameraProjection);
         artboard->setPerspectiveFOVDeg(s.perspectiveFOVDeg);
         artboard->setOrthoHeight(s.orthoHeight);
-        artboard->setModels(copies(s.models));
+        artboard->setModels(modelCopies(s.models));
         if (artboard->variation()) {
             artboard->setLinkTextStyles(s.linkTextStyles);
             artboard->setLinkBackground(s.linkBackground);

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::shared_ptr<VXModelInstance> findDevice(const UndoCoordinator &c, const CalloutEdits::Key &key)
+std::shared_ptr<VXModelInstance> findCalloutDevice(const UndoCoordinator &c, const CalloutEdits::Key &key)
 {
     const auto artboard = c.findArtboard(key.artboardID);
     if (!artboard)
@@ -32,7 +32,7 @@ bool sameOffset(Float2 a, Float2 b)
 
 std::optional<VXCallout> CalloutEdits::callout(const Key &key) const
 {
-    const auto device = findDevice(m_coordinator, key);
+    const auto device = findCalloutDevice(m_coordinator, key);
     if (!device)
         return std::nullopt;
     for (const VXCallout &callout : device->callouts()) {
@@ -45,7 +45,7 @@ std::optional<VXCallout> CalloutEdits::callout(const Key &key) const
 bool CalloutEdits::update(const Key &key, const std::function<void(VXCallout &)> &change, bool announceVariants)
 {
     const auto artboard = m_coordinator.findArtboard(key.artboardID);
-    const auto device = findDevice(m_coordinator, key);
+    const auto device = findCalloutDevice(m_coordinator, key);
     if (!artboard || !device)
         return false;
     auto callouts = device->callouts();
@@ -99,7 +99,7 @@ void CalloutEdits::editCallout(const Key &key, const std::optional<QUrl> &imageU
             // earlier rectangle is cropped anew.
             std::optional<QUrl> image = before.imageURL;
             if (!image || !image->isLocalFile() || !QFileInfo(image->toLocalFile()).isFile()) {
-                const auto device = findDevice(c, key);
+                const auto device = findCalloutDevice(c, key);
                 image = CalloutImageFiles::writeCalloutImage(
                     device ? device->screenImageURL(current->screenRole) : std::nullopt, before.sourceRect);
             }

@@ -11,7 +11,8 @@
 
 namespace {
 
-std::shared_ptr<VXModelInstance> findDevice(const UndoCoordinator &c, const QUuid &artboardID, const QUuid &modelID)
+std::shared_ptr<VXModelInstance> findInsertionDevice(
+    const UndoCoordinator &c, const QUuid &artboardID, const QUuid &modelID)
 {
     const auto artboard = c.findArtboard(artboardID);
     if (!artboard)
@@ -29,7 +30,7 @@ void CalloutInsertion::addCallout(const QUuid &modelID, const QUuid &artboardID,
     std::optional<qsizetype> position, const QString &actionName)
 {
     const auto artboard = m_coordinator.findArtboard(artboardID);
-    const auto device = findDevice(m_coordinator, artboardID, modelID);
+    const auto device = findInsertionDevice(m_coordinator, artboardID, modelID);
     if (!artboard || !device)
         return;
     auto callouts = device->callouts();
@@ -52,7 +53,7 @@ void CalloutInsertion::removeCallout(
     const QUuid &modelID, const QUuid &artboardID, const QUuid &calloutID, const QString &actionName)
 {
     const auto artboard = m_coordinator.findArtboard(artboardID);
-    const auto device = findDevice(m_coordinator, artboardID, modelID);
+    const auto device = findInsertionDevice(m_coordinator, artboardID, modelID);
     if (!artboard || !device)
         return;
     auto callouts = device->callouts();
@@ -101,7 +102,7 @@ void CalloutInsertion::putVariantCopiesBack(const std::vector<VariantCopy> &copi
 {
     for (const VariantCopy &copy : copies) {
         const auto artboard = m_coordinator.findArtboard(copy.artboardID);
-        const auto device = findDevice(m_coordinator, copy.artboardID, copy.modelID);
+        const auto device = findInsertionDevice(m_coordinator, copy.artboardID, copy.modelID);
         if (!artboard || !device)
             continue;
         auto callouts = device->callouts();
@@ -152,7 +153,7 @@ void CalloutInsertion::restoreCalloutStyles(const std::vector<Snapshot> &snapsho
 {
     for (const Snapshot &snapshot : snapshots) {
         const auto artboard = m_coordinator.findArtboard(snapshot.artboardID);
-        const auto device = findDevice(m_coordinator, snapshot.artboardID, snapshot.modelID);
+        const auto device = findInsertionDevice(m_coordinator, snapshot.artboardID, snapshot.modelID);
         if (!artboard || !device)
             continue;
         device->setCallouts(snapshot.callouts);

@@ -30,7 +30,7 @@ std::optional<QUuid> freeIdentifier(const VXCanvasViewModel &viewModel, const QU
     return id;
 }
 
-QString groupKeyOf(const ArtboardUndoSnapshot &snapshot)
+QString snapshotGroupKey(const ArtboardUndoSnapshot &snapshot)
 {
     return AssetPurpose::groupKey(snapshot.sizePresetID, snapshot.assetPurpose);
 }
@@ -109,7 +109,7 @@ void DeletionPackages::restoreDeletionPackages(const std::vector<DeletionPackage
     std::vector<std::pair<const DeletionPackage *, QUuid>> restored;
     QList<QUuid> restoredIDs;
     for (const DeletionPackage &package : packages) {
-        touchedGroups.insert(groupKeyOf(package.base));
+        touchedGroups.insert(snapshotGroupKey(package.base));
         const auto base = bridge.addArtboard(
             package.base.name, package.base.backgroundStyle, package.base.position,
             [&package](VXArtboard &artboard) { configureRestoredArtboard(artboard, package.base); },
@@ -160,7 +160,7 @@ void DeletionPackages::resequenceRestoredArtboards(
     for (const auto &[package, id] : restored) {
         const qint64 wanted = package->base.sequenceIndex ? std::max<qint64>(*package->base.sequenceIndex, 1)
                                                           : std::numeric_limits<qint64>::max();
-        wantedByGroup[groupKeyOf(package->base)].emplace_back(id, wanted);
+        wantedByGroup[snapshotGroupKey(package->base)].emplace_back(id, wanted);
     }
     for (auto &[group, wanted] : wantedByGroup) {
         QSet<QUuid> restoredHere;

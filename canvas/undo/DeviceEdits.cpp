@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::shared_ptr<VXModelInstance>> copies(const std::vector<std::shared_ptr<VXModelInstance>> &models)
+std::vector<std::shared_ptr<VXModelInstance>> deviceCopies(const std::vector<std::shared_ptr<VXModelInstance>> &models)
 {
     std::vector<std::shared_ptr<VXModelInstance>> result;
     result.reserve(models.size());
@@ -54,7 +54,7 @@ DeviceEdits::Capture DeviceEdits::captureDevices(const QList<QUuid> &artboardIDs
         const auto artboard = m_coordinator.findArtboard(id);
         if (!artboard || std::ranges::any_of(capture.artboards, [&](const auto &e) { return e.first == id; }))
             continue;
-        capture.artboards.emplace_back(id, copies(artboard->models()));
+        capture.artboards.emplace_back(id, deviceCopies(artboard->models()));
     }
     return capture;
 }
@@ -69,7 +69,7 @@ void DeviceEdits::restoreDevices(const Capture &capture)
         if (!artboard)
             continue;
         // Fresh copies: the capture itself never enters the document.
-        artboard->setModels(copies(models));
+        artboard->setModels(deviceCopies(models));
         m_coordinator.syncAndPublishAlways(*artboard);
         if (!artboard->variation())
             viewModel->artboardChangeSubject().send(id);

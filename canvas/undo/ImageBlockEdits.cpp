@@ -39,7 +39,7 @@ void store(VXArtboard &artboard, std::vector<VXImageBlock> blocks)
     artboard.setImageBlocks(std::move(blocks));
 }
 
-const VXImageBlock *findBlock(const VXArtboard &artboard, const QUuid &blockID)
+const VXImageBlock *findEditedImageBlock(const VXArtboard &artboard, const QUuid &blockID)
 {
     const auto &blocks = artboard.imageBlocks();
     const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
@@ -49,7 +49,7 @@ const VXImageBlock *findBlock(const VXArtboard &artboard, const QUuid &blockID)
 void writePlacement(UndoCoordinator &c, const QUuid &artboardID, const QUuid &blockID, const Placement &placement)
 {
     const auto artboard = c.findArtboard(artboardID);
-    if (!artboard || !findBlock(*artboard, blockID))
+    if (!artboard || !findEditedImageBlock(*artboard, blockID))
         return;
     // Through the clamping writer, as the reset itself writes.
     for (size_t i = 0; i < placementFields.size(); ++i)
@@ -77,7 +77,7 @@ void ImageBlockEdits::replaceImage(
     const QUuid &artboardID, const QUuid &blockID, const ImageRef &ref, const QString &actionName)
 {
     const auto artboard = m_coordinator.viewModel() ? m_coordinator.findArtboard(artboardID) : nullptr;
-    const VXImageBlock *block = artboard ? findBlock(*artboard, blockID) : nullptr;
+    const VXImageBlock *block = artboard ? findEditedImageBlock(*artboard, blockID) : nullptr;
     if (!block || block->ref == ref)
         return;
     const ImageRef old = block->ref;
@@ -92,7 +92,7 @@ void ImageBlockEdits::replaceImage(
 void ImageBlockEdits::renameImageBlock(const QUuid &artboardID, const QUuid &blockID, const QString &role)
 {
     const auto artboard = m_coordinator.viewModel() ? m_coordinator.findArtboard(artboardID) : nullptr;
-    const VXImageBlock *block = artboard ? findBlock(*artboard, blockID) : nullptr;
+    const VXImageBlock *block = artboard ? findEditedImageBlock(*artboard, blockID) : nullptr;
     if (!block || block->role == role)
         return;
     const QString old = block->role;
@@ -123,7 +123,7 @@ void ImageBlockEdits::revertImageTransform(
 void ImageBlockEdits::resetImage(const QUuid &artboardID, const QUuid &blockID)
 {
     const auto artboard = m_coordinator.viewModel() ? m_coordinator.findArtboard(artboardID) : nullptr;
-    const VXImageBlock *block = artboard ? findBlock(*artboard, blockID) : nullptr;
+    const VXImageBlock *block = artboard ? findEditedImageBlock(*artboard, blockID) : nullptr;
     if (!block)
         return;
     Placement before;

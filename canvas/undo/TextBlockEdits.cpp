@@ -11,10 +11,10 @@ namespace {
 
 const QString addName = QStringLiteral("Add Text Block");
 const QString deleteName = QStringLiteral("Delete Text Block");
-const QString renameName = QStringLiteral("Rename Text Block");
-const QString reorderName = QStringLiteral("Reorder Text Blocks");
+const QString renameBlockName = QStringLiteral("Rename Text Block");
+const QString reorderBlocksName = QStringLiteral("Reorder Text Blocks");
 
-std::vector<VXTextBlock> inIndexOrder(std::vector<VXTextBlock> blocks)
+std::vector<VXTextBlock> blocksInIndexOrder(std::vector<VXTextBlock> blocks)
 {
     std::ranges::stable_sort(blocks, {}, &VXTextBlock::index);
     return blocks;
@@ -33,7 +33,7 @@ qsizetype TextBlockEdits::insertOrdered(
     const QUuid &artboardID, const VXTextBlock &block, std::optional<qsizetype> position)
 {
     const auto artboard = m_coordinator.findArtboard(artboardID);
-    std::vector<VXTextBlock> blocks = inIndexOrder(artboard->textBlocks());
+    std::vector<VXTextBlock> blocks = blocksInIndexOrder(artboard->textBlocks());
     const qsizetype at
         = std::clamp<qsizetype>(position.value_or(qsizetype(blocks.size())), 0, qsizetype(blocks.size()));
     blocks.insert(blocks.begin() + at, block);
@@ -77,11 +77,11 @@ void TextBlockEdits::putVariantCopiesBack(
         // At the base's place for the block, as the propagation would order it.
         qsizetype place = qsizetype(target->textBlocks().size());
         if (const auto base = viewModel->artboard(baseID)) {
-            const auto ordered = inIndexOrder(base->textBlocks());
+            const auto ordered = blocksInIndexOrder(base->textBlocks());
             if (const auto it = std::ranges::find(ordered, blockID, &VXTextBlock::id); it != ordered.end())
                 place = it - ordered.begin();
         }
-        auto blocks = inIndexOrder(target->textBlocks());
+        auto blocks = blocksInIndexOrder(target->textBlocks());
         blocks.insert(blocks.begin() + std::min(place, qsizetype(blocks.size())), copy.block);
         storeNumbered(*target, std::move(blocks));
     }
@@ -131,7 +131,7 @@ void TextBlockEdits::registerAddUndo(const QUuid &artboardID, const VXTextBlock 
                 if (const auto variant = c.findArtboard(copy.variantID)) {
                     auto own = variant->textBlocks();
                     std::erase_if(own, [&](const VXTextBlock &b) { return b.id == block.id; });
-                    storeNumbered(*variant, inIndexOrder(std::move(own)));
+                    storeNumbered(*variant, blocksInIndexOrder(std::move(own)));
                 }
             }
             c.syncAndPublish(*artboard);
@@ -163,12 +163,12 @@ void TextBlockEdits::deleteTextBlock(const QUuid &artboardID, const QUuid &block
     const std::vector<VariantCopy> copies
         = artboard->variation() ? std::vector<VariantCopy> {} : variantCopies(artboardID, blockID);
     blocks.erase(it);
-    storeNumbered(*artboard, inIndexOrder(std::move(blocks)));
+    storeNumbered(*artboard, blocksInIndexOrder(std::move(blocks)));
     for (const VariantCopy &copy : copies) {
         if (const auto variant = m_coordinator.findArtboard(copy.variantID)) {
             auto own = variant->textBlocks();
             std::erase_if(own, [&](const VXTextBlock &b) { return b.id == blockID; });
-            storeNumbered(*variant, inIndexOrder(std::move(own)));
+            storeNumbered(*variant, blocksInIndexOrder(std::move(own)));
         }
     }
     m_coordinator.syncAndPublish(*artboard);
@@ -210,7 +210,7 @@ void TextBlockEdits::renameTextBlock(const QUuid &artboardID, const QUuid &block
         return true;
     };
     write(m_coordinator, *m_coordinator.viewModel(), role);
-    m_coordinator.registerSwapStep<QString>(renameName, old, role, write);
+    m_coordinator.registerSwapStep<QString>(renameBlockName, old, role, write);
 }
 
 void TextBlockEdits::setDoNotTranslate(const std::vector<Target> &targets, bool value, const QString &actionName)
@@ -267,7 +267,7 @@ void TextBlockEdits::applyOrder(const QUuid &artboardID, const QList<QUuid> &ord
         if (const qsizetype at = order.indexOf(block.id); at >= 0)
             block.index = at;
     }
-    storeNumbered(*artboard, inIndexOrder(std::move(blocks)));
+    storeNumbered(*artboard, blocksInIndexOrder(std::move(blocks)));
     m_coordinator.syncAndPublish(*artboard);
 }
 
@@ -278,8 +278,8 @@ void TextBlockEdits::reorderTextBlocks(const QUuid &artboardID, const QList<QUui
     if (QSet<QUuid>(current.begin(), current.end()) != QSet<QUuid>(wanted.begin(), wanted.end()) || current == wanted)
         return;
     applyOrder(artboardID, wanted);
-    m_coordinator.registerSwapStep<QList<QUuid>>(
-        reorderName, current, wanted, [artboardID](UndoCoordinator &c, VXCanvasViewModel &, const QList<QUuid> &order) {
+    m_coordinator.registerSwapStep<QList<QUuid>>(reorderBlocksName, current, wanted,
+        [artboardID](UndoCoordinator &c, VXCanvasViewModel &, const QList<QUuid> &order) {
             TextBlockEdits(c).applyOrder(artboardID, order);
             return true;
         });

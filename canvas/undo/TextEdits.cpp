@@ -8,7 +8,7 @@
 
 namespace {
 
-const VXTextBlock *findBlock(const VXArtboard &artboard, const QUuid &blockID)
+const VXTextBlock *findEditedTextBlock(const VXArtboard &artboard, const QUuid &blockID)
 {
     const auto &blocks = artboard.textBlocks();
     const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
@@ -66,7 +66,7 @@ std::vector<TextEdits::VariantCopy> variantCopies(
     for (const auto &artboard : viewModel.artboards()) {
         if (artboard->parentID() != base.id())
             continue;
-        if (const VXTextBlock *block = findBlock(*artboard, blockID))
+        if (const VXTextBlock *block = findEditedTextBlock(*artboard, blockID))
             copies.push_back({ artboard->id(), block->string, block->translationPhrase, block->translatedString });
     }
     return copies;
@@ -122,7 +122,7 @@ void TextEdits::record(const Key &key, const std::optional<QString> &value)
     if (!viewModel)
         return;
     const auto artboard = m_coordinator.findArtboard(key.artboardID);
-    const VXTextBlock *block = artboard ? findBlock(*artboard, key.blockID) : nullptr;
+    const VXTextBlock *block = artboard ? findEditedTextBlock(*artboard, key.blockID) : nullptr;
     if (!block)
         return;
     std::optional<QString> stored = value;

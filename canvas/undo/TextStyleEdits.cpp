@@ -10,7 +10,7 @@
 
 namespace {
 
-const VXTextBlock *findBlock(const VXArtboard &artboard, const QUuid &blockID)
+const VXTextBlock *findStyledTextBlock(const VXArtboard &artboard, const QUuid &blockID)
 {
     const auto &blocks = artboard.textBlocks();
     const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
@@ -48,7 +48,7 @@ void TextStyleEdits::applyTextStyleChange(
     std::vector<QUuid> touched;
     for (const Target &target : targets) {
         const auto artboard = m_coordinator.findArtboard(target.artboardID);
-        const VXTextBlock *block = artboard ? findBlock(*artboard, target.blockID) : nullptr;
+        const VXTextBlock *block = artboard ? findStyledTextBlock(*artboard, target.blockID) : nullptr;
         if (!block)
             continue;
         before.push_back({ target.artboardID, target.blockID, TextBlockStyleSnapshot::of(*block) });
@@ -58,7 +58,7 @@ void TextStyleEdits::applyTextStyleChange(
     }
     for (const Target &target : targets) {
         const auto artboard = m_coordinator.findArtboard(target.artboardID);
-        if (const VXTextBlock *block = artboard ? findBlock(*artboard, target.blockID) : nullptr)
+        if (const VXTextBlock *block = artboard ? findStyledTextBlock(*artboard, target.blockID) : nullptr)
             after.push_back({ target.artboardID, target.blockID, TextBlockStyleSnapshot::of(*block) });
     }
     for (const QUuid &id : touched) {
@@ -136,12 +136,12 @@ void TextStyleEdits::recordTextStyleEdit(
     if (!m_coordinator.viewModel())
         return;
     const auto artboard = m_coordinator.findArtboard(artboardID);
-    const VXTextBlock *block = artboard ? findBlock(*artboard, blockID) : nullptr;
+    const VXTextBlock *block = artboard ? findStyledTextBlock(*artboard, blockID) : nullptr;
     if (!block)
         return;
     const TextBlockStyleSnapshot before = TextBlockStyleSnapshot::of(*block);
     updateBlock(*artboard, blockID, change);
-    const TextBlockStyleSnapshot after = TextBlockStyleSnapshot::of(*findBlock(*artboard, blockID));
+    const TextBlockStyleSnapshot after = TextBlockStyleSnapshot::of(*findStyledTextBlock(*artboard, blockID));
     m_coordinator.syncAndPublish(*artboard);
     const Key key { artboardID, blockID, actionName };
     m_coordinator.styleEdits().record(key, before, after, m_coordinator.startMergeTimer([key](UndoCoordinator &c) {

@@ -12,7 +12,7 @@ namespace {
 using Aspect = VariantLinkToggles::Aspect;
 using Saved = VariantLinkToggles::Saved;
 
-QString actionName(Aspect aspect, bool linked)
+QString linkToggleActionName(Aspect aspect, bool linked)
 {
     const QString verb = linked ? QStringLiteral("Link ") : QStringLiteral("Unlink ");
     switch (aspect) {
@@ -226,7 +226,7 @@ void VariantLinkToggles::setLink(Aspect aspect, const QUuid &variantID, bool lin
     if (linked && source)
         copyFromSource(aspect, *variant, *source, &saved);
     m_coordinator.syncAndPublishAlways(*variant);
-    m_coordinator.registerStep(actionName(aspect, linked),
+    m_coordinator.registerStep(linkToggleActionName(aspect, linked),
         [aspect, variantID, previous, linked, saved](UndoCoordinator &c, VXCanvasViewModel &) {
             VariantLinkToggles(c).restore(aspect, variantID, previous, linked, saved);
         });
@@ -240,7 +240,7 @@ void VariantLinkToggles::restore(Aspect aspect, const QUuid &variantID, bool pre
     setFlag(*variant, aspect, previous);
     writeOwnState(aspect, *variant, saved);
     m_coordinator.syncAndPublishAlways(*variant);
-    m_coordinator.registerStep(actionName(aspect, linked),
+    m_coordinator.registerStep(linkToggleActionName(aspect, linked),
         [aspect, variantID, previous, linked, saved](UndoCoordinator &c, VXCanvasViewModel &) {
             VariantLinkToggles(c).reapply(aspect, variantID, previous, linked, saved);
         });
@@ -265,7 +265,7 @@ void VariantLinkToggles::reapply(Aspect aspect, const QUuid &variantID, bool pre
         writeOwnState(aspect, *variant, saved);
     }
     m_coordinator.syncAndPublishAlways(*variant);
-    m_coordinator.registerStep(actionName(aspect, linked),
+    m_coordinator.registerStep(linkToggleActionName(aspect, linked),
         [aspect, variantID, previous, linked, saved](UndoCoordinator &c, VXCanvasViewModel &) {
             VariantLinkToggles(c).restore(aspect, variantID, previous, linked, saved);
         });

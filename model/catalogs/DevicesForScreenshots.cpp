@@ -10,7 +10,7 @@
 namespace {
 
 const QString duoAssetName = QStringLiteral("iPhoneDuo");
-const QString duoGroupID = QStringLiteral("app_store_iphone_duo");
+const QString screenshotDuoGroupID = QStringLiteral("app_store_iphone_duo");
 constexpr float matchTolerance = 0.08f;
 
 } // namespace
@@ -52,7 +52,7 @@ std::optional<QString> DevicesForScreenshots::duoSizePresetID(ImagePixelSize pix
 {
     QStringList members;
     for (const auto &[group, groupMembers] : AssetPurpose::pairedGroupMembers()) {
-        if (group == duoGroupID) {
+        if (group == screenshotDuoGroupID) {
             members = groupMembers;
             break;
         }
@@ -86,7 +86,7 @@ QString DevicesForScreenshots::defaultSizePresetID(
             if (auto id = duoSizePresetID(*pixelSize))
                 return *id;
         }
-        return duoGroupID;
+        return screenshotDuoGroupID;
     }
     const QString name = assetName.toLower();
     if (name.contains(u"iphone") || name.contains(u"pixel") || name.contains(u"android"))

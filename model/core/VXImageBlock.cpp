@@ -5,7 +5,7 @@
 #include <QHashFunctions>
 
 namespace {
-size_t hashNumber(double value, size_t seed)
+size_t hashImageNumber(double value, size_t seed)
 {
     return qHash(value == 0 ? 0.0 : value, seed);
 }
@@ -24,7 +24,7 @@ size_t qHash(const VXImageBlock &block, size_t seed)
 {
     seed = qHashMulti(seed, block.id, block.role, block.index, block.ref);
     for (const double v : { block.xPct, block.yPct, block.scalePct, block.opacity, block.rotationDeg })
-        seed = hashNumber(v, seed);
+        seed = hashImageNumber(v, seed);
     seed = qHash(block.shape.has_value(), seed);
     return block.shape ? qHash(*block.shape, seed) : seed;
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // Zero is fed as +0.0 so that recipes equal by value hash alike.
-size_t hashNumber(double value, size_t seed)
+size_t hashRecipeNumber(double value, size_t seed)
 {
     return qHash(value == 0 ? 0.0 : value, seed);
 }
@@ -25,7 +25,7 @@ size_t hashOptionalString(const std::optional<QString> &value, size_t seed)
 size_t qHash(const VXShapeColor &color, size_t seed)
 {
     for (const double v : { color.r, color.g, color.b, color.a })
-        seed = hashNumber(v, seed);
+        seed = hashRecipeNumber(v, seed);
     return seed;
 }
 
@@ -48,13 +48,13 @@ void from_json(const nlohmann::json &json, VXShapeColor &color)
 size_t qHash(const VXShapeRecipe &recipe, size_t seed)
 {
     seed = qHashMulti(seed, recipe.version, recipe.kindRaw);
-    seed = hashNumber(recipe.aspect, seed);
+    seed = hashRecipeNumber(recipe.aspect, seed);
     seed = qHash(recipe.fill.has_value(), seed);
     if (recipe.fill)
         seed = qHash(*recipe.fill, seed);
     seed = qHash(recipe.strokeColor, seed);
-    seed = hashNumber(recipe.strokeWidthPx, seed);
-    seed = hashNumber(recipe.cornerRadiusPx, seed);
+    seed = hashRecipeNumber(recipe.strokeWidthPx, seed);
+    seed = hashRecipeNumber(recipe.cornerRadiusPx, seed);
     seed = hashOptionalString(recipe.bakedAssetName, seed);
     return hashOptionalString(recipe.bakedKey, seed);
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // -0.0 and 0.0 compare equal, so they must hash alike.
-size_t hashNumber(double value, size_t seed)
+size_t hashTextNumber(double value, size_t seed)
 {
     return qHash(value == 0 ? 0.0 : value, seed);
 }
@@ -13,7 +13,7 @@ size_t hashNumber(double value, size_t seed)
 size_t hashComponents(const Color &c, size_t seed)
 {
     for (const double v : { c.r, c.g, c.b, c.a })
-        seed = hashNumber(v, seed);
+        seed = hashTextNumber(v, seed);
     return seed;
 }
 
@@ -46,14 +46,14 @@ bool operator==(const VXTextBackground &a, const VXTextBackground &b)
 
 size_t qHash(const VXTextStroke &stroke, size_t seed)
 {
-    return hashNumber(stroke.width, hashComponents(stroke.color, seed));
+    return hashTextNumber(stroke.width, hashComponents(stroke.color, seed));
 }
 
 size_t qHash(const VXTextShadow &shadow, size_t seed)
 {
     seed = hashComponents(shadow.color, seed);
     for (const double v : { shadow.radius, shadow.x, shadow.y })
-        seed = hashNumber(v, seed);
+        seed = hashTextNumber(v, seed);
     return seed;
 }
 
@@ -61,7 +61,7 @@ size_t qHash(const VXTextBackground &background, size_t seed)
 {
     seed = qHash(background.color.hexKey(), seed);
     for (const double v : { background.hPadding, background.vPadding, background.cornerRadius })
-        seed = hashNumber(v, seed);
+        seed = hashTextNumber(v, seed);
     return seed;
 }
 
@@ -96,25 +96,25 @@ size_t qHash(const VXTextBlock &block, size_t seed)
     seed = hashOptional(block.translationPhrase, seed);
     seed = qHashMulti(
         seed, block.fontFamily, block.weight, block.isItalic, block.isUnderlined, block.areLigaturesEnabled);
-    seed = hashNumber(block.sizePt, seed);
+    seed = hashTextNumber(block.sizePt, seed);
     seed = qHashMulti(seed, block.color.hexKey(), block.alignment);
-    seed = hashNumber(block.paddingTop, seed);
-    seed = hashNumber(block.paddingSides, seed);
+    seed = hashTextNumber(block.paddingTop, seed);
+    seed = hashTextNumber(block.paddingSides, seed);
     seed = qHash(block.sidePaddingMode, seed);
-    seed = hashNumber(block.paddingLeft, seed);
-    seed = hashNumber(block.paddingRight, seed);
+    seed = hashTextNumber(block.paddingLeft, seed);
+    seed = hashTextNumber(block.paddingRight, seed);
     seed = qHash(block.horizontalAlignment, seed);
-    seed = hashNumber(block.lineSpacingMultiple, seed);
+    seed = hashTextNumber(block.lineSpacingMultiple, seed);
     seed = qHash(block.usesTopAnchoredLineHeight, seed);
     // Inside a block, stroke and shadow colours count by their text form.
     seed = qHash(qsizetype(block.textStrokes.size()), seed);
     for (const auto &stroke : block.textStrokes)
-        seed = hashNumber(stroke.width, qHash(stroke.color.hexKey(), seed));
+        seed = hashTextNumber(stroke.width, qHash(stroke.color.hexKey(), seed));
     seed = qHash(qsizetype(block.textShadows.size()), seed);
     for (const auto &shadow : block.textShadows) {
         seed = qHash(shadow.color.hexKey(), seed);
         for (const double v : { shadow.radius, shadow.x, shadow.y })
-            seed = hashNumber(v, seed);
+            seed = hashTextNumber(v, seed);
     }
     seed = hashOptional(block.textBackground, seed);
     return qHashMulti(seed, block.scaleToSingleLine, block.doNotTranslate);

@@ -45,7 +45,7 @@ const std::vector<PoseEntry> &poses(Family family)
     return table.at(family);
 }
 
-bool isFinite(Float3 v)
+bool isFinitePose(Float3 v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -156,7 +156,7 @@ std::optional<VXDevicePosePreset> VXDevicePoseCatalog::currentPreset(const VXMod
 
 bool VXDevicePoseCatalog::rotationsMatch(Float3 a, Float3 b)
 {
-    if (!isFinite(a) || !isFinite(b))
+    if (!isFinitePose(a) || !isFinitePose(b))
         return false;
     const Quatf qa = unitQuaternion(a);
     const Quatf qb = unitQuaternion(b);

@@ -8,7 +8,7 @@ namespace {
 using nlohmann::json;
 
 // The decoders accept only the exact JSON types, so a number never reads as a Boolean.
-const json &member(const json &object, const char *key, json::value_t type)
+const json &indexMember(const json &object, const char *key, json::value_t type)
 {
     const json &value = object.at(key);
     const bool matches = type == json::value_t::number_float ? value.is_number()
@@ -19,9 +19,9 @@ const json &member(const json &object, const char *key, json::value_t type)
     return value;
 }
 
-QString stringMember(const json &object, const char *key)
+QString indexStringMember(const json &object, const char *key)
 {
-    return QString::fromStdString(member(object, key, json::value_t::string).get<std::string>());
+    return QString::fromStdString(indexMember(object, key, json::value_t::string).get<std::string>());
 }
 
 } // namespace
@@ -46,16 +46,16 @@ void from_json(const json &in, FontFaceInfo &face)
 {
     if (!in.is_object())
         throw json::type_error::create(302, "a face is not an object", &in);
-    face.family = stringMember(in, "family");
-    face.postScriptName = stringMember(in, "postScriptName");
+    face.family = indexStringMember(in, "family");
+    face.postScriptName = indexStringMember(in, "postScriptName");
     face.styleName.reset();
     if (const auto it = in.find("styleName"); it != in.end() && !it->is_null()) {
         if (!it->is_string())
             throw json::type_error::create(302, "unexpected type for styleName", &*it);
         face.styleName = QString::fromStdString(it->get<std::string>());
     }
-    face.weight = member(in, "weight", json::value_t::number_float).get<double>();
-    face.isItalic = member(in, "isItalic", json::value_t::boolean).get<bool>();
+    face.weight = indexMember(in, "weight", json::value_t::number_float).get<double>();
+    face.isItalic = indexMember(in, "isItalic", json::value_t::boolean).get<bool>();
 }
 
 void to_json(json &out, const FontIndexV2 &index)
@@ -81,12 +81,12 @@ void from_json(const json &in, FontIndexV2 &index)
     if (!in.is_object())
         throw json::type_error::create(302, "the index is not an object", &in);
     index = FontIndexV2 {};
-    for (const json &family : member(in, "families", json::value_t::array)) {
+    for (const json &family : indexMember(in, "families", json::value_t::array)) {
         if (!family.is_string())
             throw json::type_error::create(302, "a family is not a string", &family);
         index.families.append(QString::fromStdString(family.get<std::string>()));
     }
-    const json &faces = member(in, "facesByFamily", json::value_t::object);
+    const json &faces = indexMember(in, "facesByFamily", json::value_t::object);
     for (auto it = faces.begin(); it != faces.end(); ++it) {
         if (!it->is_array())
             throw json::type_error::create(302, "a face list is not an array", &*it);
@@ -95,7 +95,7 @@ void from_json(const json &in, FontIndexV2 &index)
             list.append(face.get<FontFaceInfo>());
         index.facesByFamily.insert(QString::fromStdString(it.key()), list);
     }
-    index.cacheVersion = member(in, "cacheVersion", json::value_t::number_integer).get<qint64>();
+    index.cacheVersion = indexMember(in, "cacheVersion", json::value_t::number_integer).get<qint64>();
     if (const auto it = in.find("bundleSignature"); it != in.end() && !it->is_null()) {
         if (!it->is_string())
             throw json::type_error::create(302, "unexpected type for bundleSignature", &*it);

@@ -45,7 +45,7 @@ constexpr ResizeRow resizeRows[] = {
     { u"app_store_iphone_landscape", u"app_store_iphone_medium_landscape", 2796, 1290 },
 };
 
-bool isFinite(Float3 p)
+bool isFinitePoint(Float3 p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -284,7 +284,8 @@ void IPhoneScreenshotResize::repairRowSpacing(const std::vector<std::shared_ptr<
 
         // Checked before sorting so the row order never compares a NaN position.
         const bool sized = std::all_of(members.begin(), members.end(), [&](const auto &artboard) {
-            return pixelSize(artboard->size()) == std::pair { row.width, row.height } && isFinite(artboard->position());
+            return pixelSize(artboard->size()) == std::pair { row.width, row.height }
+            && isFinitePoint(artboard->position());
         });
         if (!sized)
             continue;

@@ -16,7 +16,7 @@ namespace SnapshotCoding {
 
 namespace {
 
-[[noreturn]] void mismatch(const char *key, const char *expected, const json &value)
+[[noreturn]] void snapshotMismatch(const char *key, const char *expected, const json &value)
 {
     throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, key ? key : "",
         std::string("Expected to decode ") + expected + " but found " + value.type_name() + " instead.");
@@ -27,14 +27,14 @@ namespace {
 const json &requireObject(const json &value, const char *key)
 {
     if (!value.is_object())
-        mismatch(key, "Dictionary<String, Any>", value);
+        snapshotMismatch(key, "Dictionary<String, Any>", value);
     return value;
 }
 
 const json *present(const json &object, const char *key)
 {
     if (!object.is_object())
-        mismatch(key, "Dictionary<String, Any>", object);
+        snapshotMismatch(key, "Dictionary<String, Any>", object);
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return nullptr;
@@ -44,7 +44,7 @@ const json *present(const json &object, const char *key)
 const json &required(const json &object, const char *key)
 {
     if (!object.is_object())
-        mismatch(key, "Dictionary<String, Any>", object);
+        snapshotMismatch(key, "Dictionary<String, Any>", object);
     const auto it = object.find(key);
     if (it == object.end())
         throw JsonDecodingError(
@@ -58,14 +58,14 @@ const json &required(const json &object, const char *key)
 QString toString(const json &value, const char *key)
 {
     if (!value.is_string())
-        mismatch(key, "String", value);
+        snapshotMismatch(key, "String", value);
     return QString::fromStdString(value.get_ref<const std::string &>());
 }
 
 bool toBool(const json &value, const char *key)
 {
     if (!value.is_boolean())
-        mismatch(key, "Bool", value);
+        snapshotMismatch(key, "Bool", value);
     return value.get<bool>();
 }
 
@@ -73,14 +73,14 @@ double toDouble(const json &value, const char *key)
 {
     const auto d = jsonNumberAsDouble(value);
     if (!d)
-        mismatch(key, "Double", value);
+        snapshotMismatch(key, "Double", value);
     return *d;
 }
 
 float toFloat(const json &value, const char *key)
 {
     if (!value.is_number())
-        mismatch(key, "Float", value);
+        snapshotMismatch(key, "Float", value);
     // Refused here rather than read as infinity, which no later step could write back.
     const auto f = jsonNumberAsFloat(value);
     if (!f)
@@ -93,7 +93,7 @@ long long toInt64(const json &value, const char *key)
 {
     const auto i = jsonNumberAsInt64(value);
     if (!i)
-        mismatch(key, "Int", value);
+        snapshotMismatch(key, "Int", value);
     return *i;
 }
 
@@ -101,7 +101,7 @@ unsigned long long toUInt64(const json &value, const char *key)
 {
     const auto i = jsonNumberAsUInt64(value);
     if (!i)
-        mismatch(key, "UInt64", value);
+        snapshotMismatch(key, "UInt64", value);
     return *i;
 }
 
@@ -117,7 +117,7 @@ QUuid toUuid(const json &value, const char *key)
 QStringList toStringList(const json &value, const char *key)
 {
     if (!value.is_array())
-        mismatch(key, "Array<String>", value);
+        snapshotMismatch(key, "Array<String>", value);
     QStringList list;
     list.reserve(qsizetype(value.size()));
     for (const json &element : value)
@@ -128,7 +128,7 @@ QStringList toStringList(const json &value, const char *key)
 std::vector<float> toFloatList(const json &value, const char *key)
 {
     if (!value.is_array())
-        mismatch(key, "Array<Float>", value);
+        snapshotMismatch(key, "Array<Float>", value);
     std::vector<float> list;
     list.reserve(value.size());
     for (const json &element : value)

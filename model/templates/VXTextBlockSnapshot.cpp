@@ -21,7 +21,7 @@ FontWeight weightFromRecord(const QString &name)
     return FontWeight::regular;
 }
 
-const char *alignmentName(TextAlignment alignment)
+const char *snapshotAlignmentName(TextAlignment alignment)
 {
     switch (alignment) {
     case TextAlignment::leading:
@@ -141,7 +141,7 @@ template <typename Json> void to_json(Json &j, const VXTextBlockSnapshot &b)
         record["areLigaturesEnabled"] = *b.areLigaturesEnabled;
     record["sizePt"] = jsonDouble(b.sizePt);
     record["colorHex"] = jsonString(b.colorHex);
-    record["alignment"] = alignmentName(b.alignment);
+    record["alignment"] = snapshotAlignmentName(b.alignment);
     record["paddingTop"] = jsonDouble(b.paddingTop);
     if (b.paddingSides)
         record["paddingSides"] = jsonDouble(*b.paddingSides);

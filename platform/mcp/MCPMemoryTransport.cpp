@@ -2,7 +2,7 @@
 
 namespace {
 
-MCPTransportError closedError()
+MCPTransportError memoryTransportClosedError()
 {
     return MCPTransportError { MCPTransportError::Kind::closed, "transport closed" };
 }
@@ -12,7 +12,7 @@ MCPTransportError closedError()
 std::optional<MCPTransportError> MCPMemoryTransport::connect()
 {
     if (m_closed)
-        return closedError();
+        return memoryTransportClosedError();
     m_connected = true;
     return std::nullopt;
 }
@@ -20,7 +20,7 @@ std::optional<MCPTransportError> MCPMemoryTransport::connect()
 std::optional<MCPTransportError> MCPMemoryTransport::send(const std::string &message)
 {
     if (m_closed || !m_connected)
-        return closedError();
+        return memoryTransportClosedError();
     m_sent.push_back(message);
     return std::nullopt;
 }

@@ -29,10 +29,10 @@ namespace {
 // Bumped whenever the file layout or the prefiltering changes.
 constexpr quint32 mapFileVersion = 1;
 constexpr char mapFileMagic[8] = { 'G', 'L', 'E', 'N', 'V', 'M', 'A', 'P' };
-constexpr int texelCount = Scene3DEnvironmentMap::levelWidth * Scene3DEnvironmentMap::levelHeight;
+constexpr int resourceTexelCount = Scene3DEnvironmentMap::levelWidth * Scene3DEnvironmentMap::levelHeight;
 constexpr qint64 headerBytes = sizeof(mapFileMagic) + 4 * sizeof(quint32);
 constexpr qint64 mapFileBytes
-    = headerBytes + qint64(Scene3DEnvironmentMap::levelCount) * texelCount * 3 * qint64(sizeof(float));
+    = headerBytes + qint64(Scene3DEnvironmentMap::levelCount) * resourceTexelCount * 3 * qint64(sizeof(float));
 // Shipped environments are small; anything far larger is not one of them.
 constexpr qint64 maximumImageBytes = qint64(64) << 20;
 
@@ -66,7 +66,7 @@ std::shared_ptr<const Scene3DEnvironmentMap> readMapFile(const QString &path)
     const QByteArray bytes = file.read(mapFileBytes);
     if (bytes.size() != mapFileBytes || !bytes.startsWith(mapFileHeader()))
         return nullptr;
-    std::vector<std::vector<Float3>> levels(Scene3DEnvironmentMap::levelCount, std::vector<Float3>(texelCount));
+    std::vector<std::vector<Float3>> levels(Scene3DEnvironmentMap::levelCount, std::vector<Float3>(resourceTexelCount));
     qint64 offset = headerBytes;
     const auto next = [&] {
         const float value = std::bit_cast<float>(wordAt(bytes, offset));

@@ -122,16 +122,16 @@ QSet<QString> symbolNamesOfTables()
     return names;
 }
 
-double luminance(const QColor &color)
+double symbolIconCoverageLuminance(const QColor &color)
 {
     const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
-double contrast(const QColor &a, const QColor &b)
+double symbolIconCoverageContrast(const QColor &a, const QColor &b)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
+    const double la = symbolIconCoverageLuminance(a);
+    const double lb = symbolIconCoverageLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
@@ -212,7 +212,7 @@ TEST_F(SymbolIconCoverage, EverySymbolTheCodeUsesHasAVisibleIconInBothPalettes)
             ASSERT_FALSE(icon.isNull()) << name.toStdString();
             const auto [color, inked] = ink(icon.pixmap(16, 16));
             EXPECT_GE(inked, 8) << name.toStdString() << " draws nothing";
-            EXPECT_GE(contrast(color, window), 4.5)
+            EXPECT_GE(symbolIconCoverageContrast(color, window), 4.5)
                 << name.toStdString() << " hardly shows on " << window.name().toStdString();
             const auto [disabled, disabledInk] = ink(icon.pixmap(16, 16, QIcon::Disabled));
             EXPECT_GE(disabledInk, 8) << name.toStdString();

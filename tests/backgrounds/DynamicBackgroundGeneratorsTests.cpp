@@ -8,7 +8,7 @@
 
 namespace {
 
-DynamicBackgroundDesign load(const QString &source)
+DynamicBackgroundDesign dynamicBackgroundGeneratorsLoad(const QString &source)
 {
     auto result = DynamicBackgroundDesign::make(source, "test");
     EXPECT_TRUE(std::holds_alternative<DynamicBackgroundDesign>(result));
@@ -131,7 +131,7 @@ TEST(DynamicBackgroundGenerators, SlotParametersTakeOnlyDeclaredRecipeValues)
 
 TEST(DynamicBackgroundComposition, WrapsArtworkRunsAroundSlotsWithRecipeColours)
 {
-    const auto design = load("<svg xmlns=\"" + ns
+    const auto design = dynamicBackgroundGeneratorsLoad("<svg xmlns=\"" + ns
         + "\" viewBox=\"0 0 100 50\"><metadata><design name=\"x\"/></metadata><defs><linearGradient id=\"g\">"
           "<stop offset=\"0\" stop-color=\"#FF0000\"/></linearGradient></defs><rect id=\"A\" fill=\"#abc\"/>"
           "<rect id=\"G\" data-gm-generator=\"grain\" data-gm-amount=\"2\"/><rect id=\"B\" fill=\"url(#g)\"/>"
@@ -157,7 +157,7 @@ TEST(DynamicBackgroundComposition, WrapsArtworkRunsAroundSlotsWithRecipeColours)
 
 TEST(DynamicBackgroundComposition, AdjacentSlotsMakeNoEmptyWrapperAndSeedsWrapAt32Bits)
 {
-    const auto design = load("<svg xmlns=\"" + ns
+    const auto design = dynamicBackgroundGeneratorsLoad("<svg xmlns=\"" + ns
         + "\"><rect id=\"W\" data-gm-generator=\"waves\" data-gm-count=\"2\" fill=\"#fff\"/>"
           "<rect id=\"V\" data-gm-generator=\"waves\"/><rect data-gm-generator=\"grain\"/></svg>");
     DynamicBackgroundRecipe low;
@@ -179,7 +179,7 @@ TEST(DynamicBackgroundComposition, AdjacentSlotsMakeNoEmptyWrapperAndSeedsWrapAt
 
 TEST(DynamicBackgroundComposition, HiddenTargetsTakeTheColourButKeepTheirOpacity)
 {
-    const auto design = load("<svg xmlns=\"" + ns
+    const auto design = dynamicBackgroundGeneratorsLoad("<svg xmlns=\"" + ns
         + "\"><rect id=\"h\" fill=\"#00FF00\" fill-opacity=\"0\"/><rect id=\"v\" fill=\"#00FF00\"/></svg>");
     ASSERT_EQ(design.colorRows.size(), 1u);
     DynamicBackgroundRecipe recipe;

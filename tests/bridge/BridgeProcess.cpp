@@ -14,11 +14,11 @@ using nlohmann::json;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-int remainingMs(Clock::time_point deadline)
+int remainingMs(SteadyClock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left > 0 ? int(left) : 0;
 }
 
@@ -88,7 +88,7 @@ void BridgeProcess::writeLine(const std::string &line)
 
 bool BridgeProcess::writeLineWithin(const std::string &line, int ms)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
     const std::string text = line + "\n";
     std::size_t done = 0;
     while (m_inFd >= 0 && done < text.size()) {
@@ -145,7 +145,7 @@ json BridgeProcess::readMessage(int ms)
 
 json BridgeProcess::readFresh(int ms)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         const auto newline = m_out.find('\n', m_outRead);
         if (newline != std::string::npos) {
@@ -169,7 +169,7 @@ json BridgeProcess::take(const std::function<bool(const json &)> &wanted, int ms
             return message;
         }
     }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         json message = readFresh(remainingMs(deadline));
         if (message.is_null())
@@ -207,7 +207,7 @@ json BridgeProcess::initialize(const json &clientInfo, const std::string &protoc
 
 bool BridgeProcess::waitForStderr(const std::string &text, int ms)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
     while (m_err.find(text) == std::string::npos) {
         const int left = remainingMs(deadline);
         if (left == 0 || (m_outFd < 0 && m_errFd < 0))
@@ -219,7 +219,7 @@ bool BridgeProcess::waitForStderr(const std::string &text, int ms)
 
 std::optional<int> BridgeProcess::waitForExit(int ms)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
     while (!m_exitStatus && m_pid > 0) {
         int status = 0;
         const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
@@ -234,7 +234,7 @@ std::optional<int> BridgeProcess::waitForExit(int ms)
         pump(std::min(left, 20));
     }
     // After the exit, what is still in the pipes.
-    const auto drainDeadline = Clock::now() + std::chrono::seconds(1);
+    const auto drainDeadline = SteadyClock::now() + std::chrono::seconds(1);
     while (m_exitStatus && (m_outFd >= 0 || m_errFd >= 0) && remainingMs(drainDeadline) > 0)
         pump(remainingMs(drainDeadline));
     return m_exitStatus;

@@ -11,7 +11,7 @@ namespace {
 
 const QString preset = QStringLiteral("app_store_iphone_6_7");
 
-std::shared_ptr<VXArtboard> board(QString name, std::optional<qint64> sequence = std::nullopt,
+std::shared_ptr<VXArtboard> panoramaBoard(QString name, std::optional<qint64> sequence = std::nullopt,
     QString presetID = preset, Float2 size = { 1290.0f / 800, 2796.0f / 800 })
 {
     VXArtboard::Init init;
@@ -55,15 +55,15 @@ QImage ramp(int width, int height)
 
 TEST(PanoramaMath, RowsOrderAndRepresentatives)
 {
-    auto three = board("three", 3);
-    auto one = board("one", 1);
-    auto beta = board("beta");
-    auto alpha = board("Alpha");
+    auto three = panoramaBoard("three", 3);
+    auto one = panoramaBoard("one", 1);
+    auto beta = panoramaBoard("beta");
+    auto alpha = panoramaBoard("Alpha");
     auto german = variant(*one, "de-DE");
     german->setSequenceIndex(1);
-    auto blank = board("   ");
-    auto other = board("other size", std::nullopt, "app_store_ipad", { 2064.0f / 800, 2752.0f / 800 });
-    auto header = board("header", std::nullopt, "app_store_header", { 4320.0f / 800, 1080.0f / 800 });
+    auto blank = panoramaBoard("   ");
+    auto other = panoramaBoard("other size", std::nullopt, "app_store_ipad", { 2064.0f / 800, 2752.0f / 800 });
+    auto header = panoramaBoard("header", std::nullopt, "app_store_header", { 4320.0f / 800, 1080.0f / 800 });
     const std::vector<std::shared_ptr<VXArtboard>> all { german, three, one, beta, alpha, blank, other, header };
 
     const auto row = PanoramaMath::panoramaRow(*beta, all);
@@ -81,9 +81,9 @@ TEST(PanoramaMath, RowsOrderAndRepresentatives)
 
 TEST(PanoramaMath, UniformAndMixedPlans)
 {
-    auto a = board("a", 1);
-    auto b = board("b", 2);
-    auto c = board("c", 3);
+    auto a = panoramaBoard("a", 1);
+    auto b = panoramaBoard("b", 2);
+    auto c = panoramaBoard("c", 3);
     const std::vector<std::shared_ptr<VXArtboard>> row { a, b, c };
     const auto slice = PanoramaMath::slice(*b, row, QSizeF(1290, 2796));
     ASSERT_TRUE(slice);
@@ -102,7 +102,7 @@ TEST(PanoramaMath, UniformAndMixedPlans)
     EXPECT_FALSE(PanoramaMath::slice(*a, row, QSizeF(0, 2796)));
 
     // Mixed widths at exactly 800 pixels a unit: the gap is not rounded.
-    auto narrow = board("narrow", 4, preset, { 1.0f, 2796.0f / 800 });
+    auto narrow = panoramaBoard("narrow", 4, preset, { 1.0f, 2796.0f / 800 });
     const auto mixed = PanoramaMath::slice(*narrow, { a, b, narrow }, QSizeF(800, 2796));
     ASSERT_TRUE(mixed);
     EXPECT_DOUBLE_EQ(mixed->plan.gapPx, 63.999998569488525);
@@ -115,9 +115,9 @@ TEST(PanoramaMath, SlicesJoinWithoutASeam)
     QTemporaryDir dir;
     const int W = 60;
     const int H = 130;
-    auto a = board("a", 1);
-    auto b = board("b", 2);
-    auto c = board("c", 3);
+    auto a = panoramaBoard("a", 1);
+    auto b = panoramaBoard("b", 2);
+    auto c = panoramaBoard("c", 3);
     const std::vector<std::shared_ptr<VXArtboard>> row { a, b, c };
     const auto plan = PanoramaMath::slice(*a, row, QSizeF(W, H))->plan;
     // The source fills the giant image exactly, so giant pixel x is source pixel x.

@@ -22,7 +22,7 @@
 
 namespace {
 
-QImage filled(int w, int h, QColor color)
+QImage untrustedImageFilled(int w, int h, QColor color)
 {
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(color);
@@ -89,8 +89,8 @@ TEST(UntrustedImages, OnlyAcceptedFormatsAreDecodedWhateverTheName)
 {
     QTemporaryDir dir;
     const QString outside = dir.filePath("outside-secret.png");
-    ASSERT_TRUE(filled(64, 64, Qt::red).save(outside));
-    const QImage blue = filled(16, 16, Qt::blue);
+    ASSERT_TRUE(untrustedImageFilled(64, 64, Qt::red).save(outside));
+    const QImage blue = untrustedImageFilled(16, 16, Qt::blue);
     ASSERT_TRUE(ImageFixtures::writeGif(dir.filePath("anim.gif"), 4, 4));
     const struct {
         const char *name;
@@ -171,7 +171,7 @@ TEST(UntrustedImages, WhateverLiesAtThePlaceholderChangesNothing)
         EXPECT_EQ(*drawn, *missing) << what;
     };
 
-    ASSERT_TRUE(filled(8, 8, Qt::red).save(placeholder, "PNG"));
+    ASSERT_TRUE(untrustedImageFilled(8, 8, Qt::red).save(placeholder, "PNG"));
     checkAllLoaders("a picture");
     QFile::remove(placeholder);
 

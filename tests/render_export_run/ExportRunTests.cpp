@@ -17,16 +17,16 @@
 
 namespace {
 
-const QSize phone(120, 260);
+const QSize exportRunPhone(120, 260);
 const QSize tablet(200, 150);
 
 } // namespace
 
 TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
 {
-    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     const auto b = artboard(QStringLiteral("B"), tablet);
-    const auto c = artboard(QStringLiteral("C"), phone);
+    const auto c = artboard(QStringLiteral("C"), exportRunPhone);
     QList<ExportProgress> reports;
     QList<std::pair<QString, AppAnalytics::Properties>> events;
     const ScopedServices<PlatformServices> analytics([&](PlatformServices &services) {
@@ -72,9 +72,9 @@ TEST_F(ExportRunTest, ProgressFollowsTheChunksAndTheResultFollowsTheRequest)
 
 TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsComposed)
 {
-    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     const auto b = artboard(QStringLiteral("B"), tablet);
-    const auto c = artboard(QStringLiteral("C"), phone);
+    const auto c = artboard(QStringLiteral("C"), exportRunPhone);
     std::mutex lock;
     QStringList log;
     QString lastProgress;
@@ -122,8 +122,8 @@ TEST_F(ExportRunTest, EachFileIsWrittenOffTheMainThreadWhileTheNextBoardIsCompos
 
 TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
 {
-    const auto a = artboard(QStringLiteral("A"), phone);
-    const auto c = artboard(QStringLiteral("C"), phone);
+    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
+    const auto c = artboard(QStringLiteral("C"), exportRunPhone);
     std::atomic<int> writes = 0;
     engine->liveExport()->writeImage = [&](const QImage &, const QString &path, bool) {
         ++writes;
@@ -140,7 +140,7 @@ TEST_F(ExportRunTest, AFailedWriteEndsTheRunWithItsErrorAfterTheFileInFlight)
 
 TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGateBack)
 {
-    const auto a = artboard(QStringLiteral("Stuck"), phone);
+    const auto a = artboard(QStringLiteral("Stuck"), exportRunPhone);
     gpuStalled = true;
     bool reported = false;
     VXLiveExportPipeline::ExportOptions options;
@@ -158,8 +158,8 @@ TEST_F(ExportRunTest, ABoardThatNeverSettlesFailsWithSettleTimeoutAndGivesTheGat
 
 TEST_F(ExportRunTest, ABoardIsWrittenOnceItHasSettledWhileTheNextStillDraws)
 {
-    const auto a = artboard(QStringLiteral("A"), phone);
-    const auto b = artboard(QStringLiteral("B"), phone);
+    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
+    const auto b = artboard(QStringLiteral("B"), exportRunPhone);
     stalledBoard = b->id();
     QStringList reported;
     VXLiveExportPipeline::ExportOptions options;
@@ -175,7 +175,7 @@ TEST_F(ExportRunTest, ABoardIsWrittenOnceItHasSettledWhileTheNextStillDraws)
 
 TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
 {
-    const auto a = artboard(QStringLiteral("Undrawable"), phone);
+    const auto a = artboard(QStringLiteral("Undrawable"), exportRunPhone);
     noContext = true;
     int told = 0;
     const Cancellable telling = RenderingUnavailable::observe(core.get(), [&] { ++told; });
@@ -188,7 +188,7 @@ TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
     EXPECT_LT(Clock::seconds(clock->now() - start), 1) << "not after the settle allowance";
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 
-    const auto again = runExport({ artboard(QStringLiteral("Also undrawable"), phone) }, {});
+    const auto again = runExport({ artboard(QStringLiteral("Also undrawable"), exportRunPhone) }, {});
     EXPECT_TRUE(thrownAs<LiveExportError>(again.error));
     QCoreApplication::processEvents();
     EXPECT_EQ(told, 1) << "the windows hear of it once per engine";
@@ -196,7 +196,7 @@ TEST_F(ExportRunTest, WithoutAnOpenGLContextAnExportFailsAtOnceSayingSo)
 
 TEST_F(ExportRunTest, CancellingDuringTheSettleThrowsAndReleasesTheGateAndTheResume)
 {
-    const auto a = artboard(QStringLiteral("Slow"), phone);
+    const auto a = artboard(QStringLiteral("Slow"), exportRunPhone);
     gpuStalled = true;
     VXLiveExportPipeline::ExportOptions options;
     options.scale = 0.5;
@@ -224,8 +224,8 @@ TEST_F(ExportRunTest, AnExportCancelledWhileQueuedOwnsNothing)
 
     VXLiveExportPipeline::ExportOptions options;
     RunOutcome<QStringList> outcome;
-    auto runner = collect(
-        engine->liveExport()->exportArtboards({ artboard(QStringLiteral("A"), phone) }, folder.path(), options),
+    auto runner = collect(engine->liveExport()->exportArtboards(
+                              { artboard(QStringLiteral("A"), exportRunPhone) }, folder.path(), options),
         outcome);
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome.done) << "queued behind the holder";
@@ -260,9 +260,9 @@ TEST_F(ExportRunTest, AnEngineThatIsGoneFailsAtOnce)
 
 TEST_F(ExportRunTest, CancellingAfterTheFirstChunkKeepsItsFilesAndRestoresTheSecond)
 {
-    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     const auto b = artboard(QStringLiteral("B"), tablet);
-    const auto c = artboard(QStringLiteral("C"), phone);
+    const auto c = artboard(QStringLiteral("C"), exportRunPhone);
     VXLiveExportPipeline::ExportOptions options;
     options.scale = 0.5;
     options.progress = [token = options.cancellation](const ExportProgress &progress) mutable {
@@ -294,12 +294,13 @@ TEST_F(ExportRunTest, ASecondExportWaitsForTheFirstToEnd)
     second.prefix = QStringLiteral("second");
     RunOutcome<QStringList> one;
     RunOutcome<QStringList> two;
-    auto runOne = collect(
-        engine->liveExport()->exportArtboards(
-            { artboard(QStringLiteral("A"), phone), artboard(QStringLiteral("B"), tablet) }, folder.path(), first),
+    auto runOne = collect(engine->liveExport()->exportArtboards(
+                              { artboard(QStringLiteral("A"), exportRunPhone), artboard(QStringLiteral("B"), tablet) },
+                              folder.path(), first),
         one);
     auto runTwo = collect(
-        engine->liveExport()->exportArtboards({ artboard(QStringLiteral("C"), phone) }, folder.path(), second), two);
+        engine->liveExport()->exportArtboards({ artboard(QStringLiteral("C"), exportRunPhone) }, folder.path(), second),
+        two);
     ASSERT_TRUE(spinUntil([&] { return one.done && two.done; }));
     ASSERT_TRUE(one.value);
     ASSERT_TRUE(two.value);
@@ -308,7 +309,7 @@ TEST_F(ExportRunTest, ASecondExportWaitsForTheFirstToEnd)
 
 TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
 {
-    const auto a = artboard(QStringLiteral("A"), phone);
+    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
     int staleLeft = 0;
     int composedAfterStart = 0;
     core->setCompositeRunner([&](CompositeRequest request, std::function<void(std::optional<QImage>)> resume) {
@@ -339,7 +340,7 @@ TEST_F(ExportRunTest, AStaleFirstComposeIsReSettledAndComposedAgain)
     const auto outcome = runExport({ a }, options);
 
     ASSERT_TRUE(outcome.value) << describeError(outcome.error);
-    EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), phone);
+    EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), exportRunPhone);
     EXPECT_GE(composedAfterStart, 2) << "composed once more after the re-settle";
 }
 
@@ -350,7 +351,7 @@ TEST_F(ExportRunTest, OnlyBoardsAWindowShowsGetCanvasImagesDuringAnExport)
         bool onCanvas;
     };
     for (const Case c : { Case { "on the canvas", true }, Case { "off the canvas", false } }) {
-        const auto a = artboard(QString::fromLatin1(c.name), phone);
+        const auto a = artboard(QString::fromLatin1(c.name), exportRunPhone);
         if (c.onCanvas)
             core->registerBoard(*a, std::nullopt);
         bool canvasImageMade = false;
@@ -359,7 +360,7 @@ TEST_F(ExportRunTest, OnlyBoardsAWindowShowsGetCanvasImagesDuringAnExport)
         onTick = nullptr;
 
         ASSERT_TRUE(outcome.value) << c.name << ": " << describeError(outcome.error);
-        EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), phone) << c.name;
+        EXPECT_EQ(QImageReader(outcome.value->at(0)).size(), exportRunPhone) << c.name;
         EXPECT_EQ(canvasImageMade, c.onCanvas) << c.name;
     }
 }
@@ -381,7 +382,7 @@ TEST_P(ExportRunOnCoresTest, FilesAndProgressKeepTheBoardOrderAndACancelEndsTheC
     EXPECT_EQ(core->exportComposeLookahead(), GetParam() == 2 ? 1 : 3);
     QList<std::shared_ptr<VXArtboard>> boards;
     for (const QString name : { "A", "B", "C", "D" })
-        boards << artboard(name, phone);
+        boards << artboard(name, exportRunPhone);
     QStringList reports;
     VXLiveExportPipeline::ExportOptions options;
     options.languageCode = QStringLiteral("en");
@@ -418,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Cores, ExportRunOnCoresTest, ::testing::Values(2, 8));
 
 TEST_F(ExportRunTest, ABoardAnExportRegisteredKeepsNoPicturesAndStaysUnshownUntilAWindowRegistersIt)
 {
-    const auto a = artboard(QStringLiteral("Off the canvas"), phone);
+    const auto a = artboard(QStringLiteral("Off the canvas"), exportRunPhone);
     a->setTextBlocks({ VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) });
     const auto board
         = [&] { return core->withState([&](RenderEngineState &state) { return state.registered.value(a->id()); }); };

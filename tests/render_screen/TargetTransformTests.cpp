@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
-const float s45 = std::sin(pi / 4);
+constexpr float targetTransformPi = std::numbers::pi_v<float>;
+const float s45 = std::sin(targetTransformPi / 4);
 
-void expectNear(Quatf actual, Quatf expected)
+void targetTransformExpectNear(Quatf actual, Quatf expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-6f);
     EXPECT_NEAR(actual.y, expected.y, 1e-6f);
@@ -53,12 +53,12 @@ TEST(DeviceTargetTransform, MirrorsThePoseInXAndAppliesTheAssetsBaseValues)
             Quatf::identity(), {} },
         { "only the x offset changes sign", "iPhone15ProMax", { 1, 1, 1 }, {}, { 0.1f, 0.2f, 0.3f }, { 1, 1, 1 },
             Quatf::identity(), { -0.1f, 0.2f, 0.3f } },
-        { "y angle changes sign", "iPhone15ProMax", { 1, 1, 1 }, { 0, pi / 2, 0 }, {}, { 1, 1, 1 }, { 0, -s45, 0, s45 },
-            {} },
-        { "x angle keeps its sign", "iPhone15ProMax", { 1, 1, 1 }, { pi / 2, 0, 0 }, {}, { 1, 1, 1 },
+        { "y angle changes sign", "iPhone15ProMax", { 1, 1, 1 }, { 0, targetTransformPi / 2, 0 }, {}, { 1, 1, 1 },
+            { 0, -s45, 0, s45 }, {} },
+        { "x angle keeps its sign", "iPhone15ProMax", { 1, 1, 1 }, { targetTransformPi / 2, 0, 0 }, {}, { 1, 1, 1 },
             { s45, 0, 0, s45 }, {} },
-        { "z angle changes sign", "iPhone15ProMax", { 1, 1, 1 }, { 0, 0, pi / 2 }, {}, { 1, 1, 1 }, { 0, 0, -s45, s45 },
-            {} },
+        { "z angle changes sign", "iPhone15ProMax", { 1, 1, 1 }, { 0, 0, targetTransformPi / 2 }, {}, { 1, 1, 1 },
+            { 0, 0, -s45, s45 }, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +70,7 @@ TEST(DeviceTargetTransform, MirrorsThePoseInXAndAppliesTheAssetsBaseValues)
         EXPECT_NEAR(t.scale.x, c.expectedScale.x, 1e-6f);
         EXPECT_NEAR(t.scale.y, c.expectedScale.y, 1e-6f);
         EXPECT_NEAR(t.scale.z, c.expectedScale.z, 1e-6f);
-        expectNear(t.rotation, c.expectedRotation);
+        targetTransformExpectNear(t.rotation, c.expectedRotation);
         EXPECT_EQ(t.translation, c.expectedTranslation);
     }
 }
@@ -83,7 +83,7 @@ TEST(DeviceTargetTransform, ComposesZThenYThenXWithTheMirroredAngles)
     const Quatf rotation = DeviceSceneGeometry::targetTransform(model).rotation;
 
     const Quatf expected = about({ 0, 0, 1 }, -c) * about({ 0, 1, 0 }, -b) * about({ 1, 0, 0 }, a);
-    expectNear(rotation, expected);
+    targetTransformExpectNear(rotation, expected);
     // Any other order gives another rotation.
     const Quatf xyz = about({ 1, 0, 0 }, a) * about({ 0, 1, 0 }, -b) * about({ 0, 0, 1 }, -c);
     EXPECT_LT(std::fabs(rotation.dot(xyz)), 0.999f);

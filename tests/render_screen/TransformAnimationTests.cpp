@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float transformAnimationPi = std::numbers::pi_v<float>;
 
-void expectNear(Float3 actual, Float3 expected, float tolerance = 1e-5f)
+void transformAnimationExpectNear(Float3 actual, Float3 expected, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -74,7 +74,7 @@ TEST(TimingCurve, FollowsTheCubicThroughItsControlPointsAndOvershoots)
 TEST_F(TransformAnimation, ShowsTheEasedTransformWhileRunningAndLandsOnTheTarget)
 {
     device->setTransform({ { 0, 0, 0 }, Quatf::identity(), { 1, 1, 1 } });
-    const Scene3DTransform target { { 1, 2, 0 }, Quatf::axisAngle({ 0, 1, 0 }, pi / 2), { 2, 2, 2 } };
+    const Scene3DTransform target { { 1, 2, 0 }, Quatf::axisAngle({ 0, 1, 0 }, transformAnimationPi / 2), { 2, 2, 2 } };
     device->animateTransform(target, nullptr, 0.6);
     EXPECT_TRUE(device->isAnimatingTransform());
     // Nothing moves before the scene is drawn; the first draw starts the move.
@@ -84,10 +84,10 @@ TEST_F(TransformAnimation, ShowsTheEasedTransformWhileRunningAndLandsOnTheTarget
 
     advance(0.3);
     const float eased = float(Scene3DEntity::animateTransformTiming().value(0.5));
-    expectNear(device->transform().translation, { eased, 2 * eased, 0 });
-    expectNear(device->transform().scale, { 1 + eased, 1 + eased, 1 + eased });
+    transformAnimationExpectNear(device->transform().translation, { eased, 2 * eased, 0 });
+    transformAnimationExpectNear(device->transform().scale, { 1 + eased, 1 + eased, 1 + eased });
     const Float3 forward = device->transform().rotation.act({ 0, 0, 1 });
-    EXPECT_NEAR(std::atan2(forward.x, forward.z), eased * pi / 2, 1e-4f);
+    EXPECT_NEAR(std::atan2(forward.x, forward.z), eased * transformAnimationPi / 2, 1e-4f);
 
     advance(0.31);
     EXPECT_EQ(device->transform(), target);
@@ -106,10 +106,10 @@ TEST_F(TransformAnimation, NewMoveReplacesTheRunningOneFromWhereItStands)
 
     device->animateTransform({ { 0, 1, 0 }, Quatf::identity(), { 1, 1, 1 } }, nullptr, 0.6);
     render();
-    expectNear(device->transform().translation, reached);
+    transformAnimationExpectNear(device->transform().translation, reached);
     advance(0.3);
     const float eased = float(Scene3DEntity::animateTransformTiming().value(0.5));
-    expectNear(device->transform().translation, reached + (Float3 { 0, 1, 0 } - reached) * eased);
+    transformAnimationExpectNear(device->transform().translation, reached + (Float3 { 0, 1, 0 } - reached) * eased);
     advance(0.31);
     EXPECT_EQ(device->transform().translation, (Float3 { 0, 1, 0 }));
 }
@@ -131,15 +131,15 @@ TEST_F(TransformAnimation, TargetWithoutReferenceIsInWorldSpace)
     device->animateTransform({ { 12, 4, 0 }, Quatf::identity(), { 2, 2, 2 } }, nullptr, 0.6);
     render();
     advance(0.6);
-    expectNear(device->transform().translation, { 1, 2, 0 });
-    expectNear(device->transform().scale, { 1, 1, 1 });
-    expectNear(device->worldMatrix().transformPoint({}), { 12, 4, 0 });
+    transformAnimationExpectNear(device->transform().translation, { 1, 2, 0 });
+    transformAnimationExpectNear(device->transform().scale, { 1, 1, 1 });
+    transformAnimationExpectNear(device->worldMatrix().transformPoint({}), { 12, 4, 0 });
 
     // Relative to the parent, the target is the local transform as it stands.
     device->animateTransform({ { 3, 0, 0 }, Quatf::identity(), { 1, 1, 1 } }, root.get(), 0.6);
     render();
     advance(0.6);
-    expectNear(device->transform().translation, { 3, 0, 0 });
+    transformAnimationExpectNear(device->transform().translation, { 3, 0, 0 });
 }
 
 TEST_F(TransformAnimation, MoveOfNoLengthLandsAtTheNextDraw)

@@ -10,11 +10,11 @@
 
 namespace {
 
-struct Scene {
+struct RendererScene {
     Scene3DEntity::Pointer root = Scene3DEntity::make("root");
     Scene3DEntity::Pointer camera = Scene3DEntity::make("camera");
 
-    Scene()
+    RendererScene()
     {
         camera->camera = CameraComponent {};
         camera->look({ 0, 0, 0 }, { 0, 0, 3 });
@@ -36,7 +36,7 @@ class Scene3DRendererTest : public ::testing::Test
 {
 protected:
     // Renders, or skips the test where this machine has no OpenGL (no display server).
-    QImage render(const Scene &scene, QSize size)
+    QImage render(const RendererScene &scene, QSize size)
     {
         const auto result = renderer.submit(*scene.root, *scene.camera, size);
         if (const auto *error = std::get_if<Scene3DRenderError>(&result)) {
@@ -70,7 +70,7 @@ UnlitMaterial unlit(Color color)
 
 TEST_F(Scene3DRendererTest, UnlitPlaneFacingTheCameraFillsTheCentreAndLeavesCornersClear)
 {
-    Scene scene;
+    RendererScene scene;
     scene.add(Mesh3D::makePlane(1, 1), unlit(Color::rgba(1, 0, 0)));
     RENDER_OR_SKIP(image, scene, QSize(64, 48));
 
@@ -88,7 +88,7 @@ TEST_F(Scene3DRendererTest, TexturedPlaneKeepsTheImageUpright)
     picture.setPixel(1, 0, qRgb(0, 0, 255));
     picture.setPixel(0, 1, qRgb(0, 255, 0)); // bottom row green
     picture.setPixel(1, 1, qRgb(0, 255, 0));
-    Scene scene;
+    RendererScene scene;
     UnlitMaterial material;
     material.texture = Scene3DTexture::make(picture);
     scene.add(Mesh3D::makePlane(2, 2), material);
@@ -105,7 +105,7 @@ TEST_F(Scene3DRendererTest, TexturedPlaneKeepsTheImageUpright)
 
 TEST_F(Scene3DRendererTest, ReleasingSpareMemoryFreesTheGpuCopiesOfTexturesNothingDrawsAndDrawsOnAfterwards)
 {
-    Scene scene;
+    RendererScene scene;
     UnlitMaterial material;
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::red);
@@ -131,7 +131,7 @@ TEST_F(Scene3DRendererTest, ReleasingSpareMemoryFreesTheGpuCopiesOfTexturesNothi
 
 TEST_F(Scene3DRendererTest, OrthographicViewHeightIsTheVisibleHeight)
 {
-    Scene scene;
+    RendererScene scene;
     scene.add(Mesh3D::makePlane(1, 1), unlit(Color::white()));
     scene.camera->camera->projection = CameraProjection::orthographic;
     scene.camera->camera->viewHeight = 2; // the unit plane covers the middle half
@@ -145,7 +145,7 @@ TEST_F(Scene3DRendererTest, OrthographicViewHeightIsTheVisibleHeight)
 
 TEST_F(Scene3DRendererTest, PhysicallyBasedBoxIsShadedUnevenly)
 {
-    Scene scene;
+    RendererScene scene;
     PhysicallyBasedMaterial grey;
     grey.baseColor = Color::rgba(0.7, 0.7, 0.7);
     grey.roughness = 0.6f;
@@ -170,7 +170,7 @@ TEST_F(Scene3DRendererTest, PhysicallyBasedBoxIsShadedUnevenly)
 
 TEST_F(Scene3DRendererTest, DisabledEntitiesAndTransparentMaterialsBlend)
 {
-    Scene scene;
+    RendererScene scene;
     auto hidden = scene.add(Mesh3D::makePlane(2, 2), unlit(Color::rgba(0, 0, 1)));
     hidden->setEnabled(false);
     UnlitMaterial halfGreen = unlit(Color::rgba(0, 1, 0));
@@ -187,7 +187,7 @@ TEST_F(Scene3DRendererTest, DisabledEntitiesAndTransparentMaterialsBlend)
 
 TEST_F(Scene3DRendererTest, FramesArePolledAndReadOnce)
 {
-    Scene scene;
+    RendererScene scene;
     scene.add(Mesh3D::makePlane(1, 1), unlit(Color::white()));
     const auto first = renderer.submit(*scene.root, *scene.camera, QSize(8, 8));
     if (std::holds_alternative<Scene3DRenderError>(first))
@@ -216,7 +216,7 @@ TEST_F(Scene3DRendererTest, FramesArePolledAndReadOnce)
 
 TEST_F(Scene3DRendererTest, ArgumentErrorsAreTyped)
 {
-    Scene scene;
+    RendererScene scene;
     auto result = renderer.submit(*scene.root, *scene.root, QSize(8, 8));
     EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::noCamera);
     for (const QSize size : { QSize(0, 8), QSize(8, 0), QSize(-1, -1) }) {
@@ -232,7 +232,7 @@ TEST(Scene3DRendererWithoutContext, ReportsTheTypedErrorAndKeepsRunning)
         ++attempts;
         return std::unique_ptr<QOpenGLContext>();
     });
-    Scene scene;
+    RendererScene scene;
     scene.add(Mesh3D::makePlane(1, 1), unlit(Color::white()));
     for (int i = 0; i < 3; ++i) {
         const auto result = renderer.submit(*scene.root, *scene.camera, QSize(8, 8));
@@ -257,7 +257,7 @@ TEST_F(Scene3DRendererTest, SkinnedVerticesFollowTheirJoints)
         skin.jointWeights.push_back({ 1, 0, 0, 0 });
     }
     mesh->skin = skin;
-    Scene scene;
+    RendererScene scene;
     auto entity = scene.add(mesh, unlit(Color::white()));
     scene.camera->camera->projection = CameraProjection::orthographic;
     scene.camera->camera->viewHeight = 2;
@@ -278,7 +278,7 @@ TEST_F(Scene3DRendererTest, TextureTransformPicksPartOfTheImage)
     QImage picture(2, 1, QImage::Format_ARGB32);
     picture.setPixel(0, 0, qRgb(255, 0, 0));
     picture.setPixel(1, 0, qRgb(0, 0, 255));
-    Scene scene;
+    RendererScene scene;
     UnlitMaterial material;
     material.texture = Scene3DTexture::make(picture);
     material.textureTransform.scale = { 0.25f, 1 };
@@ -297,7 +297,7 @@ TEST_F(Scene3DRendererTest, ReceiversTakeTheirImageBasedLight)
 {
     PhysicallyBasedMaterial white;
     white.roughness = 1;
-    Scene scene;
+    RendererScene scene;
     auto bright = Scene3DEntity::make("bright");
     bright->imageBasedLight = ImageBasedLightComponent {};
     auto dim = Scene3DEntity::make("dim");
@@ -322,7 +322,7 @@ TEST_F(Scene3DRendererTest, ReceiversTakeTheirImageBasedLight)
 
 TEST_F(Scene3DRendererTest, AFrameIsReadIntoThePixelsOfAPictureOfItsSize)
 {
-    Scene scene;
+    RendererScene scene;
     scene.add(Mesh3D::makePlane(1, 1), unlit(Color::rgba(0, 0, 1)));
     QImage into(32, 32, QImage::Format_ARGB32_Premultiplied);
     into.fill(Qt::white);

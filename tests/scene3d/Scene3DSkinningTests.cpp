@@ -14,7 +14,7 @@ Scene3DTransform moved(Float3 translation, Quatf rotation = Quatf::identity())
     return t;
 }
 
-void expectNear(Float3 actual, Float3 expected)
+void scene3DSkinningExpectNear(Float3 actual, Float3 expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
@@ -31,15 +31,15 @@ TEST(Scene3DSkinning, JointMatricesComposeAlongTheirPaths)
               moved({ 1, 0, 0 }), moved({ 0, 0, 5 }), moved({ 0, 0, 7 }) };
     const std::vector<Float4x4> model = scene3DJointModelMatrices(names, locals);
     ASSERT_EQ(model.size(), names.size());
-    expectNear(model[1].transformPoint({}), { 0, 10, 0 });
+    scene3DSkinningExpectNear(model[1].transformPoint({}), { 0, 10, 0 });
     // a child listed before its parent still follows it
-    expectNear(model[0].transformPoint({}), { 1, 10, 0 });
+    scene3DSkinningExpectNear(model[0].transformPoint({}), { 1, 10, 0 });
     // the grandchild turns with the hinge
-    expectNear(model[2].transformPoint({}), { 1, 11, 0 });
+    scene3DSkinningExpectNear(model[2].transformPoint({}), { 1, 11, 0 });
     // a missing parent counts as the origin
-    expectNear(model[3].transformPoint({}), { 0, 0, 5 });
+    scene3DSkinningExpectNear(model[3].transformPoint({}), { 0, 0, 5 });
     // empty pieces are dropped, so this is a top joint
-    expectNear(model[4].transformPoint({}), { 0, 0, 7 });
+    scene3DSkinningExpectNear(model[4].transformPoint({}), { 0, 0, 7 });
 }
 
 TEST(Scene3DSkinning, SkinningMatricesUndoTheBindPose)
@@ -52,11 +52,11 @@ TEST(Scene3DSkinning, SkinningMatricesUndoTheBindPose)
 
     // In the bind pose nothing moves.
     for (const Float4x4 &m : scene3DSkinningMatrices(skin, bind))
-        expectNear(m.transformPoint({ 3, 4, 5 }), { 3, 4, 5 });
+        scene3DSkinningExpectNear(m.transformPoint({ 3, 4, 5 }), { 3, 4, 5 });
 
     // Raising the root carries the arm's vertices with it.
     const std::vector<Float4x4> raised = scene3DSkinningMatrices(skin, { moved({ 0, 3, 0 }), moved({ 2, 0, 0 }) });
-    expectNear(raised[1].transformPoint({ 2, 1, 0 }), { 2, 3, 0 });
+    scene3DSkinningExpectNear(raised[1].transformPoint({ 2, 1, 0 }), { 2, 3, 0 });
 
     // A pose of the wrong length shows the bind pose.
     for (const Float4x4 &m : scene3DSkinningMatrices(skin, { moved({ 0, 3, 0 }) }))

@@ -12,7 +12,8 @@
 
 namespace {
 
-VXTemplate templ(const QString &id, std::optional<QStringList> presets, std::optional<QString> purpose = {})
+VXTemplate templateCreationPlanTempl(
+    const QString &id, std::optional<QStringList> presets, std::optional<QString> purpose = {})
 {
     VXTemplate t;
     t.id = id;
@@ -32,7 +33,7 @@ VXTemplateSet setOf(const QStringList &ids)
     return set;
 }
 
-QStringList items(const TemplateCreationPlan &plan)
+QStringList templateCreationPlanItems(const TemplateCreationPlan &plan)
 {
     QStringList ids;
     if (plan.templateSet) {
@@ -83,18 +84,21 @@ TEST(TemplateDestinations, AreBuiltFromTheExactTitleOnly)
 TEST(TemplateCreationPlanMaking, KeepsFittingTemplatesAndOneOfEachArtworkPurpose)
 {
     const QSet<QString> header { QStringLiteral("app_store_header") };
-    const std::vector<VXTemplate> templates { templ("h1", QStringList { "app_store_header" }),
-        templ("h2", QStringList { "app_store_header" }), templ("s1", QStringList { "app_store_iphone_medium" }),
-        templ("s2", QStringList { "app_store_iphone_medium" }), templ("free", std::nullopt) };
+    const std::vector<VXTemplate> templates { templateCreationPlanTempl("h1", QStringList { "app_store_header" }),
+        templateCreationPlanTempl("h2", QStringList { "app_store_header" }),
+        templateCreationPlanTempl("s1", QStringList { "app_store_iphone_medium" }),
+        templateCreationPlanTempl("s2", QStringList { "app_store_iphone_medium" }),
+        templateCreationPlanTempl("free", std::nullopt) };
     const auto set = setOf({ "h1", "missing", "s1", "h2", "s2", "free" });
-    EXPECT_EQ(items(TemplateCreationPlan::make(set, templates, header)), QStringList { "h1" });
+    EXPECT_EQ(templateCreationPlanItems(TemplateCreationPlan::make(set, templates, header)), QStringList { "h1" });
     const auto screenshots = TemplateCreationPlan::make(set, templates, { QStringLiteral("app_store_iphone_medium") });
-    EXPECT_EQ(items(screenshots), (QStringList { "s1", "s2" }));
+    EXPECT_EQ(templateCreationPlanItems(screenshots), (QStringList { "s1", "s2" }));
     EXPECT_EQ(screenshots.size(), 2);
     EXPECT_TRUE(screenshots.blankPresetIDs.isEmpty());
     EXPECT_EQ(screenshots.templateSet->label, "Set");
     // A template made for no size serves a custom size.
-    EXPECT_EQ(items(TemplateCreationPlan::make(set, templates, { QStringLiteral("custom") })), QStringList { "free" });
+    EXPECT_EQ(templateCreationPlanItems(TemplateCreationPlan::make(set, templates, { QStringLiteral("custom") })),
+        QStringList { "free" });
 
     const auto none = TemplateCreationPlan::make(set, templates, { QStringLiteral("app_store_mac") });
     EXPECT_EQ(none.size(), 0);
@@ -152,8 +156,9 @@ TEST_F(TemplatePlanApply, EarlierArtboardsKeepTheirPlaces)
 
 TEST_F(TemplatePlanApply, ArtworkOnlyPlansFocusTheHeaderElseTheFirstNewArtboard)
 {
-    const std::vector<VXTemplate> templates { templ("search", QStringList { "app_store_search_results" }),
-        templ("header", QStringList { "app_store_header" }) };
+    const std::vector<VXTemplate> templates { templateCreationPlanTempl(
+                                                  "search", QStringList { "app_store_search_results" }),
+        templateCreationPlanTempl("header", QStringList { "app_store_header" }) };
     const auto set = setOf({ "search", "header" });
     apply(TemplateCreationPlan::make(
               set, templates, { QStringLiteral("app_store_header"), QStringLiteral("app_store_search_results") }),

@@ -9,7 +9,7 @@
 
 namespace {
 
-VXArtboardSnapshot artboard(const QString &name, float widthPx, float heightPx)
+VXArtboardSnapshot templateThumbnailRendererArtboard(const QString &name, float widthPx, float heightPx)
 {
     VXArtboardSnapshot s;
     s.id = QUuid::createUuid();
@@ -79,8 +79,8 @@ TEST(TemplateThumbnailSizes, AreNeverEnlarged)
 
 TEST(TemplateThumbnailRendering, RendersTheTemplatesArtboardAmongItsSiblingsUnderNewIdentities)
 {
-    const auto first = artboard("First", 1290, 2796);
-    const auto second = artboard("Second", 1290, 2796);
+    const auto first = templateThumbnailRendererArtboard("First", 1290, 2796);
+    const auto second = templateThumbnailRendererArtboard("Second", 1290, 2796);
     FakePipeline pipeline;
     const auto image = run(renderTemplateThumbnail(second, { first, second }, std::nullopt, pipeline.port(), 400));
     ASSERT_TRUE(image);
@@ -105,11 +105,11 @@ TEST(TemplateThumbnailRendering, RendersTheTemplatesArtboardAmongItsSiblingsUnde
 TEST(TemplateThumbnailRendering, ATemplateMissingFromItsSiblingsRendersNothing)
 {
     FakePipeline pipeline;
-    EXPECT_FALSE(run(renderTemplateThumbnail(
-        artboard("Lost", 100, 100), { artboard("Other", 100, 100) }, std::nullopt, pipeline.port(), 400)));
+    EXPECT_FALSE(run(renderTemplateThumbnail(templateThumbnailRendererArtboard("Lost", 100, 100),
+        { templateThumbnailRendererArtboard("Other", 100, 100) }, std::nullopt, pipeline.port(), 400)));
     EXPECT_TRUE(pipeline.rendered.isEmpty());
-    EXPECT_FALSE(run(renderTemplateThumbnail(
-        artboard("Empty", 0, 100), { artboard("Empty", 0, 100) }, std::nullopt, pipeline.port(), 400)));
+    EXPECT_FALSE(run(renderTemplateThumbnail(templateThumbnailRendererArtboard("Empty", 0, 100),
+        { templateThumbnailRendererArtboard("Empty", 0, 100) }, std::nullopt, pipeline.port(), 400)));
 }
 
 TEST(TemplateThumbnailRendering, AssetFilesAreThoseDirectlyInTheFolder)

@@ -10,7 +10,7 @@ namespace {
 
 const QString fingerprint = QStringLiteral("0123456789abcdef");
 
-QImage filled(int width, int height, QRgb color)
+QImage thumbnailCacheFilled(int width, int height, QRgb color)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(color);
@@ -58,7 +58,7 @@ TEST_F(ThumbnailCacheTest, AStoreKeepsItsKeyAndRemovesTheTemplatesOtherVersions)
         QStringList { "T.png", "T-" + other + ".png", "T-" + other.toUpper() + ".png", "T2-" + other + ".png",
             "T-" + other.left(15) + ".png", "T-" + other + "0.png", "T-0123456789abcdeg.png", "U.png" })
         touch(name);
-    cache.store(filled(10, 20, qRgb(255, 0, 0)), "T", fingerprint);
+    cache.store(thumbnailCacheFilled(10, 20, qRgb(255, 0, 0)), "T", fingerprint);
     EXPECT_EQ(files(),
         (QStringList { "T-" + fingerprint + ".png", "T-0123456789abcdeg.png", "T-" + other.left(15) + ".png",
             "T-" + other + "0.png", "T2-" + other + ".png", "U.png" }));
@@ -68,14 +68,14 @@ TEST_F(ThumbnailCacheTest, AStoreKeepsItsKeyAndRemovesTheTemplatesOtherVersions)
     EXPECT_EQ(found->size(), QSize(10, 20));
 
     // Storing again replaces the image and announces again.
-    cache.store(filled(5, 5, qRgb(0, 0, 255)), "T", fingerprint);
+    cache.store(thumbnailCacheFilled(5, 5, qRgb(0, 0, 255)), "T", fingerprint);
     EXPECT_EQ(cache.thumbnail("T", fingerprint)->size(), QSize(5, 5));
     EXPECT_EQ(announced, (QStringList { "T", "T" }));
 }
 
 TEST_F(ThumbnailCacheTest, FilesSurviveAMemoryPurgeAndAreReadBack)
 {
-    cache.store(filled(30, 40, qRgba(0, 255, 0, 128)), "T", fingerprint);
+    cache.store(thumbnailCacheFilled(30, 40, qRgba(0, 255, 0, 128)), "T", fingerprint);
     cache.purgeMemory();
     EXPECT_TRUE(cache.hasThumbnail("T", fingerprint));
     const auto read = cache.thumbnail("T", fingerprint);
@@ -90,7 +90,7 @@ TEST_F(ThumbnailCacheTest, FilesSurviveAMemoryPurgeAndAreReadBack)
 
 TEST_F(ThumbnailCacheTest, ABrokenFileIsRemovedAtTheNextLookup)
 {
-    cache.store(filled(30, 40, qRgb(1, 2, 3)), "T", fingerprint);
+    cache.store(thumbnailCacheFilled(30, 40, qRgb(1, 2, 3)), "T", fingerprint);
     cache.purgeMemory();
     const QString path = folder + "/T-" + fingerprint + ".png";
     QFile file(path);
@@ -105,7 +105,7 @@ TEST_F(ThumbnailCacheTest, ABrokenFileIsRemovedAtTheNextLookup)
 
 TEST_F(ThumbnailCacheTest, RemoveAllEmptiesMemoryAndFolder)
 {
-    cache.store(filled(3, 3, qRgb(1, 2, 3)), "T", fingerprint);
+    cache.store(thumbnailCacheFilled(3, 3, qRgb(1, 2, 3)), "T", fingerprint);
     touch("stray.png");
     cache.removeAll();
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -116,7 +116,7 @@ TEST_F(ThumbnailCacheTest, RemoveAllEmptiesMemoryAndFolder)
 
 TEST_F(ThumbnailCacheTest, KeysThatAreNoFileNamesStayInMemory)
 {
-    cache.store(filled(3, 3, qRgb(1, 2, 3)), "../escape", std::nullopt);
+    cache.store(thumbnailCacheFilled(3, 3, qRgb(1, 2, 3)), "../escape", std::nullopt);
     EXPECT_TRUE(cache.thumbnail("../escape", std::nullopt));
     EXPECT_FALSE(QFileInfo::exists(root.filePath("escape.png")));
     EXPECT_TRUE(files().isEmpty());

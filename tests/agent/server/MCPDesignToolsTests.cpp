@@ -12,7 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const MCPToolResult &result, std::size_t item = 0)
+std::string designToolTextOf(const MCPToolResult &result, std::size_t item = 0)
 {
     return result.content.size() > item ? result.content[item].value("text", std::string()) : std::string();
 }
@@ -64,7 +64,7 @@ TEST_F(MCPDesignToolsTest, documentLookupFailsWithTheIdentifierOrNil)
         }
         ASSERT_FALSE(found);
         EXPECT_EQ(found.failure().isError, true);
-        EXPECT_EQ(textOf(found.failure()),
+        EXPECT_EQ(designToolTextOf(found.failure()),
             "Document not found: " + c.expectedId + ". Use document_list to see open documents.");
     }
 }
@@ -89,7 +89,7 @@ TEST_F(MCPDesignToolsTest, artboardLookupTakesAnyCaseAndReportsTheStringGiven)
         const auto found = MCPDesignTools::lookupArtboard({ { "artboardId", c.artboardId } }, *document);
         EXPECT_EQ(found.value(), c.found);
         if (!c.found) {
-            EXPECT_EQ(textOf(found.failure()),
+            EXPECT_EQ(designToolTextOf(found.failure()),
                 "Artboard not found: " + c.shown + ". Use design_list_artboards to see artboards.");
         }
     }
@@ -115,15 +115,16 @@ TEST(MCPDesignTools, jsonResultsEscapeSlashesOnlyWhenPretty)
     const json value = { { "path", "/tmp/a" }, { "b", 1 }, { "a", json::array({ true }) } };
     const auto pretty = MCPDesignTools::jsonContentResult(value);
     EXPECT_FALSE(pretty.isError);
-    EXPECT_NE(textOf(pretty).find(R"("\/tmp\/a")"), std::string::npos);
-    EXPECT_NE(textOf(pretty).find('\n'), std::string::npos);
-    EXPECT_EQ(json::parse(textOf(pretty)), value);
+    EXPECT_NE(designToolTextOf(pretty).find(R"("\/tmp\/a")"), std::string::npos);
+    EXPECT_NE(designToolTextOf(pretty).find('\n'), std::string::npos);
+    EXPECT_EQ(json::parse(designToolTextOf(pretty)), value);
 
-    EXPECT_EQ(textOf(MCPDesignTools::jsonContentResult(value, true)), R"({"a":[true],"b":1,"path":"/tmp/a"})");
+    EXPECT_EQ(
+        designToolTextOf(MCPDesignTools::jsonContentResult(value, true)), R"({"a":[true],"b":1,"path":"/tmp/a"})");
 
     const auto message = MCPDesignTools::messageWithJSONResult("Updated text block.", value);
-    EXPECT_EQ(textOf(message).rfind("Updated text block.\n{", 0), 0u);
-    EXPECT_LT(textOf(message).find("\"a\""), textOf(message).find("\"path\""));
+    EXPECT_EQ(designToolTextOf(message).rfind("Updated text block.\n{", 0), 0u);
+    EXPECT_LT(designToolTextOf(message).find("\"a\""), designToolTextOf(message).find("\"path\""));
 }
 
 TEST(MCPDesignTools, unwritableJsonFailsInEachBuildersOwnWay)
@@ -133,11 +134,11 @@ TEST(MCPDesignTools, unwritableJsonFailsInEachBuildersOwnWay)
     for (const json &bad : { badText, badNumber }) {
         const auto content = MCPDesignTools::jsonContentResult(bad);
         EXPECT_EQ(content.isError, true);
-        EXPECT_EQ(textOf(content), "Failed to serialize response");
+        EXPECT_EQ(designToolTextOf(content), "Failed to serialize response");
 
         const auto message = MCPDesignTools::messageWithJSONResult("Created.", bad);
         EXPECT_FALSE(message.isError);
-        EXPECT_EQ(textOf(message), "Created.");
+        EXPECT_EQ(designToolTextOf(message), "Created.");
 
         const auto plain = MCPDesignTools::jsonResult(bad);
         EXPECT_EQ(plain.isError, true);
@@ -175,7 +176,7 @@ TEST(MCPToolDispatch, answersUnknownAndUnavailableToolsWithErrors)
         auto task = MCPToolDispatch::dispatch({ .name = c.name });
         const auto result = finishedValue(task);
         EXPECT_EQ(result.isError, true);
-        EXPECT_EQ(textOf(result), c.text);
+        EXPECT_EQ(designToolTextOf(result), c.text);
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using C = StudioCommands::Command;
+using Cmd = StudioCommands::Command;
 
 class StudioCommandsTest : public StudioFixture
 {
@@ -59,8 +59,8 @@ TEST_F(StudioCommandsTest, ItemsAreEnabledByWhatTheFocusedWindowPublishes)
             + zooms));
     auto adding = focus(true, true);
     adding.presentation.newArtboard = nullptr;
-    EXPECT_FALSE(StudioCommands::isEnabled(C::newArtboard, adding));
-    EXPECT_TRUE(StudioCommands::isEnabled(C::preview, adding));
+    EXPECT_FALSE(StudioCommands::isEnabled(Cmd::newArtboard, adding));
+    EXPECT_TRUE(StudioCommands::isEnabled(Cmd::preview, adding));
 }
 
 TEST_F(StudioCommandsTest, ItemsCarryTheCatalogShortcuts)
@@ -68,17 +68,17 @@ TEST_F(StudioCommandsTest, ItemsCarryTheCatalogShortcuts)
     for (const auto &item : StudioCommands::items())
         EXPECT_FALSE(keyboardShortcut(item.shortcut).isEmpty()) << item.objectName.toStdString();
     const auto &deleteItem = StudioCommands::items()[2];
-    EXPECT_EQ(deleteItem.command, C::deleteSelection);
+    EXPECT_EQ(deleteItem.command, Cmd::deleteSelection);
     EXPECT_EQ(keyboardShortcut(deleteItem.shortcut), QKeySequence(Qt::Key_Backspace));
 }
 
 TEST_F(StudioCommandsTest, ZoomCommandsPostOneRequestForTheFocusedViewModel)
 {
-    const std::pair<C, QString> cases[] = {
-        { C::zoomIn, "CanvasZoomInRequested" },
-        { C::zoomOut, "CanvasZoomOutRequested" },
-        { C::actualSize, "CanvasZoomResetRequested" },
-        { C::zoomToFit, "CanvasZoomFitRequested" },
+    const std::pair<Cmd, QString> cases[] = {
+        { Cmd::zoomIn, "CanvasZoomInRequested" },
+        { Cmd::zoomOut, "CanvasZoomOutRequested" },
+        { Cmd::actualSize, "CanvasZoomResetRequested" },
+        { Cmd::zoomToFit, "CanvasZoomFitRequested" },
     };
     for (const auto &[command, name] : cases) {
         QList<Notification> posted;
@@ -97,11 +97,11 @@ TEST_F(StudioCommandsTest, PresentationAndSelectionCommandsActOnTheFocusedWindow
 {
     addArtboards(2);
     select(1);
-    StudioCommands::perform(C::preview, focus(true, true));
-    StudioCommands::perform(C::newArtboard, focus(true, true));
-    StudioCommands::perform(C::saveImages, focus(true, false));
+    StudioCommands::perform(Cmd::preview, focus(true, true));
+    StudioCommands::perform(Cmd::newArtboard, focus(true, true));
+    StudioCommands::perform(Cmd::saveImages, focus(true, false));
     EXPECT_EQ(ran, (QStringList { "preview", "newArtboard" }));
-    StudioCommands::perform(C::deselect, focus(true, true));
+    StudioCommands::perform(Cmd::deselect, focus(true, true));
     EXPECT_TRUE(viewModel->selection().isEmpty());
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-void type(QWidget *target, const QString &text)
+void builderViewsType(QWidget *target, const QString &text)
 {
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -170,14 +170,14 @@ TEST_F(BuilderTest, ColourRowsWriteThroughTheModel)
     EXPECT_EQ(view.hexField()->accessibleName(), row.label + " hex");
 
     view.hexField()->clear();
-    type(view.hexField(), "ff880");
+    builderViewsType(view.hexField(), "ff880");
     EXPECT_EQ(model->color(row).first, row.hex) << "not before the sixth digit";
-    type(view.hexField(), "0");
+    builderViewsType(view.hexField(), "0");
     EXPECT_EQ(model->color(row).first, "#FF8800");
     EXPECT_TRUE(view.resetButton()->isVisibleTo(&view));
 
     view.hexField()->clear();
-    type(view.hexField(), "fff");
+    builderViewsType(view.hexField(), "fff");
     press(view.hexField(), Qt::Key_Return);
     EXPECT_EQ(view.hexField()->text(), "FFFFFF");
     EXPECT_EQ(model->color(row).first, "#FFFFFF");

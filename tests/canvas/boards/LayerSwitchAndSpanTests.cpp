@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString layerSwitchAndSpanIphone = QStringLiteral("app_store_iphone");
 
 std::shared_ptr<VXArtboard> spanning(std::shared_ptr<VXArtboard> artboard)
 {
@@ -26,11 +26,12 @@ std::shared_ptr<VXArtboard> spanning(std::shared_ptr<VXArtboard> artboard)
 // A row of three screenshots, 0.5, 0.5 and 0.75 as wide as high: the first does not
 // span, the other two do.
 struct SpanRow : ::testing::Test {
-    std::shared_ptr<VXArtboard> first = CanvasTestBoards::board(iphone, { 0, 0, 0 }, { 1.6f, 3.2f }, 1, "A");
+    std::shared_ptr<VXArtboard> first
+        = CanvasTestBoards::board(layerSwitchAndSpanIphone, { 0, 0, 0 }, { 1.6f, 3.2f }, 1, "A");
     std::shared_ptr<VXArtboard> second
-        = spanning(CanvasTestBoards::board(iphone, { 1.8f, 0, 0 }, { 2.0f, 4.0f }, 2, "B"));
+        = spanning(CanvasTestBoards::board(layerSwitchAndSpanIphone, { 1.8f, 0, 0 }, { 2.0f, 4.0f }, 2, "B"));
     std::shared_ptr<VXArtboard> third
-        = spanning(CanvasTestBoards::board(iphone, { 3.6f, 0, 0 }, { 1.5f, 2.0f }, 3, "C"));
+        = spanning(CanvasTestBoards::board(layerSwitchAndSpanIphone, { 3.6f, 0, 0 }, { 1.5f, 2.0f }, 3, "C"));
     CanvasSpanPlan::Artboards artboards { first, second, third };
     FakeRenderEngine engine;
 
@@ -90,8 +91,10 @@ class LanguageSwitchTest : public ::testing::Test
 protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeTranslationQueue> queue = std::make_shared<FakeTranslationQueue>();
-    std::shared_ptr<VXArtboard> home = CanvasTestBoards::board(iphone, { 0, 0, 0 }, { 1.6f, 3.2f }, 1, "Home");
-    std::shared_ptr<VXArtboard> feed = CanvasTestBoards::board(iphone, { 1.8f, 0, 0 }, { 1.6f, 3.2f }, 2, "Feed");
+    std::shared_ptr<VXArtboard> home
+        = CanvasTestBoards::board(layerSwitchAndSpanIphone, { 0, 0, 0 }, { 1.6f, 3.2f }, 1, "Home");
+    std::shared_ptr<VXArtboard> feed
+        = CanvasTestBoards::board(layerSwitchAndSpanIphone, { 1.8f, 0, 0 }, { 1.6f, 3.2f }, 2, "Feed");
     std::shared_ptr<VXArtboard> german = variant(home, VXVariationKind::language, "de");
     std::shared_ptr<VXArtboard> casual = variant(home, VXVariationKind::tone, "casual");
     std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(

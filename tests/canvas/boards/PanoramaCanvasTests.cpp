@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString panoramaCanvasIphone = QStringLiteral("app_store_iphone");
 
 // Three numbered screenshots sharing one wide picture in fill mode, on a canvas over a
 // real engine whose render loop does not run: the slices land in its live compositor.
@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(picture.save(path));
         VXCanvasViewModel::ArtboardList list;
         for (int i = 0; i < 3; ++i) {
-            auto board = CanvasTestBoards::board(iphone, { float(i), 0, 0 }, { 0.3f, 0.6f }, i + 1);
+            auto board = CanvasTestBoards::board(panoramaCanvasIphone, { float(i), 0, 0 }, { 0.3f, 0.6f }, i + 1);
             board->setBackgroundStyle(
                 VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(path)), FillMode::fill));
             boards.push_back(board);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString panoramaPrefetchIphone = QStringLiteral("app_store_iphone");
 
 // Three numbered screenshots of one row, a fake engine with a compositor of the test's own,
 // picture sizes read at once and slice loads that the test may hold back.
@@ -55,7 +55,8 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 3; ++i)
-            boards.push_back(CanvasTestBoards::board(iphone, { float(i), 0, 0 }, { 0.3f, 0.6f }, i + 1));
+            boards.push_back(
+                CanvasTestBoards::board(panoramaPrefetchIphone, { float(i), 0, 0 }, { 0.3f, 0.6f }, i + 1));
         prefetch = CanvasPanoramaPrefetch::make({ [this] { return engine; }, [this] { return boards; }, scheduler,
                                                     [](const QString &path) {
                                                         const QSize size = QImageReader(path).size();
@@ -333,7 +334,7 @@ TEST_F(PanoramaPrefetchTest, ATaskOutlivingItsCanvasEndsQuietly)
 
 TEST(PanoramaRenderInputs, ChangeWithBackgroundSizeAndParentButNotWithPosition)
 {
-    const auto board = CanvasTestBoards::board(iphone, { 0, 0, 0 }, { 0.3f, 0.6f }, 1);
+    const auto board = CanvasTestBoards::board(panoramaPrefetchIphone, { 0, 0, 0 }, { 0.3f, 0.6f }, 1);
     const std::vector<std::shared_ptr<VXArtboard>> list { board };
     const size_t start = CanvasPanoramaPrefetch::renderInputsHash(list);
     board->setPosition({ 4, 0, 0 });

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
-const QString ipad = QStringLiteral("app_store_ipad");
+const QString canvasRowsAndLayersWidgetIphone = QStringLiteral("app_store_iphone");
+const QString canvasRowsAndLayersWidgetIpad = QStringLiteral("app_store_ipad");
 
 class CanvasRowsAndLayersTest : public ::testing::Test
 {
@@ -36,12 +36,13 @@ protected:
     {
         VXCanvasViewModel::ArtboardList list;
         for (int i = 0; i < 6; ++i) {
-            list.push_back(CanvasTestBoards::board(iphone, { float(i % 3) * 1.8f, -float(i / 3) * 3.9f, 0 },
-                { 1.65f, 3.585f }, i + 1, QStringLiteral("Phone %1").arg(i + 1)));
+            list.push_back(CanvasTestBoards::board(canvasRowsAndLayersWidgetIphone,
+                { float(i % 3) * 1.8f, -float(i / 3) * 3.9f, 0 }, { 1.65f, 3.585f }, i + 1,
+                QStringLiteral("Phone %1").arg(i + 1)));
         }
         for (int i = 0; i < 2; ++i) {
-            list.push_back(CanvasTestBoards::board(
-                ipad, { float(i) * 2.7f, -9, 0 }, { 2.6f, 3.5f }, i + 1, QStringLiteral("Pad %1").arg(i + 1)));
+            list.push_back(CanvasTestBoards::board(canvasRowsAndLayersWidgetIpad, { float(i) * 2.7f, -9, 0 },
+                { 2.6f, 3.5f }, i + 1, QStringLiteral("Pad %1").arg(i + 1)));
         }
         return list;
     }

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString canvasExperimentalIphone = QStringLiteral("app_store_iphone");
 
 // A composited board: its background colour, with a darker band where a device would be.
 QImage boardImage(QColor colour)
@@ -64,8 +64,9 @@ protected:
         VXCanvasViewModel::ArtboardList list;
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 3; ++column) {
-                list.push_back(CanvasTestBoards::board(iphone, { float(column) * 1.8f, -float(row) * 3.9f, 0 },
-                    { 1.65f, 3.585f }, row * 3 + column + 1, QStringLiteral("Screen %1").arg(row * 3 + column + 1)));
+                list.push_back(CanvasTestBoards::board(canvasExperimentalIphone,
+                    { float(column) * 1.8f, -float(row) * 3.9f, 0 }, { 1.65f, 3.585f }, row * 3 + column + 1,
+                    QStringLiteral("Screen %1").arg(row * 3 + column + 1)));
             }
         }
         return list;
@@ -387,7 +388,8 @@ TEST_F(CanvasWidgetTest, NewArtboardEntersThenRegistersWithTheEngine)
     auto viewModel = open(twoRows());
     auto canvas = show(viewModel);
     settle(*canvas);
-    auto added = CanvasTestBoards::board(iphone, { 3 * 1.8f, 0, 0 }, { 1.65f, 3.585f }, 7, "Screen 7");
+    auto added
+        = CanvasTestBoards::board(canvasExperimentalIphone, { 3 * 1.8f, 0, 0 }, { 1.65f, 3.585f }, 7, "Screen 7");
     viewModel->addRecentlyCreatedArtboardIDs({ added->id() });
     viewModel->appendArtboards({ added });
     engine->calls.clear();
@@ -418,7 +420,8 @@ TEST_F(CanvasWidgetTest, ANewArtboardIsPannedTo75MsLaterAtTheSameZoom)
         settle(*canvas);
         CanvasCamera &camera = canvas->camera();
         const double scale = camera.scale();
-        auto added = CanvasTestBoards::board(iphone, { 3 * 1.8f, 0, 0 }, { 1.65f, 3.585f }, 7, "Screen 7");
+        auto added
+            = CanvasTestBoards::board(canvasExperimentalIphone, { 3 * 1.8f, 0, 0 }, { 1.65f, 3.585f }, 7, "Screen 7");
         viewModel->addRecentlyCreatedArtboardIDs({ added->id() });
         if (keepCamera)
             viewModel->addCameraPreservingArtboardIDs({ added->id() });
@@ -452,7 +455,8 @@ TEST_F(CanvasWidgetTest, AddTilesFollowTheGroupAndCallBack)
     canvas->zoomToFit();
     settle(*canvas);
     canvas->evaluateNow();
-    auto *button = canvas->findChild<QAbstractButton *>(QStringLiteral("canvas.addArtboard.") + iphone);
+    auto *button
+        = canvas->findChild<QAbstractButton *>(QStringLiteral("canvas.addArtboard.") + canvasExperimentalIphone);
     ASSERT_NE(button, nullptr);
     button->click();
     ASSERT_TRUE(asked);

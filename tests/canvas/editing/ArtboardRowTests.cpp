@@ -6,8 +6,8 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
-const QString ipad = QStringLiteral("app_store_ipad");
+const QString artboardRowIphone = QStringLiteral("app_store_iphone");
+const QString artboardRowIpad = QStringLiteral("app_store_ipad");
 const QString duo = QStringLiteral("app_store_iphone_duo");
 const QString duoClosed = QStringLiteral("app_store_iphone_duo_closed");
 
@@ -25,12 +25,13 @@ TEST_F(RowLayoutTest, PlacesRowsLeftAlignedAndStackedDownward)
         { "one iPhone 6.7 alone", { { std::nullopt, 1, { 1.6125f, 3.495f } } }, { { 0.80625f, 0, 0 } } },
         { "two widths in one row", { { std::nullopt, 1, { 1, 2 } }, { std::nullopt, 2, { 2, 2 } } },
             { { 0.5f, 0, 0 }, { 2.08f, 0, 0 } } },
-        { "two rows of heights 3 and 2", { { iphone, 1, { 1, 3 } }, { ipad, 1, { 1, 2 } } },
+        { "two rows of heights 3 and 2", { { artboardRowIphone, 1, { 1, 3 } }, { artboardRowIpad, 1, { 1, 2 } } },
             { { 0.5f, 0, 0 }, { 0.5f, -3.5f, 0 } } },
         { "shorter artboards centred on the row", { { std::nullopt, 1, { 1, 3 } }, { std::nullopt, 2, { 1, 1 } } },
             { { 0.5f, 0, 0 }, { 1.58f, 0, 0 } } },
         { "a preset row before custom, whatever the list order",
-            { { std::nullopt, 1, { 1, 2 } }, { iphone, 1, { 1, 2 } } }, { { 0.5f, -3, 0 }, { 0.5f, 0, 0 } } },
+            { { std::nullopt, 1, { 1, 2 } }, { artboardRowIphone, 1, { 1, 2 } } },
+            { { 0.5f, -3, 0 }, { 0.5f, 0, 0 } } },
         { "unnumbered ones by name",
             { { std::nullopt, {}, { 1, 2 }, "Beta" }, { std::nullopt, {}, { 1, 2 }, "Alpha" } },
             { { 1.58f, 0, 0 }, { 0.5f, 0, 0 } } },
@@ -52,10 +53,10 @@ TEST_F(RowLayoutTest, PlacesRowsLeftAlignedAndStackedDownward)
 
 TEST_F(RowLayoutTest, OtherGroupKeysFollowPresetsAndCustomInStringOrder)
 {
-    auto header = base({ iphone, 1, { 1, 1 } });
+    auto header = base({ artboardRowIphone, 1, { 1, 1 } });
     header->setAssetPurpose(QStringLiteral("header"));
     auto custom = base({ std::nullopt, 1, { 1, 1 } });
-    auto preset = base({ iphone, 1, { 1, 1 } });
+    auto preset = base({ artboardRowIphone, 1, { 1, 1 } });
     install({ header, custom, preset });
     ArtboardRowOperations(*vm).layoutArtboardRows();
     EXPECT_FLOAT_EQ(preset->position().y, 0);
@@ -79,7 +80,7 @@ TEST_F(RowLayoutTest, PairedPresetsUseTheirDisplayScaleAndKeepTheirSize)
 TEST_F(RowLayoutTest, VariantsFollowAMovedBaseAndAPlacedOneIsLeftAlone)
 {
     auto moved = base({ std::nullopt, 1, { 1, 2 }, {}, { 7, 7, 0 } });
-    auto placed = base({ iphone, 1, { 1, 2 }, {}, { 0.5f, 0, 0 } });
+    auto placed = base({ artboardRowIphone, 1, { 1, 2 }, {}, { 0.5f, 0, 0 } });
     auto movedVariant = variant(moved);
     auto placedVariant = variant(placed);
     placedVariant->setPosition({ 9, 9, 0 });
@@ -107,12 +108,12 @@ using RenumberTest = EditingTest;
 
 TEST_F(RenumberTest, NumberedFirstThenUnnumberedInListOrder)
 {
-    auto a = base({ iphone, 3 });
-    auto b = base({ iphone, {} });
-    auto c = base({ iphone, 1 });
-    auto other = base({ ipad, 7 });
+    auto a = base({ artboardRowIphone, 3 });
+    auto b = base({ artboardRowIphone, {} });
+    auto c = base({ artboardRowIphone, 1 });
+    auto other = base({ artboardRowIpad, 7 });
     install({ a, b, c, other });
-    ArtboardRowOperations(*vm).renumberGroup(iphone);
+    ArtboardRowOperations(*vm).renumberGroup(artboardRowIphone);
     EXPECT_EQ(a->sequenceIndex(), 2);
     EXPECT_EQ(b->sequenceIndex(), 3);
     EXPECT_EQ(c->sequenceIndex(), 1);
@@ -135,13 +136,13 @@ TEST_F(RenumberTest, UnnumberedByListOrderThenPlacedByThoseNumbers)
 
 TEST_F(RenumberTest, VariantsTakeANewIndexButNotWhenTheirBaseWasRight)
 {
-    auto right = base({ iphone, 1 });
-    auto wrong = base({ iphone, 5 });
+    auto right = base({ artboardRowIphone, 1 });
+    auto wrong = base({ artboardRowIphone, 5 });
     auto rightVariant = variant(right);
     rightVariant->setSequenceIndex(4);
     auto wrongVariant = variant(wrong);
     install({ right, wrong, rightVariant, wrongVariant });
-    ArtboardRowOperations(*vm).renumberGroup(iphone);
+    ArtboardRowOperations(*vm).renumberGroup(artboardRowIphone);
     EXPECT_EQ(wrong->sequenceIndex(), 2);
     EXPECT_EQ(wrongVariant->sequenceIndex(), 2);
     EXPECT_EQ(rightVariant->sequenceIndex(), 4);
@@ -230,9 +231,9 @@ struct MoveCase {
 
 TEST_F(MoveArtboardsTest, HandsTheMovedOrderToTheCoordinator)
 {
-    auto a = base({ iphone, 1 });
-    auto b = base({ iphone, 2 });
-    auto c = base({ iphone, 3 });
+    auto a = base({ artboardRowIphone, 1 });
+    auto b = base({ artboardRowIphone, 2 });
+    auto c = base({ artboardRowIphone, 3 });
     install({ a, b, c });
     const QList<QUuid> ids { a->id(), b->id(), c->id() };
     const std::vector<MoveCase> cases {
@@ -249,7 +250,7 @@ TEST_F(MoveArtboardsTest, HandsTheMovedOrderToTheCoordinator)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         coordinator->reorders.clear();
-        ArtboardRowOperations(*vm).moveArtboards(ids, c.from, c.to, iphone);
+        ArtboardRowOperations(*vm).moveArtboards(ids, c.from, c.to, artboardRowIphone);
         if (c.order.empty()) {
             EXPECT_TRUE(coordinator->reorders.empty());
             continue;
@@ -265,25 +266,25 @@ TEST_F(MoveArtboardsTest, HandsTheMovedOrderToTheCoordinator)
 
 TEST_F(MoveArtboardsTest, RefusesListsOfAnotherGroupOrHeadedByAVariant)
 {
-    auto a = base({ iphone, 1 });
-    auto b = base({ iphone, 2 });
+    auto a = base({ artboardRowIphone, 1 });
+    auto b = base({ artboardRowIphone, 2 });
     auto v = variant(a);
     install({ a, b, v });
     const auto coordinator = std::make_shared<FakeUndoCoordinator>();
     vm->setUndoCoordinator(coordinator);
     ArtboardRowOperations rows(*vm);
-    rows.moveArtboards({ a->id(), b->id() }, { 0 }, 2, ipad);
-    rows.moveArtboards({ v->id(), b->id() }, { 0 }, 2, iphone);
-    rows.moveArtboards({}, {}, 0, iphone);
+    rows.moveArtboards({ a->id(), b->id() }, { 0 }, 2, artboardRowIpad);
+    rows.moveArtboards({ v->id(), b->id() }, { 0 }, 2, artboardRowIphone);
+    rows.moveArtboards({}, {}, 0, artboardRowIphone);
     EXPECT_TRUE(coordinator->calls.isEmpty());
 }
 
 TEST_F(MoveArtboardsTest, WithoutACoordinatorTheOrderIsApplied)
 {
-    auto a = base({ iphone, 1, { 1, 2 }, {}, { 0.5f, 0, 0 } });
-    auto b = base({ iphone, 2, { 1, 2 }, {}, { 1.58f, 0, 0 } });
+    auto a = base({ artboardRowIphone, 1, { 1, 2 }, {}, { 0.5f, 0, 0 } });
+    auto b = base({ artboardRowIphone, 2, { 1, 2 }, {}, { 1.58f, 0, 0 } });
     install({ a, b });
-    ArtboardRowOperations(*vm).moveArtboards({ a->id(), b->id() }, { 0 }, 2, iphone);
+    ArtboardRowOperations(*vm).moveArtboards({ a->id(), b->id() }, { 0 }, 2, artboardRowIphone);
     EXPECT_EQ(a->sequenceIndex(), 2);
     EXPECT_EQ(b->sequenceIndex(), 1);
     EXPECT_LT(b->position().x, a->position().x);
@@ -293,7 +294,7 @@ using LinkedPositionTest = EditingTest;
 
 TEST_F(LinkedPositionTest, FromABaseMovesItsVariantsEvenWhenInPlace)
 {
-    auto a = base({ iphone, 1 });
+    auto a = base({ artboardRowIphone, 1 });
     auto de = variant(a, "de");
     auto fr = variant(a, "fr");
     fr->setPosition({ 3, 0, 0 });
@@ -311,7 +312,7 @@ TEST_F(LinkedPositionTest, FromABaseMovesItsVariantsEvenWhenInPlace)
 
 TEST_F(LinkedPositionTest, FromAVariantMovesItsBaseAndSiblingsButNotItself)
 {
-    auto a = base({ iphone, 1 });
+    auto a = base({ artboardRowIphone, 1 });
     auto de = variant(a, "de");
     auto fr = variant(a, "fr");
     install({ a, de, fr });
@@ -323,7 +324,7 @@ TEST_F(LinkedPositionTest, FromAVariantMovesItsBaseAndSiblingsButNotItself)
 
 TEST_F(LinkedPositionTest, ASyncOfAnArtboardBeingPropagatedDoesNothing)
 {
-    auto a = base({ iphone, 1 });
+    auto a = base({ artboardRowIphone, 1 });
     auto de = variant(a, "de");
     install({ a, de });
     vm->insertPropagating(a->id());

@@ -6,8 +6,8 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
-const QString ipad = QStringLiteral("app_store_ipad");
+const QString backgroundBakeIphone = QStringLiteral("app_store_iphone");
+const QString backgroundBakeIpad = QStringLiteral("app_store_ipad");
 using Baked = QHash<QUuid, QUrl>;
 
 // Writes nothing; records the row sizes it was asked for and fails from a chosen bake on.
@@ -35,8 +35,8 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<FakeBaker> baker = std::make_shared<FakeBaker>();
     std::shared_ptr<FakeUndoCoordinator> coordinator = std::make_shared<FakeUndoCoordinator>();
-    std::shared_ptr<VXArtboard> phone = shot(iphone, 1);
-    std::shared_ptr<VXArtboard> tablet = shot(ipad, 1);
+    std::shared_ptr<VXArtboard> phone = shot(backgroundBakeIphone, 1);
+    std::shared_ptr<VXArtboard> tablet = shot(backgroundBakeIpad, 1);
     const VXArtboardBackgroundStyle red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
     std::optional<BackgroundBakeOperations::BakeResult> outcome;
 

@@ -12,14 +12,14 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString deviceEditIphone = QStringLiteral("app_store_iphone");
 
 class DeviceEditTest : public EditingTest
 {
 protected:
-    std::shared_ptr<VXArtboard> board = base({ iphone, 1 });
+    std::shared_ptr<VXArtboard> board = base({ deviceEditIphone, 1 });
     std::shared_ptr<VXModelInstance> phone = device();
-    std::shared_ptr<VXArtboard> other = base({ iphone, 2 });
+    std::shared_ptr<VXArtboard> other = base({ deviceEditIphone, 2 });
 
     void SetUp() override
     {

@@ -10,7 +10,7 @@ namespace {
 
 const QString duoOpen = QStringLiteral("app_store_iphone_duo");
 const QString duoLandscape = QStringLiteral("app_store_iphone_duo_landscape");
-const QString duoClosed = QStringLiteral("app_store_iphone_duo_closed");
+const QString devicePoseDuoClosed = QStringLiteral("app_store_iphone_duo_closed");
 
 class DevicePoseTest : public EditingTest
 {
@@ -127,7 +127,7 @@ TEST_F(DevicePoseTest, TheFittingLeavesClosedArtboardsAndMovedDevicesAlone)
     duo->setPositionOffset({ 0.001f, 0, 0 });
     EXPECT_FALSE(ops.fitDuoDevice(board->id(), { 2853, 2007 }));
     duo->setPositionOffset({});
-    auto closed = shot(duoClosed, 1);
+    auto closed = shot(devicePoseDuoClosed, 1);
     closed->setModels({ device("iPhoneDuo") });
     install({ board, closed });
     EXPECT_FALSE(ops.fitDuoDevice(closed->id(), { 2853, 2007 }));

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString imageBlockIphone = QStringLiteral("app_store_iphone");
 
 VXImageBlock imageBlock(const QString &role, std::optional<QString> shapeKind = std::nullopt)
 {
@@ -29,8 +29,8 @@ VXImageBlock imageBlock(const QString &role, std::optional<QString> shapeKind = 
 class ImageBlockTest : public EditingTest
 {
 protected:
-    std::shared_ptr<VXArtboard> board = shot(iphone, 1);
-    std::shared_ptr<VXArtboard> other = shot(iphone, 2);
+    std::shared_ptr<VXArtboard> board = shot(imageBlockIphone, 1);
+    std::shared_ptr<VXArtboard> other = shot(imageBlockIphone, 2);
 
     void SetUp() override
     {

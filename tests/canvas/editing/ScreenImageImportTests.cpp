@@ -21,13 +21,13 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString screenImageImportIphone = QStringLiteral("app_store_iphone");
 
 class ScreenImageTest : public EditingTest
 {
 protected:
     QTemporaryDir dir;
-    std::shared_ptr<VXArtboard> board = shot(iphone, 1);
+    std::shared_ptr<VXArtboard> board = shot(screenImageImportIphone, 1);
     std::shared_ptr<VXModelInstance> phone = device();
 
     void SetUp() override
@@ -419,7 +419,7 @@ TEST_F(DroppedFileTest, TheFoldableTellsCoverFromInnerScreens)
         { "inner cover.png", { 10, 20 }, std::nullopt, VXScreenRole::cover },
         { "inner.png", { 10, 20 }, closed, VXScreenRole::primary },
         { "plain.png", { 10, 20 }, closed, VXScreenRole::cover },
-        { "plain.png", { 10, 20 }, iphone, VXScreenRole::primary },
+        { "plain.png", { 10, 20 }, screenImageImportIphone, VXScreenRole::primary },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -434,8 +434,8 @@ TEST_F(DroppedFileTest, TheFoldableTellsCoverFromInnerScreens)
 
 TEST_F(DroppedFileTest, ABackgroundDropReachesEverySelectedArtboardOrNone)
 {
-    auto second = shot(iphone, 2);
-    auto third = shot(iphone, 3);
+    auto second = shot(screenImageImportIphone, 2);
+    auto third = shot(screenImageImportIphone, 3);
     install({ board, second, third });
     const QList<QUuid> ids { board->id(), second->id(), third->id() };
     const QString broken = dir.filePath("broken.jpg");

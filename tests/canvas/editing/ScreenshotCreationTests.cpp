@@ -12,7 +12,7 @@
 namespace {
 
 const QString medium = QStringLiteral("app_store_iphone_medium");
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString screenshotCreationIphone = QStringLiteral("app_store_iphone");
 
 class ScreenshotCreationTest : public EditingTest
 {
@@ -63,7 +63,7 @@ TEST_F(ScreenshotCreationTest, NamesCountVariantsAndArtworkIsTheDocumentsOne)
 {
     VXCanvasViewModel::ArtboardList list;
     for (int i = 0; i < 3; ++i) {
-        auto artboard = shot(iphone, i + 1);
+        auto artboard = shot(screenshotCreationIphone, i + 1);
         list.push_back(artboard);
         list.push_back(variant(artboard, "de"));
         list.push_back(variant(artboard, "fr"));
@@ -88,7 +88,7 @@ TEST_F(ScreenshotCreationTest, NamesCountVariantsAndArtworkIsTheDocumentsOne)
 
 TEST_F(ScreenshotCreationTest, ACustomSizeEndsWithoutDevicesAndAReferenceGivesItsBackground)
 {
-    auto reference = shot(iphone, 1);
+    auto reference = shot(screenshotCreationIphone, 1);
     const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
     reference->setBackgroundStyle(red);
     auto translated = variant(reference);
@@ -115,7 +115,7 @@ TEST_F(ScreenshotCreationTest, BackgroundsForNewArtboards)
 
 TEST_F(ScreenshotCreationTest, ThePreferredDeviceReplacesLegacyDefaultsKeepingTypedLabels)
 {
-    auto artboard = shot(iphone, 1);
+    auto artboard = shot(screenshotCreationIphone, 1);
     auto standard = device("iPhone15ProMax");
     auto typed = device("iPhone16");
     typed->setInstanceLabel("My phone");
@@ -140,23 +140,23 @@ TEST_F(ScreenshotCreationTest, ThePreferredDeviceReplacesLegacyDefaultsKeepingTy
 
 TEST_F(ScreenshotCreationTest, NewVariantsInheritTheReferenceVariantsBackground)
 {
-    auto reference = shot(iphone, 1);
+    auto reference = shot(screenshotCreationIphone, 1);
     auto french = variant(reference, "fr");
     const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
     french->setLinkBackground(false);
     french->setBackgroundStyle(red);
-    auto fresh = variant(shot(iphone, 2), "fr");
+    auto fresh = variant(shot(screenshotCreationIphone, 2), "fr");
     ScreenshotCreationOperations::inheritVariantBackground(*fresh, { french });
     EXPECT_FALSE(fresh->langPayload().linkBackground);
     EXPECT_EQ(fresh->backgroundStyle(), red);
 
     french->setLinkBackground(true);
-    auto linked = variant(shot(iphone, 3), "fr");
+    auto linked = variant(shot(screenshotCreationIphone, 3), "fr");
     ScreenshotCreationOperations::inheritVariantBackground(*linked, { french });
     EXPECT_TRUE(linked->langPayload().linkBackground);
     EXPECT_EQ(linked->backgroundStyle(), VXArtboardBackgroundStyle::defaultStyle());
 
-    auto german = variant(shot(iphone, 4), "de");
+    auto german = variant(shot(screenshotCreationIphone, 4), "de");
     german->setLinkBackground(false);
     ScreenshotCreationOperations::inheritVariantBackground(*german, { french });
     EXPECT_FALSE(german->langPayload().linkBackground);
@@ -166,7 +166,7 @@ TEST_F(ScreenshotCreationTest, NewVariantsInheritTheReferenceVariantsBackground)
 // variant of the reference with its own background lends it to the new one.
 TEST_F(ScreenshotCreationTest, ANewScreenshotGetsTheDocumentsLanguages)
 {
-    auto reference = shot(iphone, 1);
+    auto reference = shot(screenshotCreationIphone, 1);
     auto french = variant(reference, "fr");
     const auto red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
     french->setLinkBackground(false);

@@ -4,7 +4,7 @@
 namespace {
 
 const QString iphone67 = QStringLiteral("app_store_iphone_6_7");
-const QString iphone = QStringLiteral("app_store_iphone");
+const QString selectedArtboardIphone = QStringLiteral("app_store_iphone");
 
 class SelectedArtboardTest : public EditingTest
 {
@@ -90,10 +90,10 @@ TEST_F(SelectedArtboardTest, ArtboardsMovingIntoANewGroupRenumberEachGroupOnce)
     vm->assignSelection(selecting({ a->id(), c->id() }));
     SelectedArtboardOperations(*vm).updateSelectedArtboards([](VXArtboard &artboard) {
         for (const auto &preset : ArtboardSizePreset::all()) {
-            if (preset.id == iphone)
+            if (preset.id == selectedArtboardIphone)
                 artboard.setPixelSize(preset.width, preset.height);
         }
-        artboard.setSizePresetID(iphone);
+        artboard.setSizePresetID(selectedArtboardIphone);
     });
     EXPECT_EQ(b->sequenceIndex(), 1);
     EXPECT_EQ(a->sequenceIndex(), 1);

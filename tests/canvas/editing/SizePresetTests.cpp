@@ -5,9 +5,9 @@
 
 namespace {
 
-const QString iphone = QStringLiteral("app_store_iphone");
-const QString ipad = QStringLiteral("app_store_ipad");
-const QString header = QStringLiteral("app_store_header");
+const QString sizePresetIphone = QStringLiteral("app_store_iphone");
+const QString sizePresetIpad = QStringLiteral("app_store_ipad");
+const QString sizePresetHeader = QStringLiteral("app_store_header");
 
 ArtboardSizePreset catalogPreset(const QString &id)
 {
@@ -23,22 +23,22 @@ using SizePresetTest = EditingTest;
 
 TEST_F(SizePresetTest, ScreenshotsGetThePreferredDeviceAndTheSelectionSurvives)
 {
-    const auto target = catalogPreset(ipad);
-    auto empty = shot(iphone, 1);
+    const auto target = catalogPreset(sizePresetIpad);
+    auto empty = shot(sizePresetIphone, 1);
     empty->setModels({});
-    auto single = shot(iphone, 2);
+    auto single = shot(sizePresetIphone, 2);
     single->setModels({ device("iPhone15ProMax") });
-    auto pair = shot(iphone, 3);
+    auto pair = shot(sizePresetIphone, 3);
     pair->setModels({ device(), device() });
-    auto art = shot(header, 1);
+    auto art = shot(sizePresetHeader, 1);
     art->setModels({ device() });
-    auto stays = shot(iphone, 4);
+    auto stays = shot(sizePresetIphone, 4);
     install({ empty, single, pair, art, stays });
     vm->assignSelection(selecting({ stays->id() }));
 
     SizePresetOperations(*vm).applySizePreset(target, { empty->id(), single->id(), pair->id() });
     for (const auto &artboard : { empty, single, pair }) {
-        EXPECT_EQ(artboard->sizePresetID(), ipad);
+        EXPECT_EQ(artboard->sizePresetID(), sizePresetIpad);
         EXPECT_EQ(artboard->assetPurpose(), "screenshot");
         EXPECT_EQ(pixelsFromSceneUnits(artboard->size().x), target.width);
     }
@@ -59,10 +59,10 @@ TEST_F(SizePresetTest, ScreenshotsGetThePreferredDeviceAndTheSelectionSurvives)
 
 TEST_F(SizePresetTest, ArtworkKeepsItsDevicesAndAnEmptyListStillClosesTheBatch)
 {
-    auto art = shot(header, 1);
+    auto art = shot(sizePresetHeader, 1);
     art->setModels({ device() });
     install({ art });
-    SizePresetOperations(*vm).applySizePreset(catalogPreset(header), { art->id() });
+    SizePresetOperations(*vm).applySizePreset(catalogPreset(sizePresetHeader), { art->id() });
     EXPECT_EQ(art->models().size(), 1u);
     EXPECT_EQ(art->models()[0]->assetName(), "iPhone15ProMax");
     engine->calls.clear();
@@ -103,9 +103,9 @@ TEST_F(SizePresetTest, DeviceTransformsReachTheFirstDevicesOfTheSelection)
     partial.positionOffset = std::vector<float> { 0.1f, 0.2f, 0.3f };
     templ.models = { turned, partial };
     templ.spanDevicesEnabled = true;
-    auto three = shot(iphone, 1);
+    auto three = shot(sizePresetIphone, 1);
     three->setModels({ device(), device(), device() });
-    auto one = shot(iphone, 2);
+    auto one = shot(sizePresetIphone, 2);
     one->setModels({ device() });
     install({ three, one });
 
@@ -130,7 +130,7 @@ TEST_F(SizePresetTest, ATemplateSetBecomesNumberedArtboardsBesideTheRows)
     std::vector<VXTemplate> templates(2);
     templates[0].id = "a";
     templates[0].label = "First";
-    templates[0].sizePresetIDs = QStringList { "no_such_preset", iphone };
+    templates[0].sizePresetIDs = QStringList { "no_such_preset", sizePresetIphone };
     templates[1].id = "b";
     templates[1].label = "Second";
     VXTemplateSet set;
@@ -140,7 +140,7 @@ TEST_F(SizePresetTest, ATemplateSetBecomesNumberedArtboardsBesideTheRows)
     const auto first = vm->artboards()[1];
     const auto second = vm->artboards()[2];
     EXPECT_EQ(first->name(), "First");
-    EXPECT_EQ(first->sizePresetID(), iphone);
+    EXPECT_EQ(first->sizePresetID(), sizePresetIphone);
     EXPECT_EQ(first->sequenceIndex(), 1);
     EXPECT_EQ(second->sequenceIndex(), 2);
     EXPECT_EQ(existing->position(), (Float3 { 2, 0, 0 }));

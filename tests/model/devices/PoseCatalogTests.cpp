@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float pi = float(M_PI);
-constexpr float degree = pi / 180;
+constexpr float poseCatalogPi = float(M_PI);
+constexpr float degree = poseCatalogPi / 180;
 
 QStringList ids(const std::vector<VXDevicePosePreset> &presets)
 {
@@ -82,8 +82,8 @@ TEST(DevicePoseCatalog, RotationsCompareByOrientation)
         bool match;
     };
     const Case cases[] = {
-        { { pi, 0, pi }, { 0, pi, 0 }, true },
-        { { 0, 2 * pi, 0 }, { 0, 0, 0 }, true },
+        { { poseCatalogPi, 0, poseCatalogPi }, { 0, poseCatalogPi, 0 }, true },
+        { { 0, 2 * poseCatalogPi, 0 }, { 0, 0, 0 }, true },
         { { 0, 0.09f * degree, 0 }, { 0, 0, 0 }, true },
         { { 0, 0, 0.11f * degree }, { 0, 0, 0 }, false },
         { { 0.11f * degree, 0, 0 }, { 0, 0, 0 }, false },
@@ -107,12 +107,12 @@ TEST(DevicePoseCatalog, CurrentPresetOfAFoldable)
     EXPECT_EQ(VXDevicePoseCatalog::currentPreset(device)->id(), QStringLiteral("duo.landscape"));
 
     device.setHingeAngleDeg(-5.0f);
-    device.setRotationEuler({ 0, -pi / 2, 0 });
+    device.setRotationEuler({ 0, -poseCatalogPi / 2, 0 });
     ASSERT_TRUE(VXDevicePoseCatalog::currentPreset(device));
     EXPECT_EQ(VXDevicePoseCatalog::currentPreset(device)->id(), QStringLiteral("duo.closed"));
 
     device.setHingeAngleDeg(179.95f);
-    device.setRotationEuler({ 0, 0, -pi / 2 });
+    device.setRotationEuler({ 0, 0, -poseCatalogPi / 2 });
     ASSERT_TRUE(VXDevicePoseCatalog::currentPreset(device));
     EXPECT_EQ(VXDevicePoseCatalog::currentPreset(device)->id(), QStringLiteral("duo.portrait"));
 

@@ -17,7 +17,7 @@ const QString landscape = QStringLiteral("app_store_iphone_medium_landscape");
 constexpr float formerPortraitStep = 1.6925f;
 constexpr float formerLandscapeStep = 3.575f;
 
-struct Board {
+struct SpacingBoard {
     QString preset = portrait;
     float x = 0;
     std::optional<qint64> index {};
@@ -26,7 +26,7 @@ struct Board {
     float z = -1;
 };
 
-std::shared_ptr<VXArtboard> base(const Board &b)
+std::shared_ptr<VXArtboard> spacingRepairBase(const SpacingBoard &b)
 {
     VXArtboard::Init init;
     init.name = QStringLiteral("Board");
@@ -38,7 +38,7 @@ std::shared_ptr<VXArtboard> base(const Board &b)
 }
 
 // A German variant of the base, standing where it stands unless told otherwise.
-std::shared_ptr<VXArtboard> variant(
+std::shared_ptr<VXArtboard> spacingRepairVariant(
     const std::shared_ptr<VXArtboard> &of, std::optional<float> x = {}, std::optional<float> widthPx = {})
 {
     VXArtboard::Init init;
@@ -72,10 +72,10 @@ bool sameBits(const std::vector<Float3> &a, const std::vector<Float3> &b)
 TEST(SpacingRepair, MovesRowFromFormerSpacingAndVariantsFollow)
 {
     // Document order differs from row order: the sequence index decides.
-    auto second = base({ .x = formerPortraitStep, .index = 2 });
-    auto first = base({ .x = 0, .index = 1 });
-    auto secondDE = variant(second);
-    auto firstDE = variant(first);
+    auto second = spacingRepairBase({ .x = formerPortraitStep, .index = 2 });
+    auto first = spacingRepairBase({ .x = 0, .index = 1 });
+    auto secondDE = spacingRepairVariant(second);
+    auto firstDE = spacingRepairVariant(first);
     const Boards boards { second, first, secondDE, firstDE };
 
     IPhoneScreenshotResize::repairRowSpacing(boards);
@@ -93,9 +93,9 @@ TEST(SpacingRepair, MovesRowFromFormerSpacingAndVariantsFollow)
 
 TEST(SpacingRepair, StartsFromTheFirstBasesLeftEdge)
 {
-    auto a = base({ .x = 5, .index = 1 });
-    auto b = base({ .x = 5 + formerPortraitStep, .index = 2 });
-    auto c = base({ .x = 5 + 2 * formerPortraitStep, .index = 3 });
+    auto a = spacingRepairBase({ .x = 5, .index = 1 });
+    auto b = spacingRepairBase({ .x = 5 + formerPortraitStep, .index = 2 });
+    auto c = spacingRepairBase({ .x = 5 + 2 * formerPortraitStep, .index = 3 });
     IPhoneScreenshotResize::repairRowSpacing({ a, b, c });
 
     const float step = 1206 / 800.0f + 0.08f;
@@ -108,47 +108,51 @@ TEST(SpacingRepair, LeavesRowAloneWhenAnyCheckFails)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::pair<const char *, std::function<Boards()>>> cases {
-        { "single base", [] { return Boards { base({ .x = 0, .index = 1 }) }; } },
+        { "single base", [] { return Boards { spacingRepairBase({ .x = 0, .index = 1 }) }; } },
         { "indexes 1 and 3",
             [] {
-                return Boards { base({ .x = 0, .index = 1 }), base({ .x = formerPortraitStep, .index = 3 }) };
+                return Boards { spacingRepairBase({ .x = 0, .index = 1 }),
+                    spacingRepairBase({ .x = formerPortraitStep, .index = 3 }) };
             } },
         { "missing index",
             [] {
-                return Boards { base({ .x = 0, .index = 1 }), base({ .x = formerPortraitStep }) };
+                return Boards { spacingRepairBase({ .x = 0, .index = 1 }),
+                    spacingRepairBase({ .x = formerPortraitStep }) };
             } },
         { "variant elsewhere",
             [] {
-                auto a = base({ .x = 0, .index = 1 });
-                auto b = base({ .x = formerPortraitStep, .index = 2 });
-                return Boards { a, b, variant(a), variant(b, 9.0f) };
+                auto a = spacingRepairBase({ .x = 0, .index = 1 });
+                auto b = spacingRepairBase({ .x = formerPortraitStep, .index = 2 });
+                return Boards { a, b, spacingRepairVariant(a), spacingRepairVariant(b, 9.0f) };
             } },
         { "variant at another pixel size",
             [] {
-                auto a = base({ .x = 0, .index = 1 });
-                auto b = base({ .x = formerPortraitStep, .index = 2 });
-                return Boards { a, b, variant(a), variant(b, {}, 1290.0f) };
+                auto a = spacingRepairBase({ .x = 0, .index = 1 });
+                auto b = spacingRepairBase({ .x = formerPortraitStep, .index = 2 });
+                return Boards { a, b, spacingRepairVariant(a), spacingRepairVariant(b, {}, 1290.0f) };
             } },
         { "base at another pixel size",
             [] {
-                return Boards { base({ .x = 0, .index = 1 }),
-                    base({ .x = formerPortraitStep, .index = 2, .widthPx = 1290, .heightPx = 2796 }) };
+                return Boards { spacingRepairBase({ .x = 0, .index = 1 }),
+                    spacingRepairBase({ .x = formerPortraitStep, .index = 2, .widthPx = 1290, .heightPx = 2796 }) };
             } },
         { "variant outside the row",
             [] {
-                auto a = base({ .x = 0, .index = 1 });
-                auto b = base({ .x = formerPortraitStep, .index = 2 });
-                auto stray = variant(b);
+                auto a = spacingRepairBase({ .x = 0, .index = 1 });
+                auto b = spacingRepairBase({ .x = formerPortraitStep, .index = 2 });
+                auto stray = spacingRepairVariant(b);
                 stray->setSizePresetID(QStringLiteral("app_store_iphone"));
                 return Boards { a, b, stray };
             } },
         { "not at the former spacing",
             [] {
-                return Boards { base({ .x = 0, .index = 1 }), base({ .x = 2.0f, .index = 2 }) };
+                return Boards { spacingRepairBase({ .x = 0, .index = 1 }),
+                    spacingRepairBase({ .x = 2.0f, .index = 2 }) };
             } },
         { "position not finite",
             [nan] {
-                return Boards { base({ .x = 0, .index = 1 }), base({ .x = formerPortraitStep, .index = 2, .z = nan }) };
+                return Boards { spacingRepairBase({ .x = 0, .index = 1 }),
+                    spacingRepairBase({ .x = formerPortraitStep, .index = 2, .z = nan }) };
             } },
     };
     for (const auto &[name, make] : cases) {
@@ -162,8 +166,8 @@ TEST(SpacingRepair, LeavesRowAloneWhenAnyCheckFails)
 
 TEST(SpacingRepair, HeaderArtboardsAreNotScreenshots)
 {
-    auto a = base({ .x = 0, .index = 1 });
-    auto b = base({ .x = formerPortraitStep, .index = 2 });
+    auto a = spacingRepairBase({ .x = 0, .index = 1 });
+    auto b = spacingRepairBase({ .x = formerPortraitStep, .index = 2 });
     b->setAssetPurpose(QStringLiteral("header"));
     IPhoneScreenshotResize::repairRowSpacing({ a, b });
     EXPECT_EQ(b->position().x, formerPortraitStep);
@@ -172,16 +176,16 @@ TEST(SpacingRepair, HeaderArtboardsAreNotScreenshots)
 TEST(SpacingRepair, LandscapeRowIsTriedOnItsOwn)
 {
     // The portrait row fails on its indexes; the landscape row is still repaired.
-    auto p1 = base({ .x = 0, .index = 1 });
-    auto p3 = base({ .x = formerPortraitStep, .index = 3 });
-    const Board l { .preset = landscape, .widthPx = 2622, .heightPx = 1206 };
-    Board l1 = l, l2 = l;
+    auto p1 = spacingRepairBase({ .x = 0, .index = 1 });
+    auto p3 = spacingRepairBase({ .x = formerPortraitStep, .index = 3 });
+    const SpacingBoard l { .preset = landscape, .widthPx = 2622, .heightPx = 1206 };
+    SpacingBoard l1 = l, l2 = l;
     l1.x = 20;
     l1.index = 1;
     l2.x = 20 + formerLandscapeStep;
     l2.index = 2;
-    auto a = base(l1);
-    auto b = base(l2);
+    auto a = spacingRepairBase(l1);
+    auto b = spacingRepairBase(l2);
 
     IPhoneScreenshotResize::repairRowSpacing({ p1, p3, a, b });
 
@@ -192,10 +196,10 @@ TEST(SpacingRepair, LandscapeRowIsTriedOnItsOwn)
 
 TEST(SpacingRepair, RowOrderPutsIndexedFirstThenLeftToRight)
 {
-    auto two = base({ .x = 0, .index = 2 });
-    auto one = base({ .x = 9, .index = 1 });
-    auto none = base({ .x = -5 });
-    auto noneRight = base({ .x = 3 });
+    auto two = spacingRepairBase({ .x = 0, .index = 2 });
+    auto one = spacingRepairBase({ .x = 9, .index = 1 });
+    auto none = spacingRepairBase({ .x = -5 });
+    auto noneRight = spacingRepairBase({ .x = 3 });
     EXPECT_TRUE(IPhoneScreenshotResize::precedesInRow(*one, *two));
     EXPECT_FALSE(IPhoneScreenshotResize::precedesInRow(*two, *one));
     EXPECT_TRUE(IPhoneScreenshotResize::precedesInRow(*two, *none));

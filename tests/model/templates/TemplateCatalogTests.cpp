@@ -25,7 +25,7 @@ json minimalCatalog()
     })");
 }
 
-VXTemplateCatalog decode(const json &j)
+VXTemplateCatalog templateCatalogDecode(const json &j)
 {
     const std::string text = j.dump();
     return VXTemplateCatalog::fromData(QByteArray(text.data(), qsizetype(text.size())));
@@ -76,7 +76,7 @@ TEST(TemplateCatalog, DecodesRecordsAsStored)
 {
     json j = minimalCatalog();
     j["schemaVersion"] = 7;
-    const VXTemplateCatalog c = decode(j);
+    const VXTemplateCatalog c = templateCatalogDecode(j);
     EXPECT_EQ(c.schemaVersion, 7);
     ASSERT_EQ(c.templates.size(), 1u);
     const VXTemplate &t = c.templates[0];
@@ -113,7 +113,7 @@ TEST(TemplateCatalog, RepeatedIdsKeepTheFirstOfEachList)
     sameAsTemplate["id"] = "t1";
     j["sets"].push_back(sameAsTemplate);
 
-    const VXTemplateCatalog c = decode(j);
+    const VXTemplateCatalog c = templateCatalogDecode(j);
     ASSERT_EQ(c.templates.size(), 2u);
     EXPECT_EQ(c.templates[0].label, "One");
     EXPECT_EQ(c.templates[1].id, "t2");
@@ -143,7 +143,7 @@ TEST(TemplateCatalog, SetCategoriesAreNormalised)
             j["sets"][0]["categories"] = c.categories;
         if (!c.category.is_null())
             j["sets"][0]["category"] = c.category;
-        const VXTemplateCatalog catalog = decode(j);
+        const VXTemplateCatalog catalog = templateCatalogDecode(j);
         ASSERT_EQ(catalog.sets.size(), 1u) << c.name;
         EXPECT_EQ(catalog.sets[0].categories, c.expected) << c.name;
     }
@@ -151,7 +151,7 @@ TEST(TemplateCatalog, SetCategoriesAreNormalised)
     // Written back under "categories" only.
     json j = minimalCatalog();
     j["sets"][0]["category"] = "Solo";
-    const json written = json(decode(j).sets[0]);
+    const json written = json(templateCatalogDecode(j).sets[0]);
     EXPECT_EQ(written["categories"], json::array({ "Solo" }));
     EXPECT_FALSE(written.contains("category"));
 }
@@ -186,7 +186,7 @@ TEST(TemplateCatalog, MalformedContentEmptiesTheWholeCatalog)
     for (const auto &[name, edit] : edits) {
         json j = minimalCatalog();
         edit(j);
-        EXPECT_TRUE(isEmptyCatalog(decode(j))) << name;
+        EXPECT_TRUE(isEmptyCatalog(templateCatalogDecode(j))) << name;
     }
 }
 
@@ -196,7 +196,7 @@ TEST(TemplateCatalog, ToleratedValues)
     j["templates"][0]["models"][0]["realisticFinish"] = 12;
     j["templates"][0]["unknownKey"] = { { "anything", true } };
     j["templates"][0]["camera"] = nullptr; // null reads as absent
-    const VXTemplateCatalog c = decode(j);
+    const VXTemplateCatalog c = templateCatalogDecode(j);
     ASSERT_EQ(c.templates.size(), 1u);
     EXPECT_FALSE(c.templates[0].models[0].realisticFinish);
     EXPECT_FALSE(c.templates[0].camera);
@@ -206,7 +206,7 @@ TEST(TemplateCatalog, TagGroupsKeepOnlyTheirKeys)
 {
     json j = minimalCatalog();
     j["tagGroups"] = { { "mood", json::array({ "calm", "bold" }) }, { "layout", "single" } };
-    const VXTemplateCatalog c = decode(j);
+    const VXTemplateCatalog c = templateCatalogDecode(j);
     ASSERT_TRUE(c.tagGroups);
     EXPECT_EQ(c.tagGroups->size(), 2u);
     const json written = c;
@@ -218,7 +218,7 @@ TEST(TemplateCatalog, EncodingWritesPresentKeysOnly)
     json j = minimalCatalog();
     j["templates"][0].erase("textBlocks");
     j["templates"][0].erase("imageBlocks");
-    const VXTemplateCatalog c = decode(j);
+    const VXTemplateCatalog c = templateCatalogDecode(j);
     ASSERT_EQ(c.templates.size(), 1u);
     EXPECT_FALSE(c.templates[0].textBlocks);
     EXPECT_FALSE(c.templates[0].imageBlocks);
@@ -238,8 +238,8 @@ TEST(TemplateCatalog, EncodingWritesPresentKeysOnly)
 TEST(TemplateCatalog, EachDecodingMakesFreshSpecIds)
 {
     const json j = minimalCatalog();
-    const VXTemplateCatalog a = decode(j);
-    const VXTemplateCatalog b = decode(j);
+    const VXTemplateCatalog a = templateCatalogDecode(j);
+    const VXTemplateCatalog b = templateCatalogDecode(j);
     EXPECT_NE(a.templates[0].models[0].id, b.templates[0].models[0].id);
     EXPECT_FALSE(a.templates[0].models[0].id.isNull());
 }
