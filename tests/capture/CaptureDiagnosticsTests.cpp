@@ -50,6 +50,16 @@ public:
 class CaptureDiagnosticsTest : public ::testing::Test
 {
 protected:
+    // The check only asks whether a project is open, so it gets a handle that owns and
+    // shows nothing (an aliasing pointer, never dereferenced).
+    static std::shared_ptr<VXCanvasViewModel> openProject()
+    {
+        static int project;
+        return std::shared_ptr<VXCanvasViewModel>(
+            std::shared_ptr<void>(), reinterpret_cast<VXCanvasViewModel *>(&project));
+    }
+
+protected:
     void SetUp() override
     {
         UserDefaults::standard().remove(SecurityManager::xcodeBookmarkKey);
@@ -152,7 +162,7 @@ TEST(CaptureToolHealthStatus, FirstBrokenLinkDecides)
 TEST_F(CaptureDiagnosticsTest, OnLinuxTheMissingToolIsTheDiscoveryError)
 {
     grant();
-    models->model = std::shared_ptr<VXCanvasViewModel>(reinterpret_cast<VXCanvasViewModel *>(0x1), [](auto *) {});
+    models->model = openProject();
     auto diagnostics = makeDiagnostics();
     bool done = false;
     diagnostics->runCheck([&] { done = true; });
@@ -187,7 +197,7 @@ TEST_F(CaptureDiagnosticsTest, WaitsUpToFifteenTimesForAnAttachment)
         R"({"devices": {"iOS-18-0": [{"udid": "U1", "isAvailable": true, "state": "Booted", "name": "iPhone"}]}})") });
     QDir().mkpath(fake.xcodePath() + "/Contents/Developer/Applications/Simulator.app");
     fake.addDevice("U1");
-    models->model = std::shared_ptr<VXCanvasViewModel>(reinterpret_cast<VXCanvasViewModel *>(0x1), [](auto *) {});
+    models->model = openProject();
     hosts->running = { FakeHostApplications::simulatorApp() };
     hosts->windows = std::vector { FakeHostApplications::window(42) };
     auto diagnostics = makeDiagnostics();
