@@ -13,6 +13,7 @@
 #include "appstore/PublishTabModel.h"
 #include "appstore/ui/ASCAccountSheet.h"
 #include "appstore/ui/PublishTab.h"
+#include "capture/ui/CaptureTab.h"
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
 #include "platform/ProductLinks.h"
@@ -149,6 +150,7 @@ SettingsWindow::PageFactory applicationSettingsPages()
         case SettingsRouter::Tab::publish:
             return publishPage();
         case SettingsRouter::Tab::capture:
+            return new CaptureTab;
         case SettingsRouter::Tab::shortcuts:
             return pendingPage();
         }
