@@ -1,5 +1,9 @@
 #include "capture/ui/CaptureWidgetPanel.h"
 
+#include "canvas/NavigationCandidate.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VXSelection.h"
+#include "capture/CaptureWidgetTargetPolicy.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "platform/AppAnalytics.h"
@@ -55,6 +59,12 @@ void CaptureWidgetPanel::refresh()
 
 void CaptureWidgetPanel::keyPressEvent(QKeyEvent *event)
 {
+    // Modifiers are not looked at: Shift-Space captures as Space does.
+    if (const auto direction = NavigationDirections::fromQtKey(event->key())) {
+        event->accept();
+        navigate(*direction);
+        return;
+    }
     if (event->key() != Qt::Key_Space) {
         QWidget::keyPressEvent(event);
         return;
@@ -70,4 +80,25 @@ void CaptureWidgetPanel::keyPressEvent(QKeyEvent *event)
     AppAnalytics::capture(QStringLiteral("CaptureWidget.Capture.requested"),
         { { QStringLiteral("source"), QStringLiteral("spacebar") } });
     NotificationCenter::defaultCenter().post(ModifiedCaptureWidgetContentView::captureRequestedNotification);
+}
+
+void CaptureWidgetPanel::navigate(NavigationDirection direction)
+{
+    const auto viewModel = m_content->activeViewModel();
+    if (!viewModel)
+        return;
+    const auto &artboards = viewModel->artboards();
+    const NavigationCandidate::TargetTest isTarget
+        = [&](const VXArtboard &artboard) { return CaptureWidgetTargetPolicy::isCaptureTarget(artboard, *viewModel); };
+    const auto &selection = viewModel->selection();
+    const std::optional<QUuid> next = selection.size() == 1
+        ? NavigationCandidate::next(selection.begin()->artboardID, direction, artboards, isTarget)
+        : NavigationCandidate::entryArtboard(direction, artboards, isTarget);
+    if (!next)
+        return;
+    viewModel->assignSelection({ VXSelection::artboard(*next) });
+    if (const auto &focus = viewModel->focusCallback())
+        focus(*next);
+    NotificationCenter::defaultCenter().post(
+        navigationPerformedNotification, nullptr, { { QStringLiteral("object"), QVariant::fromValue(*next) } });
 }

@@ -1,11 +1,14 @@
 #include "../../canvas/editing/EditingSupport.h"
 #include "../FakeSimulator.h"
+#include "canvas/LanguageLayerManager.h"
 #include "capture/CaptureServices.h"
+#include "capture/CaptureWidgetTargetPolicy.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/ui/CaptureWidgetPanel.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -96,4 +99,83 @@ TEST_F(CaptureWidgetPanelTest, SpaceCapturesIntoANewArtboard)
     owned.reset();
     content.reset();
     EXPECT_EQ(SecurityScopedAccess::runningCount(xcode), 0);
+}
+
+TEST_F(CaptureWidgetPanelTest, ACaptureTargetIsWhatTheActiveLanguageLayerShows)
+{
+    auto a = base({ "app_store_iphone", 1 });
+    auto b = base({ "app_store_iphone", 2 });
+    auto aFrench = variant(a, "fr");
+    auto aGerman = variant(a, "de");
+    auto tone = variant(b, "x");
+    tone->setVariation(VXVariation { VXVariationKind::tone, "warm" });
+    install({ a, b, aFrench, aGerman, tone });
+    const auto targets = [&] {
+        QList<QUuid> ids;
+        for (const auto &board : vm->artboards())
+            if (CaptureWidgetTargetPolicy::isCaptureTarget(*board, *vm))
+                ids << board->id();
+        return ids;
+    };
+    // Without a language manager, and with the source layer active: the base artboards.
+    EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
+    auto languages = std::make_shared<LanguageLayerManager>();
+    vm->setLanguageManager(languages);
+    EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
+    // French: a shows through its variant; b has none and stays.
+    languages->setActiveLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(targets(), (QList<QUuid> { b->id(), aFrench->id() }));
+    languages->setActiveLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
+}
+
+TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
+{
+    auto left = base({ "app_store_iphone", 1, { 1, 2 }, {}, { 0, 0, 0 } });
+    auto middle = base({ "app_store_iphone", 2, { 1, 2 }, {}, { 1.5f, 0, 0 } });
+    auto right = base({ "app_store_iphone", 3, { 1, 2 }, {}, { 3, 0, 0 } });
+    // The German variant of the middle artboard sits beside it; it is no target in the
+    // source layer.
+    auto middleGerman = variant(middle, "de");
+    middleGerman->setPosition({ 2.2f, 0, 0 });
+    install({ left, middle, right, middleGerman });
+    QList<QUuid> focused;
+    vm->setFocusCallback([&](const QUuid &id) { focused << id; });
+    QList<QVariant> announced;
+    Cancellable observer
+        = NotificationCenter::defaultCenter().addObserver(CaptureWidgetPanel::navigationPerformedNotification, nullptr,
+            [&](const Notification &n) { announced << n.userInfo.value("object"); });
+
+    auto content = ModifiedCaptureWidgetContentView::make(
+        { "SIM-1", "iPhone 16" }, { scheduler, nullptr, [this] { return vm; }, {} });
+    CaptureWidgetPanel panel(content);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&panel, &event);
+        EXPECT_TRUE(event.isAccepted());
+    };
+
+    // Nothing selected: the outermost artboard on the arrow's side.
+    press(Qt::Key_Left);
+    EXPECT_EQ(vm->selection(), selecting({ left->id() }));
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(vm->selection(), selecting({ middle->id() }));
+    press(Qt::Key_Right);
+    EXPECT_EQ(vm->selection(), selecting({ right->id() }));
+    EXPECT_EQ(focused, (QList<QUuid> { left->id(), middle->id(), right->id() }));
+    EXPECT_EQ(announced,
+        (QList<QVariant> {
+            QVariant::fromValue(left->id()), QVariant::fromValue(middle->id()), QVariant::fromValue(right->id()) }));
+    // No artboard further right: the key is taken and nothing changes.
+    press(Qt::Key_Right);
+    press(Qt::Key_Up);
+    EXPECT_EQ(vm->selection(), selecting({ right->id() }));
+    EXPECT_EQ(announced.size(), 3);
+
+    // In the German layer the variant takes its base's place.
+    auto languages = std::make_shared<LanguageLayerManager>();
+    languages->setActiveLanguage(QStringLiteral("de"));
+    vm->setLanguageManager(languages);
+    press(Qt::Key_Left);
+    EXPECT_EQ(vm->selection(), selecting({ middleGerman->id() }));
 }
