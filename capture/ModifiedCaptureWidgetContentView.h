@@ -4,6 +4,7 @@
 #include "capture/CaptureWidgetAttachment.h"
 #include "capture/CommandError.h"
 #include "capture/SimulatorCommands.h"
+#include "capture/SimulatorInfo.h"
 #include "platform/Cancellable.h"
 #include "platform/Observation.h"
 
@@ -154,6 +155,43 @@ public:
     void replaceDevices(const QUuid &artboardID, const QString &assetName, VXCanvasViewModel &viewModel);
     // "German (de)", the bare code when the locale cannot name it, "Default" without one.
     [[nodiscard]] static QString languageLabel(const std::optional<QString> &localization);
+
+    // --- What the panel shows ---
+    // The panel's colour roles for its status texts and dot.
+    enum class Tint { accent, blue, green, orange, grey };
+    // False exactly when the panel is attached and has a document to capture into.
+    [[nodiscard]] bool showsConnectionStatus() const;
+    [[nodiscard]] QString connectionStatusText() const;
+    [[nodiscard]] Tint connectionStatusColor() const;
+    [[nodiscard]] Tint headerStatusColor() const;
+    // One entry of the header's simulator menu.
+    struct HeaderDevice {
+        QString id;
+        QString name;
+        friend bool operator==(const HeaderDevice &, const HeaderDevice &) = default;
+    };
+    // The attachments in the order given; a name that two attachments share gains the
+    // found simulator's OS ("iPhone 16 (iOS 18.0)").
+    [[nodiscard]] static std::vector<HeaderDevice> headerDevices(
+        const std::vector<CaptureWidgetAttachment> &sortedAttachments, const std::vector<SimulatorInfo> &found);
+    // The warning of the artboard row when the target's device family is not the simulator's.
+    [[nodiscard]] std::optional<QString> deviceMismatchMessage() const;
+    enum class CapturePhase { ready, capturing, added, unavailable };
+    [[nodiscard]] CapturePhase capturePhase() const;
+    [[nodiscard]] QString captureAccessibilityLabel() const;
+    [[nodiscard]] QString captureTipText() const;
+    // The "Capture Failed" alert's message.
+    [[nodiscard]] QString captureErrorText() const;
+    // The panel's content height for a content of ideal height `height`: 160 to 640.
+    [[nodiscard]] static int fittedContentHeight(double height);
+    static constexpr int panelContentWidth = 280;
+
+    // The app list read from the attached simulator; a failure keeps the old list.
+    void applyInstalledAppsResult(const CommandResult<std::pair<std::vector<AppInfo>, QString>> &result);
+    // The app picker's choice: the app, no language, and its languages when not known.
+    void chooseApp(const AppInfo &app);
+    // Reads the app's languages, icon and bundle from the simulator in the background.
+    void loadLocalizations(const AppInfo &app);
 
     static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
     static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");
