@@ -1,5 +1,6 @@
 #include "../../canvas/editing/EditingSupport.h"
 #include "../FakeSimulator.h"
+#include "canvas/CaptureAutoAttachment.h"
 #include "canvas/LanguageLayerManager.h"
 #include "capture/CaptureServices.h"
 #include "capture/CaptureWidgetTargetPolicy.h"
@@ -12,9 +13,15 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -178,4 +185,88 @@ TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
     vm->setLanguageManager(languages);
     press(Qt::Key_Left);
     EXPECT_EQ(vm->selection(), selecting({ middleGerman->id() }));
+}
+
+TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
+{
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.registerAttachment({ "SIM-1", "iPhone 16" });
+    windows.registerAttachment({ "SIM-2", "iPad Air" });
+    std::shared_ptr<VXCanvasViewModel> document;
+    auto content = ModifiedCaptureWidgetContentView::make(*windows.currentAttachment(),
+        { scheduler,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
+            [&] { return document; }, [](std::function<void()> work) { work(); } });
+    CaptureWidgetPanel panel(content);
+    panel.show();
+    const auto shown = [&](const char *name) {
+        auto *widget = panel.findChild<QWidget *>(name);
+        EXPECT_TRUE(widget) << name;
+        return widget && widget->isVisible();
+    };
+
+    // Auto-attachment off, no Xcode, no document: the hint and the configuration block;
+    // no language, target or override rows; the capture button is unavailable.
+    EXPECT_FALSE(shown("capture.language"));
+    EXPECT_FALSE(shown("capture.target"));
+    EXPECT_FALSE(shown("capture.appearance"));
+    EXPECT_TRUE(shown("capture.connectionStatus"));
+    EXPECT_EQ(panel.findChild<QLabel *>("capture.connectionStatus")->text(), "Select a Glimmet window target…");
+    EXPECT_EQ(panel.captureButtonText(), "Unavailable");
+    EXPECT_FALSE(panel.findChild<QPushButton *>("capture.captureButton")->isEnabled());
+    EXPECT_EQ(panel.width(), 280);
+    EXPECT_GE(panel.height(), 160);
+    EXPECT_LE(panel.height(), 640);
+
+    // On, with Xcode, a document and one app that is still loading.
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, true);
+    document = vm;
+    auto ipad = shot("app_store_ipad", 1);
+    install({ ipad });
+    content->xcodeURLCached = fake.xcodePath();
+    content->installedApps = { { "app.one" } };
+    content->isLoadingApps = true;
+    content->attachment.isAttached = true;
+    content->targetChoice = ModifiedCaptureWidgetContentView::TargetChoice::existing(ipad->id());
+    content->changed();
+    EXPECT_FALSE(shown("capture.app"));
+    EXPECT_TRUE(shown("capture.language"));
+    auto *language = panel.findChild<QComboBox *>("capture.language");
+    EXPECT_EQ(language->currentText(), "Loading...");
+    EXPECT_FALSE(language->isEnabled());
+    EXPECT_TRUE(shown("capture.target"));
+    EXPECT_TRUE(shown("capture.deviceMismatch"));
+    EXPECT_TRUE(shown("capture.appearance"));
+    EXPECT_FALSE(shown("capture.connectionStatus"));
+    EXPECT_EQ(panel.captureButtonText(), "Capture");
+    content->isLoadingApps = false;
+    content->changed();
+    EXPECT_EQ(language->currentText(), "No app installed");
+
+    // The simulator menu lists both, and choosing one switches the panel's simulator.
+    auto *menu = panel.findChild<QToolButton *>("capture.simulatorMenu")->menu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "iPad Air");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "SIM-2");
+    EXPECT_EQ(UserDefaults::standard().stringValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey), "SIM-2");
+
+    // Reset puts the override selections back before any command runs.
+    content->selectedStatusBarPresetID = content->statusBarPresets().front().id;
+    content->contentSizeIndex = 5;
+    panel.findChild<QPushButton *>("capture.resetOverrides")->click();
+    EXPECT_EQ(content->selectedStatusBarPresetID, "none");
+    EXPECT_EQ(content->contentSizeIndex, 3);
+    EXPECT_EQ(panel.findChild<QComboBox *>("capture.appearance")->currentText(), "Light");
+
+    // A failed capture shows its alert once; closing it clears the failure.
+    content->captureErrorMessage = "No booted simulator.";
+    content->changed();
+    auto *alert = panel.findChild<QMessageBox *>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), "No booted simulator.");
+    alert->reject();
+    EXPECT_FALSE(content->captureErrorMessage);
+    UserDefaults::standard().remove(CaptureAutoAttachment::key);
 }
