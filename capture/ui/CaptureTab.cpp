@@ -360,7 +360,7 @@ void CaptureTab::setCaptureToolEnabled(bool enabled)
         AutoStartupManager::shared().start();
     } else {
         AutoStartupManager::shared().stop();
-        SharedCaptureWidgetWindowManager::shared().reset();
+        SharedCaptureWidgetWindowManager::shared().closeAllWidgets();
         m_diagnostics->resetCheck();
     }
     restartCheckTask();
