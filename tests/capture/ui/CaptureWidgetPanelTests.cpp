@@ -1,4 +1,5 @@
 #include "../../canvas/editing/EditingSupport.h"
+#include "../FakeHostApplications.h"
 #include "../FakeSimulator.h"
 #include "canvas/CaptureAutoAttachment.h"
 #include "canvas/LanguageLayerManager.h"
@@ -9,6 +10,7 @@
 #include "capture/SecurityScopedAccess.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/ui/CaptureWidgetPanel.h"
+#include "capture/ui/SharedCaptureWidgetContentView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -269,4 +271,53 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     alert->reject();
     EXPECT_FALSE(content->captureErrorMessage);
     UserDefaults::standard().remove(CaptureAutoAttachment::key);
+}
+
+TEST_F(CaptureWidgetPanelTest, ThePanelServesTheCurrentSimulatorAndCapturesBesideIt)
+{
+    auto hosts = std::make_shared<FakeHostApplications>();
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    SharedCaptureWidgetContentView *shared = nullptr;
+    QList<std::shared_ptr<ModifiedCaptureWidgetContentView>> made;
+    windows.configure({ scheduler, hosts, [&] {
+                           auto window = std::make_unique<SharedCaptureWidgetContentView>(
+                               windows, [&](const CaptureWidgetAttachment &attachment) {
+                                   auto content = ModifiedCaptureWidgetContentView::make(attachment,
+                                       { scheduler,
+                                           std::make_shared<SimulatorCommands>(SimulatorCommands::Environment {
+                                               SimctlInvoker(fake.xcrunPath()), screenshots.path() }),
+                                           [this] { return vm; }, [](std::function<void()> work) { work(); } });
+                                   content->observeCaptureRequests();
+                                   content->resolveSettings();
+                                   made << content;
+                                   return content;
+                               });
+                           shared = window.get();
+                           return window;
+                       } });
+    windows.registerAttachment({ "SIM-1", "iPhone 16" });
+    ASSERT_TRUE(shared && shared->panel());
+    EXPECT_FALSE(shared->isVisible());
+    hosts->activateFromOutside(FakeHostApplications::simulatorApp());
+    EXPECT_TRUE(shared->panel()->isVisible());
+
+    // The window search finds the simulator: the panel's content hears of it and Space captures.
+    windows.updateAttachment("SIM-1", true, "Attached to iPhone 16");
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0]->attachment.isAttached);
+    pressSpace(*shared->panel());
+    scheduler->runPending();
+    ASSERT_EQ(vm->artboards().size(), 1u);
+    EXPECT_EQ(vm->artboards()[0]->name(), "Capture 1");
+    made[0]->selectedLocalization = "de";
+
+    // Another simulator gets a fresh content, without the first one's choices.
+    windows.registerAttachment({ "SIM-2", "iPad Air" });
+    windows.selectSimulator("SIM-2");
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(shared->panel()->content(), made[1]);
+    EXPECT_FALSE(made[1]->selectedLocalization);
+    EXPECT_TRUE(shared->panel()->isVisible());
+    windows.closeAllWidgets();
+    windows.configure({});
 }
