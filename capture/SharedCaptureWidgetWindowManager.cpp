@@ -2,6 +2,7 @@
 
 #include "canvas/CaptureAutoAttachment.h"
 #include "capture/AutoStartupManager.h"
+#include "capture/SimulatorWindowAttachment.h"
 #include "platform/CaptureHost.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
@@ -91,8 +92,11 @@ void SharedCaptureWidgetWindowManager::setCurrent(std::optional<CaptureWidgetAtt
     m_currentChanged.send(true);
 }
 
+SharedCaptureWidgetWindowManager::~SharedCaptureWidgetWindowManager() = default;
+
 void SharedCaptureWidgetWindowManager::configure(Environment environment)
 {
+    m_follower.reset();
     m_activation.cancel();
     m_hideTask.cancel();
     m_env = std::move(environment);
@@ -105,6 +109,8 @@ void SharedCaptureWidgetWindowManager::configure(Environment environment)
 
 void SharedCaptureWidgetWindowManager::handleAppActivation(const HostApplications::Application &application)
 {
+    if (m_follower)
+        m_follower->handleApplicationActivation(application);
     const bool focused = CaptureHost::isHostApp(application.bundleID, application.localizedName);
     if (focused == m_simulatorFocused)
         return;
@@ -157,9 +163,29 @@ void SharedCaptureWidgetWindowManager::createPanel()
         m_panel = m_env.makePanel();
 }
 
+void SharedCaptureWidgetWindowManager::follow(const CaptureWidgetAttachment &attachment)
+{
+    m_follower.reset();
+    if (!m_env.scheduler)
+        return;
+    SimulatorWindowAttachment::Environment env { m_env.scheduler,
+        m_env.hosts ? m_env.hosts : HostApplications::shared(), [] { return CaptureAutoAttachment::isEnabled(); },
+        [this, udid = attachment.simulatorUDID](
+            bool attached, const QString &status) { updateAttachment(udid, attached, status); } };
+    m_follower = std::make_unique<SimulatorWindowAttachment>(attachment.simulatorName, std::move(env));
+    if (!m_panel)
+        return;
+    PanelWindow *panel = m_panel.get();
+    m_follower->attach(SimulatorWindowAttachment::Panel { [panel] { return panel->frame(); },
+        [panel](const QRectF &near) { return panel->visibleScreenFrame(near); },
+        [panel](QPointF origin, double seconds, bool linear) { panel->moveTo(origin, seconds, linear); },
+        [panel] { panel->present(); } });
+}
+
 void SharedCaptureWidgetWindowManager::switchTo(const CaptureWidgetAttachment &attachment)
 {
     setCurrent(attachment);
+    follow(attachment);
     if (m_simulatorFocused && m_panel)
         m_panel->present();
 }
@@ -167,6 +193,7 @@ void SharedCaptureWidgetWindowManager::switchTo(const CaptureWidgetAttachment &a
 void SharedCaptureWidgetWindowManager::closeAllWidgets()
 {
     m_hideTask.cancel();
+    m_follower.reset();
     m_attachments.clear();
     m_current.reset();
     if (m_panel)
@@ -224,6 +251,7 @@ void SharedCaptureWidgetWindowManager::pruneAttachments(const QSet<QString> &kee
         switchTo(*next);
         return;
     }
+    m_follower.reset();
     setCurrent(std::nullopt);
     if (m_panel && m_panel->isVisible())
         m_panel->hide();

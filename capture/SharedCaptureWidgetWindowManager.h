@@ -5,6 +5,8 @@
 #include "platform/HostApplications.h"
 #include "platform/Subject.h"
 
+#include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 class Scheduler;
+class SimulatorWindowAttachment;
 
 // Owns the one floating capture panel of the application and its attachments, one per
 // simulator. Attachments outlive the windows that registered them. Main thread only.
@@ -32,6 +35,16 @@ public:
         virtual void present() = 0;
         virtual void hide() = 0;
         [[nodiscard]] virtual bool isVisible() const = 0;
+        // Where it is, and the visible part of the screen a rectangle is on (desktop
+        // coordinates, origin top left); a window that cannot be placed shows where it is.
+        [[nodiscard]] virtual QRectF frame() const { return {}; }
+        [[nodiscard]] virtual QRectF visibleScreenFrame(const QRectF &near) const { return near; }
+        virtual void moveTo(QPointF origin, double seconds, bool linear)
+        {
+            Q_UNUSED(origin);
+            Q_UNUSED(seconds);
+            Q_UNUSED(linear);
+        }
     };
     struct Environment {
         std::shared_ptr<Scheduler> scheduler;
@@ -42,6 +55,7 @@ public:
     };
     // Starts following which application is active; replaces any earlier set-up.
     void configure(Environment environment);
+    ~SharedCaptureWidgetWindowManager();
     static constexpr double hideDelaySeconds = 0.3;
 
     // Keeps the first attachment of a UDID; switches the panel to a new attachment when
@@ -68,6 +82,7 @@ public:
     [[nodiscard]] bool hasPanel() const { return m_hasPanel; }
     [[nodiscard]] bool isPanelVisible() const;
     [[nodiscard]] PanelWindow *panel() const { return m_panel.get(); }
+    [[nodiscard]] SimulatorWindowAttachment *follower() const { return m_follower.get(); }
     // Sent after the current attachment or its state changed.
     [[nodiscard]] Subject<bool> &currentAttachmentChanged() { return m_currentChanged; }
 
@@ -87,8 +102,12 @@ private:
     void createPanel();
     void scheduleHide();
 
+    void follow(const CaptureWidgetAttachment &attachment);
+
     Environment m_env;
     std::unique_ptr<PanelWindow> m_panel;
+    // Keeps the panel beside the current simulator's window.
+    std::unique_ptr<SimulatorWindowAttachment> m_follower;
     bool m_simulatorFocused = false;
     Cancellable m_hideTask;
     Cancellable m_activation;

@@ -4,6 +4,9 @@
 #include "capture/ui/CaptureWidgetPanel.h"
 #include "platform/Scheduler.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace {
 
 std::shared_ptr<ModifiedCaptureWidgetContentView> sharedCaptureContent(const CaptureWidgetAttachment &attachment)
@@ -81,4 +84,36 @@ void SharedCaptureWidgetContentView::hide()
 bool SharedCaptureWidgetContentView::isVisible() const
 {
     return m_panel && m_panel->isVisible();
+}
+
+QRectF SharedCaptureWidgetContentView::frame() const
+{
+    return m_panel ? QRectF(m_panel->geometry()) : QRectF();
+}
+
+QRectF SharedCaptureWidgetContentView::visibleScreenFrame(const QRectF &near) const
+{
+    const auto screens = QGuiApplication::screens();
+    for (QScreen *screen : screens) {
+        if (QRectF(screen->geometry()).intersects(near))
+            return screen->availableGeometry();
+    }
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        return primary->availableGeometry();
+    return near;
+}
+
+void SharedCaptureWidgetContentView::moveTo(QPointF origin, double seconds, bool linear)
+{
+    if (!m_panel)
+        return;
+    if (m_move)
+        m_move->stop();
+    auto *move = new QPropertyAnimation(m_panel.data(), "pos", m_panel.data());
+    move->setStartValue(m_panel->pos());
+    move->setEndValue(origin.toPoint());
+    move->setDuration(int(seconds * 1000));
+    move->setEasingCurve(linear ? QEasingCurve::Linear : QEasingCurve::OutCubic);
+    m_move = move;
+    move->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -5,6 +5,7 @@
 #include "platform/Cancellable.h"
 
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,10 @@ public:
     void present() override;
     void hide() override;
     [[nodiscard]] bool isVisible() const override;
+    [[nodiscard]] QRectF frame() const override;
+    [[nodiscard]] QRectF visibleScreenFrame(const QRectF &near) const override;
+    // A newer move replaces the one under way.
+    void moveTo(QPointF origin, double seconds, bool linear) override;
     // The panel of the current simulator; none while none is current.
     [[nodiscard]] CaptureWidgetPanel *panel() const { return m_panel; }
 
@@ -35,6 +40,7 @@ private:
     SharedCaptureWidgetWindowManager &m_windows;
     MakeContent m_make;
     QPointer<CaptureWidgetPanel> m_panel;
+    QPointer<QPropertyAnimation> m_move;
     QString m_udid;
     Cancellable m_observation;
 };

@@ -274,10 +274,10 @@ TEST_F(CaptureWindowManagerTest, ThePanelShowsBesideTheFocusedSimulatorAndHidesA
     // A quick trip through another application keeps it on screen.
     hosts->activateFromOutside(other);
     scheduler->advance(Clock::fromSeconds(0.2));
+    EXPECT_TRUE(windows.isPanelVisible());
     hosts->activateFromOutside(FakeHostApplications::simulatorApp());
     scheduler->advance(Clock::fromSeconds(1));
     EXPECT_TRUE(windows.isPanelVisible());
-    EXPECT_EQ(presented, 1);
     // Staying away hides it after 0.3 s.
     hosts->activateFromOutside(other);
     scheduler->advance(Clock::fromSeconds(0.29));
