@@ -200,3 +200,18 @@ void ModifiedCaptureWidgetContentView::loadLocalizations(const AppInfo &app)
     else
         QThreadPool::globalInstance()->start(std::move(work));
 }
+
+void ModifiedCaptureWidgetContentView::chooseLocalization(const std::optional<QString> &code)
+{
+    selectedLocalization = code;
+    changed();
+    if (!code || !selectedApp || !xcodeURLCached || !m_env.commands)
+        return;
+    auto work
+        = [commands = m_env.commands, bundleID = selectedApp->id, udid = attachment.simulatorUDID, language = *code,
+              xcode = *xcodeURLCached] { (void)commands->launchApp(bundleID, udid, language, xcode); };
+    if (m_env.runInBackground)
+        m_env.runInBackground(std::move(work));
+    else
+        QThreadPool::globalInstance()->start(std::move(work));
+}

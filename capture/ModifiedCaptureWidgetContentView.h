@@ -192,6 +192,9 @@ public:
     void chooseApp(const AppInfo &app);
     // Reads the app's languages, icon and bundle from the simulator in the background.
     void loadLocalizations(const AppInfo &app);
+    // The language picker's choice: none only records the default; a language relaunches
+    // the selected app in it (its result is not shown).
+    void chooseLocalization(const std::optional<QString> &code);
 
     static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
     static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");

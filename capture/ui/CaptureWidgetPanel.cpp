@@ -115,8 +115,7 @@ CaptureWidgetPanel::CaptureWidgetPanel(std::shared_ptr<ModifiedCaptureWidgetCont
     m_language->setObjectName(QStringLiteral("capture.language"));
     connect(m_language, &QComboBox::activated, this, [this](int index) {
         const QVariant code = m_language->itemData(index);
-        m_content->selectedLocalization = code.isNull() ? std::nullopt : std::optional(code.toString());
-        m_content->changed();
+        m_content->chooseLocalization(code.isNull() ? std::nullopt : std::optional(code.toString()));
     });
     auto *targetLabel = new QWidget(this);
     auto *targetLabelRow = new QHBoxLayout(targetLabel);

@@ -188,3 +188,19 @@ TEST_F(CapturePanelSectionsTest, TheFirstAppListChoosesAnAppAndLoadsItsLanguages
     ASSERT_EQ(content->installedApps.size(), 1u);
     EXPECT_EQ(content->installedApps[0].id, "app.two");
 }
+
+TEST_F(CapturePanelSectionsTest, ChoosingALanguageRelaunchesTheAppInIt)
+{
+    fake.installDirect({ FakeSimulator::rule({ "**" }, 0) });
+    auto content = makeContent({ "SIM-1", "iPhone 16", true });
+    content->xcodeURLCached = fake.xcodePath();
+    content->selectedApp = AppInfo { "com.a" };
+    content->selectedApp->localizations = QStringList { "de" };
+    content->chooseLocalization(std::nullopt);
+    EXPECT_TRUE(fake.directCalls().empty());
+    content->chooseLocalization("de");
+    EXPECT_EQ(content->selectedLocalization, "de");
+    ASSERT_FALSE(fake.directCalls().empty());
+    EXPECT_EQ(fake.directCalls().back().argv,
+        (QStringList { "launch", "SIM-1", "com.a", "-AppleLanguages", "(de)", "-AppleLocale", "de_DE" }));
+}
