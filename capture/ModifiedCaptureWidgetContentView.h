@@ -8,6 +8,7 @@
 #include "platform/Cancellable.h"
 #include "platform/Observation.h"
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -196,6 +197,23 @@ public:
     // the selected app in it (its result is not shown).
     void chooseLocalization(const std::optional<QString> &code);
 
+    // --- Keeping in step with the simulator and the canvas ---
+    // Each time the panel shows: the handlers (navigation notices, the 2 s connection
+    // check, the canvas selection) once, then the grants, the app list and the target.
+    void handleAppear();
+    // The window search moved on.
+    void setAttachment(const CaptureWidgetAttachment &updated);
+    void autoLoadAppsIfNeeded();
+    void loadInstalledApps();
+    void refreshSimulatorState();
+    void handleConnectionChange();
+    // One artboard selected on the canvas becomes the target, unless it is for another
+    // device (then a new artboard) or the user picked the target by hand just before.
+    void syncTargetWithCanvasSelection();
+    // The panel's arrow keys chose an artboard.
+    void handleNavigation(const QUuid &artboardID);
+    QSet<QUuid> lastCanvasSelection;
+
     static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
     static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");
 
@@ -204,6 +222,17 @@ private:
 
     Environment m_env;
     ObservationRegistrar m_observation;
+    void setTarget(TargetChoice choice);
+    void observeSelectionOf(const std::shared_ptr<VXCanvasViewModel> &viewModel);
+    void scheduleConnectionTick();
+
     Cancellable m_successReset;
     Cancellable m_requestObserver;
+    Cancellable m_navigationObserver;
+    Cancellable m_connectionTick;
+    Cancellable m_selectionObservation;
+    std::weak_ptr<VXCanvasViewModel> m_observedViewModel;
+    bool m_handlersInstalled = false;
+    std::optional<bool> m_lastAttachmentState;
+    std::optional<bool> m_lastViewModelState;
 };

@@ -415,6 +415,12 @@ void CaptureWidgetPanel::fitToContent()
     setGeometry(after);
 }
 
+void CaptureWidgetPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_content->handleAppear();
+}
+
 void CaptureWidgetPanel::keyPressEvent(QKeyEvent *event)
 {
     // Modifiers are not looked at: Shift-Space captures as Space does.

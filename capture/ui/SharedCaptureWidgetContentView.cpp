@@ -44,11 +44,7 @@ void SharedCaptureWidgetContentView::follow()
     }
     if (m_panel && current->simulatorUDID == m_udid) {
         // The same simulator: its window search moved on.
-        auto &content = *m_panel->content();
-        if (!(content.attachment == *current)) {
-            content.attachment = *current;
-            content.changed();
-        }
+        m_panel->content()->setAttachment(*current);
         return;
     }
     const bool wasVisible = m_panel && m_panel->isVisible();

@@ -1,6 +1,7 @@
 #include "../../canvas/editing/EditingSupport.h"
 #include "../FakeSimulator.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
+#include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -203,4 +204,49 @@ TEST_F(CapturePanelSectionsTest, ChoosingALanguageRelaunchesTheAppInIt)
     ASSERT_FALSE(fake.directCalls().empty());
     EXPECT_EQ(fake.directCalls().back().argv,
         (QStringList { "launch", "SIM-1", "com.a", "-AppleLanguages", "(de)", "-AppleLocale", "de_DE" }));
+}
+
+TEST_F(CapturePanelSectionsTest, TheTargetFollowsTheCanvasSelection)
+{
+    auto first = shot("app_store_iphone", 1);
+    auto second = shot("app_store_iphone", 2);
+    auto ipad = shot("app_store_ipad", 3);
+    install({ first, second, ipad });
+    auto content = makeContent({ "SIM-1", "iPhone 16", true });
+    content->handleAppear();
+    const auto select = [&](std::initializer_list<QUuid> ids) { vm->assignSelection(selecting(ids)); };
+    using Target = Content::TargetChoice;
+
+    select({ first->id() });
+    EXPECT_EQ(content->targetChoice, Target::existing(first->id()));
+    // Several or none selected: the target stays.
+    select({ first->id(), second->id() });
+    select({});
+    EXPECT_EQ(content->targetChoice, Target::existing(first->id()));
+    // An artboard for another device: the next capture makes a new artboard.
+    select({ ipad->id() });
+    EXPECT_EQ(content->targetChoice, Target::makeNew());
+
+    // A hand-picked target survives the next single selection; the one after follows.
+    content->targetChoice = Target::existing(second->id());
+    content->userHasManuallyChangedTarget = true;
+    select({ first->id() });
+    EXPECT_EQ(content->targetChoice, Target::existing(second->id()));
+    EXPECT_FALSE(content->userHasManuallyChangedTarget);
+    select({ second->id() });
+    select({ first->id() });
+    EXPECT_EQ(content->targetChoice, Target::existing(first->id()));
+
+    // The selection a finished capture makes does not retarget.
+    content->suppressAutoTargetSyncForNextSelection = true;
+    select({ second->id() });
+    EXPECT_EQ(content->targetChoice, Target::existing(first->id()));
+    EXPECT_FALSE(content->suppressAutoTargetSyncForNextSelection);
+
+    // The panel's arrow keys set the target and clear the hand-pick.
+    content->userHasManuallyChangedTarget = true;
+    NotificationCenter::defaultCenter().post(
+        "captureWidgetNavigationPerformed", nullptr, { { "object", QVariant::fromValue(ipad->id()) } });
+    EXPECT_EQ(content->targetChoice, Target::existing(ipad->id()));
+    EXPECT_FALSE(content->userHasManuallyChangedTarget);
 }

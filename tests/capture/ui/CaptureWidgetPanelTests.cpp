@@ -192,6 +192,9 @@ TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
 TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
 {
     UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+    // No grants: the panel starts without Xcode.
+    UserDefaults::standard().remove(SecurityManager::xcodeBookmarkKey);
+    UserDefaults::standard().remove(SecurityManager::developerFolderBookmarkKey);
     auto &windows = SharedCaptureWidgetWindowManager::shared();
     windows.registerAttachment({ "SIM-1", "iPhone 16" });
     windows.registerAttachment({ "SIM-2", "iPad Air" });
