@@ -12,6 +12,9 @@
 #include "app/TextFieldKeys.h"
 #include "app/WelcomeWindowContent.h"
 #include "canvas/GlimmetDocument.h"
+#include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/ui/SharedCaptureWidgetContentView.h"
+#include "platform/Scheduler.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -30,10 +33,15 @@ GlimmetApp::GlimmetApp(std::shared_ptr<DocumentDialogs> dialogs, UserDefaults &d
     connect(m_documents.get(), &DocumentController::windowOpened, this,
         [this](DocumentRoot *window) { installMenu(*window); });
     SettingsRouter::shared().setOpener([this] { showSettings(); });
+    // The one capture panel, made when the first simulator is found.
+    SharedCaptureWidgetWindowManager::shared().configure(
+        { Scheduler::mainThread(), {}, [] { return std::make_unique<SharedCaptureWidgetContentView>(); } });
 }
 
 GlimmetApp::~GlimmetApp()
 {
+    SharedCaptureWidgetWindowManager::shared().closeAllWidgets();
+    SharedCaptureWidgetWindowManager::shared().configure({});
     SettingsRouter::shared().setOpener({});
     delete m_settings;
 }

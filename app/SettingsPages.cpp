@@ -14,6 +14,7 @@
 #include "appstore/PublishTabModel.h"
 #include "appstore/ui/ASCAccountSheet.h"
 #include "appstore/ui/PublishTab.h"
+#include "capture/ui/CaptureTab.h"
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
 #include "platform/ProductLinks.h"
@@ -33,18 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A page whose settings come with a later part of the application.
-QWidget *pendingPage()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(QObject::tr("These settings are not available in this build yet."), page);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
-}
 
 GeneralTab::Actions generalActions()
 {
@@ -149,11 +138,11 @@ SettingsWindow::PageFactory applicationSettingsPages()
             return translationsPage();
         case SettingsRouter::Tab::publish:
             return publishPage();
+        case SettingsRouter::Tab::capture:
+            return new CaptureTab;
         case SettingsRouter::Tab::shortcuts:
             return new ShortcutsTab;
-        case SettingsRouter::Tab::capture:
-            return pendingPage();
         }
-        return pendingPage();
+        return nullptr;
     };
 }

@@ -197,7 +197,6 @@ void AutoStartupManager::runScan(const Configuration &configuration, const QUuid
         recordCheck(generation);
         return finishScan(generation);
     }
-    SharedCaptureWidgetWindowManager::shared().removeDetachedAttachments();
 
     using Listing = CommandResult<std::pair<std::vector<SimulatorInfo>, QString>>;
     auto commands = m_env.commands;

@@ -4,9 +4,11 @@
 #include "capture/CaptureWidgetAttachment.h"
 #include "capture/CommandError.h"
 #include "capture/SimulatorCommands.h"
+#include "capture/SimulatorInfo.h"
 #include "platform/Cancellable.h"
 #include "platform/Observation.h"
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -155,6 +157,63 @@ public:
     // "German (de)", the bare code when the locale cannot name it, "Default" without one.
     [[nodiscard]] static QString languageLabel(const std::optional<QString> &localization);
 
+    // --- What the panel shows ---
+    // The panel's colour roles for its status texts and dot.
+    enum class Tint { accent, blue, green, orange, grey };
+    // False exactly when the panel is attached and has a document to capture into.
+    [[nodiscard]] bool showsConnectionStatus() const;
+    [[nodiscard]] QString connectionStatusText() const;
+    [[nodiscard]] Tint connectionStatusColor() const;
+    [[nodiscard]] Tint headerStatusColor() const;
+    // One entry of the header's simulator menu.
+    struct HeaderDevice {
+        QString id;
+        QString name;
+        friend bool operator==(const HeaderDevice &, const HeaderDevice &) = default;
+    };
+    // The attachments in the order given; a name that two attachments share gains the
+    // found simulator's OS ("iPhone 16 (iOS 18.0)").
+    [[nodiscard]] static std::vector<HeaderDevice> headerDevices(
+        const std::vector<CaptureWidgetAttachment> &sortedAttachments, const std::vector<SimulatorInfo> &found);
+    // The warning of the artboard row when the target's device family is not the simulator's.
+    [[nodiscard]] std::optional<QString> deviceMismatchMessage() const;
+    enum class CapturePhase { ready, capturing, added, unavailable };
+    [[nodiscard]] CapturePhase capturePhase() const;
+    [[nodiscard]] QString captureAccessibilityLabel() const;
+    [[nodiscard]] QString captureTipText() const;
+    // The "Capture Failed" alert's message.
+    [[nodiscard]] QString captureErrorText() const;
+    // The panel's content height for a content of ideal height `height`: 160 to 640.
+    [[nodiscard]] static int fittedContentHeight(double height);
+    static constexpr int panelContentWidth = 280;
+
+    // The app list read from the attached simulator; a failure keeps the old list.
+    void applyInstalledAppsResult(const CommandResult<std::pair<std::vector<AppInfo>, QString>> &result);
+    // The app picker's choice: the app, no language, and its languages when not known.
+    void chooseApp(const AppInfo &app);
+    // Reads the app's languages, icon and bundle from the simulator in the background.
+    void loadLocalizations(const AppInfo &app);
+    // The language picker's choice: none only records the default; a language relaunches
+    // the selected app in it (its result is not shown).
+    void chooseLocalization(const std::optional<QString> &code);
+
+    // --- Keeping in step with the simulator and the canvas ---
+    // Each time the panel shows: the handlers (navigation notices, the 2 s connection
+    // check, the canvas selection) once, then the grants, the app list and the target.
+    void handleAppear();
+    // The window search moved on.
+    void setAttachment(const CaptureWidgetAttachment &updated);
+    void autoLoadAppsIfNeeded();
+    void loadInstalledApps();
+    void refreshSimulatorState();
+    void handleConnectionChange();
+    // One artboard selected on the canvas becomes the target, unless it is for another
+    // device (then a new artboard) or the user picked the target by hand just before.
+    void syncTargetWithCanvasSelection();
+    // The panel's arrow keys chose an artboard.
+    void handleNavigation(const QUuid &artboardID);
+    QSet<QUuid> lastCanvasSelection;
+
     static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
     static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");
 
@@ -163,6 +222,17 @@ private:
 
     Environment m_env;
     ObservationRegistrar m_observation;
+    void setTarget(TargetChoice choice);
+    void observeSelectionOf(const std::shared_ptr<VXCanvasViewModel> &viewModel);
+    void scheduleConnectionTick();
+
     Cancellable m_successReset;
     Cancellable m_requestObserver;
+    Cancellable m_navigationObserver;
+    Cancellable m_connectionTick;
+    Cancellable m_selectionObservation;
+    std::weak_ptr<VXCanvasViewModel> m_observedViewModel;
+    bool m_handlersInstalled = false;
+    std::optional<bool> m_lastAttachmentState;
+    std::optional<bool> m_lastViewModelState;
 };

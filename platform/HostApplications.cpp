@@ -65,3 +65,9 @@ void HostApplications::install(std::shared_ptr<HostApplications> provider)
     std::lock_guard lock(slot.mutex);
     slot.provider = std::move(provider);
 }
+
+Cancellable HostApplications::observeActivations(ActivationHandler handler)
+{
+    Q_UNUSED(handler);
+    return {};
+}

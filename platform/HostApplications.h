@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/Cancellable.h"
+
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +45,11 @@ public:
     [[nodiscard]] virtual bool screenCaptureAllowed() const = 0;
     // Brings the application to the front; false when it cannot.
     virtual bool activate(qint64 processID) = 0;
+    // Tells of each application that becomes the active one, on the main thread. The
+    // desktop does not tell of other applications here, so the built-in provider never
+    // calls it.
+    using ActivationHandler = std::function<void(const Application &)>;
+    [[nodiscard]] virtual Cancellable observeActivations(ActivationHandler handler);
 
     // The running application with that process identifier.
     [[nodiscard]] std::optional<Application> application(qint64 processID) const;

@@ -5,12 +5,16 @@
 #include "capture/PropertyList.h"
 #include "capture/SecurityManager.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "platform/ProductLinks.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/illustrations/CaptureIllustration.h"
+#include "ui/illustrations/IllustrationView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,7 +59,8 @@ QPushButton *captureTabButton(const QString &text, QWidget *parent)
 } // namespace
 
 CaptureTab::CaptureTab(QWidget *parent)
-    : CaptureTab({ captureTabPickFolder, captureTabPickXcode }, Scheduler::mainThread(), {}, parent)
+    : CaptureTab({ captureTabPickFolder, captureTabPickXcode, [](const QUrl &url) { QDesktopServices::openUrl(url); } },
+        Scheduler::mainThread(), {}, parent)
 {
 }
 
@@ -100,29 +105,53 @@ CaptureTab::CheckConfiguration CaptureTab::checkConfiguration() const
 
 std::optional<QString> CaptureTab::xcodeVersionText(const QString &xcodePath)
 {
-    const auto plist = PropertyList::readFile(QDir(xcodePath).filePath(QStringLiteral("Contents/version.plist")));
     const auto info = PropertyList::readFile(QDir(xcodePath).filePath(QStringLiteral("Contents/Info.plist")));
-    for (const auto &source : { info, plist }) {
-        if (!source || source->metaType() != QMetaType::fromType<QVariantMap>())
-            continue;
-        const QVariantMap map = source->toMap();
-        const QString version = map.value(QStringLiteral("CFBundleShortVersionString")).toString();
-        if (version.isEmpty())
-            continue;
-        const QString build = map.value(QStringLiteral("ProductBuildVersion")).toString();
-        return build.isEmpty() ? QStringLiteral("Xcode ") + version
-                               : QStringLiteral("Xcode %1 (%2)").arg(version, build);
-    }
-    return std::nullopt;
+    if (!info || info->metaType() != QMetaType::fromType<QVariantMap>())
+        return std::nullopt;
+    const QVariantMap map = info->toMap();
+    const QVariant name = map.value(QStringLiteral("CFBundleName"));
+    const QVariant version = map.value(QStringLiteral("CFBundleShortVersionString"));
+    if (version.metaType() != QMetaType::fromType<QString>())
+        return QFileInfo(QDir::cleanPath(xcodePath)).fileName();
+    const QString shownName
+        = name.metaType() == QMetaType::fromType<QString>() ? name.toString() : QStringLiteral("Xcode");
+    return shownName + QLatin1Char(' ') + version.toString();
 }
 
 void CaptureTab::build()
 {
     auto *layout = new QVBoxLayout(this);
+    auto *introRow = new QHBoxLayout;
+    introRow->setSpacing(14);
+    auto *pictureColumn = new QVBoxLayout;
+    pictureColumn->setContentsMargins(0, 2, 0, 0);
+    auto *picture = new IllustrationView(std::make_unique<CaptureIllustration>(), QSize(56, 56), this);
+    picture->setObjectName(QStringLiteral("capture.illustration"));
+    pictureColumn->addWidget(picture);
+    pictureColumn->addStretch();
+    introRow->addLayout(pictureColumn);
+    auto *introTexts = new QVBoxLayout;
+    introTexts->setSpacing(8);
     auto *intro
         = new QLabel(tr("Quickly capture screenshots directly from Xcode Device Hub and iOS Simulators."), this);
     intro->setWordWrap(true);
-    layout->addWidget(intro);
+    intro->setForegroundRole(QPalette::PlaceholderText);
+    introTexts->addWidget(intro);
+    if (const auto guide = learnMoreUrl()) {
+        auto *learnMore = new QLabel(this);
+        learnMore->setObjectName(QStringLiteral("capture.learnMore"));
+        learnMore->setTextFormat(Qt::RichText);
+        learnMore->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>").arg(guide->toString().toHtmlEscaped(), tr("Learn more")));
+        connect(learnMore, &QLabel::linkActivated, this, [this](const QString &link) {
+            if (m_desktop.openUrl)
+                m_desktop.openUrl(QUrl(link));
+        });
+        introTexts->addWidget(learnMore);
+    }
+    introTexts->addStretch();
+    introRow->addLayout(introTexts, 1);
+    layout->addLayout(introRow);
 
     auto *enableRow = new QHBoxLayout;
     auto *enableText = new QVBoxLayout;
@@ -191,6 +220,20 @@ void CaptureTab::build()
     footer->setWordWrap(true);
     layout->addWidget(footer);
     layout->addStretch();
+}
+
+std::optional<QUrl> CaptureTab::learnMoreUrl()
+{
+    auto site = ProductLinks::shipped().url(ProductLinks::Link::Documentation);
+    if (!site)
+        return std::nullopt;
+    QString path = site->path();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    site->setPath(path + QStringLiteral("capture/capturing-from-xcode/"));
+    site->setQuery(QStringLiteral("utm_source=macapp"));
+    site->setFragment(QString());
+    return site;
 }
 
 QString CaptureTab::statusText() const
@@ -317,7 +360,7 @@ void CaptureTab::setCaptureToolEnabled(bool enabled)
         AutoStartupManager::shared().start();
     } else {
         AutoStartupManager::shared().stop();
-        SharedCaptureWidgetWindowManager::shared().reset();
+        SharedCaptureWidgetWindowManager::shared().closeAllWidgets();
         m_diagnostics->resetCheck();
     }
     restartCheckTask();

@@ -4,6 +4,7 @@
 #include "platform/Cancellable.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ public:
         // The location the user picked (start folder given), or none when cancelled.
         std::function<std::optional<QString>(QWidget *parent, const QString &start)> chooseDeveloperFolder;
         std::function<std::optional<QString>(QWidget *parent, const QString &start)> chooseXcodeApp;
+        std::function<void(const QUrl &)> openUrl;
     };
 
     explicit CaptureTab(QWidget *parent = nullptr);
@@ -60,8 +62,12 @@ public:
     void restoreBookmarks();
     void checkAgain();
     void copyDetails();
-    // "Xcode 16.2 (16C5032a)" from the bundle's Info.plist, or none.
+    // "Xcode 16.2" (the bundle's name and short version) from its Info.plist; the bundle's
+    // own name without a version; none when the Info.plist cannot be read.
     [[nodiscard]] static std::optional<QString> xcodeVersionText(const QString &xcodePath);
+
+    // The capture guide on the documentation site, or none when the site's address is not known.
+    [[nodiscard]] static std::optional<QUrl> learnMoreUrl();
 
     // The status line's label and the message under it.
     [[nodiscard]] QString statusText() const;

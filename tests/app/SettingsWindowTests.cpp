@@ -1,8 +1,10 @@
 #include "app/GeneralTab.h"
+#include "app/SettingsPages.h"
 #include "app/SettingsSidebarRow.h"
 #include "app/SettingsWindow.h"
 #include "app/ThemePicker.h"
 #include "app/UserPreferences.h"
+#include "capture/ui/CaptureTab.h"
 #include "platform/FileLocations.h"
 #include "platform/PlatformServices.h"
 #include "platform/UserDefaults.h"
@@ -330,3 +332,8 @@ TEST(ShortcutsTab, TheCardShowsTheCatalogsKeysAndTheInspectorsTabs)
 }
 
 } // namespace
+TEST(SettingsPages, TheCaptureTabIsTheCaptureSettings)
+{
+    std::unique_ptr<QWidget> page(applicationSettingsPages()(Tab::capture));
+    EXPECT_TRUE(qobject_cast<CaptureTab *>(page.get()));
+}

@@ -1,3 +1,4 @@
+#include "FakeHostApplications.h"
 #include "FakeSimulator.h"
 #include "canvas/CaptureAutoAttachment.h"
 #include "capture/AutoStartupManager.h"
@@ -212,4 +213,123 @@ TEST(CaptureWindowManager, SortedAttachmentsAndSelection)
     windows.selectSimulator("NOPE");
     EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U1");
     windows.reset();
+}
+
+namespace {
+
+struct CountingPanel : SharedCaptureWidgetWindowManager::PanelWindow {
+    int *presented;
+    bool visible = false;
+    explicit CountingPanel(int *counter)
+        : presented(counter)
+    {
+    }
+    void present() override
+    {
+        ++*presented;
+        visible = true;
+    }
+    void hide() override { visible = false; }
+    bool isVisible() const override { return visible; }
+};
+
+class CaptureWindowManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaults::standard().remove(SharedCaptureWidgetWindowManager::preferredSimulatorKey);
+        UserDefaults::standard().remove(CaptureAutoAttachment::key);
+        windows.reset();
+        windows.configure({ scheduler, hosts, [this] {
+                               ++made;
+                               return std::make_unique<CountingPanel>(&presented);
+                           } });
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        windows.configure({});
+        UserDefaults::standard().remove(SharedCaptureWidgetWindowManager::preferredSimulatorKey);
+        UserDefaults::standard().remove(CaptureAutoAttachment::key);
+    }
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeHostApplications> hosts = std::make_shared<FakeHostApplications>();
+    SharedCaptureWidgetWindowManager &windows = SharedCaptureWidgetWindowManager::shared();
+    const HostApplications::Application other { QString("org.example.editor"), QString("Editor"), {}, 7 };
+    int made = 0;
+    int presented = 0;
+};
+
+} // namespace
+
+TEST_F(CaptureWindowManagerTest, ThePanelShowsBesideTheFocusedSimulatorAndHidesAfterAPause)
+{
+    windows.registerAttachment({ "U1", "iPhone 16" });
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(windows.isPanelVisible());
+
+    hosts->activateFromOutside(FakeHostApplications::simulatorApp());
+    EXPECT_TRUE(windows.isPanelVisible());
+    // A quick trip through another application keeps it on screen.
+    hosts->activateFromOutside(other);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    EXPECT_TRUE(windows.isPanelVisible());
+    hosts->activateFromOutside(FakeHostApplications::simulatorApp());
+    scheduler->advance(Clock::fromSeconds(1));
+    EXPECT_TRUE(windows.isPanelVisible());
+    // Staying away hides it after 0.3 s.
+    hosts->activateFromOutside(other);
+    scheduler->advance(Clock::fromSeconds(0.29));
+    EXPECT_TRUE(windows.isPanelVisible());
+    scheduler->advance(Clock::fromSeconds(0.02));
+    EXPECT_FALSE(windows.isPanelVisible());
+
+    // With the tool off, focus does not bring it back, but a switch beside the focused
+    // Simulator does.
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+    hosts->activateFromOutside(FakeHostApplications::simulatorApp());
+    EXPECT_FALSE(windows.isPanelVisible());
+    windows.registerAttachment({ "U2", "iPad Air" });
+    windows.selectSimulator("U2");
+    EXPECT_TRUE(windows.isPanelVisible());
+
+    // Closing everything drops the panel; the next registration makes a new one.
+    windows.closeAllWidgets();
+    EXPECT_FALSE(windows.hasPanel());
+    EXPECT_TRUE(windows.attachments().empty());
+    windows.registerAttachment({ "U3", "iPhone 15" });
+    EXPECT_EQ(made, 2);
+}
+
+TEST_F(CaptureWindowManagerTest, RegistrationAndSuccessionFollowThePreferredSimulator)
+{
+    UserDefaults::standard().setValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey, QString("U-PREF"));
+    // Nothing current: the first registration takes the panel whatever the preference.
+    windows.registerAttachment({ "U-B", "iPhone B" });
+    windows.registerAttachment({ "U-A", "iPhone A" });
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U-B");
+    // The preferred simulator takes it over when it registers later.
+    windows.registerAttachment({ "U-PREF", "iPhone Z" });
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U-PREF");
+    windows.selectSimulator("U-B");
+    EXPECT_EQ(UserDefaults::standard().stringValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey), "U-B");
+
+    // The current one shuts down: the preferred one, else the first by name, follows.
+    windows.pruneAttachments({ "U-A", "U-PREF" });
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U-A");
+    UserDefaults::standard().setValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey, QString("U-PREF"));
+    windows.registerAttachment({ "U-C", "iPhone C" });
+    windows.selectSimulator("U-C");
+    UserDefaults::standard().setValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey, QString("U-PREF"));
+    windows.pruneAttachments({ "U-A", "U-PREF" });
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "U-PREF");
+
+    // None left: no current attachment and the panel hides.
+    hosts->activateFromOutside(FakeHostApplications::simulatorApp());
+    EXPECT_TRUE(windows.isPanelVisible());
+    windows.pruneAttachments({});
+    EXPECT_FALSE(windows.currentAttachment());
+    EXPECT_FALSE(windows.isPanelVisible());
+    EXPECT_TRUE(windows.hasPanel());
 }

@@ -22,6 +22,21 @@ public:
         return true;
     }
 
+    Cancellable observeActivations(ActivationHandler handler) override
+    {
+        activationHandlers.push_back(std::move(handler));
+        return Cancellable([this, index = activationHandlers.size() - 1] { activationHandlers[index] = nullptr; });
+    }
+    // As the desktop does when the user switches to the application.
+    void activateFromOutside(const Application &application)
+    {
+        front = application;
+        for (const auto &handler : std::vector(activationHandlers))
+            if (handler)
+                handler(application);
+    }
+    std::vector<ActivationHandler> activationHandlers;
+
     static Application simulatorApp(qint64 pid = 42)
     {
         return { QString("com.apple.iphonesimulator"), QString("Simulator"), QString("/Applications/Simulator.app"),

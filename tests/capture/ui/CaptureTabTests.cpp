@@ -7,11 +7,15 @@
 #include "capture/SimulatorCommands.h"
 #include "capture/ui/CaptureTab.h"
 #include "platform/ManualScheduler.h"
+#include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/illustrations/IllustrationView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,7 +47,7 @@ protected:
     {
         CaptureTab::Desktop desktop { [this](
                                           QWidget *, const QString &) { return std::optional(fake.developerFolder()); },
-            [this](QWidget *, const QString &) { return std::optional(fake.xcodePath()); } };
+            [this](QWidget *, const QString &) { return std::optional(fake.xcodePath()); }, {} };
         auto tab = std::make_unique<CaptureTab>(desktop, scheduler,
             CaptureToolDiagnostics::Environment { scheduler, hosts, nullptr, nullptr, nullptr, nullptr });
         tab->show();
@@ -98,15 +102,52 @@ TEST_F(CaptureTabTest, StoredGrantsAreRestoredWhenShown)
     EXPECT_EQ(tab->captureToolRequirementMessage(), std::nullopt);
 }
 
-TEST(CaptureTabXcode, VersionText)
+TEST(CaptureTabXcode, VersionTextComesFromTheBundlesNameAndShortVersion)
 {
-    QTemporaryDir dir;
-    QDir().mkpath(dir.filePath("Xcode.app/Contents"));
-    EXPECT_EQ(CaptureTab::xcodeVersionText(dir.filePath("Xcode.app")), std::nullopt);
-    QFile info(dir.filePath("Xcode.app/Contents/Info.plist"));
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleShortVersionString</key>"
-               "<string>16.2</string></dict></plist>");
-    info.close();
-    EXPECT_EQ(CaptureTab::xcodeVersionText(dir.filePath("Xcode.app")), "Xcode 16.2");
+    struct Case {
+        const char *dict; // the Info.plist's dictionary, or null for no file
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        { nullptr, std::nullopt },
+        { "<key>CFBundleName</key><string>Xcode-beta</string><key>CFBundleShortVersionString</key>"
+          "<string>16.3</string>",
+            "Xcode-beta 16.3" },
+        { "<key>CFBundleShortVersionString</key><string>16.2</string>", "Xcode 16.2" },
+        { "<key>CFBundleName</key><integer>3</integer><key>CFBundleShortVersionString</key><string>15.4</string>",
+            "Xcode 15.4" },
+        { "<key>CFBundleName</key><string>Xcode</string>", "Xcode-16.app" },
+        { "<key>CFBundleShortVersionString</key><integer>16</integer>", "Xcode-16.app" },
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString bundle = dir.filePath("Xcode-16.app");
+        QDir().mkpath(bundle + "/Contents");
+        if (c.dict) {
+            QFile info(bundle + "/Contents/Info.plist");
+            ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+            info.write(QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>") + c.dict + "</dict></plist>");
+        }
+        EXPECT_EQ(CaptureTab::xcodeVersionText(bundle), c.expected) << (c.dict ? c.dict : "no Info.plist");
+    }
+}
+
+TEST_F(CaptureTabTest, TheIntroductionShowsTheIllustrationAndOpensTheCaptureGuide)
+{
+    QList<QUrl> opened;
+    CaptureTab::Desktop desktop;
+    desktop.openUrl = [&](const QUrl &url) { opened.push_back(url); };
+    CaptureTab tab(desktop, scheduler, CaptureToolDiagnostics::Environment { scheduler, hosts });
+    auto *picture = tab.findChild<IllustrationView *>("capture.illustration");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->sizeHint(), QSize(56, 56));
+    auto *learnMore = tab.findChild<QLabel *>("capture.learnMore");
+    ASSERT_TRUE(learnMore);
+    const auto guide = CaptureTab::learnMoreUrl();
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->path(),
+        ProductLinks::shipped().url(ProductLinks::Link::Documentation)->path() + "/capture/capturing-from-xcode/");
+    EXPECT_EQ(guide->query(), "utm_source=macapp");
+    emit learnMore->linkActivated(guide->toString());
+    EXPECT_EQ(opened, QList<QUrl> { *guide });
 }

@@ -1,17 +1,29 @@
 #include "../../canvas/editing/EditingSupport.h"
+#include "../FakeHostApplications.h"
 #include "../FakeSimulator.h"
+#include "canvas/CaptureAutoAttachment.h"
+#include "canvas/LanguageLayerManager.h"
 #include "capture/CaptureServices.h"
+#include "capture/CaptureWidgetTargetPolicy.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/ui/CaptureWidgetPanel.h"
+#include "capture/ui/SharedCaptureWidgetContentView.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -96,4 +108,219 @@ TEST_F(CaptureWidgetPanelTest, SpaceCapturesIntoANewArtboard)
     owned.reset();
     content.reset();
     EXPECT_EQ(SecurityScopedAccess::runningCount(xcode), 0);
+}
+
+TEST_F(CaptureWidgetPanelTest, ACaptureTargetIsWhatTheActiveLanguageLayerShows)
+{
+    auto a = base({ "app_store_iphone", 1 });
+    auto b = base({ "app_store_iphone", 2 });
+    auto aFrench = variant(a, "fr");
+    auto aGerman = variant(a, "de");
+    auto tone = variant(b, "x");
+    tone->setVariation(VXVariation { VXVariationKind::tone, "warm" });
+    install({ a, b, aFrench, aGerman, tone });
+    const auto targets = [&] {
+        QList<QUuid> ids;
+        for (const auto &board : vm->artboards())
+            if (CaptureWidgetTargetPolicy::isCaptureTarget(*board, *vm))
+                ids << board->id();
+        return ids;
+    };
+    // Without a language manager, and with the source layer active: the base artboards.
+    EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
+    auto languages = std::make_shared<LanguageLayerManager>();
+    vm->setLanguageManager(languages);
+    EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
+    // French: a shows through its variant; b has none and stays.
+    languages->setActiveLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(targets(), (QList<QUuid> { b->id(), aFrench->id() }));
+    languages->setActiveLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(targets(), (QList<QUuid> { a->id(), b->id() }));
+}
+
+TEST_F(CaptureWidgetPanelTest, ArrowKeysMoveTheSelectionAmongTheLayersArtboards)
+{
+    auto left = base({ "app_store_iphone", 1, { 1, 2 }, {}, { 0, 0, 0 } });
+    auto middle = base({ "app_store_iphone", 2, { 1, 2 }, {}, { 1.5f, 0, 0 } });
+    auto right = base({ "app_store_iphone", 3, { 1, 2 }, {}, { 3, 0, 0 } });
+    // The German variant of the middle artboard sits beside it; it is no target in the
+    // source layer.
+    auto middleGerman = variant(middle, "de");
+    middleGerman->setPosition({ 2.2f, 0, 0 });
+    install({ left, middle, right, middleGerman });
+    QList<QUuid> focused;
+    vm->setFocusCallback([&](const QUuid &id) { focused << id; });
+    QList<QVariant> announced;
+    Cancellable observer
+        = NotificationCenter::defaultCenter().addObserver(CaptureWidgetPanel::navigationPerformedNotification, nullptr,
+            [&](const Notification &n) { announced << n.userInfo.value("object"); });
+
+    auto content = ModifiedCaptureWidgetContentView::make(
+        { "SIM-1", "iPhone 16" }, { scheduler, nullptr, [this] { return vm; }, {} });
+    CaptureWidgetPanel panel(content);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&panel, &event);
+        EXPECT_TRUE(event.isAccepted());
+    };
+
+    // Nothing selected: the outermost artboard on the arrow's side.
+    press(Qt::Key_Left);
+    EXPECT_EQ(vm->selection(), selecting({ left->id() }));
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(vm->selection(), selecting({ middle->id() }));
+    press(Qt::Key_Right);
+    EXPECT_EQ(vm->selection(), selecting({ right->id() }));
+    EXPECT_EQ(focused, (QList<QUuid> { left->id(), middle->id(), right->id() }));
+    EXPECT_EQ(announced,
+        (QList<QVariant> {
+            QVariant::fromValue(left->id()), QVariant::fromValue(middle->id()), QVariant::fromValue(right->id()) }));
+    // No artboard further right: the key is taken and nothing changes.
+    press(Qt::Key_Right);
+    press(Qt::Key_Up);
+    EXPECT_EQ(vm->selection(), selecting({ right->id() }));
+    EXPECT_EQ(announced.size(), 3);
+
+    // In the German layer the variant takes its base's place.
+    auto languages = std::make_shared<LanguageLayerManager>();
+    languages->setActiveLanguage(QStringLiteral("de"));
+    vm->setLanguageManager(languages);
+    press(Qt::Key_Left);
+    EXPECT_EQ(vm->selection(), selecting({ middleGerman->id() }));
+}
+
+TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
+{
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, false);
+    // No grants: the panel starts without Xcode.
+    UserDefaults::standard().remove(SecurityManager::xcodeBookmarkKey);
+    UserDefaults::standard().remove(SecurityManager::developerFolderBookmarkKey);
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    windows.registerAttachment({ "SIM-1", "iPhone 16" });
+    windows.registerAttachment({ "SIM-2", "iPad Air" });
+    std::shared_ptr<VXCanvasViewModel> document;
+    auto content = ModifiedCaptureWidgetContentView::make(*windows.currentAttachment(),
+        { scheduler,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
+            [&] { return document; }, [](std::function<void()> work) { work(); } });
+    CaptureWidgetPanel panel(content);
+    panel.show();
+    const auto shown = [&](const char *name) {
+        auto *widget = panel.findChild<QWidget *>(name);
+        EXPECT_TRUE(widget) << name;
+        return widget && widget->isVisible();
+    };
+
+    // Auto-attachment off, no Xcode, no document: the hint and the configuration block;
+    // no language, target or override rows; the capture button is unavailable.
+    EXPECT_FALSE(shown("capture.language"));
+    EXPECT_FALSE(shown("capture.target"));
+    EXPECT_FALSE(shown("capture.appearance"));
+    EXPECT_TRUE(shown("capture.connectionStatus"));
+    EXPECT_EQ(panel.findChild<QLabel *>("capture.connectionStatus")->text(), "Select a Glimmet window target…");
+    EXPECT_EQ(panel.captureButtonText(), "Unavailable");
+    EXPECT_FALSE(panel.findChild<QPushButton *>("capture.captureButton")->isEnabled());
+    EXPECT_EQ(panel.width(), 280);
+    EXPECT_GE(panel.height(), 160);
+    EXPECT_LE(panel.height(), 640);
+
+    // On, with Xcode, a document and one app that is still loading.
+    UserDefaults::standard().setValue(CaptureAutoAttachment::key, true);
+    document = vm;
+    auto ipad = shot("app_store_ipad", 1);
+    install({ ipad });
+    content->xcodeURLCached = fake.xcodePath();
+    content->installedApps = { { "app.one" } };
+    content->isLoadingApps = true;
+    content->attachment.isAttached = true;
+    content->targetChoice = ModifiedCaptureWidgetContentView::TargetChoice::existing(ipad->id());
+    content->changed();
+    EXPECT_FALSE(shown("capture.app"));
+    EXPECT_TRUE(shown("capture.language"));
+    auto *language = panel.findChild<QComboBox *>("capture.language");
+    EXPECT_EQ(language->currentText(), "Loading...");
+    EXPECT_FALSE(language->isEnabled());
+    EXPECT_TRUE(shown("capture.target"));
+    EXPECT_TRUE(shown("capture.deviceMismatch"));
+    EXPECT_TRUE(shown("capture.appearance"));
+    EXPECT_FALSE(shown("capture.connectionStatus"));
+    EXPECT_EQ(panel.captureButtonText(), "Capture");
+    content->isLoadingApps = false;
+    content->changed();
+    EXPECT_EQ(language->currentText(), "No app installed");
+
+    // The simulator menu lists both, and choosing one switches the panel's simulator.
+    auto *menu = panel.findChild<QToolButton *>("capture.simulatorMenu")->menu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "iPad Air");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "SIM-2");
+    EXPECT_EQ(UserDefaults::standard().stringValue(SharedCaptureWidgetWindowManager::preferredSimulatorKey), "SIM-2");
+
+    // Reset puts the override selections back before any command runs.
+    content->selectedStatusBarPresetID = content->statusBarPresets().front().id;
+    content->contentSizeIndex = 5;
+    panel.findChild<QPushButton *>("capture.resetOverrides")->click();
+    EXPECT_EQ(content->selectedStatusBarPresetID, "none");
+    EXPECT_EQ(content->contentSizeIndex, 3);
+    EXPECT_EQ(panel.findChild<QComboBox *>("capture.appearance")->currentText(), "Light");
+
+    // A failed capture shows its alert once; closing it clears the failure.
+    content->captureErrorMessage = "No booted simulator.";
+    content->changed();
+    auto *alert = panel.findChild<QMessageBox *>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), "No booted simulator.");
+    alert->reject();
+    EXPECT_FALSE(content->captureErrorMessage);
+    UserDefaults::standard().remove(CaptureAutoAttachment::key);
+}
+
+TEST_F(CaptureWidgetPanelTest, ThePanelServesTheCurrentSimulatorAndCapturesBesideIt)
+{
+    auto hosts = std::make_shared<FakeHostApplications>();
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    SharedCaptureWidgetContentView *shared = nullptr;
+    QList<std::shared_ptr<ModifiedCaptureWidgetContentView>> made;
+    windows.configure({ scheduler, hosts, [&] {
+                           auto window = std::make_unique<SharedCaptureWidgetContentView>(
+                               windows, [&](const CaptureWidgetAttachment &attachment) {
+                                   auto content = ModifiedCaptureWidgetContentView::make(attachment,
+                                       { scheduler,
+                                           std::make_shared<SimulatorCommands>(SimulatorCommands::Environment {
+                                               SimctlInvoker(fake.xcrunPath()), screenshots.path() }),
+                                           [this] { return vm; }, [](std::function<void()> work) { work(); } });
+                                   content->observeCaptureRequests();
+                                   content->resolveSettings();
+                                   made << content;
+                                   return content;
+                               });
+                           shared = window.get();
+                           return window;
+                       } });
+    windows.registerAttachment({ "SIM-1", "iPhone 16" });
+    ASSERT_TRUE(shared && shared->panel());
+    EXPECT_FALSE(shared->isVisible());
+    hosts->activateFromOutside(FakeHostApplications::simulatorApp());
+    EXPECT_TRUE(shared->panel()->isVisible());
+
+    // The window search finds the simulator: the panel's content hears of it and Space captures.
+    windows.updateAttachment("SIM-1", true, "Attached to iPhone 16");
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0]->attachment.isAttached);
+    pressSpace(*shared->panel());
+    scheduler->runPending();
+    ASSERT_EQ(vm->artboards().size(), 1u);
+    EXPECT_EQ(vm->artboards()[0]->name(), "Capture 1");
+    made[0]->selectedLocalization = "de";
+
+    // Another simulator gets a fresh content, without the first one's choices.
+    windows.registerAttachment({ "SIM-2", "iPad Air" });
+    windows.selectSimulator("SIM-2");
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(shared->panel()->content(), made[1]);
+    EXPECT_FALSE(made[1]->selectedLocalization);
+    EXPECT_TRUE(shared->panel()->isVisible());
+    windows.closeAllWidgets();
+    windows.configure({});
 }
