@@ -118,7 +118,10 @@ std::optional<qint64> screenshotFileNumber(const QUrl &file)
 int folderBrowserCompare(const QString &first, const QString &second)
 {
     thread_local const QCollator collator = [] {
-        QCollator c { QLocale() };
+        // The C locale collates by code point, without numbers by value.
+        const QLocale locale
+            = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+        QCollator c { locale };
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;

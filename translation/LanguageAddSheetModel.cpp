@@ -17,7 +17,9 @@ namespace {
 
 int sheetNameCompare(const QString &a, const QString &b)
 {
-    QCollator collator { QLocale() };
+    // The C locale collates by code point, which would not ignore case.
+    QCollator collator { QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                            : QLocale() };
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator.compare(a, b);
 }
