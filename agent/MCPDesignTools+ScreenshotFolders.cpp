@@ -3,6 +3,7 @@
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/ScreenImageOperations.h"
+#include "canvas/SecurityScopedBookmark.h"
 
 #include <QFileInfo>
 
@@ -20,8 +21,7 @@ MCPToolResult designLinkScreenshotFolder(const MCPToolCall &call)
     if (!folderPath)
         return failure(QStringLiteral("Missing required parameter: folderPath"));
 
-    // Without bookmarks the link is the folder's own path, links resolved, and only
-    // inside the agent folders.
+    // Only folders inside the agent folders, links resolved.
     const QString canonical = MCPAgentFiles::canonicalPath(*folderPath);
     if (canonical.isEmpty() || !QFileInfo(canonical).isDir() || !MCPAgentFiles::isInsideAgentFolders(canonical))
         return failure(QStringLiteral("Glimmet can't access ") + *folderPath
@@ -30,8 +30,11 @@ MCPToolResult designLinkScreenshotFolder(const MCPToolCall &call)
                 QStringLiteral("not configured; the user can pick one in Glimmet Settings > AI Agents (MCP)"))
             + QStringLiteral(")."));
 
+    const auto bookmark = SecurityScopedBookmark::create(canonical);
+    if (!bookmark)
+        return failure(QStringLiteral("Glimmet can't access ") + *folderPath + QStringLiteral("."));
     VXCanvasViewModel &viewModel = *target.document->viewModel();
-    viewModel.setScreenshotFolderBinding(ScreenshotFolderBinding { canonical.toUtf8(), canonical, {}, {} });
+    viewModel.setScreenshotFolderBinding(ScreenshotFolderBinding { *bookmark, canonical, {}, {} });
     ScreenImageOperations(viewModel).applyLinkedScreenshotsFolder(std::nullopt, true);
     return textResult(QStringLiteral("Screenshot folder linked: ") + *folderPath);
 }

@@ -13,6 +13,7 @@
 #include "backgrounds/DynamicBackgroundRecipe+Design.h"
 #include "backgrounds/ShapeBakeActivity.h"
 #include "backgrounds/ShapeBakeService.h"
+#include "capture/SmartScreenshotFolderManager.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 #include "model/templates/VXTemplateCatalog.h"
 #include "platform/AppAnalytics.h"
@@ -119,6 +120,9 @@ AppServices AppServices::application()
     // The all-time count that About shows.
     services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
     services.canvas.beep = [] { QApplication::beep(); };
+    services.canvas.makeScreenshotFolderScanner = [](std::weak_ptr<VXCanvasViewModel> viewModel) {
+        return std::make_shared<SmartScreenshotFolderManager>(std::move(viewModel));
+    };
     return services;
 }
 

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] virtual const Entries &entries() const = 0;
     // Makes `entries` the store's texts; an empty map empties the store.
     virtual void replaceAll(const Entries &entries) = 0;
+    // Stores one language's texts under the key as given, replacing what it held.
+    virtual void setEntry(const QString &key, const AppStoreMetadataEntry &entry) = 0;
     // Fires before every change of the texts.
     [[nodiscard]] virtual Subject<bool> &objectWillChange() = 0;
 

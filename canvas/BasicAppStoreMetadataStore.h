@@ -9,7 +9,7 @@ public:
     [[nodiscard]] const Entries &entries() const override { return m_entries; }
     void replaceAll(const Entries &entries) override;
     // One text change, as an editor makes it.
-    void setEntry(const QString &key, const AppStoreMetadataEntry &entry);
+    void setEntry(const QString &key, const AppStoreMetadataEntry &entry) override;
     [[nodiscard]] Subject<bool> &objectWillChange() override { return m_objectWillChange; }
 
 private:

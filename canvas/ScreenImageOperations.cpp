@@ -104,7 +104,7 @@ std::vector<ScreenImageSnapshot> ScreenImageOperations::captureScreenImageSnapsh
     return snapshots;
 }
 
-void ScreenImageOperations::applyLinkedScreenshotsFolder(const std::optional<QString> &languageCode, bool showSummary)
+void ScreenImageOperations::applyLinkedScreenshotsFolder(const std::optional<QString> &assetName, bool showSummary)
 {
     if (!m_viewModel.screenshotFolderBinding())
         return;
@@ -117,24 +117,24 @@ void ScreenImageOperations::applyLinkedScreenshotsFolder(const std::optional<QSt
     const auto &scheduler = m_viewModel.services().scheduler;
     m_viewModel.addPendingFolderRefresh(key,
         scheduler->schedule(
-            std::chrono::milliseconds::zero(), [weak, key, manager = std::move(manager), languageCode, showSummary] {
+            std::chrono::milliseconds::zero(), [weak, key, manager = std::move(manager), assetName, showSummary] {
                 auto self = weak.lock();
                 if (!self)
                     return;
                 self->removePendingFolderRefresh(key);
-                ScreenImageOperations(*self).runLinkedFolderRefresh(manager, languageCode, showSummary);
+                ScreenImageOperations(*self).runLinkedFolderRefresh(manager, assetName, showSummary);
             }));
 }
 
-void ScreenImageOperations::runLinkedFolderRefresh(const std::shared_ptr<ScreenshotFolderScanning> &manager,
-    const std::optional<QString> &languageCode, bool showSummary)
+void ScreenImageOperations::runLinkedFolderRefresh(
+    const std::shared_ptr<ScreenshotFolderScanning> &manager, const std::optional<QString> &assetName, bool showSummary)
 {
     const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();
     // A refresh during a progressive load matches against all artboards, so it waits.
     if (const auto &loading = m_viewModel.loadingTask(); loading && !loading->isFinished()) {
-        loading->whenFinished([weak, manager, languageCode, showSummary] {
+        loading->whenFinished([weak, manager, assetName, showSummary] {
             if (auto self = weak.lock())
-                ScreenImageOperations(*self).runLinkedFolderRefresh(manager, languageCode, showSummary);
+                ScreenImageOperations(*self).runLinkedFolderRefresh(manager, assetName, showSummary);
         });
         return;
     }
@@ -143,19 +143,21 @@ void ScreenImageOperations::runLinkedFolderRefresh(const std::shared_ptr<Screens
         return;
     auto before = captureScreenImageSnapshots(bothDisplays);
     // The completion keeps the matcher alive until it reports; the view model only weakly.
-    manager->refreshLinkedFolder(*binding, languageCode,
-        [weak, manager, before = std::move(before), showSummary](ScreenshotFolderScanning::Result result) mutable {
+    manager->refreshLinkedFolder(*binding, assetName,
+        [weak, manager, bookmark = binding->bookmarkData, before = std::move(before), showSummary](
+            ScreenshotFolderScanning::Result result) mutable {
             if (auto self = weak.lock())
                 ScreenImageOperations(*self).finishLinkedFolderRefresh(
-                    std::move(before), std::move(result.summary), std::move(result.details), showSummary);
+                    bookmark, std::move(before), std::move(result.summary), std::move(result.details), showSummary);
         });
 }
 
-void ScreenImageOperations::finishLinkedFolderRefresh(
+void ScreenImageOperations::finishLinkedFolderRefresh(const QByteArray &bookmarkData,
     std::vector<ScreenImageSnapshot> before, QString summary, ScreenshotScanDetails details, bool showSummary)
 {
-    // A binding removed during the scan stays removed.
-    if (const auto &binding = m_viewModel.screenshotFolderBinding()) {
+    // A binding removed during the scan stays removed; one linked anew keeps its own
+    // results rather than those of the folder linked before it.
+    if (const auto &binding = m_viewModel.screenshotFolderBinding(); binding && binding->bookmarkData == bookmarkData) {
         ScreenshotFolderBinding scanned { binding->bookmarkData, binding->rootDisplayPath, std::move(summary),
             details };
         m_viewModel.setScreenshotFolderBinding(std::move(scanned));

@@ -58,13 +58,13 @@ public:
         const std::vector<VXScreenRole> &roles) const;
     // Refreshes the linked screenshots folder in the background; the whole change is one
     // undo step, "Link Screenshots". Nothing happens without a linked folder.
-    void applyLinkedScreenshotsFolder(const std::optional<QString> &languageCode, bool showSummary);
+    void applyLinkedScreenshotsFolder(const std::optional<QString> &assetName, bool showSummary);
 
 private:
     void runLinkedFolderRefresh(const std::shared_ptr<ScreenshotFolderScanning> &manager,
-        const std::optional<QString> &languageCode, bool showSummary);
-    void finishLinkedFolderRefresh(
-        std::vector<ScreenImageSnapshot> before, QString summary, ScreenshotScanDetails details, bool showSummary);
+        const std::optional<QString> &assetName, bool showSummary);
+    void finishLinkedFolderRefresh(const QByteArray &bookmarkData, std::vector<ScreenImageSnapshot> before,
+        QString summary, ScreenshotScanDetails details, bool showSummary);
 
     VXCanvasViewModel &m_viewModel;
 };

@@ -3,14 +3,15 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 #include <optional>
 
 // What the last scan of a linked screenshots folder found.
 struct ScreenshotScanDetails {
     struct LocaleGroup {
         QString locale;
-        QList<QUrl> files;
+        // The names applied for the language; a cover screen's carries " (cover screen)".
+        QStringList files;
         friend bool operator==(const LocaleGroup &, const LocaleGroup &) = default;
     };
     QList<LocaleGroup> locales;

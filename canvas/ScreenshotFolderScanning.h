@@ -24,8 +24,9 @@ public:
     virtual ~ScreenshotFolderScanning() = default;
 
     // An unresolvable bookmark reports "Folder authorization needed" with no images and
-    // changes nothing.
-    virtual void refreshLinkedFolder(const ScreenshotFolderBinding &binding, const std::optional<QString> &languageCode,
+    // changes nothing. A device asset name limits the images of artboards that carry that
+    // device to those devices.
+    virtual void refreshLinkedFolder(const ScreenshotFolderBinding &binding, const std::optional<QString> &assetName,
         std::function<void(Result)> completion)
         = 0;
 

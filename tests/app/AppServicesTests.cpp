@@ -188,7 +188,7 @@ protected:
                         return Answer::fake;
                     return scanner ? Answer::application : Answer::standard;
                 },
-                Answer::standard },
+                Answer::application },
             { "translation settings", [this](AppServices &s) { s.canvas.translationSettings = fakeSettings; },
                 [this] {
                     const auto settings = TranslationSettingsProviding::shared();

@@ -1,6 +1,7 @@
 #include "ToolTestSupport.h"
 #include "agent/MCPAgentFiles.h"
 #include "agent/MCPDesignTools+ScreenshotFolders.h"
+#include "canvas/SecurityScopedBookmark.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -36,6 +37,11 @@ TEST_F(ScreenshotFolderToolTest, LinksOnlyFoldersInsideTheAgentFolders)
     EXPECT_EQ(text(result), "Screenshot folder linked: " + inside.toStdString());
     ASSERT_TRUE(viewModel().screenshotFolderBinding());
     EXPECT_EQ(viewModel().screenshotFolderBinding()->rootDisplayPath, inside);
+    // Saved as a versioned bookmark, not as the path's bytes.
+    const auto resolved = SecurityScopedBookmark::resolve(viewModel().screenshotFolderBinding()->bookmarkData);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, inside);
+    EXPECT_NE(viewModel().screenshotFolderBinding()->bookmarkData, inside.toUtf8());
 
     for (const QString &refused : { scratch.path() + "/Elsewhere", imports + "/Missing", imports + "/../Elsewhere" }) {
         result = link({ { "folderPath", refused.toStdString() } });

@@ -1,0 +1,170 @@
+#include "TranslationTestSupport.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
+#include "translation/LanguageLayerRowModel.h"
+
+namespace {
+
+class LanguageRowTest : public QueueTest
+{
+protected:
+    std::shared_ptr<BasicAppStoreMetadataStore> metadata = std::make_shared<BasicAppStoreMetadataStore>();
+    std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+
+    LanguageRowTest()
+    {
+        coordinator->bindUndoManager(undo);
+        viewModel->setUndoCoordinator(coordinator);
+    }
+    LanguageLayerRowModel row() { return LanguageLayerRowModel({ viewModel, languages, queue, metadata }); }
+    TranslationSettingsOperations::StoredTranslationSettings stored(const QString &code)
+    {
+        return TranslationSettingsOperations(*viewModel).storedTranslationSettings(code);
+    }
+};
+
+} // namespace
+
+TEST(TranslationProgressRing, ArcAndAnnouncement)
+{
+    const std::tuple<double, double, int> cases[] = {
+        { 0.0, 0.06, 0 },
+        { 0.5, 0.5, 50 },
+        { 0.456, 0.456, 45 },
+        { 0.999, 0.999, 99 },
+        { 1.7, 1.0, 100 },
+        { -0.3, 0.06, 0 },
+        { 0.375, 0.375, 37 },
+    };
+    for (const auto &[fraction, shown, percent] : cases) {
+        EXPECT_DOUBLE_EQ(TranslationProgressRing::shownFraction(fraction), shown) << fraction;
+        EXPECT_EQ(TranslationProgressRing::announcedPercent(fraction), percent) << fraction;
+    }
+}
+
+TEST(LanguageRow, CommandsActOnTheSelectionOnlyWhenTheRowIsInIt)
+{
+    const QSet<std::optional<QString>> selection { std::nullopt, QStringLiteral("de"), QStringLiteral("fr") };
+    EXPECT_EQ(LanguageLayerRowModel::targetLanguageCodes(selection, "de"), QSet<QString>({ "de", "fr" }));
+    EXPECT_EQ(LanguageLayerRowModel::targetLanguageCodes(selection, "ja"), QSet<QString>({ "ja" }));
+    EXPECT_EQ(LanguageLayerRowModel::targetLanguageCodes({ std::nullopt, QStringLiteral("de") }, "de"),
+        QSet<QString>({ "de" }));
+}
+
+TEST(LanguageRow, ProviderDescriptions)
+{
+    CloudModelConfig blank { QUuid::createUuid(), QStringLiteral("  ") };
+    blank.model = QStringLiteral("gpt-4o-mini");
+    EXPECT_EQ(LanguageLayerRowModel::providerDescription(TranslationEngine::openAI, blank),
+        "Uses your Cloud account — gpt-4o-mini. Usage is billed by your provider. Text is sent securely to the "
+        "provider; check their privacy policy for details.");
+    CloudModelConfig named { QUuid::createUuid(), QStringLiteral("Work") };
+    EXPECT_TRUE(LanguageLayerRowModel::providerDescription(TranslationEngine::openAI, named)
+                    .startsWith("Uses your Work account. Usage"));
+    EXPECT_TRUE(LanguageLayerRowModel::providerDescription(TranslationEngine::apple, std::nullopt)
+                    .startsWith("Runs locally on your Mac"));
+}
+
+TEST_F(LanguageRowTest, ProviderChangeOfTwoLanguagesIsOneUndoStep)
+{
+    const auto home = addBase();
+    addVariant(home, "de");
+    addVariant(home, "fr");
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
+    const auto deBefore = stored("de");
+    const auto frBefore = stored("fr");
+
+    row().changeProvider({ "de", "fr" }, TranslationEngine::apple, std::nullopt);
+    EXPECT_EQ(stored("de").engine, "apple");
+    EXPECT_EQ(stored("fr").engine, "apple");
+    EXPECT_NE(itemFor(home->id(), "de"), nullptr) << "queued again with the new provider";
+    ASSERT_EQ(undo->undoActionName(), "Change 2 Translation Providers");
+
+    undo->undo();
+    EXPECT_EQ(stored("de"), deBefore);
+    EXPECT_EQ(stored("fr"), frBefore);
+    EXPECT_TRUE(queue->workQueue().isEmpty()) << "restoring cancels and queues nothing";
+    ASSERT_EQ(undo->redoActionName(), "Change 2 Translation Providers");
+    undo->redo();
+    EXPECT_EQ(stored("de").engine, "apple");
+
+    row().changeProvider({ "fr" }, TranslationEngine::manual, std::nullopt);
+    EXPECT_EQ(undo->undoActionName(), "Change Translation Provider");
+}
+
+TEST_F(LanguageRowTest, ChangingTheSourceAsksFirstAndCancelChangesNothing)
+{
+    const auto home = addBase();
+    addVariant(home, "en-AU");
+    addVariant(home, "en-US");
+    addVariant(home, "fr");
+    viewModel->setBaseLanguageCode(QStringLiteral("de-DE"));
+    languages->setBaseLanguage(QStringLiteral("de-DE"));
+    metadata->setEntry("en-AU", { "Hi", "", "" });
+
+    std::optional<LanguageLayerRowModel::SourceChangeQuestion> asked;
+    std::function<void(bool)> answer;
+    const auto ask = [&](const LanguageLayerRowModel::SourceChangeQuestion &question, std::function<void(bool)> reply) {
+        asked = question;
+        answer = std::move(reply);
+    };
+    row().requestSourceLanguage("en-GB", ask);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title, "Change Source Language?");
+    EXPECT_TRUE(asked->message.contains("English (en-AU)"));
+    EXPECT_TRUE(asked->message.contains("English (en-US)"));
+    EXPECT_FALSE(asked->message.contains("(fr)"));
+    EXPECT_EQ(asked->confirmTitle, "Change");
+    EXPECT_EQ(asked->cancelTitle, "Cancel");
+
+    answer(false);
+    EXPECT_EQ(viewModel->baseLanguageCode(), "de-DE");
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "en-AU", "en-US", "fr" }));
+    EXPECT_EQ(metadata->entries().count("en-AU"), 1u);
+
+    row().requestSourceLanguage("en-GB", ask);
+    answer(true);
+    EXPECT_EQ(viewModel->baseLanguageCode(), "en-GB");
+    EXPECT_EQ(languages->baseLanguageCode(), "en-GB");
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "fr" }));
+    EXPECT_EQ(metadata->entries().count("en-AU"), 0u);
+    EXPECT_NE(itemFor(home->id(), "fr"), nullptr) << "the remaining localization is translated again";
+
+    // Nothing to lose: no question.
+    asked.reset();
+    row().requestSourceLanguage("ja", ask);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(viewModel->baseLanguageCode(), "ja");
+}
+
+TEST_F(LanguageRowTest, ShimmerLastsAtLeastOneAndAHalfSeconds)
+{
+    LanguageRowShimmer shimmer(scheduler);
+    shimmer.appear(false);
+    EXPECT_FALSE(shimmer.isShimmering());
+
+    shimmer.translatingChanged(true);
+    scheduler->advance(std::chrono::milliseconds(400));
+    shimmer.translatingChanged(false);
+    EXPECT_TRUE(shimmer.isShimmering());
+    scheduler->advance(std::chrono::milliseconds(1099));
+    EXPECT_TRUE(shimmer.isShimmering());
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(shimmer.isShimmering());
+
+    shimmer.translatingChanged(true);
+    scheduler->advance(std::chrono::seconds(3));
+    shimmer.translatingChanged(false);
+    EXPECT_FALSE(shimmer.isShimmering()) << "a long run stops at once";
+
+    // Stops and starts again within the wait: still shimmering afterwards.
+    shimmer.translatingChanged(true);
+    scheduler->advance(std::chrono::milliseconds(200));
+    shimmer.translatingChanged(false);
+    shimmer.translatingChanged(true);
+    scheduler->advance(std::chrono::seconds(2));
+    EXPECT_TRUE(shimmer.isShimmering());
+}

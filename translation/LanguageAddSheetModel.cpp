@@ -1,0 +1,267 @@
+#include "translation/LanguageAddSheetModel.h"
+
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/ScreenImageOperations.h"
+#include "canvas/TranslationEnqueuing.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/LanguageRegistry.h"
+#include "model/core/VXArtboard.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+int sheetNameCompare(const QString &a, const QString &b)
+{
+    // The C locale collates by code point, which would not ignore case.
+    QCollator collator { QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                            : QLocale() };
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator.compare(a, b);
+}
+
+QString existingKeyOf(const QString &code)
+{
+    return LanguageRegistry::appStoreLocale(code).value_or(LanguageRegistry::normalize(code)).toLower();
+}
+
+QString cleanedMetadataText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.trimmed();
+}
+
+} // namespace
+
+TranslationEngine LanguageAddSheetModel::ModelSelection::translationEngine() const
+{
+    switch (kind) {
+    case Kind::apple:
+        return TranslationEngine::apple;
+    case Kind::cloud:
+        return TranslationEngine::openAI;
+    case Kind::manual:
+        break;
+    }
+    return TranslationEngine::manual;
+}
+
+std::optional<QUuid> LanguageAddSheetModel::ModelSelection::configID() const
+{
+    return kind == Kind::cloud ? std::optional<QUuid>(cloudConfigID) : std::nullopt;
+}
+
+LanguageAddSheetModel::LanguageAddSheetModel(Services services)
+    : m_services(std::move(services))
+{
+}
+
+QString LanguageAddSheetModel::displayName(const QString &code)
+{
+    // The language alone: "pt-BR" and "pt-PT" both read Portuguese, as the list shows
+    // the code beside the name.
+    const QString language = code.section(QLatin1Char('-'), 0, 0);
+    const QLocale locale(language);
+    if (language.isEmpty() || locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return code.toUpper();
+    QString name = QLocale::languageToString(locale.language());
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+bool LanguageAddSheetModel::isSourceLanguage(const QString &code) const
+{
+    const auto &base = m_services.languageManager ? m_services.languageManager->baseLanguageCode() : std::nullopt;
+    if (!base)
+        return false;
+    const auto a = LanguageRegistry::appStoreLocale(code);
+    const auto b = LanguageRegistry::appStoreLocale(*base);
+    return a && b && *a == *b;
+}
+
+QStringList LanguageAddSheetModel::candidateCodes() const
+{
+    QStringList codes;
+    for (const QString &code : LanguageRegistry::appStoreLanguageCodes()) {
+        if (!isSourceLanguage(code))
+            codes.append(code);
+    }
+    std::sort(codes.begin(), codes.end(), [](const QString &a, const QString &b) {
+        const int byName = sheetNameCompare(displayName(a), displayName(b));
+        return byName != 0 ? byName < 0 : sheetNameCompare(a, b) < 0;
+    });
+    return codes;
+}
+
+QStringList LanguageAddSheetModel::filteredCodes(const QStringList &codes) const
+{
+    const QString wanted = m_query.trimmed().toLower();
+    if (wanted.isEmpty())
+        return codes;
+    QStringList kept;
+    for (const QString &code : codes) {
+        if (displayName(code).toLower().contains(wanted) || code.toLower().contains(wanted))
+            kept.append(code);
+    }
+    return kept;
+}
+
+QStringList LanguageAddSheetModel::visibleCodes() const
+{
+    // The candidates come sorted by name, ties by code, and the filter keeps their order.
+    return filteredCodes(candidateCodes());
+}
+
+QSet<QString> LanguageAddSheetModel::existingLanguageCodes() const
+{
+    QSet<QString> codes;
+    if (!m_services.viewModel)
+        return codes;
+    for (const auto &artboard : m_services.viewModel->artboards()) {
+        if (artboard->variation() && artboard->variation()->kind == VXVariationKind::language)
+            codes.insert(existingKeyOf(artboard->variation()->code));
+    }
+    return codes;
+}
+
+bool LanguageAddSheetModel::isAlreadyAdded(const QString &code) const
+{
+    return existingLanguageCodes().contains(existingKeyOf(code));
+}
+
+void LanguageAddSheetModel::toggleSelection(const QString &code)
+{
+    if (isAlreadyAdded(code))
+        return;
+    const QString key = code.toLower();
+    if (!m_selected.remove(key))
+        m_selected.insert(key);
+}
+
+QString LanguageAddSheetModel::addButtonTitle() const
+{
+    const auto n = m_selected.size();
+    if (n == 0)
+        return QStringLiteral("Add Localizations");
+    return QStringLiteral("Add %1 Localization%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+bool LanguageAddSheetModel::canAdd() const
+{
+    return !m_selected.isEmpty() && !isAPIKeyMissing();
+}
+
+void LanguageAddSheetModel::setSelectedModel(const ModelSelection &selection)
+{
+    if (selection == m_selectedModel)
+        return;
+    m_selectedModel = selection;
+    m_selected.clear();
+}
+
+void LanguageAddSheetModel::applyDefaultModelSelection()
+{
+    const auto &settings = m_services.settings;
+    ModelSelection chosen = ModelSelection::apple();
+    if (settings.defaultEngine == QLatin1String("openAI")) {
+        if (settings.defaultCloudConfigID)
+            chosen = ModelSelection::cloud(*settings.defaultCloudConfigID);
+        else if (!settings.cloudConfigs.empty())
+            chosen = ModelSelection::cloud(settings.cloudConfigs.front().id);
+    } else if (settings.defaultEngine == QLatin1String("manual")) {
+        chosen = ModelSelection::manual();
+    }
+    // The default is where the sheet starts, not a choice that empties anything.
+    m_selectedModel = chosen;
+}
+
+std::optional<CloudModelConfig> LanguageAddSheetModel::selectedCloudConfig() const
+{
+    if (m_selectedModel.kind != ModelSelection::Kind::cloud)
+        return std::nullopt;
+    for (const auto &config : m_services.settings.cloudConfigs) {
+        if (config.id == m_selectedModel.cloudConfigID)
+            return config;
+    }
+    return std::nullopt;
+}
+
+bool LanguageAddSheetModel::isAPIKeyMissing() const
+{
+    const auto config = selectedCloudConfig();
+    if (!config)
+        return false;
+    return !m_services.settings.hasAPIKey || !m_services.settings.hasAPIKey(config->id);
+}
+
+void LanguageAddSheetModel::addSelectedLanguages()
+{
+    QStringList codes(m_selected.begin(), m_selected.end());
+    std::sort(codes.begin(), codes.end());
+    const auto &viewModel = m_services.viewModel;
+    const bool translate = m_selectedModel.kind != ModelSelection::Kind::manual;
+    for (const QString &code : codes) {
+        if (viewModel) {
+            TranslationSettingsOperations(*viewModel).setTranslationEngine(m_selectedModel.translationEngine(), code);
+            TranslationSettingsOperations(*viewModel).setTranslationCloudConfigID(m_selectedModel.configID(), code);
+            if (m_services.languageManager)
+                m_services.languageManager->addLanguage(code, *viewModel, translate);
+        }
+        if (m_services.metadata)
+            m_services.metadata->setEntry(code, AppStoreMetadataEntry {});
+        if (translate)
+            translateMetadata(code);
+    }
+    if (!codes.isEmpty() && m_services.languageManager)
+        m_services.languageManager->setActiveLanguage(codes.back());
+    if (viewModel && viewModel->screenshotFolderBinding())
+        ScreenImageOperations(*viewModel).applyLinkedScreenshotsFolder(std::nullopt, false);
+    if (m_services.onClose)
+        m_services.onClose();
+}
+
+void LanguageAddSheetModel::translateMetadata(const QString &code)
+{
+    if (!m_services.metadata || !m_services.translationQueue)
+        return;
+    const auto &entries = m_services.metadata->entries();
+    const auto base = entries.find(AppStoreMetadataStoring::baseKey);
+    if (base == entries.end())
+        return;
+    const QStringList texts { base->second.description, base->second.promotionalText, base->second.whatsNew };
+    if (std::all_of(texts.begin(), texts.end(), [](const QString &text) { return text.trimmed().isEmpty(); }))
+        return;
+    const std::optional<QString> source
+        = m_services.languageManager ? m_services.languageManager->baseLanguageCode() : std::nullopt;
+    // The store outlives the sheet; the results arrive after it closed.
+    const std::weak_ptr<AppStoreMetadataStoring> store = m_services.metadata;
+    (void)m_services.translationQueue->enqueueBatch(
+        code, source, texts, std::nullopt, QStringLiteral("Metadata"), [store, code](const QStringList &translations) {
+            if (const auto metadata = store.lock()) {
+                LanguageAddSheetModel::Services services;
+                services.metadata = metadata;
+                LanguageAddSheetModel(std::move(services)).applyTranslatedMetadata(translations, code);
+            }
+        });
+}
+
+void LanguageAddSheetModel::applyTranslatedMetadata(const QStringList &translations, const QString &code)
+{
+    if (!m_services.metadata)
+        return;
+    const auto &entries = m_services.metadata->entries();
+    const auto found = entries.find(code);
+    AppStoreMetadataEntry entry = found == entries.end() ? AppStoreMetadataEntry {} : found->second;
+    QString *fields[] = { &entry.description, &entry.promotionalText, &entry.whatsNew };
+    for (qsizetype i = 0; i < 3; ++i) {
+        if (i < translations.size() && !translations[i].trimmed().isEmpty())
+            *fields[i] = cleanedMetadataText(translations[i]);
+    }
+    m_services.metadata->setEntry(code, entry);
+}

@@ -1,0 +1,99 @@
+#include "translation/LanguageLayerListModel.h"
+
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/TranslationEnqueuing.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/VariantOperations.h"
+#include "canvas/undo/LanguageDeletion.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/LanguageRegistry.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+// Every word starts with a capital.
+QString capitalizedLanguageWords(QString name)
+{
+    bool start = true;
+    for (QChar &c : name) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = c.isSpace();
+    }
+    return name;
+}
+
+std::optional<QString> localeLanguageName(const QString &language)
+{
+    const QLocale locale(language);
+    if (language.isEmpty() || locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return std::nullopt;
+    return capitalizedLanguageWords(QLocale::languageToString(locale.language()));
+}
+} // namespace
+
+LanguageLayerListModel::LanguageLayerListModel(Services services)
+    : m_services(std::move(services))
+{
+}
+
+QString LanguageLayerListModel::displayName(const QString &code)
+{
+    const QStringList pieces = LanguageRegistry::normalize(code).split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    const QString language = (pieces.isEmpty() ? LanguageRegistry::normalize(code) : pieces.front()).toLower();
+    const QString name = localeLanguageName(language).value_or(language.toUpper());
+    const QString suffix = pieces.size() >= 2 ? pieces.mid(1).join(QLatin1Char('-')).toLower() : language;
+    return name + QStringLiteral(" (") + suffix + QLatin1Char(')');
+}
+
+QString LanguageLayerListModel::sourceDisplayName(const std::optional<QString> &baseLanguageCode)
+{
+    if (!baseLanguageCode)
+        return QStringLiteral("Base");
+    const QString language = baseLanguageCode->section(QLatin1Char('-'), 0, 0);
+    return localeLanguageName(language).value_or(baseLanguageCode->toUpper());
+}
+
+void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> &codes)
+{
+    QStringList present;
+    for (const auto &code : codes) {
+        if (code)
+            present.append(*code);
+    }
+    const auto &viewModel = m_services.viewModel;
+    if (present.isEmpty() || !viewModel)
+        return;
+    std::shared_ptr<UndoCoordinator> coordinator = m_services.undoCoordinator;
+    if (!coordinator)
+        coordinator = std::dynamic_pointer_cast<UndoCoordinator>(viewModel->undoCoordinator());
+    const std::weak_ptr<TranslationEnqueuing> queue = m_services.translationQueue;
+    const auto cancel = [queue](const QString &language) {
+        if (const auto q = queue.lock())
+            q->cancel(language);
+    };
+    if (coordinator) {
+        LanguageDeletion(*coordinator)
+            .deleteLocalization(present, m_services.languageManager, cancel, m_services.metadata);
+        return;
+    }
+    // Without a coordinator the deletion is final, as the list offers no undo then.
+    for (const QString &code : present) {
+        if (!LanguageLayerManager::languageCodes(viewModel->artboards()).contains(code))
+            continue;
+        cancel(code);
+        VariantOperations(*viewModel).removeVariants(code);
+        if (m_services.languageManager)
+            m_services.languageManager->deactivateLanguage(code);
+        if (m_services.metadata) {
+            auto entries = m_services.metadata->entries();
+            if (entries.erase(code.trimmed()) > 0)
+                m_services.metadata->replaceAll(entries);
+        }
+    }
+    if (m_services.languageManager && m_services.languageManager->activeLanguage()
+        && present.contains(*m_services.languageManager->activeLanguage()))
+        m_services.languageManager->setActiveLanguage(std::nullopt);
+}

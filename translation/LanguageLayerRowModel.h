@@ -1,0 +1,100 @@
+#pragma once
+
+#include "canvas/CloudModelConfig.h"
+#include "canvas/TranslationEngine.h"
+#include "platform/Cancellable.h"
+#include "platform/Scheduler.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppStoreMetadataStoring;
+class LanguageLayerManager;
+class TranslationEnqueuing;
+class VXCanvasViewModel;
+
+// The progress ring's arc and its announcement: a short arc even at nothing done.
+namespace TranslationProgressRing {
+[[nodiscard]] double shownFraction(double fraction);
+[[nodiscard]] int announcedPercent(double fraction);
+} // namespace TranslationProgressRing
+
+// What a row of the document's language list does, apart from drawing it: the languages
+// a command acts on, the provider changes with their undo step, the source language
+// change, and the title's shimmer that lasts at least 1.5 s.
+class LanguageLayerRowModel
+{
+public:
+    struct Services {
+        std::shared_ptr<VXCanvasViewModel> viewModel;
+        std::shared_ptr<LanguageLayerManager> languageManager;
+        std::shared_ptr<TranslationEnqueuing> translationQueue;
+        std::shared_ptr<AppStoreMetadataStoring> metadata;
+    };
+    // Asks the user; calls back with true for "Change".
+    struct SourceChangeQuestion {
+        QString title;
+        QString message;
+        QString confirmTitle;
+        QString cancelTitle;
+    };
+    using AskSourceChange = std::function<void(const SourceChangeQuestion &, std::function<void(bool)>)>;
+
+    explicit LanguageLayerRowModel(Services services);
+
+    // The whole selection when the row is part of a selection of several, else the row.
+    [[nodiscard]] static QSet<QString> targetLanguageCodes(
+        const QSet<std::optional<QString>> &selection, const QString &rowLanguage);
+    [[nodiscard]] static QString providerDescription(
+        TranslationEngine engine, const std::optional<CloudModelConfig> &config);
+    [[nodiscard]] static QString providerUndoName(qsizetype count);
+
+    // Undoable through the view model's coordinator when it has one.
+    void changeProvider(const QSet<QString> &targets, TranslationEngine engine, const std::optional<QUuid> &configID);
+
+    // The localizations a change of the source to `code` would remove: those of its family.
+    [[nodiscard]] QStringList localizationsRemovedBySource(const QString &code) const;
+    // Asks first when localizations would go; a cancelled change changes nothing.
+    void requestSourceLanguage(const QString &code, const AskSourceChange &ask);
+    void setSourceLanguage(const QString &code);
+
+private:
+    struct ProviderEntry {
+        QString code;
+        std::optional<QString> engine;
+        std::optional<QString> cloudConfigID;
+    };
+    [[nodiscard]] std::vector<ProviderEntry> providerSnapshot(const QStringList &codes) const;
+    void registerProviderUndo(std::vector<ProviderEntry> snapshot);
+    static void restoreProviders(const Services &services, const std::vector<ProviderEntry> &snapshot);
+    void retranslate(const QString &code);
+
+    Services m_services;
+};
+
+// The title shimmers while the language translates, and for at least 1.5 s once started.
+class LanguageRowShimmer
+{
+public:
+    static constexpr std::chrono::milliseconds minimumDuration { 1500 };
+
+    explicit LanguageRowShimmer(std::shared_ptr<Scheduler> scheduler);
+    void appear(bool isTranslating);
+    void translatingChanged(bool isTranslating);
+    [[nodiscard]] bool isShimmering() const { return m_showShimmer; }
+
+private:
+    void start();
+    void stop();
+
+    std::shared_ptr<Scheduler> m_scheduler;
+    bool m_showShimmer = false;
+    bool m_isTranslating = false;
+    std::optional<Scheduler::TimePoint> m_startTime;
+    Cancellable m_pendingStop;
+};
