@@ -9,6 +9,7 @@
 #include "platform/FileLocations.h"
 #include "platform/UserDefaults.h"
 #include "ui/GMInfoTooltip.h"
+#include "ui/GroupedForm.h"
 #include "ui/TipStore.h"
 
 #include <QCheckBox>
@@ -20,23 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A titled group of rows, as a grouped form draws it.
-QVBoxLayout *addSection(QVBoxLayout *page, const QString &title, QWidget *parent)
-{
-    auto *header = new QLabel(title, parent);
-    QFont bold = header->font();
-    bold.setWeight(QFont::DemiBold);
-    header->setFont(bold);
-    page->addWidget(header);
-    auto *group = new QFrame(parent);
-    group->setFrameShape(QFrame::StyledPanel);
-    auto *rows = new QVBoxLayout(group);
-    rows->setContentsMargins(12, 8, 12, 8);
-    rows->setSpacing(6);
-    page->addWidget(group);
-    return rows;
-}
 
 // A label followed by its info glyph.
 QWidget *tippedLabel(const QString &text, RichTipContent tip, bool sticky, QWidget *parent)
@@ -70,13 +54,13 @@ GeneralTab::GeneralTab(UserPreferences &preferences, UserDefaults &defaults, Act
     page->setContentsMargins(20, 20, 20, 20);
     page->setSpacing(8);
 
-    auto *appearance = addSection(page, tr("Appearance"), this);
+    auto *appearance = GroupedForm::addSection(page, tr("Appearance"), this);
     m_themePicker = new ThemePicker(this);
     appearance->addWidget(m_themePicker);
     connect(m_themePicker, &ThemePicker::picked, this,
         [this](UserPreferences::Theme theme) { m_preferences.setTheme(theme); });
 
-    auto *performance = addSection(page, tr("Performance"), this);
+    auto *performance = GroupedForm::addSection(page, tr("Performance"), this);
     m_quality = new QComboBox(this);
     m_quality->setObjectName(QStringLiteral("general.previewQuality"));
     m_quality->setAccessibleName(tr("Preview Quality"));
@@ -108,7 +92,7 @@ GeneralTab::GeneralTab(UserPreferences &preferences, UserDefaults &defaults, Act
     connect(m_roundCorners, &QCheckBox::toggled, this,
         [this](bool round) { m_preferences.setRoundArtboardCorners(round); });
 
-    auto *updates = addSection(page, tr("Updates & Privacy"), this);
+    auto *updates = GroupedForm::addSection(page, tr("Updates & Privacy"), this);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     auto *check = new QPushButton(tr("Check for Updates…"), this);

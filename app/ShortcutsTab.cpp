@@ -2,6 +2,7 @@
 
 #include "canvas/VXDetailSection.h"
 #include "canvas/VXShortcutCatalog.h"
+#include "ui/GroupedForm.h"
 #include "ui/KeyboardShortcut.h"
 
 #include <QFrame>
@@ -32,17 +33,6 @@ ShortcutsTab::Group inspectorGroup(const QString &title, const QList<VXDetailSec
             group.rows.push_back({ VXDetailSections::title(tab), (*shortcut)[0] });
     }
     return group;
-}
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    return label;
 }
 
 QWidget *shortcutRow(const ShortcutsTab::Row &row, QWidget *parent)
@@ -111,17 +101,10 @@ ShortcutsTab::ShortcutsTab(QWidget *parent)
     page->setContentsMargins(20, 20, 20, 20);
     page->setSpacing(8);
     for (const Section &section : sections()) {
-        auto *header = new QLabel(section.title, content);
-        QFont bold = header->font();
-        bold.setWeight(QFont::DemiBold);
-        header->setFont(bold);
-        page->addWidget(header);
-        auto *box = new QFrame(content);
-        box->setFrameShape(QFrame::StyledPanel);
-        auto *rows = new QVBoxLayout(box);
-        rows->setContentsMargins(12, 8, 12, 8);
+        QVBoxLayout *rows = GroupedForm::addSection(page, section.title, content);
+        QWidget *box = rows->parentWidget();
         if (!section.leadNote.isEmpty())
-            rows->addWidget(caption(section.leadNote, box));
+            rows->addWidget(GroupedForm::secondaryLabel(section.leadNote, box, 0.85));
         for (const Row &row : section.rows)
             rows->addWidget(shortcutRow(row, box));
         for (const Group &group : section.groups) {
@@ -135,8 +118,7 @@ ShortcutsTab::ShortcutsTab(QWidget *parent)
                 rows->addWidget(shortcutRow(row, box));
         }
         if (!section.note.isEmpty())
-            rows->addWidget(caption(section.note, box));
-        page->addWidget(box);
+            rows->addWidget(GroupedForm::secondaryLabel(section.note, box, 0.85));
     }
     page->addStretch(1);
 }

@@ -1,5 +1,6 @@
 #include "appstore/AppASCSettings.h"
 
+#include "appstore/NumericTextOrder.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -38,45 +39,6 @@ std::optional<QString> ascDecodeUtf8(const QByteArray &bytes)
 bool ascIsUUIDText(const QString &text)
 {
     return text.size() == 36 && !QUuid::fromString(text).isNull();
-}
-
-// The Finder's order of names: case-insensitive, runs of digits by their value.
-int ascCompareNames(const QString &a, const QString &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype iEnd = i;
-            qsizetype jEnd = j;
-            while (iEnd < a.size() && a[iEnd].isDigit())
-                ++iEnd;
-            while (jEnd < b.size() && b[jEnd].isDigit())
-                ++jEnd;
-            QString left = a.mid(i, iEnd - i);
-            QString right = b.mid(j, jEnd - j);
-            while (left.size() > 1 && left.front() == QLatin1Char('0'))
-                left.remove(0, 1);
-            while (right.size() > 1 && right.front() == QLatin1Char('0'))
-                right.remove(0, 1);
-            if (left.size() != right.size())
-                return left.size() < right.size() ? -1 : 1;
-            if (const int order = left.compare(right); order != 0)
-                return order;
-            i = iEnd;
-            j = jEnd;
-            continue;
-        }
-        if (const int order = QString::compare(a.mid(i, 1), b.mid(j, 1), Qt::CaseInsensitive); order != 0)
-            return order;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
 }
 
 } // namespace
@@ -136,7 +98,7 @@ QString AppASCSettings::scopedDefaultsKey(const QString &accountID) const
 
 bool AppASCSettings::accountOrder(const ASCAccount &a, const ASCAccount &b)
 {
-    if (const int order = ascCompareNames(a.name, b.name); order != 0)
+    if (const int order = compareNumerically(a.name, b.name, Qt::CaseInsensitive); order != 0)
         return order < 0;
     return a.id < b.id;
 }

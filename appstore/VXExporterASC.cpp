@@ -1,5 +1,6 @@
 #include "appstore/VXExporterASC.h"
 
+#include "appstore/NumericTextOrder.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 
@@ -37,45 +38,6 @@ constexpr ObservationKey publishTaskKey = "publishTask";
 constexpr ObservationKey cancelPreviewRenderKey = "cancelPreviewRender";
 constexpr ObservationKey appIconTaskKey = "appIconTask";
 constexpr ObservationKey statusLogKey = "statusLog";
-
-// Digit runs compare by value ("1.10" after "1.9"), the rest character by character.
-int exporterNumericCompare(const QString &a, const QString &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype iEnd = i;
-            qsizetype jEnd = j;
-            while (iEnd < a.size() && a[iEnd].isDigit())
-                ++iEnd;
-            while (jEnd < b.size() && b[jEnd].isDigit())
-                ++jEnd;
-            QString left = a.mid(i, iEnd - i);
-            QString right = b.mid(j, jEnd - j);
-            while (left.size() > 1 && left.front() == QLatin1Char('0'))
-                left.remove(0, 1);
-            while (right.size() > 1 && right.front() == QLatin1Char('0'))
-                right.remove(0, 1);
-            if (left.size() != right.size())
-                return left.size() < right.size() ? -1 : 1;
-            if (const int order = left.compare(right); order != 0)
-                return order;
-            i = iEnd;
-            j = jEnd;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
-}
 
 } // namespace
 
@@ -561,5 +523,5 @@ bool VXExporterASC::appOrder(const ASCAPIClient::AppItem &a, const ASCAPIClient:
 
 bool VXExporterASC::versionOrder(const ASCAPIClient::VersionItem &a, const ASCAPIClient::VersionItem &b)
 {
-    return exporterNumericCompare(a.versionString, b.versionString) > 0;
+    return compareNumerically(a.versionString, b.versionString, Qt::CaseSensitive) > 0;
 }

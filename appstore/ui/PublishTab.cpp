@@ -2,6 +2,7 @@
 
 #include "appstore/AppASCSettings.h"
 #include "ui/GMInfoTooltip.h"
+#include "ui/GroupedForm.h"
 #include "ui/SymbolIcon.h"
 
 #include <QCheckBox>
@@ -12,35 +13,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *secondary(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-QVBoxLayout *section(QVBoxLayout *page, const QString &header, QWidget *parent)
-{
-    if (!header.isEmpty()) {
-        auto *title = new QLabel(header, parent);
-        QFont bold = title->font();
-        bold.setWeight(QFont::DemiBold);
-        title->setFont(bold);
-        page->addWidget(title);
-    }
-    auto *box = new QFrame(parent);
-    box->setFrameShape(QFrame::StyledPanel);
-    auto *rows = new QVBoxLayout(box);
-    rows->setContentsMargins(12, 8, 12, 8);
-    page->addWidget(box);
-    return rows;
-}
-
-} // namespace
 
 PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services, QWidget *parent)
     : QWidget(parent)
@@ -61,8 +33,8 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     intro->addWidget(symbol, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(
-        secondary(tr("Connect App Store Connect to import metadata and publish your screenshots and text."), this));
+    texts->addWidget(GroupedForm::secondaryLabel(
+        tr("Connect App Store Connect to import metadata and publish your screenshots and text."), this));
     if (m_services.openDocumentation) {
         auto *learn = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Learn about publishing")), this);
         connect(learn, &QLabel::linkActivated, this, [this] { m_services.openDocumentation(); });
@@ -72,7 +44,7 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     page->addLayout(intro);
 
     // App Store Connect: the accounts, or the empty state.
-    auto *accounts = section(page, tr("App Store Connect"), this);
+    auto *accounts = GroupedForm::addSection(page, tr("App Store Connect"), this);
     auto *pages = new QWidget(this);
     m_accountPages = new QStackedLayout(pages);
     accounts->addWidget(pages);
@@ -120,7 +92,8 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     medium.setWeight(QFont::Medium);
     emptyTitle->setFont(medium);
     emptyRows->addWidget(emptyTitle);
-    emptyRows->addWidget(secondary(tr("Publish screenshots and text in every language, right from Glimmet."), empty));
+    emptyRows->addWidget(
+        GroupedForm::secondaryLabel(tr("Publish screenshots and text in every language, right from Glimmet."), empty));
     auto *emptyAdd = new QPushButton(tr("Add Account…"), empty);
     emptyAdd->setObjectName(QStringLiteral("publish.emptyAdd"));
     emptyAdd->setStyleSheet(
@@ -130,7 +103,7 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     m_accountPages->addWidget(empty);
 
     // Uploading.
-    auto *uploading = section(page, tr("Uploading"), this);
+    auto *uploading = GroupedForm::addSection(page, tr("Uploading"), this);
     auto *rememberRow = new QHBoxLayout;
     rememberRow->addWidget(new GMInfoTooltip(new QLabel(tr("Remember Target App")),
         { { tr("Remember Target App"),
@@ -147,7 +120,7 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     uploading->addLayout(rememberRow);
 
     // Connectivity.
-    auto *connectivity = section(page, tr("Connectivity"), this);
+    auto *connectivity = GroupedForm::addSection(page, tr("Connectivity"), this);
     m_test = new QPushButton(tr("Test Connection"), this);
     m_test->setObjectName(QStringLiteral("publish.test"));
     connectivity->addWidget(m_test, 0, Qt::AlignLeft);
@@ -155,8 +128,9 @@ PublishTab::PublishTab(std::unique_ptr<PublishTabModel> model, Services services
     m_status->setObjectName(QStringLiteral("publish.status"));
     m_status->setWordWrap(true);
     connectivity->addWidget(m_status);
-    page->addWidget(secondary(tr("Credentials are stored securely in your Keychain. No data is sent anywhere except "
-                                 "directly to Apple when you publish."),
+    page->addWidget(GroupedForm::secondaryLabel(
+        tr("Credentials are stored securely in your Keychain. No data is sent anywhere except "
+           "directly to Apple when you publish."),
         this));
     page->addStretch(1);
 

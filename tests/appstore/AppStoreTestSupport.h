@@ -1,51 +1,11 @@
 #pragma once
 
-#include "tests/support/SpinUntil.h"
+#include "tests/support/FinishedTask.h"
 
 #include <QCoro/QCoroTask>
 #include <exception>
 #include <optional>
 #include <stdexcept>
-
-// Runs the event loop until the task ends, and gives its result or throws its exception.
-template <typename T> T finished(QCoro::Task<T> task, int milliseconds = 20'000)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper
-        = [](QCoro::Task<T> inner, std::optional<T> &value, std::exception_ptr &error, bool &done) -> QCoro::Task<> {
-        try {
-            value = co_await std::move(inner);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }(std::move(task), value, error, done);
-    if (!TestSupport::spinUntil([&] { return done; }, milliseconds))
-        throw std::runtime_error("the task did not end");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-inline void finished(QCoro::Task<> task, int milliseconds = 20'000)
-{
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper = [](QCoro::Task<> inner, std::exception_ptr &error, bool &done) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }(std::move(task), error, done);
-    if (!TestSupport::spinUntil([&] { return done; }, milliseconds))
-        throw std::runtime_error("the task did not end");
-    if (error)
-        std::rethrow_exception(error);
-}
 
 // The description of what `run` throws, or "" when it throws nothing.
 template <typename F> QString failureText(F &&run)

@@ -101,18 +101,12 @@ TEST_F(SettingsPagesTest, TheIntegrationsPageTestsTheActiveAccountAndClearsOnASw
     EXPECT_TRUE(page.rememberTargetApp()) << "absent reads as on";
 
     settings.addAccount("Main", account.issuerID, account.keyID, pem());
-    finished([](PublishTabModel &model) -> QCoro::Task<int> {
-        co_await model.testConnection();
-        co_return 0;
-    }(page));
+    finished(page.testConnection());
     EXPECT_EQ(page.testStatus(), "Success");
 
     const ASCAccount wrong = settings.addAccount("Wrong", "someone-else", account.keyID, pem());
     EXPECT_FALSE(page.testStatus()) << "a new active account clears the result";
-    finished([](PublishTabModel &model) -> QCoro::Task<int> {
-        co_await model.testConnection();
-        co_return 0;
-    }(page));
+    finished(page.testConnection());
     ASSERT_TRUE(page.testStatus());
     EXPECT_NE(*page.testStatus(), "Success");
     EXPECT_TRUE(page.testStatus()->contains("401")) << page.testStatus()->toStdString();

@@ -9,6 +9,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/support/FinishedTask.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
 #include "translation/TranslationQueue.h"
@@ -18,29 +19,6 @@
 #include <QStringList>
 #include <exception>
 #include <gtest/gtest.h>
-
-// Runs the event loop until the task ends, and gives its result or throws its exception.
-// (QCoro::waitFor never returns from a task that threw.)
-template <typename T> T finished(QCoro::Task<T> task, int milliseconds = 20'000)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper
-        = [](QCoro::Task<T> inner, std::optional<T> &value, std::exception_ptr &error, bool &done) -> QCoro::Task<> {
-        try {
-            value = co_await std::move(inner);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }(std::move(task), value, error, done);
-    if (!TestSupport::spinUntil([&] { return done; }, milliseconds))
-        throw std::runtime_error("the task did not end");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
 
 // Application-wide translation settings as a test sets them up: every language on the
 // default engine unless overridden, and the given cloud models.

@@ -17,14 +17,6 @@ namespace {
 using Model = TranslationsTabModel;
 using Server = TestSupport::LoopbackHttpServer;
 
-void finishedTest(QCoro::Task<> task)
-{
-    finished([](QCoro::Task<> inner) -> QCoro::Task<int> {
-        co_await std::move(inner);
-        co_return 0;
-    }(std::move(task)));
-}
-
 class TranslationsTabTest : public ::testing::Test
 {
 protected:
@@ -239,7 +231,7 @@ TEST_F(TranslationsTabTest, TheConnectionTestReportsInTheStatusAndTheLog)
     a.model.clear();
     start({ a });
     tab->appear();
-    finishedTest(tab->testConnection(a));
+    finished(tab->testConnection(a));
     EXPECT_EQ(tab->status(a.id), Model::SimpleStatus::waiting);
     EXPECT_EQ(tab->statusLog().front().text, "OpenAI: Enter API key");
 
@@ -255,7 +247,7 @@ TEST_F(TranslationsTabTest, TheConnectionTestReportsInTheStatusAndTheLog)
             return request.path.endsWith(QLatin1String("/responses")) ? Server::responsesReply(outputs)
                                                                       : Server::chatReply(outputs);
         });
-        finishedTest(tab->testConnection(stored(a.id)));
+        finished(tab->testConnection(stored(a.id)));
         EXPECT_EQ(keyOf(a), "sk-typed");
         EXPECT_EQ(tab->status(a.id), Model::SimpleStatus::success);
         EXPECT_TRUE(tab->statusLog().front().text.startsWith(QString::fromUtf8("OpenAI: ") + row.word + " — "))
@@ -264,7 +256,7 @@ TEST_F(TranslationsTabTest, TheConnectionTestReportsInTheStatusAndTheLog)
     }
 
     server.fallback([](const Server::Request &) { return Server::text(500, "boom"); });
-    finishedTest(tab->testConnection(stored(a.id)));
+    finished(tab->testConnection(stored(a.id)));
     EXPECT_EQ(tab->status(a.id), Model::SimpleStatus::failure);
     EXPECT_TRUE(tab->statusLog().front().text.startsWith("OpenAI error: "))
         << tab->statusLog().front().text.toStdString();

@@ -2,6 +2,7 @@
 
 #include "translation/AppTranslationSettings.h"
 #include "ui/GMInfoTooltip.h"
+#include "ui/GroupedForm.h"
 #include "ui/SymbolIcon.h"
 #include "ui/illustrations/IllustrationView.h"
 #include "ui/illustrations/TranslateIllustration.h"
@@ -24,17 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *secondaryText(const QString &text, QWidget *parent, double scale = 0.85)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
 
 // A row label: the symbol, then the title with its info glyph.
 QWidget *rowLabel(const QString &symbol, const QString &title, RichTipContent tip, QWidget *parent)
@@ -186,9 +176,10 @@ TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Se
     intro->setAlignment(pictureColumn, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(secondaryText(tr("Translate your screenshots and metadata into all 50 App Store languages using "
-                                      "on-device or cloud translation models."),
-        content, 1.0));
+    texts->addWidget(
+        GroupedForm::secondaryLabel(tr("Translate your screenshots and metadata into all 50 App Store languages using "
+                                       "on-device or cloud translation models."),
+            content));
     if (m_services.openDocumentation) {
         auto *learnMore = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Learn more")), content);
         connect(learnMore, &QLabel::linkActivated, this, [this] { m_services.openDocumentation(); });
@@ -201,7 +192,7 @@ TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Se
     // Installed models.
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 8, 0, 4);
-    header->addWidget(secondaryText(tr("Installed Models"), content));
+    header->addWidget(GroupedForm::secondaryLabel(tr("Installed Models"), content, 0.85));
     header->addStretch();
     auto *add = new QToolButton(content);
     add->setObjectName(QStringLiteral("translations.addProvider"));
@@ -232,8 +223,8 @@ TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Se
     m_listColumn->setSpacing(0);
     listScroll->setWidget(m_listHolder);
     page->addWidget(listScroll);
-    page->addWidget(
-        secondaryText(tr("Cloud models are billed separately by their provider under their privacy policy."), content));
+    page->addWidget(GroupedForm::secondaryLabel(
+        tr("Cloud models are billed separately by their provider under their privacy policy."), content, 0.85));
 
     m_detailsColumn = new QVBoxLayout;
     page->addLayout(m_detailsColumn);
@@ -322,7 +313,7 @@ void TranslationsTab::rebuildDetails()
     section->setObjectName(QStringLiteral("translations.details"));
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 8, 0, 0);
-    column->addWidget(secondaryText(tr("Model Details"), section));
+    column->addWidget(GroupedForm::secondaryLabel(tr("Model Details"), section, 0.85));
     auto *box = new QFrame(section);
     box->setFrameShape(QFrame::StyledPanel);
     auto *boxLayout = new QVBoxLayout(box);
@@ -374,11 +365,11 @@ QWidget *TranslationsTab::onDeviceDetails()
     column->setSpacing(12);
     column->addWidget(defaultRow(
         [this] { return m_model->onDeviceIsDefault(); }, [this](bool on) { m_model->setOnDeviceIsDefault(on); }));
-    column->addWidget(secondaryText(
+    column->addWidget(GroupedForm::secondaryLabel(
         tr("On-device translation utilizes Apple's built-in language models that work completely offline. These "
            "models are automatically downloaded when needed and provide fast, private translation without sending "
            "data to external servers."),
-        details));
+        details, 0.85));
     return details;
 }
 
