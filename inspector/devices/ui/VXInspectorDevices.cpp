@@ -347,12 +347,14 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
     }
 
     const auto addAxisRow = [&](const QString &title, const QString &icon, InspectorSliderRowRules::Range range,
-                                double step, std::function<double()> read, std::function<void(double)> write) {
+                                double step, std::function<double()> read, std::function<void(double)> write,
+                                std::optional<int> digits = std::nullopt) {
         VXInspectorSliderRow::Config config;
         config.title = title;
         config.icon = icon;
         config.range = range;
         config.arrowStep = step;
+        config.fractionDigits = digits;
         auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
         row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
         m_refreshers.push_back([row] { row->refresh(); });
@@ -363,7 +365,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         addAxisRow(
             QStringLiteral("Position ") + QLatin1String(axes[axis]), QStringLiteral("move.3d"), { -0.5, 0.5 }, 0.001,
             [this, axis] { return m_controller.shownPosition(axis); },
-            [this, axis](double value) { m_controller.setShownPosition(axis, value); });
+            [this, axis](double value) { m_controller.setShownPosition(axis, value); }, 3);
     }
     column->addWidget(devicesDivider());
     addAxisRow(
