@@ -16,6 +16,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "ui/SymbolIcon.h"
+#include "ui/VXArtboardInteractionSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -344,6 +345,38 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         row->addWidget(selector);
         column->addLayout(row);
         column->addWidget(devicesDivider());
+    }
+
+    const auto addPlaneRow
+        = [&](const QString &title, const QString &icon, const QString &name, InspectorSliderRowRules::Range range,
+              double step, std::function<double()> read, std::function<void(double)> write) {
+              VXInspectorSliderRow::Config config;
+              config.title = title;
+              config.icon = icon;
+              config.range = range;
+              config.arrowStep = step;
+              config.fractionDigits = 3;
+              config.placeholder = QStringLiteral("0.000");
+              auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
+              row->setObjectName(name);
+              m_refreshers.push_back([row] { row->refresh(); });
+              column->addWidget(row);
+              return row;
+          };
+    if (sections.cornerRadius) {
+        addPlaneRow(
+            tr("Corner radius"), QStringLiteral("button.roundedtop.horizontal"),
+            QStringLiteral("inspector.devices.cornerRadius"), { 0, 0.5 }, 0.005,
+            [this] { return m_controller.cornerRadius(); },
+            [this](double value) { m_controller.setCornerRadius(value); });
+        column->addWidget(devicesDivider());
+    }
+    if (sections.bezelSize) {
+        auto *row = addPlaneRow(
+            tr("Bezel Size"), QString(), QStringLiteral("inspector.devices.bezelSize"), { 0.002, 0.02 }, 0.001,
+            [this] { return m_controller.bezelSize(); }, [this](double value) { m_controller.setBezelSize(value); });
+        row->slider()->setToolTip(tr("Adjust the bezel (border) size around the screen"));
+        column->addSpacing(8);
     }
 
     const auto addAxisRow = [&](const QString &title, const QString &icon, InspectorSliderRowRules::Range range,
