@@ -6,6 +6,7 @@
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
+#include "inspector/devices/ui/DevicePoseThumbnail.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -426,9 +427,16 @@ QWidget *VXInspectorDevices::makePosePresets()
     const int columns = presets.size() == 6 ? 3 : 2;
     const DeviceSelection target { m_controller.artboard()->id(), device->id() };
     std::vector<std::pair<QPushButton *, QString>> buttons;
+    const Float2 plane = device->effectiveOverlayConfig().size;
+    const float screenAspect = plane.y > 0 ? plane.x / plane.y : 0;
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
     for (size_t i = 0; i < presets.size(); ++i) {
         const QString id = presets[i].id();
         auto *button = new QPushButton(VXDevicePosePreset::title(presets[i].kind));
+        const QSize picture(60, 60);
+        button->setIcon(QIcon(QPixmap::fromImage(
+            DevicePoseThumbnail::render(presets[i], screenAspect, picture, dark, false, devicePixelRatioF()))));
+        button->setIconSize(picture);
         button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
         button->setCheckable(true);
         connect(button, &QPushButton::clicked, this,
