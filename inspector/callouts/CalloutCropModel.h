@@ -2,8 +2,10 @@
 
 #include "model/devices/VXCallout.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QUrl>
+#include <Qt>
 #include <optional>
 
 // The crop sheet's geometry without its widget. Three spaces: image-area points (the
@@ -29,5 +31,19 @@ inline constexpr QRectF newCalloutRegion { 0.325, 0.325, 0.35, 0.35 };
 // written into the callouts folder; none when the crop or its file cannot be made.
 [[nodiscard]] std::optional<VXCallout> confirm(const QUrl &screenImage, const QRectF &selection,
     const QRectF &imageDisplayRect, int quarterTurns, const std::optional<VXCallout> &existing);
+
+// The selection's grab points, corners before edges.
+enum class ResizeEdge { topLeft, topRight, bottomLeft, bottomRight, top, bottom, leading, trailing };
+// How far from a corner or an edge a press still grabs it, in points.
+inline constexpr double handleReach = 14;
+inline constexpr double minimumSelection = 12;
+// The handle under a point: corners first, then edge bands between them.
+[[nodiscard]] std::optional<ResizeEdge> hitTest(QPointF point, const QRectF &selection);
+// The anchor dragged by one handle to `point` (clamped to the image), kept 12 points
+// wide and high against the fixed edges and cut to the image.
+[[nodiscard]] QRectF resized(const QRectF &anchor, ResizeEdge edge, QPointF point, const QRectF &image);
+// The pointer's shape over the image area: resize arrows on the handles, an open hand
+// inside the selection, a crosshair elsewhere or without a selection.
+[[nodiscard]] Qt::CursorShape cursorShape(QPointF point, const std::optional<QRectF> &selection);
 
 } // namespace CalloutCropModel

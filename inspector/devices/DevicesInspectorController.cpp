@@ -256,6 +256,57 @@ void DevicesInspectorController::setPlacement(int kind, int axis, float value)
     });
 }
 
+double DevicesInspectorController::cornerRadius() const
+{
+    const auto device = selectedModel();
+    return device ? double(device->uiOnlyOverlayCornerRadiusFactor()) : 0.0;
+}
+
+void DevicesInspectorController::setCornerRadius(double value)
+{
+    const auto board = artboard();
+    const auto device = selectedModel();
+    if (!board || !device || std::isnan(value))
+        return;
+    const float before = device->uiOnlyOverlayCornerRadiusFactor();
+    const float after = std::min(std::max(float(value), 0.0f), 0.5f);
+    if (std::fabs(after - before) < changeTolerance)
+        return;
+    const QUuid modelID = device->id();
+    const QList<QUuid> ids = SelectionOperations(*m_viewModel).selectedArtboardIDs();
+    SelectedArtboardOperations(*m_viewModel).updateSelectedArtboards([&](VXArtboard &artboard) {
+        for (const auto &model : artboard.models()) {
+            if (model->id() == modelID)
+                model->setUiOnlyOverlayCornerRadiusFactor(after);
+        }
+    });
+    if (!m_undo)
+        return;
+    std::weak_ptr<UndoCoordinator> weak = m_undo;
+    m_undo->registerUndoStep(QStringLiteral("Corner Radius"), [weak, ids, modelID, before, after] {
+        if (const auto coordinator = weak.lock())
+            DeviceValueSteps(*coordinator).revertDeviceCornerRadius(ids, modelID, before, after);
+    });
+}
+
+double DevicesInspectorController::bezelSize() const
+{
+    const auto device = selectedModel();
+    return device ? double(device->effectiveOverlayConfig().bezelSize) : 0.01;
+}
+
+void DevicesInspectorController::setBezelSize(double value)
+{
+    const auto board = artboard();
+    const auto device = selectedModel();
+    if (!board || !device || !std::isfinite(value))
+        return;
+    if (m_undo)
+        DeviceEdits(*m_undo).setBezelSize(board->id(), device->id(), float(value));
+    else
+        DeviceOperations(*m_viewModel).setBezelSize(float(value), device->id(), board->id());
+}
+
 void DevicesInspectorController::setDeviceStyle(VXDeviceStyle style)
 {
     const auto board = artboard();

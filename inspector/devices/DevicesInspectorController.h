@@ -79,6 +79,14 @@ public:
     [[nodiscard]] double shownScale() const;
     void setShownScale(double value);
 
+    // A screen-only device's corner radius, on every selected artboard as "Corner Radius",
+    // kept within 0 … 0.5.
+    [[nodiscard]] double cornerRadius() const;
+    void setCornerRadius(double value);
+    // The generic device's bezel, passed on as typed ("Bezel Size").
+    [[nodiscard]] double bezelSize() const;
+    void setBezelSize(double value);
+
     void setDeviceStyle(VXDeviceStyle style);
     void setClayColor(const Color &color);
     void setFinish(const std::optional<QString> &finish);

@@ -33,6 +33,16 @@ QString InspectorSliderRowRules::formatted(double value, const QLocale &locale)
     return plain.toString(rounded, 'f', whole ? 0 : 1);
 }
 
+QString InspectorSliderRowRules::formattedFixed(double value, int digits, const QLocale &locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    const QString text = plain.toString(value, 'f', std::clamp(digits, 0, 8));
+    // "-0.000" reads as a sign the value does not have.
+    const double shown = plain.toDouble(text);
+    return shown == 0 ? plain.toString(0.0, 'f', std::clamp(digits, 0, 8)) : text;
+}
+
 std::optional<double> InspectorSliderRowRules::parsed(const QString &text, const QLocale &locale)
 {
     bool ok = false;

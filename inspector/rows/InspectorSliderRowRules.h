@@ -20,6 +20,8 @@ struct Range {
     double value, Range range, std::optional<double> step, int direction, bool shift, bool option);
 // Between 0 and 1 fraction digits in the locale's form: 12.34 is "12.3", 12 is "12".
 [[nodiscard]] QString formatted(double value, const QLocale &locale = QLocale());
+// Always `digits` fraction digits, as the callout and device placement fields show them.
+[[nodiscard]] QString formattedFixed(double value, int digits, const QLocale &locale = QLocale());
 // A typed number, unclamped; none for a text that is no number.
 [[nodiscard]] std::optional<double> parsed(const QString &text, const QLocale &locale = QLocale());
 

@@ -27,6 +27,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("keyboard"), QStringLiteral("preferences-desktop-keyboard") },
         { QStringLiteral("sparkles"), QStringLiteral("tools-wizard") },
         { QStringLiteral("rectangle.roundedtop"), QStringLiteral("draw-rectangle-rounded") },
+        { QStringLiteral("button.roundedtop.horizontal"), QStringLiteral("draw-rectangle-rounded") },
         { QStringLiteral("chart.xyaxis.line"), QStringLiteral("office-chart-line") },
         // The Translate page.
         { QStringLiteral("plus"), QStringLiteral("list-add") },
@@ -64,6 +65,8 @@ const QHash<QString, QString> &table()
         { QStringLiteral("textformat"), QStringLiteral("draw-text") },
         { QStringLiteral("textformat.size"), QStringLiteral("format-font-size-more") },
         { QStringLiteral("paintbrush"), QStringLiteral("draw-brush") },
+        { QStringLiteral("pin"), QStringLiteral("window-pin") },
+        { QStringLiteral("crop"), QStringLiteral("transform-crop") },
         { QStringLiteral("pencil"), QStringLiteral("edit-rename") },
         { QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy") },
         { QStringLiteral("trash"), QStringLiteral("edit-delete") },

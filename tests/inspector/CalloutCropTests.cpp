@@ -6,9 +6,11 @@
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -91,6 +93,96 @@ TEST(CalloutCropModelTest, RegionsTurnIntoTheDisplayAndBackAndTheSeedFollowsTheT
     // The selection maps back through the same turn, onto the image, at least 0.01 wide.
     expectRectNear(CalloutCropModel::sourceRegion(QRectF(50, 260, 20, 120), image, 1), source);
     expectRectNear(CalloutCropModel::sourceRegion(QRectF(0, 20, 0.5, 1000), image, 0), QRectF(0, 0, 0.01, 1));
+}
+
+TEST(CalloutCropModelTest, HandlesAreFoundCornersFirstAndEachPointsItsOwnCursor)
+{
+    using CalloutCropModel::ResizeEdge;
+    const QRectF selection(100, 100, 100, 80);
+    const struct {
+        QPointF point;
+        std::optional<ResizeEdge> edge;
+        Qt::CursorShape cursor;
+    } cases[] = {
+        { { 100, 100 }, ResizeEdge::topLeft, Qt::SizeFDiagCursor },
+        { { 212, 88 }, ResizeEdge::topRight, Qt::SizeBDiagCursor },
+        { { 90, 190 }, ResizeEdge::bottomLeft, Qt::SizeBDiagCursor },
+        { { 200, 180 }, ResizeEdge::bottomRight, Qt::SizeFDiagCursor },
+        { { 150, 95 }, ResizeEdge::top, Qt::SizeVerCursor },
+        { { 150, 185 }, ResizeEdge::bottom, Qt::SizeVerCursor },
+        { { 105, 140 }, ResizeEdge::leading, Qt::SizeHorCursor },
+        { { 195, 140 }, ResizeEdge::trailing, Qt::SizeHorCursor },
+        { { 150, 140 }, std::nullopt, Qt::OpenHandCursor },
+        { { 300, 300 }, std::nullopt, Qt::CrossCursor },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());
+        EXPECT_EQ(CalloutCropModel::hitTest(c.point, selection), c.edge);
+        EXPECT_EQ(CalloutCropModel::cursorShape(c.point, selection), c.cursor);
+    }
+    EXPECT_EQ(CalloutCropModel::cursorShape({ 100, 100 }, std::nullopt), Qt::CrossCursor);
+    // A selection narrower than 28 points has no edge band between its corners.
+    EXPECT_EQ(CalloutCropModel::hitTest({ 115, 100 }, QRectF(100, 100, 30, 80)), ResizeEdge::top);
+    EXPECT_EQ(CalloutCropModel::hitTest({ 114.5, 100 }, QRectF(100, 100, 28, 80)), ResizeEdge::topRight);
+    EXPECT_FALSE(CalloutCropModel::hitTest({ 114.5, 80 }, QRectF(100, 100, 28, 80)));
+}
+
+TEST(CalloutCropModelTest, AResizeKeepsTwelvePointsAgainstTheFixedEdgesInsideTheImage)
+{
+    using CalloutCropModel::ResizeEdge;
+    const QRectF image(0, 0, 300, 400);
+    const QRectF anchor(100, 100, 100, 80);
+    const struct {
+        ResizeEdge edge;
+        QPointF to;
+        QRectF result;
+    } cases[] = {
+        { ResizeEdge::bottomRight, { 250, 300 }, QRectF(100, 100, 150, 200) },
+        { ResizeEdge::topLeft, { 250, 300 }, QRectF(188, 168, 12, 12) },
+        { ResizeEdge::top, { 10, -50 }, QRectF(100, 0, 100, 180) },
+        { ResizeEdge::trailing, { 900, 0 }, QRectF(100, 100, 200, 80) },
+        { ResizeEdge::leading, { 0, 0 }, QRectF(0, 100, 200, 80) },
+        { ResizeEdge::bottomLeft, { 400, 10 }, QRectF(188, 100, 12, 12) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.edge));
+        expectRectNear(CalloutCropModel::resized(anchor, c.edge, c.to, image), c.result);
+    }
+    // At the image's edge the minimum is cut back to the image.
+    expectRectNear(CalloutCropModel::resized(QRectF(280, 100, 20, 20), ResizeEdge::trailing, { 0, 0 }, image),
+        QRectF(280, 100, 12, 20));
+    expectRectNear(CalloutCropModel::resized(QRectF(295, 100, 5, 20), ResizeEdge::leading, { 300, 0 }, image),
+        QRectF(288, 100, 12, 20));
+}
+
+TEST_F(CalloutCropTest, DraggingACornerResizesAndAClickOutsideClearsTheSelection)
+{
+    VXCalloutCropSheet sheet(QUrl::fromLocalFile(screenPath), std::nullopt, QString(), 0, [](const VXCallout &) {});
+    sheet.show();
+    auto *area = sheet.findChild<QWidget *>(QStringLiteral("callout.imageArea"));
+    ASSERT_TRUE(area);
+    const auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, area->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &event);
+    };
+    ASSERT_TRUE(sheet.selection());
+    const QRectF start = *sheet.selection();
+    send(QEvent::MouseButtonPress, start.bottomRight());
+    send(QEvent::MouseMove, start.bottomRight() + QPointF(1, 1)) /* under 2 points: ignored */;
+    EXPECT_EQ(*sheet.selection(), start);
+    send(QEvent::MouseMove, start.bottomRight() + QPointF(5, 5)) /* grabs the corner */;
+    send(QEvent::MouseMove, start.bottomRight() + QPointF(10, 20));
+    send(QEvent::MouseButtonRelease, start.bottomRight() + QPointF(10, 20));
+    expectRectNear(*sheet.selection(), start.adjusted(0, 0, 10, 20));
+    send(QEvent::MouseMove, sheet.selection()->center());
+    EXPECT_EQ(area->cursor().shape(), Qt::OpenHandCursor);
+
+    const QPointF outside = sheet.imageDisplayRect().topLeft() + QPointF(2, 2);
+    send(QEvent::MouseButtonPress, outside);
+    send(QEvent::MouseButtonRelease, outside);
+    EXPECT_FALSE(sheet.selection()) << "a click outside the selection clears it";
+    EXPECT_FALSE(sheet.confirmButton()->isEnabled());
 }
 
 TEST_F(CalloutCropTest, ConfirmingCutsTheUnturnedRegionAndAddsOneCallout)

@@ -117,7 +117,8 @@ TEST_F(DevicesInspectorTest, TheSectionsShownFollowTheSelectionAndTheDeviceKind)
         // The widget builds exactly the sections it has views for, by object name.
         QWidget window;
         auto *widget = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
-        for (const char *built : { "devices", "screenImages", "deviceStyle", "shadow", "cameraCutout", "clayColor" }) {
+        for (const char *built : { "devices", "screenImages", "deviceStyle", "shadow", "cameraCutout", "clayColor",
+                 "cornerRadius", "bezelSize" }) {
             const bool found
                 = widget->findChild<QWidget *>(QStringLiteral("inspector.devices.") + QLatin1String(built)) != nullptr;
             EXPECT_EQ(found, expected.contains(QLatin1String(built))) << built;
@@ -328,4 +329,37 @@ TEST_F(DevicesInspectorTest, APosePresetButtonTurnsTheDeviceAsOneStepAndShowsAsS
     coordinator->undo();
     turn();
     EXPECT_DOCUMENT(*viewModel, before);
+}
+
+TEST_F(DevicesInspectorTest, TheCornerRadiusIsClampedOnEverySelectedArtboardAndTheBezelPassesAsTyped)
+{
+    auto flat = UndoTest::board(QStringLiteral("Flat"), 8, 12, QStringLiteral("Generic"));
+    flat->models().front()->setDeviceStyle(VXDeviceStyle::uiOnly);
+    auto plain = UndoTest::board(QStringLiteral("Plain"), 5, 6, QStringLiteral("Generic"));
+    auto all = viewModel->artboards();
+    all.push_back(flat);
+    all.push_back(plain);
+    viewModel->setArtboards(all);
+    select({ 4 });
+    auto controls = devices();
+    const struct {
+        double typed;
+        float stored;
+    } cases[] = { { 0.8, 0.5f }, { -1, 0.0f }, { 0.25, 0.25f } };
+    for (const auto &c : cases) {
+        controls.setCornerRadius(c.typed);
+        turn();
+        EXPECT_FLOAT_EQ(flat->models().front()->uiOnlyOverlayCornerRadiusFactor(), c.stored) << c.typed;
+    }
+    EXPECT_EQ(coordinator->undoActionName(), "Corner Radius");
+    coordinator->undo();
+    turn();
+    EXPECT_FLOAT_EQ(flat->models().front()->uiOnlyOverlayCornerRadiusFactor(), 0.0f);
+
+    select({ 5 });
+    auto generic = devices();
+    generic.setBezelSize(0.05);
+    turn();
+    EXPECT_NEAR(generic.bezelSize(), 0.05, 1e-7) << "a typed bezel is not clamped to the slider";
+    EXPECT_EQ(coordinator->undoActionName(), "Bezel Size");
 }

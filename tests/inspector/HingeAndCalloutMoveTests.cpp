@@ -69,16 +69,18 @@ TEST_F(HingeAndCalloutMoveTest, MovesOfACalloutWithinTheWindowAreOneMoveCalloutS
     ASSERT_FALSE(phone->callouts().empty());
     const Float2 start = phone->callouts().front().positionOffset;
     VXCalloutsArea area(viewModel, coordinator, at(0)->id(), phone->id());
+    auto &callouts = area.controller();
     const QUuid id = phone->callouts().front().id;
     for (double x : { 0.1, 0.2, 0.3 }) {
-        area.moveCallout(id, 0, x);
+        callouts.setPosition(id, 0, x);
         turn();
         scheduler->advance(std::chrono::milliseconds(200));
     }
-    area.moveCallout(id, 1, -0.2);
+    callouts.setPosition(id, 1, -0.9);
     scheduler->advance(UndoCoordinator::typingDebounce + std::chrono::milliseconds(10));
-    EXPECT_FLOAT_EQ(phone->callouts().front().positionOffset.x, 0.3f);
-    EXPECT_FLOAT_EQ(phone->callouts().front().positionOffset.y, -0.2f);
+    EXPECT_NEAR(callouts.position(id, 0), 0.3, 1e-5) << "the row shows a fraction of the screen";
+    EXPECT_NEAR(callouts.position(id, 1), -0.5, 1e-5) << "typed values are clamped to half the screen";
+    EXPECT_NE(phone->callouts().front().positionOffset, start);
     EXPECT_EQ(coordinator->undoActionName(), "Move Callout");
     coordinator->undo();
     turn();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -98,7 +99,11 @@ TEST_F(InspectorEndToEndTest, EditsFromTheInspectorUndoBackToTheSavedPackage)
     VXCalloutCropSheet *sheet = nullptr;
     VXCalloutsArea callouts(
         viewModel, coordinator, artboard->id(), device->id(), [&](VXCalloutCropSheet *shown) { sheet = shown; });
-    callouts.addButton()->click();
+    // The foldable's add control is a menu of its displays.
+    auto *add = qobject_cast<QPushButton *>(callouts.addButton());
+    ASSERT_TRUE(add && add->menu());
+    EXPECT_EQ(add->menu()->actions().front()->text(), "Inner screen");
+    add->menu()->actions().front()->trigger();
     ASSERT_TRUE(sheet);
     sheet->show();
     sheet->confirm();

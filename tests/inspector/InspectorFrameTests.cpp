@@ -174,3 +174,28 @@ TEST_F(InspectorFrameTest, TabsSwitchTheSharedSectionAndTheHeaderFollows)
     turn();
     EXPECT_EQ(made, 2);
 }
+
+TEST_F(InspectorFrameTest, AnotherArtboardInTheDevicesTabActivatesItsFirstDevice)
+{
+    viewModel->setInspectorActiveSection(VXDetailSection::transform);
+    select({ 0 });
+    QWidget window;
+    auto *inspector = new VXInspectorArtboard(viewModel, coordinator, {}, &window);
+    window.show();
+    turn();
+    EXPECT_FALSE(viewModel->activeDeviceSelection()) << "not on first appearance";
+    select({ 2 });
+    turn();
+    inspector->refresh();
+    const DeviceSelection expected { at(2)->id(), at(2)->models().front()->id() };
+    EXPECT_EQ(viewModel->activeDeviceSelection(), expected);
+
+    // Elsewhere than the Devices tab nothing is activated.
+    viewModel->setInspectorActiveSection(VXDetailSection::basics);
+    turn();
+    inspector->refresh();
+    select({ 3 });
+    turn();
+    inspector->refresh();
+    EXPECT_EQ(viewModel->activeDeviceSelection(), expected);
+}

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -116,36 +117,80 @@ bool VXCalloutCropSheet::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Paint:
         paintArea();
         return true;
-    case QEvent::MouseButtonPress: {
-        const QPointF at = static_cast<QMouseEvent *>(event)->position();
-        if (m_selection && m_selection->contains(at))
-            m_moveOffset = at - m_selection->topLeft();
-        else
-            m_dragStart = clamp(at);
+    case QEvent::MouseButtonPress:
+        m_pressAt = static_cast<QMouseEvent *>(event)->position();
         return true;
-    }
     case QEvent::MouseMove: {
         const QPointF at = static_cast<QMouseEvent *>(event)->position();
-        if (m_moveOffset && m_selection) {
+        if (!m_pressAt) {
+            m_area->setCursor(CalloutCropModel::cursorShape(at, m_selection));
+            return true;
+        }
+        if (QLineF(*m_pressAt, at).length() < 2)
+            return true;
+        if (!m_dragStart) {
+            const auto edge = m_selection ? CalloutCropModel::hitTest(*m_pressAt, *m_selection) : std::nullopt;
+            if (edge) {
+                m_resizeEdge = edge;
+                m_resizeAnchor = m_selection;
+                m_dragStart = *m_pressAt;
+                return true;
+            }
+            if (m_selection && m_selection->contains(*m_pressAt)) {
+                m_rectBeforeMove = m_selection;
+                m_moveOffset = *m_pressAt - m_selection->topLeft();
+                m_dragStart = clamp(*m_pressAt);
+                return true;
+            }
+            m_dragStart = clamp(*m_pressAt);
+        }
+        if (m_resizeEdge && m_resizeAnchor) {
+            setSelection(CalloutCropModel::resized(*m_resizeAnchor, *m_resizeEdge, at, image));
+        } else if (m_moveOffset && m_rectBeforeMove) {
             QPointF origin = at - *m_moveOffset;
-            origin.setX(std::clamp(origin.x(), image.left(), image.right() - m_selection->width()));
-            origin.setY(std::clamp(origin.y(), image.top(), image.bottom() - m_selection->height()));
-            setSelection(QRectF(origin, m_selection->size()));
-        } else if (m_dragStart) {
-            const QPointF to = clamp(at);
-            const QRectF drawn = QRectF(*m_dragStart, to).normalized();
-            setSelection(drawn.width() > 4 && drawn.height() > 4 ? std::optional(drawn) : std::nullopt);
+            origin.setX(std::clamp(origin.x(), image.left(), image.right() - m_rectBeforeMove->width()));
+            origin.setY(std::clamp(origin.y(), image.top(), image.bottom() - m_rectBeforeMove->height()));
+            setSelection(QRectF(origin, m_rectBeforeMove->size()));
+        } else {
+            m_dragCurrent = clamp(at);
+            setSelection(std::nullopt);
         }
         return true;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        const QPointF at = static_cast<QMouseEvent *>(event)->position();
+        if (m_pressAt && QLineF(*m_pressAt, at).length() >= 2) {
+            if (!m_resizeEdge && !m_moveOffset)
+                setSelection(pendingDrawn());
+        } else if (m_selection && !m_selection->contains(at)) {
+            setSelection(std::nullopt);
+        }
+        m_pressAt.reset();
         m_dragStart.reset();
+        m_dragCurrent.reset();
         m_moveOffset.reset();
+        m_rectBeforeMove.reset();
+        m_resizeEdge.reset();
+        m_resizeAnchor.reset();
         return true;
+    }
+    case QEvent::Leave:
+        m_area->setCursor(Qt::ArrowCursor);
+        break;
     default:
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+std::optional<QRectF> VXCalloutCropSheet::pendingDrawn() const
+{
+    if (!m_dragStart || !m_dragCurrent)
+        return std::nullopt;
+    const QRectF drawn = QRectF(*m_dragStart, *m_dragCurrent).normalized();
+    if (!(drawn.width() > 4 && drawn.height() > 4))
+        return std::nullopt;
+    return drawn;
 }
 
 void VXCalloutCropSheet::paintArea()
@@ -154,15 +199,38 @@ void VXCalloutCropSheet::paintArea()
     const QRectF image = imageDisplayRect();
     if (!m_display.isNull())
         painter.drawImage(image, m_display);
-    if (!m_selection)
+    const std::optional<QRectF> shown = m_selection ? m_selection : pendingDrawn();
+    if (!shown)
         return;
+    const QRectF selection = *shown;
     QPainterPath dim;
     dim.addRect(QRectF(m_area->rect()));
     QPainterPath clear;
-    clear.addRect(*m_selection);
+    clear.addRect(selection);
     painter.fillPath(dim.subtracted(clear), QColor(0, 0, 0, 115));
+    painter.setRenderHint(QPainter::Antialiasing);
     QPen border(QColor(255, 255, 255, 230), 1.5, Qt::DashLine);
     border.setDashPattern({ 4, 2.67 });
     painter.setPen(border);
-    painter.drawRect(m_selection->adjusted(0.75, 0.75, -0.75, -0.75));
+    painter.drawRect(selection.adjusted(0.75, 0.75, -0.75, -0.75));
+    // Rule of thirds.
+    painter.setPen(QPen(QColor(255, 255, 255, 64), 0.5));
+    for (int third = 1; third < 3; ++third) {
+        const double x = selection.left() + selection.width() * third / 3;
+        const double y = selection.top() + selection.height() * third / 3;
+        painter.drawLine(QPointF(x, selection.top()), QPointF(x, selection.bottom()));
+        painter.drawLine(QPointF(selection.left(), y), QPointF(selection.right(), y));
+    }
+    const QColor accent = palette().color(QPalette::Highlight);
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(accent, 1.5));
+    for (const QPointF corner :
+        { selection.topLeft(), selection.topRight(), selection.bottomLeft(), selection.bottomRight() })
+        painter.drawEllipse(corner, 5, 5);
+    painter.setPen(QPen(accent, 1));
+    const QPointF centre = selection.center();
+    painter.drawRoundedRect(QRectF(centre.x() - 12, selection.top(), 24, 4), 2, 2);
+    painter.drawRoundedRect(QRectF(centre.x() - 12, selection.bottom() - 4, 24, 4), 2, 2);
+    painter.drawRoundedRect(QRectF(selection.left(), centre.y() - 12, 4, 24), 2, 2);
+    painter.drawRoundedRect(QRectF(selection.right() - 4, centre.y() - 12, 4, 24), 2, 2);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspector/callouts/CalloutCropModel.h"
 #include "model/devices/VXCallout.h"
 
 #include <QDialog>
@@ -37,6 +38,8 @@ protected:
 
 private:
     void paintArea();
+    // The rectangle a drawing drag would commit: both sides over 4 points.
+    [[nodiscard]] std::optional<QRectF> pendingDrawn() const;
 
     QUrl m_screenshotURL;
     std::optional<VXCallout> m_existing;
@@ -47,6 +50,12 @@ private:
     QPushButton *m_confirm;
     std::optional<QRectF> m_selection;
     bool m_seeded = false;
+    // One drag: where the button went down, then what it grabbed once it moved 2 points.
+    std::optional<QPointF> m_pressAt;
     std::optional<QPointF> m_dragStart;
+    std::optional<QPointF> m_dragCurrent;
     std::optional<QPointF> m_moveOffset;
+    std::optional<QRectF> m_rectBeforeMove;
+    std::optional<CalloutCropModel::ResizeEdge> m_resizeEdge;
+    std::optional<QRectF> m_resizeAnchor;
 };

@@ -1,17 +1,24 @@
 #pragma once
 
+#include "inspector/callouts/CalloutListController.h"
+
 #include <QUuid>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class InspectorRefresh;
+class QAbstractButton;
+class QListWidget;
+class QMenu;
 class QPushButton;
 class UndoCoordinator;
 class VXCalloutCropSheet;
 class VXCanvasViewModel;
 
-// The callouts of the selected device: one row per callout with its removal, and the
-// button that opens the crop sheet over the device's screen image to add one.
+// The callouts of the selected device: the list with one row per callout, the add control,
+// the selected callout's crop, style, position and border, and the copy of its style to
+// every callout; the empty state while the device has none.
 class VXCalloutsArea : public QWidget
 {
     Q_OBJECT
@@ -23,19 +30,34 @@ public:
     VXCalloutsArea(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
         QUuid artboardID, QUuid modelID, Presenter present = {}, QWidget *parent = nullptr);
 
-    [[nodiscard]] QPushButton *addButton() const { return m_add; }
-    // Opens the sheet for a new callout; none when the screen has no image.
-    VXCalloutCropSheet *requestCallout();
-    // One axis of a callout's place, merged with the moves that follow within 0.7 s.
-    void moveCallout(const QUuid &calloutID, int axis, double value);
+    [[nodiscard]] CalloutListController &controller() { return m_controller; }
+    // "Add Callout" in the empty state, the plus in the list's header.
+    [[nodiscard]] QAbstractButton *addButton() const { return m_add; }
+    [[nodiscard]] QListWidget *list() const { return m_list; }
+    // Opens the sheet for a new callout on that display; none without its screen image.
+    VXCalloutCropSheet *requestCallout(VXScreenRole role = VXScreenRole::primary);
+    // Opens the sheet over the selected callout's region; none when its image is missing.
+    VXCalloutCropSheet *editSelectedCallout();
+    // The actions of a row's context menu, for that row's callout.
+    [[nodiscard]] QMenu *rowMenu(const QUuid &calloutID, QWidget *parent);
+    // Brings the rows and the editor up to the device.
+    void refresh();
 
 private:
-    void addCallout(const struct VXCallout &callout);
+    void rebuild();
+    void buildEmptyState(class QVBoxLayout *column);
+    void buildList(class QVBoxLayout *column);
+    void buildEditor(class QVBoxLayout *column, const QUuid &calloutID);
+    [[nodiscard]] QAbstractButton *makeAddControl(QAbstractButton *button);
+    [[nodiscard]] QString shape() const;
 
-    std::shared_ptr<VXCanvasViewModel> m_viewModel;
-    std::shared_ptr<UndoCoordinator> m_undo;
-    QUuid m_artboardID;
-    QUuid m_modelID;
+    CalloutListController m_controller;
     Presenter m_present;
-    QPushButton *m_add;
+    InspectorRefresh *m_refresh = nullptr;
+    QWidget *m_content = nullptr;
+    QAbstractButton *m_add = nullptr;
+    QListWidget *m_list = nullptr;
+    QString m_shape;
+    int m_count = -1;
+    std::vector<std::function<void()>> m_refreshers;
 };

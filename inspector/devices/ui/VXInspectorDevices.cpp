@@ -6,6 +6,7 @@
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
+#include "inspector/devices/ui/DevicePoseThumbnail.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -16,6 +17,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
 #include "ui/SymbolIcon.h"
+#include "ui/VXArtboardInteractionSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,13 +348,47 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         column->addWidget(devicesDivider());
     }
 
+    const auto addPlaneRow
+        = [&](const QString &title, const QString &icon, const QString &name, InspectorSliderRowRules::Range range,
+              double step, std::function<double()> read, std::function<void(double)> write) {
+              VXInspectorSliderRow::Config config;
+              config.title = title;
+              config.icon = icon;
+              config.range = range;
+              config.arrowStep = step;
+              config.fractionDigits = 3;
+              config.placeholder = QStringLiteral("0.000");
+              auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
+              row->setObjectName(name);
+              m_refreshers.push_back([row] { row->refresh(); });
+              column->addWidget(row);
+              return row;
+          };
+    if (sections.cornerRadius) {
+        addPlaneRow(
+            tr("Corner radius"), QStringLiteral("button.roundedtop.horizontal"),
+            QStringLiteral("inspector.devices.cornerRadius"), { 0, 0.5 }, 0.005,
+            [this] { return m_controller.cornerRadius(); },
+            [this](double value) { m_controller.setCornerRadius(value); });
+        column->addWidget(devicesDivider());
+    }
+    if (sections.bezelSize) {
+        auto *row = addPlaneRow(
+            tr("Bezel Size"), QString(), QStringLiteral("inspector.devices.bezelSize"), { 0.002, 0.02 }, 0.001,
+            [this] { return m_controller.bezelSize(); }, [this](double value) { m_controller.setBezelSize(value); });
+        row->slider()->setToolTip(tr("Adjust the bezel (border) size around the screen"));
+        column->addSpacing(8);
+    }
+
     const auto addAxisRow = [&](const QString &title, const QString &icon, InspectorSliderRowRules::Range range,
-                                double step, std::function<double()> read, std::function<void(double)> write) {
+                                double step, std::function<double()> read, std::function<void(double)> write,
+                                std::optional<int> digits = std::nullopt) {
         VXInspectorSliderRow::Config config;
         config.title = title;
         config.icon = icon;
         config.range = range;
         config.arrowStep = step;
+        config.fractionDigits = digits;
         auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
         row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
         m_refreshers.push_back([row] { row->refresh(); });
@@ -363,7 +399,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         addAxisRow(
             QStringLiteral("Position ") + QLatin1String(axes[axis]), QStringLiteral("move.3d"), { -0.5, 0.5 }, 0.001,
             [this, axis] { return m_controller.shownPosition(axis); },
-            [this, axis](double value) { m_controller.setShownPosition(axis, value); });
+            [this, axis](double value) { m_controller.setShownPosition(axis, value); }, 3);
     }
     column->addWidget(devicesDivider());
     addAxisRow(
@@ -391,9 +427,16 @@ QWidget *VXInspectorDevices::makePosePresets()
     const int columns = presets.size() == 6 ? 3 : 2;
     const DeviceSelection target { m_controller.artboard()->id(), device->id() };
     std::vector<std::pair<QPushButton *, QString>> buttons;
+    const Float2 plane = device->effectiveOverlayConfig().size;
+    const float screenAspect = plane.y > 0 ? plane.x / plane.y : 0;
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
     for (size_t i = 0; i < presets.size(); ++i) {
         const QString id = presets[i].id();
         auto *button = new QPushButton(VXDevicePosePreset::title(presets[i].kind));
+        const QSize picture(60, 60);
+        button->setIcon(QIcon(QPixmap::fromImage(
+            DevicePoseThumbnail::render(presets[i], screenAspect, picture, dark, false, devicePixelRatioF()))));
+        button->setIconSize(picture);
         button->setObjectName(QStringLiteral("inspector.devicePose.") + id);
         button->setCheckable(true);
         connect(button, &QPushButton::clicked, this,

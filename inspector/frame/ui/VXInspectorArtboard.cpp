@@ -1,8 +1,11 @@
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 
+#include "canvas/DeviceOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -103,6 +106,7 @@ void VXInspectorArtboard::refresh()
     m_headerTitle->setText(VXDetailSections::title(section));
     m_copyMenu->setVisible(section == VXDetailSection::appearance);
     m_copyAction->setEnabled(m_controller.canCopyBackgroundToAll());
+    activateDevicesOfNewArtboard(section, ids);
     // The artboards' own changes reach the editor through its own tracking.
     if (m_editorSection == section && m_editorIDs == ids)
         return;
@@ -120,4 +124,26 @@ void VXInspectorArtboard::refresh()
     m_editor = factory({ m_viewModel, m_undo, ids });
     if (m_editor)
         m_column->insertWidget(1, m_editor);
+}
+
+void VXInspectorArtboard::activateDevicesOfNewArtboard(VXDetailSection section, const QList<QUuid> &ids)
+{
+    if (section != VXDetailSection::transform) {
+        m_devicesArtboard.reset();
+        m_devicesShown = false;
+        return;
+    }
+    const std::optional<QUuid> inspected = ids.isEmpty() ? std::nullopt : std::optional<QUuid>(ids.front());
+    const bool changed = m_devicesShown && inspected && inspected != m_devicesArtboard;
+    m_devicesShown = true;
+    m_devicesArtboard = inspected;
+    if (!changed)
+        return;
+    const auto artboard = m_viewModel->artboard(*inspected);
+    if (!artboard)
+        return;
+    // Another artboard in the Devices tab: its first device takes the canvas controls.
+    const auto &models = artboard->models();
+    DeviceOperations(*m_viewModel)
+        .activateDevice(models.empty() ? std::nullopt : std::optional<QUuid>(models.front()->id()), *inspected);
 }

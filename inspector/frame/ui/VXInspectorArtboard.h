@@ -33,6 +33,7 @@ public:
     void refresh();
 
 private:
+    void activateDevicesOfNewArtboard(VXDetailSection section, const QList<QUuid> &ids);
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
     InspectorEditors m_editors;
@@ -47,5 +48,8 @@ private:
     QWidget *m_editor = nullptr;
     std::optional<VXDetailSection> m_editorSection;
     QList<QUuid> m_editorIDs;
+    // The artboard the Devices tab showed last, to notice another one being inspected.
+    std::optional<QUuid> m_devicesArtboard;
+    bool m_devicesShown = false;
     InspectorRefresh *m_refresh;
 };

@@ -23,7 +23,7 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     slider.lower = m_config.range.lower;
     slider.upper = m_config.range.upper;
     slider.snapIncrement = m_config.dragSnap;
-    slider.snapTolerance = m_config.dragSnap ? *m_config.dragSnap / 2 : 0;
+    slider.snapTolerance = m_config.snapTolerance.value_or(m_config.dragSnap ? *m_config.dragSnap / 2 : 0);
     slider.arrowStep = m_config.arrowStep;
     slider.shiftSnapIncrement = m_config.shiftSnap;
     slider.shiftOptionSnapIncrement = m_config.shiftOptionSnap;
@@ -37,7 +37,7 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     auto *line = new QHBoxLayout;
     addInspectorRowHeading(line, m_config.icon, m_config.title);
     line->addStretch(1);
-    m_field->setPlaceholderText(QStringLiteral("0"));
+    m_field->setPlaceholderText(m_config.placeholder.isEmpty() ? QStringLiteral("0") : m_config.placeholder);
     m_field->setFixedWidth(60);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::editingFinished, this, &VXInspectorSliderRow::commitTyped);
@@ -54,7 +54,9 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
 void VXInspectorSliderRow::refresh()
 {
     if (!m_field->hasFocus() || !m_field->isModified())
-        m_field->setText(InspectorSliderRowRules::formatted(m_read()));
+        m_field->setText(m_config.fractionDigits
+                ? InspectorSliderRowRules::formattedFixed(m_read(), *m_config.fractionDigits)
+                : InspectorSliderRowRules::formatted(m_read()));
     m_slider->boundValueChanged();
 }
 

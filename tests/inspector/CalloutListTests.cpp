@@ -1,0 +1,264 @@
+#include "canvas/StudioToastRequest.h"
+#include "inspector/callouts/CalloutListController.h"
+#include "inspector/callouts/ui/VXCalloutCropSheet.h"
+#include "inspector/callouts/ui/VXCalloutsArea.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
+#include "model/devices/CalloutStyleDefaults.h"
+#include "platform/UserDefaults.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+VXCallout styledCallout(float scale, VXCalloutBorderStyle border, QRectF region)
+{
+    VXCallout callout;
+    callout.scale = scale;
+    callout.borderStyle = border;
+    callout.sourceRect = region;
+    return callout;
+}
+
+// Home's phone shows a plain screenshot and holds three callouts of different styles.
+class CalloutListTest : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        UserDefaults::standard().remove(CalloutStyleDefaults::key);
+        openFixture();
+        QImage screen(200, 400, QImage::Format_RGB32);
+        screen.fill(Qt::blue);
+        screenPath = files.filePath(QStringLiteral("screen.png"));
+        ASSERT_TRUE(screen.save(screenPath, "PNG"));
+        device()->setScreenImageURL(QUrl::fromLocalFile(screenPath));
+        device()->setCallouts({ styledCallout(1.0f, VXCalloutBorderStyle::glow, { 0.1, 0.1, 0.2, 0.2 }),
+            styledCallout(2.0f, VXCalloutBorderStyle::solid, { 0.5, 0.5, 0.2, 0.2 }),
+            styledCallout(1.5f, VXCalloutBorderStyle::none, { 0.2, 0.6, 0.3, 0.1 }) });
+        toasts = StudioToastRequest::observe([this](const StudioToastRequest &toast) { titles << toast.title; });
+    }
+    void TearDown() override { UserDefaults::standard().remove(CalloutStyleDefaults::key); }
+
+    std::shared_ptr<VXModelInstance> device() const { return at(0)->models().front(); }
+    QUuid idAt(size_t index) const { return device()->callouts().at(index).id; }
+    std::unique_ptr<VXCalloutsArea> makeArea()
+    {
+        auto area = std::make_unique<VXCalloutsArea>(viewModel, coordinator, at(0)->id(), device()->id(),
+            [this](VXCalloutCropSheet *sheet) { sheets.push_back(sheet); });
+        return area;
+    }
+    template <class T> static T *child(QWidget &area, const char *name)
+    {
+        return area.findChild<T *>(QLatin1String(name));
+    }
+
+    QTemporaryDir files;
+    QString screenPath;
+    QStringList titles;
+    Cancellable toasts;
+    std::vector<VXCalloutCropSheet *> sheets;
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler, .reduceMotion = [] { return true; } } };
+};
+
+} // namespace
+
+TEST(CalloutListRulesTest, TheListGrowsByRowsBetweenOneAndFourCallouts)
+{
+    const std::pair<int, int> cases[] = { { 0, 44 }, { 1, 44 }, { 2, 72 }, { 3, 108 }, { 4, 120 }, { 5, 120 } };
+    for (const auto &[count, height] : cases)
+        EXPECT_EQ(CalloutListController::listHeight(count), height) << count;
+}
+
+TEST(CalloutListRulesTest, FixedFieldsShowTheirDigitsAndNoSignlessMinus)
+{
+    const QLocale c = QLocale::c();
+    EXPECT_EQ(InspectorSliderRowRules::formattedFixed(0.25, 3, c), "0.250");
+    EXPECT_EQ(InspectorSliderRowRules::formattedFixed(-0.0001, 3, c), "0.000");
+    EXPECT_EQ(InspectorSliderRowRules::formattedFixed(0.0018, 4, c), "0.0018");
+    EXPECT_EQ(InspectorSliderRowRules::formattedFixed(2, 2, QLocale(QLocale::German)), "2,00");
+}
+
+TEST_F(CalloutListTest, TheSelectionFollowsRemovalsAndTheLastRemovalShowsTheEmptyState)
+{
+    auto area = makeArea();
+    auto &controller = area->controller();
+    ASSERT_EQ(area->list()->count(), 3);
+    EXPECT_EQ(area->list()->height(), 108);
+    EXPECT_EQ(controller.selectedCalloutID(), idAt(0)) << "the group opens on the first callout";
+    ASSERT_TRUE(child<QWidget>(*area, "inspector.calloutStyle"));
+
+    // Removing a callout that is not selected keeps the selection.
+    const QUuid first = idAt(0);
+    controller.deleteCallout(idAt(2));
+    turn();
+    area->refresh();
+    EXPECT_EQ(controller.selectedCalloutID(), first);
+    EXPECT_EQ(coordinator->undoActionName(), "Remove Callout");
+
+    // Removing the selected one moves the selection to the first that is left.
+    controller.select(idAt(1));
+    controller.deleteCallout(idAt(1));
+    turn();
+    area->refresh();
+    EXPECT_EQ(controller.selectedCalloutID(), first);
+
+    controller.deleteCallout(first);
+    turn();
+    area->refresh();
+    EXPECT_FALSE(controller.selectedCalloutID());
+    EXPECT_TRUE(child<QWidget>(*area, "inspector.calloutsEmpty"));
+    EXPECT_TRUE(child<QWidget>(*area, "inspector.calloutIllustration"));
+    EXPECT_EQ(titles.count(QStringLiteral("Callout removed")), 3);
+
+    coordinator->undo();
+    turn();
+    area->refresh();
+    EXPECT_EQ(controller.selectedCalloutID(), first) << "a callout coming back is selected again";
+}
+
+TEST_F(CalloutListTest, ANewCalloutTakesTheSavedDefaultStyleButNotItsPlaceAndIsSelected)
+{
+    auto area = makeArea();
+    auto &controller = area->controller();
+    VXCallout moved = device()->callouts().at(1);
+    moved.positionOffset = { 0.2f, 0.1f };
+    auto callouts = device()->callouts();
+    callouts[1] = moved;
+    device()->setCallouts(callouts);
+    controller.saveDefaultCalloutStyle(idAt(1));
+    EXPECT_FALSE(coordinator->canUndo()) << "a default is no document change";
+
+    ASSERT_TRUE(area->addButton()->isEnabled());
+    area->addButton()->click();
+    ASSERT_EQ(sheets.size(), 1u);
+    sheets.front()->show();
+    sheets.front()->confirm();
+    turn();
+    ASSERT_EQ(device()->callouts().size(), 4u);
+    const VXCallout added = device()->callouts().back();
+    EXPECT_EQ(added.scale, 2.0f);
+    EXPECT_EQ(added.borderStyle, VXCalloutBorderStyle::solid);
+    EXPECT_EQ(added.positionOffset, Float2 {});
+    EXPECT_EQ(controller.selectedCalloutID(), added.id);
+    EXPECT_EQ(coordinator->undoActionName(), "Add Callout");
+    EXPECT_TRUE(titles.contains(QStringLiteral("Default callout style saved")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Callout added")));
+}
+
+TEST_F(CalloutListTest, ARowsMenuCopiesThatRowsStyleToEveryCalloutAsOneStep)
+{
+    auto area = makeArea();
+    const auto before = device()->callouts();
+    QMenu *menu = area->rowMenu(idAt(1), area.get());
+    const auto actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "Copy Style to All Callouts");
+    EXPECT_EQ(actions[1]->text(), "Set as Default for New Callouts");
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), "Delete");
+    EXPECT_EQ(area->controller().selectedCalloutID(), idAt(0)) << "the menu is of an unselected row";
+    actions[0]->trigger();
+    turn();
+    for (const VXCallout &callout : device()->callouts()) {
+        EXPECT_EQ(callout.scale, 2.0f);
+        EXPECT_EQ(callout.borderStyle, VXCalloutBorderStyle::solid);
+    }
+    EXPECT_EQ(coordinator->undoActionName(), "Copy Callout Style to All");
+    EXPECT_TRUE(titles.contains(QStringLiteral("Style copied to all callouts")));
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(device()->callouts(), before);
+    coordinator->redo();
+    turn();
+    EXPECT_EQ(device()->callouts().front().scale, 2.0f);
+}
+
+TEST_F(CalloutListTest, StyleFieldsWriteWithoutAStepAndTypedValuesPassTheSliderBounds)
+{
+    auto area = makeArea();
+    const QUuid id = idAt(0);
+    auto *altitude = child<VXInspectorSliderRow>(*area, "inspector.callout.Altitude");
+    ASSERT_TRUE(altitude);
+    EXPECT_EQ(altitude->valueField()->text(), "0.005") << "three fraction digits";
+    const struct {
+        const char *row;
+        const char *typed;
+        CalloutListController::Field field;
+        double stored;
+    } cases[] = {
+        { "inspector.callout.Altitude", "0.3", CalloutListController::Field::magnification, 0.3 },
+        { "inspector.callout.CornerRadius", "0.2", CalloutListController::Field::cornerRadius, 0.2 },
+        { "inspector.callout.Scale", "2.5", CalloutListController::Field::scale, 2.5 },
+        { "inspector.callout.BorderThickness", "0.01", CalloutListController::Field::borderWidth, 0.01 },
+    };
+    for (const auto &c : cases) {
+        auto *row = child<VXInspectorSliderRow>(*area, c.row);
+        ASSERT_TRUE(row) << c.row;
+        row->valueField()->setText(QLatin1String(c.typed));
+        row->valueField()->setModified(true);
+        Q_EMIT row->valueField()->editingFinished();
+        EXPECT_NEAR(area->controller().fieldValue(id, c.field), c.stored, 1e-6) << c.row;
+    }
+    area->controller().setBorderStyle(id, VXCalloutBorderStyle::none);
+    turn();
+    EXPECT_FALSE(coordinator->canUndo()) << "style edits register no step";
+    area->refresh();
+    EXPECT_TRUE(child<QWidget>(*area, "inspector.colorHex")) << "a border of None keeps its colour row";
+    EXPECT_TRUE(child<QWidget>(*area, "inspector.callout.BorderThickness"));
+}
+
+TEST_F(CalloutListTest, EditReCropsTheSelectedCalloutKeepingItsStyleAsOneStep)
+{
+    auto area = makeArea();
+    auto &controller = area->controller();
+    controller.select(idAt(1));
+    area->refresh();
+    auto *edit = child<QPushButton>(*area, "inspector.editCalloutCrop");
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->isEnabled());
+    edit->click();
+    ASSERT_EQ(sheets.size(), 1u);
+    VXCalloutCropSheet *sheet = sheets.front();
+    sheet->show();
+    const QRectF image = sheet->imageDisplayRect();
+    sheet->setSelection(QRectF(image.x(), image.y(), image.width() / 4, image.height() / 4));
+    sheet->confirm();
+    turn();
+    const VXCallout edited = device()->callouts().at(1);
+    EXPECT_NEAR(edited.sourceRect.width(), 0.25, 1e-6);
+    EXPECT_EQ(edited.scale, 2.0f);
+    EXPECT_EQ(device()->callouts().size(), 3u);
+    EXPECT_EQ(coordinator->undoActionName(), "Edit Callout");
+}
+
+TEST_F(CalloutListTest, ACoverCalloutOffTheFoldableIsMarkedHiddenAndCannotBeReCropped)
+{
+    auto callouts = device()->callouts();
+    callouts[0].screenRole = VXScreenRole::cover;
+    device()->setCallouts(callouts);
+    auto area = makeArea();
+    EXPECT_FALSE(area->controller().sourceImageAvailable(device()->callouts()[0]));
+    EXPECT_TRUE(area->controller().sourceImageAvailable(device()->callouts()[1]));
+    auto *display = child<QLabel>(*area, "inspector.calloutDisplay");
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->text(), "Cover");
+    EXPECT_TRUE(child<QLabel>(*area, "inspector.calloutHidden"));
+    EXPECT_FALSE(child<QPushButton>(*area, "inspector.editCalloutCrop")->isEnabled());
+    EXPECT_FALSE(area->editSelectedCallout());
+    EXPECT_FALSE(area->controller().requestNewCallout(VXScreenRole::cover)) << "a cover is the foldable's alone";
+
+    device()->setScreenImageURL(std::nullopt);
+    area->refresh();
+    EXPECT_FALSE(area->addButton()->isEnabled());
+    EXPECT_EQ(area->addButton()->toolTip(), "Add a screen image first.");
+}
