@@ -8,11 +8,10 @@
 
 namespace {
 
-// What the platform set before any theme was applied, kept to return to for `system`.
-const QPalette &platformPalette()
+std::function<DesktopColorScheme()> &desktopSchemeSource()
 {
-    static const QPalette palette = QApplication::palette();
-    return palette;
+    static std::function<DesktopColorScheme()> source = [] { return readDesktopColorScheme(); };
+    return source;
 }
 
 // The bevel shades of a scheme, from the lightest to the darkest.
@@ -74,24 +73,28 @@ QPalette AppearanceCoordinator::darkPalette()
             Qt::black });
 }
 
-std::optional<QPalette> AppearanceCoordinator::palette(UserPreferences::Theme theme)
+void AppearanceCoordinator::setDesktopSchemeSource(std::function<DesktopColorScheme()> source)
+{
+    desktopSchemeSource() = source ? std::move(source) : [] { return readDesktopColorScheme(); };
+}
+
+QPalette AppearanceCoordinator::palette(UserPreferences::Theme theme)
 {
     switch (theme) {
     case UserPreferences::Theme::system:
-        return std::nullopt;
+        return desktopSchemeSource()() == DesktopColorScheme::dark ? darkPalette() : lightPalette();
     case UserPreferences::Theme::light:
         return lightPalette();
     case UserPreferences::Theme::dark:
         return darkPalette();
     }
-    return std::nullopt;
+    return lightPalette();
 }
 
 void AppearanceCoordinator::apply(UserPreferences::Theme theme)
 {
     GM_ASSERT_MAIN_THREAD();
-    const QPalette original = platformPalette();
-    const QPalette chosen = palette(theme).value_or(original);
+    const QPalette chosen = palette(theme);
     QApplication::setPalette(chosen);
     // Widgets hear of a new application palette through posted events; delivering them now
     // means every window shows the theme before apply() returns.

@@ -1,20 +1,23 @@
 #pragma once
 
 #include "app/UserPreferences.h"
+#include "platform/gui/DesktopColorScheme.h"
 
 #include <QPalette>
-#include <optional>
+#include <functional>
 
 // Applies the theme preference to the whole application: the application palette, which
-// every open window and every window opened later follows. `system` goes back to the
-// palette the platform gave the application.
+// every open window and every window opened later follows. `system` follows the desktop's
+// light or dark preference, light when it states none.
 class AppearanceCoordinator
 {
 public:
     static void apply(UserPreferences::Theme theme);
 
-    // The palette a theme sets; none for `system`.
-    [[nodiscard]] static std::optional<QPalette> palette(UserPreferences::Theme theme);
+    // The palette a theme sets.
+    [[nodiscard]] static QPalette palette(UserPreferences::Theme theme);
+    // Where `system` learns the desktop's preference; by default the settings portal.
+    static void setDesktopSchemeSource(std::function<DesktopColorScheme()> source);
     [[nodiscard]] static QPalette lightPalette();
     [[nodiscard]] static QPalette darkPalette();
 };

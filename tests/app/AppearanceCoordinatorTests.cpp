@@ -15,11 +15,11 @@ QColor windowColor(const QWidget &widget)
     return widget.palette().color(QPalette::Window);
 }
 
-TEST(AppearanceCoordinator, ThemeReachesOpenAndLaterWindowsAndSystemRestores)
+TEST(AppearanceCoordinator, ThemeReachesOpenAndLaterWindowsAndSystemFollowsTheDesktop)
 {
     using Theme = UserPreferences::Theme;
-    AppearanceCoordinator::apply(Theme::system);
-    const QColor platform = QApplication::palette().color(QPalette::Window);
+    DesktopColorScheme desktop = DesktopColorScheme::noPreference;
+    AppearanceCoordinator::setDesktopSchemeSource([&desktop] { return desktop; });
     const QColor dark = AppearanceCoordinator::darkPalette().color(QPalette::Window);
     const QColor light = AppearanceCoordinator::lightPalette().color(QPalette::Window);
     ASSERT_NE(dark, light);
@@ -41,11 +41,17 @@ TEST(AppearanceCoordinator, ThemeReachesOpenAndLaterWindowsAndSystemRestores)
     EXPECT_EQ(windowColor(open), light);
     EXPECT_EQ(windowColor(later), light);
 
+    // With no stated preference the system theme is light; a dark desktop makes it dark.
+    AppearanceCoordinator::apply(Theme::dark);
     AppearanceCoordinator::apply(Theme::system);
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), platform);
-    EXPECT_EQ(windowColor(open), platform);
-    EXPECT_EQ(windowColor(later), platform);
-    EXPECT_EQ(AppearanceCoordinator::palette(Theme::system), std::nullopt);
+    EXPECT_EQ(windowColor(open), light);
+    EXPECT_EQ(windowColor(later), light);
+    desktop = DesktopColorScheme::dark;
+    AppearanceCoordinator::apply(Theme::system);
+    EXPECT_EQ(windowColor(open), dark);
+    desktop = DesktopColorScheme::light;
+    EXPECT_EQ(AppearanceCoordinator::palette(Theme::system).color(QPalette::Window), light);
+    AppearanceCoordinator::setDesktopSchemeSource({});
 }
 
 double luminance(const QColor &color)
@@ -85,7 +91,7 @@ protected:
 // Disabled text and icons stand apart from enabled ones, in the palette and on screen.
 TEST_P(PaletteContrast, DisabledItemsDifferClearlyFromEnabledOnes)
 {
-    const QPalette palette = *AppearanceCoordinator::palette(GetParam());
+    const QPalette palette = AppearanceCoordinator::palette(GetParam());
     for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
         EXPECT_GE(contrast(palette.color(QPalette::Active, role), palette.color(QPalette::Disabled, role)), 3.0)
             << int(role);
