@@ -13,6 +13,7 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/text/ui/VXInspectorText.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -56,6 +57,9 @@ InspectorEditors studioInspectorEditors()
             return new BackgroundPickerPanel(viewModel, undo, ids, std::move(pickers));
         };
         return new AppearanceSection(context.viewModel, context.undo, context.artboardIDs, std::move(services));
+    });
+    editors.insert(VXDetailSection::text, [](const InspectorContext &context) -> QWidget * {
+        return new VXInspectorText(context.viewModel, context.undo, context.artboardIDs);
     });
     return editors;
 }
