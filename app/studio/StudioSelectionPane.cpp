@@ -14,6 +14,7 @@
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 #include "inspector/text/ui/VXInspectorText.h"
+#include "inspector/variant/ui/VXInspectorVariant.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -108,7 +109,12 @@ void StudioSelectionPane::rebuild()
         m_inspector = nullptr;
     }
     if (m_undo) {
-        m_inspector = new VXInspectorPane(m_viewModel, m_undo, { studioInspectorEditors(), {} }, this);
+        m_inspector = new VXInspectorPane(m_viewModel, m_undo,
+            { studioInspectorEditors(),
+                [](const InspectorContext &context) -> QWidget * {
+                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs);
+                } },
+            this);
         layout()->addWidget(m_inspector);
     }
     m_placeholder->setVisible(!m_inspector);
