@@ -17,6 +17,11 @@ public:
     {
         return view.findChild<T *>(QString::fromLatin1(name));
     }
+    bool shows(QWidget &view, const char *name)
+    {
+        auto *widget = find<QWidget>(view, name);
+        return widget && widget->isVisibleTo(&view);
+    }
 };
 
 } // namespace
@@ -38,19 +43,19 @@ TEST_F(TextInspectorViewTest, TheTabListsTheBlocksAndEditsTheSelectedOne)
     EXPECT_EQ(coordinator->undoActionName(), "Toggle Italic");
 
     // Switching the background on brings its rows; the box is the standard yellow.
-    EXPECT_FALSE(find<QWidget>(view, "inspector.text.background.hPadding"));
+    EXPECT_FALSE(shows(view, "inspector.text.background.hPadding"));
     find<QCheckBox>(view, "inspector.text.background.enabled")->click();
     turn();
     view.refresh();
     ASSERT_TRUE(at(0)->textBlocks().front().textBackground);
     EXPECT_EQ(at(0)->textBlocks().front().textBackground->color.hexKey(), Color::rgba(1, 0.8, 0, 1).hexKey());
-    EXPECT_TRUE(find<QWidget>(view, "inspector.text.background.hPadding"));
+    EXPECT_TRUE(shows(view, "inspector.text.background.hPadding"));
 
     // Picking the subtitle on the canvas moves the tab to it.
     viewModel->setActiveTextBlockID(at(0)->textBlocks().back().id);
     view.refresh();
     EXPECT_EQ(find<QLabel>(view, "inspector.text.preview")->text(), "Fast");
-    EXPECT_FALSE(find<QWidget>(view, "inspector.text.background.hPadding"));
+    EXPECT_FALSE(shows(view, "inspector.text.background.hPadding"));
 
     auto *stroke = find<QLineEdit>(view, "inspector.text.strokeWidth");
     stroke->setText(QStringLiteral("3"));
@@ -58,6 +63,15 @@ TEST_F(TextInspectorViewTest, TheTabListsTheBlocksAndEditsTheSelectedOne)
     turn();
     ASSERT_EQ(at(0)->textBlocks().back().textStrokes.size(), 1u);
     EXPECT_EQ(at(0)->textBlocks().back().textStrokes.front().width, 3);
+
+    // The side rows follow the padding mode.
+    EXPECT_TRUE(shows(view, "inspector.text.left"));
+    EXPECT_FALSE(shows(view, "inspector.text.sides"));
+    view.controller().setSidePaddingMode(VXSidePaddingMode::uniform);
+    turn();
+    view.refresh();
+    EXPECT_FALSE(shows(view, "inspector.text.left"));
+    EXPECT_TRUE(shows(view, "inspector.text.sides"));
 }
 
 TEST_F(TextInspectorViewTest, SeveralArtboardsWithoutABlockShowThePlaceholder)

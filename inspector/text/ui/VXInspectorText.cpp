@@ -13,6 +13,7 @@
 #include "ui/StudioChrome.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +82,25 @@ QLabel *textInspectorPlaceholder(const QString &message, const QString &name)
     return label;
 }
 
+// The installed families once per process: every tab's font menu shares them.
+QStandardItemModel *textInspectorFontModel()
+{
+    static QStandardItemModel *model = [] {
+        auto *fonts = new QStandardItemModel(qApp);
+        // "System Default" stays the stored tag; the label names what the renderer draws.
+        auto *system = new QStandardItem(TextTextureFactory::systemFamily());
+        system->setData(FontCatalogData::systemDefaultFamily, Qt::UserRole);
+        fonts->appendRow(system);
+        for (const QString &family : QFontDatabase::families()) {
+            auto *item = new QStandardItem(family);
+            item->setData(family, Qt::UserRole);
+            fonts->appendRow(item);
+        }
+        return fonts;
+    }();
+    return model;
+}
+
 } // namespace
 
 VXInspectorText::VXInspectorText(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
@@ -117,8 +138,7 @@ QString VXInspectorText::layoutSignature() const
         parts << block.id.toString() + block.role;
     const auto block = m_controller.selectedTextBlock();
     if (block) {
-        parts << QStringLiteral("selected") << block->id.toString() << QString::number(block->textShadows.size())
-              << QString::number(block->textBackground.has_value()) << QString::number(int(block->sidePaddingMode));
+        parts << QStringLiteral("selected") << QString::number(block->textShadows.size());
     }
     return parts.join(u'|');
 }
@@ -217,6 +237,14 @@ void VXInspectorText::buildBlockList(QVBoxLayout *column)
             item->setSelected(true);
     }
     group->addWidget(m_blockList);
+    m_updaters.push_back([this] {
+        for (int row = 0; row < m_blockList->count(); ++row) {
+            QListWidgetItem *item = m_blockList->item(row);
+            const bool selected = item->data(Qt::UserRole).toUuid() == m_controller.selectedTextBlockID();
+            if (item->isSelected() != selected)
+                item->setSelected(selected);
+        }
+    });
     connect(m_blockList, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_updating || !m_blockList)
             return;
@@ -264,19 +292,15 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     auto *font = new QComboBox;
     font->setObjectName(QStringLiteral("inspector.text.font"));
     // "System Default" stays the stored tag; the label names what the renderer draws.
-    font->addItem(TextTextureFactory::systemFamily(), FontCatalogData::systemDefaultFamily);
-    for (const QString &family : QFontDatabase::families())
-        font->addItem(family, family);
+    font->setModel(textInspectorFontModel());
     fontRow->addWidget(font);
     connect(font, &QComboBox::activated, this,
         [this, font](int index) { m_controller.setFontFamily(font->itemData(index).toString()); });
     m_updaters.push_back([this, font] {
         if (const auto block = m_controller.selectedTextBlock()) {
             int index = font->findData(block->fontFamily);
-            if (index < 0) {
-                font->addItem(block->fontFamily, block->fontFamily);
-                index = font->count() - 1;
-            }
+            // A family that is not installed shows as it is stored.
+            font->setPlaceholderText(block->fontFamily);
             font->setCurrentIndex(index);
         }
     });
@@ -395,19 +419,31 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     });
 }
 
-void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &block)
+void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group
         = textInspectorGroup(column, QStringLiteral("Text Background"), QStringLiteral("inspector.text.background"));
     auto *enabled = textInspectorSwitch(
         textInspectorRow(group, QStringLiteral("rectangle.inset.filled"), QStringLiteral("Enabled")),
         QStringLiteral("inspector.text.background.enabled"));
-    enabled->setChecked(block.textBackground.has_value());
     connect(enabled, &QCheckBox::clicked, this, [this](bool on) {
         m_controller.setTextBackgroundEnabled(on, textInspectorColor(StudioChrome::standardYellow()));
     });
-    if (!block.textBackground)
-        return;
+    // The rows below the switch exist only while the block has a box: shown and hidden
+    // rather than rebuilt, so that choosing another block stays cheap.
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("inspector.text.background.rows"));
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(8);
+    group->addWidget(rows);
+    m_updaters.push_back([this, enabled, rows] {
+        const auto shown = m_controller.selectedTextBlock();
+        const bool on = shown && shown->textBackground;
+        enabled->setChecked(on);
+        rows->setVisible(on);
+    });
+    group = rowsLayout;
     auto *colorRow = textInspectorRow(group, QStringLiteral("paintbrush.fill"), QStringLiteral("Background Color"));
     auto *color = new ColorPickerButton(true);
     color->setObjectName(QStringLiteral("inspector.text.background.color"));
@@ -478,11 +514,12 @@ void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block
     connect(add, &QToolButton::clicked, this, [this] { m_controller.addShadow(); });
 }
 
-void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &block)
+void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group = textInspectorGroup(column, QStringLiteral("Position"), QStringLiteral("inspector.text.position"));
     const auto addRow = [&](const QString &title, const QString &symbol, const QString &name, double upper,
-                            std::function<double(const VXTextBlock &)> read, std::function<void(double)> write) {
+                            std::function<double(const VXTextBlock &)> read, std::function<void(double)> write,
+                            std::optional<VXSidePaddingMode> onlyIn = std::nullopt) {
         auto *row = new VXInspectorSliderRow(
             { title, symbol, QStringLiteral("%"), { 0, upper }, 1, {}, {}, {} },
             [this, read] {
@@ -492,7 +529,11 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &bloc
             std::move(write));
         row->setObjectName(name);
         group->addWidget(row);
-        m_updaters.push_back([row] { row->refresh(); });
+        m_updaters.push_back([this, row, onlyIn] {
+            const auto shown = m_controller.selectedTextBlock();
+            row->setVisible(!onlyIn || (shown && shown->sidePaddingMode == *onlyIn));
+            row->refresh();
+        });
     };
     addRow(
         QStringLiteral("From Top"), QStringLiteral("arrow.down.to.line"), QStringLiteral("inspector.text.fromTop"), 100,
@@ -503,23 +544,25 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &bloc
     mode->setObjectName(QStringLiteral("inspector.text.paddingMode"));
     mode->addItem(QStringLiteral("Centered"), int(VXSidePaddingMode::uniform));
     mode->addItem(QStringLiteral("Custom"), int(VXSidePaddingMode::individual));
-    mode->setCurrentIndex(mode->findData(int(block.sidePaddingMode)));
     modeRow->addWidget(mode);
     connect(mode, &QComboBox::activated, this,
         [this, mode](int index) { m_controller.setSidePaddingMode(VXSidePaddingMode(mode->itemData(index).toInt())); });
-    if (block.sidePaddingMode == VXSidePaddingMode::individual) {
-        addRow(
-            QStringLiteral("Left"), QStringLiteral("arrow.right.to.line"), QStringLiteral("inspector.text.left"), 40,
-            [](const VXTextBlock &b) { return b.paddingLeft; }, [this](double v) { m_controller.setLeftPadding(v); });
-        addRow(
-            QStringLiteral("Right"), QStringLiteral("arrow.left.to.line"), QStringLiteral("inspector.text.right"), 40,
-            [](const VXTextBlock &b) { return b.paddingRight; }, [this](double v) { m_controller.setRightPadding(v); });
-    } else {
-        addRow(
-            QStringLiteral("Both sides"), QStringLiteral("arrow.left.and.right"),
-            QStringLiteral("inspector.text.sides"), 40, [](const VXTextBlock &b) { return b.paddingSides; },
-            [this](double v) { m_controller.setSidePadding(v); });
-    }
+    m_updaters.push_back([this, mode] {
+        if (const auto shown = m_controller.selectedTextBlock())
+            mode->setCurrentIndex(mode->findData(int(shown->sidePaddingMode)));
+    });
+    addRow(
+        QStringLiteral("Left"), QStringLiteral("arrow.right.to.line"), QStringLiteral("inspector.text.left"), 40,
+        [](const VXTextBlock &b) { return b.paddingLeft; }, [this](double v) { m_controller.setLeftPadding(v); },
+        VXSidePaddingMode::individual);
+    addRow(
+        QStringLiteral("Right"), QStringLiteral("arrow.left.to.line"), QStringLiteral("inspector.text.right"), 40,
+        [](const VXTextBlock &b) { return b.paddingRight; }, [this](double v) { m_controller.setRightPadding(v); },
+        VXSidePaddingMode::individual);
+    addRow(
+        QStringLiteral("Both sides"), QStringLiteral("arrow.left.and.right"), QStringLiteral("inspector.text.sides"),
+        40, [](const VXTextBlock &b) { return b.paddingSides; }, [this](double v) { m_controller.setSidePadding(v); },
+        VXSidePaddingMode::uniform);
 }
 
 void VXInspectorText::buildTranslation(QVBoxLayout *column, const VXTextBlock &)
