@@ -36,7 +36,7 @@ Color textInspectorColor(const QColor &color)
     return Color::rgba(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
 }
 
-QVBoxLayout *textInspectorGroup(QVBoxLayout *column, const QString &title, const QString &name)
+QVBoxLayout *textInspectorGroup(QVBoxLayout *column, const QString &name, const QString &title)
 {
     auto *box = new QGroupBox(title);
     box->setObjectName(name);
@@ -71,7 +71,7 @@ QCheckBox *textInspectorSwitch(QHBoxLayout *row, const QString &name)
     return toggle;
 }
 
-QLabel *textInspectorPlaceholder(const QString &message, const QString &name)
+QLabel *textInspectorPlaceholder(const QString &name, const QString &message)
 {
     auto *label = new QLabel(message);
     label->setObjectName(name);
@@ -100,6 +100,8 @@ QStandardItemModel *textInspectorFontModel()
     }();
     return model;
 }
+
+const QString textInspectorPointUnit = QStringLiteral("pt");
 
 } // namespace
 
@@ -190,13 +192,13 @@ void VXInspectorText::rebuild()
         buildBlockList(column);
         if (!block) {
             if (!board->textBlocks().empty())
-                column->addWidget(textInspectorPlaceholder(QStringLiteral("Select a text block above to edit it"),
-                    QStringLiteral("inspector.text.placeholder")));
+                column->addWidget(textInspectorPlaceholder(QStringLiteral("inspector.text.placeholder"),
+                    QStringLiteral("Select a text block above to edit it")));
             column->addStretch(1);
             return;
         }
         auto *content
-            = textInspectorGroup(column, QStringLiteral("Text Content"), QStringLiteral("inspector.text.content"));
+            = textInspectorGroup(column, QStringLiteral("inspector.text.content"), QStringLiteral("Text Content"));
         auto *preview = new QLabel;
         preview->setObjectName(QStringLiteral("inspector.text.preview"));
         preview->setWordWrap(true);
@@ -207,9 +209,8 @@ void VXInspectorText::rebuild()
             preview->setText(shown ? shown->shownText() : QStringLiteral("No text block selected"));
         });
     } else if (!block) {
-        column->addWidget(textInspectorPlaceholder(
-            QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text"),
-            QStringLiteral("inspector.text.placeholder")));
+        column->addWidget(textInspectorPlaceholder(QStringLiteral("inspector.text.placeholder"),
+            QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text")));
         column->addStretch(1);
         return;
     }
@@ -223,7 +224,7 @@ void VXInspectorText::rebuild()
 
 void VXInspectorText::buildBlockList(QVBoxLayout *column)
 {
-    auto *group = textInspectorGroup(column, QStringLiteral("Text Blocks"), QStringLiteral("inspector.text.blocks"));
+    auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.blocks"), QStringLiteral("Text Blocks"));
     m_blockList = new QListWidget;
     m_blockList->setObjectName(QStringLiteral("inspector.text.blockList"));
     m_blockList->setDragDropMode(QAbstractItemView::InternalMove);
@@ -286,7 +287,7 @@ void VXInspectorText::commitBlockOrder()
 
 void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
 {
-    auto *group = textInspectorGroup(column, QStringLiteral("Style"), QStringLiteral("inspector.text.style"));
+    auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.style"), QStringLiteral("Style"));
 
     auto *fontRow = textInspectorRow(group, QStringLiteral("textformat"), QStringLiteral("Font"));
     auto *font = new QComboBox;
@@ -319,7 +320,8 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     });
 
     auto *size = new VXInspectorSliderRow(
-        { QStringLiteral("Size"), QStringLiteral("textformat.size"), QStringLiteral("pt"), { 8, 288 }, 1, {}, {}, {} },
+        { QStringLiteral("Size"), QStringLiteral("textformat.size"), textInspectorPointUnit, { 8, 288 }, 1, {}, {},
+            {} },
         [this] { return m_controller.displayedFontSize(); },
         [this](double value) { m_controller.setDisplayedFontSize(value); });
     size->setObjectName(QStringLiteral("inspector.text.size"));
@@ -399,7 +401,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     auto *strokeColor = new ColorPickerButton(true);
     strokeColor->setObjectName(QStringLiteral("inspector.text.strokeColor"));
     strokeRow->addWidget(strokeWidth);
-    strokeRow->addWidget(new QLabel(QStringLiteral("pt")));
+    strokeRow->addWidget(new QLabel(textInspectorPointUnit));
     strokeRow->addWidget(strokeColor);
     connect(strokeWidth, &QLineEdit::editingFinished, this, [this, strokeWidth] {
         m_controller.setStrokeWidthInput(strokeWidth->text());
@@ -422,10 +424,9 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
 void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group
-        = textInspectorGroup(column, QStringLiteral("Text Background"), QStringLiteral("inspector.text.background"));
-    auto *enabled = textInspectorSwitch(
-        textInspectorRow(group, QStringLiteral("rectangle.inset.filled"), QStringLiteral("Enabled")),
-        QStringLiteral("inspector.text.background.enabled"));
+        = textInspectorGroup(column, QStringLiteral("inspector.text.background"), QStringLiteral("Text Background"));
+    auto *enabledRow = textInspectorRow(group, QStringLiteral("rectangle.inset.filled"), QStringLiteral("Enabled"));
+    auto *enabled = textInspectorSwitch(enabledRow, QStringLiteral("inspector.text.background.enabled"));
     connect(enabled, &QCheckBox::clicked, this, [this](bool on) {
         m_controller.setTextBackgroundEnabled(on, textInspectorColor(StudioChrome::standardYellow()));
     });
@@ -473,8 +474,8 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
         const auto field = l.field;
         const QString action = QString::fromLatin1(l.action);
         auto *row = new VXInspectorSliderRow(
-            { QString::fromLatin1(l.title), QString::fromLatin1(l.symbol), QStringLiteral("pt"), { 0, l.upper }, 1, {},
-                {}, {} },
+            { QString::fromLatin1(l.title), QString::fromLatin1(l.symbol), textInspectorPointUnit, { 0, l.upper }, 1,
+                {}, {}, {} },
             [this, field] { return m_controller.displayedBackgroundLength(field); },
             [this, field, action](double value) { m_controller.setBackgroundLength(field, value, action); });
         row->setObjectName(QString::fromLatin1(l.name));
@@ -485,7 +486,7 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
 
 void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block)
 {
-    auto *group = textInspectorGroup(column, QStringLiteral("Shadows"), QStringLiteral("inspector.text.shadows"));
+    auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.shadows"), QStringLiteral("Shadows"));
     for (size_t i = 0; i < block.textShadows.size(); ++i) {
         auto *row = new QHBoxLayout;
         auto *title = new QLabel(QStringLiteral("Shadow %1").arg(i + 1));
@@ -516,7 +517,7 @@ void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block
 
 void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
 {
-    auto *group = textInspectorGroup(column, QStringLiteral("Position"), QStringLiteral("inspector.text.position"));
+    auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.position"), QStringLiteral("Position"));
     const auto addRow = [&](const QString &title, const QString &symbol, const QString &name, double upper,
                             std::function<double(const VXTextBlock &)> read, std::function<void(double)> write,
                             std::optional<VXSidePaddingMode> onlyIn = std::nullopt) {
@@ -568,7 +569,7 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
 void VXInspectorText::buildTranslation(QVBoxLayout *column, const VXTextBlock &)
 {
     auto *group
-        = textInspectorGroup(column, QStringLiteral("Translation"), QStringLiteral("inspector.text.translation"));
+        = textInspectorGroup(column, QStringLiteral("inspector.text.translation"), QStringLiteral("Translation"));
     auto *row = textInspectorRow(group, QStringLiteral("character.book.closed"), QStringLiteral("Do Not Translate"));
     auto *toggle = textInspectorSwitch(row, QStringLiteral("inspector.text.doNotTranslate"));
     toggle->setToolTip(QStringLiteral("Exclude this text from automatic translation."));
