@@ -20,6 +20,11 @@ QColor brandTextColor()
     return rgb(222, 76, 44);
 }
 
+QColor standardYellow()
+{
+    return rgb(255, 204, 0);
+}
+
 QColor warmInkColor()
 {
     return rgb(46, 42, 33);

@@ -19,6 +19,8 @@ struct HandleColors {
 [[nodiscard]] QColor brandColor();
 [[nodiscard]] QColor brandTextColor();
 [[nodiscard]] QColor warmInkColor();
+// The platform's standard yellow, one fixed sRGB value: a new text background's box.
+[[nodiscard]] QColor standardYellow();
 [[nodiscard]] QColor lightChromeColor();
 [[nodiscard]] QColor accentBlueColor();
 

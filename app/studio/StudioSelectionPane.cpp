@@ -13,6 +13,8 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/text/ui/VXInspectorText.h"
+#include "inspector/variant/ui/VXInspectorVariant.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -56,6 +58,9 @@ InspectorEditors studioInspectorEditors()
             return new BackgroundPickerPanel(viewModel, undo, ids, std::move(pickers));
         };
         return new AppearanceSection(context.viewModel, context.undo, context.artboardIDs, std::move(services));
+    });
+    editors.insert(VXDetailSection::text, [](const InspectorContext &context) -> QWidget * {
+        return new VXInspectorText(context.viewModel, context.undo, context.artboardIDs);
     });
     return editors;
 }
@@ -104,7 +109,12 @@ void StudioSelectionPane::rebuild()
         m_inspector = nullptr;
     }
     if (m_undo) {
-        m_inspector = new VXInspectorPane(m_viewModel, m_undo, { studioInspectorEditors(), {} }, this);
+        m_inspector = new VXInspectorPane(m_viewModel, m_undo,
+            { studioInspectorEditors(),
+                [](const InspectorContext &context) -> QWidget * {
+                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs);
+                } },
+            this);
         layout()->addWidget(m_inspector);
     }
     m_placeholder->setVisible(!m_inspector);

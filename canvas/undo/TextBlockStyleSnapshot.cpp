@@ -1,5 +1,8 @@
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 
+#include "canvas/undo/TextStyleEdits.h"
+
+#include <algorithm>
 #include <tuple>
 
 TextBlockStyleSnapshot TextBlockStyleSnapshot::of(const VXTextBlock &block)
@@ -50,21 +53,68 @@ TextBlockStyleSnapshot TextBlockStyleSnapshot::scaled(double factor) const
         return *this;
     TextBlockStyleSnapshot copy = *this;
     copy.sizePt *= factor;
-    copy.paddingTop *= factor;
-    copy.paddingSides *= factor;
-    copy.paddingLeft *= factor;
-    copy.paddingRight *= factor;
-    for (VXTextStroke &stroke : copy.textStrokes)
-        stroke.width *= factor;
-    for (VXTextShadow &shadow : copy.textShadows) {
-        shadow.radius *= factor;
-        shadow.x *= factor;
-        shadow.y *= factor;
-    }
+    copy.textStrokes = scaledStrokes(std::move(copy.textStrokes), factor);
+    copy.textShadows = scaledShadows(std::move(copy.textShadows), factor);
     if (copy.textBackground) {
         copy.textBackground->hPadding *= factor;
         copy.textBackground->vPadding *= factor;
         copy.textBackground->cornerRadius *= factor;
     }
     return copy;
+}
+
+std::vector<VXTextStroke> scaledStrokes(std::vector<VXTextStroke> strokes, double factor)
+{
+    for (VXTextStroke &stroke : strokes)
+        stroke.width *= factor;
+    return strokes;
+}
+
+std::vector<VXTextShadow> scaledShadows(std::vector<VXTextShadow> shadows, double factor)
+{
+    for (VXTextShadow &shadow : shadows) {
+        shadow.radius *= factor;
+        shadow.x *= factor;
+        shadow.y *= factor;
+    }
+    return shadows;
+}
+
+void applyTextBlockStyle(VXArtboard &artboard, const TextBlockStyleSnapshot &style, const QUuid &blockID)
+{
+    const QUuid id = blockID;
+    updateTextBlock(artboard, id, &VXTextBlock::fontFamily, style.fontFamily);
+    updateTextBlock(artboard, id, &VXTextBlock::weight, style.weight);
+    updateTextBlock(artboard, id, &VXTextBlock::sizePt, style.sizePt);
+    updateTextBlock(artboard, id, &VXTextBlock::isItalic, style.isItalic);
+    updateTextBlock(artboard, id, &VXTextBlock::isUnderlined, style.isUnderlined);
+    updateTextBlock(artboard, id, &VXTextBlock::areLigaturesEnabled, style.areLigaturesEnabled);
+    updateTextBlock(artboard, id, &VXTextBlock::horizontalAlignment, style.horizontalAlignment);
+    updateTextBlock(artboard, id, &VXTextBlock::color, style.color);
+    updateTextBlock(artboard, id, &VXTextBlock::textStrokes, style.textStrokes);
+    updateTextBlock(artboard, id, &VXTextBlock::textShadows, style.textShadows);
+    updateTextBlock(artboard, id, &VXTextBlock::alignment, style.alignment);
+    updateTextBlock(artboard, id, &VXTextBlock::lineSpacingMultiple, style.lineSpacingMultiple);
+    updateTextBlock(artboard, id, &VXTextBlock::usesTopAnchoredLineHeight, style.usesTopAnchoredLineHeight);
+    updateTextBlock(artboard, id, &VXTextBlock::scaleToSingleLine, style.scaleToSingleLine);
+    updateTextBlock(artboard, id, &VXTextBlock::textBackground, style.textBackground);
+}
+
+void applyTextBlockPosition(VXArtboard &artboard, const TextBlockStyleSnapshot &style, const QUuid &blockID)
+{
+    const QUuid id = blockID;
+    updateTextBlock(artboard, id, &VXTextBlock::paddingTop, style.paddingTop);
+    updateTextBlock(artboard, id, &VXTextBlock::sidePaddingMode, style.sidePaddingMode);
+    updateTextBlock(artboard, id, &VXTextBlock::paddingLeft, style.paddingLeft);
+    updateTextBlock(artboard, id, &VXTextBlock::paddingRight, style.paddingRight);
+    updateTextBlock(artboard, id, &VXTextBlock::paddingSides,
+        std::max(std::min(std::max(style.paddingLeft, style.paddingRight), 40.0), 0.0));
+}
+
+void applyTextBlockStyle(
+    VXArtboard &target, const TextBlockStyleSnapshot &style, const VXArtboard &source, const QUuid &blockID)
+{
+    if (std::ranges::find(target.textBlocks(), blockID, &VXTextBlock::id) == target.textBlocks().end())
+        return;
+    applyTextBlockStyle(target, style.scaled(TextStyleEdits::pairedGroupScaleRatio(source, target)), blockID);
 }

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "canvas/undo/TextStyleEdits.h"
+#include "model/core/VXTextBlock.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class UndoCoordinator;
+class VXArtboard;
+class VXCanvasViewModel;
+
+// The rules of the "Text" tab: which block it edits, what its rows show at the artboard's
+// display scale and what committing each row writes. With one artboard an edit is one
+// named step through the undo coordinator (or, without one, written straight into the
+// model, the board re-synchronised and a base artboard announced); with several, every
+// block of every artboard changes as one step "Edit Text Style".
+class TextInspectorController
+{
+public:
+    struct Target {
+        std::shared_ptr<VXArtboard> artboard;
+        VXTextBlock block;
+    };
+
+    static inline const QString multiArtboardActionName = QStringLiteral("Edit Text Style");
+
+    TextInspectorController(
+        std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs);
+
+    // --- Numbers shown at a scale ---
+
+    // Three significant digits, halves to even; zero and non-finite values as they are.
+    [[nodiscard]] static double roundedToSignificantDigits(double value, int digits = 3);
+    // Within 1e-9, relative for magnitudes of 1 and more.
+    [[nodiscard]] static bool nearlyEqual(double a, double b);
+    // The value a typed number stores: the stored one when the field was committed with
+    // what it shows (exactly or as rounded by `rounding`), else typed ÷ scale.
+    [[nodiscard]] static double storedValue(
+        double typed, double stored, double scale, double (*rounding)(double) = &roundedToThreeDigits);
+    // A typed font size held to 8...288 (not a number: 288), then as storedValue.
+    [[nodiscard]] static double storedFontSize(double typed, double stored, double scale);
+    [[nodiscard]] static double roundedToThreeDigits(double value) { return roundedToSignificantDigits(value, 3); }
+    [[nodiscard]] static double roundedToTenth(double value);
+    [[nodiscard]] static double roundedToInteger(double value);
+    // An optional sign and digits only, within 64 bits.
+    [[nodiscard]] static std::optional<qint64> parseInteger(const QString &text);
+
+    // --- The edited artboard and block ---
+
+    [[nodiscard]] const QList<QUuid> &artboardIDs() const { return m_artboardIDs; }
+    [[nodiscard]] bool several() const { return m_artboardIDs.size() > 1; }
+    [[nodiscard]] std::shared_ptr<VXArtboard> artboard() const;
+    // The blocks by ascending index, equal indices in stored order.
+    [[nodiscard]] std::vector<VXTextBlock> blocksInIndexOrder() const;
+    [[nodiscard]] const std::optional<QUuid> &selectedTextBlockID() const { return m_selectedID; }
+    [[nodiscard]] std::optional<VXTextBlock> selectedTextBlock() const;
+    // Selects a block (none included) and makes it the canvas's active block.
+    void selectTextBlock(std::optional<QUuid> blockID);
+    // On showing and on a change of artboard: the canvas's block when it is one of the
+    // artboard's, else the one already selected, else (one artboard) the first by index.
+    void adoptCanvasSelection();
+    // The canvas picked another block.
+    void followCanvasSelection();
+    // Every block of the selected artboards, artboards in the view model's order.
+    [[nodiscard]] std::vector<Target> allTextBlockTargets() const;
+    [[nodiscard]] double displayScale() const;
+
+    // --- Font, size, line height, fill, toggles, alignment ---
+
+    void setFontFamily(const QString &family);
+    void setFontWeight(FontWeight weight);
+    [[nodiscard]] double displayedFontSize() const;
+    void setDisplayedFontSize(double shown);
+    [[nodiscard]] double lineHeight() const;
+    void setLineHeight(double value);
+    void setFillColor(const Color &color);
+    void setFitOnOneLine(bool on);
+    void setItalic(bool on);
+    void setUnderline(bool on);
+    void setLigatures(bool on);
+    void setHorizontalAlignment(VXHorizontalAlignment alignment);
+
+    // --- Stroke ---
+
+    [[nodiscard]] int displayedStrokeWidth(const std::optional<VXTextBlock> &block) const;
+    [[nodiscard]] bool hasMixedStrokes() const;
+    [[nodiscard]] const QString &strokeWidthInput() const { return m_strokeWidthInput; }
+    void setStrokeWidthInput(const QString &text) { m_strokeWidthInput = text; }
+    [[nodiscard]] Color strokeColor() const;
+    void loadStrokeInputs();
+    void setStrokeColor(const Color &color);
+    void commitStrokeWidthInput(bool fieldHasFocus);
+    void stepStrokeWidth(int direction, bool shift);
+
+    // --- Shadows ---
+
+    [[nodiscard]] VXTextShadow displayedShadow(size_t position) const;
+    [[nodiscard]] double storedShadowValue(double shown, double stored) const;
+    void addShadow();
+    // The edited shadow in shown values.
+    void updateShadow(const VXTextShadow &shown, size_t position);
+    void removeShadow(size_t position);
+    [[nodiscard]] std::optional<size_t> editingShadowIndex() const { return m_editingShadowIndex; }
+    void setEditingShadowIndex(std::optional<size_t> index) { m_editingShadowIndex = index; }
+
+    // --- Text background ---
+
+    // The box a switched-on background starts with: shown as 8, 4 and 6 at every scale.
+    [[nodiscard]] static VXTextBackground defaultTextBackground(double scale, const Color &color);
+    void setTextBackgroundEnabled(bool on, const Color &boxColor);
+    void setTextBackgroundColor(const Color &color);
+    [[nodiscard]] double displayedBackgroundLength(double VXTextBackground::*field) const;
+    void setBackgroundLength(double VXTextBackground::*field, double shown, const QString &actionName);
+
+    // --- Position ---
+
+    void setFromTop(double value);
+    void setSidePadding(double value);
+    void setLeftPadding(double value);
+    void setRightPadding(double value);
+    void setSidePaddingMode(VXSidePaddingMode mode);
+
+    // --- Translation ---
+
+    void setDoNotTranslate(bool value);
+
+private:
+    enum class Path { immediate, merged };
+    // One block of the inspector's artboard, or every block of every artboard.
+    void commitSelected(const QString &actionName, Path path, const TextStyleEdits::Change &change);
+    void commitToAll(const TextStyleEdits::ArtboardChange &change, const QString &actionName = multiArtboardActionName);
+    // Writes without undo, then re-synchronises once and announces a base artboard.
+    void writeDirectly(
+        VXArtboard &artboard, const std::vector<QUuid> &blockIDs, const TextStyleEdits::ArtboardChange &change);
+    [[nodiscard]] double ratioTo(const VXArtboard &target) const;
+    void commitShadows(std::vector<VXTextShadow> shadows, const QString &actionName);
+    void commitBackground(std::optional<VXTextBackground> background, const QString &actionName, Path path);
+    void retranslate(const std::vector<std::pair<QUuid, QUuid>> &pairs);
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<UndoCoordinator> m_undo;
+    QList<QUuid> m_artboardIDs;
+    std::optional<QUuid> m_selectedID;
+    std::optional<size_t> m_editingShadowIndex;
+    QString m_strokeWidthInput = QStringLiteral("0");
+    Color m_stagedStrokeColor = Color::black();
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "inspector/text/TextInspectorController.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class InspectorRefresh;
+class QListWidget;
+class QVBoxLayout;
+
+// The "Text" tab: the block list of the first artboard, then for the edited block the
+// text's preview, the style rows, the text background, the shadows, the position and
+// the "Do Not Translate" switch. Rows are rebuilt only when the shape of what they show
+// changes (another block, a shadow added, the background switched); otherwise their
+// values follow the model.
+class VXInspectorText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    VXInspectorText(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
+        QList<QUuid> artboardIDs, QWidget *parent = nullptr);
+    ~VXInspectorText() override;
+
+    [[nodiscard]] TextInspectorController &controller() { return m_controller; }
+    [[nodiscard]] QListWidget *blockList() const { return m_blockList; }
+
+    void refresh();
+
+private:
+    [[nodiscard]] QString layoutSignature() const;
+    void rebuild();
+    void buildBlockList(QVBoxLayout *column);
+    void buildStyle(QVBoxLayout *column, const VXTextBlock &block);
+    void buildBackground(QVBoxLayout *column, const VXTextBlock &block);
+    void buildShadows(QVBoxLayout *column, const VXTextBlock &block);
+    void buildPosition(QVBoxLayout *column, const VXTextBlock &block);
+    void buildTranslation(QVBoxLayout *column, const VXTextBlock &block);
+    void commitBlockOrder();
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<UndoCoordinator> m_undo;
+    TextInspectorController m_controller;
+    QVBoxLayout *m_layout;
+    QWidget *m_content = nullptr;
+    QListWidget *m_blockList = nullptr;
+    QString m_signature;
+    std::optional<QUuid> m_lastCanvasBlock;
+    std::vector<std::function<void()>> m_updaters;
+    bool m_updating = false;
+    InspectorRefresh *m_refresh;
+};

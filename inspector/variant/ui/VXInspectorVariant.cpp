@@ -1,0 +1,182 @@
+#include "inspector/variant/ui/VXInspectorVariant.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/frame/ui/VXInspectorTabBar.h"
+#include "inspector/rows/ui/InspectorRowHeading.h"
+#include "model/core/VXArtboard.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString variantLinkObjectName(VariantInspectorController::Link link)
+{
+    switch (link) {
+    case VariantInspectorController::Link::textStyles:
+        return QStringLiteral("variant.linkTextStyles");
+    case VariantInspectorController::Link::images:
+        return QStringLiteral("variant.linkImages");
+    case VariantInspectorController::Link::callouts:
+        return QStringLiteral("variant.linkCallouts");
+    case VariantInspectorController::Link::background:
+        return QStringLiteral("variant.linkBackground");
+    }
+    return {};
+}
+
+} // namespace
+
+VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewModel,
+    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_undo(undo)
+    , m_controller(viewModel, undo, std::move(artboardIDs))
+    , m_tabBar(new VXInspectorTabBar(
+          VariantInspectorController::sections(), [this] { return m_viewModel->inspectorActiveSection(); },
+          [this](VXDetailSection section) { m_viewModel->setInspectorActiveSection(section); }))
+    , m_headerTitle(new QLabel)
+    , m_column(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("inspector.variant"));
+    m_headerTitle->setObjectName(QStringLiteral("inspector.variant.header"));
+    QFont title = m_headerTitle->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.4);
+    m_headerTitle->setFont(title);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_tabBar);
+    row->addWidget(new VXInspectorTabDivider);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setSpacing(20);
+    bodyColumn->addWidget(m_headerTitle);
+    bodyColumn->addLayout(m_column);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    row->addWidget(scroll, 1);
+
+    m_controller.keepSectionValid();
+    m_refresh = new InspectorRefresh(
+        m_viewModel, [this] { refresh(); }, this);
+    m_refresh->run();
+}
+
+VXInspectorVariant::~VXInspectorVariant()
+{
+    if (m_undo)
+        m_undo->flushPendingEdits();
+}
+
+void VXInspectorVariant::refresh()
+{
+    if (m_updating)
+        return;
+    m_controller.keepSectionValid();
+    const VXDetailSection section = m_viewModel->inspectorActiveSection();
+    m_tabBar->refresh();
+    if (m_shownSection != section) {
+        m_shownSection = section;
+        rebuild(section);
+    }
+    m_updating = true;
+    for (const auto &update : m_updaters)
+        update();
+    m_updating = false;
+}
+
+void VXInspectorVariant::rebuild(VXDetailSection section)
+{
+    m_updaters.clear();
+    if (m_section) {
+        m_section->hide();
+        m_section->setParent(nullptr);
+        m_section->deleteLater();
+    }
+    m_section = new QWidget;
+    auto *column = new QVBoxLayout(m_section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_column->addWidget(m_section);
+    m_headerTitle->setText(VXDetailSections::title(section));
+    using Link = VariantInspectorController::Link;
+    switch (section) {
+    case VXDetailSection::transform:
+        addLinkRow(column, Link::callouts);
+        break;
+    case VXDetailSection::appearance:
+        addLinkRow(column, Link::background);
+        break;
+    case VXDetailSection::text:
+        addLinkRow(column, Link::textStyles);
+        addTranslations(column);
+        break;
+    case VXDetailSection::images:
+    case VXDetailSection::shapes:
+        addLinkRow(column, Link::images);
+        break;
+    default:
+        break;
+    }
+}
+
+void VXInspectorVariant::addLinkRow(QVBoxLayout *column, VariantInspectorController::Link link)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    addInspectorRowHeading(row, QStringLiteral("link"), VariantInspectorController::linkTitle(link));
+    row->addStretch(1);
+    auto *toggle = new QCheckBox;
+    toggle->setObjectName(variantLinkObjectName(link));
+    row->addWidget(toggle);
+    column->addLayout(row);
+    connect(toggle, &QCheckBox::clicked, this, [this, link](bool on) { m_controller.setLinked(link, on); });
+    m_updaters.push_back([this, toggle, link] {
+        toggle->setChecked(m_controller.isLinked(link));
+        toggle->setEnabled(m_controller.source() != nullptr);
+    });
+}
+
+void VXInspectorVariant::addTranslations(QVBoxLayout *column)
+{
+    auto *box = new QGroupBox(QStringLiteral("Translation"));
+    auto *inner = new QVBoxLayout(box);
+    const auto source = m_controller.source();
+    for (const VXTextBlock &block : m_controller.textBlocks()) {
+        inner->addWidget(new QLabel(block.role));
+        auto *editor = new QPlainTextEdit;
+        editor->setObjectName(QStringLiteral("variant.translation.") + block.id.toString(QUuid::WithoutBraces));
+        // Undo is the window's: the editor keeps none of its own.
+        editor->setUndoRedoEnabled(false);
+        editor->setMaximumHeight(72);
+        editor->setPlaceholderText(block.string);
+        inner->addWidget(editor);
+        const QUuid id = block.id;
+        connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, id] {
+            if (!m_updating)
+                m_controller.editTranslation(id, editor->toPlainText());
+        });
+        m_updaters.push_back([this, editor, id] {
+            if (editor->hasFocus())
+                return;
+            for (const VXTextBlock &b : m_controller.textBlocks())
+                if (b.id == id && editor->toPlainText() != b.shownText())
+                    editor->setPlainText(b.shownText());
+        });
+    }
+    column->addWidget(box);
+}

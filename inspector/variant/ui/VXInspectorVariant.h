@@ -1,0 +1,48 @@
+#pragma once
+
+#include "inspector/variant/VariantInspectorController.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class InspectorRefresh;
+class QLabel;
+class QVBoxLayout;
+class VXInspectorTabBar;
+
+// The inspector of language variants: the tab bar with its five sections and, for the
+// active one, the links to the source and the variant's own texts.
+class VXInspectorVariant : public QWidget
+{
+    Q_OBJECT
+
+public:
+    VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
+        QList<QUuid> artboardIDs, QWidget *parent = nullptr);
+    ~VXInspectorVariant() override;
+
+    [[nodiscard]] VariantInspectorController &controller() { return m_controller; }
+    [[nodiscard]] VXInspectorTabBar *tabBar() const { return m_tabBar; }
+    [[nodiscard]] QLabel *headerTitle() const { return m_headerTitle; }
+
+    void refresh();
+
+private:
+    void rebuild(VXDetailSection section);
+    void addLinkRow(QVBoxLayout *column, VariantInspectorController::Link link);
+    void addTranslations(QVBoxLayout *column);
+
+    std::shared_ptr<VXCanvasViewModel> m_viewModel;
+    std::shared_ptr<UndoCoordinator> m_undo;
+    VariantInspectorController m_controller;
+    VXInspectorTabBar *m_tabBar;
+    QLabel *m_headerTitle;
+    QVBoxLayout *m_column;
+    QWidget *m_section = nullptr;
+    std::optional<VXDetailSection> m_shownSection;
+    std::vector<std::function<void()>> m_updaters;
+    bool m_updating = false;
+    InspectorRefresh *m_refresh;
+};

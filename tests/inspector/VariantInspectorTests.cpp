@@ -1,0 +1,138 @@
+#include "canvas/SelectionOperations.h"
+#include "inspector/frame/ui/VXInspectorArtboard.h"
+#include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/variant/VariantInspectorController.h"
+#include "inspector/variant/ui/VXInspectorVariant.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/ScopedServices.h"
+#include "ui/UiServices.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Home (0) with its German variant (1), List (2), Detail (3).
+class VariantInspectorTest : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        openFixture();
+        SelectionOperations(*viewModel).setSelection({});
+    }
+    void select(QList<int> artboards)
+    {
+        QSet<VXSelection> set;
+        for (int index : artboards)
+            set.insert(VXSelection::artboard(at(index)->id()));
+        viewModel->assignSelection(set);
+    }
+    VXInspectorPane::Services services()
+    {
+        return { {}, [](const InspectorContext &context) -> QWidget * {
+                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs);
+                } };
+    }
+
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler, .reduceMotion = [] { return true; } } };
+};
+
+} // namespace
+
+TEST(VariantInspectorSections, TabsTheVariantInspectorLacksOpenDevices)
+{
+    const std::pair<VXDetailSection, VXDetailSection> cases[] = {
+        { VXDetailSection::basics, VXDetailSection::transform },
+        { VXDetailSection::exportSection, VXDetailSection::transform },
+        { VXDetailSection::transform, VXDetailSection::transform },
+        { VXDetailSection::appearance, VXDetailSection::appearance },
+        { VXDetailSection::text, VXDetailSection::text },
+        { VXDetailSection::images, VXDetailSection::images },
+        { VXDetailSection::shapes, VXDetailSection::shapes },
+    };
+    for (const auto &[asked, shown] : cases)
+        EXPECT_EQ(VariantInspectorController::validSection(asked), shown)
+            << VXDetailSections::rawValue(asked).toStdString();
+    EXPECT_EQ(VariantInspectorController::sections().size(), 5);
+}
+
+TEST_F(VariantInspectorTest, OnlyVariantsSelectedShowTheVariantInspectorOnDevices)
+{
+    viewModel->setInspectorActiveSection(VXDetailSection::basics);
+    VXInspectorPane pane(viewModel, coordinator, services());
+    select({ 0, 1 });
+    pane.refresh();
+    EXPECT_TRUE(pane.artboardInspector());
+    EXPECT_FALSE(pane.variantInspector());
+
+    select({ 1 });
+    pane.refresh();
+    auto *variant = qobject_cast<VXInspectorVariant *>(pane.variantInspector());
+    ASSERT_TRUE(variant);
+    EXPECT_EQ(viewModel->inspectorActiveSection(), VXDetailSection::transform);
+    EXPECT_EQ(variant->headerTitle()->text(), "Devices");
+
+    // Back on a base artboard the tab stays Devices.
+    select({ 0 });
+    pane.refresh();
+    EXPECT_TRUE(pane.artboardInspector());
+    EXPECT_EQ(viewModel->inspectorActiveSection(), VXDetailSection::transform);
+}
+
+TEST_F(VariantInspectorTest, TurningALinkOnCopiesTheSourceAndUndoRestoresTheVariantsOwn)
+{
+    const auto before = DocumentState::of(*viewModel);
+    viewModel->setInspectorActiveSection(VXDetailSection::text);
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+    auto *link = view.findChild<QCheckBox *>(QStringLiteral("variant.linkTextStyles"));
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link->isChecked());
+    ASSERT_NE(at(1)->textBlocks().front().color, at(0)->textBlocks().front().color);
+
+    link->click();
+    turn();
+    EXPECT_TRUE(at(1)->langPayload().linkTextStyles);
+    EXPECT_EQ(at(1)->textBlocks().front().color, at(0)->textBlocks().front().color);
+    EXPECT_EQ(at(1)->textBlocks().front().translatedString, "de translation");
+    EXPECT_EQ(coordinator->undoActionName(), "Link Text Styles");
+    coordinator->undo();
+    turn();
+    view.refresh();
+    EXPECT_FALSE(link->isChecked());
+    EXPECT_DOCUMENT(*viewModel, before);
+
+    // Every aspect's tab carries its own link.
+    const std::pair<VXDetailSection, const char *> tabs[] = { { VXDetailSection::transform, "variant.linkCallouts" },
+        { VXDetailSection::appearance, "variant.linkBackground" }, { VXDetailSection::images, "variant.linkImages" },
+        { VXDetailSection::shapes, "variant.linkImages" } };
+    for (const auto &[section, name] : tabs) {
+        viewModel->setInspectorActiveSection(section);
+        view.refresh();
+        EXPECT_TRUE(view.findChild<QCheckBox *>(QString::fromLatin1(name))) << name;
+    }
+}
+
+TEST_F(VariantInspectorTest, TypingAnOverrideIsOneEditTextStep)
+{
+    viewModel->setInspectorActiveSection(VXDetailSection::text);
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+    const QUuid titleID = at(1)->textBlocks().front().id;
+    auto *editor = view.findChild<QPlainTextEdit *>(
+        QStringLiteral("variant.translation.") + titleID.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->toPlainText(), "de translation");
+    editor->setPlainText(QStringLiteral("Start"));
+    scheduler->advance(300ms);
+    editor->setPlainText(QStringLiteral("Startseite"));
+    scheduler->advance(800ms);
+    EXPECT_EQ(at(1)->textBlocks().front().translatedString, "Startseite");
+    EXPECT_EQ(coordinator->undoActionName(), "Edit Text");
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(at(1)->textBlocks().front().translatedString, "de translation");
+    EXPECT_FALSE(coordinator->canUndo());
+}
