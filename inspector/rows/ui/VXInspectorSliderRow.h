@@ -18,19 +18,19 @@ class VXInspectorSliderRow : public QWidget
 
 public:
     struct Config {
-        QString title;
-        QString icon;
-        QString unit;
-        InspectorSliderRowRules::Range range;
-        std::optional<double> arrowStep;
-        std::optional<double> dragSnap;
+        QString title {};
+        QString icon {};
+        QString unit {};
+        InspectorSliderRowRules::Range range {};
+        std::optional<double> arrowStep {};
+        std::optional<double> dragSnap {};
         // How near a snap point a drag lands on it; absent: half the snap increment.
-        std::optional<double> snapTolerance;
-        std::optional<double> shiftSnap;
-        std::optional<double> shiftOptionSnap;
+        std::optional<double> snapTolerance {};
+        std::optional<double> shiftSnap {};
+        std::optional<double> shiftOptionSnap {};
         // A fixed number of fraction digits; absent: at most one.
-        std::optional<int> fractionDigits;
-        QString placeholder;
+        std::optional<int> fractionDigits {};
+        QString placeholder {};
     };
 
     VXInspectorSliderRow(Config config, std::function<double()> read, std::function<void(double)> write,

@@ -476,7 +476,8 @@ TEST_F(CanvasWidgetTest, TheCanvasDrawsItsAddTilesAsTheButtonsWouldPaintThemselv
     canvas->zoomToFit();
     settle(*canvas);
     canvas->evaluateNow();
-    auto *button = canvas->findChild<CanvasGroupAddButton *>(QStringLiteral("canvas.addArtboard.") + iphone);
+    auto *button
+        = canvas->findChild<CanvasGroupAddButton *>(QStringLiteral("canvas.addArtboard.") + canvasExperimentalIphone);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isDrawnByHost());
     const auto tile = [&](bool drawnByHost) {
