@@ -40,20 +40,20 @@ QStringList catalogStrings(const Json &object, const char *key)
 ASCLibraryCatalog::Spec catalogSpec(const Json &json)
 {
     (void)ASCJson::object(json, "imageSpec");
-    ASCLibraryCatalog::Spec spec;
-    spec.specId = ASCJson::requiredString(json, "specId");
+    ASCLibraryCatalog::Spec assetSpec;
+    assetSpec.specId = ASCJson::requiredString(json, "specId");
     const Json &dimensions = ASCJson::requiredObject(json, "dimensions");
-    spec.dimensions = { ASCJson::integer(ASCJson::required(dimensions, "minWidth"), "minWidth"),
+    assetSpec.dimensions = { ASCJson::integer(ASCJson::required(dimensions, "minWidth"), "minWidth"),
         ASCJson::integer(ASCJson::required(dimensions, "maxWidth"), "maxWidth"),
         ASCJson::integer(ASCJson::required(dimensions, "minHeight"), "minHeight"),
         ASCJson::integer(ASCJson::required(dimensions, "maxHeight"), "maxHeight") };
-    spec.aspectRatio = ASCJson::optionalString(json, "aspectRatio");
-    spec.compatiblePlacementTypes = catalogStrings(json, "compatiblePlacementTypes");
-    spec.alphaAllowed = catalogBool(json, "alphaAllowed");
-    spec.fileExtensions = catalogStrings(json, "fileExtensions");
-    spec.maxFileSize = ASCJson::integer(ASCJson::required(json, "maxFileSize"), "maxFileSize");
-    spec.universalAsset = catalogOptionalBool(json, "universalAsset");
-    return spec;
+    assetSpec.aspectRatio = ASCJson::optionalString(json, "aspectRatio");
+    assetSpec.compatiblePlacementTypes = catalogStrings(json, "compatiblePlacementTypes");
+    assetSpec.alphaAllowed = catalogBool(json, "alphaAllowed");
+    assetSpec.fileExtensions = catalogStrings(json, "fileExtensions");
+    assetSpec.maxFileSize = ASCJson::integer(ASCJson::required(json, "maxFileSize"), "maxFileSize");
+    assetSpec.universalAsset = catalogOptionalBool(json, "universalAsset");
+    return assetSpec;
 }
 
 } // namespace
@@ -103,8 +103,8 @@ ASCLibraryCatalog ASCLibraryCatalog::fromRefData(const QByteArray &refData)
     for (const Json &resource : data) {
         (void)ASCJson::object(resource, "resource");
         const Json &attributes = ASCJson::requiredObject(resource, "attributes");
-        for (const Json &spec : ASCJson::requiredArray(attributes, "imageSpecs"))
-            catalog.imageSpecs.push_back(catalogSpec(spec));
+        for (const Json &assetSpec : ASCJson::requiredArray(attributes, "imageSpecs"))
+            catalog.imageSpecs.push_back(catalogSpec(assetSpec));
         for (const Json &group : ASCJson::requiredArray(attributes, "placementProfileGroups")) {
             (void)ASCJson::object(group, "group");
             catalog.placementProfileGroups.push_back({ ASCJson::requiredString(group, "placementProfileGroupId"),
@@ -182,11 +182,11 @@ ASCLibraryCatalog::Target ASCLibraryCatalog::resolveTarget(const QString &placem
         }
         if (specs.isEmpty())
             continue;
-        for (const Spec &spec : imageSpecs) {
-            if (specs.contains(spec.specId) && spec.compatiblePlacementTypes.contains(placementType)
-                && spec.accepts(width, height, byteCount))
+        for (const Spec &assetSpec : imageSpecs) {
+            if (specs.contains(assetSpec.specId) && assetSpec.compatiblePlacementTypes.contains(placementType)
+                && assetSpec.accepts(width, height, byteCount))
                 candidates.push_back(
-                    { placementType, group.placementProfileGroupId, category, spec, (*limit)->maxCount });
+                    { placementType, group.placementProfileGroupId, category, assetSpec, (*limit)->maxCount });
         }
     }
     QSet<QString> groups;
@@ -198,6 +198,6 @@ ASCLibraryCatalog::Target ASCLibraryCatalog::resolveTarget(const QString &placem
                                     .arg(width)
                                     .arg(height));
     std::stable_sort(candidates.begin(), candidates.end(),
-        [](const Target &a, const Target &b) { return a.spec.specId < b.spec.specId; });
+        [](const Target &a, const Target &b) { return a.assetSpec.specId < b.assetSpec.specId; });
     return candidates.front();
 }

@@ -58,7 +58,7 @@ struct ASCLibraryCatalog {
         QString placementType;
         QString groupID;
         QString category;
-        Spec spec;
+        Spec assetSpec;
         qint64 maxCount = 0;
     };
 

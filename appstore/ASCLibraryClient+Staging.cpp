@@ -301,9 +301,9 @@ QString ASCLibraryClient::uploadFingerprint(const ASCAPIClient::ASCImage &image,
 {
     const QString digest = QStringLiteral("SHA256 digest: ")
         + QString::fromLatin1(QCryptographicHash::hash(image.data, QCryptographicHash::Sha256).toHex());
-    const Json parts = Json::array(
-        { libraryID.toStdString(), reuseScope.toStdString(), std::to_string(index), target.spec.specId.toStdString(),
-            target.category.toStdString(), image.fileName.toStdString(), digest.toStdString() });
+    const Json parts = Json::array({ libraryID.toStdString(), reuseScope.toStdString(), std::to_string(index),
+        target.assetSpec.specId.toStdString(), target.category.toStdString(), image.fileName.toStdString(),
+        digest.toStdString() });
     const QByteArray text = QByteArray::fromStdString(parts.dump());
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
 }
@@ -315,7 +315,8 @@ void ASCLibraryClient::checkImages(
         throw ASCAPIError::invalidResponse();
     for (std::size_t i = 0; i < images.size(); ++i) {
         const auto &image = images[i];
-        if (!image.width || !image.height || !targets[i].spec.accepts(*image.width, *image.height, image.data.size()))
+        if (!image.width || !image.height
+            || !targets[i].assetSpec.accepts(*image.width, *image.height, image.data.size()))
             throw ASCLibraryFailure(QStringLiteral("An image does not match the current App Store Connect format."));
         ASCOpaquePNG::validate(image.data, *image.width, *image.height);
     }
@@ -506,7 +507,7 @@ QCoro::Task<std::vector<ASCLibraryClient::UploadedImage>> ASCLibraryClient::wait
             if (ascFailedImageStates().contains(*state)) {
                 problems.append(QStringLiteral("Apple reported %1 for %2").arg(status, image.fileName));
             } else if (ascReadyImageStates().contains(*state) && specId) {
-                const QString expected = targets[std::size_t(position - staged.begin())].spec.specId;
+                const QString expected = targets[std::size_t(position - staged.begin())].assetSpec.specId;
                 if (*specId != expected) {
                     problems.append(QStringLiteral("Apple matched %1 to format %2, expected %3")
                                         .arg(image.fileName, *specId, expected));

@@ -100,7 +100,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         if (uploaded.size() != n)
             throw ASCAPIError::invalidResponse();
         for (std::size_t i = 0; i < n; ++i) {
-            if (uploaded[i].specID != request.targets[i].spec.specId)
+            if (uploaded[i].specID != request.targets[i].assetSpec.specId)
                 throw ASCAPIError::invalidResponse();
             placementImageIDs.append(uploaded[i].id);
         }
@@ -480,7 +480,7 @@ QCoro::Task<> uploadImagesToAssetLibrary(ASCAPIClient::ASCImage image, AssetPurp
     for (const QString &type : table->placementTypes) {
         targets.push_back(catalog.resolveTarget(
             type, std::nullopt, QStringLiteral("IPHONE_APP_STORE"), *image.width, *image.height, image.data.size()));
-        specs.insert(targets.back().spec.specId);
+        specs.insert(targets.back().assetSpec.specId);
     }
     if (specs.size() != 1)
         throw ASCLibraryFailure(

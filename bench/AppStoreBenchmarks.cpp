@@ -50,7 +50,7 @@ void BM_PrepareOneLibraryImage(benchmark::State &state)
     target.placementType = QStringLiteral("APP_SCREENSHOT");
     target.groupID = QStringLiteral("IPHONE_69");
     target.category = QStringLiteral("APP_SCREENSHOTS_AND_PREVIEWS");
-    target.spec.specId = QStringLiteral("iphone-69");
+    target.assetSpec.specId = QStringLiteral("iphone-69");
     target.maxCount = 10;
     for (auto _ : state) {
         ASCAPIClient::ASCImage image { QStringLiteral("01.png"), ASCOpaquePNG::prepare(rendered), 1320, 2868,
@@ -100,10 +100,10 @@ void BM_ReplaceTenScreenshotsThroughTheLibrary(benchmark::State &state)
     target.placementType = QStringLiteral("APP_SCREENSHOT");
     target.groupID = QStringLiteral("IPHONE_69");
     target.category = QStringLiteral("APP_SCREENSHOTS_AND_PREVIEWS");
-    target.spec.specId = QStringLiteral("iphone-69");
-    target.spec.dimensions = { 1320, 1320, 2868, 2868 };
-    target.spec.fileExtensions = { QStringLiteral("png") };
-    target.spec.maxFileSize = 10 << 20;
+    target.assetSpec.specId = QStringLiteral("iphone-69");
+    target.assetSpec.dimensions = { 1320, 1320, 2868, 2868 };
+    target.assetSpec.fileExtensions = { QStringLiteral("png") };
+    target.assetSpec.maxFileSize = 10 << 20;
     target.maxCount = 10;
     std::vector<ASCAPIClient::ASCImage> images;
     for (int i = 0; i < 10; ++i) {

@@ -7,14 +7,15 @@
 SidebarListClickAnchor::SidebarListClickAnchor(QAbstractItemView *list, std::function<void()> onEmptySpaceClick)
     : QObject(list)
     , m_list(list)
+    , m_viewport(list->viewport())
     , m_onEmptySpaceClick(std::move(onEmptySpaceClick))
 {
-    list->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool SidebarListClickAnchor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_list->viewport() || event->type() != QEvent::MouseButtonPress)
+    if (event->type() != QEvent::MouseButtonPress || watched != m_viewport)
         return QObject::eventFilter(watched, event);
     auto *press = static_cast<QMouseEvent *>(event);
     if (press->button() != Qt::LeftButton)

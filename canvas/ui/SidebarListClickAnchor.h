@@ -24,5 +24,8 @@ protected:
 
 private:
     QAbstractItemView *m_list;
+    // Kept apart: the viewport still sends events while the list is being destroyed, when
+    // the list can no longer be asked for it.
+    QObject *m_viewport;
     std::function<void()> m_onEmptySpaceClick;
 };

@@ -9,13 +9,13 @@ using Json = nlohmann::json;
 Json catalogSpecJson(const std::string &id, int minW, int maxW, int minH, int maxH, std::optional<std::string> ratio,
     Json types = Json::array({ "APP_SCREENSHOT" }), Json extensions = Json::array({ "png" }))
 {
-    Json spec { { "specId", id },
+    Json assetSpec { { "specId", id },
         { "dimensions", { { "minWidth", minW }, { "maxWidth", maxW }, { "minHeight", minH }, { "maxHeight", maxH } } },
         { "compatiblePlacementTypes", types }, { "alphaAllowed", false }, { "fileExtensions", extensions },
         { "maxFileSize", 1000 } };
     if (ratio)
-        spec["aspectRatio"] = *ratio;
-    return spec;
+        assetSpec["aspectRatio"] = *ratio;
+    return assetSpec;
 }
 
 ASCLibraryCatalog::Spec catalogSpec(const Json &json)
@@ -30,7 +30,7 @@ ASCLibraryCatalog::Spec catalogSpec(const Json &json)
 TEST(LibraryCatalog, SpecificationsTestSizeBytesTypeAndAspectRatio)
 {
     struct Case {
-        Json spec;
+        Json assetSpec;
         qint64 width, height, bytes;
         bool accepted;
     };
@@ -56,8 +56,8 @@ TEST(LibraryCatalog, SpecificationsTestSizeBytesTypeAndAspectRatio)
         { catalogSpecJson("f", 10, 10, 10, 10, std::nullopt, Json::array({ "X" }), Json::array()), 10, 10, 5, false },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(catalogSpec(c.spec).accepts(c.width, c.height, c.bytes), c.accepted)
-            << c.spec.dump() << " " << c.width << "x" << c.height << " " << c.bytes;
+        EXPECT_EQ(catalogSpec(c.assetSpec).accepts(c.width, c.height, c.bytes), c.accepted)
+            << c.assetSpec.dump() << " " << c.width << "x" << c.height << " " << c.bytes;
 }
 
 class CatalogResolution : public ::testing::Test
@@ -106,7 +106,7 @@ TEST_F(CatalogResolution, OneGroupResolvesToTheFirstSpecificationByIdentifier)
     const auto target = catalog().resolveTarget(
         "APP_SCREENSHOT", QString("IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY"), "IPHONE_APP_STORE", 1290, 2796, 100);
     EXPECT_EQ(target.groupID, "IPHONE_69");
-    EXPECT_EQ(target.spec.specId, "a-large");
+    EXPECT_EQ(target.assetSpec.specId, "a-large");
     EXPECT_EQ(target.category, "APP_SCREENSHOTS_AND_PREVIEWS");
     EXPECT_EQ(target.maxCount, 10);
 

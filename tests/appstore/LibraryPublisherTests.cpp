@@ -18,7 +18,8 @@ class PublisherTest : public LibraryTest
 protected:
     std::shared_ptr<ASCLibraryClient> shared = std::shared_ptr<ASCLibraryClient>(&library, [](ASCLibraryClient *) {});
     ASCLibraryCatalog::Target target { "APP_SCREENSHOT", "G", "APP_SCREENSHOTS_AND_PREVIEWS",
-        { "spec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20, std::nullopt },
+        { "assetSpec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20,
+            std::nullopt },
         10 };
     QStringList lines;
     QStringList newImages;
@@ -33,11 +34,11 @@ protected:
     {
         LibraryTest::SetUp();
         UserDefaults::standard().remove("ASCPlaceWhileProcessing");
-        fake.libraryImages = { { "A", "lib", "old-a.png", 1, "C", "ra", "COMPLETE", QString("spec") },
-            { "B", "lib", "old-b.png", 1, "C", "rb", "COMPLETE", QString("spec") } };
+        fake.libraryImages = { { "A", "lib", "old-a.png", 1, "C", "ra", "COMPLETE", QString("assetSpec") },
+            { "B", "lib", "old-b.png", 1, "C", "rb", "COMPLETE", QString("assetSpec") } };
         fake.libraryPlacements
             = { { "p1", "loc", "A", "APP_SCREENSHOT", "G" }, { "p2", "loc", "B", "APP_SCREENSHOT", "G" } };
-        fake.defaultProcessedSpecId = "spec";
+        fake.defaultProcessedSpecId = "assetSpec";
     }
     static ASCAPIClient::ASCImage png(const QString &name, QRgb colour)
     {
@@ -174,8 +175,9 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
             "cancelled" + restored, "", "previous-placements-restored", false },
         { "processing failed after placement",
             [&](Publisher::Request &) { onImage = [](Fake::LibraryImage &i) { i.processedSpecId = "other"; }; },
-            "Apple matched new-0.png to format other, expected spec; Apple matched new-1.png to format other, expected "
-            "spec. 2 transferred; 0 confirmed ready."
+            "Apple matched new-0.png to format other, expected assetSpec; Apple matched new-1.png to format other, "
+            "expected "
+            "assetSpec. 2 transferred; 0 confirmed ready."
                 + restored,
             "", "previous-placements-restored", true },
     };
@@ -254,7 +256,7 @@ TEST_F(PublisherTest, SequencesAndExistingGroupsAreCheckedBeforeAnythingIsWritte
     fake.libraryPlacements.pop_back();
     fake.server().clearLog();
     Publisher::Request r = request(1);
-    r.uploaded = std::vector<ASCLibraryClient::UploadedImage> { { "A", "spec", "COMPLETE" } };
+    r.uploaded = std::vector<ASCLibraryClient::UploadedImage> { { "A", "assetSpec", "COMPLETE" } };
     Publisher publisher(shared);
     (void)finished(publisher.publish(std::move(r), runToken));
     EXPECT_EQ(placedImages(), QStringList { "A" });
@@ -263,7 +265,7 @@ TEST_F(PublisherTest, SequencesAndExistingGroupsAreCheckedBeforeAnythingIsWritte
 
 TEST_F(PublisherTest, TheArtworkCoordinatorReplacesEachTargetAndNamesTheImageOnFailure)
 {
-    const Json spec { { "specId", "hdr" },
+    const Json assetSpec { { "specId", "hdr" },
         { "dimensions", { { "minWidth", 40 }, { "maxWidth", 40 }, { "minHeight", 30 }, { "maxHeight", 30 } } },
         { "compatiblePlacementTypes", Json::array({ "PRODUCT_PAGE_HEADER_ASSET", "APP_STORE_SEARCH_RESULTS_ASSET" }) },
         { "alphaAllowed", false }, { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 20 } };
@@ -273,7 +275,7 @@ TEST_F(PublisherTest, TheArtworkCoordinatorReplacesEachTargetAndNamesTheImageOnF
                 Json::array({ { { "placementGroupId", "ART" }, { "specs", Json::array({ "hdr" }) } } }) } };
     };
     fake.refData = { Json { { "attributes",
-        { { "imageSpecs", Json::array({ spec }) },
+        { { "imageSpecs", Json::array({ assetSpec }) },
             { "placementProfileGroups",
                 Json::array({ { { "placementProfileGroupId", "ART" }, { "platform", "ANY" } } }) },
             { "placementTypes",

@@ -16,7 +16,8 @@ class StagingTest : public LibraryTest
 {
 protected:
     ASCLibraryCatalog::Target target { "APP_SCREENSHOT", "G", "APP_SCREENSHOTS_AND_PREVIEWS",
-        { "spec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20, std::nullopt },
+        { "assetSpec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20,
+            std::nullopt },
         10 };
     QStringList lines;
     ASCLibraryClient::Log log = [this](const QString &line) { lines.append(line); };
@@ -191,7 +192,7 @@ TEST_F(StagingTest, AnEarlierUploadOfTheSameContentIsReusedUnlessGoneUnusableOrS
     EXPECT_EQ(fingerprint.size(), 64);
     EXPECT_NE(fingerprint, ASCLibraryClient::uploadFingerprint(image, 1, target, "lib", "loc/APP_SCREENSHOT/G"));
 
-    fake.defaultProcessedSpecId = "spec";
+    fake.defaultProcessedSpecId = "assetSpec";
     const Staged first = stage(image, fingerprint);
     EXPECT_FALSE(first.reused);
     fake.libraryImage(first.id)->processingReads = 1000;
@@ -234,7 +235,7 @@ TEST_F(StagingTest, PreparationStagesInOrderAndWaitsUntilEveryImageIsProcessed)
     std::vector<ASCAPIClient::ASCImage> images;
     for (int i = 0; i < 6; ++i)
         images.push_back(png(QString("s%1.png").arg(i), qRgb(i * 30, 0, 0)));
-    fake.defaultProcessedSpecId = "spec";
+    fake.defaultProcessedSpecId = "assetSpec";
     std::vector<std::pair<int, int>> progress;
     const auto ready = finished(library.prepareImages(
         images, "lib", std::vector(6, target), std::nullopt, log,
@@ -281,18 +282,18 @@ TEST_F(StagingTest, TheProcessingWaitReportsFailuresWrongFormatsAndStalls)
     held->stateDetailCodes.clear();
     held->specId = "other";
     EXPECT_EQ(failure(library.waitForProcessing({ staged }, "lib", { target }, log, {}, 0, true, true, token)),
-        "Apple matched w.png to format other, expected spec. 1 transferred; 0 confirmed ready.");
+        "Apple matched w.png to format other, expected assetSpec. 1 transferred; 0 confirmed ready.");
 
     // Complete without a format first, then with it.
     held->specId.reset();
     held->state = "UPLOAD_COMPLETE";
     held->processingReads = 1;
     held->processedSpecId.reset();
-    fake.defaultProcessedSpecId = "spec";
+    fake.defaultProcessedSpecId = "assetSpec";
     lines.clear();
     const auto ready
         = finished(library.waitForProcessing({ staged }, "lib", { target }, log, {}, 0, true, false, token));
-    EXPECT_EQ(ready.front().specID, "spec");
+    EXPECT_EQ(ready.front().specID, "assetSpec");
     EXPECT_EQ(lines,
         (QStringList {
             "w.png: UPLOAD_COMPLETE (0s processing).", "w.png: COMPLETE (2s processing).", "Ready 1/1: w.png." }));
@@ -319,7 +320,7 @@ TEST_F(StagingTest, TheProcessingWaitReportsFailuresWrongFormatsAndStalls)
     library.processingTimeout = 300;
     const Staged second = stage(png("x.png", qRgb(1, 2, 3)));
     fake.libraryImage(staged.id)->state = "COMPLETE";
-    fake.libraryImage(staged.id)->specId = "spec";
+    fake.libraryImage(staged.id)->specId = "assetSpec";
     fake.libraryImage(second.id)->processingReads = 1000;
     try {
         finished(

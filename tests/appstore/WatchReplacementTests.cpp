@@ -142,12 +142,12 @@ protected:
     {
         LibraryTest::SetUp();
         fake.defaultProcessedSpecId = "watch-ultra";
-        const Json spec { { "specId", "watch-ultra" },
+        const Json assetSpec { { "specId", "watch-ultra" },
             { "dimensions", { { "minWidth", 410 }, { "maxWidth", 410 }, { "minHeight", 502 }, { "maxHeight", 502 } } },
             { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
             { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 22 } };
         fake.refData = { Json { { "attributes",
-            { { "imageSpecs", Json::array({ spec }) },
+            { { "imageSpecs", Json::array({ assetSpec }) },
                 { "placementProfileGroups",
                     Json::array(
                         { { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },

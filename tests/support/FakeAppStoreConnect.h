@@ -167,8 +167,8 @@ public:
     int lostReservationAnswers = 0;
     int lostCommitAnswers = 0;
     int lostPlacementAnswers = 0;
-    // The spec a committed image is processed to when none is set on it.
-    QString defaultProcessedSpecId = QStringLiteral("spec");
+    // The assetSpec a committed image is processed to when none is set on it.
+    QString defaultProcessedSpecId = QStringLiteral("assetSpec");
 
     [[nodiscard]] LibraryImage *libraryImage(const QString &id);
     // The group's placements of a localization, in position order.

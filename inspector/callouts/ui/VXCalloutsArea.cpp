@@ -325,18 +325,18 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     rows->addLayout(area);
     rows->addWidget(calloutDivider());
 
-    const auto addField = [&](const CalloutListController::FieldRow &spec) {
+    const auto addField = [&](const CalloutListController::FieldRow &fieldRow) {
         VXInspectorSliderRow::Config config;
-        config.title = tr(spec.title);
-        config.range = { spec.lower, spec.upper };
-        config.arrowStep = spec.arrowStep;
-        config.placeholder = QLatin1String(spec.placeholder);
-        config.fractionDigits = spec.fractionDigits;
-        const auto field = spec.field;
+        config.title = tr(fieldRow.title);
+        config.range = { fieldRow.lower, fieldRow.upper };
+        config.arrowStep = fieldRow.arrowStep;
+        config.placeholder = QLatin1String(fieldRow.placeholder);
+        config.fractionDigits = fieldRow.fractionDigits;
+        const auto field = fieldRow.field;
         auto *row = new VXInspectorSliderRow(
             config, [this, calloutID, field] { return m_controller.fieldValue(calloutID, field); },
             [this, calloutID, field](double value) { m_controller.setFieldValue(calloutID, field, value); });
-        row->setObjectName(QStringLiteral("inspector.callout.") + QString::fromLatin1(spec.title).remove(u' '));
+        row->setObjectName(QStringLiteral("inspector.callout.") + QString::fromLatin1(fieldRow.title).remove(u' '));
         m_refreshers.push_back([row] { row->refresh(); });
         rows->addWidget(row);
     };
