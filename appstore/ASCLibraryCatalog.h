@@ -8,7 +8,7 @@
 
 // The asset library's reference data: image specifications, placement profile groups,
 // placement types and feature limits, and the choice of one placement group and image
-// specification for an image. Pure values; never stored.
+// asset format for an image. Pure values; never stored.
 struct ASCLibraryCatalog {
     struct Dimensions {
         qint64 minWidth = 0;
@@ -71,7 +71,7 @@ struct ASCLibraryCatalog {
     // shape, ASCLibraryFailure when it holds no resource.
     [[nodiscard]] static ASCLibraryCatalog fromRefData(const QByteArray &refData);
 
-    // The single group and specification that take an image of that size in that
+    // The single group and asset format that take an image of that size in that
     // destination; ASCLibraryFailure naming the size otherwise.
     [[nodiscard]] Target resolveTarget(const QString &placementType, const std::optional<QString> &displayClass,
         const QString &platform, qint64 width, qint64 height, qint64 byteCount) const;
