@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-// The asset library's reference data: image specifications, placement profile groups,
-// placement types and feature limits, and the choice of one placement group and image
+// The asset library's reference data: image formats, placement profile groups,
+// placement types and feature limits, and the choice of one placement group and
 // asset format for an image. Pure values; never stored.
 struct ASCLibraryCatalog {
     struct Dimensions {
