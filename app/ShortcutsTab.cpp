@@ -89,17 +89,7 @@ ShortcutsTab::ShortcutsTab(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("settings.shortcuts"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
-    auto *page = new QVBoxLayout(content);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(8);
+    const auto [content, page] = GroupedForm::makeScrollingPage(this, 8);
     for (const Section &section : sections()) {
         QVBoxLayout *rows = GroupedForm::addSection(page, section.title, content);
         QWidget *box = rows->parentWidget();

@@ -9,6 +9,14 @@ class QWidget;
 // The pieces of the settings pages' grouped forms.
 namespace GroupedForm {
 
+// A page that scrolls as a whole: `owner` holds only the scroll area; rows go into `layout`
+// of `content`, inset 20 all round.
+struct ScrollingPage {
+    QWidget *content;
+    QVBoxLayout *layout;
+};
+ScrollingPage makeScrollingPage(QWidget *owner, int spacing);
+
 // A titled group box added to `page`; answers the layout its rows go in. No title, no header.
 QVBoxLayout *addSection(QVBoxLayout *page, const QString &title, QWidget *parent);
 

@@ -154,17 +154,7 @@ TranslationsTab::TranslationsTab(std::unique_ptr<TranslationsTabModel> model, Se
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("settings.translations"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
-    auto *page = new QVBoxLayout(content);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(10);
+    const auto [content, page] = GroupedForm::makeScrollingPage(this, 10);
 
     // Introduction.
     auto *intro = new QHBoxLayout;
