@@ -24,13 +24,18 @@ bool GridPathCache::update(double s, QSizeF canvasSize)
     if (spacing == s && size == canvasSize)
         return false;
     const double r = dotRadius(s);
-    QPainterPath dots;
+    QPainterPath dotPath;
+    QList<QRectF> dotRects;
     for (double x = -2 * s; x <= canvasSize.width() + 2 * s; x += s) {
-        for (double y = -2 * s; y <= canvasSize.height() + 2 * s; y += s)
-            dots.addEllipse(QRectF(x - r, y - r, 2 * r, 2 * r));
+        for (double y = -2 * s; y <= canvasSize.height() + 2 * s; y += s) {
+            const QRectF dot(x - r, y - r, 2 * r, 2 * r);
+            dotPath.addEllipse(dot);
+            dotRects.append(dot);
+        }
     }
     spacing = s;
     size = canvasSize;
-    path = dots;
+    path = dotPath;
+    dots = dotRects;
     return true;
 }

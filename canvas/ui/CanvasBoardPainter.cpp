@@ -148,7 +148,10 @@ void CanvasBoardPainter::drawGrid(QPainter &p, QSizeF size, CanvasPaintScene &sc
         QPainter gp(&grid);
         gp.setRenderHint(QPainter::Antialiasing);
         gp.translate(2 * s, 2 * s);
-        gp.fillPath(scene.state.gridCache.path, scene.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 26));
+        gp.setPen(Qt::NoPen);
+        gp.setBrush(scene.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 26));
+        for (const QRectF &dot : scene.state.gridCache.dots)
+            gp.drawEllipse(dot);
         gp.end();
         m_grid = grid;
         m_gridSpacing = s;

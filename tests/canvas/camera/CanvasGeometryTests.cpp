@@ -10,6 +10,8 @@
 #include "model/core/VXImageBlock.h"
 #include "platform/Clock.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,6 +236,35 @@ TEST(CanvasGrid, SpacingStaysBetween18And72AndPanningKeepsThePath)
     EXPECT_TRUE(cache.update(40, { 800, 600 }));
     EXPECT_FALSE(cache.update(40, { 800, 600 }));
     EXPECT_TRUE(cache.update(40, { 900, 600 }));
+}
+
+// The grid is painted dot by dot for speed; it must stay the picture of the path.
+TEST(CanvasGrid, TheDotsPaintThePathsPixels)
+{
+    for (const double spacing : { 18.0, 27.3, 72.0 }) {
+        GridPathCache cache;
+        cache.update(spacing, { 300, 200 });
+        const auto paint = [&](bool oneByOne) {
+            QImage image(340, 240, QImage::Format_RGB32);
+            image.fill(QColor(240, 240, 240));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(2 * spacing, 2 * spacing);
+            const QColor dot(0, 0, 0, 26);
+            if (oneByOne) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(dot);
+                for (const QRectF &rect : cache.dots)
+                    painter.drawEllipse(rect);
+            } else {
+                painter.fillPath(cache.path, dot);
+            }
+            return image;
+        };
+        const QImage dots = paint(true);
+        EXPECT_NE(dots.pixel(int(2 * spacing), int(2 * spacing)), qRgb(240, 240, 240)) << spacing;
+        EXPECT_EQ(dots, paint(false)) << spacing;
+    }
 }
 
 TEST(CanvasEntrance, ProgressAdvancesAtMostOneThirtiethPerFrame)
