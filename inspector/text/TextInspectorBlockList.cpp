@@ -6,7 +6,22 @@
 #include "model/core/VXArtboard.h"
 #include "render/RenderEngineAPI.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
+
+QString TextInspectorController::previewText(const QString &text)
+{
+    return text.split(u'\n').mid(0, 3).join(u'\n');
+}
+
+qint64 TextInspectorController::characterCount(const QString &text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qint64 count = 0;
+    while (graphemes.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
 
 VXTextBlock TextInspectorController::newTextBlock(const VXArtboard &artboard)
 {

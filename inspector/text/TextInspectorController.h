@@ -51,6 +51,14 @@ public:
     // An optional sign and digits only, within 64 bits.
     [[nodiscard]] static std::optional<qint64> parseInteger(const QString &text);
 
+    // --- The text's preview ---
+
+    static constexpr qint64 recommendedCharacters = 50;
+    // The first three lines.
+    [[nodiscard]] static QString previewText(const QString &text);
+    // User-perceived characters: an emoji of several code points counts once.
+    [[nodiscard]] static qint64 characterCount(const QString &text);
+
     // --- The edited artboard and block ---
 
     [[nodiscard]] const QList<QUuid> &artboardIDs() const { return m_artboardIDs; }
