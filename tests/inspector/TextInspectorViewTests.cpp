@@ -242,3 +242,25 @@ TEST_F(TextInspectorViewTest, TheShadowFormWritesEachChangeAsAnEditShadowStep)
     QApplication::processEvents();
     EXPECT_FALSE(view.shadowEditor());
 }
+
+TEST_F(TextInspectorViewTest, DraggingARowAndTheDeleteKeyEditTheBlocksThroughUndo)
+{
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    const QUuid title = at(0)->textBlocks().front().id;
+    ASSERT_TRUE(view.blockList()->model()->moveRows(QModelIndex(), 0, 1, QModelIndex(), 2));
+    QApplication::processEvents();
+    turn();
+    EXPECT_EQ(view.controller().blocksInIndexOrder().back().id, title);
+    EXPECT_EQ(coordinator->undoActionName(), "Reorder Text Blocks");
+    view.refresh();
+    EXPECT_EQ(view.blockList()->item(1)->text(), "title");
+
+    view.controller().selectTextBlock(title);
+    view.refresh();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(view.blockList(), &press);
+    turn();
+    ASSERT_EQ(at(0)->textBlocks().size(), 1u);
+    EXPECT_EQ(coordinator->undoActionName(), "Delete Text Block");
+    EXPECT_EQ(view.controller().selectedTextBlockID(), at(0)->textBlocks().front().id);
+}
