@@ -137,7 +137,8 @@ TEST_F(TextInspectorViewTest, ReturnOnTheListRenamesTheSelectedBlockInItsRow)
     ASSERT_TRUE(row->isRenaming());
     EXPECT_EQ(row->renameField()->text(), "title");
     row->renameField()->setText(QStringLiteral(" Headline "));
-    emit row->renameField()->returnPressed();
+    QKeyEvent submit(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(row->renameField(), &submit);
     QApplication::processEvents();
     turn();
     EXPECT_EQ(at(0)->textBlocks().front().role, "Headline");

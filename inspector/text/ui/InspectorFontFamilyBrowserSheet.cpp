@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,20 @@ QFrame *fontBrowserDivider()
     rule->setFrameShadow(QFrame::Sunken);
     return rule;
 }
+
+// The current family's checkmark sits at the end of its row.
+class FontBrowserCheckmarkDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+};
 
 } // namespace
 
@@ -76,6 +91,7 @@ InspectorFontFamilyBrowserSheet::InspectorFontFamilyBrowserSheet(Binding<QString
 
     m_list->setObjectName(QStringLiteral("inspector.text.fontBrowser.list"));
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setItemDelegate(new FontBrowserCheckmarkDelegate(m_list));
     column->addWidget(m_list, 1);
 
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

@@ -57,7 +57,6 @@ TextBlockRow::TextBlockRow(VXTextBlock block, Focus focus, std::function<void(co
         if (m_onDelete)
             m_onDelete();
     });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { commit(); });
 }
 
 QString TextBlockRow::shownName(const QString &role)
@@ -101,10 +100,18 @@ void TextBlockRow::commit()
 bool TextBlockRow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            if (m_focus.set)
-                m_focus.set(std::nullopt);
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            // Taken here, so that the list does not see the Return and start another rename.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                commit();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                if (m_focus.set)
+                    m_focus.set(std::nullopt);
+                return true;
+            }
         }
         // Losing the focus another way drops the draft: the owner ends the rename.
         if (event->type() == QEvent::FocusOut && m_renaming && m_focus.get && m_focus.get() == m_block.id
