@@ -1,20 +1,34 @@
 // The Text tab of the inspector: how long choosing another text block of a 30-artboard
-// document takes until the tab shows that block's rows.
+// document takes until the tab shows that block's rows; and, over the real engine, how long
+// a size typed into the tab takes until the board's composite shows it.
+// Run the second under a display server (for example xvfb-run) with QT_QPA_PLATFORM=offscreen.
 
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/VXInspectorText.h"
 #include "model/core/VXArtboard.h"
 #include "platform/GlyphCacheLimit.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
+#include "render/ArtboardImageStore.h"
+#include "render/RegisteredBoard.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/StillRenderEngine.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -85,9 +99,117 @@ void BM_TextTabAfterChoosingAnotherBlock(benchmark::State &state)
     UiServices::install(previous);
 }
 
+// A size typed into the tab's size field of the first board of 30, committed, until the
+// engine has composited that board anew and shows the new picture.
+void BM_TextTabTypedSizeUntilComposited(benchmark::State &state)
+{
+    if (!hasOpenGL()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    UiServices services;
+    auto scheduler = std::make_shared<ManualScheduler>();
+    services.scheduler = scheduler;
+    services.reduceMotion = [] { return true; };
+    services.applicationIsActive = [] { return true; };
+    const UiServices previous = UiServices::install(std::move(services));
+    auto realEngine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+    realEngine->setApplicationActivity([] { return true; });
+    {
+        VXCanvasViewModel::ArtboardList artboards;
+        for (qint64 i = 1; i <= 30; ++i)
+            artboards.push_back(textBoard(i));
+        auto viewModel = VXCanvasViewModel::make(realEngine, std::move(artboards), false, { scheduler, nullptr });
+        for (int turn = 0; turn < 1000 && viewModel->artboards().size() < 30; ++turn)
+            scheduler->advance(std::chrono::milliseconds(50));
+        auto manager = std::make_shared<UndoManager>(scheduler);
+        auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        viewModel->setUndoCoordinator(coordinator);
+        // As the canvas does for the boards it shows.
+        for (const auto &artboard : viewModel->artboards())
+            realEngine->registerBoard(artboard, std::nullopt);
+        const auto board = viewModel->artboards().front();
+        const auto core = realEngine->core();
+        const auto shownKey = [&] { return realEngine->artboardImageStore().image(board->id()).cacheKey(); };
+        const auto composited = [&] {
+            const auto drawn = core->withState([&](RenderEngineState &s) { return s.registered.value(board->id()); });
+            return drawn && core->withState([&](RenderEngineState &s) {
+                return !s.dirtyQueue.contains(board->id()) && !drawn->renderPassInFlight && drawn->framesInFlight == 0
+                    && drawn->compositeIssueSeq == drawn->compositeAppliedSeq;
+            });
+        };
+        // Waits until the board shows a picture other than `before` and its composite is current.
+        const auto waitForPicture = [&](qint64 before, int limitMs) {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < limitMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+                if (shownKey() != before && composited())
+                    return true;
+                QThread::usleep(200);
+            }
+            return false;
+        };
+
+        // The other boards' first pictures are drawn before the clock starts.
+        const auto waitUntilIdle = [&](int limitMs) {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < limitMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (core->withState([&](RenderEngineState &s) { return s.dirtyQueue.isEmpty(); }) && composited())
+                    return;
+                QThread::msleep(2);
+            }
+        };
+
+        QWidget window;
+        window.resize(320, 1600);
+        VXInspectorText tab(viewModel, coordinator, { board->id() }, &window);
+        window.show();
+        QApplication::processEvents();
+        waitUntilIdle(120000);
+        auto *size = tab.findChild<VXInspectorSliderRow *>(QStringLiteral("inspector.text.size"));
+        if (!size || !size->valueField() || !waitForPicture(0, 60000)) {
+            state.SkipWithError("the engine showed no picture of the board, or the tab has no size field");
+        } else {
+            std::vector<double> ms;
+            int typed = 0;
+            for (auto _ : state) {
+                const qint64 before = shownKey();
+                QElapsedTimer clock;
+                clock.start();
+                size->valueField()->setText(QString::number(typed++ % 2 ? 48 : 56));
+                size->valueField()->setModified(true); // as typing leaves it
+                emit size->valueField()->editingFinished();
+                if (!waitForPicture(before, 10000)) {
+                    state.SkipWithError("the board was not composited again");
+                    break;
+                }
+                const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+                ms.push_back(elapsed);
+                state.SetIterationTime(elapsed / 1000);
+                waitUntilIdle(10000);
+            }
+            if (!ms.empty()) {
+                std::sort(ms.begin(), ms.end());
+                state.counters["median_ms"] = ms[ms.size() / 2];
+                state.counters["max_ms"] = ms.back();
+            }
+        }
+    }
+    RenderEngineService::release(realEngine->core());
+    realEngine.reset();
+    RenderEngineService::discardParked();
+    QCoreApplication::sendPostedEvents();
+    UiServices::install(previous);
+}
+
 } // namespace
 
 BENCHMARK(BM_TextTabAfterChoosingAnotherBlock)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TextTabTypedSizeUntilComposited)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 int main(int argc, char **argv)
 {

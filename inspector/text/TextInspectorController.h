@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/BlockCopyGroup.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "model/core/VXTextBlock.h"
 
@@ -50,6 +51,14 @@ public:
     // An optional sign and digits only, within 64 bits.
     [[nodiscard]] static std::optional<qint64> parseInteger(const QString &text);
 
+    // --- The text's preview ---
+
+    static constexpr qint64 recommendedCharacters = 50;
+    // The first three lines.
+    [[nodiscard]] static QString previewText(const QString &text);
+    // User-perceived characters: an emoji of several code points counts once.
+    [[nodiscard]] static qint64 characterCount(const QString &text);
+
     // --- The edited artboard and block ---
 
     [[nodiscard]] const QList<QUuid> &artboardIDs() const { return m_artboardIDs; }
@@ -69,6 +78,39 @@ public:
     // Every block of the selected artboards, artboards in the view model's order.
     [[nodiscard]] std::vector<Target> allTextBlockTargets() const;
     [[nodiscard]] double displayScale() const;
+
+    // --- The block list ---
+
+    // A block the add button makes: "New Text", named after the artboard's free "TextN".
+    [[nodiscard]] static VXTextBlock newTextBlock(const VXArtboard &artboard);
+    // Adds it last and selects it.
+    void addTextBlock();
+    // A list move: `rows` as shown, `destination` counted before they are taken out.
+    void moveTextBlocks(QList<int> rows, int destination);
+    [[nodiscard]] static QList<QUuid> movedOrder(const QList<QUuid> &order, QList<int> rows, int destination);
+
+    [[nodiscard]] const std::optional<QUuid> &renamingTextBlockID() const { return m_renamingID; }
+    [[nodiscard]] const std::optional<QUuid> &focusID() const { return m_focusID; }
+    // Focus leaving every rename field ends the rename.
+    void setFocusID(std::optional<QUuid> blockID);
+    void beginRenaming(const QUuid &blockID);
+    void renameSelectedTextBlock();
+    // Return in the list: starts renaming the selection; left alone with Command held
+    // and while a rename runs, so the field gets it.
+    [[nodiscard]] bool handleReturnKey(bool commandHeld);
+    void commitRename(const QUuid &blockID, const QString &name);
+    // A deleted selection moves to the first block by index.
+    void deleteTextBlock(const QUuid &blockID);
+    void deleteTextBlocks(const QList<int> &rows);
+    // The copy follows the source and becomes the selection.
+    void duplicateTextBlock(const QUuid &blockID);
+    // Not on a variant, nor with no other base artboard in the document.
+    [[nodiscard]] bool canCopyStyle() const;
+    void copyStyleToBlocksWithSameName(const QUuid &blockID);
+    void copyStyleToAllBlocks(const QUuid &blockID);
+    // The artboards of the same language the block can be copied to, by screenshot group.
+    [[nodiscard]] std::vector<BlockCopyGroup> copyTargetGroups() const;
+    void copyTextBlock(const QUuid &blockID, const QUuid &targetArtboardID);
 
     // --- Font, size, line height, fill, toggles, alignment ---
 
@@ -147,6 +189,8 @@ private:
     QList<QUuid> m_artboardIDs;
     std::optional<QUuid> m_selectedID;
     std::optional<size_t> m_editingShadowIndex;
+    std::optional<QUuid> m_renamingID;
+    std::optional<QUuid> m_focusID;
     QString m_strokeWidthInput = QStringLiteral("0");
     Color m_stagedStrokeColor = Color::black();
 };

@@ -1,10 +1,19 @@
+#include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
+#include "inspector/text/ui/ShadowEditorPopover.h"
+#include "inspector/text/ui/TextBlockRow.h"
 #include "inspector/text/ui/VXInspectorText.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
+#include "ui/GMCharacterCountIndicator.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -82,4 +91,177 @@ TEST_F(TextInspectorViewTest, SeveralArtboardsWithoutABlockShowThePlaceholder)
     auto *placeholder = find<QLabel>(view, "inspector.text.placeholder");
     ASSERT_TRUE(placeholder);
     EXPECT_TRUE(placeholder->text().startsWith("Multiple artboards selected"));
+}
+
+TEST_F(TextInspectorViewTest, TheAddHintGivesWayToTheListWithTheNewBlockSelected)
+{
+    at(2)->setTextBlocks({});
+    turn();
+    VXInspectorText view(viewModel, coordinator, { at(2)->id() });
+    EXPECT_FALSE(view.blockList());
+    EXPECT_FALSE(find<QLabel>(view, "inspector.text.placeholder"));
+    auto *hint = find<QPushButton>(view, "inspector.text.addHint");
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), "Add a Text Block");
+    hint->click();
+    QApplication::processEvents();
+    turn();
+    ASSERT_TRUE(view.blockList());
+    ASSERT_EQ(view.blockList()->count(), 1);
+    EXPECT_TRUE(view.blockList()->item(0)->isSelected());
+    EXPECT_EQ(view.blockList()->height(), 66);
+    EXPECT_EQ(at(2)->textBlocks().front().role, "Text1");
+    EXPECT_EQ(coordinator->undoActionName(), "Add Text Block");
+
+    find<QToolButton>(view, "inspector.text.addBlock")->click();
+    QApplication::processEvents();
+    turn();
+    ASSERT_EQ(view.blockList()->count(), 2);
+    EXPECT_TRUE(view.blockList()->item(1)->isSelected());
+}
+
+TEST_F(TextInspectorViewTest, ReturnOnTheListRenamesTheSelectedBlockInItsRow)
+{
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    auto *list = view.blockList();
+    ASSERT_TRUE(list);
+    QKeyEvent command(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(list, &command);
+    EXPECT_FALSE(view.controller().renamingTextBlockID());
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    QApplication::processEvents();
+    auto *row = qobject_cast<TextBlockRow *>(list->itemWidget(list->item(0)));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->isRenaming());
+    EXPECT_EQ(row->renameField()->text(), "title");
+    row->renameField()->setText(QStringLiteral(" Headline "));
+    QKeyEvent submit(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(row->renameField(), &submit);
+    QApplication::processEvents();
+    turn();
+    EXPECT_EQ(at(0)->textBlocks().front().role, "Headline");
+    EXPECT_EQ(coordinator->undoActionName(), "Rename Text Block");
+    EXPECT_FALSE(view.controller().renamingTextBlockID());
+    EXPECT_EQ(view.blockList()->item(0)->text(), "Headline");
+}
+
+TEST_F(TextInspectorViewTest, TheBlockMenuOffersTheArtboardsOfItsLanguage)
+{
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    std::unique_ptr<QMenu> menu(view.textBlockContextMenu(at(0)->textBlocks().front().id));
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items << action->text();
+    EXPECT_EQ(items, QStringList({ "Rename", "Duplicate", "Delete", "Copy Style to", "Copy Text Block to" }));
+    EXPECT_TRUE(menu->actions()[3]->isEnabled());
+    QMenu *copy = menu->actions()[4]->menu();
+    ASSERT_TRUE(copy);
+    QStringList targets;
+    for (QAction *action : copy->actions())
+        if (!action->isSeparator())
+            targets << action->text();
+    EXPECT_EQ(targets, QStringList({ at(2)->displayTitle(), at(3)->displayTitle() }));
+    copy->actions().back()->trigger();
+    turn();
+    EXPECT_EQ(at(3)->textBlocks().size(), 3u);
+    EXPECT_EQ(coordinator->undoActionName(), "Add Text Block");
+
+    // The German variant copies style nowhere and has no other German screen.
+    VXInspectorText german(viewModel, coordinator, { at(1)->id() });
+    std::unique_ptr<QMenu> variantMenu(german.textBlockContextMenu(at(1)->textBlocks().front().id));
+    EXPECT_FALSE(variantMenu->actions()[3]->isEnabled());
+    EXPECT_FALSE(variantMenu->actions()[4]->isEnabled());
+}
+
+TEST_F(TextInspectorViewTest, ThePreviewShowsThreeLinesAndCountsWhatTheReaderSees)
+{
+    std::vector<VXTextBlock> blocks = at(0)->textBlocks();
+    // Forty characters, one of them a family emoji of several code points.
+    blocks.front().string
+        = QStringLiteral("one\ntwo\nthree\nfour ") + QString(20, u'x') + QStringLiteral("👨‍👩‍👧");
+    at(0)->setTextBlocks(blocks);
+    turn();
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    EXPECT_EQ(find<QLabel>(view, "inspector.text.preview")->text(), "one\ntwo\nthree");
+    auto *gauge = find<GMCharacterCountIndicator>(view, "inspector.text.characterCount");
+    ASSERT_TRUE(gauge);
+    EXPECT_EQ(gauge->currentCount(), 40);
+    EXPECT_EQ(gauge->maxCount(), 50);
+    EXPECT_EQ(GMCharacterCountIndicator::gauge(40, 50).level, GMCharacterCountIndicator::Level::Warning);
+}
+
+TEST_F(TextInspectorViewTest, BrowsingAllFontsKeepsTheFontAndAChoiceIsOneStep)
+{
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    auto *font = find<QComboBox>(view, "inspector.text.font");
+    const int browse = font->findData(QStringLiteral("__browse_all_fonts__"));
+    ASSERT_GE(browse, 0);
+    font->setCurrentIndex(browse);
+    emit font->activated(browse);
+    ASSERT_TRUE(view.fontBrowser());
+    EXPECT_EQ(at(0)->textBlocks().front().fontFamily, "System Default");
+    EXPECT_FALSE(coordinator->canUndo());
+
+    FontCatalogData loaded = FontCatalogData::initial();
+    loaded.allFontFamilies = { "DejaVu Sans", "Liberation Serif" };
+    loaded.isFullyLoaded = true;
+    view.fontBrowser()->showCatalog(loaded);
+    auto *families = view.fontBrowser()->familyList();
+    ASSERT_EQ(families->count(), 2);
+    emit families->itemClicked(families->item(1));
+    turn();
+    EXPECT_EQ(at(0)->textBlocks().front().fontFamily, "Liberation Serif");
+    EXPECT_EQ(coordinator->undoActionName(), "Change Font");
+}
+
+TEST_F(TextInspectorViewTest, TheShadowFormWritesEachChangeAsAnEditShadowStep)
+{
+    std::vector<VXTextBlock> blocks = at(0)->textBlocks();
+    blocks.front().textShadows = { { Color::rgba(0, 0, 0, 0.5), 6, 0, 2 } };
+    at(0)->setTextBlocks(blocks);
+    turn();
+    QWidget window;
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() }, &window);
+    window.show();
+    find<QToolButton>(view, "inspector.text.shadow.0.edit")->click();
+    ASSERT_TRUE(view.shadowEditor());
+    EXPECT_EQ(view.controller().editingShadowIndex(), 0u);
+    auto *blur = view.shadowEditor()->field(ShadowEditorPopover::Field::blur);
+    EXPECT_EQ(blur->text(), "6");
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(blur, &up);
+    turn();
+    EXPECT_EQ(at(0)->textBlocks().front().textShadows.front().radius, 7);
+    EXPECT_EQ(coordinator->undoActionName(), "Edit Shadow");
+    QApplication::sendEvent(blur, &up);
+    turn();
+    coordinator->undo();
+    EXPECT_EQ(at(0)->textBlocks().front().textShadows.front().radius, 7);
+    view.shadowEditor()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.shadowEditor());
+}
+
+TEST_F(TextInspectorViewTest, DraggingARowAndTheDeleteKeyEditTheBlocksThroughUndo)
+{
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    const QUuid title = at(0)->textBlocks().front().id;
+    ASSERT_TRUE(view.blockList()->model()->moveRows(QModelIndex(), 0, 1, QModelIndex(), 2));
+    QApplication::processEvents();
+    turn();
+    EXPECT_EQ(view.controller().blocksInIndexOrder().back().id, title);
+    EXPECT_EQ(coordinator->undoActionName(), "Reorder Text Blocks");
+    view.refresh();
+    EXPECT_EQ(view.blockList()->item(1)->text(), "title");
+
+    view.controller().selectTextBlock(title);
+    view.refresh();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(view.blockList(), &press);
+    turn();
+    ASSERT_EQ(at(0)->textBlocks().size(), 1u);
+    EXPECT_EQ(coordinator->undoActionName(), "Delete Text Block");
+    EXPECT_EQ(view.controller().selectedTextBlockID(), at(0)->textBlocks().front().id);
 }

@@ -88,7 +88,7 @@ double segmentTrack(double start, const std::vector<SegmentFrame> &frames, doubl
     return values.back();
 }
 
-void fillRounded(QPainter &painter, QRectF rect, double radius, const QColor &color)
+void linkedFolderFillRounded(QPainter &painter, QRectF rect, double radius, const QColor &color)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -104,7 +104,7 @@ QColor faded(QColor color, double opacity)
 void drawFolderPhone(QPainter &painter, const Colors &colors, QPointF centre)
 {
     const QRectF body(centre.x() - 45.5, centre.y() - 90, 91, 180);
-    fillRounded(painter, body, 22, faded(colors.stroke, 0.1));
+    linkedFolderFillRounded(painter, body, 22, faded(colors.stroke, 0.1));
     QPainterPath outline;
     outline.addRoundedRect(body.adjusted(1.5, 1.5, -1.5, -1.5), 20.5, 20.5);
     painter.strokePath(outline, QPen(colors.stroke, 3));
@@ -112,14 +112,14 @@ void drawFolderPhone(QPainter &painter, const Colors &colors, QPointF centre)
     QPainterPath screenOutline;
     screenOutline.addRoundedRect(screen.adjusted(0.75, 0.75, -0.75, -0.75), 11.25, 11.25);
     painter.strokePath(screenOutline, QPen(colors.stroke, 1.5));
-    fillRounded(painter, QRectF(centre.x() - 12, screen.top() + 8, 24, 7), 3.5, colors.stroke);
+    linkedFolderFillRounded(painter, QRectF(centre.x() - 12, screen.top() + 8, 24, 7), 3.5, colors.stroke);
 }
 
 // A card centred at the origin.
 void drawCard(QPainter &painter, const Colors &colors)
 {
-    fillRounded(painter, QRectF(-33.5, -78, 67, 156), 12, colors.card);
-    fillRounded(painter, QRectF(-12, -70, 24, 7), 3.5, colors.stage);
+    linkedFolderFillRounded(painter, QRectF(-33.5, -78, 67, 156), 12, colors.card);
+    linkedFolderFillRounded(painter, QRectF(-12, -70, 24, 7), 3.5, colors.stage);
 }
 
 QPainterPath folderBack(QRectF rect, double tabWidth, double tabHeight, double radius)
@@ -150,8 +150,9 @@ void drawFolder(QPainter &painter, const Colors &colors, QPointF centre, double 
     painter.scale(scale, scale);
     const QRectF frame(-44, -33.5, 88, 67);
     painter.fillPath(folderBack(frame, 36, 14, 6), colors.folderBack);
-    fillRounded(painter, QRectF(frame.left() + 3, frame.top() + 14, 82, 20), 2, faded(colors.folderFront, 0.45));
-    fillRounded(painter, QRectF(frame.left(), frame.bottom() - 46, 88, 46), 6, colors.folderFront);
+    linkedFolderFillRounded(
+        painter, QRectF(frame.left() + 3, frame.top() + 14, 82, 20), 2, faded(colors.folderFront, 0.45));
+    linkedFolderFillRounded(painter, QRectF(frame.left(), frame.bottom() - 46, 88, 46), 6, colors.folderFront);
     painter.restore();
 }
 
@@ -232,7 +233,7 @@ void LinkedFolderIllustration::paintContent(QPainter &painter, const Colors &col
             painter.save();
             painter.translate(centre);
             painter.rotate(degrees);
-            fillRounded(painter, QRectF(-15, -28, 30, 56), 6, colors.card);
+            linkedFolderFillRounded(painter, QRectF(-15, -28, 30, 56), 6, colors.card);
             painter.restore();
         }
     }

@@ -6,11 +6,18 @@
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
+#include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
+#include "inspector/text/ui/ShadowEditorPopover.h"
+#include "inspector/text/ui/TextBlockRow.h"
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogData.h"
+#include "model/fonts/FontCatalogLoader.h"
 #include "render/TextTextureFactory.h"
 #include "ui/ColorPickerButton.h"
+#include "ui/GMCharacterCountIndicator.h"
+#include "ui/RichTip.h"
 #include "ui/StudioChrome.h"
+#include "ui/SymbolIcon.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -21,10 +28,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,6 +93,22 @@ QLabel *textInspectorPlaceholder(const QString &name, const QString &message)
     return label;
 }
 
+const QString textInspectorBrowseAllFontsTag = QStringLiteral("__browse_all_fonts__");
+
+// The rows are widgets over the items: the items keep the names for the list's own use.
+class TextBlockListDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+    }
+};
+
 // The installed families once per process: every tab's font menu shares them.
 QStandardItemModel *textInspectorFontModel()
 {
@@ -96,6 +123,9 @@ QStandardItemModel *textInspectorFontModel()
             item->setData(family, Qt::UserRole);
             fonts->appendRow(item);
         }
+        auto *browse = new QStandardItem(QStringLiteral("Browse All Fonts…"));
+        browse->setData(textInspectorBrowseAllFontsTag, Qt::UserRole);
+        fonts->appendRow(browse);
         return fonts;
     }();
     return model;
@@ -197,17 +227,7 @@ void VXInspectorText::rebuild()
             column->addStretch(1);
             return;
         }
-        auto *content
-            = textInspectorGroup(column, QStringLiteral("inspector.text.content"), QStringLiteral("Text Content"));
-        auto *preview = new QLabel;
-        preview->setObjectName(QStringLiteral("inspector.text.preview"));
-        preview->setWordWrap(true);
-        preview->setTextFormat(Qt::PlainText);
-        content->addWidget(preview);
-        m_updaters.push_back([this, preview] {
-            const auto shown = m_controller.selectedTextBlock();
-            preview->setText(shown ? shown->shownText() : QStringLiteral("No text block selected"));
-        });
+        buildContent(column);
     } else if (!block) {
         column->addWidget(textInspectorPlaceholder(QStringLiteral("inspector.text.placeholder"),
             QStringLiteral("Multiple artboards selected — select one artboard at a time to edit its text")));
@@ -222,28 +242,134 @@ void VXInspectorText::rebuild()
     column->addStretch(1);
 }
 
+void VXInspectorText::buildContent(QVBoxLayout *column)
+{
+    auto *content
+        = textInspectorGroup(column, QStringLiteral("inspector.text.content"), QStringLiteral("Text Content"));
+    content->setSpacing(4);
+    auto *preview = new QLabel;
+    preview->setObjectName(QStringLiteral("inspector.text.preview"));
+    preview->setWordWrap(true);
+    preview->setTextFormat(Qt::PlainText);
+    preview->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    preview->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = preview->font();
+    small.setPixelSize(12);
+    preview->setFont(small);
+    // Three lines at most; a long line that wraps is cut at the third.
+    preview->setMaximumHeight(QFontMetrics(small).lineSpacing() * 3 + 14);
+    preview->setStyleSheet(QStringLiteral(
+        "QLabel { background: palette(window); border: 1px solid palette(mid); border-radius: 8px; padding: 6px; }"));
+    content->addWidget(preview);
+    auto *hint = new QHBoxLayout;
+    hint->setContentsMargins(4, 0, 4, 0);
+    auto *where = new QLabel(QStringLiteral("Double-click on canvas to edit"));
+    where->setObjectName(QStringLiteral("inspector.text.editHint"));
+    where->setForegroundRole(QPalette::PlaceholderText);
+    QFont caption = where->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    where->setFont(caption);
+    hint->addWidget(where);
+    hint->addStretch(1);
+    auto *gauge = new GMCharacterCountIndicator(QStringLiteral("Under 50 characters recommended"),
+        QStringLiteral("Treat screenshot text like a billboard: it should land in a second. For best results, try to "
+                       "keep it to 5–10 words, put the main benefit first, and stick to one clear message per "
+                       "screenshot."));
+    gauge->setObjectName(QStringLiteral("inspector.text.characterCount"));
+    hint->addWidget(gauge);
+    content->addLayout(hint);
+    m_updaters.push_back([this, preview, gauge] {
+        const auto shown = m_controller.selectedTextBlock();
+        preview->setText(
+            shown ? TextInspectorController::previewText(shown->string) : QStringLiteral("No text block selected"));
+        gauge->setCounts(shown ? TextInspectorController::characterCount(shown->string) : 0,
+            TextInspectorController::recommendedCharacters);
+    });
+}
+
 void VXInspectorText::buildBlockList(QVBoxLayout *column)
 {
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.blocks"), QStringLiteral("Text Blocks"));
+    group->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    header->addStretch(1);
+    auto *add = new QToolButton;
+    add->setObjectName(QStringLiteral("inspector.text.addBlock"));
+    add->setAutoRaise(true);
+    add->setIcon(SymbolIcon::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
+    add->setAccessibleName(QStringLiteral("Add Text Block"));
+    RichTip::attach(add, QStringLiteral("Add Text Block"));
+    header->addWidget(add);
+    group->addLayout(header);
+    connect(add, &QToolButton::clicked, this, [this] {
+        m_controller.addTextBlock();
+        refreshLater();
+    });
+
+    const auto blocks = m_controller.blocksInIndexOrder();
+    if (blocks.empty()) {
+        auto *hint = new QPushButton(QStringLiteral("Add a Text Block"));
+        hint->setObjectName(QStringLiteral("inspector.text.addHint"));
+        hint->setFlat(true);
+        hint->setIcon(
+            SymbolIcon::icon(QStringLiteral("arrow.turn.right.up"), palette().color(QPalette::PlaceholderText)));
+        hint->setLayoutDirection(Qt::RightToLeft); // the symbol after the words
+        hint->setFixedHeight(80);
+        hint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        RichTip::attach(hint, QStringLiteral("Add Text Block"));
+        group->addWidget(hint);
+        connect(hint, &QPushButton::clicked, this, [this] {
+            m_controller.addTextBlock();
+            refreshLater();
+        });
+        return;
+    }
+
     m_blockList = new QListWidget;
     m_blockList->setObjectName(QStringLiteral("inspector.text.blockList"));
+    m_blockList->setItemDelegate(new TextBlockListDelegate(m_blockList));
     m_blockList->setDragDropMode(QAbstractItemView::InternalMove);
-    m_blockList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    m_blockList->setMaximumHeight(160);
-    for (const VXTextBlock &block : m_controller.blocksInIndexOrder()) {
+    m_blockList->setDefaultDropAction(Qt::MoveAction);
+    m_blockList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_blockList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_blockList->setFrameShape(QFrame::NoFrame);
+    m_blockList->viewport()->setAutoFillBackground(false);
+    m_blockList->setFixedHeight(std::max(66, std::min(120, 33 * int(blocks.size()))));
+    m_blockList->installEventFilter(this);
+    const TextBlockRow::Focus focus { [this] { return m_controller.focusID(); },
+        [this](std::optional<QUuid> id) {
+            m_controller.setFocusID(id);
+            refreshLater();
+        } };
+    std::vector<TextBlockRow *> rows;
+    for (const VXTextBlock &block : blocks) {
         auto *item = new QListWidgetItem(block.role, m_blockList);
         item->setData(Qt::UserRole, block.id);
-        item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+        item->setFlags((item->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+        const QUuid id = block.id;
+        auto *row = new TextBlockRow(
+            block, focus, [this, id](const QString &name) { m_controller.commitRename(id, name); },
+            [this, id] {
+                m_controller.deleteTextBlock(id);
+                refreshLater();
+            });
+        item->setSizeHint(QSize(0, 33));
+        m_blockList->setItemWidget(item, row);
+        rows.push_back(row);
         if (block.id == m_controller.selectedTextBlockID())
             item->setSelected(true);
     }
     group->addWidget(m_blockList);
-    m_updaters.push_back([this] {
+    m_updaters.push_back([this, rows] {
         for (int row = 0; row < m_blockList->count(); ++row) {
             QListWidgetItem *item = m_blockList->item(row);
             const bool selected = item->data(Qt::UserRole).toUuid() == m_controller.selectedTextBlockID();
             if (item->isSelected() != selected)
                 item->setSelected(selected);
+        }
+        for (TextBlockRow *row : rows) {
+            row->setRenaming(m_controller.renamingTextBlockID() == row->textBlock().id);
+            row->applyFocus();
         }
     });
     connect(m_blockList, &QListWidget::itemSelectionChanged, this, [this] {
@@ -254,35 +380,141 @@ void VXInspectorText::buildBlockList(QVBoxLayout *column)
             return;
         m_controller.selectTextBlock(items.front()->data(Qt::UserRole).toUuid());
         m_lastCanvasBlock = m_viewModel->activeTextBlockID();
-        QMetaObject::invokeMethod(
-            this, [this] { refresh(); }, Qt::QueuedConnection);
+        refreshLater();
     });
-    connect(m_blockList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        const auto board = m_controller.artboard();
-        const QString role = item->text().trimmed();
-        if (m_updating || !board || !m_undo || role.isEmpty())
+    connect(m_blockList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QListWidgetItem *item = m_blockList ? m_blockList->itemAt(at) : nullptr;
+        if (!item)
             return;
-        TextBlockEdits(*m_undo).renameTextBlock(board->id(), item->data(Qt::UserRole).toUuid(), role);
+        QMenu *menu = textBlockContextMenu(item->data(Qt::UserRole).toUuid());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_blockList->viewport()->mapToGlobal(at));
     });
-    connect(m_blockList->model(), &QAbstractItemModel::rowsMoved, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { commitBlockOrder(); }, Qt::QueuedConnection);
-    });
+    connect(m_blockList->model(), &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex &, int start, int end, const QModelIndex &, int destination) {
+            QList<int> moved;
+            for (int row = start; row <= end; ++row)
+                moved << row;
+            // After the list has finished its own move; the model then renumbers the blocks.
+            QMetaObject::invokeMethod(
+                this,
+                [this, moved, destination] {
+                    m_controller.moveTextBlocks(moved, destination);
+                    refresh();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
-void VXInspectorText::commitBlockOrder()
+QMenu *VXInspectorText::textBlockContextMenu(const QUuid &blockID)
 {
-    const auto board = m_controller.artboard();
-    if (!board || !m_blockList || !m_undo)
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("inspector.text.blockMenu"));
+    menu->addAction(QStringLiteral("Rename"), this, [this, blockID] {
+        m_controller.beginRenaming(blockID);
+        refreshLater();
+    });
+    menu->addAction(QStringLiteral("Duplicate"), this, [this, blockID] {
+        m_controller.duplicateTextBlock(blockID);
+        refreshLater();
+    });
+    menu->addAction(QStringLiteral("Delete"), this, [this, blockID] {
+        m_controller.deleteTextBlock(blockID);
+        refreshLater();
+    });
+    QMenu *style = menu->addMenu(QStringLiteral("Copy Style to"));
+    style->addAction(QStringLiteral("All text blocks with same name"), this,
+        [this, blockID] { m_controller.copyStyleToBlocksWithSameName(blockID); });
+    style->addAction(
+        QStringLiteral("All text blocks"), this, [this, blockID] { m_controller.copyStyleToAllBlocks(blockID); });
+    style->menuAction()->setEnabled(m_controller.canCopyStyle());
+    QMenu *copy = menu->addMenu(QStringLiteral("Copy Text Block to"));
+    const auto groups = m_controller.copyTargetGroups();
+    copy->menuAction()->setEnabled(!groups.empty());
+    if (groups.empty())
+        copy->addAction(QStringLiteral("No other artboards in this language"))->setEnabled(false);
+    for (const BlockCopyGroup &group : groups) {
+        if (groups.size() > 1)
+            copy->addSection(group.displayName);
+        for (const auto &target : group.artboards) {
+            const QUuid targetID = target->id();
+            copy->addAction(target->displayTitle(), this,
+                [this, blockID, targetID] { m_controller.copyTextBlock(blockID, targetID); });
+        }
+    }
+    return menu;
+}
+
+bool VXInspectorText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_blockList && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!m_controller.handleReturnKey(key->modifiers().testFlag(Qt::ControlModifier)))
+                return false;
+            refreshLater();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && !m_controller.renamingTextBlockID()) {
+            QList<int> rows;
+            for (const QModelIndex &index : m_blockList->selectionModel()->selectedRows())
+                rows << index.row();
+            m_controller.deleteTextBlocks(rows);
+            refreshLater();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VXInspectorText::refreshLater()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+InspectorFontFamilyBrowserSheet *VXInspectorText::fontBrowser() const
+{
+    return m_fontBrowser;
+}
+
+ShadowEditorPopover *VXInspectorText::shadowEditor() const
+{
+    return m_shadowEditor;
+}
+
+void VXInspectorText::openFontBrowser()
+{
+    if (m_fontBrowser)
         return;
-    QList<QUuid> current;
-    for (const VXTextBlock &block : m_controller.blocksInIndexOrder())
-        current << block.id;
-    QList<QUuid> wanted;
-    for (int row = 0; row < m_blockList->count(); ++row)
-        wanted << m_blockList->item(row)->data(Qt::UserRole).toUuid();
-    if (wanted != current)
-        TextBlockEdits(*m_undo).reorderTextBlocks(board->id(), current, wanted);
+    // The sheet lists the catalog once it is complete; it loads in the background.
+    FontCatalogLoader::shared()->loadIfNeeded();
+    m_fontBrowser = new InspectorFontFamilyBrowserSheet({ [this] {
+                                                             const auto block = m_controller.selectedTextBlock();
+                                                             return block ? block->fontFamily : QString();
+                                                         },
+                                                            [this](const QString &family) {
+                                                                m_controller.setFontFamily(family);
+                                                                refreshLater();
+                                                            } },
+        { [this] { return m_fontSearchQuery; }, [this](const QString &query) { m_fontSearchQuery = query; } },
+        FontCatalogLoader::shared(), this);
+    m_fontBrowser->setAttribute(Qt::WA_DeleteOnClose);
+    m_fontBrowser->open();
+}
+
+void VXInspectorText::openShadowEditor(size_t position, QWidget *anchor)
+{
+    if (m_shadowEditor)
+        m_shadowEditor->close();
+    m_controller.setEditingShadowIndex(position);
+    m_shadowEditor = ShadowEditorPopover::open(anchor, int(position),
+        { [this, position] { return m_controller.displayedShadow(position); },
+            [this, position](const VXTextShadow &shown) {
+                m_controller.updateShadow(shown, position);
+                refreshLater();
+            } });
+    connect(m_shadowEditor, &QObject::destroyed, this, [this] { m_controller.setEditingShadowIndex(std::nullopt); });
 }
 
 void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
@@ -295,8 +527,16 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     // "System Default" stays the stored tag; the label names what the renderer draws.
     font->setModel(textInspectorFontModel());
     fontRow->addWidget(font);
-    connect(font, &QComboBox::activated, this,
-        [this, font](int index) { m_controller.setFontFamily(font->itemData(index).toString()); });
+    connect(font, &QComboBox::activated, this, [this, font](int index) {
+        const QString tag = font->itemData(index).toString();
+        if (tag == textInspectorBrowseAllFontsTag) {
+            // The block keeps its family; the menu goes back to showing it.
+            openFontBrowser();
+            refreshLater();
+            return;
+        }
+        m_controller.setFontFamily(tag);
+    });
     m_updaters.push_back([this, font] {
         if (const auto block = m_controller.selectedTextBlock()) {
             int index = font->findData(block->fontFamily);
@@ -492,12 +732,19 @@ void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block
         auto *title = new QLabel(QStringLiteral("Shadow %1").arg(i + 1));
         auto *color = new ColorPickerButton(true);
         color->setObjectName(QStringLiteral("inspector.text.shadow.%1.color").arg(i));
+        auto *edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("inspector.text.shadow.%1.edit").arg(i));
+        edit->setAutoRaise(true);
+        edit->setIcon(
+            SymbolIcon::icon(QStringLiteral("slider.horizontal.3"), palette().color(QPalette::PlaceholderText)));
+        edit->setAccessibleName(QStringLiteral("Edit Shadow"));
         auto *remove = new QToolButton;
         remove->setText(QStringLiteral("−"));
         remove->setObjectName(QStringLiteral("inspector.text.shadow.%1.remove").arg(i));
         row->addWidget(title);
         row->addStretch(1);
         row->addWidget(color);
+        row->addWidget(edit);
         row->addWidget(remove);
         group->addLayout(row);
         connect(color, &ColorPickerButton::colorPicked, this, [this, i](const Color &c) {
@@ -505,6 +752,7 @@ void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block
             shown.color = c;
             m_controller.updateShadow(shown, i);
         });
+        connect(edit, &QToolButton::clicked, this, [this, i, edit] { openShadowEditor(i, edit); });
         connect(remove, &QToolButton::clicked, this, [this, i] { m_controller.removeShadow(i); });
         m_updaters.push_back([this, color, i] { color->setColor(m_controller.displayedShadow(i).color); });
     }

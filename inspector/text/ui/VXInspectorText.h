@@ -2,14 +2,18 @@
 
 #include "inspector/text/TextInspectorController.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
 
+class InspectorFontFamilyBrowserSheet;
 class InspectorRefresh;
 class QListWidget;
+class QMenu;
 class QVBoxLayout;
+class ShadowEditorPopover;
 
 // The "Text" tab: the block list of the first artboard, then for the edited block the
 // text's preview, the style rows, the text background, the shadows, the position and
@@ -27,19 +31,29 @@ public:
 
     [[nodiscard]] TextInspectorController &controller() { return m_controller; }
     [[nodiscard]] QListWidget *blockList() const { return m_blockList; }
+    // A block's context menu, the caller's to show and delete.
+    [[nodiscard]] QMenu *textBlockContextMenu(const QUuid &blockID);
+    [[nodiscard]] InspectorFontFamilyBrowserSheet *fontBrowser() const;
+    [[nodiscard]] ShadowEditorPopover *shadowEditor() const;
+    void openFontBrowser();
+    void openShadowEditor(size_t position, QWidget *anchor);
 
     void refresh();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     [[nodiscard]] QString layoutSignature() const;
     void rebuild();
     void buildBlockList(QVBoxLayout *column);
+    void buildContent(QVBoxLayout *column);
+    void refreshLater();
     void buildStyle(QVBoxLayout *column, const VXTextBlock &block);
     void buildBackground(QVBoxLayout *column, const VXTextBlock &block);
     void buildShadows(QVBoxLayout *column, const VXTextBlock &block);
     void buildPosition(QVBoxLayout *column, const VXTextBlock &block);
     void buildTranslation(QVBoxLayout *column, const VXTextBlock &block);
-    void commitBlockOrder();
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
@@ -51,5 +65,9 @@ private:
     std::optional<QUuid> m_lastCanvasBlock;
     std::vector<std::function<void()>> m_updaters;
     bool m_updating = false;
+    // The font browser's search text, kept while the tab is shown.
+    QString m_fontSearchQuery;
+    QPointer<InspectorFontFamilyBrowserSheet> m_fontBrowser;
+    QPointer<ShadowEditorPopover> m_shadowEditor;
     InspectorRefresh *m_refresh;
 };
