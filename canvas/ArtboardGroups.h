@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class ArtboardSizePreset;
+struct ArtboardSizePreset;
 class CanvasCamera;
 class VXArtboard;
 

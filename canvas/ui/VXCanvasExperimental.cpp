@@ -418,7 +418,10 @@ void VXCanvasExperimental::watchUndoManager()
         // undo takes it back, and the editor never outlives the block it edits.
         commitTextEditing();
         bool ended = m_devices->endSessions();
-        if (m_blocks->cancelBlockResize() | m_drags->cancelBlockDrag()) {
+        // Both gestures end, whichever was running.
+        const bool resizeCancelled = m_blocks->cancelBlockResize();
+        const bool dragCancelled = m_drags->cancelBlockDrag();
+        if (resizeCancelled || dragCancelled) {
             ended = true;
             // The rest of a press that is still down is ignored.
             m_ignoreRestOfPress = m_pressPoint || QGuiApplication::mouseButtons() != Qt::NoButton;

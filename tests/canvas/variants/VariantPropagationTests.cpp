@@ -163,7 +163,7 @@ TEST_F(VariantPropagationTest, OnlyABaseWithVariantsPropagates)
     german->setSize({ 5, 5 });
     VariantOperations(*vm).propagateToVariants(german->id());
     VariantOperations(*vm).propagateToVariants(QUuid::createUuid());
-    EXPECT_EQ(german->size(), Float2(5, 5));
+    EXPECT_EQ(german->size(), (Float2 { 5, 5 }));
     EXPECT_TRUE(VariantOperations(*vm).variants(german->id()).empty());
     EXPECT_TRUE(written.isEmpty());
 }
