@@ -7,6 +7,7 @@
 #include "appstore/VXExporterASC.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
+#include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/core/LanguageRegistry.h"
@@ -155,9 +156,7 @@ VXExporterASC::PublishLanguage VXExporterASC::publishLanguage(const std::optiona
 {
     PublishLanguage language;
     language.key = key;
-    std::optional<QString> base;
-    if (m_environment.languageManager)
-        base = m_environment.languageManager->baseLanguageCode();
+    const std::optional<QString> base = baseLanguageCode();
     if (key) {
         language.code = *key;
         language.displayName = languageDisplayName(*key);
@@ -167,6 +166,16 @@ VXExporterASC::PublishLanguage VXExporterASC::publishLanguage(const std::optiona
     }
     language.locale = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(language.code));
     return language;
+}
+
+std::optional<QString> VXExporterASC::baseLanguageCode() const
+{
+    // The document keeps its source language; the language manager mirrors it in a window.
+    if (m_viewModel && m_viewModel->baseLanguageCode())
+        return m_viewModel->baseLanguageCode();
+    if (m_environment.languageManager)
+        return m_environment.languageManager->baseLanguageCode();
+    return std::nullopt;
 }
 
 ASCAPIClient VXExporterASC::makeClient() const
@@ -667,8 +676,7 @@ QCoro::Task<std::vector<ASCAPIClient::ASCImage>> VXExporterASC::renderForUpload(
     VXLiveExportPipeline::ExportOptions options;
     options.includeBackground = true;
     options.includeTextAndImages = true;
-    if (m_environment.languageManager)
-        options.languageCode = m_environment.languageManager->baseLanguageCode();
+    options.languageCode = baseLanguageCode();
     options.scale = 1.0;
     options.progress = [this, label](const ExportProgress &report) { setPhaseOnMainActor(report, label); };
     options.context = list;

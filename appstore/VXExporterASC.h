@@ -319,6 +319,7 @@ private:
     void failLanguage(const QString &displayName, int listSize, int confirmed, PublishTally &tally);
     void finishPublishing();
     [[nodiscard]] ASCAPIClient makeClient() const;
+    [[nodiscard]] std::optional<QString> baseLanguageCode() const;
     [[nodiscard]] ExportPipelinePort pipeline() const;
     [[nodiscard]] const Artboards &allArtboards() const;
 
