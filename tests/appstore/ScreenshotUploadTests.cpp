@@ -114,42 +114,39 @@ TEST_F(ScreenshotUploadTest, AGroupIsCappedAtItsLimitAndTheUploadAnswersWhatItPl
 
 TEST_F(ScreenshotUploadTest, ALongUploadSignsLaterRequestsWithAFreshToken)
 {
-    // The placements show only after a few reads; the clock jumps past the first token's
-    // life while the upload waits for them.
+    // The clock passes the first token's life while the upload waits for processing.
     bool jumped = false;
-    onLibrarySleep = [&] {
-        if (!jumped) {
+    onLine = [&](const QString &line) {
+        if (!jumped && line.startsWith("Placements created. Waiting for Apple to process")) {
             jumped = true;
             clock->advanceSeconds(901);
         }
     };
     const auto iatOf = [](const FakeAppStoreConnect::Request &request) {
         const QByteArray bearer = request.header("authorization").mid(7);
-        const QByteArray claims = QByteArray::fromBase64(bearer.split('.').value(1),
-            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        const QByteArray claims = QByteArray::fromBase64(
+            bearer.split('.').value(1), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         return Json::parse(claims.toStdString()).value("iat", qint64(0));
-    };
-    onLine = [this](const QString &line) {
-        if (line.startsWith("All 2 images are transferred")) {
-            for (auto &image : fake.libraryImages)
-                image.processingReads = 2;
-        }
     };
     fake.server().clearLog();
     const int placedCount = finished(upload(screenshots(2), "en-US", "IOS", [this] { return jwt(); }));
     EXPECT_EQ(placedCount, 2);
-    EXPECT_TRUE(jumped);
+    ASSERT_TRUE(jumped);
     QSet<qint64> issued;
     for (const auto &request : fake.log()) {
         if (request.hasHeader("authorization"))
             issued.insert(iatOf(request));
     }
-    EXPECT_GE(issued.size(), 2) << "every request carried the first token";
+    EXPECT_EQ(issued.size(), 2) << "every request carried the first token";
 
     // With the one token only, the requests after the jump are refused.
     jumped = false;
     fake.libraryPlacements.clear();
-    EXPECT_FALSE(failure(upload(screenshots(2))).isEmpty());
+    fake.libraryImages.clear();
+    QDir(ASCLibraryRecoveryJournal::folder()).removeRecursively();
+    const QString refused = failure(upload(screenshots(2)));
+    EXPECT_TRUE(jumped);
+    EXPECT_FALSE(refused.isEmpty());
 }
 
 TEST_F(ScreenshotUploadTest, AppleWatchScreenshotsAreStagedPrivatelyCheckedAndCleanedUp)
