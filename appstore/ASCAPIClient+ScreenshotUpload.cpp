@@ -42,7 +42,8 @@ void capToPlacementLimit(ASCScreenshotGroups &groups, const ASCAPIClient::Log &l
         members.resize(std::size_t(limit));
         if (log) {
             log(groupID
-                + QStringLiteral(": App Store Connect accepts %1 screenshots per display. Uploading the first %1 of %2.")
+                + QStringLiteral(
+                    ": App Store Connect accepts %1 screenshots per display. Uploading the first %1 of %2.")
                       .arg(limit)
                       .arg(count));
         }
@@ -68,8 +69,8 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID,
     }
     using Watch = ASCWatchScreenshotReplacement;
     // Private to the user, as the screenshots are unpublished work.
-    const QString folder
-        = FileLocations::privateWorkingFolder(QStringLiteral("GlimmetWatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString folder = FileLocations::privateWorkingFolder(
+        QStringLiteral("GlimmetWatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (folder.isEmpty())
         throw ASCLibraryFailure(QStringLiteral("The folder for the Apple Watch screenshots could not be made."));
     std::vector<Watch::File> files;
@@ -77,8 +78,8 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID,
         for (std::size_t i = 0; i < images.size(); ++i) {
             const QString path = folder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".png");
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(images[i].data) != images[i].data.size()
-                || !file.flush())
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                || file.write(images[i].data) != images[i].data.size() || !file.flush())
                 throw Watch::Failure(QStringLiteral("The Apple Watch screenshot could not be written."));
             file.close();
             files.push_back(Watch::File::fromURL(path));
@@ -136,8 +137,8 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
                 QStringLiteral("Only artboards intended as screenshots can enter screenshot upload."));
         ASCOpaquePNG::validate(image.data, *image.width, *image.height);
         const auto displayClass = ascDisplayClassID(image.presetID);
-        const ASCLibraryCatalog::Target target = catalog.resolveTarget(QStringLiteral("APP_SCREENSHOT"), displayClass,
-            platformID, *image.width, *image.height, image.data.size());
+        const ASCLibraryCatalog::Target target = catalog.resolveTarget(
+            QStringLiteral("APP_SCREENSHOT"), displayClass, platformID, *image.width, *image.height, image.data.size());
         groups[target.groupID].emplace_back(image, target);
     }
     capToPlacementLimit(groups, log);

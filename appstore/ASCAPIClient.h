@@ -196,9 +196,9 @@ struct ASCAPIClient {
     QCoro::Task<int> uploadScreenshots(QString jwt, QString versionID, QString language, QString platform,
         std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
         TokenProvider tokenProvider = {}) const;
-    QCoro::Task<int> uploadScreenshotsToAssetLibrary(QString jwt, QString versionID, QString language,
-        QString platform, std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events,
-        CancellationToken token, TokenProvider tokenProvider = {}) const;
+    QCoro::Task<int> uploadScreenshotsToAssetLibrary(QString jwt, QString versionID, QString language, QString platform,
+        std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
+        TokenProvider tokenProvider = {}) const;
     [[nodiscard]] std::shared_ptr<ASCLibraryClient> makeLibraryClient(TokenProvider jwt) const;
 
     // --- Upload operations ---

@@ -23,8 +23,8 @@ public:
     }
     [[nodiscard]] QString errorDescription() const
     {
-        return QString::number(verifiedCount) + QStringLiteral(" image(s) in earlier groups were uploaded and verified. ")
-            + detail;
+        return QString::number(verifiedCount)
+            + QStringLiteral(" image(s) in earlier groups were uploaded and verified. ") + detail;
     }
     [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
 

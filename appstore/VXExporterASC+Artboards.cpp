@@ -70,7 +70,8 @@ VXExporterASC::Artboards VXExporterASC::eligibleArtboards(const std::optional<QS
         if (belongsToLanguageKey(*artboard, locale) && isScreenshotEligible(*artboard, raw))
             eligible.push_back(artboard);
     }
-    std::stable_sort(eligible.begin(), eligible.end(), [](const auto &a, const auto &b) { return sequenceOrder(*a, *b); });
+    std::stable_sort(
+        eligible.begin(), eligible.end(), [](const auto &a, const auto &b) { return sequenceOrder(*a, *b); });
     return eligible;
 }
 
@@ -190,7 +191,8 @@ std::map<VXExporterASC::CreativePlacement, QUuid> VXExporterASC::resolveCreative
     return placements;
 }
 
-VXExporterASC::Artboards VXExporterASC::creativeAssetTargets(const std::optional<QString> &locale, Platform platform) const
+VXExporterASC::Artboards VXExporterASC::creativeAssetTargets(
+    const std::optional<QString> &locale, Platform platform) const
 {
     Artboards targets;
     if (platform != Platform::iOS)
@@ -224,7 +226,8 @@ QStringList VXExporterASC::creativeUploadSummary() const
             lines.append(title
                 + QStringLiteral(" skipped. %1 designs compete for one placement, so keep only one.").arg(designs));
         else if (designs == 1 && !placements.count(placement))
-            lines.append(title + QStringLiteral(" skipped. Dedicated Header or Search Results artwork takes its place."));
+            lines.append(
+                title + QStringLiteral(" skipped. Dedicated Header or Search Results artwork takes its place."));
     }
     if (!placements.empty() && publishPlatform() != Platform::iOS)
         lines.append(QStringLiteral("Header and Search Results upload only when the target device is iPhone."));

@@ -491,8 +491,7 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
             continue;
         }
         advanceRenderProgress(int(rendered.size()));
-        auto uploading
-            = runUploadStage(language, count, std::move(rendered), renderStart, accountID, &tally, token);
+        auto uploading = runUploadStage(language, count, std::move(rendered), renderStart, accountID, &tally, token);
         const bool goOn = co_await uploading;
         if (!goOn) {
             finishPublishing();
@@ -647,8 +646,9 @@ QString VXExporterASC::reportMetadataFailure(const ASCAPIError &error, const QSt
             QStringList codes;
             for (const QString &character : rejection.characters) {
                 const auto points = character.toUcs4();
-                codes.append(points.isEmpty() ? character
-                                              : QStringLiteral("U+%1").arg(points.front(), 4, 16, QLatin1Char('0')).toUpper());
+                codes.append(points.isEmpty()
+                        ? character
+                        : QStringLiteral("U+%1").arg(points.front(), 4, 16, QLatin1Char('0')).toUpper());
             }
             described = codes.join(QStringLiteral(", "));
         }
@@ -716,8 +716,8 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
     const QString name = language.displayName;
     const int renderedCount = int(images.size());
     const qint64 seconds = std::max<qint64>(renderStart.msecsTo(m_clock->wallNow()) / 1000, 0);
-    appendStatus(name,
-        QStringLiteral("Rendered %1 in %2s.").arg(plural(renderedCount, QStringLiteral("image"))).arg(seconds));
+    appendStatus(
+        name, QStringLiteral("Rendered %1 in %2s.").arg(plural(renderedCount, QStringLiteral("image"))).arg(seconds));
     if (token.isCancelled()) {
         appendStatus(name, QStringLiteral("Cancelled before upload."));
         co_return false;
@@ -752,8 +752,9 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
             const auto total = std::make_shared<int>(int(screenshots.size()));
             try {
                 auto uploading = client.uploadScreenshots(jwt, versionID, locale, rawValue(publishPlatform()),
-                    std::move(screenshots), uploadStatusCallback(name), uploadProgressCallback(language.code, done, total),
-                    uploadStageCallback(language.code, done, total), token, asc->makeDefaultJWT(accountID));
+                    std::move(screenshots), uploadStatusCallback(name),
+                    uploadProgressCallback(language.code, done, total), uploadStageCallback(language.code, done, total),
+                    token, asc->makeDefaultJWT(accountID));
                 confirmed = co_await uploading;
             } catch (...) {
                 failure = std::current_exception();
@@ -774,7 +775,8 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
             const ASCAPIClient client = makeClient();
             const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(asc->makeDefaultJWT(accountID));
             try {
-                auto uploading = uploadImagesToAssetLibrary(image, purpose, versionID, locale, client, library,
+                auto uploading = uploadImagesToAssetLibrary(
+                    image, purpose, versionID, locale, client, library,
                     [this, name](const QString &message) { appendStatus(name, message); }, token);
                 co_await uploading;
                 ++confirmed;
@@ -798,8 +800,9 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
         tally->uploadedLanguages.append(name);
     advanceUploadProgress(listSize);
     // The images App Store Connect holds now, not those sent: a capped group places fewer.
-    appendStatus(QStringLiteral("\U0001F389 Uploaded %1 to %2 (%3, %4).")
-                     .arg(plural(confirmed, QStringLiteral("image")), publishVersionString(), platformDisplayName(), name));
+    appendStatus(
+        QStringLiteral("\U0001F389 Uploaded %1 to %2 (%3, %4).")
+            .arg(plural(confirmed, QStringLiteral("image")), publishVersionString(), platformDisplayName(), name));
     co_return true;
 }
 
@@ -861,7 +864,8 @@ void VXExporterASC::recordPublishOutcome(const PublishTally &tally)
         } else if (tally.expectedCount < 0 || tally.notUploadedCount != 0) {
             QString affected;
             if (!tally.failedLanguages.isEmpty()) {
-                affected = QStringLiteral(" Affected locales: ") + tally.failedLanguages.mid(0, 5).join(QStringLiteral(", "))
+                affected = QStringLiteral(" Affected locales: ")
+                    + tally.failedLanguages.mid(0, 5).join(QStringLiteral(", "))
                     + (tally.failedLanguages.size() >= 6 ? QStringLiteral(" \u2026") : QString()) + QLatin1Char('.');
             }
             outcome = { false, QStringLiteral("Upload not finished"),

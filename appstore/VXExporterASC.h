@@ -7,9 +7,9 @@
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
-#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -309,10 +309,9 @@ public:
 
 private:
     // False when the run was cancelled inside the stage.
-    QCoro::Task<bool> runMetadataStage(PublishLanguage language, QString accountID, PublishTally *tally,
-        CancellationToken token);
-    QCoro::Task<QString> preflightAppInfoLocalization(
-        PublishLanguage language, QString jwt, CancellationToken token);
+    QCoro::Task<bool> runMetadataStage(
+        PublishLanguage language, QString accountID, PublishTally *tally, CancellationToken token);
+    QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt, CancellationToken token);
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
         QDateTime renderStart, QString accountID, PublishTally *tally, CancellationToken token);

@@ -1,7 +1,7 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
-#include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCKeychainStore.h"
+#include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCLibraryPublisher.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
@@ -9,23 +9,23 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
-#include "platform/UserDefaults.h"
-#include "render/ExportProgress.h"
-#include "tests/translation/MemoryKeychain.h"
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
+#include "render/ExportProgress.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/SpinUntil.h"
+#include "tests/translation/MemoryKeychain.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -251,8 +251,9 @@ void BM_PublishRunTwoLanguagesOfTenScreenshots(benchmark::State &state)
     fake.refData = { nlohmann::json { { "attributes",
         { { "imageSpecs", nlohmann::json::array({ spec }) },
             { "placementProfileGroups",
-                nlohmann::json::array({ { { "placementProfileGroupId", "IPHONE_69" },
-                    { "platform", "IPHONE_APP_STORE" }, { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } } }) },
+                nlohmann::json::array(
+                    { { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
+                        { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } } }) },
             { "placementTypes",
                 nlohmann::json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
                     { "acceptsAssetCategories", nlohmann::json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
@@ -270,7 +271,8 @@ void BM_PublishRunTwoLanguagesOfTenScreenshots(benchmark::State &state)
 
     UserDefaults defaults(QStringLiteral("bench-publish-") + QUuid::createUuid().toString(QUuid::Id128));
     MemoryKeychain keychain;
-    AppASCSettings settings(std::make_shared<ASCKeychainStore>(keychain), defaults, clock, [] { return ASCAPIClient {}; });
+    AppASCSettings settings(
+        std::make_shared<ASCKeychainStore>(keychain), defaults, clock, [] { return ASCAPIClient {}; });
     settings.addAccount(text("Main"), account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem));
 
     const auto document = GlimmetDocument::makeNew({ scheduler, nullptr });
@@ -289,8 +291,8 @@ void BM_PublishRunTwoLanguagesOfTenScreenshots(benchmark::State &state)
         boards.push_back(VXArtboard::make(init));
     }
     document->viewModel()->setArtboards(boards);
-    document->appStoreMetadata()->setEntry(AppStoreMetadataStoring::baseKey,
-        { text("Plan every trip."), text("Now with offline maps."), text("Fixes.") });
+    document->appStoreMetadata()->setEntry(
+        AppStoreMetadataStoring::baseKey, { text("Plan every trip."), text("Now with offline maps."), text("Fixes.") });
     document->appStoreMetadata()->setEntry(
         text("de-DE"), { text("Jede Reise planen."), text("Jetzt mit Offline-Karten."), text("Korrekturen.") });
 

@@ -83,7 +83,8 @@ struct UploadRenderFake {
                 if (beforeBoard)
                     beforeBoard(i);
                 options.cancellation.throwIfCancelled();
-                const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(i).arg(artboards[i]->name()));
+                const QString path
+                    = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(i).arg(artboards[i]->name()));
                 QFile file(path);
                 if (!file.open(QIODevice::WriteOnly))
                     throw std::runtime_error("cannot write");
@@ -140,8 +141,9 @@ protected:
             notifications << QString("complete %1 v%2 %3").arg(count).arg(version, device);
         };
         services.postUploadFailed = [this](const QString &body) { notifications << "failed " + body; };
-        services.postMetadataPublished
-            = [this](qint64 count, const QString &version) { notifications << QString("metadata %1 v%2").arg(count).arg(version); };
+        services.postMetadataPublished = [this](qint64 count, const QString &version) {
+            notifications << QString("metadata %1 v%2").arg(count).arg(version);
+        };
         services.uploadedDesignsCount = [this] { return designsCount; };
         services.addUploadedDesigns = [this](qint64 count) { designsCount += count; };
         appStore = std::make_unique<ScopedServices<AppStoreServices>>(services);

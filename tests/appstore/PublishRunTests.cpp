@@ -17,8 +17,8 @@ protected:
     // Cancels `runToken` as soon as the status log gains a line that contains `text`.
     void cancelOnLine(const QString &text, CancellationToken runToken)
     {
-        logWatch = sheet->registrar().observe({ "statusLog" },
-            [this, text, runToken](ObservationKey, ObservationRegistrar::Phase phase) {
+        logWatch = sheet->registrar().observe(
+            { "statusLog" }, [this, text, runToken](ObservationKey, ObservationRegistrar::Phase phase) {
                 if (phase == ObservationRegistrar::Phase::DidSet && !sheet->statusLog().isEmpty()
                     && sheet->statusLog().back().text.contains(text))
                     runToken.cancel();
@@ -146,7 +146,8 @@ TEST_F(PublishRunTest, EachUploadModeSendsOnlyWhatItIncludes)
         EXPECT_EQ(placed("loc-en").size(), c.images ? 2 : 0);
         ASSERT_EQ(c.texts || c.images, localizationFor("de-DE") != nullptr);
         EXPECT_EQ(placed(localizationFor("de-DE")->id).size(), c.images ? 2 : 0);
-        EXPECT_EQ(localizationFor("de-DE")->description, c.texts ? std::optional<QString>("Deutscher Text.") : std::nullopt);
+        EXPECT_EQ(
+            localizationFor("de-DE")->description, c.texts ? std::optional<QString>("Deutscher Text.") : std::nullopt);
         ASSERT_TRUE(sheet->publishOutcome());
         EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
         if (!c.images) {
@@ -216,8 +217,8 @@ TEST_F(PublishRunTest, ALocaleThatAppInformationDoesNotListGetsItByThePreflight)
     ASSERT_GE(hint, 0) << again.join("\n").toStdString();
     EXPECT_TRUE(again[hint + 1].startsWith(fr + ": Metadata update failed: ")) << again[hint + 1].toStdString();
     EXPECT_EQ(sheet->publishOutcome()->title, "Metadata rejected");
-    EXPECT_TRUE(again.contains("\u26A0\uFE0F Metadata was not updated for " + fr
-        + ". See the lines above for what App Store Connect said."));
+    EXPECT_TRUE(again.contains(
+        "\u26A0\uFE0F Metadata was not updated for " + fr + ". See the lines above for what App Store Connect said."));
     EXPECT_EQ(notifications.back(), "failed App Store Connect rejected metadata for " + fr + ".");
 }
 
@@ -358,9 +359,11 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
             "4/4 successful \u2022 1 min 15 sec \u2022 2 localizations \u2022 iPhone", true,
             { "complete 4 v1.0 iPhone" } },
         { "one language", Sheet::UploadMode::images, tally(1, 1, 0, { "A" }, {}), "Done. We're golden.",
-            "1/1 successful \u2022 1 min 15 sec \u2022 1 localization \u2022 iPhone", true, { "complete 1 v1.0 iPhone" } },
+            "1/1 successful \u2022 1 min 15 sec \u2022 1 localization \u2022 iPhone", true,
+            { "complete 1 v1.0 iPhone" } },
         { "seven failed", Sheet::UploadMode::images, tally(5, 3, 2, { "A" }, seven), "Upload not finished",
-            "Placed 3 of 5 screenshots in App Store Connect. Affected locales: A, B, C, D, E \u2026. Transferred images "
+            "Placed 3 of 5 screenshots in App Store Connect. Affected locales: A, B, C, D, E \u2026. Transferred "
+            "images "
             "may still be in Asset Library. Review the Status Log for processing details and retry.",
             false, { "failed Placed 3 of 5 screenshots. Some replacements did not finish." } },
         { "five failed", Sheet::UploadMode::images, tally(5, 0, 5, {}, seven.mid(0, 5)), "Upload not finished",
@@ -371,8 +374,9 @@ TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
             "Uploaded, but metadata was rejected", "2/2 images uploaded. B: Bad. See the Status Log for details.",
             false, { "complete 2 v1.0 iPhone", "failed App Store Connect rejected metadata for B." } },
         { "nothing planned", Sheet::UploadMode::both, tally(0, 0, 0, {}, {}, {}, { { "B", "Bad." } }),
-            "Nothing uploaded", "There were no eligible artboards for source language only at iPhone for App Store. B: Bad.",
-            false, { "failed App Store Connect rejected metadata for B." } },
+            "Nothing uploaded",
+            "There were no eligible artboards for source language only at iPhone for App Store. B: Bad.", false,
+            { "failed App Store Connect rejected metadata for B." } },
         { "texts only", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}, { "A", "B" }), "Done. We're golden.",
             "Updated metadata for A and B.", true, { "metadata 2 v1.0" } },
         { "some texts", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}, { "A" }, { { "B", "Bad." } }),
@@ -407,7 +411,8 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
         { Sheet::UploadMode::both, { { "C", "D", "E" }, { { "F", "x" } }, 3, 3, 0, { "A", "B" }, {}, {} },
             { "\u26A0\uFE0F Metadata was not updated for F. See the lines above for what App Store Connect said.",
                 "\u2705 Done! Uploaded 3 total artboards in A and B." } },
-        { Sheet::UploadMode::images, { {}, {}, 1, 1, 0, { "A" }, {}, {} }, { "\u2705 Done! Uploaded 1 total artboard in A." } },
+        { Sheet::UploadMode::images, { {}, {}, 1, 1, 0, { "A" }, {}, {} },
+            { "\u2705 Done! Uploaded 1 total artboard in A." } },
         { Sheet::UploadMode::images, { {}, {}, 0, 0, 0, {}, {}, {} },
             { "Nothing uploaded. Adjust Locale or add eligible artboards." } },
         { Sheet::UploadMode::images, { {}, {}, 2, 0, 2, {}, {}, {} },
@@ -416,7 +421,8 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
         { Sheet::UploadMode::metadata, { {}, { { "A", "x" } }, 0, 0, 0, {}, {}, {} },
             { "\u26A0\uFE0F Metadata was not updated for A. See the lines above for what App Store Connect said.",
                 "Nothing uploaded. Adjust Locale or add eligible artboards." } },
-        { Sheet::UploadMode::metadata, { { "A" }, {}, 0, 0, 0, {}, {}, {} }, { "\u2705 Done! Updated metadata in A." } },
+        { Sheet::UploadMode::metadata, { { "A" }, {}, 0, 0, 0, {}, {}, {} },
+            { "\u2705 Done! Updated metadata in A." } },
     };
     for (const Case &c : cases) {
         const auto before = sheet->statusLog().size();

@@ -2,7 +2,6 @@
 #include "appstore/ASCLibraryFailure.h"
 #include "appstore/ASCScreenshotUpload.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
-
 #include "platform/FileLocations.h"
 
 #include <QBuffer>
@@ -36,7 +35,8 @@ protected:
     {
         const ASCAPIClient made = fakeClient();
         auto running = made.uploadScreenshots(
-            jwt(), "ver", language, platform, std::move(images), [this](const QString &line) {
+            jwt(), "ver", language, platform, std::move(images),
+            [this](const QString &line) {
                 lines << line;
                 if (onLine)
                     onLine(line);
@@ -93,7 +93,8 @@ TEST_F(ScreenshotUploadTest, AGroupIsCappedAtItsLimitAndTheUploadAnswersWhatItPl
     const int placedCount = finished(upload(screenshots(12)));
     EXPECT_EQ(placedCount, 10);
     EXPECT_EQ(placed("loc-en").size(), 10);
-    EXPECT_EQ(lines.front(), "IPHONE_69: App Store Connect accepts 10 screenshots per display. Uploading the first 10 of 12.");
+    EXPECT_EQ(lines.front(),
+        "IPHONE_69: App Store Connect accepts 10 screenshots per display. Uploading the first 10 of 12.");
     EXPECT_TRUE(lines.contains("Verified 10 screenshot(s) in IPHONE_69 for en-US."));
     EXPECT_EQ(lines.back(),
         "Required medium iPhone screenshots are still missing for en-US. Optional uploads do not satisfy this "
@@ -106,8 +107,8 @@ TEST_F(ScreenshotUploadTest, AGroupIsCappedAtItsLimitAndTheUploadAnswersWhatItPl
 
     // Lower case still checks the medium size; iPad does not.
     lines.clear();
-    fake.libraryPlacements.push_back({ "m1", "loc-en", QString("img"), "APP_SCREENSHOT",
-        "IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE", "ACTIVE" });
+    fake.libraryPlacements.push_back(
+        { "m1", "loc-en", QString("img"), "APP_SCREENSHOT", "IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE", "ACTIVE" });
     finished(upload(screenshots(1), "en-US", "ios"));
     EXPECT_EQ(lines.back(), "Required medium iPhone screenshots: confirmed in App Store Connect for en-US.");
 }

@@ -31,7 +31,8 @@ TEST(AppStoreTextsUploadForm, EachTextIsComposedThenCutToItsLimitInCharacters)
         { "a combining accent is composed", decomposedE, 170, composedE },
         // Before composing these are 342 units; the cut counts what the user sees.
         { "decomposed letters count once each", repeated(decomposedE, 171), 170, repeated(composedE, 170) },
-        { "a flag at the cut stays whole", repeated("a", 169) + germanFlag + "b", 170, repeated("a", 169) + germanFlag },
+        { "a flag at the cut stays whole", repeated("a", 169) + germanFlag + "b", 170,
+            repeated("a", 169) + germanFlag },
         { "flags count one character each", repeated(germanFlag, 171), 170, repeated(germanFlag, 170) },
         { "spaces are not trimmed", "  hi  ", 170, "  hi  " },
         { "empty stays empty", "", 170, "" },
