@@ -531,4 +531,57 @@ TEST_F(PublishRunTest, StagingFoldersArePrivateAndTheirCleanUpNeverFollowsALink)
     }
 }
 
+TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTheImages)
+{
+    addScreens(1, false);
+    setTexts("__BASE__", { "Text\u200B", "", "" });
+    sheet->setUploadMode(Sheet::UploadMode::both);
+    QStringList remembered;
+    Sheet::PublishConnection connection = sheet->publishConnection();
+    connection.metadataRejections = [](const QString &detail) {
+        std::vector<Sheet::MetadataRejection> found;
+        if (detail.contains("invalid characters"))
+            found = { { QString("Description"), { "\u200B" } }, { std::nullopt, { "\u00A0" } } };
+        return found;
+    };
+    connection.rememberRejectedCharacters = [&](const QStringList &characters) { remembered = characters; };
+    sheet->setPublishConnection(connection);
+    const QString en = Sheet::languageDisplayName("en-US");
+    struct Case {
+        FakeAppStoreConnect::Reply refusal;
+        QString line;
+    };
+    const Case cases[] = {
+        { FakeAppStoreConnect::error(409, "ENTITY_ERROR", "Invalid", "The text has invalid characters."),
+            en
+                + ": App Store Connect rejected U+200B in Description. App Store Connect rejected U+00A0 in the "
+                  "metadata. "
+                  "Remove those characters in Settings \u203a App Store Metadata and publish again. The editor now "
+                  "flags them." },
+        // The update refused by the key's role gets no hint about App Information.
+        { FakeAppStoreConnect::error(403, "FORBIDDEN", "Forbidden"), "" },
+    };
+    for (const Case &c : cases) {
+        publishing = false;
+        remembered.clear();
+        fake.libraryPlacements.clear();
+        fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en", { c.refusal });
+        const auto before = sheet->statusLog().size();
+        publish();
+        const QStringList after = log().mid(before);
+        if (!c.line.isEmpty()) {
+            EXPECT_TRUE(after.contains(c.line)) << after.join("\n").toStdString();
+            EXPECT_EQ(remembered, (QStringList { "\u200B", "\u00A0" }));
+        } else {
+            EXPECT_EQ(after.filter(en + ": Metadata update failed: ").size(), 1) << after.join("\n").toStdString();
+            EXPECT_TRUE(after.filter("isn\u2019t authorized").isEmpty());
+            EXPECT_TRUE(remembered.isEmpty());
+        }
+        EXPECT_EQ(placed("loc-en").size(), 1);
+        ASSERT_TRUE(sheet->publishOutcome());
+        EXPECT_EQ(sheet->publishOutcome()->title, "Uploaded, but metadata was rejected");
+        EXPECT_FALSE(sheet->publishOutcome()->success);
+    }
+}
+
 } // namespace
