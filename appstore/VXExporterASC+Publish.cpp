@@ -259,6 +259,48 @@ void VXExporterASC::setPhaseOnMainActor(const ExportProgress &report, const QStr
     });
 }
 
+void VXExporterASC::setRenderingPhase(const ExportProgress &report, const QString &label, int listLength)
+{
+    const int completed = report.completedArtboards;
+    runOnMainActor([completed, label, listLength](VXExporterASC &sheet) {
+        sheet.setPublishPhase(PublishPhase::Rendering { label, completed, listLength });
+        sheet.refreshPublishFraction(completed, 0);
+    });
+}
+
+QCoro::Task<> VXExporterASC::applyWatchEvent(
+    ASCWatchScreenshotReplacement::Event event, std::shared_ptr<QHash<QString, int>> uploaded)
+{
+    using Kind = ASCWatchScreenshotReplacement::Event::Kind;
+    switch (event.kind) {
+    case Kind::clearing:
+        setPublishPhase(PublishPhase::Clearing { event.locale });
+        break;
+    case Kind::uploading: {
+        uploaded->insert(event.locale, event.current);
+        setPublishPhase(PublishPhase::Uploading { event.locale, event.current, event.total });
+        if (const auto progress = uploadProgress()) {
+            int sum = 0;
+            for (const int count : std::as_const(*uploaded))
+                sum += count;
+            setUploadProgress(Progress { sum, progress->total });
+        }
+        refreshPublishFraction(0, 0);
+        setPublishFraction(std::min(publishFraction().value_or(0), 0.99));
+        if (m_dockProgress)
+            m_dockProgress(*publishFraction());
+        break;
+    }
+    case Kind::verifying:
+        setPublishPhase(PublishPhase::Verifying { event.locale });
+        break;
+    case Kind::checking:
+        setPublishPhase(PublishPhase::Preparing {});
+        break;
+    }
+    co_return;
+}
+
 ASCAPIClient::Log VXExporterASC::uploadStatusCallback(const QString &label)
 {
     return [this, label](const QString &message) {

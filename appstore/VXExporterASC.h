@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstore/ASCAPIClient.h"
+#include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/PublishPhase.h"
 #include "canvas/export/ExportPipelinePort.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -245,6 +246,11 @@ public:
     void advanceUploadProgress(int count);
     void advanceRenderProgress(int renderedCount);
     void setPhaseOnMainActor(const ExportProgress &report, const QString &label);
+    // The Apple Watch path's render progress, over the whole list it renders.
+    void setRenderingPhase(const ExportProgress &report, const QString &label, int listLength);
+    // An Apple Watch replacement event; `uploaded` keeps each language's upload count.
+    QCoro::Task<> applyWatchEvent(
+        ASCWatchScreenshotReplacement::Event event, std::shared_ptr<QHash<QString, int>> uploaded);
     // The upload call's callbacks, bound to a language; `done` and `total` are shared.
     [[nodiscard]] ASCAPIClient::Log uploadStatusCallback(const QString &label);
     [[nodiscard]] ASCAPIClient::UploadProgress uploadProgressCallback(

@@ -238,4 +238,22 @@ TEST_F(PublishListsTest, LoadedAppsAndPlatformsUpdateTheForm)
     EXPECT_EQ(sheet->platformOptions({}), Sheet::Platform::iPadOS);
 }
 
+TEST_F(PublishListsTest, AppleWatchEventsSumTheUploadsOfAllLanguages)
+{
+    using Event = ASCWatchScreenshotReplacement::Event;
+    sheet->setUploadProgress(Sheet::Progress { 0, 6 });
+    const auto uploaded = std::make_shared<QHash<QString, int>>();
+    finished(sheet->applyWatchEvent({ Event::Kind::clearing, "de-DE" }, uploaded));
+    EXPECT_EQ(sheet->publishPhase(), PublishPhase(PublishPhase::Clearing { "de-DE" }));
+    finished(sheet->applyWatchEvent({ Event::Kind::uploading, "de-DE", 2, 3 }, uploaded));
+    finished(sheet->applyWatchEvent({ Event::Kind::uploading, "fr-FR", 1, 3 }, uploaded));
+    EXPECT_EQ(sheet->publishPhase(), PublishPhase(PublishPhase::Uploading { "fr-FR", 1, 3 }));
+    EXPECT_EQ(sheet->uploadProgress(), (Sheet::Progress { 3, 6 }));
+    EXPECT_DOUBLE_EQ(*sheet->publishFraction(), 0.35);
+    finished(sheet->applyWatchEvent({ Event::Kind::checking }, uploaded));
+    EXPECT_EQ(sheet->publishPhase(), PublishPhase {});
+    sheet->setRenderingPhase(ExportProgress { 2, 3, "a" }, "Apple Watch", 4);
+    EXPECT_EQ(sheet->publishPhase(), PublishPhase(PublishPhase::Rendering { "Apple Watch", 2, 4 }));
+}
+
 } // namespace

@@ -584,4 +584,25 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
     }
 }
 
+TEST_F(PublishRunTest, ThePublishButtonStartsOneRunAndCancelStopsIt)
+{
+    addScreens(2);
+    sheet->startPublish();
+    ASSERT_TRUE(sheet->publishTask());
+    EXPECT_TRUE(publishing);
+    const auto started = log().filter("Starting publish").size();
+    sheet->startPublish();
+    EXPECT_EQ(log().filter("Starting publish").size(), started);
+    sheet->cancelPublish();
+    EXPECT_TRUE(sheet->cancelRequested());
+    ASSERT_TRUE(TestSupport::spinUntil([this] { return !publishing; }, 20'000));
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains("Cancelling\u2026"));
+    EXPECT_TRUE(lines.back().contains("Cancelled") || lines.back() == "Publish cancelled.")
+        << lines.join("\n").toStdString();
+    EXPECT_FALSE(sheet->publishOutcome());
+    EXPECT_FALSE(sheet->cancelRequested());
+    EXPECT_TRUE(stagingFolders().isEmpty());
+}
+
 } // namespace
