@@ -605,4 +605,63 @@ TEST_F(PublishRunTest, ThePublishButtonStartsOneRunAndCancelStopsIt)
     EXPECT_TRUE(stagingFolders().isEmpty());
 }
 
+TEST_F(PublishRunTest, HeaderArtworkFollowsTheScreenshotsOneImageAtATime)
+{
+    Json catalog = iPhoneCatalog();
+    auto &attributes = catalog["attributes"];
+    attributes["imageSpecs"].push_back({ { "specId", "hdr" },
+        { "dimensions", { { "minWidth", 4320 }, { "maxWidth", 4320 }, { "minHeight", 1080 }, { "maxHeight", 1080 } } },
+        { "compatiblePlacementTypes", Json::array({ "PRODUCT_PAGE_HEADER_ASSET" }) }, { "alphaAllowed", false },
+        { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } });
+    attributes["placementProfileGroups"].push_back({ { "placementProfileGroupId", "ART" }, { "platform", "ANY" } });
+    attributes["placementTypes"].push_back({ { "placementTypeId", "PRODUCT_PAGE_HEADER_ASSET" },
+        { "acceptsAssetCategories", Json::array({ "CREATIVE_ASSETS" }) },
+        { "specMappings", Json::array({ { { "placementGroupId", "ART" }, { "specs", Json::array({ "hdr" }) } } }) } });
+    attributes["features"][0]["placementPolicies"].push_back({ { "placementType", "PRODUCT_PAGE_HEADER_ASSET" },
+        { "groupLimits", Json::array({ { { "groupIds", Json::array({ "ART" }) }, { "maxCount", 1 } } }) } });
+    fake.refData = { catalog };
+    addScreens(2, false);
+    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
+    VXArtboard::Init header;
+    header.name = "Header";
+    header.size = { 4320.0f / 800.0f, 1080.0f / 800.0f };
+    header.sizePresetID = QString("app_store_header");
+    boards.push_back(VXArtboard::make(header));
+    document->viewModel()->setArtboards(boards);
+    std::vector<PublishPhase> phases;
+    const Cancellable phaseWatch
+        = sheet->registrar().observe({ "publishPhase" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet)
+                  phases.push_back(sheet->publishPhase());
+          });
+
+    // The fake processes the header to its own format.
+    const Cancellable headerWatch
+        = sheet->registrar().observe({ "statusLog" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet
+                  && sheet->statusLog().back().text.contains("Uploading Header to Asset Library"))
+                  fake.defaultProcessedSpecId = "hdr";
+          });
+
+    publish();
+
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains(en + ": Rendering 3 artboards.")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains(en + ": Uploading 3 images."));
+    EXPECT_TRUE(lines.contains("\U0001F389 Uploaded 3 images to 1.0 (iPhone, " + en + ")."))
+        << lines.join("\n").toStdString();
+    EXPECT_EQ(placed("loc-en").size(), 2);
+    QStringList headers;
+    for (const auto &placement : fake.placementsOf("loc-en")) {
+        if (placement.type == "PRODUCT_PAGE_HEADER_ASSET")
+            headers << placement.imageID.value_or("-");
+    }
+    EXPECT_EQ(headers.size(), 1);
+    EXPECT_NE(
+        std::find(phases.begin(), phases.end(), PublishPhase(PublishPhase::Uploading { "en-US", 1, 1 })), phases.end());
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_EQ(sheet->publishOutcome()->message.left(4), "3/3 ");
+}
+
 } // namespace
