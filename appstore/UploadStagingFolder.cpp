@@ -10,25 +10,18 @@
 #include <QUuid>
 #include <sys/stat.h>
 
-namespace UploadStagingFolder {
-
-QString root()
+QString uploadStagingRoot()
 {
     return FileLocations::privateWorkingFolder();
 }
 
-QString make()
+QString makeUploadStagingFolder()
 {
-    const QString name = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QString made = FileLocations::privateWorkingFolder(name);
-    if (!made.isEmpty())
-        return made;
-    const QString parent = root();
-    return (parent.isEmpty() ? QDir::tempPath() + QStringLiteral("/Glimmet-unavailable") : parent) + QLatin1Char('/')
-        + name;
+    const QString name = uploadStagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return FileLocations::privateWorkingFolder(name);
 }
 
-QString fileTag(const QString &code)
+QString uploadFileTag(const QString &code)
 {
     QString tag = LanguageRegistry::normalize(code);
     for (QChar &c : tag) {
@@ -41,26 +34,26 @@ QString fileTag(const QString &code)
     return tag.isEmpty() ? QStringLiteral("base") : tag;
 }
 
-void remove(const QString &path)
+void removeUploadStagingFolder(const QString &path)
 {
-    const QString parent = root();
+    const QString parent = uploadStagingRoot();
     if (parent.isEmpty() || path.isEmpty())
         return;
     const QString folder = QDir::cleanPath(path);
     const QFileInfo info(folder);
-    if (QDir::cleanPath(info.path()) != QDir::cleanPath(parent) || !info.fileName().startsWith(prefix))
+    if (QDir::cleanPath(info.path()) != QDir::cleanPath(parent) || !info.fileName().startsWith(uploadStagingPrefix))
         return;
     removeTemporaryUploadFile(folder);
 }
 
-int removeOlderThan(const QDateTime &cutoff)
+int removeUploadStagingFoldersOlderThan(const QDateTime &cutoff)
 {
-    const QString parent = root();
+    const QString parent = uploadStagingRoot();
     if (parent.isEmpty())
         return 0;
     int removed = 0;
-    const QStringList names = QDir(parent).entryList(
-        { prefix + QLatin1Char('*') }, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(parent).entryList({ uploadStagingPrefix + QLatin1Char('*') },
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const QString path = parent + QLatin1Char('/') + name;
         // The item's own times, not those of what a link points at.
@@ -71,11 +64,9 @@ int removeOlderThan(const QDateTime &cutoff)
         const QDateTime changed = QDateTime::fromSecsSinceEpoch(qint64(status.st_mtime));
         if (changed >= cutoff)
             continue;
-        remove(path);
+        removeUploadStagingFolder(path);
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             ++removed;
     }
     return removed;
 }
-
-} // namespace UploadStagingFolder

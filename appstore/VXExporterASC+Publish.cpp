@@ -85,7 +85,7 @@ struct StagingFolderRemoval {
     ~StagingFolderRemoval()
     {
         if (!path.isEmpty())
-            UploadStagingFolder::remove(path);
+            removeUploadStagingFolder(path);
     }
 };
 
@@ -461,7 +461,7 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
     }
     StagingFolderRemoval staging;
     if (images)
-        staging.path = UploadStagingFolder::make();
+        staging.path = makeUploadStagingFolder();
     const std::vector<std::optional<QString>> keys = targetLocaleKeys();
     for (const auto &key : keys) {
         if (token.isCancelled()) {
@@ -510,8 +510,10 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
         const int count = int(list.size());
         tally.expectedCount += count;
         const QDateTime renderStart = m_clock->wallNow();
-        const QString folder = staging.path + QLatin1Char('/') + UploadStagingFolder::fileTag(language.code);
-        QDir().mkpath(folder);
+        const QString folder
+            = staging.path.isEmpty() ? QString() : staging.path + QLatin1Char('/') + uploadFileTag(language.code);
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
         appendStatus(name, QStringLiteral("Rendering %1.").arg(plural(count, QStringLiteral("artboard"))));
         setPublishPhase(PublishPhase::Rendering { language.code, 1, count });
         std::vector<ASCAPIClient::ASCImage> rendered;
@@ -712,8 +714,8 @@ QString VXExporterASC::reportMetadataFailure(const ASCAPIError &error, const QSt
 QCoro::Task<std::vector<ASCAPIClient::ASCImage>> VXExporterASC::renderForUpload(
     Artboards artboards, QString folder, QString label, CancellationToken token)
 {
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("The folder for the rendered screenshots could not be made.");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw std::runtime_error("The private folder for the rendered screenshots could not be made.");
     VXLiveExportPipeline::Artboards list(artboards.begin(), artboards.end());
     VXLiveExportPipeline::ExportOptions options;
     options.includeBackground = true;

@@ -120,9 +120,7 @@ protected:
     std::vector<std::pair<QString, AppAnalytics::Properties>> analytics;
     std::unique_ptr<ScopedServices<AppStoreServices>> appStore;
     std::unique_ptr<ScopedServices<PlatformServices>> platform;
-    QString savedLocale;
-    std::vector<double> fractions;
-    Cancellable fractionWatch;
+    QLocale savedLocale;
 
     void SetUp() override
     {
@@ -166,24 +164,13 @@ protected:
         sheet->setSelectedAppID(QString("app"));
         sheet->setSelectedVersionID(QString("ver"));
         sheet->setPublishVersionString("1.0");
-        watchFraction();
     }
     void TearDown() override
     {
-        fractionWatch = {};
         sheet.reset();
         platform.reset();
         appStore.reset();
-        QLocale::setDefault(QLocale::c());
-    }
-    void watchFraction()
-    {
-        fractionWatch = ObservationTracking::track([this] { (void)sheet->publishFraction(); },
-            [this] {
-                if (const auto fraction = sheet->publishFraction())
-                    fractions.push_back(*fraction);
-                watchFraction();
-            });
+        QLocale::setDefault(savedLocale);
     }
     ASCAPIClient fakeClient()
     {
@@ -259,7 +246,7 @@ protected:
     }
     [[nodiscard]] static QStringList stagingFolders()
     {
-        return QDir(UploadStagingFolder::root())
-            .entryList({ UploadStagingFolder::prefix + "*" }, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(uploadStagingRoot())
+            .entryList({ uploadStagingPrefix + "*" }, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     }
 };

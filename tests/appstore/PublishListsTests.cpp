@@ -111,7 +111,7 @@ TEST_F(PublishListsTest, RenderedImagesCarryTheArtboardsSizePurposeAndDisplayTyp
 {
     const auto header = board("Header", QString("app_store_header"), { 4320, 1080 });
     const auto screen = board("Screen", QString("app_store_iphone"), { 1290, 2796 });
-    const QString folder = UploadStagingFolder::make() + "/en-US";
+    const QString folder = makeUploadStagingFolder() + "/en-US";
     const auto images = finished(sheet->renderForUpload({ screen, header }, folder, "en-US", token));
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].width, 1290);
@@ -139,7 +139,7 @@ TEST_F(PublishListsTest, RenderedImagesCarryTheArtboardsSizePurposeAndDisplayTyp
     };
     sheet->setPublishConnection(connection);
     EXPECT_FALSE(failure(sheet->renderForUpload({ screen }, folder, "en-US", token)).isEmpty());
-    UploadStagingFolder::remove(QFileInfo(folder).path());
+    removeUploadStagingFolder(QFileInfo(folder).path());
 }
 
 TEST_F(PublishListsTest, ProgressMovesForwardByTheRenderedAndUploadedParts)

@@ -1,4 +1,5 @@
 #include "PublishFixture.h"
+#include "platform/FileLocations.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -487,10 +488,10 @@ TEST_F(PublishRunTest, StartChecksStopARunBeforeItChangesAnything)
 
 TEST_F(PublishRunTest, StagingFoldersArePrivateAndTheirCleanUpNeverFollowsALink)
 {
-    const QString root = UploadStagingFolder::root();
+    const QString root = uploadStagingRoot();
     ASSERT_FALSE(root.isEmpty());
     EXPECT_EQ(QFileInfo(root).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
-    const QString made = UploadStagingFolder::make();
+    const QString made = makeUploadStagingFolder();
     EXPECT_TRUE(QFileInfo(made).fileName().startsWith("GlimmetUpload-"));
     EXPECT_EQ(QFileInfo(made).fileName().size(), QString("GlimmetUpload-").size() + 36);
     EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
@@ -503,27 +504,27 @@ TEST_F(PublishRunTest, StagingFoldersArePrivateAndTheirCleanUpNeverFollowsALink)
     const QString link = root + "/GlimmetUpload-old";
     ASSERT_TRUE(QFile::link(elsewhere.path(), link));
     QDir(made).mkpath("de-DE");
-    EXPECT_EQ(UploadStagingFolder::removeOlderThan(QDateTime::currentDateTime().addSecs(60)), 2);
+    EXPECT_EQ(removeUploadStagingFoldersOlderThan(QDateTime::currentDateTime().addSecs(60)), 2);
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(made));
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("keep.png")));
 
     // Nothing outside the root, and nothing without the prefix, is removed.
     QDir(elsewhere.path()).mkpath("GlimmetUpload-X");
-    UploadStagingFolder::remove(elsewhere.filePath("GlimmetUpload-X"));
+    removeUploadStagingFolder(elsewhere.filePath("GlimmetUpload-X"));
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("GlimmetUpload-X")));
     QDir(root).mkpath("Other");
-    UploadStagingFolder::remove(root + "/Other");
+    removeUploadStagingFolder(root + "/Other");
     EXPECT_TRUE(QFileInfo::exists(root + "/Other"));
-    const QString young = UploadStagingFolder::make();
-    EXPECT_EQ(UploadStagingFolder::removeOlderThan(QDateTime::currentDateTime().addSecs(-86400)), 0);
+    const QString young = makeUploadStagingFolder();
+    EXPECT_EQ(removeUploadStagingFoldersOlderThan(QDateTime::currentDateTime().addSecs(-86400)), 0);
     EXPECT_TRUE(QFileInfo::exists(young));
-    UploadStagingFolder::remove(young);
+    removeUploadStagingFolder(young);
 
     const std::pair<QString, QString> tags[]
         = { { "de-DE", "de-DE" }, { "", "base" }, { "en us/x", "en-US_X" }, { "zh_Hans", "zh-Hans" } };
     for (const auto &[code, tag] : tags) {
-        const QString made = UploadStagingFolder::fileTag(code);
+        const QString made = uploadFileTag(code);
         EXPECT_FALSE(made.contains(QRegularExpression("[^A-Za-z0-9._-]"))) << made.toStdString();
         if (code != "en us/x") {
             EXPECT_EQ(made, tag);
@@ -662,6 +663,29 @@ TEST_F(PublishRunTest, HeaderArtworkFollowsTheScreenshotsOneImageAtATime)
         std::find(phases.begin(), phases.end(), PublishPhase(PublishPhase::Uploading { "en-US", 1, 1 })), phases.end());
     ASSERT_TRUE(sheet->publishOutcome());
     EXPECT_EQ(sheet->publishOutcome()->message.left(4), "3/3 ");
+}
+
+TEST_F(PublishRunTest, WithoutAPrivateFolderNothingIsRenderedElsewhere)
+{
+    addScreens(1, false);
+    // The working folder replaced by a link to a folder anyone could read.
+    const QString working = FileLocations::privateWorkingFolder();
+    ASSERT_FALSE(working.isEmpty());
+    ASSERT_TRUE(QDir(working).removeRecursively());
+    QTemporaryDir shared;
+    ASSERT_TRUE(QFile::link(shared.path(), working));
+
+    publish();
+
+    const QString en = Sheet::languageDisplayName("en-US");
+    EXPECT_TRUE(
+        log().contains(en + ": Upload failed: The private folder for the rendered screenshots could not be made."))
+        << log().join("\n").toStdString();
+    EXPECT_EQ(render.calls, 0);
+    EXPECT_TRUE(QDir(shared.path()).isEmpty());
+    EXPECT_TRUE(fake.requests("POST", "/v1/appAssetLibraryImages").empty());
+    ASSERT_TRUE(QFile::remove(working));
+    EXPECT_FALSE(FileLocations::privateWorkingFolder().isEmpty());
 }
 
 } // namespace
