@@ -2,6 +2,7 @@
 
 #include "appstore/ASCEndpoint.h"
 #include "appstore/ASCJson.h"
+#include "appstore/ASCLibraryClient.h"
 #include "canvas/export/SchedulerSleep.h"
 #include "platform/Scheduler.h"
 
@@ -41,7 +42,12 @@ bool ascSameOrigin(const QUrl &url, const QUrl &base)
 ASCAPIClient ASCAPIClient::makeDefault(std::shared_ptr<Scheduler> scheduler)
 {
     const auto session = ASCHttpSession::shared();
-    return { session, session, defaultRetrySleep(std::move(scheduler)), ASCEndpoint::fromEnvironment().base };
+    const QUrl base = ASCEndpoint::fromEnvironment().base;
+    ASCAPIClient client { session, session, defaultRetrySleep(scheduler), base };
+    client.libraryClient = [session, scheduler, base](TokenProvider jwt) {
+        return std::make_shared<ASCLibraryClient>(session, std::move(jwt), scheduler, base);
+    };
+    return client;
 }
 
 ASCAPIClient::RetrySleep ASCAPIClient::defaultRetrySleep(std::shared_ptr<Scheduler> scheduler)

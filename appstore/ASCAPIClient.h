@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class ASCLibraryClient;
 class Clock;
 class Scheduler;
 
@@ -28,11 +29,16 @@ struct ASCAPIClient {
     // when the token is cancelled meanwhile.
     using RetrySleep = std::function<QCoro::Task<>(quint64 nanoseconds, CancellationToken token)>;
     using Log = std::function<void(const QString &line)>;
+    using TokenProvider = std::function<QString()>;
+    // Builds the asset-library client of one upload over this client's session and base.
+    using LibraryClientFactory = std::function<std::shared_ptr<ASCLibraryClient>(TokenProvider jwt)>;
 
     std::shared_ptr<ASCHttpSession> readSession;
     std::shared_ptr<ASCHttpSession> session;
     RetrySleep retrySleep;
     QUrl base;
+    // None: a library client that waits on the main thread's scheduler.
+    LibraryClientFactory libraryClient {};
 
     // --- Public records ---
 
@@ -176,6 +182,24 @@ struct ASCAPIClient {
     QCoro::Task<bool> hasWatchScreenshotSets(
         QString versionID, QString jwt, int localizationLimit, CancellationToken token) const;
     QCoro::Task<> commitScreenshot(QString id, QString checksum, QString jwt, CancellationToken token) const;
+
+    // --- Screenshot upload ---
+
+    using UploadProgress = std::function<void(int done, int total)>;
+    using UploadEvents = std::function<void(const ReplacePhaseEvent &event)>;
+
+    // One language's screenshots into a version: Apple Watch ("WATCH_OS" in any letter
+    // case) through the Watch library replacement, every other platform through the asset
+    // library. Answers how many images were placed, which after capping can be fewer than
+    // were given. `tokenProvider` signs every request when given (long uploads outlast a
+    // token), else `jwt` does.
+    QCoro::Task<int> uploadScreenshots(QString jwt, QString versionID, QString language, QString platform,
+        std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
+        TokenProvider tokenProvider = {}) const;
+    QCoro::Task<int> uploadScreenshotsToAssetLibrary(QString jwt, QString versionID, QString language, QString platform,
+        std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
+        TokenProvider tokenProvider = {}) const;
+    [[nodiscard]] std::shared_ptr<ASCLibraryClient> makeLibraryClient(TokenProvider jwt) const;
 
     // --- Upload operations ---
 

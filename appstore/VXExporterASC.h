@@ -1,10 +1,14 @@
 #pragma once
 
 #include "appstore/ASCAPIClient.h"
+#include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/PublishPhase.h"
+#include "canvas/export/ExportPipelinePort.h"
+#include "model/catalogs/AssetPurpose.h"
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -19,6 +23,7 @@
 #include <vector>
 
 class AppASCSettings;
+struct ExportProgress;
 class AppStoreMetadataStoring;
 class Clock;
 class LanguageLayerManager;
@@ -170,6 +175,162 @@ public:
     [[nodiscard]] static bool appOrder(const ASCAPIClient::AppItem &a, const ASCAPIClient::AppItem &b);
     [[nodiscard]] static bool versionOrder(const ASCAPIClient::VersionItem &a, const ASCAPIClient::VersionItem &b);
 
+    // --- The publish run ---
+
+    using Artboards = std::vector<std::shared_ptr<VXArtboard>>;
+    // Characters App Store Connect refused in one field ("Description", "Promotional
+    // Text", "What's New"; none: the metadata as a whole), one character per entry.
+    struct MetadataRejection {
+        std::optional<QString> fieldName;
+        QStringList characters;
+    };
+    // What a run reaches outside the sheet. Each is optional: the render falls back to
+    // the engine's pipeline, the clients to the environment's endpoint, and without
+    // rejection readers a refusal is reported by its description.
+    struct PublishConnection {
+        ExportPipelinePort pipeline;
+        std::function<ASCAPIClient()> makeClient;
+        std::function<QCoro::Task<>(CancellationToken token)> publishAppleWatch;
+        std::function<std::optional<QString>()> publishBlocker;
+        std::function<std::vector<MetadataRejection>(const QString &detail)> metadataRejections;
+        std::function<void(const QStringList &characters)> rememberRejectedCharacters;
+        std::function<QString(const QStringList &characters)> describeCharacters;
+    };
+    // One target language of a run.
+    struct PublishLanguage {
+        std::optional<QString> key;
+        QString code;
+        QString displayName;
+        std::optional<QString> locale;
+    };
+    // What a run counts, from its start to its outcome.
+    struct PublishTally {
+        QStringList metadataUpdated;
+        QList<std::pair<QString, QString>> metadataFailures;
+        int expectedCount = 0;
+        int totalUploaded = 0;
+        int notUploadedCount = 0;
+        QStringList uploadedLanguages;
+        QStringList failedLanguages;
+        QDateTime startTime;
+    };
+    // Where App Store artwork goes, in this order.
+    enum class CreativePlacement { header, searchResults, universal };
+
+    void setPublishConnection(PublishConnection connection);
+    [[nodiscard]] const PublishConnection &publishConnection() const { return m_connection; }
+
+    [[nodiscard]] bool includesImages() const;
+    [[nodiscard]] bool includesMetadata() const;
+    // None (the base language) first when selected, then the selected codes of the
+    // document in the order of their display names.
+    [[nodiscard]] std::vector<std::optional<QString>> targetLocaleKeys() const;
+    [[nodiscard]] PublishLanguage publishLanguage(const std::optional<QString> &key) const;
+    [[nodiscard]] static QString languageDisplayName(const QString &code);
+    [[nodiscard]] QString platformDisplayName() const { return deviceName(publishPlatform()); }
+
+    // The Publish button: starts the run unless one is going. The cancel action.
+    void startPublish();
+    void cancelPublish();
+    // The run itself, its start checks included.
+    QCoro::Task<> publishAction(CancellationToken token);
+
+    // Status lines: "prefix: message"; the entry form keeps the newest 500.
+    void appendStatus(const QString &prefix, const QString &message);
+    void appendStatusEntry(StatusEntry entry) { appendStatus(std::move(entry)); }
+    // Applies `update` now on the main thread, else queued there while the sheet lives.
+    void runOnMainActor(std::function<void(VXExporterASC &)> update);
+
+    // Progress of a run.
+    void refreshPublishFraction(int extraRendered, int extraUploaded);
+    void advanceUploadProgress(int count);
+    void advanceRenderProgress(int renderedCount);
+    void setPhaseOnMainActor(const ExportProgress &report, const QString &label);
+    // The Apple Watch path's render progress, over the whole list it renders.
+    void setRenderingPhase(const ExportProgress &report, const QString &label, int listLength);
+    // An Apple Watch replacement event; `uploaded` keeps each language's upload count.
+    QCoro::Task<> applyWatchEvent(
+        ASCWatchScreenshotReplacement::Event event, std::shared_ptr<QHash<QString, int>> uploaded);
+    // The upload call's callbacks, bound to a language; `done` and `total` are shared.
+    [[nodiscard]] ASCAPIClient::Log uploadStatusCallback(const QString &label);
+    [[nodiscard]] ASCAPIClient::UploadProgress uploadProgressCallback(
+        const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
+    [[nodiscard]] ASCAPIClient::UploadEvents uploadStageCallback(
+        const QString &label, std::shared_ptr<int> done, std::shared_ptr<int> total);
+
+    // Rendering for upload: one language's artboards into `folder`, read back as images.
+    QCoro::Task<std::vector<ASCAPIClient::ASCImage>> renderForUpload(
+        Artboards artboards, QString folder, QString label, CancellationToken token);
+
+    // The metadata failure's status line; answers the text the run records.
+    QString reportMetadataFailure(const ASCAPIError &error, const QString &label);
+
+    // The end of a run that went through all its languages.
+    void recordPublishOutcome(const PublishTally &tally);
+    void writePublishSummary(const PublishTally &tally);
+    [[nodiscard]] QString publishScopeText() const;
+    [[nodiscard]] static QString durationText(double seconds);
+
+    // --- Which artboards a run sends ---
+
+    [[nodiscard]] Artboards eligibleArtboards(const std::optional<QString> &locale, Platform platform) const;
+    [[nodiscard]] static bool sequenceOrder(const VXArtboard &a, const VXArtboard &b);
+    [[nodiscard]] std::pair<Platform, int> eligibleArtboardCount(Platform platform) const;
+    [[nodiscard]] Artboards eligibleArtboardsTenPerClass(const std::optional<QString> &locale, Platform platform) const;
+    [[nodiscard]] Artboards uploadPreviewArtboards(const std::optional<QString> &locale) const;
+    [[nodiscard]] Artboards limitedUploadPreviewArtboards(const std::optional<QString> &locale) const;
+    [[nodiscard]] QList<std::pair<QString, int>> uploadSizeGroups() const;
+    [[nodiscard]] static QString platformStoreTitle(Platform platform);
+    [[nodiscard]] QString platformStoreTitle() const { return platformStoreTitle(publishPlatform()); }
+
+    [[nodiscard]] static std::optional<CreativePlacement> creativeKind(const VXArtboard &artboard);
+    [[nodiscard]] static QString creativePlacementTitle(CreativePlacement placement);
+    [[nodiscard]] std::map<CreativePlacement, QUuid> resolveCreativePlacements() const;
+    [[nodiscard]] Artboards creativeAssetTargets(const std::optional<QString> &locale, Platform platform) const;
+    [[nodiscard]] QStringList creativeUploadSummary() const;
+
+    // --- Versions, apps, platforms and the icon ---
+
+    [[nodiscard]] std::optional<QString> latestLiveVersionString() const;
+    [[nodiscard]] std::optional<QString> highestVersionString() const;
+    [[nodiscard]] QList<ASCAPIClient::VersionItem> editableVersions() const;
+    [[nodiscard]] Platform platformOptions(const QSet<Platform> &platforms) const;
+
+    void logAppsLoaded(const std::optional<QString> &accountID, QList<ASCAPIClient::AppItem> apps);
+    void restoreAppSelection();
+    void logAppLoadFailure(const std::exception_ptr &error);
+    void resetForNewCredentials();
+    void clearAppSelection();
+    void logSupportedDevices(const QSet<Platform> &platforms);
+    void logPlatformLoadFailure(const std::exception_ptr &error);
+    void logVersionsLoaded(QList<ASCAPIClient::VersionItem> versions);
+    void logVersionLoadFailure(const ASCAPIError &error);
+    void logVersionLoadError(const std::exception_ptr &error);
+    // Fetches the app's icon at 512 pixels; every failure leaves the icon missing.
+    QCoro::Task<> loadAppIcon(QString appID, CancellationToken token);
+    void storeAppIcon(const QImage &image, const QString &appID);
+    [[nodiscard]] static bool localeOrder(const QString &a, const QString &b);
+    [[nodiscard]] bool isLocaleSelected(const QString &key) const;
+    void setLocaleSelected(bool selected, const QString &key);
+
+private:
+    // False when the run was cancelled inside the stage.
+    QCoro::Task<bool> runMetadataStage(
+        PublishLanguage language, QString accountID, PublishTally *tally, CancellationToken token);
+    QCoro::Task<QString> preflightAppInfoLocalization(PublishLanguage language, QString jwt, CancellationToken token);
+    // False when the run was cancelled inside the stage.
+    QCoro::Task<bool> runUploadStage(PublishLanguage language, int listSize, std::vector<ASCAPIClient::ASCImage> images,
+        QDateTime renderStart, QString accountID, PublishTally *tally, CancellationToken token);
+    void failLanguage(const QString &displayName, int listSize, int confirmed, PublishTally &tally);
+    void finishPublishing();
+    [[nodiscard]] ASCAPIClient makeClient() const;
+    [[nodiscard]] std::optional<QString> baseLanguageCode() const;
+    [[nodiscard]] ExportPipelinePort pipeline() const;
+    [[nodiscard]] const Artboards &allArtboards() const;
+
+    PublishConnection m_connection;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
 private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<RenderEngineAPI> m_engine;
@@ -210,3 +371,11 @@ private:
 };
 
 [[nodiscard]] size_t qHash(VXExporterASC::Platform platform, size_t seed = 0);
+
+// "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
+// artboard of its own size whose stated purpose is that artwork; none otherwise.
+[[nodiscard]] std::optional<QString> creativeAssetDisplayType(const VXArtboard &artboard);
+// -1, 0 or 1: dot-separated components by value, a missing or non-numeric one as 0.
+[[nodiscard]] int compareVersionStrings(const QString &a, const QString &b);
+// The third component raised by one ("2.1" → "2.1.1"); "1.0.0" for no component.
+[[nodiscard]] QString suggestNextVersion(const QString &version);

@@ -1,18 +1,31 @@
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
+#include "appstore/ASCKeychainStore.h"
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCLibraryPublisher.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/VXExporterASC.h"
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
+#include "render/ExportProgress.h"
 #include "tests/support/FakeAppStoreConnect.h"
 #include "tests/support/SpinUntil.h"
+#include "tests/translation/MemoryKeychain.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -210,5 +223,146 @@ void BM_PublishTwoLanguagesToTheFake(benchmark::State &state)
     state.counters["screenshots"] = double(fake.screenshots.size());
 }
 BENCHMARK(BM_PublishTwoLanguagesToTheFake)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The publish run's own share of sending two languages of ten 6.9-inch screenshots and
+// their texts to a fake that answers and processes at once: the run, its stages, the
+// asset-library client and the HTTP exchanges. The render stand-in writes PNG files
+// encoded beforehand, so rendering is left out.
+void BM_PublishRunTwoLanguagesOfTenScreenshots(benchmark::State &state)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    const auto clock = std::make_shared<ManualClock>();
+    const auto scheduler = std::make_shared<ManualScheduler>(clock);
+    FakeAppStoreConnect fake(clock);
+    const auto &account = fake.addAccount();
+    const auto text = [](const char *value) { return QString::fromLatin1(value); };
+    fake.apps.push_back({ text("app"), text("com.example.app"), text("Example") });
+    fake.versions.push_back(
+        { text("ver"), text("app"), text("1.0"), text("IOS"), text("PREPARE_FOR_SUBMISSION"), std::nullopt });
+    fake.appInfos.push_back({ text("info"), text("app"), { text("en-US"), text("de-DE") } });
+    fake.assetLibraries[text("app")] = text("lib");
+    fake.defaultProcessedSpecId = text("iphone69");
+    const nlohmann::json spec { { "specId", "iphone69" },
+        { "dimensions", { { "minWidth", 1320 }, { "maxWidth", 1320 }, { "minHeight", 2868 }, { "maxHeight", 2868 } } },
+        { "compatiblePlacementTypes", nlohmann::json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
+        { "fileExtensions", nlohmann::json::array({ "png" }) }, { "maxFileSize", 1 << 24 } };
+    fake.refData = { nlohmann::json { { "attributes",
+        { { "imageSpecs", nlohmann::json::array({ spec }) },
+            { "placementProfileGroups",
+                nlohmann::json::array(
+                    { { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
+                        { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } } }) },
+            { "placementTypes",
+                nlohmann::json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
+                    { "acceptsAssetCategories", nlohmann::json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
+                    { "specMappings",
+                        nlohmann::json::array({ { { "placementGroupId", "IPHONE_69" },
+                            { "specs", nlohmann::json::array({ "iphone69" }) } } }) } } }) },
+            { "features",
+                nlohmann::json::array({ { { "featureId", "APP_STORE_VERSIONS" },
+                    { "placementPolicies",
+                        nlohmann::json::array({ { { "placementType", "APP_SCREENSHOT" },
+                            { "groupLimits",
+                                nlohmann::json::array({ { { "groupIds", nlohmann::json::array({ "IPHONE_69" }) },
+                                    { "maxCount", 10 } } }) } } }) } } }) } } } } };
+    const auto session = std::make_shared<ASCHttpSession>(fake.authorities());
+
+    UserDefaults defaults(QStringLiteral("bench-publish-") + QUuid::createUuid().toString(QUuid::Id128));
+    MemoryKeychain keychain;
+    AppASCSettings settings(
+        std::make_shared<ASCKeychainStore>(keychain), defaults, clock, [] { return ASCAPIClient {}; });
+    settings.addAccount(text("Main"), account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem));
+
+    const auto document = GlimmetDocument::makeNew({ scheduler, nullptr });
+    document->viewModel()->setBaseLanguageCode(text("en-US"));
+    VXCanvasViewModel::ArtboardList boards;
+    for (int i = 0; i < 10; ++i) {
+        VXArtboard::Init init;
+        init.name = QStringLiteral("Screen %1").arg(i + 1);
+        init.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+        init.sizePresetID = text("app_store_iphone");
+        init.sequenceIndex = i;
+        const auto base = VXArtboard::make(init);
+        boards.push_back(base);
+        init.variation = VXVariation { VXVariationKind::language, text("de-DE") };
+        init.parentID = base->id();
+        boards.push_back(VXArtboard::make(init));
+    }
+    document->viewModel()->setArtboards(boards);
+    document->appStoreMetadata()->setEntry(
+        AppStoreMetadataStoring::baseKey, { text("Plan every trip."), text("Now with offline maps."), text("Fixes.") });
+    document->appStoreMetadata()->setEntry(
+        text("de-DE"), { text("Jede Reise planen."), text("Jetzt mit Offline-Karten."), text("Korrekturen.") });
+
+    // One distinct encoded screenshot per artboard position, as renders differ.
+    std::vector<QByteArray> pngs;
+    for (int i = 0; i < 10; ++i) {
+        QImage rendered(1320, 2868, QImage::Format_RGB32);
+        rendered.fill(QColor(20 * i, 80, 160));
+        pngs.push_back(ASCOpaquePNG::prepare(rendered));
+    }
+    bool publishing = false;
+    VXExporterASC::Environment environment;
+    environment.languageManager = document->viewModel()->languageManager().get();
+    environment.asc = &settings;
+    environment.appStoreMetadata = document->appStoreMetadata().get();
+    VXExporterASC sheet(document->viewModel(), document->engine(),
+        { [&] { return publishing; }, [&](bool value) { publishing = value; } }, environment, clock);
+    VXExporterASC::PublishConnection connection;
+    connection.pipeline.exportArtboards = [&pngs](VXLiveExportPipeline::Artboards artboards, QString folder,
+                                              VXLiveExportPipeline::ExportOptions options) -> QCoro::Task<QStringList> {
+        QStringList written;
+        for (int i = 0; i < artboards.size(); ++i) {
+            options.progress(ExportProgress { i, int(artboards.size()), artboards[i]->name() });
+            const QString path = QDir(folder).filePath(QStringLiteral("%1.png").arg(i));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(pngs[std::size_t(i) % pngs.size()]);
+            written << path;
+        }
+        co_return written;
+    };
+    connection.makeClient = [&] {
+        ASCAPIClient client { session, session, benchIdleSleep, fake.baseURL() };
+        client.libraryClient = [&](ASCAPIClient::TokenProvider jwt) {
+            auto library = std::make_shared<ASCLibraryClient>(session, std::move(jwt), scheduler, fake.baseURL());
+            library->recoveryDirectory = home.filePath(QStringLiteral("recovery"));
+            library->sleep = [clock](quint64 nanoseconds, CancellationToken token) {
+                return benchAdvancingSleep(clock, nanoseconds, std::move(token));
+            };
+            return library;
+        };
+        return client;
+    };
+    sheet.setPublishConnection(std::move(connection));
+    sheet.setSelectedAppID(text("app"));
+    sheet.setSelectedVersionID(text("ver"));
+    sheet.setPublishVersionString(text("1.0"));
+    sheet.setUploadMode(VXExporterASC::UploadMode::both);
+    sheet.setSelectedLocaleKeys({ VXExporterASC::baseLocaleKey, text("de-DE") });
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        fake.localizations.clear();
+        fake.libraryImages.clear();
+        fake.libraryPlacements.clear();
+        QDir(home.filePath(QStringLiteral("recovery"))).removeRecursively();
+        publishing = false;
+        state.ResumeTiming();
+        bool done = false;
+        auto run = [](VXExporterASC &sheet, bool &done) -> QCoro::Task<> {
+            auto publishing = sheet.publishAction(CancellationToken());
+            co_await publishing;
+            done = true;
+        }(sheet, done);
+        TestSupport::spinUntil([&] { return done; }, 120'000);
+        if (!done || !sheet.publishOutcome() || !sheet.publishOutcome()->success)
+            state.SkipWithError("the publish did not succeed");
+    }
+    state.counters["placed"] = double(fake.libraryPlacements.size());
+}
+BENCHMARK(BM_PublishRunTwoLanguagesOfTenScreenshots)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

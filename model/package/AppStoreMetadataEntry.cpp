@@ -2,6 +2,7 @@
 
 #include "model/templates/VXArtboardSnapshotCoding.h"
 
+#include <QTextBoundaryFinder>
 #include <nlohmann/json.hpp>
 
 using namespace SnapshotCoding;
@@ -25,3 +26,29 @@ void from_json(const nlohmann::json &json, AppStoreMetadataEntry &entry)
 // Plain objects for code that works on nlohmann::json; ordered ones for files.
 template void to_json(nlohmann::json &, const AppStoreMetadataEntry &);
 template void to_json(nlohmann::ordered_json &, const AppStoreMetadataEntry &);
+
+AppStoreMetadataEntry AppStoreMetadataEntry::preparedForUpload() const
+{
+    return { preparedText(description, descriptionLimit), preparedText(promotionalText, promotionalTextLimit),
+        preparedText(whatsNew, whatsNewLimit) };
+}
+
+QString AppStoreMetadataEntry::preparedText(const QString &text, int limit)
+{
+    QString composed = text.normalized(QString::NormalizationForm_C);
+    // Each UTF-16 unit is at most one grapheme, so a text no longer than the limit fits.
+    if (composed.size() <= limit)
+        return composed;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, composed);
+    int counted = 0;
+    qsizetype end = 0;
+    while (counted < limit) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0)
+            return composed;
+        end = next;
+        ++counted;
+    }
+    composed.truncate(end);
+    return composed;
+}

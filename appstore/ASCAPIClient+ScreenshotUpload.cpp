@@ -1,0 +1,246 @@
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCPublishVocabulary.h"
+#include "appstore/ASCScreenshotUpload.h"
+#include "appstore/ASCWatchLibraryReplacement.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
+#include "platform/FileLocations.h"
+#include "platform/Scheduler.h"
+#include "platform/gui/ASCOpaquePNG.h"
+
+#include <QFile>
+#include <QUuid>
+
+namespace {
+
+QString screenshotUploadFailureText(const std::exception_ptr &error)
+{
+    return ascErrorDescription(error);
+}
+
+} // namespace
+
+const QStringList &ascMediumCoverageStates()
+{
+    static const QStringList states { QStringLiteral("ACTIVE"), QStringLiteral("PARENT_PREPARE_FOR_SUBMISSION"),
+        QStringLiteral("PARENT_READY_FOR_REVIEW"), QStringLiteral("PARENT_WAITING_FOR_REVIEW"),
+        QStringLiteral("PARENT_IN_REVIEW"), QStringLiteral("PARENT_APPROVED") };
+    return states;
+}
+
+void capToPlacementLimit(ASCScreenshotGroups &groups, const ASCAPIClient::Log &log)
+{
+    for (auto &[groupID, members] : groups) {
+        if (members.empty())
+            continue;
+        const qint64 limit = members.front().second.maxCount;
+        const qint64 count = qint64(members.size());
+        if (limit <= 0 || limit >= count)
+            continue;
+        members.resize(std::size_t(limit));
+        if (log) {
+            log(groupID
+                + QStringLiteral(
+                    ": App Store Connect accepts %1 screenshots per display. Uploading the first %1 of %2.")
+                      .arg(limit)
+                      .arg(count));
+        }
+    }
+}
+
+std::shared_ptr<ASCLibraryClient> ASCAPIClient::makeLibraryClient(TokenProvider jwt) const
+{
+    if (libraryClient)
+        return libraryClient(std::move(jwt));
+    return std::make_shared<ASCLibraryClient>(session, std::move(jwt), Scheduler::mainThread(), base);
+}
+
+QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID, QString language, QString platform,
+    std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events, CancellationToken token,
+    TokenProvider tokenProvider) const
+{
+    if (platform.toUpper() != QLatin1String("WATCH_OS")) {
+        auto uploading = uploadScreenshotsToAssetLibrary(std::move(jwt), std::move(versionID), std::move(language),
+            std::move(platform), std::move(images), std::move(log), std::move(progress), std::move(events), token,
+            std::move(tokenProvider));
+        co_return co_await uploading;
+    }
+    using Watch = ASCWatchScreenshotReplacement;
+    // Private to the user, as the screenshots are unpublished work.
+    const QString folder = FileLocations::privateWorkingFolder(
+        QStringLiteral("GlimmetWatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (folder.isEmpty())
+        throw ASCLibraryFailure(QStringLiteral("The folder for the Apple Watch screenshots could not be made."));
+    std::vector<Watch::File> files;
+    try {
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const QString path = folder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".png");
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                || file.write(images[i].data) != images[i].data.size() || !file.flush())
+                throw Watch::Failure(QStringLiteral("The Apple Watch screenshot could not be written."));
+            file.close();
+            files.push_back(Watch::File::fromURL(path));
+        }
+    } catch (...) {
+        removeTemporaryUploadFile(folder);
+        throw;
+    }
+    const TokenProvider provider = tokenProvider ? tokenProvider : TokenProvider([jwt] { return jwt; });
+    const std::shared_ptr<ASCLibraryClient> client = makeLibraryClient(provider);
+    std::vector<std::pair<QString, std::vector<Watch::File>>> selection;
+    selection.emplace_back(language, std::move(files));
+    std::function<void(const QString &, ASCUploadStage)> status;
+    if (events) {
+        status = [events](const QString &label, ASCUploadStage) {
+            ReplacePhaseEvent event;
+            event.kind = ReplacePhaseEvent::Kind::deletingExisting;
+            event.displayType = label;
+            events(event);
+        };
+    }
+    std::optional<QString> noAppID;
+    auto replacing = ASCWatchLibraryReplacement::replaceForwardingEvents(
+        versionID, noAppID, std::move(selection), client, *this, log, status, progress, token);
+    const Watch::Result result = co_await replacing;
+    if (log)
+        log(result.summary());
+    removeTemporaryUploadFile(folder);
+    if (result.cancelled)
+        throw CancellationError();
+    if (result.error)
+        throw Watch::Failure(result.summary());
+    co_return result.verifiedScreenshotCount();
+}
+
+QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QString versionID, QString language,
+    QString platform, std::vector<ASCImage> images, Log log, UploadProgress progress, UploadEvents events,
+    CancellationToken token, TokenProvider tokenProvider) const
+{
+    const TokenProvider provider = tokenProvider ? tokenProvider : TokenProvider([jwt] { return jwt; });
+    const std::shared_ptr<ASCLibraryClient> client = makeLibraryClient(provider);
+    auto checking = client->fetchVersion(versionID, platform, token);
+    const ASCLibraryClient::VersionInfo version = co_await checking;
+    auto loading = client->loadCatalog(token);
+    const ASCLibraryCatalog catalog = co_await loading;
+
+    // Everything is checked before anything changes on App Store Connect.
+    const QString platformID = ascPlatformID(platform);
+    if (images.empty())
+        throw ASCLibraryFailure(QStringLiteral("Choose screenshots to upload."));
+    ASCScreenshotGroups groups;
+    for (const ASCImage &image : images) {
+        if (image.assetPurpose != QLatin1String("screenshot") || !image.width || !image.height)
+            throw ASCLibraryFailure(
+                QStringLiteral("Only artboards intended as screenshots can enter screenshot upload."));
+        ASCOpaquePNG::validate(image.data, *image.width, *image.height);
+        const auto displayClass = ascDisplayClassID(image.presetID);
+        const ASCLibraryCatalog::Target target = catalog.resolveTarget(
+            QStringLiteral("APP_SCREENSHOT"), displayClass, platformID, *image.width, *image.height, image.data.size());
+        groups[target.groupID].emplace_back(image, target);
+    }
+    capToPlacementLimit(groups, log);
+    int total = 0;
+    for (const auto &[groupID, members] : groups)
+        total += int(members.size());
+    const auto locale = ascLocaleMapping(language).locale;
+    if (!locale)
+        throw ASCLibraryFailure(QStringLiteral("This language is not supported by App Store Connect."));
+
+    auto finding = client->assetLibraryID(version.appID, token);
+    const QString libraryID = co_await finding;
+    const QString bearer = provider();
+    auto ensuring = ensureVersionLocalization(versionID, *locale, bearer, token);
+    const QString localizationID = co_await ensuring;
+
+    const auto verified = std::make_shared<int>(0);
+    std::exception_ptr failure;
+    // The map's order is the ascending order of the group IDs.
+    for (const auto &[groupID, members] : groups) {
+        try {
+            auto rechecking = client->fetchVersion(versionID, platform, token);
+            (void)co_await rechecking;
+            ASCLibraryPublisher publisher(client);
+            int budget = publisher.placesWhileProcessing ? std::max(publisher.stallRetryLimit, 0) : 0;
+            ASCLibraryPublisher::Request request;
+            for (const auto &[image, target] : members) {
+                request.images.push_back(image);
+                request.targets.push_back(target);
+            }
+            request.libraryID = libraryID;
+            request.localizationID = localizationID;
+            request.beforeReplacing = [client, versionID, platform](CancellationToken check) -> QCoro::Task<> {
+                auto again = client->fetchVersion(versionID, platform, check);
+                (void)co_await again;
+            };
+            request.log = log;
+            if (progress) {
+                request.onStaged = [progress, verified, total](int done, int) { progress(*verified + done, total); };
+            }
+            request.onEvent = events;
+            request.rollBackStalls = budget != 0;
+            while (true) {
+                try {
+                    ASCLibraryPublisher::Request attempt = request;
+                    auto publishing = publisher.publish(std::move(attempt), token);
+                    (void)co_await publishing;
+                    break;
+                } catch (const ASCLibraryPublisher::RolledBackStall &stall) {
+                    --budget;
+                    token.throwIfCancelled();
+                    if (log) {
+                        log(QStringLiteral("Apple left %1 image(s) unprocessed after %2s. The previous placements were "
+                                           "restored. Trying again with fresh transfers for the stalled images\u2026")
+                                .arg(stall.pending)
+                                .arg(stall.elapsed));
+                    }
+                    request.rollBackStalls = budget >= 1;
+                }
+            }
+            *verified += int(members.size());
+            if (log) {
+                log(QStringLiteral("Verified %1 screenshot(s) in %2 for %3.")
+                        .arg(members.size())
+                        .arg(groupID, *locale));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            break;
+    }
+    if (failure) {
+        if (*verified == 0)
+            std::rethrow_exception(failure);
+        throw ASCPartialUploadFailure(*verified, screenshotUploadFailureText(failure));
+    }
+
+    if (platform.toUpper() == QLatin1String("IOS")) {
+        std::optional<std::vector<ASCLibraryClient::Placement>> medium;
+        try {
+            std::optional<QString> type = QStringLiteral("APP_SCREENSHOT");
+            std::optional<QString> group = QStringLiteral("IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE");
+            auto reading = client->placements(localizationID, type, group, token);
+            medium = co_await reading;
+        } catch (...) {
+            medium.reset();
+        }
+        if (!medium) {
+            if (log)
+                log(QStringLiteral(
+                    "Uploads verified. Required medium coverage could not be refreshed; check App Store Connect."));
+        } else if (log) {
+            const bool covered = std::any_of(medium->begin(), medium->end(), [](const auto &placement) {
+                return placement.imageID && ascMediumCoverageStates().contains(placement.state);
+            });
+            log(covered ? QStringLiteral("Required medium iPhone screenshots: confirmed in App Store Connect for %1.")
+                              .arg(*locale)
+                        : QStringLiteral("Required medium iPhone screenshots are still missing for %1. Optional "
+                                         "uploads do not satisfy this requirement.")
+                              .arg(*locale));
+        }
+    }
+    co_return *verified;
+}

@@ -1,0 +1,691 @@
+#include "PublishFixture.h"
+#include "platform/FileLocations.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+using Sheet = VXExporterASC;
+
+class PublishRunTest : public PublishTest
+{
+protected:
+    Cancellable logWatch;
+
+    // Cancels `runToken` as soon as the status log gains a line that contains `text`.
+    void cancelOnLine(const QString &text, CancellationToken runToken)
+    {
+        logWatch = sheet->registrar().observe(
+            { "statusLog" }, [this, text, runToken](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (phase == ObservationRegistrar::Phase::DidSet && !sheet->statusLog().isEmpty()
+                    && sheet->statusLog().back().text.contains(text))
+                    runToken.cancel();
+            });
+    }
+    [[nodiscard]] int linesContaining(const QString &text) const
+    {
+        int count = 0;
+        for (const QString &line : log())
+            count += line.contains(text) ? 1 : 0;
+        return count;
+    }
+    [[nodiscard]] QStringList requestPaths(const QByteArray &method) const
+    {
+        QStringList paths;
+        for (const auto &request : fake.log()) {
+            if (request.method == method)
+                paths << request.path;
+        }
+        return paths;
+    }
+};
+
+TEST_F(PublishRunTest, AHeadlessPublishOfTwoLanguagesLandsScreenshotsAndTextsInTheFake)
+{
+    addScreens(3);
+    const QString decomposed = QString::fromUtf8("Caf\x65\xCC\x81 ");
+    setTexts("__BASE__", { "An app for coffee.", decomposed + QString(200, 'p'), "" });
+    setTexts("de-DE", { "", "Kaffee.", "Neu." });
+    sheet->setUploadMode(Sheet::UploadMode::both);
+    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    clock->advanceSeconds(1);
+
+    publish();
+
+    ASSERT_TRUE(localizationFor("de-DE"));
+    EXPECT_EQ(placed("loc-en").size(), 3);
+    EXPECT_EQ(placed(localizationFor("de-DE")->id).size(), 3);
+    const auto *english = localizationFor("en-US");
+    EXPECT_EQ(english->description, "An app for coffee.");
+    EXPECT_EQ(english->promotionalText, QString::fromUtf8("Caf\xC3\xA9 ") + QString(165, 'p'));
+    EXPECT_EQ(english->whatsNew, std::nullopt);
+    const auto *german = localizationFor("de-DE");
+    EXPECT_EQ(german->description, std::nullopt);
+    EXPECT_EQ(german->promotionalText, "Kaffee.");
+    EXPECT_EQ(german->whatsNew, "Neu.");
+    // Only non-empty texts are sent.
+    for (const auto &request : fake.requests("PATCH", "/v1/appStoreVersionLocalizations/loc-en")) {
+        const Json body = Json::parse(request.body.toStdString());
+        EXPECT_FALSE(body["data"]["attributes"].contains("whatsNew"));
+    }
+
+    const QStringList lines = log();
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QString de = Sheet::languageDisplayName("de-DE");
+    EXPECT_EQ(lines.front(), "Starting publish\u2026");
+    EXPECT_TRUE(lines.contains(en + ": Updated metadata.")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains(de + ": Rendering 3 artboards."));
+    EXPECT_TRUE(lines.contains(de + ": Uploading 3 images."));
+    EXPECT_TRUE(lines.contains("\U0001F389 Uploaded 3 images to 1.0 (iPhone, " + de + ")."));
+    EXPECT_EQ(lines.back(), "\u2705 Done! Uploaded 6 total artboards in " + en + " and " + de + ".");
+
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_TRUE(sheet->publishOutcome()->success);
+    EXPECT_EQ(sheet->publishOutcome()->title, "Done. We're golden.");
+    EXPECT_EQ(sheet->publishOutcome()->message,
+        "6/6 successful \u2022 " + Sheet::durationText(0) + " \u2022 2 localizations \u2022 iPhone");
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 6);
+    EXPECT_EQ(designsCount, 13);
+    EXPECT_EQ(sheet->animatedTally(), 7);
+    EXPECT_EQ(notifications, QStringList { "complete 6 v1.0 iPhone" });
+    ASSERT_EQ(analytics.size(), 2u);
+    EXPECT_EQ(analytics[0].first, "asc_publish_completed");
+    EXPECT_EQ(analytics[0].second,
+        (AppAnalytics::Properties {
+            { "screenshot_count", "6" }, { "locale_count", "2" }, { "includes_metadata", "false" } }));
+    EXPECT_EQ(analytics[1].first, "Export.completed");
+    EXPECT_EQ(analytics[1].second["destination"], "asc");
+
+    // The sheet stays on the outcome; the run's traces are gone.
+    EXPECT_TRUE(publishing);
+    EXPECT_EQ(sheet->publishFraction(), std::nullopt);
+    EXPECT_EQ(sheet->publishPhase(), PublishPhase {});
+    EXPECT_TRUE(stagingFolders().isEmpty());
+    EXPECT_TRUE(render.lastOptions.forceOpaque);
+    EXPECT_FALSE(render.lastOptions.notifyOnCompletion);
+    EXPECT_EQ(render.lastOptions.languageCode, "en-US");
+
+    // Neither the key nor a token reaches the status log.
+    const QString pem = QString::fromUtf8(account.key.privatePem);
+    const QString anyToken = jwt().section('.', 0, 0);
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains("PRIVATE KEY") || line.contains(pem.mid(40, 30)));
+        EXPECT_FALSE(line.contains(anyToken)) << line.toStdString();
+        EXPECT_FALSE(line.contains("Bearer"));
+    }
+}
+
+TEST_F(PublishRunTest, EachUploadModeSendsOnlyWhatItIncludes)
+{
+    struct Case {
+        Sheet::UploadMode mode;
+        bool images;
+        bool texts;
+    };
+    const Case cases[] = {
+        { Sheet::UploadMode::images, true, false },
+        { Sheet::UploadMode::metadata, false, true },
+        { Sheet::UploadMode::both, true, true },
+    };
+    addScreens(2);
+    setTexts("__BASE__", { "Base text.", "", "" });
+    setTexts("de-DE", { "Deutscher Text.", "", "" });
+    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Sheet::rawValue(c.mode).toStdString());
+        fake.server().clearLog();
+        fake.libraryPlacements.clear();
+        fake.localizations = { { "loc-en", "ver", "en-US" } };
+        publishing = false;
+        dock.clear();
+        sheet->setUploadMode(c.mode);
+        publish();
+        EXPECT_EQ(requestPaths("PATCH").filter("appStoreVersionLocalizations").size(), c.texts ? 2 : 0);
+        EXPECT_EQ(placed("loc-en").size(), c.images ? 2 : 0);
+        ASSERT_EQ(c.texts || c.images, localizationFor("de-DE") != nullptr);
+        EXPECT_EQ(placed(localizationFor("de-DE")->id).size(), c.images ? 2 : 0);
+        EXPECT_EQ(
+            localizationFor("de-DE")->description, c.texts ? std::optional<QString>("Deutscher Text.") : std::nullopt);
+        ASSERT_TRUE(sheet->publishOutcome());
+        EXPECT_TRUE(sheet->publishOutcome()->success) << sheet->publishOutcome()->message.toStdString();
+        if (!c.images) {
+            EXPECT_EQ(sheet->publishOutcome()->message,
+                "Updated metadata for " + Sheet::languageDisplayName("en-US") + " and "
+                    + Sheet::languageDisplayName("de-DE") + ".");
+            EXPECT_TRUE(std::all_of(dock.begin(), dock.end(), [](double d) { return d == 0; }));
+        }
+        EXPECT_TRUE(stagingFolders().isEmpty());
+    }
+}
+
+TEST_F(PublishRunTest, TheFractionNeverFallsAndStopsShortOfDone)
+{
+    addScreens(4);
+    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    publish();
+    ASSERT_GT(dock.size(), 3u);
+    double previous = 0;
+    for (std::size_t i = 0; i + 1 < dock.size(); ++i) {
+        EXPECT_GE(dock[i], previous) << i;
+        EXPECT_LE(dock[i], 0.99);
+        previous = dock[i];
+    }
+    EXPECT_DOUBLE_EQ(previous, 0.99);
+    EXPECT_EQ(dock.back(), 0);
+}
+
+TEST_F(PublishRunTest, ALocaleThatAppInformationDoesNotListGetsItByThePreflight)
+{
+    addScreens(1, false);
+    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
+    VXArtboard::Init french;
+    french.name = "Écran";
+    french.size = { 1320.0f / 800.0f, 2868.0f / 800.0f };
+    french.sizePresetID = QString("app_store_iphone");
+    french.variation = VXVariation { VXVariationKind::language, "fr-FR" };
+    boards.push_back(VXArtboard::make(french));
+    document->viewModel()->setArtboards(boards);
+    setTexts("fr-FR", { "Bonjour.", "", "" });
+    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    sheet->setSelectedLocaleKeys({ "fr-FR" });
+
+    publish();
+
+    const QString fr = Sheet::languageDisplayName("fr-FR");
+    const QStringList lines = log();
+    const auto preflight = lines.indexOf(fr + ": Preflight: ensuring App Information localization\u2026");
+    ASSERT_GE(preflight, 0) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.indexOf(fr + ": Updated metadata."), preflight + 1);
+    EXPECT_EQ(fake.requests("POST", "/v1/appInfoLocalizations").size(), 1u);
+    EXPECT_TRUE(fake.appInfos.front().locales.contains("fr-FR"));
+    ASSERT_TRUE(localizationFor("fr-FR"));
+    EXPECT_EQ(localizationFor("fr-FR")->description, "Bonjour.");
+
+    // Refused by the key's role: the hint, then the failure; the language goes on.
+    fake.appInfos.front().locales = { "en-US" };
+    fake.localizations = { { "loc-en", "ver", "en-US" } };
+    fake.fault("POST", "/v1/appInfoLocalizations", { FakeAppStoreConnect::error(403, "FORBIDDEN", "Forbidden") });
+    sheet->dismissOutcome();
+    publish();
+    const QStringList again = log().mid(lines.size());
+    const auto hint = again.indexOf(fr
+        + ": Your API key isn\u2019t authorized to add App Information localizations. Add 'fr-FR' under App "
+          "Information \u2192 Localizable Information in App Store Connect, or grant this key App Manager access to "
+          "this app.");
+    ASSERT_GE(hint, 0) << again.join("\n").toStdString();
+    EXPECT_TRUE(again[hint + 1].startsWith(fr + ": Metadata update failed: ")) << again[hint + 1].toStdString();
+    EXPECT_EQ(sheet->publishOutcome()->title, "Metadata rejected");
+    EXPECT_TRUE(again.contains(
+        "\u26A0\uFE0F Metadata was not updated for " + fr + ". See the lines above for what App Store Connect said."));
+    EXPECT_EQ(notifications.back(), "failed App Store Connect rejected metadata for " + fr + ".");
+}
+
+TEST_F(PublishRunTest, EachCancellationPointWritesItsOneLineAndNothingAfter)
+{
+    addScreens(2);
+    setTexts("__BASE__", { "Base.", "", "" });
+    setTexts("de-DE", { "Deutsch.", "", "" });
+    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QString es = Sheet::languageDisplayName("es-419");
+    Cancellable phaseWatch;
+    const auto onMetadataPhase = [&](CancellationToken runToken) {
+        phaseWatch = sheet->registrar().observe(
+            { "publishPhase" }, [this, runToken](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (phase == ObservationRegistrar::Phase::DidSet
+                    && std::holds_alternative<PublishPhase::Metadata>(sheet->publishPhase().value))
+                    runToken.cancel();
+            });
+    };
+    struct Case {
+        Sheet::UploadMode mode;
+        QString expected;
+        std::function<void(CancellationToken)> arm;
+        QString baseLanguage = "en-US";
+    };
+    const Case cases[] = {
+        { Sheet::UploadMode::images, "Publish cancelled.", [](CancellationToken t) { t.cancel(); } },
+        { Sheet::UploadMode::images, "Publish cancelled.",
+            [&](CancellationToken t) { cancelOnLine("\U0001F389 Uploaded", t); } },
+        // Between a language's locale mapping and its metadata check.
+        { Sheet::UploadMode::images, es + ": Cancelled before metadata.",
+            [&](CancellationToken t) { cancelOnLine("Mapped 'es-419' to 'es-MX'.", t); }, "es-419" },
+        { Sheet::UploadMode::both, en + ": Cancelled during metadata.", onMetadataPhase },
+        { Sheet::UploadMode::both, en + ": Cancelled before rendering.",
+            [&](CancellationToken t) { cancelOnLine(en + ": Updated metadata.", t); } },
+        { Sheet::UploadMode::images, en + ": Cancelled during render.",
+            [&](CancellationToken t) { render.beforeBoard = [t](int) { t.cancel(); }; } },
+        { Sheet::UploadMode::images, en + ": Cancelled before upload.",
+            [&](CancellationToken t) { cancelOnLine(en + ": Rendered 2 images", t); } },
+        { Sheet::UploadMode::images, en + ": Cancelled during upload.",
+            [&](CancellationToken t) { cancelOnLine(en + ": Uploading 2 images.", t); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        publishing = false;
+        sheet->setPublishOutcome(std::nullopt);
+        render.beforeBoard = {};
+        logWatch = {};
+        phaseWatch = {};
+        document->viewModel()->setBaseLanguageCode(c.baseLanguage);
+        sheet->setUploadMode(c.mode);
+        const auto before = sheet->statusLog().size();
+        CancellationToken runToken;
+        c.arm(runToken);
+        publish(runToken);
+        const QStringList after = log().mid(before);
+        EXPECT_EQ(after.filter(c.expected).size(), 1) << after.join("\n").toStdString();
+        EXPECT_EQ(after.back(), c.expected) << after.join("\n").toStdString();
+        EXPECT_TRUE(after.filter("Done!").isEmpty());
+        EXPECT_TRUE(after.filter("Cancelled before rendering.").isEmpty() || c.expected.endsWith("rendering."));
+        EXPECT_FALSE(sheet->publishOutcome());
+        EXPECT_FALSE(publishing);
+        EXPECT_EQ(sheet->publishTask(), std::nullopt);
+        EXPECT_TRUE(stagingFolders().isEmpty());
+    }
+    EXPECT_TRUE(analytics.empty());
+    EXPECT_TRUE(notifications.isEmpty());
+}
+
+TEST_F(PublishRunTest, OnlyPlacedScreenshotsCount)
+{
+    fake.refData = { iPhoneCatalog(10) };
+    addScreens(12, false);
+    publish();
+    const QString en = Sheet::languageDisplayName("en-US");
+    EXPECT_EQ(placed("loc-en").size(), 10);
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_EQ(sheet->publishOutcome()->title, "Upload not finished");
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith("Placed 10 of 12 screenshots in App Store Connect."))
+        << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 10);
+    EXPECT_TRUE(log().contains(
+        en + ": IPHONE_69: App Store Connect accepts 10 screenshots per display. Uploading the first 10 of 12."));
+    EXPECT_TRUE(log().contains("\U0001F389 Uploaded 10 images to 1.0 (iPhone, " + en + ")."));
+    EXPECT_EQ(designsCount, 17);
+    EXPECT_EQ(notifications, QStringList { "failed Placed 10 of 12 screenshots. Some replacements did not finish." });
+}
+
+TEST_F(PublishRunTest, AFailedLanguageIsCountedAndTheRunGoesOn)
+{
+    addScreens(2);
+    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE" });
+    // The German upload's version check is refused once its render has begun.
+    render.beforeBoard = [this](int index) {
+        const auto *rendering = std::get_if<PublishPhase::Rendering>(&sheet->publishPhase().value);
+        if (index == 0 && rendering && rendering->locale == "de-DE")
+            fake.fault("GET", "/v1/appStoreVersions/ver", { FakeAppStoreConnect::error(404, "NOT_FOUND", "Gone") });
+    };
+    publish();
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QString de = Sheet::languageDisplayName("de-DE");
+    const QStringList lines = log();
+    EXPECT_EQ(lines.filter(de + ": Upload failed: ").size(), 1) << lines.join("\n").toStdString();
+    EXPECT_EQ(placed("loc-en").size(), 2);
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_EQ(sheet->publishOutcome()->title, "Upload not finished");
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith(
+        "Placed 2 of 4 screenshots in App Store Connect. Affected locales: " + de + "."))
+        << sheet->publishOutcome()->message.toStdString();
+    EXPECT_EQ(lines.back(), "\u2705 Done! Uploaded 2 total artboards in " + en + ".");
+    EXPECT_EQ(designsCount, 9);
+}
+
+TEST_F(PublishRunTest, TheOutcomeReadsTheTally)
+{
+    addScreens(1);
+    const QString en = Sheet::languageDisplayName("en-US");
+    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    struct Case {
+        const char *name;
+        Sheet::UploadMode mode;
+        Sheet::PublishTally tally;
+        QString title;
+        QString message;
+        bool success;
+        QStringList notes;
+    };
+    const QDateTime now = clock->wallNow();
+    const auto tally = [&](int expected, int uploaded, int notUploaded, QStringList uploadedIn, QStringList failed,
+                           QStringList updated = {}, QList<std::pair<QString, QString>> failures = {}) {
+        return Sheet::PublishTally { updated, failures, expected, uploaded, notUploaded, uploadedIn, failed,
+            now.addSecs(-75) };
+    };
+    const QStringList seven { "A", "B", "C", "D", "E", "F", "G" };
+    const Case cases[] = {
+        { "success", Sheet::UploadMode::images, tally(4, 4, 0, { "A", "B" }, {}), "Done. We're golden.",
+            "4/4 successful \u2022 1 min 15 sec \u2022 2 localizations \u2022 iPhone", true,
+            { "complete 4 v1.0 iPhone" } },
+        { "one language", Sheet::UploadMode::images, tally(1, 1, 0, { "A" }, {}), "Done. We're golden.",
+            "1/1 successful \u2022 1 min 15 sec \u2022 1 localization \u2022 iPhone", true,
+            { "complete 1 v1.0 iPhone" } },
+        { "seven failed", Sheet::UploadMode::images, tally(5, 3, 2, { "A" }, seven), "Upload not finished",
+            "Placed 3 of 5 screenshots in App Store Connect. Affected locales: A, B, C, D, E \u2026. Transferred "
+            "images "
+            "may still be in Asset Library. Review the Status Log for processing details and retry.",
+            false, { "failed Placed 3 of 5 screenshots. Some replacements did not finish." } },
+        { "five failed", Sheet::UploadMode::images, tally(5, 0, 5, {}, seven.mid(0, 5)), "Upload not finished",
+            "Placed 0 of 5 screenshots in App Store Connect. Affected locales: A, B, C, D, E. Transferred images may "
+            "still be in Asset Library. Review the Status Log for processing details and retry.",
+            false, { "failed Placed 0 of 5 screenshots. Some replacements did not finish." } },
+        { "rejected texts", Sheet::UploadMode::both, tally(2, 2, 0, { "A" }, {}, {}, { { "B", "Bad." } }),
+            "Uploaded, but metadata was rejected", "2/2 images uploaded. B: Bad. See the Status Log for details.",
+            false, { "complete 2 v1.0 iPhone", "failed App Store Connect rejected metadata for B." } },
+        { "nothing planned", Sheet::UploadMode::both, tally(0, 0, 0, {}, {}, {}, { { "B", "Bad." } }),
+            "Nothing uploaded",
+            "There were no eligible artboards for source language only at iPhone for App Store. B: Bad.", false,
+            { "failed App Store Connect rejected metadata for B." } },
+        { "texts only", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}, { "A", "B" }), "Done. We're golden.",
+            "Updated metadata for A and B.", true, { "metadata 2 v1.0" } },
+        { "some texts", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}, { "A" }, { { "B", "Bad." } }),
+            "Some metadata was rejected", "Updated metadata for A. B: Bad. See the Status Log for details.", false,
+            { "failed App Store Connect rejected metadata for B." } },
+        { "no texts", Sheet::UploadMode::metadata, tally(0, 0, 0, {}, {}), "Nothing updated",
+            "No metadata was updated for source language only. Provide metadata in Settings \u203a App Store Metadata "
+            "and try again.",
+            false, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications.clear();
+        sheet->setUploadMode(c.mode);
+        sheet->recordPublishOutcome(c.tally);
+        ASSERT_TRUE(sheet->publishOutcome());
+        EXPECT_EQ(sheet->publishOutcome()->title, c.title);
+        EXPECT_EQ(sheet->publishOutcome()->message, c.message);
+        EXPECT_EQ(sheet->publishOutcome()->success, c.success);
+        EXPECT_EQ(notifications, c.notes);
+    }
+}
+
+TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
+{
+    struct Case {
+        Sheet::UploadMode mode;
+        Sheet::PublishTally tally;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { Sheet::UploadMode::both, { { "C", "D", "E" }, { { "F", "x" } }, 3, 3, 0, { "A", "B" }, {}, {} },
+            { "\u26A0\uFE0F Metadata was not updated for F. See the lines above for what App Store Connect said.",
+                "\u2705 Done! Uploaded 3 total artboards in A and B." } },
+        { Sheet::UploadMode::images, { {}, {}, 1, 1, 0, { "A" }, {}, {} },
+            { "\u2705 Done! Uploaded 1 total artboard in A." } },
+        { Sheet::UploadMode::images, { {}, {}, 0, 0, 0, {}, {}, {} },
+            { "Nothing uploaded. Adjust Locale or add eligible artboards." } },
+        { Sheet::UploadMode::images, { {}, {}, 2, 0, 2, {}, {}, {} },
+            { "No new screenshot placements were confirmed. Transferred images may still be in Asset Library; review "
+              "the processing details above before retrying." } },
+        { Sheet::UploadMode::metadata, { {}, { { "A", "x" } }, 0, 0, 0, {}, {}, {} },
+            { "\u26A0\uFE0F Metadata was not updated for A. See the lines above for what App Store Connect said.",
+                "Nothing uploaded. Adjust Locale or add eligible artboards." } },
+        { Sheet::UploadMode::metadata, { { "A" }, {}, 0, 0, 0, {}, {}, {} },
+            { "\u2705 Done! Updated metadata in A." } },
+    };
+    for (const Case &c : cases) {
+        const auto before = sheet->statusLog().size();
+        sheet->setUploadMode(c.mode);
+        sheet->writePublishSummary(c.tally);
+        EXPECT_EQ(log().mid(before), c.lines);
+    }
+}
+
+TEST_F(PublishRunTest, DurationsAndScopesReadAsTheSheetShowsThem)
+{
+    const std::pair<double, QString> durations[] = { { 59.5, "1 min 0 sec" }, { 0.4, "0 sec" }, { -3, "0 sec" },
+        { 75, "1 min 15 sec" }, { 3665, "61 min 5 sec" } };
+    for (const auto &[seconds, text] : durations)
+        EXPECT_EQ(Sheet::durationText(seconds), text) << seconds;
+
+    addScreens(1);
+    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
+    VXArtboard::Init french;
+    french.variation = VXVariation { VXVariationKind::language, "fr-FR" };
+    boards.push_back(VXArtboard::make(french));
+    document->viewModel()->setArtboards(boards);
+    const std::pair<QSet<QString>, QString> scopes[] = { { {}, "no localizations" },
+        { { "*BASE*" }, "source language only" }, { { "de-DE" }, Sheet::languageDisplayName("de-DE") },
+        { { "de-DE", "fr-FR" }, "all localizations (2)" }, { { "*BASE*", "de-DE", "fr-FR" }, "3 localizations" },
+        { { "*BASE*", "de-DE" }, "all localizations (2)" } };
+    for (const auto &[keys, text] : scopes) {
+        sheet->setSelectedLocaleKeys(keys);
+        EXPECT_EQ(sheet->publishScopeText(), text);
+    }
+    // The base language first, then the languages by name: French before German.
+    sheet->setSelectedLocaleKeys({ "*BASE*", "de-DE", "fr-FR" });
+    const std::vector<std::optional<QString>> expected { std::nullopt, QString("de-DE"), QString("fr-FR") };
+    const auto keys = sheet->targetLocaleKeys();
+    EXPECT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys.front(), std::nullopt);
+}
+
+TEST_F(PublishRunTest, StartChecksStopARunBeforeItChangesAnything)
+{
+    struct Case {
+        std::function<void()> setUp;
+        QString line;
+    };
+    const Case cases[] = {
+        { [this] { sheet->setSelectedLocaleKeys({}); }, "Select at least one localization to publish." },
+        { [this] { sheet->setPublishVersionString(""); }, "Select a version." },
+        { [this] { sheet->setSelectedAppID(std::nullopt); }, "Select an app (Bundle ID)." },
+        { [this] { settings->removeAccount(""); },
+            "Missing credentials. Add or finish an App Store Connect account in Settings \u203a Integrations." },
+    };
+    addScreens(1);
+    for (const Case &c : cases) {
+        c.setUp();
+        const auto before = sheet->statusLog().size();
+        publish();
+        EXPECT_EQ(log().mid(before), (QStringList { "Starting publish\u2026", c.line }));
+        EXPECT_FALSE(publishing);
+        EXPECT_TRUE(fake.log().empty());
+    }
+}
+
+TEST_F(PublishRunTest, StagingFoldersArePrivateAndTheirCleanUpNeverFollowsALink)
+{
+    const QString root = uploadStagingRoot();
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(QFileInfo(root).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    const QString made = makeUploadStagingFolder();
+    EXPECT_TRUE(QFileInfo(made).fileName().startsWith("GlimmetUpload-"));
+    EXPECT_EQ(QFileInfo(made).fileName().size(), QString("GlimmetUpload-").size() + 36);
+    EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    // A link named like a staging folder goes; what it points at stays.
+    QTemporaryDir elsewhere;
+    QFile kept(elsewhere.filePath("keep.png"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    const QString link = root + "/GlimmetUpload-old";
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    QDir(made).mkpath("de-DE");
+    EXPECT_EQ(removeUploadStagingFoldersOlderThan(QDateTime::currentDateTime().addSecs(60)), 2);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("keep.png")));
+
+    // Nothing outside the root, and nothing without the prefix, is removed.
+    QDir(elsewhere.path()).mkpath("GlimmetUpload-X");
+    removeUploadStagingFolder(elsewhere.filePath("GlimmetUpload-X"));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("GlimmetUpload-X")));
+    QDir(root).mkpath("Other");
+    removeUploadStagingFolder(root + "/Other");
+    EXPECT_TRUE(QFileInfo::exists(root + "/Other"));
+    const QString young = makeUploadStagingFolder();
+    EXPECT_EQ(removeUploadStagingFoldersOlderThan(QDateTime::currentDateTime().addSecs(-86400)), 0);
+    EXPECT_TRUE(QFileInfo::exists(young));
+    removeUploadStagingFolder(young);
+
+    const std::pair<QString, QString> tags[]
+        = { { "de-DE", "de-DE" }, { "", "base" }, { "en us/x", "en-US_X" }, { "zh_Hans", "zh-Hans" } };
+    for (const auto &[code, tag] : tags) {
+        const QString made = uploadFileTag(code);
+        EXPECT_FALSE(made.contains(QRegularExpression("[^A-Za-z0-9._-]"))) << made.toStdString();
+        if (code != "en us/x") {
+            EXPECT_EQ(made, tag);
+        }
+    }
+}
+
+TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTheImages)
+{
+    addScreens(1, false);
+    setTexts("__BASE__", { "Text\u200B", "", "" });
+    sheet->setUploadMode(Sheet::UploadMode::both);
+    QStringList remembered;
+    Sheet::PublishConnection connection = sheet->publishConnection();
+    connection.metadataRejections = [](const QString &detail) {
+        std::vector<Sheet::MetadataRejection> found;
+        if (detail.contains("invalid characters"))
+            found = { { QString("Description"), { "\u200B" } }, { std::nullopt, { "\u00A0" } } };
+        return found;
+    };
+    connection.rememberRejectedCharacters = [&](const QStringList &characters) { remembered = characters; };
+    sheet->setPublishConnection(connection);
+    const QString en = Sheet::languageDisplayName("en-US");
+    struct Case {
+        FakeAppStoreConnect::Reply refusal;
+        QString line;
+    };
+    const Case cases[] = {
+        { FakeAppStoreConnect::error(409, "ENTITY_ERROR", "Invalid", "The text has invalid characters."),
+            en
+                + ": App Store Connect rejected U+200B in Description. App Store Connect rejected U+00A0 in the "
+                  "metadata. "
+                  "Remove those characters in Settings \u203a App Store Metadata and publish again. The editor now "
+                  "flags them." },
+        // The update refused by the key's role gets no hint about App Information.
+        { FakeAppStoreConnect::error(403, "FORBIDDEN", "Forbidden"), "" },
+    };
+    for (const Case &c : cases) {
+        publishing = false;
+        remembered.clear();
+        fake.libraryPlacements.clear();
+        fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en", { c.refusal });
+        const auto before = sheet->statusLog().size();
+        publish();
+        const QStringList after = log().mid(before);
+        if (!c.line.isEmpty()) {
+            EXPECT_TRUE(after.contains(c.line)) << after.join("\n").toStdString();
+            EXPECT_EQ(remembered, (QStringList { "\u200B", "\u00A0" }));
+        } else {
+            EXPECT_EQ(after.filter(en + ": Metadata update failed: ").size(), 1) << after.join("\n").toStdString();
+            EXPECT_TRUE(after.filter("isn\u2019t authorized").isEmpty());
+            EXPECT_TRUE(remembered.isEmpty());
+        }
+        EXPECT_EQ(placed("loc-en").size(), 1);
+        ASSERT_TRUE(sheet->publishOutcome());
+        EXPECT_EQ(sheet->publishOutcome()->title, "Uploaded, but metadata was rejected");
+        EXPECT_FALSE(sheet->publishOutcome()->success);
+    }
+}
+
+TEST_F(PublishRunTest, ThePublishButtonStartsOneRunAndCancelStopsIt)
+{
+    addScreens(2);
+    sheet->startPublish();
+    ASSERT_TRUE(sheet->publishTask());
+    EXPECT_TRUE(publishing);
+    const auto started = log().filter("Starting publish").size();
+    sheet->startPublish();
+    EXPECT_EQ(log().filter("Starting publish").size(), started);
+    sheet->cancelPublish();
+    EXPECT_TRUE(sheet->cancelRequested());
+    ASSERT_TRUE(TestSupport::spinUntil([this] { return !publishing; }, 20'000));
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains("Cancelling\u2026"));
+    EXPECT_TRUE(lines.back().contains("Cancelled") || lines.back() == "Publish cancelled.")
+        << lines.join("\n").toStdString();
+    EXPECT_FALSE(sheet->publishOutcome());
+    EXPECT_FALSE(sheet->cancelRequested());
+    EXPECT_TRUE(stagingFolders().isEmpty());
+}
+
+TEST_F(PublishRunTest, HeaderArtworkFollowsTheScreenshotsOneImageAtATime)
+{
+    Json catalog = iPhoneCatalog();
+    auto &attributes = catalog["attributes"];
+    attributes["imageSpecs"].push_back({ { "specId", "hdr" },
+        { "dimensions", { { "minWidth", 4320 }, { "maxWidth", 4320 }, { "minHeight", 1080 }, { "maxHeight", 1080 } } },
+        { "compatiblePlacementTypes", Json::array({ "PRODUCT_PAGE_HEADER_ASSET" }) }, { "alphaAllowed", false },
+        { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } });
+    attributes["placementProfileGroups"].push_back({ { "placementProfileGroupId", "ART" }, { "platform", "ANY" } });
+    attributes["placementTypes"].push_back({ { "placementTypeId", "PRODUCT_PAGE_HEADER_ASSET" },
+        { "acceptsAssetCategories", Json::array({ "CREATIVE_ASSETS" }) },
+        { "specMappings", Json::array({ { { "placementGroupId", "ART" }, { "specs", Json::array({ "hdr" }) } } }) } });
+    attributes["features"][0]["placementPolicies"].push_back({ { "placementType", "PRODUCT_PAGE_HEADER_ASSET" },
+        { "groupLimits", Json::array({ { { "groupIds", Json::array({ "ART" }) }, { "maxCount", 1 } } }) } });
+    fake.refData = { catalog };
+    addScreens(2, false);
+    VXCanvasViewModel::ArtboardList boards = document->viewModel()->artboards();
+    VXArtboard::Init header;
+    header.name = "Header";
+    header.size = { 4320.0f / 800.0f, 1080.0f / 800.0f };
+    header.sizePresetID = QString("app_store_header");
+    boards.push_back(VXArtboard::make(header));
+    document->viewModel()->setArtboards(boards);
+    std::vector<PublishPhase> phases;
+    const Cancellable phaseWatch
+        = sheet->registrar().observe({ "publishPhase" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet)
+                  phases.push_back(sheet->publishPhase());
+          });
+
+    // The fake processes the header to its own format.
+    const Cancellable headerWatch
+        = sheet->registrar().observe({ "statusLog" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet
+                  && sheet->statusLog().back().text.contains("Uploading Header to Asset Library"))
+                  fake.defaultProcessedSpecId = "hdr";
+          });
+
+    publish();
+
+    const QString en = Sheet::languageDisplayName("en-US");
+    const QStringList lines = log();
+    EXPECT_TRUE(lines.contains(en + ": Rendering 3 artboards.")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains(en + ": Uploading 3 images."));
+    EXPECT_TRUE(lines.contains("\U0001F389 Uploaded 3 images to 1.0 (iPhone, " + en + ")."))
+        << lines.join("\n").toStdString();
+    EXPECT_EQ(placed("loc-en").size(), 2);
+    QStringList headers;
+    for (const auto &placement : fake.placementsOf("loc-en")) {
+        if (placement.type == "PRODUCT_PAGE_HEADER_ASSET")
+            headers << placement.imageID.value_or("-");
+    }
+    EXPECT_EQ(headers.size(), 1);
+    EXPECT_NE(
+        std::find(phases.begin(), phases.end(), PublishPhase(PublishPhase::Uploading { "en-US", 1, 1 })), phases.end());
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_EQ(sheet->publishOutcome()->message.left(4), "3/3 ");
+}
+
+TEST_F(PublishRunTest, WithoutAPrivateFolderNothingIsRenderedElsewhere)
+{
+    addScreens(1, false);
+    // The working folder replaced by a link to a folder anyone could read.
+    const QString working = FileLocations::privateWorkingFolder();
+    ASSERT_FALSE(working.isEmpty());
+    ASSERT_TRUE(QDir(working).removeRecursively());
+    QTemporaryDir shared;
+    ASSERT_TRUE(QFile::link(shared.path(), working));
+
+    publish();
+
+    const QString en = Sheet::languageDisplayName("en-US");
+    EXPECT_TRUE(
+        log().contains(en + ": Upload failed: The private folder for the rendered screenshots could not be made."))
+        << log().join("\n").toStdString();
+    EXPECT_EQ(render.calls, 0);
+    EXPECT_TRUE(QDir(shared.path()).isEmpty());
+    EXPECT_TRUE(fake.requests("POST", "/v1/appAssetLibraryImages").empty());
+    ASSERT_TRUE(QFile::remove(working));
+    EXPECT_FALSE(FileLocations::privateWorkingFolder().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "PublishFixture.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCScreenshotUpload.h"
+#include "appstore/ASCWatchScreenshotReplacement.h"
+#include "platform/FileLocations.h"
+
+#include <QBuffer>
+
+namespace {
+
+using Image = ASCAPIClient::ASCImage;
+
+class ScreenshotUploadTest : public PublishTest
+{
+protected:
+    QStringList lines;
+    std::vector<std::pair<int, int>> progress;
+    std::vector<ASCAPIClient::ReplacePhaseEvent::Kind> events;
+    std::function<void(const QString &)> onLine;
+
+    Image screenshot(int index, int width = 1320, int height = 2868)
+    {
+        return { QString("%1.png").arg(index), render.png(width, height), width, height, QString("screenshot"),
+            QString("app_store_iphone") };
+    }
+    std::vector<Image> screenshots(int count)
+    {
+        std::vector<Image> images;
+        for (int i = 0; i < count; ++i)
+            images.push_back(screenshot(i));
+        return images;
+    }
+    QCoro::Task<int> upload(std::vector<Image> images, const QString &language = "en-US",
+        const QString &platform = "IOS", ASCAPIClient::TokenProvider provider = {})
+    {
+        const ASCAPIClient made = fakeClient();
+        auto running = made.uploadScreenshots(
+            jwt(), "ver", language, platform, std::move(images),
+            [this](const QString &line) {
+                lines << line;
+                if (onLine)
+                    onLine(line);
+            },
+            [this](int done, int total) { progress.emplace_back(done, total); },
+            [this](const ASCAPIClient::ReplacePhaseEvent &event) { events.push_back(event.kind); }, token,
+            std::move(provider));
+        co_return co_await running;
+    }
+    [[nodiscard]] int changes() const
+    {
+        int count = 0;
+        for (const auto &request : fake.log())
+            count += request.method == "GET" ? 0 : 1;
+        return count;
+    }
+};
+
+TEST_F(ScreenshotUploadTest, EveryImageIsCheckedBeforeAnythingChanges)
+{
+    Image header = screenshot(1);
+    header.assetPurpose = QString("header");
+    Image misfit = screenshot(3);
+    misfit.height = 2867;
+    Image sizeless = screenshot(2);
+    sizeless.width.reset();
+    struct Case {
+        const char *name;
+        std::vector<Image> images;
+        QString language;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "none", {}, "en-US", "Choose screenshots to upload." },
+        { "a header", { screenshot(0), header }, "en-US",
+            "Only artboards intended as screenshots can enter screenshot upload." },
+        { "no size", { sizeless, screenshot(0) }, "en-US",
+            "Only artboards intended as screenshots can enter screenshot upload." },
+        { "wrong size", { misfit }, "en-US",
+            "The encoded App Store image must have the expected dimensions and no alpha channel." },
+        { "no locale", { screenshot(0) }, "tlh", "This language is not supported by App Store Connect." },
+    };
+    for (const Case &c : cases) {
+        fake.server().clearLog();
+        EXPECT_EQ(failure(upload(c.images, c.language)), c.expected) << c.name;
+        EXPECT_EQ(changes(), 0) << c.name;
+        EXPECT_EQ(fake.requests("GET", "/v1/appStoreVersions/ver").size(), 1u) << c.name;
+    }
+    EXPECT_TRUE(placed("loc-en").isEmpty());
+}
+
+TEST_F(ScreenshotUploadTest, AGroupIsCappedAtItsLimitAndTheUploadAnswersWhatItPlaced)
+{
+    const int placedCount = finished(upload(screenshots(12)));
+    EXPECT_EQ(placedCount, 10);
+    EXPECT_EQ(placed("loc-en").size(), 10);
+    EXPECT_EQ(lines.front(),
+        "IPHONE_69: App Store Connect accepts 10 screenshots per display. Uploading the first 10 of 12.");
+    EXPECT_TRUE(lines.contains("Verified 10 screenshot(s) in IPHONE_69 for en-US."));
+    EXPECT_EQ(lines.back(),
+        "Required medium iPhone screenshots are still missing for en-US. Optional uploads do not satisfy this "
+        "requirement.");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(10, 10));
+    for (const auto &[done, total] : progress)
+        EXPECT_EQ(total, 10);
+    EXPECT_FALSE(events.empty());
+
+    // Lower case still checks the medium size; iPad does not.
+    lines.clear();
+    fake.libraryPlacements.push_back(
+        { "m1", "loc-en", QString("img"), "APP_SCREENSHOT", "IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE", "ACTIVE" });
+    finished(upload(screenshots(1), "en-US", "ios"));
+    EXPECT_EQ(lines.back(), "Required medium iPhone screenshots: confirmed in App Store Connect for en-US.");
+}
+
+TEST_F(ScreenshotUploadTest, ALongUploadSignsLaterRequestsWithAFreshToken)
+{
+    // The clock passes the first token's life while the upload waits for processing.
+    bool jumped = false;
+    onLine = [&](const QString &line) {
+        if (!jumped && line.startsWith("Placements created. Waiting for Apple to process")) {
+            jumped = true;
+            clock->advanceSeconds(901);
+        }
+    };
+    const auto iatOf = [](const FakeAppStoreConnect::Request &request) {
+        const QByteArray bearer = request.header("authorization").mid(7);
+        const QByteArray claims = QByteArray::fromBase64(
+            bearer.split('.').value(1), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        return Json::parse(claims.toStdString()).value("iat", qint64(0));
+    };
+    fake.server().clearLog();
+    const int placedCount = finished(upload(screenshots(2), "en-US", "IOS", [this] { return jwt(); }));
+    EXPECT_EQ(placedCount, 2);
+    ASSERT_TRUE(jumped);
+    QSet<qint64> issued;
+    for (const auto &request : fake.log()) {
+        if (request.hasHeader("authorization"))
+            issued.insert(iatOf(request));
+    }
+    EXPECT_EQ(issued.size(), 2) << "every request carried the first token";
+
+    // With the one token only, the requests after the jump are refused.
+    jumped = false;
+    fake.libraryPlacements.clear();
+    fake.libraryImages.clear();
+    QDir(ASCLibraryRecoveryJournal::folder()).removeRecursively();
+    const QString refused = failure(upload(screenshots(2)));
+    EXPECT_TRUE(jumped);
+    EXPECT_FALSE(refused.isEmpty());
+}
+
+TEST_F(ScreenshotUploadTest, AppleWatchScreenshotsAreStagedPrivatelyCheckedAndCleanedUp)
+{
+    const auto watchFolders = [] {
+        return QDir(FileLocations::privateWorkingFolder())
+            .entryList({ "GlimmetWatch-*" }, QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    QImage clear(410, 502, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QByteArray transparent;
+    {
+        QBuffer buffer(&transparent);
+        buffer.open(QIODevice::WriteOnly);
+        clear.save(&buffer, "PNG");
+    }
+    std::vector<Image> images { screenshot(0, 410, 502), { "b.png", transparent }, screenshot(2, 410, 502) };
+    fake.server().clearLog();
+    EXPECT_EQ(failure(upload(images, "en-US", "watch_os")), "Apple Watch screenshots must have an opaque background.");
+    EXPECT_TRUE(fake.log().empty());
+    EXPECT_TRUE(watchFolders().isEmpty());
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(ScreenshotUploadTest, AppleWatchScreenshotsGoThroughTheWatchRouteAndLeaveNoFolder)
+{
+    const Json spec { { "specId", "watch-ultra" },
+        { "dimensions", { { "minWidth", 410 }, { "maxWidth", 410 }, { "minHeight", 502 }, { "maxHeight", 502 } } },
+        { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
+        { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 22 } };
+    fake.refData = { Json { { "attributes",
+        { { "imageSpecs", Json::array({ spec }) },
+            { "placementProfileGroups",
+                Json::array({ { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },
+            { "placementTypes",
+                Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
+                    { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
+                    { "specMappings",
+                        Json::array({ { { "placementGroupId", "WATCH_ULTRA" },
+                            { "specs", Json::array({ "watch-ultra" }) } } }) } } }) },
+            { "features",
+                Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
+                    { "placementPolicies",
+                        Json::array({ { { "placementType", "APP_SCREENSHOT" },
+                            { "groupLimits",
+                                Json::array({ { { "groupIds", Json::array({ "WATCH_ULTRA" }) },
+                                    { "maxCount", 10 } } }) } } }) } } }) } } } } };
+    fake.defaultProcessedSpecId = "watch-ultra";
+    std::vector<Image> images { screenshot(0, 410, 502), screenshot(1, 410, 502) };
+    images[1].fileName = "ignored name.png";
+    const int placedCount = finished(upload(images, "en-US", "Watch_OS"));
+    EXPECT_EQ(placedCount, 2);
+    QStringList watch;
+    for (const auto &placement : fake.placementsOf("loc-en")) {
+        if (placement.group == "WATCH_ULTRA")
+            watch << placement.imageID.value_or("-");
+    }
+    EXPECT_EQ(watch.size(), 2);
+    EXPECT_EQ(lines.filter("Verified languages:").size(), 1) << lines.join("\n").toStdString();
+    EXPECT_TRUE(QDir(FileLocations::privateWorkingFolder())
+                    .entryList({ "GlimmetWatch-*" }, QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
+} // namespace
