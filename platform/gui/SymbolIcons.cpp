@@ -87,6 +87,8 @@ const QHash<QString, QString> &table()
         { QStringLiteral("crop"), QStringLiteral("transform-crop") },
         { QStringLiteral("pencil"), QStringLiteral("edit-rename") },
         { QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy") },
+        { QStringLiteral("arrow.down.circle"), QStringLiteral("download") },
+        { QStringLiteral("translate"), QStringLiteral("languages") },
         { QStringLiteral("trash"), QStringLiteral("edit-delete") },
         { QStringLiteral("arrow.uturn.left"), QStringLiteral("edit-undo") },
         { QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo") },
