@@ -46,10 +46,16 @@ VXMetadataFetchSheet::VXMetadataFetchSheet(MetadataFetchRequest request, std::sh
     });
     build();
     if (asc) {
-        m_observations.push_back(asc->registrar().observe(
-            { "credentialsRevision" }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
-                if (phase == ObservationRegistrar::Phase::DidSet)
-                    QTimer::singleShot(0, this, &VXMetadataFetchSheet::connectToAccount);
+        // The first account arrives without a new revision: its arrival connects too.
+        m_observations.push_back(asc->registrar().observe({ "credentialsRevision", "accounts", "activeAccountID" },
+            [this](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (phase != ObservationRegistrar::Phase::DidSet || m_connectQueued)
+                    return;
+                m_connectQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_connectQueued = false;
+                    connectToAccount();
+                });
             }));
     }
     m_observations.push_back(

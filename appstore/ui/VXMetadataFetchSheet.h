@@ -66,6 +66,7 @@ private:
     std::shared_ptr<MetadataFetchModel> m_model;
     std::optional<int> m_connectedRevision;
     bool m_refreshQueued = false;
+    bool m_connectQueued = false;
     bool m_filling = false;
     std::vector<Cancellable> m_observations;
     Cancellable m_tracking;
