@@ -77,9 +77,11 @@ void VXMetadataActionButton::paintEvent(QPaintEvent *)
     icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
-VXMetadataCopyButton::VXMetadataCopyButton(std::function<bool()> copy, QWidget *parent)
+VXMetadataCopyButton::VXMetadataCopyButton(
+    std::function<bool()> copy, std::shared_ptr<Scheduler> scheduler, QWidget *parent)
     : VXMetadataActionButton(parent)
     , m_copy(std::move(copy))
+    , m_scheduler(scheduler ? std::move(scheduler) : Scheduler::mainThread())
 {
     connect(this, &QToolButton::clicked, this, &VXMetadataCopyButton::copyClicked);
     refresh();
@@ -109,7 +111,7 @@ void VXMetadataCopyButton::setConfirmation(std::optional<QUuid> id)
     if (id) {
         const auto delay
             = std::chrono::duration_cast<Scheduler::Duration>(std::chrono::duration<double>(confirmationSeconds));
-        m_confirmationTask = Scheduler::mainThread()->schedule(delay, [this, remembered = *id] {
+        m_confirmationTask = m_scheduler->schedule(delay, [this, remembered = *id] {
             if (m_confirmationID == remembered)
                 setConfirmation(std::nullopt);
         });

@@ -5,9 +5,11 @@
 #include <QToolButton>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
+class Scheduler;
 
 // The 28-point square icon button beside an App Store text field: a symbol, a hover
 // highlight, a busy state with a spinner in the symbol's place, a dimmed look when
@@ -50,8 +52,10 @@ class VXMetadataCopyButton : public VXMetadataActionButton
 public:
     static constexpr double confirmationSeconds = 1.5;
 
-    // `copy` puts the text on the clipboard and answers whether that worked.
-    VXMetadataCopyButton(std::function<bool()> copy, QWidget *parent = nullptr);
+    // `copy` puts the text on the clipboard and answers whether that worked; the
+    // confirmation's time runs on `scheduler` (the main thread's when none).
+    VXMetadataCopyButton(
+        std::function<bool()> copy, std::shared_ptr<Scheduler> scheduler = {}, QWidget *parent = nullptr);
 
     void update(const QString &fieldLabel, const QString &text, const QString &languageKey);
     [[nodiscard]] bool isCopied() const { return m_confirmationID.has_value(); }
@@ -65,6 +69,7 @@ private:
     void refresh();
 
     std::function<bool()> m_copy;
+    std::shared_ptr<Scheduler> m_scheduler;
     QString m_fieldLabel;
     QString m_text;
     QString m_languageKey;

@@ -260,7 +260,7 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(4);
-    section.copy = new VXMetadataCopyButton([this, field] { return copyText(field); }, box);
+    section.copy = new VXMetadataCopyButton([this, field] { return copyText(field); }, m_environment.scheduler, box);
     section.copy->setObjectName(QStringLiteral("metadata.copy.") + AppStoreMetadataFields::rawValue(field));
     footer->addWidget(section.copy);
     section.import = new VXMetadataActionButton(box);

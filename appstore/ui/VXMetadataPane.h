@@ -19,6 +19,7 @@ class LanguageLayerManager;
 class MetadataTranslation;
 class QLabel;
 class QPushButton;
+class Scheduler;
 class TranslationEnqueuing;
 class UndoManager;
 class VXCanvasViewModel;
@@ -45,6 +46,8 @@ public:
         std::function<void()> openIntegrations;
         // Shows the import sheet; it opens window-modal when unset.
         std::function<void(VXMetadataFetchSheet *sheet)> presentSheet;
+        // The copy confirmations' time; the main thread's when unset.
+        std::shared_ptr<Scheduler> scheduler;
         // The App Store Connect reads of the import; the live service when unset.
         std::optional<MetadataFetchService> fetchService;
     };

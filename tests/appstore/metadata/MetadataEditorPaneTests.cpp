@@ -1,17 +1,22 @@
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "appstore/metadata/MetadataEditorUndoManager.h"
+#include "appstore/ui/AppStoreMetadataTextIssuesBadge.h"
 #include "appstore/ui/VXMetadataActionButton.h"
 #include "appstore/ui/VXMetadataPane.h"
 #include "appstore/ui/VXMetadataTextEditor.h"
 #include "canvas/LanguageLayerManager.h"
+#include "platform/ManualScheduler.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,6 +182,79 @@ TEST_F(MetadataPaneTest, CopyConfirmsOnlyASuccessfulCopy)
     settle();
     EXPECT_FALSE(copy->isCopied());
     EXPECT_FALSE(pane->findChild<VXMetadataCopyButton *>("metadata.copy.promotional")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetadataCopyButton, TheConfirmationLastsOneAndAHalfSecondsAfterTheLatestCopy)
+{
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    bool succeeds = true;
+    VXMetadataCopyButton button([&] { return succeeds; }, scheduler);
+    button.update("Description", "Text", "__BASE__");
+    button.click();
+    EXPECT_TRUE(button.isCopied());
+    EXPECT_EQ(button.title(), "Copied");
+    EXPECT_EQ(button.systemImage(), "checkmark");
+    scheduler->advance(std::chrono::seconds(1));
+    button.click();
+    scheduler->advance(std::chrono::milliseconds(1400));
+    EXPECT_TRUE(button.isCopied());
+    scheduler->advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(button.isCopied());
+    EXPECT_EQ(button.title(), "Copy");
+
+    button.click();
+    succeeds = false;
+    button.click();
+    EXPECT_FALSE(button.isCopied());
+
+    succeeds = true;
+    button.click();
+    button.update("Description", "Text", "de");
+    EXPECT_FALSE(button.isCopied());
+    button.update("Description", "", "de");
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_DOUBLE_EQ(button.contentOpacity(), 0.4);
+}
+
+TEST(MetadataActionButton, ABusyButtonIsNotDimmedEvenWhenDisabled)
+{
+    VXMetadataActionButton button;
+    button.configure("Translate from source language", "translate", true, QString("Translating…"));
+    button.setEnabled(false);
+    EXPECT_DOUBLE_EQ(button.contentOpacity(), 1.0);
+    button.configure("Translate from source language", "translate", false);
+    EXPECT_DOUBLE_EQ(button.contentOpacity(), 0.4);
+}
+
+TEST(MetadataIssuesBadge, FlagsHiddenAndRememberedCharactersAndRemovesThem)
+{
+    UserDefaults defaults("metadata-badge-" + QUuid::createUuid().toString(QUuid::Id128));
+    AppStoreMetadataRejectionMemory memory(defaults);
+    AppStoreMetadataTextIssuesBadge badge(memory);
+    QString written;
+    badge.onTextChange = [&](const QString &text) { written = text; };
+
+    badge.setText("tab\tline\nreturn\r");
+    EXPECT_TRUE(badge.isHidden());
+    const QString withNul = QString("a") + QChar(0) + "b";
+    badge.setText(withNul);
+    EXPECT_FALSE(badge.isHidden());
+    EXPECT_EQ(badge.title(), "Contains hidden characters");
+
+    // A character rejected by a publish shows without an edit, and first in the tip.
+    memory.remember({ "™" });
+    QCoreApplication::processEvents();
+    badge.setText(withNul + "™");
+    EXPECT_EQ(badge.title(), "Contains rejected characters");
+    EXPECT_TRUE(AppStoreMetadataTextIssuesBadge::issueMessage({ 0 }, { "™" })
+                    .startsWith("App Store Connect refused ™ in an earlier publish. Hidden control characters (NUL)"));
+    badge.removeFlaggedCharacters();
+    EXPECT_EQ(written, "ab");
+    EXPECT_EQ(memory.characters(), QSet<QString> { "™" });
 }
 
 } // namespace
