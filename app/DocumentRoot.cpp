@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/ShellHooks.h"
 #include "app/WindowTitleBarHider.h"
+#include "app/studio/StudioPlaceholder.h"
 #include "app/studio/VXStudioView.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "appstore/ui/VXMetadataPane.h"
@@ -94,9 +95,9 @@ void DocumentRoot::installStudio()
             pane.translationQueue = self->m_translationQueue;
             pane.documentUndoManager = self->m_undoManager;
         }
-        // A document made before the App Store store was installed keeps its texts apart.
+        // Only the full store edits the document's own texts; without it the mode stays a placeholder.
         if (!pane.store)
-            pane.store = std::make_shared<AppStoreMetadataStore>();
+            return new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), parent);
         pane.asc = &AppServices::ascSettings();
         pane.openIntegrations = [] { SettingsRouter::shared().open(SettingsRouter::Tab::publish); };
         return new VXMetadataPane(std::move(pane), parent);
