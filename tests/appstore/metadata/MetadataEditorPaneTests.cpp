@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -255,6 +256,87 @@ TEST(MetadataIssuesBadge, FlagsHiddenAndRememberedCharactersAndRemovesThem)
     badge.removeFlaggedCharacters();
     EXPECT_EQ(written, "ab");
     EXPECT_EQ(memory.characters(), QSet<QString> { "™" });
+}
+
+} // namespace
+
+namespace {
+
+// One editor in a window beside another control, as the pane holds it.
+class MetadataTextEditorTest : public ::testing::Test
+{
+protected:
+    QWidget window;
+    VXMetadataTextEditor *editor = new VXMetadataTextEditor(&window);
+    QLabel *elsewhere = new QLabel("Elsewhere", &window);
+
+    void SetUp() override
+    {
+        window.resize(600, 400);
+        editor->setGeometry(0, 0, 600, 200);
+        elsewhere->setGeometry(0, 250, 600, 40);
+        window.show();
+        window.activateWindow();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        editor->update("Hello world", "__BASE__", false);
+    }
+    static void press(QWidget *target, QPoint at)
+    {
+        QMouseEvent down(
+            QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        QMouseEvent up(
+            QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &up);
+    }
+};
+
+TEST_F(MetadataTextEditorTest, AClickElsewhereInTheWindowEndsEditingAtTheSelectionsEnd)
+{
+    editor->setFocus();
+    ASSERT_TRUE(editor->hasFocus());
+    QTextCursor selection = editor->textCursor();
+    selection.setPosition(0);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    editor->setTextCursor(selection);
+
+    press(editor->viewport(), QPoint(300, 10));
+    EXPECT_TRUE(editor->hasFocus());
+
+    press(elsewhere, QPoint(5, 5));
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    EXPECT_EQ(editor->textCursor().position(), 5);
+}
+
+TEST_F(MetadataTextEditorTest, AnotherLanguageReplacesTheTextClearsTheHistoryAndLetsGoOfFocus)
+{
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText("!");
+    ASSERT_TRUE(editor->history().canUndo());
+    editor->update("Hello world!", "de", true);
+    EXPECT_FALSE(editor->history().canUndo());
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_EQ(editor->languageKey(), "de");
+
+    // The same language with a text from outside keeps the caret, cut to the new length.
+    editor->moveCursor(QTextCursor::End);
+    editor->update("Hi", "de", false);
+    EXPECT_EQ(editor->textCursor().position(), 2);
+}
+
+TEST_F(MetadataTextEditorTest, TheHeightFollowsTheTextAndNeverDropsBelowTheMinimum)
+{
+    editor->setMinimumTextHeight(80);
+    EXPECT_EQ(editor->heightForWidth(600), 80);
+    editor->update(QString("word ").repeated(400), "__BASE__", false);
+    const int narrow = editor->heightForWidth(200);
+    EXPECT_GT(narrow, editor->heightForWidth(600));
+    EXPECT_GT(narrow, 80);
+    EXPECT_EQ(editor->heightForWidth(0), 80);
 }
 
 } // namespace
