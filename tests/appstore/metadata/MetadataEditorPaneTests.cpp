@@ -296,14 +296,13 @@ TEST_F(MetadataTextEditorTest, AClickElsewhereInTheWindowEndsEditingAtTheSelecti
 {
     editor->setFocus();
     ASSERT_TRUE(editor->hasFocus());
+    press(editor->viewport(), QPoint(300, 10));
+    EXPECT_TRUE(editor->hasFocus());
+
     QTextCursor selection = editor->textCursor();
     selection.setPosition(0);
     selection.setPosition(5, QTextCursor::KeepAnchor);
     editor->setTextCursor(selection);
-
-    press(editor->viewport(), QPoint(300, 10));
-    EXPECT_TRUE(editor->hasFocus());
-
     press(elsewhere, QPoint(5, 5));
     EXPECT_FALSE(editor->hasFocus());
     EXPECT_FALSE(editor->textCursor().hasSelection());
