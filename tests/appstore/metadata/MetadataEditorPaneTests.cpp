@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "translation/TranslationQueue.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -336,6 +337,34 @@ TEST_F(MetadataTextEditorTest, TheHeightFollowsTheTextAndNeverDropsBelowTheMinim
     EXPECT_GT(narrow, editor->heightForWidth(600));
     EXPECT_GT(narrow, 80);
     EXPECT_EQ(editor->heightForWidth(0), 80);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetadataPaneTranslationWork, ImportWaitsForALocalizationsTranslation)
+{
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    const auto queue = std::make_shared<TranslationQueue>(scheduler);
+    const auto store = std::make_shared<AppStoreMetadataStore>();
+    const auto languages = std::make_shared<LanguageLayerManager>();
+    VXMetadataPane::Environment environment;
+    environment.languageManager = languages;
+    environment.store = store;
+    environment.translationQueue = queue;
+    VXMetadataPane pane(environment);
+    pane.show();
+    auto *import = pane.findChild<VXMetadataActionButton *>("metadata.fetch.description");
+    ASSERT_TRUE(import);
+    ASSERT_TRUE(queue->enqueueBatch("de", std::nullopt, { "x" }, std::nullopt, "Metadata", [](const QStringList &) {}));
+    QCoreApplication::processEvents();
+    // The source language is never held back by translation work.
+    EXPECT_TRUE(import->isEnabled());
+    languages->setActiveLanguage(QString("de"));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(import->isEnabled());
 }
 
 } // namespace

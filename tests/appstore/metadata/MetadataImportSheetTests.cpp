@@ -8,6 +8,7 @@
 #include "tests/support/SpinUntil.h"
 #include "tests/translation/MemoryKeychain.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -136,6 +137,23 @@ TEST_F(MetadataImportSheetTest, AnEmptyTextInAppStoreConnectOffersToClearAndEqua
     shown->retry();
     settle(*shown);
     EXPECT_FALSE(applyButton(*shown)->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MetadataImportSheetTest, AKeyThatSeesNoAppsSaysSoWithThePickersOff)
+{
+    fake.apps.clear();
+    addAccount();
+    const auto shown = sheet(undo);
+    settle(*shown);
+    EXPECT_EQ(shown->emptyStateMessage(),
+        "No apps are available to this API key. Check its app access in App Store Connect.");
+    EXPECT_FALSE(shown->findChild<QComboBox *>("metadata.fetch.app")->isEnabled());
+    EXPECT_FALSE(shown->findChild<QComboBox *>("metadata.fetch.platform")->isEnabled());
+    EXPECT_FALSE(shown->findChild<QComboBox *>("metadata.fetch.version")->isEnabled());
 }
 
 } // namespace
