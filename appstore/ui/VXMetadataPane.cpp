@@ -14,6 +14,8 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
 #include "model/core/LanguageRegistry.h"
+#include "ui/GMInfoTooltip.h"
+#include "ui/GMTooltip.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
 
@@ -28,6 +30,19 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QString metadataTitleIcon(AppStoreMetadataField field)
+{
+    switch (field) {
+    case AppStoreMetadataField::promotional:
+        return QStringLiteral("text.badge.plus");
+    case AppStoreMetadataField::description:
+        return QStringLiteral("text.alignleft");
+    case AppStoreMetadataField::whatsNew:
+        return QStringLiteral("sparkles");
+    }
+    return {};
+}
 
 int metadataMinimumHeight(AppStoreMetadataField field)
 {
@@ -227,8 +242,12 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
     QFont headline = section.title->font();
     headline.setWeight(QFont::DemiBold);
     section.title->setFont(headline);
-    section.title->setToolTip(AppStoreMetadataFields::helpText(field));
-    stack->addWidget(section.title);
+    GMInfoTooltip::Config titleTip;
+    titleTip.tip = RichTipContent { AppStoreMetadataFields::title(field), AppStoreMetadataFields::helpText(field),
+        metadataTitleIcon(field) };
+    titleTip.tip.eager = true;
+    titleTip.preferredEdge = Qt::RightEdge;
+    stack->addWidget(new GMInfoTooltip(section.title, titleTip, box), 0, Qt::AlignLeft);
 
     section.editor = new VXMetadataTextEditor(box);
     section.editor->setLabel(AppStoreMetadataFields::title(field));
@@ -281,7 +300,11 @@ QWidget *VXMetadataPane::buildSection(Section &section, QWidget *parent)
     footer->addStretch();
     section.count = new QLabel(box);
     section.count->setObjectName(QStringLiteral("metadata.count.") + AppStoreMetadataFields::rawValue(field));
-    section.count->setToolTip(AppStoreMetadataFields::helpText(field));
+    GMTooltip::Config countTip;
+    countTip.title = AppStoreMetadataFields::title(field);
+    countTip.message = AppStoreMetadataFields::helpText(field);
+    countTip.icon = QStringLiteral("character.cursor.ibeam");
+    GMTooltip::attach(section.count, countTip);
     footer->addWidget(section.count);
     stack->addLayout(footer);
     return box;

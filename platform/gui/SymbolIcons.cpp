@@ -49,6 +49,8 @@ const QHash<QString, QString> &table()
         { QStringLiteral("textformat.alt"), QStringLiteral("character-set") },
         { QStringLiteral("line.3.horizontal"), QStringLiteral("format-line-spacing-normal") },
         { QStringLiteral("text.aligncenter"), QStringLiteral("format-justify-center") },
+        { QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left") },
+        { QStringLiteral("text.badge.plus"), QStringLiteral("insert-text-frame") },
         { QStringLiteral("character.textbox"), QStringLiteral("format-stroke-color") },
         { QStringLiteral("paintbrush.fill"), QStringLiteral("format-fill-color") },
         { QStringLiteral("rectangle.inset.filled"), QStringLiteral("draw-rectangle") },
