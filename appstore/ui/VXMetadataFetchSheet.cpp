@@ -68,6 +68,8 @@ VXMetadataFetchSheet::VXMetadataFetchSheet(MetadataFetchRequest request, std::sh
 
 VXMetadataFetchSheet::~VXMetadataFetchSheet()
 {
+    // Nothing may refresh a sheet that is going.
+    m_observations.clear();
     m_model->cancel();
 }
 
