@@ -6,6 +6,7 @@
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/InkButtonStyle.h"
+#include "ui/SymbolIcon.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -91,9 +92,10 @@ void VXMetadataFetchSheet::build()
     title->setFont(titleFont);
     header->addWidget(title);
     header->addStretch();
-    auto *close = new QPushButton(QStringLiteral("×"), this);
+    auto *close = new QPushButton(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")), QString(), this);
     close->setObjectName(QStringLiteral("metadata.fetch.close"));
     close->setFlat(true);
+    close->setIconSize(QSize(22, 22));
     close->setFixedSize(28, 28);
     close->setToolTip(tr("Close"));
     close->setAccessibleName(tr("Close"));
