@@ -7,6 +7,7 @@
 #include "app/UserPreferences.h"
 #include "appstore/ASCKeychainStore.h"
 #include "appstore/AppASCSettings.h"
+#include "appstore/metadata/AppStoreMetadataStore.h"
 #include "backgrounds/BackgroundImageProvider.h"
 #include "backgrounds/CanvasPanoramaSources.h"
 #include "backgrounds/DynamicBackgroundLibrary.h"
@@ -118,6 +119,7 @@ AppServices AppServices::application()
           };
     services.capture.templates = [] { return GlimmetTemplateLoader::loadShared().templates; };
     // The all-time count that About shows.
+    services.canvas.makeAppStoreMetadataStore = [] { return std::make_shared<AppStoreMetadataStore>(); };
     services.canvas.countArtboardCreation = [] { UserPreferences::shared().addArtboardsCreated(); };
     services.canvas.beep = [] { QApplication::beep(); };
     services.canvas.makeScreenshotFolderScanner = [](std::weak_ptr<VXCanvasViewModel> viewModel) {

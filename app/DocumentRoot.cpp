@@ -3,7 +3,10 @@
 #include "app/AppServices.h"
 #include "app/ShellHooks.h"
 #include "app/WindowTitleBarHider.h"
+#include "app/studio/StudioPlaceholder.h"
 #include "app/studio/VXStudioView.h"
+#include "appstore/metadata/AppStoreMetadataStore.h"
+#include "appstore/ui/VXMetadataPane.h"
 #include "backgrounds/ShapeBakeActivity.h"
 #include "backgrounds/ShapeBakeService.h"
 #include "canvas/GlimmetDocument.h"
@@ -22,6 +25,7 @@
 #include "translation/CloudTranslationSession.h"
 #include "translation/TranslationQueue.h"
 #include "translation/TranslationQueueProvider.h"
+#include "ui/SettingsRouter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,6 +86,22 @@ void DocumentRoot::installStudio()
     VXStudioView::Environment studioEnvironment;
     studioEnvironment.languageManager = m_languageManager;
     studioEnvironment.openedFromFile = m_document->filePath().has_value();
+    studioEnvironment.makeMetadataEditor = [self = QPointer(this)](QWidget *parent) -> QWidget * {
+        VXMetadataPane::Environment pane;
+        if (self) {
+            pane.viewModel = self->m_document->viewModel();
+            pane.languageManager = self->m_languageManager;
+            pane.store = std::dynamic_pointer_cast<AppStoreMetadataStore>(self->m_document->appStoreMetadata());
+            pane.translationQueue = self->m_translationQueue;
+            pane.documentUndoManager = self->m_undoManager;
+        }
+        // Only the full store edits the document's own texts; without it the mode stays a placeholder.
+        if (!pane.store)
+            return new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), parent);
+        pane.asc = &AppServices::ascSettings();
+        pane.openIntegrations = [] { SettingsRouter::shared().open(SettingsRouter::Tab::publish); };
+        return new VXMetadataPane(std::move(pane), parent);
+    };
     m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
     m_studio->setMinimumSize(minimumStudioSize);
     // A reverted document starts a new history: the old steps name the old view model.

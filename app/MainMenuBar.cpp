@@ -2,6 +2,8 @@
 
 #include "app/DocumentRoot.h"
 #include "app/studio/VXStudioView.h"
+#include "appstore/metadata/MetadataEditorUndoManager.h"
+#include "appstore/ui/VXMetadataTextEditor.h"
 #include "platform/UndoManager.h"
 #include "ui/SymbolIcon.h"
 
@@ -86,11 +88,15 @@ void MainMenuBar::addUndoCommands(QMenu *edit)
     connect(edit, &QMenu::aboutToShow, this, &MainMenuBar::refreshUndoItems);
     // Checked again when they run: a shortcut fires whatever the menu last showed.
     connect(m_undoAction, &QAction::triggered, this, [this] {
-        if (const auto manager = undoManager(); manager && manager->canUndo())
+        if (MetadataEditorUndoManager *field = focusedFieldHistory())
+            field->undo();
+        else if (const auto manager = undoManager(); manager && manager->canUndo())
             manager->undo();
     });
     connect(m_redoAction, &QAction::triggered, this, [this] {
-        if (const auto manager = undoManager(); manager && manager->canRedo())
+        if (MetadataEditorUndoManager *field = focusedFieldHistory())
+            field->redo();
+        else if (const auto manager = undoManager(); manager && manager->canRedo())
             manager->redo();
     });
 }
@@ -102,8 +108,24 @@ std::shared_ptr<UndoManager> MainMenuBar::undoManager() const
     return nullptr;
 }
 
+MetadataEditorUndoManager *MainMenuBar::focusedFieldHistory() const
+{
+    // An App Store text being edited answers first; its history falls through to the window's.
+    auto *editor = qobject_cast<VXMetadataTextEditor *>(QApplication::focusWidget());
+    return editor && editor->window() == window() ? &editor->history() : nullptr;
+}
+
 void MainMenuBar::refreshUndoItems()
 {
+    if (MetadataEditorUndoManager *field = focusedFieldHistory()) {
+        const QString undoName = field->undoActionName();
+        const QString redoName = field->redoActionName();
+        m_undoAction->setText(undoName.isEmpty() ? tr("Undo") : tr("Undo %1").arg(undoName));
+        m_redoAction->setText(redoName.isEmpty() ? tr("Redo") : tr("Redo %1").arg(redoName));
+        m_undoAction->setEnabled(field->canUndo());
+        m_redoAction->setEnabled(field->canRedo());
+        return;
+    }
     const auto manager = undoManager();
     const QString undoName = manager ? manager->undoActionName() : QString();
     const QString redoName = manager ? manager->redoActionName() : QString();

@@ -9,6 +9,7 @@
 #include <map>
 
 class QAction;
+class MetadataEditorUndoManager;
 class UndoManager;
 class QMenu;
 
@@ -48,6 +49,9 @@ public:
     [[nodiscard]] QAction *undoAction() const { return m_undoAction; }
     [[nodiscard]] QAction *redoAction() const { return m_redoAction; }
     void refreshUndoItems();
+    // The history of the App Store text editor that has focus in this window, if any:
+    // Undo and Redo answer from it first.
+    [[nodiscard]] MetadataEditorUndoManager *focusedFieldHistory() const;
     void refreshEnabledStates();
     void rebuildRecentMenu();
 

@@ -9,3 +9,17 @@ std::shared_ptr<AppStoreMetadataStoring> AppStoreMetadataStoring::make()
         return factory();
     return std::make_shared<BasicAppStoreMetadataStore>();
 }
+
+QString AppStoreMetadataStoring::resolvedKey(const std::optional<QString> &key)
+{
+    if (!key || key->trimmed().isEmpty())
+        return baseKey;
+    return *key;
+}
+
+AppStoreMetadataEntry AppStoreMetadataStoring::entry(const std::optional<QString> &key) const
+{
+    const auto &held = entries();
+    const auto found = held.find(resolvedKey(key));
+    return found == held.end() ? AppStoreMetadataEntry {} : found->second;
+}

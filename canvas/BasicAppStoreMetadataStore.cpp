@@ -11,3 +11,9 @@ void BasicAppStoreMetadataStore::setEntry(const QString &key, const AppStoreMeta
     m_objectWillChange.send(true);
     m_entries[key] = entry;
 }
+
+void BasicAppStoreMetadataStore::removeEntry(const QString &key)
+{
+    m_objectWillChange.send(true);
+    m_entries.erase(key);
+}

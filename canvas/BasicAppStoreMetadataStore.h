@@ -10,6 +10,7 @@ public:
     void replaceAll(const Entries &entries) override;
     // One text change, as an editor makes it.
     void setEntry(const QString &key, const AppStoreMetadataEntry &entry) override;
+    void removeEntry(const QString &key) override;
     [[nodiscard]] Subject<bool> &objectWillChange() override { return m_objectWillChange; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/TranslationEngine.h"
+#include "platform/Cancellable.h"
 
 #include <QSet>
 #include <QString>
@@ -35,4 +36,20 @@ public:
     // Drops every queued item and batch of the language; a running worker's results are
     // no longer taken.
     virtual void cancel(const QString &languageCode) = 0;
+
+    // Whether an item into a variant with exactly that code, or a batch of it, is queued or
+    // running. A queue that keeps no work answers no.
+    [[nodiscard]] virtual bool hasWork(const QString &languageCode) const
+    {
+        Q_UNUSED(languageCode);
+        return false;
+    }
+    // The languages with queued or running work.
+    [[nodiscard]] virtual QSet<QString> activeLanguageCodes() const { return {}; }
+    // Calls `handler` after the queued or running work changed, until the answer ends.
+    [[nodiscard]] virtual Cancellable observeWork(std::function<void()> handler)
+    {
+        Q_UNUSED(handler);
+        return {};
+    }
 };

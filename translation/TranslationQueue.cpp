@@ -271,6 +271,15 @@ bool TranslationQueue::hasAnyWork() const
     return !m_workQueue.isEmpty() || !m_batchJobs.empty();
 }
 
+Cancellable TranslationQueue::observeWork(std::function<void()> handler)
+{
+    return m_registrar.observe({ "workQueue", "batchJobs" },
+        [handler = std::move(handler)](ObservationKey, ObservationRegistrar::Phase phase) {
+            if (phase == ObservationRegistrar::Phase::DidSet)
+                handler();
+        });
+}
+
 QSet<QString> TranslationQueue::activeLanguageCodes() const
 {
     QSet<QString> codes;

@@ -133,10 +133,11 @@ public:
     void finishArtboardItem(const WorkItem &item);
     void finishBatch(const BatchJob &job);
 
-    [[nodiscard]] bool hasWork(const QString &languageCode) const;
+    [[nodiscard]] bool hasWork(const QString &languageCode) const override;
     [[nodiscard]] bool hasAnyWork() const;
     // Languages with artboard work into a language variation, or with a batch.
-    [[nodiscard]] QSet<QString> activeLanguageCodes() const;
+    [[nodiscard]] QSet<QString> activeLanguageCodes() const override;
+    [[nodiscard]] Cancellable observeWork(std::function<void()> handler) override;
     // (completed, total) of the language's current burst of work; none while it has none.
     [[nodiscard]] std::optional<std::pair<int, int>> progress(const QString &languageCode) const;
 

@@ -11,11 +11,11 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-StudioCanvasColumn::StudioCanvasColumn(
-    QWidget *canvasView, std::function<void()> onCreateBlank, std::function<void()> onCancel, QWidget *parent)
+StudioCanvasColumn::StudioCanvasColumn(QWidget *canvasView, std::function<void()> onCreateBlank,
+    std::function<void()> onCancel, std::function<QWidget *(QWidget *parent)> makeMetadataEditor, QWidget *parent)
     : QWidget(parent)
     , canvas(canvasView)
-    , metadata(new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), this))
+    , makeMetadataEditor(std::move(makeMetadataEditor))
     , creative(new CreativeAssetEmptyState(std::move(onCreateBlank), std::move(onCancel), this))
     , loading(new QWidget(this))
     , toast(new StudioToastView(this))
@@ -23,7 +23,10 @@ StudioCanvasColumn::StudioCanvasColumn(
     setObjectName(QStringLiteral("studio.canvasColumn"));
     canvas->setParent(this);
     creative->setAutoFillBackground(true);
-    metadata->setAutoFillBackground(true);
+    if (!this->makeMetadataEditor) {
+        metadata = new StudioPlaceholder(QStringLiteral("studio.metadataEditor"), tr("App Store Metadata"), this);
+        metadata->setAutoFillBackground(true);
+    }
 
     loading->setObjectName(QStringLiteral("studio.loadingOverlay"));
     loading->setAttribute(Qt::WA_StyledBackground);
@@ -64,7 +67,18 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
     canvas->setEnabled(canvasMode);
     canvas->setAttribute(Qt::WA_TransparentForMouseEvents, !canvasMode);
     canvas->setVisible(canvasMode);
-    metadata->setVisible(studio.isShowingMetadata());
+    if (makeMetadataEditor) {
+        // The pane starts afresh each time the mode opens and goes when it closes.
+        if (studio.isShowingMetadata() && !metadata) {
+            metadata = makeMetadataEditor(this);
+            metadata->setAutoFillBackground(true);
+            metadata->show();
+        } else if (!studio.isShowingMetadata() && metadata) {
+            delete std::exchange(metadata, nullptr);
+        }
+    } else {
+        metadata->setVisible(studio.isShowingMetadata());
+    }
     creative->setVisible(!studio.isShowingMetadata() && studio.pendingCreative().has_value());
     if (const auto &pending = studio.pendingCreative()) {
         if (const auto purpose = AssetPurpose::fromRawValue(*pending))
@@ -90,8 +104,10 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
 
 void StudioCanvasColumn::layoutLayers()
 {
-    for (QWidget *layer : { canvas, static_cast<QWidget *>(metadata), static_cast<QWidget *>(creative), loading })
-        layer->setGeometry(rect());
+    for (QWidget *layer : { canvas, metadata, static_cast<QWidget *>(creative), loading }) {
+        if (layer)
+            layer->setGeometry(rect());
+    }
     const QSize size = toast->sizeHint();
     toast->setGeometry(width() - 12 - size.width(), height() - 56 - size.height(), size.width(), size.height());
 }

@@ -18,9 +18,10 @@ class StudioCanvasColumn : public QWidget
     Q_OBJECT
 
 public:
-    // The canvas view is adopted; the creative empty state's "Create Blank" and "Cancel".
-    StudioCanvasColumn(
-        QWidget *canvasView, std::function<void()> onCreateBlank, std::function<void()> onCancel, QWidget *parent);
+    // The canvas view is adopted; the creative empty state's "Create Blank" and "Cancel";
+    // the metadata mode's pane, made each time the mode opens (a placeholder when unset).
+    StudioCanvasColumn(QWidget *canvasView, std::function<void()> onCreateBlank, std::function<void()> onCancel,
+        std::function<QWidget *(QWidget *parent)> makeMetadataEditor, QWidget *parent);
 
     // Shows the layers the studio's state calls for.
     void refreshLayers(const VXStudioView &studio);
@@ -32,7 +33,9 @@ private:
     void layoutLayers();
 
     QWidget *canvas;
-    StudioPlaceholder *metadata;
+    std::function<QWidget *(QWidget *parent)> makeMetadataEditor;
+    // The placeholder, or the pane while the mode is open.
+    QWidget *metadata = nullptr;
     CreativeAssetEmptyState *creative;
     QWidget *loading;
     QLabel *loadingStatus = nullptr;

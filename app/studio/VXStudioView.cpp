@@ -165,7 +165,7 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
             if (m_pendingCreative)
                 createCreativeArtboards(*m_pendingCreative);
         },
-        [this] { cancelCreativeEmptyState(); }, this);
+        [this] { cancelCreativeEmptyState(); }, m_environment.makeMetadataEditor, this);
     m_surface = new StudioWorkspaceSurface(m_framed, m_canvasColumn, this);
     m_columns = new QSplitter(Qt::Horizontal, this);
     m_columns->setObjectName(QStringLiteral("studio.columns"));

@@ -62,6 +62,8 @@ public:
         std::optional<bool> framedWorkspace;
         // The document was read from a file: its window offers the iPhone resize once.
         bool openedFromFile = false;
+        // The metadata mode's pane; a labelled placeholder when unset.
+        std::function<QWidget *(QWidget *parent)> makeMetadataEditor;
     };
 
     VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,

@@ -22,18 +22,17 @@ bool isEmpty(const AppStoreMetadataEntry &entry)
     return entry.description.isEmpty() && entry.promotionalText.isEmpty() && entry.whatsNew.isEmpty();
 }
 
+// One language's texts at a time, so the store keeps its fetch source and counts the
+// change of just those fields.
 void removeEntry(AppStoreMetadataStoring &store, const QString &languageKey)
 {
-    AppStoreMetadataStoring::Entries entries = store.entries();
-    if (entries.erase(languageKey.trimmed()) > 0)
-        store.replaceAll(entries);
+    if (store.entries().count(languageKey.trimmed()) > 0)
+        store.removeEntry(languageKey.trimmed());
 }
 
 void setEntry(AppStoreMetadataStoring &store, const AppStoreMetadataEntry &entry, const QString &languageKey)
 {
-    AppStoreMetadataStoring::Entries entries = store.entries();
-    entries[languageKey.trimmed()] = entry;
-    store.replaceAll(entries);
+    store.setEntry(languageKey.trimmed(), entry);
 }
 
 void deactivate(LanguageLayerManager *manager, const QString &code)

@@ -152,7 +152,7 @@ protected:
                         return Answer::standard;
                     return store ? Answer::application : Answer::unexpected;
                 },
-                Answer::standard },
+                Answer::application },
             { "document previews",
                 [this](AppServices &s) {
                     s.canvas.makeDocumentPreviews = [this](ArtboardImageStore *) {

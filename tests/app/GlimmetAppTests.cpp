@@ -7,8 +7,14 @@
 #include "app/SettingsWindow.h"
 #include "app/ShellHooks.h"
 #include "app/WelcomeWindowContent.h"
+#include "app/studio/VXStudioView.h"
+#include "appstore/metadata/AppStoreMetadataStore.h"
+#include "appstore/metadata/MetadataEditorUndoManager.h"
+#include "appstore/ui/VXMetadataTextEditor.h"
+#include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -209,4 +215,49 @@ TEST_F(GlimmetAppTest, AddressItemsOpenOnlyWhatParses)
     EXPECT_TRUE(opened[0].query().contains(QStringLiteral("os=")));
     EXPECT_FALSE(opened[0].query().contains(QStringLiteral("version=")));
     ShellHooks::current() = saved;
+}
+
+// The metadata mode's pane edits the document's texts, and while one of its editors has
+// focus the Edit menu's Undo walks its typing before the window's steps.
+TEST_F(GlimmetAppTest, TheMetadataModeEditsTheDocumentsTextsAndItsUndoComesFirst)
+{
+    const ScopedServices<CanvasServices> services([](CanvasServices &canvas) {
+        canvas.makeAppStoreMetadataStore = [] { return std::make_shared<AppStoreMetadataStore>(); };
+    });
+    app->start({});
+    DocumentRoot *window = app->documents().newDocument();
+    const auto store = std::dynamic_pointer_cast<AppStoreMetadataStore>(window->document()->appStoreMetadata());
+    ASSERT_TRUE(store);
+    store->setEntry(AppStoreMetadataEntry { "", "", "" }, std::nullopt);
+    store->importText("Imported", AppStoreMetadataField::description, std::nullopt, window->undoManager());
+    QApplication::processEvents();
+    window->studio()->showMetadataEditor();
+    QApplication::processEvents();
+    auto *editor = window->findChild<VXMetadataTextEditor *>("metadata.editor.Description");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->toPlainText(), "Imported");
+
+    window->activateWindow();
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(" now");
+    QApplication::processEvents();
+    EXPECT_EQ(store->entry(std::nullopt).description, "Imported now");
+
+    auto *menu = qobject_cast<MainMenuBar *>(window->menuBar());
+    auto *undo = menu->findChild<QAction *>("menu.undo");
+    ASSERT_TRUE(undo);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    undo->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(store->entry(std::nullopt).description, "Imported");
+    EXPECT_EQ(menu->focusedFieldHistory()->undoActionName(), "Import Description");
+    undo->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(store->entry(std::nullopt).description, "");
+
+    // Leaving the mode discards the pane.
+    window->studio()->showScreenshots();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->findChild<VXMetadataTextEditor *>("metadata.editor.Description"));
 }

@@ -1,0 +1,61 @@
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QVariant>
+#include <algorithm>
+
+AppStoreMetadataRejectionMemory::AppStoreMetadataRejectionMemory(UserDefaults &defaults)
+    : m_defaults(defaults)
+{
+    const QVariant stored = m_defaults.value(defaultsKey);
+    // Only a list of strings counts; anything else loads as nothing remembered. The
+    // settings file reads a list of one back as that one string.
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList
+        && stored.typeId() != QMetaType::QString)
+        return;
+    const QVariantList items = stored.typeId() == QMetaType::QString ? QVariantList { stored } : stored.toList();
+    for (const QVariant &item : items) {
+        if (item.typeId() != QMetaType::QString) {
+            m_characters.clear();
+            return;
+        }
+        if (const QString text = item.toString(); !text.isEmpty())
+            m_characters.insert(text);
+    }
+}
+
+AppStoreMetadataRejectionMemory &AppStoreMetadataRejectionMemory::shared()
+{
+    static AppStoreMetadataRejectionMemory memory(UserDefaults::standard());
+    return memory;
+}
+
+const QSet<QString> &AppStoreMetadataRejectionMemory::characters() const
+{
+    m_registrar.access("characters");
+    return m_characters;
+}
+
+void AppStoreMetadataRejectionMemory::remember(const QStringList &characters)
+{
+    QStringList added;
+    for (const QString &character : characters) {
+        if (!character.isEmpty() && !m_characters.contains(character))
+            added.append(character);
+    }
+    if (added.isEmpty())
+        return;
+    m_registrar.withMutation("characters", [&] {
+        for (const QString &character : added)
+            m_characters.insert(character);
+    });
+    save();
+}
+
+void AppStoreMetadataRejectionMemory::save()
+{
+    QStringList sorted(m_characters.begin(), m_characters.end());
+    std::sort(sorted.begin(), sorted.end());
+    m_defaults.setValue(defaultsKey, sorted);
+}

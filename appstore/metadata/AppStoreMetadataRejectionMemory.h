@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Observation.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class UserDefaults;
+
+// Every character App Store Connect has rejected so far, kept across launches under
+// "AppStoreMetadata.rejectedCharacters" (ascending). It only grows. Main thread.
+class AppStoreMetadataRejectionMemory
+{
+public:
+    static inline const QString defaultsKey = QStringLiteral("AppStoreMetadata.rejectedCharacters");
+
+    explicit AppStoreMetadataRejectionMemory(UserDefaults &defaults);
+    // Over the standard user defaults, made on first use.
+    [[nodiscard]] static AppStoreMetadataRejectionMemory &shared();
+
+    // Observed as "characters".
+    [[nodiscard]] const QSet<QString> &characters() const;
+    [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
+
+    // Adds the new non-empty strings in one change and saves; nothing new writes nothing.
+    void remember(const QStringList &characters);
+    void save();
+
+private:
+    UserDefaults &m_defaults;
+    QSet<QString> m_characters;
+    mutable ObservationRegistrar m_registrar;
+};

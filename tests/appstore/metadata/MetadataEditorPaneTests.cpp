@@ -1,0 +1,370 @@
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
+#include "appstore/metadata/AppStoreMetadataStore.h"
+#include "appstore/metadata/MetadataEditorUndoManager.h"
+#include "appstore/ui/AppStoreMetadataTextIssuesBadge.h"
+#include "appstore/ui/VXMetadataActionButton.h"
+#include "appstore/ui/VXMetadataPane.h"
+#include "appstore/ui/VXMetadataTextEditor.h"
+#include "canvas/LanguageLayerManager.h"
+#include "platform/ManualScheduler.h"
+#include "platform/Scheduler.h"
+#include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
+#include "translation/TranslationQueue.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Field = AppStoreMetadataField;
+
+void sendMetadataKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void typeMetadataText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text)
+        sendMetadataKey(target, c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0, Qt::NoModifier, QString(c));
+}
+
+// The pane over a document's store and the window's undo history, grouping by event as
+// the window does; the user types into it and presses Ctrl+Z.
+class MetadataPaneTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<AppStoreMetadataStore> store = std::make_shared<AppStoreMetadataStore>();
+    std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(Scheduler::mainThread());
+    std::shared_ptr<LanguageLayerManager> languages = std::make_shared<LanguageLayerManager>();
+    std::unique_ptr<VXMetadataPane> pane;
+
+    void SetUp() override
+    {
+        store->setEntry(AppStoreMetadataEntry { "Hello", "", "" }, std::nullopt);
+        store->setEntry(AppStoreMetadataEntry { "Hallo", "", "" }, QString("de"));
+        VXMetadataPane::Environment environment;
+        environment.languageManager = languages;
+        environment.store = store;
+        environment.documentUndoManager = undo;
+        pane = std::make_unique<VXMetadataPane>(std::move(environment));
+        pane->resize(900, 900);
+        pane->show();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    [[nodiscard]] VXMetadataTextEditor &description() const { return *pane->editor(Field::description); }
+    void typeAtEnd(const QString &text)
+    {
+        description().moveCursor(QTextCursor::End);
+        typeMetadataText(&description(), text);
+        settle();
+    }
+    void pressUndo()
+    {
+        sendMetadataKey(&description(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+    }
+    [[nodiscard]] QString storedDescription(std::optional<QString> key = std::nullopt) const
+    {
+        return store->entry(key).description;
+    }
+};
+
+TEST_F(MetadataPaneTest, UndoRunsTheFieldsTypingThenTheDocumentsLatestStep)
+{
+    EXPECT_EQ(description().toPlainText(), "Hello");
+    store->importText("Imported", Field::description, std::nullopt, undo);
+    settle();
+    ASSERT_EQ(description().toPlainText(), "Imported");
+    EXPECT_EQ(description().objectName(), "metadata.editor.Description");
+
+    typeAtEnd(" text");
+    EXPECT_EQ(storedDescription(), "Imported text");
+    EXPECT_EQ(description().history().undoActionName(), "");
+
+    pressUndo();
+    EXPECT_EQ(storedDescription(), "Imported");
+    EXPECT_EQ(description().toPlainText(), "Imported");
+    EXPECT_EQ(description().history().undoActionName(), "Import Description");
+
+    pressUndo();
+    EXPECT_EQ(storedDescription(), "Hello");
+    EXPECT_EQ(description().toPlainText(), "Hello");
+    EXPECT_TRUE(undo->canRedo());
+    EXPECT_EQ(undo->redoActionName(), "Import Description");
+}
+
+TEST_F(MetadataPaneTest, TypingAfterAnUndoneImportDropsTheDocumentsRedo)
+{
+    store->importText("Imported", Field::description, std::nullopt, undo);
+    settle();
+    pressUndo();
+    ASSERT_EQ(storedDescription(), "Hello");
+    ASSERT_TRUE(undo->canRedo());
+    typeAtEnd("!");
+    EXPECT_EQ(storedDescription(), "Hello!");
+    EXPECT_FALSE(undo->canRedo());
+    pressUndo();
+    EXPECT_EQ(storedDescription(), "Hello");
+}
+
+TEST_F(MetadataPaneTest, ThePaneFollowsTheCanvasLanguageAndCountsCharacters)
+{
+    EXPECT_EQ(pane->findChild<QLabel *>("studio.metadataLanguage")->text(), "Base · Source");
+    languages->setActiveLanguage(QString("de"));
+    settle();
+    EXPECT_EQ(description().toPlainText(), "Hallo");
+    typeAtEnd(" Welt");
+    EXPECT_EQ(storedDescription(QString("de")), "Hallo Welt");
+    EXPECT_EQ(storedDescription(), "Hello");
+
+    // One per emoji with its skin tone, not per UTF-16 unit.
+    store->setEntry(AppStoreMetadataEntry { "", QString(171, QLatin1Char('x')), "" }, QString("de"));
+    settle();
+    auto *count = pane->findChild<QLabel *>("metadata.count.promotional");
+    EXPECT_EQ(count->text(), "171 / 170");
+    EXPECT_FALSE(count->styleSheet().isEmpty());
+    store->setEntry(AppStoreMetadataEntry { QString::fromUtf8("👍🏽👍🏽"), "", "" }, QString("de"));
+    settle();
+    EXPECT_EQ(pane->findChild<QLabel *>("metadata.count.description")->text(), "2 / 4,000");
+}
+
+TEST_F(MetadataPaneTest, PastedMarkdownArrivesAsPlainTextInOneStep)
+{
+    description().moveCursor(QTextCursor::End);
+    QMimeData pasted;
+    pasted.setText("\n- **one**\n  - two");
+    EXPECT_TRUE(description().pasteCleanedMarkdown(&pasted));
+    settle();
+    EXPECT_EQ(storedDescription(), "Hello\n• one\n   ◦ two");
+    QMimeData plain;
+    plain.setText("1. just a list");
+    EXPECT_FALSE(description().pasteCleanedMarkdown(&plain));
+    pressUndo();
+    EXPECT_EQ(storedDescription(), "Hello");
+}
+
+TEST_F(MetadataPaneTest, TabMovesThroughTheFieldsAndLeavesAtTheEnds)
+{
+    pane->moveFocus(Field::whatsNew, false);
+    EXPECT_EQ(pane->focus(), Field::description);
+    pane->moveFocus(Field::promotional, false);
+    EXPECT_FALSE(pane->focus());
+    pane->moveFocus(Field::whatsNew, true);
+    EXPECT_FALSE(pane->focus());
+    const QString before = description().toPlainText();
+    sendMetadataKey(&description(), Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(description().toPlainText(), before);
+}
+
+TEST_F(MetadataPaneTest, CopyConfirmsOnlyASuccessfulCopy)
+{
+    auto *copy = pane->findChild<VXMetadataCopyButton *>("metadata.copy.description");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->isEnabled());
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hello");
+    EXPECT_TRUE(copy->isCopied());
+    store->setEntry(AppStoreMetadataEntry { "Changed", "", "" }, std::nullopt);
+    settle();
+    EXPECT_FALSE(copy->isCopied());
+    EXPECT_FALSE(pane->findChild<VXMetadataCopyButton *>("metadata.copy.promotional")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetadataCopyButton, TheConfirmationLastsOneAndAHalfSecondsAfterTheLatestCopy)
+{
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    bool succeeds = true;
+    VXMetadataCopyButton button([&] { return succeeds; }, scheduler);
+    button.update("Description", "Text", "__BASE__");
+    button.click();
+    EXPECT_TRUE(button.isCopied());
+    EXPECT_EQ(button.title(), "Copied");
+    EXPECT_EQ(button.systemImage(), "checkmark");
+    scheduler->advance(std::chrono::seconds(1));
+    button.click();
+    scheduler->advance(std::chrono::milliseconds(1400));
+    EXPECT_TRUE(button.isCopied());
+    scheduler->advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(button.isCopied());
+    EXPECT_EQ(button.title(), "Copy");
+
+    button.click();
+    succeeds = false;
+    button.click();
+    EXPECT_FALSE(button.isCopied());
+
+    succeeds = true;
+    button.click();
+    button.update("Description", "Text", "de");
+    EXPECT_FALSE(button.isCopied());
+    button.update("Description", "", "de");
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_DOUBLE_EQ(button.contentOpacity(), 0.4);
+}
+
+TEST(MetadataActionButton, ABusyButtonIsNotDimmedEvenWhenDisabled)
+{
+    VXMetadataActionButton button;
+    button.configure("Translate from source language", "translate", true, QString("Translating…"));
+    button.setEnabled(false);
+    EXPECT_DOUBLE_EQ(button.contentOpacity(), 1.0);
+    button.configure("Translate from source language", "translate", false);
+    EXPECT_DOUBLE_EQ(button.contentOpacity(), 0.4);
+}
+
+TEST(MetadataIssuesBadge, FlagsHiddenAndRememberedCharactersAndRemovesThem)
+{
+    UserDefaults defaults("metadata-badge-" + QUuid::createUuid().toString(QUuid::Id128));
+    AppStoreMetadataRejectionMemory memory(defaults);
+    AppStoreMetadataTextIssuesBadge badge(memory);
+    QString written;
+    badge.onTextChange = [&](const QString &text) { written = text; };
+
+    badge.setText("tab\tline\nreturn\r");
+    EXPECT_TRUE(badge.isHidden());
+    const QString withNul = QString("a") + QChar(0) + "b";
+    badge.setText(withNul);
+    EXPECT_FALSE(badge.isHidden());
+    EXPECT_EQ(badge.title(), "Contains hidden characters");
+
+    // A character rejected by a publish shows without an edit, and first in the tip.
+    memory.remember({ "™" });
+    QCoreApplication::processEvents();
+    badge.setText(withNul + "™");
+    EXPECT_EQ(badge.title(), "Contains rejected characters");
+    EXPECT_TRUE(AppStoreMetadataTextIssuesBadge::issueMessage({ 0 }, { "™" })
+                    .startsWith("App Store Connect refused ™ in an earlier publish. Hidden control characters (NUL)"));
+    badge.removeFlaggedCharacters();
+    EXPECT_EQ(written, "ab");
+    EXPECT_EQ(memory.characters(), QSet<QString> { "™" });
+}
+
+} // namespace
+
+namespace {
+
+// One editor in a window beside another control, as the pane holds it.
+class MetadataTextEditorTest : public ::testing::Test
+{
+protected:
+    QWidget window;
+    VXMetadataTextEditor *editor = new VXMetadataTextEditor(&window);
+    QLabel *elsewhere = new QLabel("Elsewhere", &window);
+
+    void SetUp() override
+    {
+        window.resize(600, 400);
+        editor->setGeometry(0, 0, 600, 200);
+        elsewhere->setGeometry(0, 250, 600, 40);
+        window.show();
+        window.activateWindow();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        editor->update("Hello world", "__BASE__", false);
+    }
+    static void press(QWidget *target, QPoint at)
+    {
+        QMouseEvent down(
+            QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        QMouseEvent up(
+            QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &up);
+    }
+};
+
+TEST_F(MetadataTextEditorTest, AClickElsewhereInTheWindowEndsEditingAtTheSelectionsEnd)
+{
+    editor->setFocus();
+    ASSERT_TRUE(editor->hasFocus());
+    press(editor->viewport(), QPoint(300, 10));
+    EXPECT_TRUE(editor->hasFocus());
+
+    QTextCursor selection = editor->textCursor();
+    selection.setPosition(0);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    editor->setTextCursor(selection);
+    press(elsewhere, QPoint(5, 5));
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    EXPECT_EQ(editor->textCursor().position(), 5);
+}
+
+TEST_F(MetadataTextEditorTest, AnotherLanguageReplacesTheTextClearsTheHistoryAndLetsGoOfFocus)
+{
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText("!");
+    ASSERT_TRUE(editor->history().canUndo());
+    editor->update("Hello world!", "de", true);
+    EXPECT_FALSE(editor->history().canUndo());
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_EQ(editor->languageKey(), "de");
+
+    // The same language with a text from outside keeps the caret, cut to the new length.
+    editor->moveCursor(QTextCursor::End);
+    editor->update("Hi", "de", false);
+    EXPECT_EQ(editor->textCursor().position(), 2);
+}
+
+TEST_F(MetadataTextEditorTest, TheHeightFollowsTheTextAndNeverDropsBelowTheMinimum)
+{
+    editor->setMinimumTextHeight(80);
+    EXPECT_EQ(editor->heightForWidth(600), 80);
+    editor->update(QString("word ").repeated(400), "__BASE__", false);
+    const int narrow = editor->heightForWidth(200);
+    EXPECT_GT(narrow, editor->heightForWidth(600));
+    EXPECT_GT(narrow, 80);
+    EXPECT_EQ(editor->heightForWidth(0), 80);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetadataPaneTranslationWork, ImportWaitsForALocalizationsTranslation)
+{
+    const auto scheduler = std::make_shared<ManualScheduler>();
+    const auto queue = std::make_shared<TranslationQueue>(scheduler);
+    const auto store = std::make_shared<AppStoreMetadataStore>();
+    const auto languages = std::make_shared<LanguageLayerManager>();
+    VXMetadataPane::Environment environment;
+    environment.languageManager = languages;
+    environment.store = store;
+    environment.translationQueue = queue;
+    VXMetadataPane pane(environment);
+    pane.show();
+    auto *import = pane.findChild<VXMetadataActionButton *>("metadata.fetch.description");
+    ASSERT_TRUE(import);
+    ASSERT_TRUE(queue->enqueueBatch("de", std::nullopt, { "x" }, std::nullopt, "Metadata", [](const QStringList &) {}));
+    QCoreApplication::processEvents();
+    // The source language is never held back by translation work.
+    EXPECT_TRUE(import->isEnabled());
+    languages->setActiveLanguage(QString("de"));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(import->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "../FakeConnectFixture.h"
+#include "appstore/ASCKeychainStore.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/ui/VXMetadataFetchSheet.h"
+#include "platform/Scheduler.h"
+#include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/SpinUntil.h"
+#include "tests/translation/MemoryKeychain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUuid>
+
+namespace {
+
+// The import sheet of the German description, against the fake App Store Connect, with
+// the account settings of the application over a keychain in memory.
+class MetadataImportSheetTest : public FakeConnectTest
+{
+protected:
+    UserDefaults defaults { QStringLiteral("metadata-sheet-") + QUuid::createUuid().toString(QUuid::Id128) };
+    MemoryKeychain keychain;
+    AppASCSettings asc { std::make_shared<ASCKeychainStore>(keychain, QStringLiteral("app.glimmet.asc")), defaults,
+        clock, [] { return ASCAPIClient {}; } };
+    std::shared_ptr<AppStoreMetadataStore> store = std::make_shared<AppStoreMetadataStore>();
+    std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(Scheduler::mainThread());
+    int integrationsOpened = 0;
+
+    void SetUp() override
+    {
+        undo->setGroupsByEvent(false);
+        fake.apps.push_back({ "app-a", "com.example.a", "Example" });
+        fake.versions.push_back({ "v19", "app-a", "1.9", "IOS", QString("READY_FOR_SALE"), std::nullopt });
+        fake.localizations.push_back({ "loc19", "v19", "de-DE", QString("Beschreibung"), QString(""), QString("") });
+        store->setEntry(AppStoreMetadataEntry { "Alt", "", "" }, QString("de-DE"));
+    }
+    std::unique_ptr<VXMetadataFetchSheet> sheet(std::shared_ptr<UndoManager> undoManager)
+    {
+        MetadataFetchRequest request;
+        request.field = AppStoreMetadataField::description;
+        request.language = QString("de-DE");
+        request.sourceLanguage = "en";
+        request.languageLabel = "German";
+        VXMetadataFetchSheet::Environment environment;
+        environment.asc = &asc;
+        environment.undoManager = std::move(undoManager);
+        environment.openIntegrations = [this] { ++integrationsOpened; };
+        environment.service = MetadataFetchService::live([this] { return client; });
+        return std::make_unique<VXMetadataFetchSheet>(request, store, environment);
+    }
+    void addAccount()
+    {
+        asc.addAccount("Main", account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem));
+        asc.setDefaultBundleID("com.example.a");
+    }
+    static void settle(const VXMetadataFetchSheet &shown)
+    {
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return !shown.model()->isLoading(); }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static QPushButton *applyButton(const VXMetadataFetchSheet &shown)
+    {
+        return shown.findChild<QPushButton *>("metadata.fetch.apply");
+    }
+};
+
+TEST_F(MetadataImportSheetTest, WithoutCredentialsItAsksForThemAndReadsNothing)
+{
+    const auto shown = sheet(undo);
+    settle(*shown);
+    EXPECT_FALSE(shown->credentialsAvailable());
+    EXPECT_EQ(shown->findChild<QStackedWidget *>()->currentIndex(), 0);
+    EXPECT_FALSE(applyButton(*shown)->isEnabled());
+    EXPECT_TRUE(fake.log().empty());
+    shown->findChild<QPushButton *>("metadata.fetch.openIntegrations")->click();
+    EXPECT_EQ(integrationsOpened, 1);
+
+    // Completing an account in Integrations connects the open sheet.
+    addAccount();
+    QCoreApplication::processEvents();
+    settle(*shown);
+    EXPECT_TRUE(shown->credentialsAvailable());
+    EXPECT_EQ(shown->model()->preview(), QString("Beschreibung"));
+    EXPECT_TRUE(applyButton(*shown)->isEnabled());
+}
+
+TEST_F(MetadataImportSheetTest, ApplyImportsAsOneUndoStepAndCloses)
+{
+    addAccount();
+    const auto shown = sheet(undo);
+    settle(*shown);
+    EXPECT_EQ(applyButton(*shown)->text(), "Import Description");
+    EXPECT_TRUE(shown->canReplace());
+
+    // A local edit first turns Apply into a review.
+    store->setEntry(AppStoreMetadataEntry { "Edited", "", "" }, QString("de-DE"));
+    settle(*shown);
+    EXPECT_EQ(shown->applyTitle(), "Review Current Text");
+    applyButton(*shown)->click();
+    EXPECT_EQ(store->entry(QString("de-DE")).description, "Edited");
+    settle(*shown);
+    EXPECT_EQ(shown->applyTitle(), "Import Description");
+
+    applyButton(*shown)->click();
+    EXPECT_EQ(shown->result(), QDialog::Accepted);
+    EXPECT_EQ(store->entry(QString("de-DE")).description, "Beschreibung");
+    ASSERT_TRUE(store->fetchSource());
+    EXPECT_EQ(store->fetchSource()->appID, "app-a");
+    EXPECT_EQ(undo->undoActionName(), "Import Description");
+    undo->undo();
+    EXPECT_EQ(store->entry(QString("de-DE")).description, "Edited");
+}
+
+TEST_F(MetadataImportSheetTest, WithoutAnUndoManagerNothingIsReplaced)
+{
+    addAccount();
+    const auto shown = sheet(nullptr);
+    settle(*shown);
+    EXPECT_FALSE(shown->canReplace());
+    EXPECT_FALSE(applyButton(*shown)->isEnabled());
+    shown->apply();
+    EXPECT_EQ(store->entry(QString("de-DE")).description, "Alt");
+}
+
+TEST_F(MetadataImportSheetTest, AnEmptyTextInAppStoreConnectOffersToClearAndEqualTextsAreUpToDate)
+{
+    fake.localizations[0].description = QString("");
+    addAccount();
+    const auto shown = sheet(undo);
+    settle(*shown);
+    EXPECT_EQ(shown->applyTitle(), "Clear Description");
+    fake.localizations[0].description = QString("Alt");
+    shown->retry();
+    settle(*shown);
+    EXPECT_FALSE(applyButton(*shown)->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MetadataImportSheetTest, AKeyThatSeesNoAppsSaysSoWithThePickersOff)
+{
+    fake.apps.clear();
+    addAccount();
+    const auto shown = sheet(undo);
+    settle(*shown);
+    EXPECT_EQ(shown->emptyStateMessage(),
+        "No apps are available to this API key. Check its app access in App Store Connect.");
+    EXPECT_FALSE(shown->findChild<QComboBox *>("metadata.fetch.app")->isEnabled());
+    EXPECT_FALSE(shown->findChild<QComboBox *>("metadata.fetch.platform")->isEnabled());
+    EXPECT_FALSE(shown->findChild<QComboBox *>("metadata.fetch.version")->isEnabled());
+}
+
+} // namespace
