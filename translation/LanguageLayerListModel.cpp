@@ -96,4 +96,76 @@ void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> 
     if (m_services.languageManager && m_services.languageManager->activeLanguage()
         && present.contains(*m_services.languageManager->activeLanguage()))
         m_services.languageManager->setActiveLanguage(std::nullopt);
+    syncSelectionWithActiveLayer();
+}
+
+std::vector<std::optional<QString>> LanguageLayerListModel::entries() const
+{
+    if (!m_services.viewModel)
+        return {};
+    return LanguageLayerManager::variantLanguageCodes(m_services.viewModel->artboards());
+}
+
+void LanguageLayerListModel::syncSelectionWithActiveLayer()
+{
+    const std::optional<QString> active
+        = m_services.languageManager ? m_services.languageManager->activeLanguage() : std::nullopt;
+    m_selection = Selection { active };
+    m_anchor = active;
+}
+
+void LanguageLayerListModel::setSelection(Selection selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = std::move(selection);
+    if (m_selection.size() != 1 || !m_services.languageManager)
+        return;
+    const auto chosen = *m_selection.cbegin();
+    if (chosen != m_services.languageManager->activeLanguage())
+        m_services.languageManager->setActiveLanguage(chosen);
+}
+
+void LanguageLayerListModel::activeLanguageChanged()
+{
+    const std::optional<QString> active
+        = m_services.languageManager ? m_services.languageManager->activeLanguage() : std::nullopt;
+    if (m_selection != Selection { active }) {
+        m_selection = Selection { active };
+        m_anchor = active;
+    }
+}
+
+void LanguageLayerListModel::click(const std::optional<QString> &entry, bool toggle, bool extend)
+{
+    if (extend && m_anchor) {
+        const auto all = entries();
+        const auto from = std::find(all.begin(), all.end(), *m_anchor);
+        const auto to = std::find(all.begin(), all.end(), entry);
+        if (from != all.end() && to != all.end()) {
+            Selection range;
+            for (auto it = std::min(from, to); it <= std::max(from, to); ++it)
+                range.insert(*it);
+            setSelection(std::move(range));
+            return;
+        }
+    }
+    m_anchor = entry;
+    if (toggle) {
+        Selection next = m_selection;
+        if (!next.remove(entry))
+            next.insert(entry);
+        setSelection(std::move(next));
+        return;
+    }
+    setSelection(Selection { entry });
+}
+
+bool LanguageLayerListModel::handleDeleteKey()
+{
+    const bool any = std::any_of(m_selection.cbegin(), m_selection.cend(), [](const auto &code) { return bool(code); });
+    if (!any)
+        return false;
+    deleteLanguages(m_selection);
+    return true;
 }
