@@ -82,6 +82,8 @@ void DocumentRoot::installStudio()
     VXStudioView::Environment studioEnvironment;
     studioEnvironment.languageManager = m_languageManager;
     studioEnvironment.openedFromFile = m_document->filePath().has_value();
+    studioEnvironment.metadata = m_document->appStoreMetadata();
+    studioEnvironment.translationSettings = AppServices::translationSettings();
     m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
     m_studio->setMinimumSize(minimumStudioSize);
     // A reverted document starts a new history: the old steps name the old view model.

@@ -301,8 +301,8 @@ void LanguageAddSheetModel::startPackDownload(const QString &code)
     if (!m_services.onDevice)
         return;
     const auto base = m_services.languageManager ? m_services.languageManager->baseLanguageCode() : std::nullopt;
-    const QString sourceFamily
-        = LanguageRegistry::familyCode(base.value_or(LanguageRegistry::systemLanguageCode().value_or(QStringLiteral("en"))));
+    const QString sourceFamily = LanguageRegistry::familyCode(
+        base.value_or(LanguageRegistry::systemLanguageCode().value_or(QStringLiteral("en"))));
     const QString targetFamily = LanguageRegistry::familyCode(code);
     const QString family = targetFamily.toLower();
     m_availability->downloadingFamilies.insert(family);
@@ -352,10 +352,10 @@ void LanguageAddSheetModel::awaitPackInstallation(std::weak_ptr<Availability> av
                 held->changed();
                 return;
             }
-            held->polls[family] = services.scheduler->schedule(packPollInterval,
-                [availability, services, source, family, attempt] {
-                    awaitPackInstallation(availability, services, source, family, attempt + 1);
-                });
+            held->polls[family]
+                = services.scheduler->schedule(packPollInterval, [availability, services, source, family, attempt] {
+                      awaitPackInstallation(availability, services, source, family, attempt + 1);
+                  });
         });
 }
 

@@ -27,6 +27,8 @@ public:
     };
 
     explicit LanguageLayerListModel(Services services);
+    // The window's queue arrives after its views.
+    void setServices(Services services) { m_services = std::move(services); }
 
     // "French (fr)", "Portuguese (br)"; the source row reads its language alone, or "Base".
     [[nodiscard]] static QString displayName(const QString &code);

@@ -256,8 +256,8 @@ TEST_F(LanguageAvailabilityTest, RowStatesFollowTheEngineThePacksAndTheDocument)
     };
     for (const Case &c : cases) {
         model.setSelectedModel(c.engine == Kind::cloud ? Selection::cloud(modelA.id)
-                : c.engine == Kind::manual                 ? Selection::manual()
-                                                           : Selection::apple());
+                : c.engine == Kind::manual             ? Selection::manual()
+                                                       : Selection::apple());
         const auto row = model.row(c.code);
         EXPECT_EQ(row.status(), c.status) << c.code.toStdString() << " engine " << int(c.engine);
         EXPECT_EQ(row.isDisabled(), c.disabled) << c.code.toStdString() << " engine " << int(c.engine);
@@ -313,12 +313,15 @@ TEST_F(LanguageAvailabilityTest, ARefusedDownloadIsOfferedAgainWithoutAnyQuery)
 
 TEST_F(LanguageAvailabilityTest, TheLinuxTranslatorLeavesEveryLanguageCloudOnlyOnTheDevice)
 {
-    auto sheetServices = LanguageAddSheetModel::Services { viewModel, languages, metadata, queue, {}, {},
-        std::make_shared<LanguagePackStatuses>(OnDeviceTranslation::unsupported(), scheduler->clock()),
-        OnDeviceTranslation::unsupported(), scheduler };
+    LanguageAddSheetModel::Services sheetServices;
+    sheetServices.viewModel = viewModel;
+    sheetServices.languageManager = languages;
+    sheetServices.packStatuses
+        = std::make_shared<LanguagePackStatuses>(OnDeviceTranslation::unsupported(), scheduler->clock());
+    sheetServices.onDevice = OnDeviceTranslation::unsupported();
+    sheetServices.scheduler = scheduler;
     LanguageAddSheetModel model(std::move(sheetServices));
     model.loadAvailability();
-    scheduler->runPending();
     for (const QString &code : model.candidateCodes())
         EXPECT_EQ(model.row(code).status(), LanguageAddSheetModel::RowStatus::cloudOnly) << code.toStdString();
 }

@@ -74,8 +74,8 @@ protected:
 class LanguageRowView : public QWidget
 {
 public:
-    LanguageRowView(std::function<void(const QString &)> onTap, std::function<void(const QString &)> onDownload,
-        QWidget *parent)
+    LanguageRowView(
+        std::function<void(const QString &)> onTap, std::function<void(const QString &)> onDownload, QWidget *parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
         , m_onDownload(std::move(onDownload))
@@ -112,8 +112,8 @@ public:
         m_spinner->setFixedSize(16, 8);
         m_spinner->setTextVisible(false);
         RichTipModifier::attach(m_spinner,
-            RichTipContent { LanguageAddSheet::tr(
-                "Downloading the on-device language pack. This continues in the background.") });
+            RichTipContent {
+                LanguageAddSheet::tr("Downloading the on-device language pack. This continues in the background.") });
         statusLayout->addWidget(m_spinner);
         m_status = new QLabel(status);
         m_status->setObjectName(QStringLiteral("languageAddSheet.rowStatus"));
@@ -158,8 +158,8 @@ public:
         m_flag->setCode(row.code);
         m_name->setText(row.displayName);
         QPalette names = m_name->palette();
-        names.setColor(QPalette::WindowText,
-            disabled ? addSheetSecondary(*this, 0.5) : palette().color(QPalette::WindowText));
+        names.setColor(
+            QPalette::WindowText, disabled ? addSheetSecondary(*this, 0.5) : palette().color(QPalette::WindowText));
         m_name->setPalette(names);
         m_code->setText(row.code.toLower());
         QPalette codes = m_code->palette();
@@ -471,8 +471,7 @@ void LanguageAddSheet::refreshRows()
 {
     const QStringList codes = m_model.visibleCodes();
     if (codes.isEmpty()) {
-        m_emptyText->setText(
-            m_model.query().isEmpty() ? tr("No languages available") : tr("No matching languages"));
+        m_emptyText->setText(m_model.query().isEmpty() ? tr("No languages available") : tr("No matching languages"));
         m_listRegion->setCurrentIndex(1);
         return;
     }
