@@ -81,6 +81,8 @@ public:
         , m_onDownload(std::move(onDownload))
     {
         setAttribute(Qt::WA_Hover);
+        // Rows keep their height; the list scrolls.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 6, 12, 6);
         layout->setSpacing(12);
@@ -144,7 +146,7 @@ public:
             : row.isSelected                        ? QColor(0, 122, 255)
                                                     : addSheetSecondary(*this);
         QPixmap pixmap = SymbolIcon::icon(mark, markColor).pixmap(16, 16);
-        if (disabled) {
+        if (disabled && !pixmap.isNull()) {
             QPixmap faded(pixmap.size());
             faded.fill(Qt::transparent);
             QPainter painter(&faded);
