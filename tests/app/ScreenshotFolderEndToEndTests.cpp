@@ -10,6 +10,7 @@
 #include "app/studio/VXStudioView.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/LanguageLayerManager.h"
 #include "canvas/ScreenshotFolderBinding.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "capture/SmartScreenshotFolderManager.h"
@@ -152,6 +153,11 @@ TEST_F(ScreenshotFolderEndToEndTest, ALinkedFolderFillsEveryLanguagesDevicesAndU
     ASSERT_TRUE(waitUntil([&] { return !studio->isShowingLocalizationPanel(); }));
     const auto before = shownScreens();
     ASSERT_EQ(before.at("de-de"), QStringList({ "-", "-" })) << "the sheet stores the codes lower-cased";
+    auto *list = studio->findChild<QWidget *>("studio.languageList");
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(waitUntil([&] { return list->findChild<QWidget *>("languageList.row.fr-fr") != nullptr; }));
+    EXPECT_TRUE(list->findChild<QWidget *>("languageList.row.de-de"));
+    EXPECT_EQ(window->languageManager().activeLanguage(), "fr-fr") << "the added language that sorts last";
 
     // The project settings panel links the folder; nothing is shown yet, so nothing is asked.
     auto *panel = studio->findChild<VXMetadataInfoView *>("studio.projectSettings");

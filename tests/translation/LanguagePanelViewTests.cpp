@@ -6,6 +6,7 @@
 #include "platform/UndoManager.h"
 #include "translation/ui/LanguageAddSheet.h"
 #include "translation/ui/LanguageLayerList.h"
+#include "ui/SettingsRouter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -223,4 +224,55 @@ TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
     QApplication::processEvents();
     EXPECT_FALSE(
         child(*list, "languageList.row.fr")->findChild<QWidget *>("languageList.manualTag")->isVisibleTo(list.get()));
+}
+
+TEST_F(LanguagePanelViewTest, AModelWithoutItsKeyShowsTheNoticeWhoseButtonOpensTheTranslationSettings)
+{
+    addBase();
+    const CloudModelConfig model { QUuid::createUuid(), QStringLiteral("Model A") };
+    LanguageAddSheetModel::Services services;
+    services.viewModel = viewModel;
+    services.languageManager = languages;
+    services.onClose = [this] { ++closed; };
+    services.settings.defaultEngine = QStringLiteral("openAI");
+    services.settings.cloudConfigs = { model };
+    services.settings.hasAPIKey = [](const QUuid &) { return false; };
+    LanguageAddSheet sheet(std::move(services));
+    sheet.show();
+    // The rows come once availability is in, and are laid out a turn later.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(child<QComboBox>(sheet, "languageAddSheet.enginePicker")->currentText(), "Model A");
+    EXPECT_TRUE(child(sheet, "languageAddSheet.apiKeyNotice")->isVisibleTo(&sheet));
+    clickPanelRow(child(sheet, "languageAddSheet.row.de-DE"));
+    auto *add = child<QPushButton>(sheet, "languageAddSheet.addButton");
+    EXPECT_EQ(add->text(), "Add 1 Localization");
+    EXPECT_FALSE(add->isEnabled());
+
+    int opened = 0;
+    SettingsRouter::shared().setOpener([&] { ++opened; });
+    child<QPushButton>(sheet, "languageAddSheet.addKey")->click();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(SettingsRouter::shared().selected(), SettingsRouter::Tab::translations);
+    SettingsRouter::shared().setOpener({});
+    SettingsRouter::shared().setSelected(SettingsRouter::Tab::general);
+}
+
+TEST_F(LanguageListViewTest, ARowShimmersWhileItsLanguageTranslatesAndAtLeast1point5Seconds)
+{
+    const auto home = addBase();
+    addVariant(home, "fr");
+    auto list = makeList();
+    auto *title = child(*list, "languageList.row.fr")->findChild<QLabel *>("languageList.title");
+    EXPECT_FALSE(title->property("shimmering").toBool());
+    queue->enqueueArtboard(home->id(), QStringLiteral("fr"), std::nullopt);
+    ASSERT_TRUE(queue->hasWork(QStringLiteral("fr")));
+    scheduler->runPending();
+    EXPECT_TRUE(title->property("shimmering").toBool());
+    queue->cancel(QStringLiteral("fr"));
+    scheduler->advance(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(title->property("shimmering").toBool()) << "a short run still shimmers 1.5 s";
+    scheduler->advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(title->property("shimmering").toBool());
 }

@@ -404,6 +404,12 @@ void LanguageLayerList::refresh()
         m_rows = std::move(kept);
         m_shownEntries = entries;
     }
+    if (const auto *queue = layerListQueue(services)) {
+        // Redrawn when the queue's work comes or goes.
+        (void)queue->workQueue();
+        (void)queue->batchJobs();
+        (void)queue->revision();
+    }
     const auto base = services.languageManager ? services.languageManager->baseLanguageCode() : std::nullopt;
     for (const auto &entry : entries) {
         const QString title
