@@ -6,6 +6,7 @@
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/OnDeviceTranslation.h"
@@ -66,15 +67,10 @@ LanguageAddSheetModel::LanguageAddSheetModel(Services services)
 QString LanguageAddSheetModel::displayName(const QString &code)
 {
     // The language alone: "pt-BR" and "pt-PT" both read Portuguese, as the list shows
-    // the code beside the name.
+    // the code beside the name. Without a name, the whole code upper-cased.
     const QString language = code.section(QLatin1Char('-'), 0, 0);
-    const QLocale locale(language);
-    if (language.isEmpty() || locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
-        return code.toUpper();
-    QString name = QLocale::languageToString(locale.language());
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    return name;
+    const QString name = language.isEmpty() ? QString() : LanguageDisplayName::name(language);
+    return name.isEmpty() || name == language.toUpper() ? code.toUpper() : name;
 }
 
 bool LanguageAddSheetModel::isSourceLanguage(const QString &code) const

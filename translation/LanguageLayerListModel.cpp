@@ -5,32 +5,23 @@
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace {
-// Every word starts with a capital.
-QString capitalizedLanguageWords(QString name)
-{
-    bool start = true;
-    for (QChar &c : name) {
-        if (start && c.isLetter())
-            c = c.toUpper();
-        start = c.isSpace();
-    }
-    return name;
-}
-
+// The user's locale's name for a language code, through ICU; none when it has none.
 std::optional<QString> localeLanguageName(const QString &language)
 {
-    const QLocale locale(language);
-    if (language.isEmpty() || locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+    if (language.isEmpty())
         return std::nullopt;
-    return capitalizedLanguageWords(QLocale::languageToString(locale.language()));
+    const QString name = LanguageDisplayName::name(language);
+    if (name.isEmpty() || name == language.toUpper())
+        return std::nullopt;
+    return name;
 }
 } // namespace
 
@@ -52,8 +43,7 @@ QString LanguageLayerListModel::sourceDisplayName(const std::optional<QString> &
 {
     if (!baseLanguageCode)
         return QStringLiteral("Base");
-    const QString language = baseLanguageCode->section(QLatin1Char('-'), 0, 0);
-    return localeLanguageName(language).value_or(baseLanguageCode->toUpper());
+    return localeLanguageName(*baseLanguageCode).value_or(baseLanguageCode->toUpper());
 }
 
 void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> &codes)
