@@ -77,10 +77,19 @@ private:
     std::function<void(const QString &)> m_onFolder;
 };
 
+// Folder and file names come from disk: shown as they are, never as markup.
 QLabel *projectSettingsCaption(const QString &text, QWidget *parent)
 {
     auto *label = GroupedForm::secondaryLabel(text, parent, 0.85);
     label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *projectSettingsPlainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -134,7 +143,7 @@ VXMetadataInfoView::VXMetadataInfoView(std::shared_ptr<VXCanvasViewModel> viewMo
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(6);
     status->addStretch(1);
-    m_status = new QLabel(m_statusRow);
+    m_status = projectSettingsPlainLabel(QString(), m_statusRow);
     m_status->setObjectName(QStringLiteral("projectSettings.status"));
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
     status->addWidget(m_status);
@@ -363,7 +372,8 @@ QWidget *VXMetadataInfoView::buildPopoverContent(QWidget *parent) const
     const auto &details = binding ? binding->lastScanDetails : std::nullopt;
     if (details && !details->locales.isEmpty()) {
         for (const auto &group : details->locales) {
-            auto *header = new QLabel(QStringLiteral("%1 (%2)").arg(group.locale).arg(group.files.size()), files);
+            auto *header
+                = projectSettingsPlainLabel(QStringLiteral("%1 (%2)").arg(group.locale).arg(group.files.size()), files);
             QFont bold = header->font();
             bold.setWeight(QFont::DemiBold);
             header->setFont(bold);
@@ -371,7 +381,7 @@ QWidget *VXMetadataInfoView::buildPopoverContent(QWidget *parent) const
             QStringList sorted = group.files;
             std::sort(sorted.begin(), sorted.end());
             for (const QString &file : sorted)
-                list->addWidget(new QLabel(QStringLiteral("\u2022 ") + file, files));
+                list->addWidget(projectSettingsPlainLabel(QStringLiteral("\u2022 ") + file, files));
             auto *rule = new QFrame(files);
             rule->setFrameShape(QFrame::HLine);
             list->addWidget(rule);

@@ -96,6 +96,8 @@ public:
         texts->setSpacing(0);
         m_name = new QLabel(this);
         m_code = new QLabel(this);
+        m_name->setTextFormat(Qt::PlainText);
+        m_code->setTextFormat(Qt::PlainText);
         QFont small = m_code->font();
         small.setPointSizeF(small.pointSizeF() * 0.8);
         m_code->setFont(small);

@@ -151,6 +151,8 @@ public:
         m_flag = new FlagImageView(QString(), 18, this);
         layout->addWidget(m_flag);
         m_title = new QLabel(this);
+        // The codes come from the document: text, never markup.
+        m_title->setTextFormat(Qt::PlainText);
         m_title->setObjectName(QStringLiteral("languageList.title"));
         layout->addWidget(m_title);
         if (!m_entry) {

@@ -131,6 +131,32 @@ TEST_F(ProjectSettingsViewTest, TheInfoIconOpensThePopoverAfter120MsOfHovering)
     EXPECT_TRUE(panel->isPopoverShown()) << "an open popover stays until dismissed";
 }
 
+TEST_F(ProjectSettingsViewTest, NamesFromDiskAreShownAsTextNotMarkup)
+{
+    auto vm = open({ base({ device() }) });
+    const QString markup = QStringLiteral("<img src=\"/etc/x\"><b>Shots</b>");
+    vm->setScreenshotFolderBinding(
+        ScreenshotFolderBinding { QByteArray("x"), markup, QStringLiteral("Applied 1 image(s) • de-DE: 1"),
+            ScreenshotScanDetails { { { "de-DE", { markup + ".png" } } }, 1 } });
+    auto panel = makePanel(vm);
+    auto *path = child<QLabel>(*panel, "projectSettings.linkedPath");
+    EXPECT_EQ(path->text(), "Linked: " + markup);
+    EXPECT_EQ(path->textFormat(), Qt::PlainText);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(child(*panel, "projectSettings.info"), &enter);
+    scheduler->advance(VXMetadataInfoView::popoverHoverDelay);
+    auto *popover = panel->findChild<GMPopover *>("projectSettings.linkedPopover");
+    ASSERT_TRUE(popover);
+    int fileLines = 0;
+    for (auto *label : popover->findChildren<QLabel *>()) {
+        if (label->text().contains(markup)) {
+            ++fileLines;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(fileLines, 1);
+}
+
 TEST_F(ProjectSettingsViewTest, TypedInstructionsAreStoredAsTypedAndBlankOnesClearThem)
 {
     auto vm = open({ base() });
