@@ -102,6 +102,8 @@ void DocumentRoot::installStudio()
         pane.openIntegrations = [] { SettingsRouter::shared().open(SettingsRouter::Tab::publish); };
         return new VXMetadataPane(std::move(pane), parent);
     };
+    studioEnvironment.metadata = m_document->appStoreMetadata();
+    studioEnvironment.translationSettings = AppServices::translationSettings();
     m_studio = new VXStudioView(m_document->viewModel(), m_document->engine(), std::move(studioEnvironment), this);
     m_studio->setMinimumSize(minimumStudioSize);
     // A reverted document starts a new history: the old steps name the old view model.

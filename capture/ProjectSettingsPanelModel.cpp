@@ -128,3 +128,16 @@ void ProjectSettingsPanelModel::removeLink()
     if (m_viewModel)
         m_viewModel->setScreenshotFolderBinding(std::nullopt);
 }
+
+QString ProjectSettingsPanelModel::instructionsText() const
+{
+    return m_viewModel ? m_viewModel->customTranslationInstructions().value_or(QString()) : QString();
+}
+
+void ProjectSettingsPanelModel::setInstructionsText(const QString &text)
+{
+    if (!m_viewModel)
+        return;
+    m_viewModel->setCustomTranslationInstructions(
+        text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text));
+}

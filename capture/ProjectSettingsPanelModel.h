@@ -45,6 +45,11 @@ public:
     void refresh();
     void removeLink();
 
+    // The cloud translation instructions as the editor shows them, and what typing stores:
+    // text with nothing but white space clears them, anything else is kept as typed.
+    [[nodiscard]] QString instructionsText() const;
+    void setInstructionsText(const QString &text);
+
 private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::optional<QString> m_pendingFolder;

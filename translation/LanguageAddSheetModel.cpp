@@ -6,8 +6,11 @@
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
+#include "platform/OnDeviceTranslation.h"
+#include "platform/Scheduler.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -64,15 +67,10 @@ LanguageAddSheetModel::LanguageAddSheetModel(Services services)
 QString LanguageAddSheetModel::displayName(const QString &code)
 {
     // The language alone: "pt-BR" and "pt-PT" both read Portuguese, as the list shows
-    // the code beside the name.
+    // the code beside the name. Without a name, the whole code upper-cased.
     const QString language = code.section(QLatin1Char('-'), 0, 0);
-    const QLocale locale(language);
-    if (language.isEmpty() || locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
-        return code.toUpper();
-    QString name = QLocale::languageToString(locale.language());
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    return name;
+    const QString name = language.isEmpty() ? QString() : LanguageDisplayName::name(language);
+    return name.isEmpty() || name == language.toUpper() ? code.toUpper() : name;
 }
 
 bool LanguageAddSheetModel::isSourceLanguage(const QString &code) const
@@ -198,6 +196,163 @@ bool LanguageAddSheetModel::isAPIKeyMissing() const
     if (!config)
         return false;
     return !m_services.settings.hasAPIKey || !m_services.settings.hasAPIKey(config->id);
+}
+
+bool LanguageAddSheetModel::Row::isDisabled() const
+{
+    if (isAlreadyAdded)
+        return true;
+    switch (selectedModel.kind) {
+    case ModelSelection::Kind::cloud:
+        return !isCloudAvailable;
+    case ModelSelection::Kind::apple:
+        return !isAppleAvailable || appleStatus == PackStatus::downloadable;
+    case ModelSelection::Kind::manual:
+        break;
+    }
+    return false;
+}
+
+LanguageAddSheetModel::RowStatus LanguageAddSheetModel::Row::status() const
+{
+    using Kind = ModelSelection::Kind;
+    if (isAlreadyAdded)
+        return RowStatus::added;
+    if ((selectedModel.kind == Kind::cloud && !isCloudAvailable)
+        || (selectedModel.kind == Kind::apple && !isAppleAvailable))
+        return RowStatus::cloudOnly;
+    // A running download shows under any engine.
+    if (isDownloading)
+        return RowStatus::downloading;
+    if (selectedModel.kind == Kind::apple && appleStatus == PackStatus::downloadable && hasDownload)
+        return RowStatus::download;
+    return RowStatus::ready;
+}
+
+LanguageAddSheetModel::Row LanguageAddSheetModel::row(const QString &code) const
+{
+    const QString family = LanguageRegistry::familyCode(code).toLower();
+    const auto &availability = *m_availability;
+    Row row;
+    row.code = code;
+    row.displayName = displayName(code);
+    row.isSelected = m_selected.contains(code.toLower());
+    row.isAlreadyAdded = isAlreadyAdded(code);
+    row.isAppleAvailable = availability.appleAvailableCodes.contains(family);
+    row.isCloudAvailable = availability.cloudAvailableCodes.contains(code.toLower());
+    const auto status = availability.appleStatusMap.constFind(family);
+    if (status != availability.appleStatusMap.cend())
+        row.appleStatus = *status;
+    row.isDownloading = availability.downloadingFamilies.contains(family);
+    row.hasDownload = row.appleStatus == PackStatus::downloadable;
+    row.selectedModel = m_selectedModel;
+    return row;
+}
+
+void LanguageAddSheetModel::setOnChange(std::function<void()> onChange)
+{
+    m_availability->onChange = std::move(onChange);
+}
+
+std::optional<QString> LanguageAddSheetModel::availabilitySource() const
+{
+    if (m_services.languageManager && m_services.languageManager->baseLanguageCode())
+        return m_services.languageManager->baseLanguageCode();
+    return LanguageRegistry::systemLanguageCode();
+}
+
+void LanguageAddSheetModel::loadAvailability()
+{
+    m_availability->isLoading = true;
+    m_availability->changed();
+    const auto source = availabilitySource();
+    QSet<QString> cloud;
+    for (const QString &code : LanguageRegistry::availableLanguages(true, source))
+        cloud.insert(code.toLower());
+    const std::weak_ptr<Availability> weak = m_availability;
+    auto finish = [weak, cloud](const QHash<QString, PackStatus> &statuses) {
+        const auto availability = weak.lock();
+        if (!availability)
+            return;
+        availability->appleStatusMap.clear();
+        availability->appleAvailableCodes.clear();
+        for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
+            availability->appleStatusMap.insert(it.key().toLower(), it.value());
+            if (it.value() != PackStatus::unsupported)
+                availability->appleAvailableCodes.insert(it.key().toLower());
+        }
+        availability->cloudAvailableCodes = cloud;
+        availability->isLoading = false;
+        availability->changed();
+    };
+    if (!m_services.packStatuses) {
+        finish({});
+        return;
+    }
+    (void)m_services.packStatuses->applePackStatuses(source).then(std::move(finish));
+}
+
+void LanguageAddSheetModel::startPackDownload(const QString &code)
+{
+    if (!m_services.onDevice)
+        return;
+    const auto base = m_services.languageManager ? m_services.languageManager->baseLanguageCode() : std::nullopt;
+    const QString sourceFamily = LanguageRegistry::familyCode(
+        base.value_or(LanguageRegistry::systemLanguageCode().value_or(QStringLiteral("en"))));
+    const QString targetFamily = LanguageRegistry::familyCode(code);
+    const QString family = targetFamily.toLower();
+    m_availability->downloadingFamilies.insert(family);
+    m_availability->pendingDownloadFamily = family;
+    m_availability->changed();
+    const std::weak_ptr<Availability> weak = m_availability;
+    const auto source = availabilitySource();
+    Services services = m_services;
+    m_services.onDevice->prepare(sourceFamily, targetFamily, CancellationToken(),
+        [weak, services, source, family](OnDeviceTranslation::Outcome outcome) {
+            const auto availability = weak.lock();
+            if (!availability)
+                return;
+            // A refused or failed download is dropped silently: the row offers it again.
+            if (outcome.kind != OnDeviceTranslation::Outcome::Kind::done) {
+                availability->downloadingFamilies.remove(family);
+                availability->changed();
+                return;
+            }
+            awaitPackInstallation(weak, services, source, family, 0);
+        });
+}
+
+void LanguageAddSheetModel::awaitPackInstallation(std::weak_ptr<Availability> availability, Services services,
+    std::optional<QString> source, QString family, int attempt)
+{
+    const auto statuses = services.packStatuses;
+    if (!statuses)
+        return;
+    (void)statuses->applePackStatus(source, family)
+        .then([availability, services, source, family, attempt](PackStatus status) {
+            const auto held = availability.lock();
+            if (!held)
+                return;
+            if (status == PackStatus::installed) {
+                services.packStatuses->clearApplePackStatusCache();
+                held->appleStatusMap.insert(family, PackStatus::installed);
+                held->appleAvailableCodes.insert(family);
+                held->downloadingFamilies.remove(family);
+                held->polls.erase(family);
+                held->changed();
+                return;
+            }
+            if (attempt + 1 >= packPollAttempts || !services.scheduler) {
+                held->downloadingFamilies.remove(family);
+                held->polls.erase(family);
+                held->changed();
+                return;
+            }
+            held->polls[family]
+                = services.scheduler->schedule(packPollInterval, [availability, services, source, family, attempt] {
+                      awaitPackInstallation(availability, services, source, family, attempt + 1);
+                  });
+        });
 }
 
 void LanguageAddSheetModel::addSelectedLanguages()

@@ -5,32 +5,23 @@
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/export/LanguageDisplayName.h"
 #include "canvas/undo/LanguageDeletion.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/LanguageRegistry.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace {
-// Every word starts with a capital.
-QString capitalizedLanguageWords(QString name)
-{
-    bool start = true;
-    for (QChar &c : name) {
-        if (start && c.isLetter())
-            c = c.toUpper();
-        start = c.isSpace();
-    }
-    return name;
-}
-
+// The user's locale's name for a language code, through ICU; none when it has none.
 std::optional<QString> localeLanguageName(const QString &language)
 {
-    const QLocale locale(language);
-    if (language.isEmpty() || locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+    if (language.isEmpty())
         return std::nullopt;
-    return capitalizedLanguageWords(QLocale::languageToString(locale.language()));
+    const QString name = LanguageDisplayName::name(language);
+    if (name.isEmpty() || name == language.toUpper())
+        return std::nullopt;
+    return name;
 }
 } // namespace
 
@@ -52,8 +43,7 @@ QString LanguageLayerListModel::sourceDisplayName(const std::optional<QString> &
 {
     if (!baseLanguageCode)
         return QStringLiteral("Base");
-    const QString language = baseLanguageCode->section(QLatin1Char('-'), 0, 0);
-    return localeLanguageName(language).value_or(baseLanguageCode->toUpper());
+    return localeLanguageName(*baseLanguageCode).value_or(baseLanguageCode->toUpper());
 }
 
 void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> &codes)
@@ -96,4 +86,76 @@ void LanguageLayerListModel::deleteLanguages(const QSet<std::optional<QString>> 
     if (m_services.languageManager && m_services.languageManager->activeLanguage()
         && present.contains(*m_services.languageManager->activeLanguage()))
         m_services.languageManager->setActiveLanguage(std::nullopt);
+    syncSelectionWithActiveLayer();
+}
+
+std::vector<std::optional<QString>> LanguageLayerListModel::entries() const
+{
+    if (!m_services.viewModel)
+        return {};
+    return LanguageLayerManager::variantLanguageCodes(m_services.viewModel->artboards());
+}
+
+void LanguageLayerListModel::syncSelectionWithActiveLayer()
+{
+    const std::optional<QString> active
+        = m_services.languageManager ? m_services.languageManager->activeLanguage() : std::nullopt;
+    m_selection = Selection { active };
+    m_anchor = active;
+}
+
+void LanguageLayerListModel::setSelection(Selection selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = std::move(selection);
+    if (m_selection.size() != 1 || !m_services.languageManager)
+        return;
+    const auto chosen = *m_selection.cbegin();
+    if (chosen != m_services.languageManager->activeLanguage())
+        m_services.languageManager->setActiveLanguage(chosen);
+}
+
+void LanguageLayerListModel::activeLanguageChanged()
+{
+    const std::optional<QString> active
+        = m_services.languageManager ? m_services.languageManager->activeLanguage() : std::nullopt;
+    if (m_selection != Selection { active }) {
+        m_selection = Selection { active };
+        m_anchor = active;
+    }
+}
+
+void LanguageLayerListModel::click(const std::optional<QString> &entry, bool toggle, bool extend)
+{
+    if (extend && m_anchor) {
+        const auto all = entries();
+        const auto from = std::find(all.begin(), all.end(), *m_anchor);
+        const auto to = std::find(all.begin(), all.end(), entry);
+        if (from != all.end() && to != all.end()) {
+            Selection range;
+            for (auto it = std::min(from, to); it <= std::max(from, to); ++it)
+                range.insert(*it);
+            setSelection(std::move(range));
+            return;
+        }
+    }
+    m_anchor = entry;
+    if (toggle) {
+        Selection next = m_selection;
+        if (!next.remove(entry))
+            next.insert(entry);
+        setSelection(std::move(next));
+        return;
+    }
+    setSelection(Selection { entry });
+}
+
+bool LanguageLayerListModel::handleDeleteKey()
+{
+    const bool any = std::any_of(m_selection.cbegin(), m_selection.cend(), [](const auto &code) { return bool(code); });
+    if (!any)
+        return false;
+    deleteLanguages(m_selection);
+    return true;
 }

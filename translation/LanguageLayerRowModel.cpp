@@ -261,8 +261,11 @@ void LanguageRowShimmer::translatingChanged(bool isTranslating)
         const auto passed = m_scheduler->now() - *m_startTime;
         if (passed < minimumDuration) {
             m_pendingStop = m_scheduler->schedule(minimumDuration - passed, [this] {
-                if (!m_isTranslating)
-                    stop();
+                if (m_isTranslating)
+                    return;
+                stop();
+                if (m_onDelayedStop)
+                    m_onDelayedStop();
             });
             return;
         }

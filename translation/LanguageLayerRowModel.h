@@ -87,6 +87,8 @@ public:
     void appear(bool isTranslating);
     void translatingChanged(bool isTranslating);
     [[nodiscard]] bool isShimmering() const { return m_showShimmer; }
+    // Told when the delayed stop ends the shimmer, so the row redraws.
+    void setOnDelayedStop(std::function<void()> onStop) { m_onDelayedStop = std::move(onStop); }
 
 private:
     void start();
@@ -97,4 +99,5 @@ private:
     bool m_isTranslating = false;
     std::optional<Scheduler::TimePoint> m_startTime;
     Cancellable m_pendingStop;
+    std::function<void()> m_onDelayedStop;
 };

@@ -69,8 +69,8 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     auto *localizationsLayout = new QVBoxLayout(localizations);
     localizationsLayout->setContentsMargins(8, 8, 8, 0);
     localizationsLayout->addLayout(header);
-    localizationsLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.languageList"), tr("Languages"), localizations), 1);
+    m_languageListSlot = new StudioPlaceholder(QStringLiteral("studio.languageList"), tr("Languages"), localizations);
+    localizationsLayout->addWidget(m_languageListSlot, 1);
 
     auto *navigator = new QWidget(this);
     navigator->setObjectName(QStringLiteral("studio.navigatorPane"));
@@ -105,6 +105,16 @@ StudioNavigatorColumn::StudioNavigatorColumn(bool framed, std::shared_ptr<Schedu
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_sidebarSplit);
+}
+
+void StudioNavigatorColumn::setLanguageList(QWidget *list)
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_languageListSlot->parentWidget()->layout());
+    list->setParent(m_languageListSlot->parentWidget());
+    layout->replaceWidget(m_languageListSlot, list);
+    delete m_languageListSlot;
+    m_languageListSlot = list;
+    layout->setStretchFactor(list, 1);
 }
 
 void StudioNavigatorColumn::setFrameNavigator(QWidget *navigator)

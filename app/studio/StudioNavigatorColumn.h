@@ -36,6 +36,8 @@ public:
     [[nodiscard]] QAction *resizePromptAction() const { return m_resizePromptAction; }
     // Puts the window's frame navigator in the navigator pane, above the add button.
     void setFrameNavigator(QWidget *navigator);
+    // Puts the language list in the Localizations section.
+    void setLanguageList(QWidget *list);
 
 private:
     StudioSidebarAddButton *m_addLocalizationButton = nullptr;
@@ -43,4 +45,5 @@ private:
     QToolButton *m_addArtboardButton = nullptr;
     QSplitter *m_sidebarSplit = nullptr;
     QWidget *m_navigatorSlot = nullptr;
+    QWidget *m_languageListSlot = nullptr;
 };

@@ -39,11 +39,13 @@
 #include "capture/AutoStartupManager.h"
 #include "capture/OpenCaptureWidgetWindow.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/ui/VXMetadataInfoView.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
+#include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
 #include "platform/SteppedTask.h"
 #include "platform/UserDefaults.h"
@@ -51,6 +53,10 @@
 #include "render/RenderEngineAPI.h"
 #include "render/RenderingUnavailable.h"
 #include "templates/CanvasViewModelService.h"
+#include "translation/AppTranslationSettings.h"
+#include "translation/LanguagePackStatuses.h"
+#include "translation/ui/LanguageAddSheet.h"
+#include "translation/ui/LanguageLayerList.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/StudioChrome.h"
@@ -187,6 +193,15 @@ VXStudioView::VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::sh
     navigatorInputs.undoCoordinator = [this] { return m_undoCoordinator; };
     m_frameNavigator = new VXFrameNavigator(m_viewModel, m_environment.languageManager, std::move(navigatorInputs));
     m_navigatorColumn->setFrameNavigator(m_frameNavigator);
+    {
+        LanguageLayerList::Inputs listInputs;
+        // The queue is the window's, installed after the studio: read it when asked.
+        listInputs.services = { m_viewModel, m_environment.languageManager, nullptr, m_environment.metadata, nullptr };
+        listInputs.settings = m_environment.translationSettings;
+        listInputs.scheduler = m_environment.scheduler;
+        m_languageList = new LanguageLayerList(std::move(listInputs));
+        m_navigatorColumn->setLanguageList(m_languageList);
+    }
     connect(m_updateIPhoneAction, &QAction::triggered, this, [this] { checkIPhoneScreenshotResize(false); });
     m_columns->addWidget(m_navigatorColumn);
     m_columns->addWidget(m_surface);
@@ -284,8 +299,8 @@ QWidget *VXStudioView::buildInspectorColumn()
         m_inspectorColumn->setPalette(palette);
     }
     m_inspectorContent = new QStackedWidget(m_inspectorColumn);
-    m_inspectorContent->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.projectSettings"), tr("Project Settings"), m_inspectorContent));
+    m_projectSettings = new VXMetadataInfoView(m_viewModel, { m_environment.scheduler, {}, {} }, m_inspectorContent);
+    m_inspectorContent->addWidget(m_projectSettings);
     m_inspectorPane = new StudioSelectionPane(m_viewModel, m_inspectorContent);
     m_inspectorContent->addWidget(m_inspectorPane);
     auto *layout = new QVBoxLayout(m_inspectorColumn);
@@ -305,17 +320,12 @@ void VXStudioView::buildPanels()
         QStringLiteral("studio.artboardChooser"), m_artboardChooserAnchor, 400, [this] { closeArtboardChooser(); },
         m_artboardChooserContent, this);
 
-    auto *languages = new QWidget;
-    auto *languagesLayout = new QVBoxLayout(languages);
-    languagesLayout->addWidget(
-        new StudioPlaceholder(QStringLiteral("studio.languageAddSheet"), tr("Add Localization"), languages));
-    auto *closeLanguages = new QPushButton(tr("Close"), languages);
-    closeLanguages->setObjectName(QStringLiteral("studio.localizationPanel.close"));
-    connect(closeLanguages, &QPushButton::clicked, this, &VXStudioView::closeLocalizationPanel);
-    languagesLayout->addWidget(closeLanguages);
+    m_localizationContent = new QWidget;
+    auto *languagesLayout = new QVBoxLayout(m_localizationContent);
+    languagesLayout->setContentsMargins(0, 0, 0, 0);
     m_localizationPanel = new StudioAnchoredPanel(
         QStringLiteral("studio.localizationPanel"), m_localizationPanelAnchor, 440,
-        [this] { closeLocalizationPanel(); }, languages, this);
+        [this] { closeLocalizationPanel(); }, m_localizationContent, this);
 }
 
 void VXStudioView::observeViewModel()
@@ -588,7 +598,70 @@ void VXStudioView::toggleLocalizationPanel()
         return;
     rememberFirstResponder(m_localizationPanelAnchor);
     m_showingLocalizationPanel = true;
+    presentLanguageAddSheet();
     refresh();
+}
+
+LanguageAddSheet *VXStudioView::languageAddSheet() const
+{
+    return m_languageAddSheet;
+}
+
+void VXStudioView::presentLanguageAddSheet()
+{
+    // Every opening starts the sheet afresh.
+    if (m_languageAddSheet)
+        delete m_languageAddSheet.data();
+    LanguageAddSheetModel::Services services;
+    services.viewModel = m_viewModel;
+    services.languageManager = m_environment.languageManager;
+    services.metadata = m_environment.metadata;
+    services.translationQueue = m_viewModel->translationQueue();
+    if (const auto &settings = m_environment.translationSettings) {
+        const QVariant engine = settings->defaults().value(AppTranslationSettings::defaultEngineKey);
+        if (engine.isValid())
+            services.settings.defaultEngine = engine.toString();
+        services.settings.defaultCloudConfigID = settings->defaultCloudConfigID();
+        services.settings.cloudConfigs = settings->cloudConfigs();
+        // Read once per opening and again after the settings change, not on every redraw.
+        struct KeyState {
+            QUuid token;
+            QHash<QUuid, bool> present;
+        };
+        auto keys = std::make_shared<KeyState>();
+        services.settings.hasAPIKey = [keys, weak = std::weak_ptr(settings)](const QUuid &id) {
+            const auto held = weak.lock();
+            if (!held)
+                return false;
+            if (keys->token != held->observationToken()) {
+                keys->token = held->observationToken();
+                keys->present.clear();
+            }
+            const auto found = keys->present.constFind(id);
+            if (found != keys->present.cend())
+                return *found;
+            const auto key = held->apiKey(id);
+            const bool present = key && !key->isEmpty();
+            keys->present.insert(id, present);
+            return present;
+        };
+    }
+    const QPointer<VXStudioView> self(this);
+    services.onClose = [self] {
+        // The sheet asks from inside its own handlers: close once they have returned.
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->closeLocalizationPanel();
+        });
+    };
+    services.onDevice
+        = m_environment.onDeviceTranslation ? m_environment.onDeviceTranslation : OnDeviceTranslation::unsupported();
+    services.packStatuses = m_environment.packStatuses
+        ? m_environment.packStatuses
+        : std::make_shared<LanguagePackStatuses>(services.onDevice, m_environment.scheduler->clock());
+    services.scheduler = m_environment.scheduler;
+    m_languageAddSheet = new LanguageAddSheet(std::move(services), m_localizationContent);
+    m_localizationContent->layout()->addWidget(m_languageAddSheet);
 }
 
 void VXStudioView::closeLocalizationPanel()

@@ -16,7 +16,14 @@
 #include <memory>
 #include <optional>
 
+class AppStoreMetadataStoring;
+class AppTranslationSettings;
+class LanguageAddSheet;
+class LanguageLayerList;
 class LanguageLayerManager;
+class LanguagePackStatuses;
+class OnDeviceTranslation;
+class VXMetadataInfoView;
 class QAction;
 class QMessageBox;
 class QSplitter;
@@ -64,6 +71,13 @@ public:
         bool openedFromFile = false;
         // The metadata mode's pane; a labelled placeholder when unset.
         std::function<QWidget *(QWidget *parent)> makeMetadataEditor;
+        // The document's App Store texts, which adding and deleting languages edit.
+        std::shared_ptr<AppStoreMetadataStoring> metadata;
+        // Cloud models and the default engine; none configured when absent.
+        std::shared_ptr<AppTranslationSettings> translationSettings;
+        // The on-device translator and its pack statuses; Linux has none.
+        std::shared_ptr<OnDeviceTranslation> onDeviceTranslation;
+        std::shared_ptr<LanguagePackStatuses> packStatuses;
     };
 
     VXStudioView(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<RenderEngineAPI> engine,
@@ -124,6 +138,8 @@ public:
     void closeArtboardChooser();
     void toggleArtboardChooser();
     void toggleLocalizationPanel();
+    // The sheet shown in the localization panel while it is open; a new one each opening.
+    [[nodiscard]] LanguageAddSheet *languageAddSheet() const;
     void closeLocalizationPanel();
     void showMetadataEditor();
     void showScreenshots();
@@ -170,6 +186,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void presentLanguageAddSheet();
     void buildToolbar();
     QWidget *buildInspectorColumn();
     void buildPanels();
@@ -245,6 +262,10 @@ private:
     VXFrameNavigator *m_frameNavigator = nullptr;
     VXArtboardChooser *m_artboardChooserSheet = nullptr;
     StudioAnchoredPanel *m_localizationPanel = nullptr;
+    QWidget *m_localizationContent = nullptr;
+    QPointer<LanguageAddSheet> m_languageAddSheet;
+    LanguageLayerList *m_languageList = nullptr;
+    VXMetadataInfoView *m_projectSettings = nullptr;
     QAction *m_whatsNewAction = nullptr;
     QAction *m_previewAction = nullptr;
     QAction *m_saveImagesAction = nullptr;

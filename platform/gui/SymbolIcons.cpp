@@ -131,6 +131,10 @@ const QHash<QString, QString> &table()
         { QStringLiteral("book"), QStringLiteral("documentation") },
         { QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent") },
         { QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new") },
+        // Languages and the linked screenshots folder.
+        { QStringLiteral("folder.badge.gear"), QStringLiteral("folder-sync") },
+        { QStringLiteral("xmark.circle"), QStringLiteral("dialog-cancel") },
+        { QStringLiteral("arrow.turn.down.right"), QStringLiteral("format-indent-more") },
         // Device handles.
         { QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QStringLiteral("transform-move") },
         { QStringLiteral("arrow.clockwise"), QStringLiteral("object-rotate-right") },

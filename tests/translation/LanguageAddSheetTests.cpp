@@ -1,3 +1,4 @@
+#include "FakeOnDeviceTranslation.h"
 #include "TranslationTestSupport.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
 #include "canvas/TranslationSettingsOperations.h"
@@ -21,7 +22,7 @@ protected:
         if (!settings.hasAPIKey)
             settings.hasAPIKey = [this](const QUuid &id) { return keyed.contains(id); };
         return LanguageAddSheetModel(
-            { viewModel, languages, metadata, queue, std::move(settings), [this] { ++closed; } });
+            { viewModel, languages, metadata, queue, std::move(settings), [this] { ++closed; }, {}, {}, {} });
     }
     std::vector<TranslationQueue::BatchJobPtr> batches() const
     {
@@ -198,4 +199,129 @@ TEST_F(LanguageAddSheetTest, BlankSourceTextsQueueNothing)
     model.toggleSelection("sv");
     model.addSelectedLanguages();
     EXPECT_TRUE(batches().empty());
+}
+
+namespace {
+
+// The sheet's availability over a fake on-device translator whose statuses the test sets.
+class LanguageAvailabilityTest : public LanguageAddSheetTest
+{
+protected:
+    std::shared_ptr<FakeOnDeviceTranslation> onDevice = std::make_shared<FakeOnDeviceTranslation>(scheduler);
+    std::shared_ptr<LanguagePackStatuses> packs = std::make_shared<LanguagePackStatuses>(onDevice, scheduler->clock());
+
+    LanguageAddSheetModel availabilitySheet()
+    {
+        LanguageAddSheetModel::Settings settings;
+        settings.hasAPIKey = [](const QUuid &) { return true; };
+        LanguageAddSheetModel::Services services { viewModel, languages, metadata, queue, std::move(settings),
+            [this] { ++closed; }, packs, onDevice, scheduler };
+        return LanguageAddSheetModel(std::move(services));
+    }
+};
+
+} // namespace
+
+TEST_F(LanguageAvailabilityTest, RowStatesFollowTheEngineThePacksAndTheDocument)
+{
+    using Status = LanguageAddSheetModel::RowStatus;
+    using Kind = Selection::Kind;
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    addVariant(addBase(), QStringLiteral("ja"));
+    onDevice->languages = { { "en", {} }, { "de", {} }, { "fr", {} }, { "ja", {} } };
+    onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
+    onDevice->statuses.insert("en->ja", OnDeviceTranslation::Status::installed);
+    auto model = availabilitySheet();
+    EXPECT_TRUE(model.isLoading());
+    model.loadAvailability();
+    EXPECT_FALSE(model.isLoading());
+
+    struct Case {
+        Kind engine;
+        QString code;
+        Status status;
+        bool disabled;
+    };
+    const Case cases[] = {
+        { Kind::apple, "ja", Status::added, true },
+        { Kind::manual, "ja", Status::added, true },
+        { Kind::apple, "de-DE", Status::ready, false },
+        { Kind::apple, "fr-FR", Status::download, true },
+        { Kind::apple, "it", Status::cloudOnly, true },
+        // The source family is never on the device.
+        { Kind::apple, "en-GB", Status::cloudOnly, true },
+        { Kind::cloud, "en-GB", Status::ready, false },
+        { Kind::cloud, "fr-FR", Status::ready, false },
+        { Kind::manual, "it", Status::ready, false },
+    };
+    for (const Case &c : cases) {
+        model.setSelectedModel(c.engine == Kind::cloud ? Selection::cloud(modelA.id)
+                : c.engine == Kind::manual             ? Selection::manual()
+                                                       : Selection::apple());
+        const auto row = model.row(c.code);
+        EXPECT_EQ(row.status(), c.status) << c.code.toStdString() << " engine " << int(c.engine);
+        EXPECT_EQ(row.isDisabled(), c.disabled) << c.code.toStdString() << " engine " << int(c.engine);
+    }
+}
+
+TEST_F(LanguageAvailabilityTest, ADownloadWaitsForTheInstalledPackEveryTwoSecondsAndGivesUpAfter600)
+{
+    using Status = LanguageAddSheetModel::RowStatus;
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    onDevice->languages = { { "en", {} }, { "fr", {} } };
+    onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
+    auto model = availabilitySheet();
+    int changes = 0;
+    model.setOnChange([&] { ++changes; });
+    model.loadAvailability();
+    model.startPackDownload(QStringLiteral("fr-FR"));
+    EXPECT_EQ(onDevice->preparations, 1);
+    EXPECT_EQ(model.row("fr-CA").status(), Status::downloading) << "one pack per family";
+
+    scheduler->advance(std::chrono::seconds(4));
+    EXPECT_EQ(model.row("fr-FR").status(), Status::downloading);
+    onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::installed);
+    scheduler->advance(std::chrono::seconds(2));
+    EXPECT_EQ(model.row("fr-FR").status(), Status::ready);
+    EXPECT_FALSE(model.row("fr-FR").isDisabled());
+    EXPECT_GT(changes, 2);
+
+    // A pack that never arrives: 600 queries, then the download is offered again.
+    onDevice->languages.push_back({ "de", {} });
+    onDevice->statuses.insert("en->de", OnDeviceTranslation::Status::supported);
+    model.loadAvailability();
+    ASSERT_EQ(model.row("de-DE").status(), Status::download) << "the confirmed download emptied the cache";
+    model.startPackDownload(QStringLiteral("de-DE"));
+    scheduler->advance(std::chrono::seconds(2 * 598));
+    EXPECT_EQ(model.row("de-DE").status(), Status::downloading);
+    scheduler->advance(std::chrono::seconds(2));
+    EXPECT_EQ(model.row("de-DE").status(), Status::download);
+}
+
+TEST_F(LanguageAvailabilityTest, ARefusedDownloadIsOfferedAgainWithoutAnyQuery)
+{
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    onDevice->languages = { { "en", {} }, { "fr", {} } };
+    onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
+    onDevice->prepareOutcome = { OnDeviceTranslation::Outcome::Kind::failed, QStringLiteral("refused") };
+    auto model = availabilitySheet();
+    model.loadAvailability();
+    model.startPackDownload(QStringLiteral("fr-FR"));
+    EXPECT_TRUE(model.downloadingFamilies().isEmpty());
+    EXPECT_EQ(model.row("fr-FR").status(), LanguageAddSheetModel::RowStatus::download);
+}
+
+TEST_F(LanguageAvailabilityTest, TheLinuxTranslatorLeavesEveryLanguageCloudOnlyOnTheDevice)
+{
+    LanguageAddSheetModel::Services sheetServices;
+    sheetServices.viewModel = viewModel;
+    sheetServices.languageManager = languages;
+    sheetServices.packStatuses
+        = std::make_shared<LanguagePackStatuses>(OnDeviceTranslation::unsupported(), scheduler->clock());
+    sheetServices.onDevice = OnDeviceTranslation::unsupported();
+    sheetServices.scheduler = scheduler;
+    LanguageAddSheetModel model(std::move(sheetServices));
+    model.loadAvailability();
+    for (const QString &code : model.candidateCodes())
+        EXPECT_EQ(model.row(code).status(), LanguageAddSheetModel::RowStatus::cloudOnly) << code.toStdString();
 }

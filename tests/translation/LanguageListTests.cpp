@@ -13,6 +13,7 @@ TEST(LanguageList, RowTitles)
         { "pt-BR", "Portuguese (br)" },
         { "zh-Hant", "Chinese (hant)" },
         { "es-419", "Spanish (419)" },
+        { "xx-YY", "XX (yy)" },
     };
     for (const auto &[code, title] : cases)
         EXPECT_EQ(LanguageLayerListModel::displayName(code), title) << code;

@@ -1,0 +1,278 @@
+#include "FakeOnDeviceTranslation.h"
+#include "TranslationTestSupport.h"
+#include "canvas/BasicAppStoreMetadataStore.h"
+#include "canvas/TranslationSettingsOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
+#include "translation/ui/LanguageAddSheet.h"
+#include "translation/ui/LanguageLayerList.h"
+#include "ui/SettingsRouter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+// A press and release at the widget's centre, as a user's click.
+void clickPanelRow(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_TRUE(widget);
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
+class LanguagePanelViewTest : public QueueTest
+{
+protected:
+    std::shared_ptr<BasicAppStoreMetadataStore> metadata = std::make_shared<BasicAppStoreMetadataStore>();
+    std::shared_ptr<FakeOnDeviceTranslation> onDevice = std::make_shared<FakeOnDeviceTranslation>(scheduler);
+    int closed = 0;
+
+    std::unique_ptr<LanguageAddSheet> makeSheet()
+    {
+        LanguageAddSheetModel::Services services;
+        services.viewModel = viewModel;
+        services.languageManager = languages;
+        services.metadata = metadata;
+        services.translationQueue = queue;
+        services.onClose = [this] { ++closed; };
+        services.packStatuses = std::make_shared<LanguagePackStatuses>(onDevice, scheduler->clock());
+        services.onDevice = onDevice;
+        services.scheduler = scheduler;
+        auto sheet = std::make_unique<LanguageAddSheet>(std::move(services));
+        sheet->show();
+        QApplication::processEvents();
+        return sheet;
+    }
+    template <typename T = QWidget> static T *child(QWidget &root, const QString &name)
+    {
+        return root.findChild<T *>(name);
+    }
+    static QString rowStatus(QWidget &sheet, const QString &code)
+    {
+        auto *row = child(sheet, "languageAddSheet.row." + code);
+        if (!row)
+            return {};
+        auto *status = row->findChild<QLabel *>("languageAddSheet.rowStatus");
+        auto *download = row->findChild<QPushButton *>("languageAddSheet.download");
+        return download->isVisibleTo(row) ? download->text() : status->text();
+    }
+};
+
+} // namespace
+
+TEST_F(LanguagePanelViewTest, TheSheetTicksSearchesAndAddsWhatTheEngineReaches)
+{
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    const auto home = addBase();
+    addVariant(home, QStringLiteral("ja"));
+    onDevice->languages = { { "en", {} }, { "de", {} }, { "fr", {} } };
+    onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
+    auto sheet = makeSheet();
+    QApplication::processEvents();
+    EXPECT_EQ(child<QLineEdit>(*sheet, "languageAddSheet.search")->placeholderText(), "Search 49 languages...");
+    EXPECT_EQ(rowStatus(*sheet, "ja"), "Added");
+    EXPECT_EQ(rowStatus(*sheet, "de-DE"), "Ready");
+    EXPECT_EQ(rowStatus(*sheet, "fr-FR"), "Download");
+    EXPECT_EQ(rowStatus(*sheet, "it"), "Cloud only");
+
+    auto *add = child<QPushButton>(*sheet, "languageAddSheet.addButton");
+    EXPECT_EQ(add->text(), "Add Localizations");
+    EXPECT_FALSE(add->isEnabled());
+    // A row the engine cannot reach ignores the click; a reachable one ticks.
+    clickPanelRow(child(*sheet, "languageAddSheet.row.it"));
+    clickPanelRow(child(*sheet, "languageAddSheet.row.ja"));
+    clickPanelRow(child(*sheet, "languageAddSheet.row.de-DE"));
+    EXPECT_EQ(add->text(), "Add 1 Localization");
+
+    // Manual reaches every language; the new choice empties the ticks.
+    auto *picker = child<QComboBox>(*sheet, "languageAddSheet.enginePicker");
+    picker->setCurrentIndex(picker->findText("Manual"));
+    EXPECT_EQ(add->text(), "Add Localizations");
+    EXPECT_EQ(rowStatus(*sheet, "it"), "Ready");
+    child<QLineEdit>(*sheet, "languageAddSheet.search")->setText("ital");
+    EXPECT_FALSE(child(*sheet, "languageAddSheet.row.de-DE")->isVisibleTo(sheet.get()));
+    clickPanelRow(child(*sheet, "languageAddSheet.row.it"));
+    child<QLineEdit>(*sheet, "languageAddSheet.search")->setText("nothing like it");
+    EXPECT_EQ(child<QStackedWidget>(*sheet, "languageAddSheet.list")->currentWidget()->objectName(),
+        "languageAddSheet.empty");
+    EXPECT_EQ(child<QLabel>(*sheet, "languageAddSheet.empty")->text(), "No matching languages");
+    add->click();
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "it", "ja" }));
+    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("it"), TranslationEngine::manual);
+    EXPECT_EQ(languages->activeLanguage(), "it");
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(LanguagePanelViewTest, TheSheetsDownloadButtonStartsThePackAndTheRowTurnsReady)
+{
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    addBase();
+    onDevice->languages = { { "en", {} }, { "fr", {} } };
+    onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::supported);
+    auto sheet = makeSheet();
+    auto *row = child(*sheet, "languageAddSheet.row.fr-FR");
+    row->findChild<QPushButton *>("languageAddSheet.download")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(rowStatus(*sheet, "fr-FR"), "Downloading");
+    onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::installed);
+    scheduler->advance(std::chrono::seconds(2));
+    QApplication::processEvents();
+    EXPECT_EQ(rowStatus(*sheet, "fr-FR"), "Ready");
+    EXPECT_EQ(onDevice->preparations, 1);
+}
+
+namespace {
+
+class LanguageListViewTest : public LanguagePanelViewTest
+{
+protected:
+    std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+
+    std::unique_ptr<LanguageLayerList> makeList()
+    {
+        coordinator->bindUndoManager(undo);
+        viewModel->setUndoCoordinator(coordinator);
+        LanguageLayerList::Inputs inputs;
+        inputs.services = { viewModel, languages, queue, metadata, {} };
+        inputs.scheduler = scheduler;
+        auto list = std::make_unique<LanguageLayerList>(std::move(inputs));
+        list->resize(300, 300);
+        list->show();
+        QApplication::processEvents();
+        return list;
+    }
+    static QStringList rowNames(QWidget &list)
+    {
+        QStringList names;
+        for (auto *row : list.findChildren<QWidget *>(QRegularExpression("^languageList\\.row\\."))) {
+            if (row->isVisibleTo(&list))
+                names.append(row->findChild<QLabel *>("languageList.title")->text());
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionInOneStep)
+{
+    languages->setBaseLanguage(QStringLiteral("en-US"));
+    const auto home = addBase();
+    addVariant(home, "fr");
+    addVariant(home, "de");
+    addVariant(home, "en-GB");
+    auto list = makeList();
+    EXPECT_EQ(rowNames(*list), QStringList({ "English", "German (de)", "English (gb)", "French (fr)" }));
+    EXPECT_TRUE(child(*list, "languageList.row.source")->findChild<QWidget *>("languageList.sourceTag"));
+
+    clickPanelRow(child(*list, "languageList.row.fr"));
+    EXPECT_EQ(languages->activeLanguage(), "fr");
+    clickPanelRow(child(*list, "languageList.row.de"), Qt::ControlModifier);
+    EXPECT_EQ(languages->activeLanguage(), "fr");
+    EXPECT_EQ(list->model().selection(), (LanguageLayerListModel::Selection { "fr", "de" }));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(list.get(), &press);
+    EXPECT_TRUE(press.isAccepted());
+    QApplication::processEvents();
+    EXPECT_EQ(LanguageLayerManager::languageCodes(viewModel->artboards()), QStringList({ "en-GB" }));
+    EXPECT_EQ(languages->activeLanguage(), std::nullopt);
+    EXPECT_EQ(list->model().selection(), (LanguageLayerListModel::Selection { std::nullopt }));
+    EXPECT_EQ(undo->undoActionName(), "Delete 2 Localizations");
+    scheduler->runPending();
+    QApplication::processEvents();
+    EXPECT_EQ(rowNames(*list), QStringList({ "English", "English (gb)" }));
+
+    // The active layer changed elsewhere moves the selection.
+    languages->setActiveLanguage(QStringLiteral("en-GB"));
+    scheduler->runPending();
+    EXPECT_EQ(list->model().selection(), (LanguageLayerListModel::Selection { "en-GB" }));
+}
+
+TEST_F(LanguageListViewTest, TheProviderMenuTicksTheEngineAndChangesItUndoably)
+{
+    const auto home = addBase();
+    addVariant(home, "fr");
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "fr");
+    auto list = makeList();
+    scheduler->runPending();
+    EXPECT_TRUE(
+        child(*list, "languageList.row.fr")->findChild<QWidget *>("languageList.manualTag")->isVisibleTo(list.get()));
+    QMenu holder;
+    QMenu *menu = list->buildProviderMenu("fr", &holder);
+    const auto actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_TRUE(actions[0]->isChecked());
+    EXPECT_FALSE(actions[2]->isEnabled()) << actions[2]->text().toStdString();
+    actions[1]->trigger();
+    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("fr"), TranslationEngine::apple);
+    EXPECT_EQ(undo->undoActionName(), "Change Translation Provider");
+    scheduler->runPending();
+    QApplication::processEvents();
+    EXPECT_FALSE(
+        child(*list, "languageList.row.fr")->findChild<QWidget *>("languageList.manualTag")->isVisibleTo(list.get()));
+}
+
+TEST_F(LanguagePanelViewTest, AModelWithoutItsKeyShowsTheNoticeWhoseButtonOpensTheTranslationSettings)
+{
+    addBase();
+    const CloudModelConfig model { QUuid::createUuid(), QStringLiteral("Model A") };
+    LanguageAddSheetModel::Services services;
+    services.viewModel = viewModel;
+    services.languageManager = languages;
+    services.onClose = [this] { ++closed; };
+    services.settings.defaultEngine = QStringLiteral("openAI");
+    services.settings.cloudConfigs = { model };
+    services.settings.hasAPIKey = [](const QUuid &) { return false; };
+    LanguageAddSheet sheet(std::move(services));
+    sheet.show();
+    // The rows come once availability is in, and are laid out a turn later.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(child<QComboBox>(sheet, "languageAddSheet.enginePicker")->currentText(), "Model A");
+    EXPECT_TRUE(child(sheet, "languageAddSheet.apiKeyNotice")->isVisibleTo(&sheet));
+    clickPanelRow(child(sheet, "languageAddSheet.row.de-DE"));
+    auto *add = child<QPushButton>(sheet, "languageAddSheet.addButton");
+    EXPECT_EQ(add->text(), "Add 1 Localization");
+    EXPECT_FALSE(add->isEnabled());
+
+    int opened = 0;
+    SettingsRouter::shared().setOpener([&] { ++opened; });
+    child<QPushButton>(sheet, "languageAddSheet.addKey")->click();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(SettingsRouter::shared().selected(), SettingsRouter::Tab::translations);
+    SettingsRouter::shared().setOpener({});
+    SettingsRouter::shared().setSelected(SettingsRouter::Tab::general);
+}
+
+TEST_F(LanguageListViewTest, ARowShimmersWhileItsLanguageTranslatesAndAtLeast1point5Seconds)
+{
+    const auto home = addBase();
+    addVariant(home, "fr");
+    auto list = makeList();
+    auto *title = child(*list, "languageList.row.fr")->findChild<QLabel *>("languageList.title");
+    EXPECT_FALSE(title->property("shimmering").toBool());
+    queue->enqueueArtboard(home->id(), QStringLiteral("fr"), std::nullopt);
+    ASSERT_TRUE(queue->hasWork(QStringLiteral("fr")));
+    scheduler->runPending();
+    EXPECT_TRUE(title->property("shimmering").toBool());
+    queue->cancel(QStringLiteral("fr"));
+    scheduler->advance(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(title->property("shimmering").toBool()) << "a short run still shimmers 1.5 s";
+    scheduler->advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(title->property("shimmering").toBool());
+}
