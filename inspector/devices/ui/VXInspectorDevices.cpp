@@ -270,11 +270,11 @@ QWidget *VXInspectorDevices::makeScreenImage()
         m_refreshers.push_back([applyAll] { applyAll->refresh(); });
         column->addWidget(applyAll);
     }
-    column->addWidget(makeLinkedFolderTip());
+    column->addWidget(makeLinkedFolderTip(box));
     return box;
 }
 
-QWidget *VXInspectorDevices::makeLinkedFolderTip()
+QWidget *VXInspectorDevices::makeLinkedFolderTip(QWidget *parent)
 {
     static TipStore userTips(UserDefaults::standard());
     TipInline::Content tip;
@@ -292,7 +292,8 @@ QWidget *VXInspectorDevices::makeLinkedFolderTip()
     scene->animated = true;
     tip.illustration = new IllustrationView(std::move(scene), QSize(52, 52));
     tip.illustration->setObjectName(QStringLiteral("inspector.linkedFolderIllustration"));
-    auto *tipCard = new TipInline(std::move(tip), m_services.tips ? *m_services.tips : userTips);
+    // Made inside its group: a tip without a parent would show as a window of its own first.
+    auto *tipCard = new TipInline(std::move(tip), m_services.tips ? *m_services.tips : userTips, parent);
     tipCard->setObjectName(QStringLiteral("inspector.linkFolderTip"));
     tipCard->setContentsMargins(0, 2, 0, 0);
     return tipCard;

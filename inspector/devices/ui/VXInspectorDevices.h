@@ -45,7 +45,7 @@ private:
     [[nodiscard]] QString structure() const;
     QWidget *makeDevicesBox();
     QWidget *makeScreenImage();
-    QWidget *makeLinkedFolderTip();
+    QWidget *makeLinkedFolderTip(QWidget *parent);
     QWidget *makeDuoScreens();
     QWidget *makeScreenInput(VXScreenRole role);
     QWidget *makeStyleBox(const DevicesInspectorController::Sections &sections);
