@@ -490,15 +490,44 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
             [this, axis](double value) { m_controller.setShownPosition(axis, value); }, 3);
     }
     column->addWidget(devicesDivider());
-    addAxisRow(
-        QStringLiteral("Scale"), QStringLiteral("arrow.up.left.and.arrow.down.right"), { 0.1, 5 }, 0.01,
-        [this] { return m_controller.shownScale(); }, [this](double value) { m_controller.setShownScale(value); });
+    // The rotation and scale rows: at most four significant digits, typed values held to the range.
+    const auto addTurnRow
+        = [&](const QString &title, const QString &icon, const QString &message, InspectorSliderRowRules::Range range,
+              bool turns, double step, std::function<double()> read, std::function<void(double)> write) {
+              VXInspectorSliderRow::Config config;
+              config.title = title;
+              config.icon = icon;
+              config.range = range;
+              config.arrowStep = step;
+              config.significantDigits = 4;
+              config.clampTyped = true;
+              config.placeholder = QStringLiteral("0");
+              config.roundWhileScrubbing = turns;
+              if (turns) {
+                  config.dragSnap = 45;
+                  config.snapTolerance = 3;
+              } else {
+                  config.snapTolerance = 0;
+              }
+              config.tip = RichTipContent { .title = title, .message = message, .icon = icon, .eager = true };
+              auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
+              row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
+              m_refreshers.push_back([row] { row->refresh(); });
+              column->addWidget(row);
+          };
+    addTurnRow(
+        QStringLiteral("Scale"), QStringLiteral("arrow.up.left.and.arrow.down.right"),
+        tr("Makes the whole device bigger or smaller without changing its rotation. For distance, use Position Z."),
+        { 0.1, 5 }, false, 0.01, [this] { return m_controller.shownScale(); },
+        [this](double value) { m_controller.setShownScale(value); });
     column->addWidget(devicesDivider());
+    const char *turnHelp[] = { QT_TR_NOOP("Tilts the device forward or backward."),
+        QT_TR_NOOP("Turns the device left or right."), QT_TR_NOOP("Spins the device clockwise or counterclockwise.") };
     for (int axis = 0; axis < 3; ++axis) {
-        addAxisRow(
-            QStringLiteral("Rotation ") + QLatin1String(axes[axis]), QStringLiteral("rotate.3d"),
-            axis == 2 ? InspectorSliderRowRules::Range { -360, 360 } : InspectorSliderRowRules::Range { -180, 180 }, 1,
-            [this, axis] { return m_controller.shownRotation(axis); },
+        addTurnRow(
+            QStringLiteral("Rotation ") + QLatin1String(axes[axis]), QStringLiteral("rotate.3d"), tr(turnHelp[axis]),
+            axis == 2 ? InspectorSliderRowRules::Range { -360, 360 } : InspectorSliderRowRules::Range { -180, 180 },
+            true, 1, [this, axis] { return m_controller.shownRotation(axis); },
             [this, axis](double value) { m_controller.setShownRotation(axis, value); });
     }
     return box;
@@ -607,10 +636,20 @@ QWidget *VXInspectorDevices::makeShadowBox()
         return box;
     VXInspectorSliderRow::Config angle;
     angle.title = tr("Angle");
-    angle.icon = QStringLiteral("angle");
+    angle.icon = QStringLiteral("arrow.down");
     angle.unit = QStringLiteral("°");
     angle.range = { -180, 180 };
     angle.arrowStep = 1;
+    angle.dragSnap = 45;
+    angle.snapTolerance = 3;
+    angle.significantDigits = 4;
+    angle.clampTyped = true;
+    angle.roundWhileScrubbing = true;
+    angle.placeholder = QStringLiteral("0");
+    angle.tip = RichTipContent { .title = tr("Shadow Angle"),
+        .message = tr("The direction the shadow falls. 0 is straight down."),
+        .icon = QStringLiteral("arrow.down"),
+        .eager = true };
     auto *angleRow = new VXInspectorSliderRow(
         angle, [this] { return double(m_controller.shownShadow().angleDeg); },
         [this](double value) { m_controller.setShadowAngle(value); });
