@@ -134,6 +134,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_CACHE_HOME", home.path().toUtf8() + "/cache");
     qputenv("XDG_DATA_HOME", home.path().toUtf8() + "/data");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8() + "/config");
     raiseGlyphCacheLimit();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

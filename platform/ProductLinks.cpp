@@ -31,6 +31,8 @@ QString ProductLinks::key(Link link)
         return QStringLiteral("privacyPolicy");
     case Link::TemplatesPage:
         return QStringLiteral("templatesPage");
+    case Link::LinkedFolderHelp:
+        return QStringLiteral("linkedFolderHelp");
     }
     return {};
 }

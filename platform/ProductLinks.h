@@ -23,6 +23,8 @@ public:
         PrivacyPolicy,
         // The maker's page of templates, backgrounds and add-ons.
         TemplatesPage,
+        // The help page on linking a folder of screenshots.
+        LinkedFolderHelp,
     };
 
     // The key of a link in the file ("website", "privacyPolicy", …).

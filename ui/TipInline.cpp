@@ -103,7 +103,11 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
     connect(close, &QToolButton::clicked, this, &TipInline::closeTip);
     row->addWidget(close, 0, Qt::AlignTop);
 
-    setVisible(!m_store.isInvalidated(m_content.id));
+    // A child shows with its parent: showing it now would lay it out at a size it will not keep.
+    if (m_store.isInvalidated(m_content.id))
+        hide();
+    else if (!parent)
+        show();
 }
 
 int TipInline::imageSize(bool hasCustomImage, bool hasIllustration)

@@ -43,6 +43,31 @@ QString InspectorSliderRowRules::formattedFixed(double value, int digits, const 
     return shown == 0 ? plain.toString(0.0, 'f', std::clamp(digits, 0, 8)) : text;
 }
 
+QString InspectorSliderRowRules::formattedSignificant(double value, int digits, const QLocale &locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    if (!std::isfinite(value) || value == 0)
+        return plain.toString(std::isfinite(value) ? 0.0 : value);
+    const int magnitude = int(std::floor(std::log10(std::abs(value))));
+    const int decimals = std::clamp(std::max(digits, 1) - 1 - magnitude, 0, 15);
+    QString text = plain.toString(value, 'f', decimals);
+    if (decimals > 0) {
+        const QString zero = plain.zeroDigit();
+        while (text.endsWith(zero))
+            text.chop(zero.size());
+        if (text.endsWith(plain.decimalPoint()))
+            text.chop(plain.decimalPoint().size());
+    }
+    // A value that rounds to nothing shows no sign.
+    return plain.toDouble(text) == 0 ? plain.toString(0.0) : text;
+}
+
+double InspectorSliderRowRules::scrubbingShown(double value)
+{
+    return std::round(value);
+}
+
 std::optional<double> InspectorSliderRowRules::parsed(const QString &text, const QLocale &locale)
 {
     bool ok = false;

@@ -22,6 +22,11 @@ struct Range {
 [[nodiscard]] QString formatted(double value, const QLocale &locale = QLocale());
 // Always `digits` fraction digits, as the callout and device placement fields show them.
 [[nodiscard]] QString formattedFixed(double value, int digits, const QLocale &locale = QLocale());
+// At least one and at most `digits` significant digits in the locale's form: 12.345 is
+// "12.35", 0.5 is "0.5", 180 is "180".
+[[nodiscard]] QString formattedSignificant(double value, int digits, const QLocale &locale = QLocale());
+// The whole number a scrubbed value shows, halves away from zero.
+[[nodiscard]] double scrubbingShown(double value);
 // A typed number, unclamped; none for a text that is no number.
 [[nodiscard]] std::optional<double> parsed(const QString &text, const QLocale &locale = QLocale());
 

@@ -38,6 +38,8 @@ public:
     [[nodiscard]] const TemplateDerivations &derived() const { return m_derived; }
     [[nodiscard]] State state() const;
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // The box waits for a load that runs later.
+    void setLoading(bool loading) { m_loading = loading; }
     [[nodiscard]] const VXTemplateCatalog &catalog() const { return m_catalog; }
     // The tiles take the device filter's preset shape, else the artboard's.
     [[nodiscard]] double tileAspectRatio(double artboardAspectRatio) const;

@@ -57,6 +57,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("squareshape.dotted.squareshape"), QStringLiteral("draw-rectangle") },
         { QStringLiteral("arrow.left.and.right"), QStringLiteral("align-horizontal-center") },
         { QStringLiteral("arrow.up.and.down"), QStringLiteral("align-vertical-center") },
+        { QStringLiteral("arrow.down"), QStringLiteral("go-down") },
         { QStringLiteral("arrow.down.to.line"), QStringLiteral("go-down") },
         { QStringLiteral("arrow.left.to.line"), QStringLiteral("go-previous") },
         { QStringLiteral("arrow.right.to.line"), QStringLiteral("go-next") },

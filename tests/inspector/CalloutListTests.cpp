@@ -262,3 +262,55 @@ TEST_F(CalloutListTest, ACoverCalloutOffTheFoldableIsMarkedHiddenAndCannotBeReCr
     EXPECT_FALSE(area->addButton()->isEnabled());
     EXPECT_EQ(area->addButton()->toolTip(), "Add a screen image first.");
 }
+
+TEST_F(CalloutListTest, TheFoldablesAddMenuOffersEachDisplayWithAnImageAndCropsTheCover)
+{
+    const auto foldable = at(3)->models().front();
+    QImage cover(120, 240, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    const QString coverPath = files.filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(cover.save(coverPath, "PNG"));
+    const struct {
+        const char *name;
+        bool inner;
+        bool cover;
+    } cases[] = { { "inner only", true, false }, { "cover only", false, true }, { "neither", false, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        foldable->setCallouts({});
+        foldable->setScreenImageURL(c.inner ? std::optional(QUrl::fromLocalFile(screenPath)) : std::nullopt);
+        foldable->setCoverScreenImageURL(c.cover ? std::optional(QUrl::fromLocalFile(coverPath)) : std::nullopt);
+        VXCalloutsArea area(viewModel, coordinator, at(3)->id(), foldable->id(),
+            [this](VXCalloutCropSheet *sheet) { sheets.push_back(sheet); });
+        auto *add = qobject_cast<QPushButton *>(area.addButton());
+        ASSERT_TRUE(add && add->menu());
+        EXPECT_EQ(add->isEnabled(), c.inner || c.cover);
+        EXPECT_EQ(add->toolTip(), c.inner || c.cover ? "Add Callout" : "Add a screen image first.");
+        const auto actions = add->menu()->actions();
+        ASSERT_EQ(actions.size(), 2);
+        EXPECT_EQ(actions[0]->isEnabled(), c.inner);
+        EXPECT_EQ(actions[1]->isEnabled(), c.cover);
+    }
+
+    // Only the cover shows a picture: its callout is cut from the cover image.
+    sheets.clear();
+    foldable->setCoverScreenImageURL(QUrl::fromLocalFile(coverPath));
+    VXCalloutsArea area(viewModel, coordinator, at(3)->id(), foldable->id(),
+        [this](VXCalloutCropSheet *sheet) { sheets.push_back(sheet); });
+    qobject_cast<QPushButton *>(area.addButton())->menu()->actions()[1]->trigger();
+    ASSERT_EQ(sheets.size(), 1u);
+    sheets.front()->show();
+    sheets.front()->confirm();
+    turn();
+    ASSERT_EQ(foldable->callouts().size(), 1u);
+    const VXCallout added = foldable->callouts().front();
+    EXPECT_EQ(added.screenRole, VXScreenRole::cover);
+    ASSERT_TRUE(added.imageURL);
+    const QImage crop(added.imageURL->toLocalFile());
+    ASSERT_FALSE(crop.isNull());
+    EXPECT_EQ(crop.pixelColor(crop.width() / 2, crop.height() / 2), QColor(Qt::red)) << "cut from the cover's picture";
+    EXPECT_EQ(coordinator->undoActionName(), "Add Callout");
+    coordinator->undo();
+    turn();
+    EXPECT_TRUE(foldable->callouts().empty());
+}

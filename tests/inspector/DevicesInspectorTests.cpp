@@ -117,8 +117,8 @@ TEST_F(DevicesInspectorTest, TheSectionsShownFollowTheSelectionAndTheDeviceKind)
         // The widget builds exactly the sections it has views for, by object name.
         QWidget window;
         auto *widget = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
-        for (const char *built : { "devices", "screenImages", "deviceStyle", "shadow", "cameraCutout", "clayColor",
-                 "cornerRadius", "bezelSize" }) {
+        for (const char *built : { "devices", "screenImages", "duoScreens", "deviceStyle", "shadow", "cameraCutout",
+                 "clayColor", "cornerRadius", "bezelSize" }) {
             const bool found
                 = widget->findChild<QWidget *>(QStringLiteral("inspector.devices.") + QLatin1String(built)) != nullptr;
             EXPECT_EQ(found, expected.contains(QLatin1String(built))) << built;

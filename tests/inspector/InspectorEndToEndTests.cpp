@@ -1,24 +1,55 @@
 #include "backgrounds/BackgroundColorPreset.h"
 #include "backgrounds/BackgroundPickerActions.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/export/ExportPipelinePort.h"
 #include "inspector/callouts/ui/VXCalloutCropSheet.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DevicesInspectorController.h"
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "model/devices/VXDevicePoseCatalog.h"
 #include "model/devices/VXDevicePosePreset.h"
+#include "render/LiveExportError.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineService.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
+#include "tests/support/SpinUntil.h"
 #include "ui/UiServices.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
+
+// The pictures an export wrote, by their paths below the folder.
+QStringList exportedPictures(const QString &folder)
+{
+    QStringList found;
+    QDirIterator files(folder, { QStringLiteral("*.png") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        found << files.next();
+    return found;
+}
+
+QCoro::Task<void> collectInspectorExport(
+    QCoro::Task<QStringList> task, std::optional<QStringList> &written, QString &failure, bool &done)
+{
+    try {
+        written = co_await std::move(task);
+    } catch (const LiveExportError &error) {
+        failure = error.description();
+    } catch (...) {
+        failure = QStringLiteral("an unexpected error");
+    }
+    done = true;
+}
 
 QByteArray packageFile(const QString &path)
 {
@@ -54,8 +85,20 @@ public:
         coordinator.reset();
         if (document)
             document->close();
+        document.reset();
+        QCoreApplication::sendPostedEvents();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
     }
 
+    // The document renders and exports on the real engine.
+    ScopedServices<RenderServices> engines { [](RenderServices &services) {
+        services.makeEngine = [](bool) {
+            auto engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+            engine->setApplicationActivity([] { return true; });
+            return engine;
+        };
+    } };
     QTemporaryDir dir;
     QString screenPath;
     std::shared_ptr<GlimmetDocument> document;
@@ -110,6 +153,30 @@ TEST_F(InspectorEndToEndTest, EditsFromTheInspectorUndoBackToTheSavedPackage)
     turn();
     ASSERT_EQ(device->callouts().size(), 1u);
     EXPECT_EQ(device->deviceStyle(), VXDeviceStyle::clay);
+
+    // The edited artboard exported through the document's own engine, as the export sheet does.
+    if (hasOpenGL()) {
+        QTemporaryDir folder;
+        std::optional<QStringList> written;
+        QString failure;
+        bool done = false;
+        VXLiveExportPipeline::ExportOptions options;
+        options.languageCode = QStringLiteral("en");
+        auto run = collectInspectorExport(
+            ExportPipelinePort::forEngine(viewModel->engine())
+                .exportArtboards(
+                    QList<std::shared_ptr<VXArtboard>>(viewModel->artboards().begin(), viewModel->artboards().end()),
+                    folder.path(), options),
+            written, failure, done);
+        ASSERT_TRUE(TestSupport::spinUntil([&] { return done; }, 60000));
+        ASSERT_TRUE(written.has_value()) << failure.toStdString();
+        ASSERT_EQ(written->size(), 1);
+        EXPECT_EQ(exportedPictures(folder.path()), *written);
+        const QImage picture = QImageReader(written->front()).read();
+        EXPECT_EQ(picture.size(), QSize(qRound(artboard->size().x * 800), qRound(artboard->size().y * 800)));
+    } else {
+        ADD_FAILURE() << "no OpenGL context here: run under a display server (xvfb-run)";
+    }
 
     document->save();
     EXPECT_NE(packageFile(packagePath + QStringLiteral("/Document.json")), original);

@@ -199,3 +199,34 @@ TEST_F(InspectorFrameTest, AnotherArtboardInTheDevicesTabActivatesItsFirstDevice
     inspector->refresh();
     EXPECT_EQ(viewModel->activeDeviceSelection(), expected);
 }
+
+TEST(VXInspectorTabBarTest, TheSelectionGlassSlidesToTheChosenTabOrJumpsWithReducedMotion)
+{
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        ScopedServices<UiServices> ui { UiServices { .reduceMotion = [reduced] { return reduced; } } };
+        VXDetailSection current = VXDetailSection::basics;
+        QWidget window;
+        auto *bar = new VXInspectorTabBar(
+            VXDetailSections::artboardTabs(), [&] { return current; },
+            [&](VXDetailSection section) { current = section; }, &window);
+        window.resize(80, 500);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->selectionGlass()->geometry(), bar->buttons().at(0)->geometry());
+        EXPECT_TRUE(bar->selectionGlass()->isVisible());
+
+        bar->buttons().at(2)->click();
+        EXPECT_EQ(current, VXDetailSection::appearance);
+        EXPECT_EQ(bar->isGlassSliding(), !reduced);
+        if (reduced)
+            EXPECT_EQ(bar->selectionGlass()->geometry(), bar->buttons().at(2)->geometry());
+        else
+            EXPECT_NE(bar->selectionGlass()->geometry(), bar->buttons().at(2)->geometry()) << "still on its way";
+
+        // A section in no tab: no glass.
+        current = VXDetailSection::exportSection;
+        bar->refresh();
+        EXPECT_FALSE(bar->selectionGlass()->isVisible());
+    }
+}

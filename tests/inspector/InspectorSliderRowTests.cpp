@@ -3,6 +3,7 @@
 #include "platform/ManualScheduler.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
+#include "ui/VXArtboardInteractionSlider.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -79,4 +80,62 @@ TEST(VXInspectorSliderRowTest, ArrowKeysInTheFieldStepTheValueAndAreConsumed)
     field->insert(QStringLiteral("250"));
     emit field->editingFinished();
     EXPECT_DOUBLE_EQ(value, 250);
+}
+
+TEST(InspectorSliderRowRulesTest, AxisValuesShowOneToFourSignificantDigits)
+{
+    const struct {
+        double value;
+        const char *c;
+        const char *german;
+    } cases[] = {
+        { 12.345, "12.35", "12,35" },
+        { 0.5, "0.5", "0,5" },
+        { 180, "180", "180" },
+        { -359.99, "-360", "-360" },
+        { 1.0, "1", "1" },
+        { 0.012345, "0.01235", "0,01235" },
+        { 9.99996, "10", "10" },
+        { -0.00001, "-0.00001", "-0,00001" },
+        { 0, "0", "0" },
+        { 1234.5, "1235", "1235" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(formattedSignificant(c.value, 4, QLocale::c()), c.c) << c.value;
+        EXPECT_EQ(formattedSignificant(c.value, 4, QLocale(QLocale::German)), c.german) << c.value;
+    }
+    EXPECT_EQ(scrubbingShown(12.5), 13);
+    EXPECT_EQ(scrubbingShown(-12.5), -13);
+}
+
+TEST(VXInspectorSliderRowTest, AnAxisRowHoldsTypedValuesToItsRangeAndRoundsWhileScrubbing)
+{
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ScopedServices<UiServices> ui { UiServices { .scheduler = scheduler } };
+    double value = 12.345;
+    VXInspectorSliderRow::Config config;
+    config.title = QStringLiteral("Rotation X");
+    config.range = { -180, 180 };
+    config.arrowStep = 1;
+    config.dragSnap = 45;
+    config.snapTolerance = 3;
+    config.significantDigits = 4;
+    config.clampTyped = true;
+    config.roundWhileScrubbing = true;
+    VXInspectorSliderRow row(
+        config, [&] { return value; }, [&](double v) { value = v; });
+    row.show();
+    EXPECT_EQ(row.valueField()->text(), QLocale().toString(12.35, 'f', 2));
+    QLineEdit *field = row.valueField();
+    field->selectAll();
+    field->insert(QStringLiteral("250"));
+    emit field->editingFinished();
+    EXPECT_DOUBLE_EQ(value, 180);
+
+    value = 12.5;
+    emit row.slider()->sliderPressed();
+    row.refresh();
+    EXPECT_EQ(field->text(), "13");
+    emit row.slider()->sliderReleased();
+    EXPECT_EQ(field->text(), QLocale().toString(12.5, 'f', 1)) << "the exact value once the drag ends";
 }

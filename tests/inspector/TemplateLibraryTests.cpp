@@ -1,6 +1,9 @@
 #include "canvas/export/FileManagerRevealing.h"
 #include "inspector/templates/TemplateLibraryController.h"
+#include "inspector/templates/TemplateThumbnailLookup.h"
 #include "inspector/templates/ui/TemplateLibrarySection.h"
+#include "inspector/templates/ui/TemplateThumbItem.h"
+#include "templates/ThumbnailCache.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
@@ -98,7 +101,11 @@ TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)
     TemplateLibrarySection::Services services;
     services.fileManager = files;
     services.load = [this](TemplateLibraryController &controller) { controller.setCatalog(catalog); };
+    services.thumbnails = TemplateThumbnailLookup::Services {};
     TemplateLibrarySection section(viewModel, coordinator, std::nullopt, 0.5, services);
+    EXPECT_EQ(section.stateLabel()->text(), "Loading templates...") << "the templates load on a later turn";
+    EXPECT_FALSE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
+    turn();
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.calm")));
     EXPECT_TRUE(section.findChild<QToolButton *>(QStringLiteral("inspector.template.mine")));
     EXPECT_TRUE(section.stateLabel()->isHidden());
@@ -108,4 +115,65 @@ TEST_F(TemplateLibraryTest, TheSectionListsTilesAndOpensTheTemplatesFolder)
     ASSERT_EQ(files->opened.size(), 1);
     EXPECT_TRUE(files->opened.front().endsWith("Glimmet/Templates"));
     EXPECT_EQ(folder->toolTip(), files->opened.front()) << "the hint shows the folder";
+}
+
+TEST(TemplateThumbnailLookupTest, APictureIsMemoisedAndAMissingOneIsQueuedOnlyWhenItCanBeRendered)
+{
+    QImage red(8, 12, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const struct {
+        const char *id;
+        bool found;
+        bool renderable;
+        bool generating;
+        bool queued;
+    } cases[] = {
+        { "lookup.found", true, true, false, false },
+        { "lookup.renderable", false, true, true, true },
+        { "lookup.placeholder", false, false, false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        QStringList queued;
+        TemplateThumbnailLookup::Services services;
+        services.find = [&](const QString &) { return c.found ? std::optional(red) : std::nullopt; };
+        services.canRender = [&](const QString &) { return c.renderable; };
+        services.enqueue = [&](const QString &id) { queued << id; };
+        const auto result = TemplateThumbnailLookup::load(QLatin1String(c.id), services);
+        EXPECT_EQ(result.image.has_value(), c.found);
+        EXPECT_EQ(result.generating, c.generating);
+        EXPECT_EQ(queued.size(), c.queued ? 1 : 0);
+        EXPECT_EQ(TemplateThumbnailLookup::memoised(QLatin1String(c.id)).has_value(), c.found);
+    }
+}
+
+TEST_F(TemplateLibraryTest, ATileShimmersWhileItsRenderIsQueuedAndShowsTheRenderWhenItArrives)
+{
+    std::optional<QImage> rendered;
+    QStringList queued;
+    TemplateThumbnailLookup::Services services;
+    services.find = [&](const QString &) { return rendered; };
+    services.canRender = [](const QString &) { return true; };
+    services.enqueue = [&](const QString &id) { queued << id; };
+    QWidget window;
+    auto *tile = new TemplateThumbItem(QStringLiteral("tile.generated"), 0.5, services, &window);
+    window.show();
+    turn();
+    EXPECT_TRUE(tile->isGenerating());
+    EXPECT_FALSE(tile->image());
+    EXPECT_EQ(queued, QStringList { QStringLiteral("tile.generated") });
+
+    QImage picture(40, 80, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    rendered = picture;
+    ThumbnailCacheDidGenerateThumbnail { QStringLiteral("another") }.post();
+    turn();
+    EXPECT_TRUE(tile->isGenerating()) << "another template's render changes nothing";
+    ThumbnailCacheDidGenerateThumbnail { QStringLiteral("tile.generated") }.post();
+    turn();
+    EXPECT_FALSE(tile->isGenerating());
+    ASSERT_TRUE(tile->image());
+    EXPECT_EQ(tile->image()->pixelColor(0, 0), QColor(Qt::green));
+    const QImage shown = tile->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::green));
 }

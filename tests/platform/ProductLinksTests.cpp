@@ -48,9 +48,9 @@ TEST(ProductLinks, AMissingOrMalformedFileGivesNoLinks)
 
 TEST(ProductLinks, TheShippedFileNamesEveryLink)
 {
-    for (const Link link :
-        { Link::Website, Link::Documentation, Link::ChangeLog, Link::CommunityChat, Link::Forum, Link::SourceRepository,
-            Link::IssueForm, Link::FeedbackMail, Link::EndUserAgreement, Link::PrivacyPolicy, Link::TemplatesPage })
+    for (const Link link : { Link::Website, Link::Documentation, Link::ChangeLog, Link::CommunityChat, Link::Forum,
+             Link::SourceRepository, Link::IssueForm, Link::FeedbackMail, Link::EndUserAgreement, Link::PrivacyPolicy,
+             Link::TemplatesPage, Link::LinkedFolderHelp })
         EXPECT_TRUE(ProductLinks::shipped().url(link)) << ProductLinks::key(link).toStdString();
 }
 

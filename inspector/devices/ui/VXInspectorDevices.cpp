@@ -1,12 +1,13 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 
 #include "canvas/DevicePoseOperations.h"
-#include "canvas/DroppedFileOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/ScreenImageEdits.h"
+#include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "inspector/devices/DeviceScreenInputController.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/DevicePoseThumbnail.h"
+#include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -16,13 +17,18 @@
 #include "model/devices/VXDevicePosePreset.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
+#include "platform/ProductLinks.h"
+#include "platform/UserDefaults.h"
 #include "ui/SymbolIcon.h"
+#include "ui/TipInline.h"
+#include "ui/TipStore.h"
 #include "ui/VXArtboardInteractionSlider.h"
+#include "ui/illustrations/IllustrationView.h"
+#include "ui/illustrations/LinkedFolderIllustration.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,8 +65,9 @@ QFrame *devicesDivider()
 
 std::optional<QUrl> chooseDeviceImageWithDialog(QWidget *parent)
 {
+    // The picker offers PNG and JPEG; drops may also bring HEIC, which the import takes.
     const QUrl chosen = QFileDialog::getOpenFileUrl(
-        parent, QObject::tr("Choose Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg *.heic)"));
+        parent, QObject::tr("Choose Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg)"));
     return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
 }
 
@@ -74,6 +81,7 @@ VXInspectorDevices::VXInspectorDevices(std::shared_ptr<VXCanvasViewModel> viewMo
     , m_services(std::move(services))
     , m_controller(viewModel, undo, std::move(artboardIDs))
     , m_column(new QVBoxLayout(this))
+    , m_screenImage(viewModel, undo, m_controller)
 {
     setObjectName(QStringLiteral("inspector.devices"));
     if (!m_services.chooseImageFile)
@@ -134,6 +142,10 @@ void VXInspectorDevices::rebuild()
         column->addWidget(makeDevicesBox());
     if (sections.screenImages)
         column->addWidget(makeScreenImage());
+    else
+        m_screenImage.watch(nullptr);
+    if (sections.duoScreens)
+        column->addWidget(makeDuoScreens());
     if (sections.posePresets)
         column->addWidget(makePosePresets());
     if (sections.hinge)
@@ -225,50 +237,126 @@ QWidget *VXInspectorDevices::makeDevicesBox()
 
 QWidget *VXInspectorDevices::makeScreenImage()
 {
-    auto *section = new QWidget;
-    section->setObjectName(QStringLiteral("inspector.devices.screenImages"));
-    auto *line = new QHBoxLayout(section);
-    line->setContentsMargins(0, 0, 0, 0);
-    addInspectorRowHeading(line, QStringLiteral("photo"), tr("Screen Image"));
-    auto *name = new QLabel;
-    name->setObjectName(QStringLiteral("inspector.screenImageName"));
-    name->setForegroundRole(QPalette::PlaceholderText);
-    line->addWidget(name, 1);
-    auto *choose = new QPushButton(tr("Choose…"));
-    choose->setObjectName(QStringLiteral("inspector.chooseScreenImage"));
-    auto *remove = new QPushButton(tr("Remove"));
-    remove->setObjectName(QStringLiteral("inspector.removeScreenImage"));
-    line->addWidget(choose);
-    line->addWidget(remove);
-    const auto show = [this, name, remove] {
-        const auto device = m_controller.selectedModel();
-        const auto url = device ? device->screenImageURL() : std::nullopt;
-        name->setText(url ? QFileInfo(url->toLocalFile()).fileName() : tr("None"));
-        remove->setEnabled(url.has_value());
+    auto *box = devicesGroup(QStringLiteral("screenImages"), tr("Screen Image"));
+    auto *column = static_cast<QVBoxLayout *>(box->layout());
+    const auto board = m_controller.artboard();
+    const auto device = m_controller.selectedModel();
+    m_screenImage.watch(device);
+    VXImageSelectorCard::Content content;
+    content.emptyIcon = QStringLiteral("photo");
+    content.selectedIcon = QStringLiteral("photo.badge.checkmark");
+    content.emptyTitle = tr("Click to select an image");
+    content.selectedTitle = tr("Image selected");
+    content.emptyMessage = ScreenImageSectionController::recommendationText(device->assetName());
+    content.removeHelp = tr("Remove image");
+    content.onSelect = [this] {
+        if (const auto file = m_services.chooseImageFile(this))
+            m_screenImage.importFiles({ *file });
     };
-    show();
-    m_refreshers.push_back(show);
-    connect(choose, &QPushButton::clicked, this, [this] {
-        const auto board = m_controller.artboard();
-        const auto device = m_controller.selectedModel();
-        if (!board || !device)
-            return;
-        const auto file = m_services.chooseImageFile(this);
-        if (!file)
-            return;
-        if (m_undo)
-            ScreenImageEdits(*m_undo).setScreenImage(board->id(), device->id(), *file, VXScreenRole::primary);
-        else
-            DroppedFileOperations(*m_viewModel)
-                .importDroppedScreenImage({ *file }, device->id(), board->id(), VXScreenRole::primary);
+    content.onRemove = [this] { m_screenImage.removeImage(); };
+    content.onDropURLs = [this](const QList<QUrl> &urls) { m_screenImage.importFiles(urls); };
+    auto *card = new VXImageSelectorCard(std::move(content), device->screenImageURL().has_value());
+    card->setObjectName(QStringLiteral("inspector.screenImageCard"));
+    column->addWidget(card);
+    m_refreshers.push_back([this, card] {
+        const auto model = m_controller.selectedModel();
+        // An undo may bring the device back as a new instance: watch that one.
+        m_screenImage.watch(model);
+        card->setSelected(model && model->screenImageURL().has_value());
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const auto board = m_controller.artboard();
-        const auto device = m_controller.selectedModel();
-        if (board && device && m_undo)
-            ScreenImageEdits(*m_undo).setScreenImage(board->id(), device->id(), std::nullopt, VXScreenRole::primary);
-    });
+    if (!board->variation()) {
+        auto *applyAll
+            = new SourceScreenshotApplyAllButton(m_viewModel, m_undo, board->id(), device->id(), VXScreenRole::primary);
+        m_refreshers.push_back([applyAll] { applyAll->refresh(); });
+        column->addWidget(applyAll);
+    }
+    column->addWidget(makeLinkedFolderTip(box));
+    return box;
+}
+
+QWidget *VXInspectorDevices::makeLinkedFolderTip(QWidget *parent)
+{
+    static TipStore userTips(UserDefaults::standard());
+    TipInline::Content tip;
+    tip.id = QStringLiteral("vx.screenshots.link-folder");
+    tip.title = tr("Link a folder of images");
+    tip.message = tr("Point Glimmet at a folder of screenshots to automatically apply images across languages and "
+                     "devices. Compatible with Fastlane and more.");
+    tip.messagePlain = tip.message;
+    tip.learnMoreURL = ProductLinks::shipped().url(ProductLinks::Link::LinkedFolderHelp);
+    tip.learnMoreLabel = tr("Learn more");
+    tip.learnMoreLabelPlain = tip.learnMoreLabel;
+    tip.linkPresentation = TipInline::LinkStyle::arrow;
+    auto scene = std::make_unique<LinkedFolderIllustration>();
+    scene->presentation = IllustrationScene::Presentation::square;
+    scene->animated = true;
+    tip.illustration = new IllustrationView(std::move(scene), QSize(52, 52));
+    tip.illustration->setObjectName(QStringLiteral("inspector.linkedFolderIllustration"));
+    // Made inside its group: a tip without a parent would show as a window of its own first.
+    auto *tipCard = new TipInline(std::move(tip), m_services.tips ? *m_services.tips : userTips, parent);
+    tipCard->setObjectName(QStringLiteral("inspector.linkFolderTip"));
+    tipCard->setContentsMargins(0, 2, 0, 0);
+    return tipCard;
+}
+
+QWidget *VXInspectorDevices::makeDuoScreens()
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("inspector.devices.duoScreens"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(makeScreenInput(VXScreenRole::primary));
+    column->addWidget(makeScreenInput(VXScreenRole::cover));
     return section;
+}
+
+QWidget *VXInspectorDevices::makeScreenInput(VXScreenRole role)
+{
+    const auto input = std::make_shared<DeviceScreenInputController>(
+        m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id(), role);
+    const QString word = DeviceScreenInputController::roleWord(role);
+    auto *box = devicesGroup(QStringLiteral("screen.") + word, DeviceScreenInputController::groupTitle(role));
+    auto *column = static_cast<QVBoxLayout *>(box->layout());
+    VXImageSelectorCard::Content content;
+    content.emptyIcon = QStringLiteral("photo");
+    content.selectedIcon = QStringLiteral("photo.badge.checkmark");
+    content.emptyTitle = tr("Click to select an image");
+    content.selectedTitle = tr("Image selected");
+    content.emptyMessage = DeviceScreenInputController::emptyMessage(role);
+    content.removeHelp = tr("Remove image");
+    content.onSelect = [this, input] {
+        if (const auto file = m_services.chooseImageFile(this))
+            input->importFiles({ *file });
+    };
+    content.onRemove = [input] { input->applyURL(std::nullopt); };
+    content.onDropURLs = [input](const QList<QUrl> &urls) { input->importFiles(urls); };
+    auto *card = new VXImageSelectorCard(std::move(content), input->currentImage().has_value());
+    card->setObjectName(QStringLiteral("inspector.screen.") + word);
+    column->addWidget(card);
+    m_refreshers.push_back([input, card] { card->setSelected(input->currentImage().has_value()); });
+    const auto board = input->artboard();
+    if (board && board->variation()) {
+        auto *inherit = new QPushButton(tr("Inherit from source"));
+        inherit->setObjectName(QStringLiteral("inspector.screen.") + word + QStringLiteral(".inherit"));
+        const auto show = [input, inherit] {
+            const bool present = input->sourceImage().has_value();
+            inherit->setEnabled(present);
+            inherit->setToolTip(present ? tr("Use the source localization's screenshot for this device.")
+                                        : tr("The source localization version doesn't have a screenshot image added "
+                                             "yet."));
+        };
+        show();
+        m_refreshers.push_back(show);
+        connect(inherit, &QPushButton::clicked, this, [input] { input->inheritFromSource(); });
+        column->addWidget(inherit, 0, Qt::AlignLeft);
+    } else if (board) {
+        auto *applyAll
+            = new SourceScreenshotApplyAllButton(m_viewModel, m_undo, board->id(), input->device()->id(), role);
+        m_refreshers.push_back([applyAll] { applyAll->refresh(); });
+        column->addWidget(applyAll);
+    }
+    return box;
 }
 
 QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sections &sections)
@@ -402,15 +490,44 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
             [this, axis](double value) { m_controller.setShownPosition(axis, value); }, 3);
     }
     column->addWidget(devicesDivider());
-    addAxisRow(
-        QStringLiteral("Scale"), QStringLiteral("arrow.up.left.and.arrow.down.right"), { 0.1, 5 }, 0.01,
-        [this] { return m_controller.shownScale(); }, [this](double value) { m_controller.setShownScale(value); });
+    // The rotation and scale rows: at most four significant digits, typed values held to the range.
+    const auto addTurnRow
+        = [&](const QString &title, const QString &icon, const QString &message, InspectorSliderRowRules::Range range,
+              bool turns, double step, std::function<double()> read, std::function<void(double)> write) {
+              VXInspectorSliderRow::Config config;
+              config.title = title;
+              config.icon = icon;
+              config.range = range;
+              config.arrowStep = step;
+              config.significantDigits = 4;
+              config.clampTyped = true;
+              config.placeholder = QStringLiteral("0");
+              config.roundWhileScrubbing = turns;
+              if (turns) {
+                  config.dragSnap = 45;
+                  config.snapTolerance = 3;
+              } else {
+                  config.snapTolerance = 0;
+              }
+              config.tip = RichTipContent { .title = title, .message = message, .icon = icon, .eager = true };
+              auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
+              row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
+              m_refreshers.push_back([row] { row->refresh(); });
+              column->addWidget(row);
+          };
+    addTurnRow(
+        QStringLiteral("Scale"), QStringLiteral("arrow.up.left.and.arrow.down.right"),
+        tr("Makes the whole device bigger or smaller without changing its rotation. For distance, use Position Z."),
+        { 0.1, 5 }, false, 0.01, [this] { return m_controller.shownScale(); },
+        [this](double value) { m_controller.setShownScale(value); });
     column->addWidget(devicesDivider());
+    const char *turnHelp[] = { QT_TR_NOOP("Tilts the device forward or backward."),
+        QT_TR_NOOP("Turns the device left or right."), QT_TR_NOOP("Spins the device clockwise or counterclockwise.") };
     for (int axis = 0; axis < 3; ++axis) {
-        addAxisRow(
-            QStringLiteral("Rotation ") + QLatin1String(axes[axis]), QStringLiteral("rotate.3d"),
-            axis == 2 ? InspectorSliderRowRules::Range { -360, 360 } : InspectorSliderRowRules::Range { -180, 180 }, 1,
-            [this, axis] { return m_controller.shownRotation(axis); },
+        addTurnRow(
+            QStringLiteral("Rotation ") + QLatin1String(axes[axis]), QStringLiteral("rotate.3d"), tr(turnHelp[axis]),
+            axis == 2 ? InspectorSliderRowRules::Range { -360, 360 } : InspectorSliderRowRules::Range { -180, 180 },
+            true, 1, [this, axis] { return m_controller.shownRotation(axis); },
             [this, axis](double value) { m_controller.setShownRotation(axis, value); });
     }
     return box;
@@ -519,10 +636,20 @@ QWidget *VXInspectorDevices::makeShadowBox()
         return box;
     VXInspectorSliderRow::Config angle;
     angle.title = tr("Angle");
-    angle.icon = QStringLiteral("angle");
+    angle.icon = QStringLiteral("arrow.down");
     angle.unit = QStringLiteral("°");
     angle.range = { -180, 180 };
     angle.arrowStep = 1;
+    angle.dragSnap = 45;
+    angle.snapTolerance = 3;
+    angle.significantDigits = 4;
+    angle.clampTyped = true;
+    angle.roundWhileScrubbing = true;
+    angle.placeholder = QStringLiteral("0");
+    angle.tip = RichTipContent { .title = tr("Shadow Angle"),
+        .message = tr("The direction the shadow falls. 0 is straight down."),
+        .icon = QStringLiteral("arrow.down"),
+        .eager = true };
     auto *angleRow = new VXInspectorSliderRow(
         angle, [this] { return double(m_controller.shownShadow().angleDeg); },
         [this](double value) { m_controller.setShadowAngle(value); });

@@ -2,6 +2,8 @@
 
 #include "inspector/devices/DevicesInspectorController.h"
 #include "inspector/devices/DuoHingeController.h"
+#include "inspector/devices/ScreenImageSectionController.h"
+#include "model/devices/VXScreenRole.h"
 
 #include <QWidget>
 #include <functional>
@@ -10,6 +12,7 @@
 
 class InspectorRefresh;
 class QVBoxLayout;
+class TipStore;
 
 // The Devices tab: the artboard's devices and their actions, the selected device's
 // screen image, style, finish, cutout and placement, the artboard's device shadow and
@@ -27,6 +30,8 @@ public:
         std::function<QWidget *(const std::shared_ptr<VXCanvasViewModel> &, const std::shared_ptr<UndoCoordinator> &,
             const QUuid &artboardID, const QUuid &modelID)>
             makeCallouts;
+        // Where closed tips are remembered; none: the user's defaults.
+        std::shared_ptr<TipStore> tips;
     };
 
     VXInspectorDevices(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
@@ -40,6 +45,9 @@ private:
     [[nodiscard]] QString structure() const;
     QWidget *makeDevicesBox();
     QWidget *makeScreenImage();
+    QWidget *makeLinkedFolderTip(QWidget *parent);
+    QWidget *makeDuoScreens();
+    QWidget *makeScreenInput(VXScreenRole role);
     QWidget *makeStyleBox(const DevicesInspectorController::Sections &sections);
     QWidget *makeShadowBox();
     QWidget *makeHinge();
@@ -54,5 +62,6 @@ private:
     QString m_structure;
     std::vector<std::function<void()>> m_refreshers;
     std::unique_ptr<DuoHingeController> m_hinge;
+    ScreenImageSectionController m_screenImage;
     InspectorRefresh *m_refresh;
 };

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+class QVariantAnimation;
+
 // One section's tab: its symbol in a 44-point square, highlighted with the brand tint
 // when selected and faintly when hovered.
 class VXInspectorTabButton : public QAbstractButton
@@ -47,12 +49,24 @@ public:
     // The selected section changed: the highlight follows.
     void refresh();
     [[nodiscard]] const QList<VXInspectorTabButton *> &buttons() const { return m_buttons; }
+    // The selection's tinted shape, which slides from the old tab to the new one.
+    [[nodiscard]] QWidget *selectionGlass() const { return m_glass; }
+    [[nodiscard]] bool isGlassSliding() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Moves the glass under the selected tab; slides only when asked and motion is wanted.
+    void placeGlass(bool slide);
+
     QList<VXDetailSection> m_sections;
     std::function<VXDetailSection()> m_read;
     std::function<void(VXDetailSection)> m_write;
     QList<VXInspectorTabButton *> m_buttons;
+    QWidget *m_glass;
+    QVariantAnimation *m_slide;
 };
 
 // The thin rule between the tab bar and the section column.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()> read,
     std::function<void(double)> write, std::function<void(bool)> onEditingChanged, QWidget *parent)
@@ -29,13 +30,20 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     slider.shiftOptionSnapIncrement = m_config.shiftOptionSnap;
     m_slider = new VXArtboardInteractionSlider(slider, m_read, m_write, UiServices::currentScheduler(), this);
     m_slider->setOrientation(Qt::Horizontal);
-    m_slider->setOnEditingChanged(std::move(onEditingChanged));
+    m_slider->setOnEditingChanged([this, report = std::move(onEditingChanged)](bool editing) {
+        m_scrubbing = editing;
+        if (report)
+            report(editing);
+        // The final value was written before the drag ended: shown exactly now.
+        if (!editing && m_config.roundWhileScrubbing)
+            refresh();
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *line = new QHBoxLayout;
-    addInspectorRowHeading(line, m_config.icon, m_config.title);
+    addInspectorRowHeading(line, m_config.icon, m_config.title, m_config.tip);
     line->addStretch(1);
     m_field->setPlaceholderText(m_config.placeholder.isEmpty() ? QStringLiteral("0") : m_config.placeholder);
     m_field->setFixedWidth(60);
@@ -51,12 +59,22 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     refresh();
 }
 
+QString VXInspectorSliderRow::shownText() const
+{
+    double value = m_read();
+    if (m_scrubbing && m_config.roundWhileScrubbing)
+        value = InspectorSliderRowRules::scrubbingShown(value);
+    if (m_config.significantDigits)
+        return InspectorSliderRowRules::formattedSignificant(value, *m_config.significantDigits);
+    if (m_config.fractionDigits)
+        return InspectorSliderRowRules::formattedFixed(value, *m_config.fractionDigits);
+    return InspectorSliderRowRules::formatted(value);
+}
+
 void VXInspectorSliderRow::refresh()
 {
     if (!m_field->hasFocus() || !m_field->isModified())
-        m_field->setText(m_config.fractionDigits
-                ? InspectorSliderRowRules::formattedFixed(m_read(), *m_config.fractionDigits)
-                : InspectorSliderRowRules::formatted(m_read()));
+        m_field->setText(shownText());
     m_slider->boundValueChanged();
 }
 
@@ -66,7 +84,7 @@ void VXInspectorSliderRow::commitTyped()
         return;
     m_field->setModified(false);
     if (const auto typed = InspectorSliderRowRules::parsed(m_field->text()))
-        m_write(*typed);
+        m_write(m_config.clampTyped ? std::clamp(*typed, m_config.range.lower, m_config.range.upper) : *typed);
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspector/rows/InspectorSliderRowRules.h"
+#include "ui/RichTipContent.h"
 
 #include <QWidget>
 #include <functional>
@@ -30,7 +31,15 @@ public:
         std::optional<double> shiftOptionSnap {};
         // A fixed number of fraction digits; absent: at most one.
         std::optional<int> fractionDigits {};
+        // At most this many significant digits; takes the place of the fraction digits.
+        std::optional<int> significantDigits {};
+        // While the slider is dragged the field shows the value as a whole number.
+        bool roundWhileScrubbing = false;
+        // A typed value is held to the range before it is written.
+        bool clampTyped = false;
         QString placeholder {};
+        // The tip of the row's title.
+        std::optional<RichTipContent> tip {};
     };
 
     VXInspectorSliderRow(Config config, std::function<double()> read, std::function<void(double)> write,
@@ -47,10 +56,12 @@ protected:
 
 private:
     void commitTyped();
+    [[nodiscard]] QString shownText() const;
 
     Config m_config;
     std::function<double()> m_read;
     std::function<void(double)> m_write;
     QLineEdit *m_field;
     VXArtboardInteractionSlider *m_slider;
+    bool m_scrubbing = false;
 };

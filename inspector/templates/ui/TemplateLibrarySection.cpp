@@ -1,11 +1,14 @@
 #include "inspector/templates/ui/TemplateLibrarySection.h"
 
+#include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/FileManagerRevealing.h"
+#include "inspector/templates/ui/TemplateThumbItem.h"
 #include "platform/ProductLinks.h"
-#include "templates/CatalogThumbnails.h"
+#include "templates/ThumbnailGenerationQueue.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -14,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,7 +26,7 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
     std::shared_ptr<UndoCoordinator> undo, std::optional<QString> sharedSizePresetID, double artboardAspectRatio,
     Services services, QWidget *parent)
     : QWidget(parent)
-    , m_controller(std::move(viewModel), std::move(undo))
+    , m_controller(viewModel, std::move(undo))
     , m_services(std::move(services))
     , m_sharedSizePresetID(std::move(sharedSizePresetID))
     , m_aspect(artboardAspectRatio)
@@ -33,8 +37,16 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
     setObjectName(QStringLiteral("inspector.templateLibrary"));
     if (!m_services.openURL)
         m_services.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    if (!m_services.load)
-        m_services.load = [](TemplateLibraryController &controller) { controller.load(); };
+    if (!m_services.load) {
+        const std::weak_ptr<VXCanvasViewModel> weak = viewModel;
+        m_services.load = [weak](TemplateLibraryController &controller) {
+            controller.load();
+            if (const auto model = weak.lock())
+                ThumbnailGenerationQueue::shared()->setEngine(model->engine());
+        };
+    }
+    if (!m_services.thumbnails)
+        m_services.thumbnails = TemplateThumbnailLookup::Services::standard();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 8, 0, 0);
     auto *box = new QGroupBox(tr("Apply a Template"));
@@ -102,7 +114,20 @@ TemplateLibrarySection::TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel
 
     if (m_sharedSizePresetID)
         m_controller.sharedSizePresetChanged(m_sharedSizePresetID);
+    // The box shows that it loads, then lists what the loader found on a later turn.
+    m_controller.setLoading(true);
+    showTemplates();
+    QPointer<TemplateLibrarySection> self(this);
+    UiServices::currentScheduler()->runSoon([self] {
+        if (self)
+            self->finishLoading();
+    });
+}
+
+void TemplateLibrarySection::finishLoading()
+{
     m_services.load(m_controller);
+    m_controller.setLoading(false);
     showTemplates();
 }
 
@@ -162,15 +187,7 @@ void TemplateLibrarySection::showTemplates()
         grid->setSpacing(8);
         for (size_t i = 0; i < templates.size(); ++i) {
             const QString id = templates[i].id;
-            auto *tile = new QToolButton;
-            tile->setObjectName(QStringLiteral("inspector.template.") + id);
-            const int width = 80;
-            tile->setFixedSize(width, int(width / std::max(aspect, 0.1)));
-            tile->setIconSize(tile->size() - QSize(6, 6));
-            if (const auto image = CatalogThumbnails::shared().image(id))
-                tile->setIcon(QIcon(QPixmap::fromImage(*image)));
-            else
-                tile->setIcon(SymbolIcon::icon(QStringLiteral("iphone")));
+            auto *tile = new TemplateThumbItem(id, aspect, *m_services.thumbnails);
             RichTipContent tip;
             tip.title = tr("Apply ") + templates[i].label;
             RichTipModifier::attach(tile, tip);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspector/templates/TemplateLibraryController.h"
+#include "inspector/templates/TemplateThumbnailLookup.h"
 
 #include <QWidget>
 #include <functional>
@@ -23,8 +24,11 @@ public:
         // Opens the templates folder in the file manager; absent: the button does nothing.
         std::shared_ptr<FileManagerRevealing> fileManager;
         std::function<void(const QUrl &)> openURL;
-        // Loads the installed templates; the shared loader by default.
+        // Loads the installed templates; the shared loader by default, which then lets the
+        // shared thumbnail queue render on this document's engine.
         std::function<void(TemplateLibraryController &)> load;
+        // Where the tiles find their pictures; the shared thumbnails by default.
+        std::optional<TemplateThumbnailLookup::Services> thumbnails;
     };
 
     TemplateLibrarySection(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
@@ -39,6 +43,8 @@ public:
     void showTemplates();
 
 private:
+    void finishLoading();
+
     TemplateLibraryController m_controller;
     Services m_services;
     std::optional<QString> m_sharedSizePresetID;

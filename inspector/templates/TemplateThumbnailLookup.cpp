@@ -1,0 +1,53 @@
+#include "inspector/templates/TemplateThumbnailLookup.h"
+
+#include "model/templates/GlimmetTemplateLoader.h"
+#include "templates/CatalogThumbnails.h"
+#include "templates/ThumbnailGenerationQueue.h"
+
+#include <QHash>
+
+namespace {
+
+// Lives as long as the process and only grows: a template keeps its picture until a
+// fresh render replaces it.
+QHash<QString, QImage> &templateThumbnailMemo()
+{
+    static QHash<QString, QImage> memo;
+    return memo;
+}
+
+} // namespace
+
+TemplateThumbnailLookup::Services TemplateThumbnailLookup::Services::standard()
+{
+    Services services;
+    services.find = [](const QString &id) { return CatalogThumbnails::shared().image(id); };
+    services.canRender
+        = [](const QString &id) { return GlimmetTemplateLoader::shared().artboardSnapshots(id).has_value(); };
+    services.enqueue = [](const QString &id) { ThumbnailGenerationQueue::shared()->enqueue(id); };
+    return services;
+}
+
+std::optional<QImage> TemplateThumbnailLookup::memoised(const QString &templateID)
+{
+    const auto &memo = templateThumbnailMemo();
+    const auto found = memo.constFind(templateID);
+    return found == memo.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+TemplateThumbnailLookup::Result TemplateThumbnailLookup::load(const QString &templateID, const Services &services)
+{
+    Result result;
+    result.image = services.find ? services.find(templateID) : std::nullopt;
+    if (result.image && !result.image->isNull()) {
+        templateThumbnailMemo().insert(templateID, *result.image);
+        return result;
+    }
+    result.image.reset();
+    if (services.canRender && services.canRender(templateID)) {
+        result.generating = true;
+        if (services.enqueue)
+            services.enqueue(templateID);
+    }
+    return result;
+}
