@@ -13,6 +13,8 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/images/ui/VXInspectorImages.h"
+#include "inspector/images/ui/VXInspectorShapes.h"
 #include "inspector/text/ui/VXInspectorText.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 
@@ -61,6 +63,12 @@ InspectorEditors studioInspectorEditors()
     });
     editors.insert(VXDetailSection::text, [](const InspectorContext &context) -> QWidget * {
         return new VXInspectorText(context.viewModel, context.undo, context.artboardIDs);
+    });
+    editors.insert(VXDetailSection::images, [](const InspectorContext &context) -> QWidget * {
+        return new VXInspectorImages(context.viewModel, context.undo, context.artboardIDs);
+    });
+    editors.insert(VXDetailSection::shapes, [](const InspectorContext &context) -> QWidget * {
+        return new VXInspectorShapes(context.viewModel, context.undo, context.artboardIDs);
     });
     return editors;
 }
