@@ -1,8 +1,11 @@
 #include "canvas/SelectionOperations.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/variant/VariantInspectorController.h"
+#include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
+#include "inspector/variant/ui/VariantCard.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
@@ -135,4 +138,57 @@ TEST_F(VariantInspectorTest, TypingAnOverrideIsOneEditTextStep)
     turn();
     EXPECT_EQ(at(1)->textBlocks().front().translatedString, "de translation");
     EXPECT_FALSE(coordinator->canUndo());
+}
+
+TEST_F(VariantInspectorTest, LinkedImagesLockBothTabsAndLinkingCopiesTheSourcesShapes)
+{
+    VXImageBlock shape;
+    shape.role = QStringLiteral("Rectangle 1");
+    shape.index = 2;
+    shape.ref = ImageRef::document(QStringLiteral("shape.png"));
+    shape.shape = VXShapeRecipe {};
+    shape.shape->kindRaw = QStringLiteral("rectangle");
+    shape.shape->bakedAssetName = QStringLiteral("shape.png");
+    at(0)->appendImageBlock(shape);
+    turn();
+    manager->removeAllActions();
+    const auto before = DocumentState::of(*viewModel);
+    select({ 1 });
+    viewModel->setInspectorActiveSection(VXDetailSection::images);
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+    const auto images = [&] { return view.findChild<VXInspectorImagesVariant *>(); };
+    ASSERT_TRUE(images() && images()->card());
+    EXPECT_FALSE(images()->lock()->isLocked()) << "the fixture's variant keeps its own images";
+    EXPECT_TRUE(images()->lock()->content()->isEnabled());
+
+    images()->card()->linkSwitch()->click();
+    turn();
+    view.refresh();
+    EXPECT_TRUE(at(1)->langPayload().linkImages);
+    EXPECT_EQ(at(1)->imageBlocks(), at(0)->imageBlocks()) << "the source's shape came along";
+    EXPECT_EQ(coordinator->undoActionName(), "Link Images");
+    EXPECT_TRUE(images()->lock()->isLocked());
+    EXPECT_FALSE(images()->lock()->content()->isEnabled());
+
+    // The shapes tab shows the same flag.
+    viewModel->setInspectorActiveSection(VXDetailSection::shapes);
+    view.refresh();
+    ASSERT_TRUE(images());
+    EXPECT_EQ(images()->objectName(), "variant.shapes");
+    EXPECT_TRUE(images()->lock()->isLocked());
+    EXPECT_EQ(images()->card()->findChild<QLabel *>(QStringLiteral("variant.card.title"))->text(), "Inherited Shapes");
+
+    coordinator->undo();
+    turn();
+    view.refresh();
+    EXPECT_FALSE(images()->lock()->isLocked()) << "undo swaps the lock out";
+    EXPECT_DOCUMENT(*viewModel, before);
+
+    // Without the window's undo the switch changes nothing.
+    VXInspectorVariant unrecorded(viewModel, nullptr, { at(1)->id() });
+    auto *section = unrecorded.findChild<VXInspectorImagesVariant *>();
+    ASSERT_TRUE(section);
+    section->card()->linkSwitch()->click();
+    EXPECT_FALSE(at(1)->langPayload().linkImages);
+    EXPECT_FALSE(section->card()->linkSwitch()->isChecked());
 }

@@ -5,6 +5,7 @@
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
+#include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCheckBox>
@@ -126,9 +127,13 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
         addTranslations(column);
         break;
     case VXDetailSection::images:
-    case VXDetailSection::shapes:
-        addLinkRow(column, Link::images);
+    case VXDetailSection::shapes: {
+        auto *images
+            = new VXInspectorImagesVariant(m_viewModel, m_undo, m_controller, section == VXDetailSection::shapes);
+        column->addWidget(images);
+        m_updaters.push_back([images] { images->refresh(); });
         break;
+    }
     default:
         break;
     }
