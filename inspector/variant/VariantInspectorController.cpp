@@ -2,7 +2,6 @@
 
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
 #include "model/core/VXArtboard.h"
@@ -156,18 +155,4 @@ std::vector<VXTextBlock> VariantInspectorController::textBlocks() const
     std::vector<VXTextBlock> blocks = v->textBlocks();
     std::ranges::stable_sort(blocks, {}, &VXTextBlock::index);
     return blocks;
-}
-
-void VariantInspectorController::editTranslation(const QUuid &blockID, const QString &text)
-{
-    const auto v = variant();
-    if (!v || !m_undo)
-        return;
-    TextEdits(*m_undo).recordVariantTextEdit(v->id(), blockID, text.isEmpty() ? std::nullopt : std::optional(text));
-}
-
-void VariantInspectorController::commitTranslation(const QUuid &blockID)
-{
-    if (const auto v = variant(); v && m_undo)
-        TextEdits(*m_undo).commitVariantTextEdit(v->id(), blockID);
 }

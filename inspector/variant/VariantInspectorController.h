@@ -57,10 +57,6 @@ public:
 
     // The variant's blocks by index.
     [[nodiscard]] std::vector<VXTextBlock> textBlocks() const;
-    // The variant's own text of a block, merged into one "Edit Text" step while typing; an
-    // empty text or one equal to the source's stores no override.
-    void editTranslation(const QUuid &blockID, const QString &text);
-    void commitTranslation(const QUuid &blockID);
 
 private:
     [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> variants() const;

@@ -105,6 +105,8 @@ TEST_F(VariantInspectorTest, TurningALinkOnCopiesTheSourceAndUndoRestoresTheVari
     coordinator->undo();
     turn();
     view.refresh();
+    link = view.findChild<QCheckBox *>(QStringLiteral("variant.linkTextStyles"));
+    ASSERT_TRUE(link);
     EXPECT_FALSE(link->isChecked());
     EXPECT_DOCUMENT(*viewModel, before);
 
@@ -124,9 +126,9 @@ TEST_F(VariantInspectorTest, TypingAnOverrideIsOneEditTextStep)
     viewModel->setInspectorActiveSection(VXDetailSection::text);
     VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
     const QUuid titleID = at(1)->textBlocks().front().id;
-    auto *editor = view.findChild<QPlainTextEdit *>(
-        QStringLiteral("variant.translation.") + titleID.toString(QUuid::WithoutBraces));
+    auto *editor = view.findChild<QPlainTextEdit *>(QStringLiteral("variant.text.editor"));
     ASSERT_TRUE(editor);
+    ASSERT_EQ(at(1)->textBlocks().front().id, titleID);
     EXPECT_EQ(editor->toPlainText(), "de translation");
     editor->setPlainText(QStringLiteral("Start"));
     scheduler->advance(300ms);

@@ -6,13 +6,13 @@
 #include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
+#include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -122,10 +122,11 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
     case VXDetailSection::appearance:
         addLinkRow(column, Link::background);
         break;
-    case VXDetailSection::text:
-        addLinkRow(column, Link::textStyles);
-        addTranslations(column);
+    case VXDetailSection::text: {
+        auto *text = new VXInspectorTextVariant(m_viewModel, m_undo, m_controller);
+        column->addWidget(text);
         break;
+    }
     case VXDetailSection::images:
     case VXDetailSection::shapes: {
         auto *images
@@ -154,34 +155,4 @@ void VXInspectorVariant::addLinkRow(QVBoxLayout *column, VariantInspectorControl
         toggle->setChecked(m_controller.isLinked(link));
         toggle->setEnabled(m_controller.source() != nullptr);
     });
-}
-
-void VXInspectorVariant::addTranslations(QVBoxLayout *column)
-{
-    auto *box = new QGroupBox(QStringLiteral("Translation"));
-    auto *inner = new QVBoxLayout(box);
-    const auto source = m_controller.source();
-    for (const VXTextBlock &block : m_controller.textBlocks()) {
-        inner->addWidget(new QLabel(block.role));
-        auto *editor = new QPlainTextEdit;
-        editor->setObjectName(QStringLiteral("variant.translation.") + block.id.toString(QUuid::WithoutBraces));
-        // Undo is the window's: the editor keeps none of its own.
-        editor->setUndoRedoEnabled(false);
-        editor->setMaximumHeight(72);
-        editor->setPlaceholderText(block.string);
-        inner->addWidget(editor);
-        const QUuid id = block.id;
-        connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, id] {
-            if (!m_updating)
-                m_controller.editTranslation(id, editor->toPlainText());
-        });
-        m_updaters.push_back([this, editor, id] {
-            if (editor->hasFocus())
-                return;
-            for (const VXTextBlock &b : m_controller.textBlocks())
-                if (b.id == id && editor->toPlainText() != b.shownText())
-                    editor->setPlainText(b.shownText());
-        });
-    }
-    column->addWidget(box);
 }

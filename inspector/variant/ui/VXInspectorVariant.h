@@ -32,7 +32,6 @@ public:
 private:
     void rebuild(VXDetailSection section);
     void addLinkRow(QVBoxLayout *column, VariantInspectorController::Link link);
-    void addTranslations(QVBoxLayout *column);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
