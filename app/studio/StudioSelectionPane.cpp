@@ -117,10 +117,13 @@ void StudioSelectionPane::rebuild()
         m_inspector = nullptr;
     }
     if (m_undo) {
+        const InspectorEditors editors = studioInspectorEditors();
+        // A variant's Background tab hosts the base inspector's background editor.
+        const InspectorEditorFactory background = editors.value(VXDetailSection::appearance);
         m_inspector = new VXInspectorPane(m_viewModel, m_undo,
-            { studioInspectorEditors(),
-                [](const InspectorContext &context) -> QWidget * {
-                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs);
+            { editors,
+                [background](const InspectorContext &context) -> QWidget * {
+                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs, background);
                 } },
             this);
         layout()->addWidget(m_inspector);

@@ -1,8 +1,10 @@
+#include "backgrounds/BackgroundPickerActions.h"
 #include "canvas/SelectionOperations.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/variant/VariantInspectorController.h"
+#include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 #include "inspector/variant/ui/VariantCard.h"
@@ -193,4 +195,49 @@ TEST_F(VariantInspectorTest, LinkedImagesLockBothTabsAndLinkingCopiesTheSourcesS
     section->card()->linkSwitch()->click();
     EXPECT_FALSE(at(1)->langPayload().linkImages);
     EXPECT_FALSE(section->card()->linkSwitch()->isChecked());
+}
+
+TEST_F(VariantInspectorTest, TheBackgroundTabHostsTheEditorOfTheVariantUnderItsLink)
+{
+    const auto before = DocumentState::of(*viewModel);
+    const auto sourceBackground = at(0)->backgroundStyle();
+    select({ 1 });
+    viewModel->setInspectorActiveSection(VXDetailSection::appearance);
+    QList<QUuid> edited;
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() }, [&](const InspectorContext &context) {
+        edited = context.artboardIDs;
+        return new QCheckBox(QStringLiteral("editor"));
+    });
+    auto *background = view.findChild<VXInspectorBackgroundVariant *>();
+    ASSERT_TRUE(background && background->card());
+    EXPECT_EQ(edited, QList<QUuid> { at(1)->id() });
+    EXPECT_FALSE(background->lock()->isLocked());
+    EXPECT_TRUE(background->editor()->isEnabled());
+
+    background->card()->linkSwitch()->click();
+    turn();
+    view.refresh();
+    EXPECT_TRUE(at(1)->langPayload().linkBackground);
+    EXPECT_EQ(at(1)->backgroundStyle(), at(0)->backgroundStyle());
+    EXPECT_EQ(coordinator->undoActionName(), "Link Background");
+    EXPECT_TRUE(background->lock()->isLocked());
+    EXPECT_FALSE(background->editor()->isEnabled());
+    coordinator->undo();
+    turn();
+    view.refresh();
+    EXPECT_FALSE(background->lock()->isLocked());
+    EXPECT_DOCUMENT(*viewModel, before);
+
+    // The pickers' rules work on the variant's own background: the swatch key, the
+    // built-in image stored by its name.
+    at(1)->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0x33 / 255.0, 0x66 / 255.0, 0xCC / 255.0)));
+    BackgroundPickerActions actions(*viewModel, coordinator, { at(1)->id() });
+    EXPECT_EQ(BackgroundPickerActions::selectedHex(at(1)->backgroundStyle()), "#3366cc");
+    BackgroundImageProvider::BackgroundImage panorama;
+    panorama.id = QStringLiteral("Panorama-3.jpg");
+    panorama.name = QStringLiteral("Panorama-3");
+    actions.selectBuiltInImage(panorama);
+    turn();
+    EXPECT_EQ(actions.currentImageName(), "Panorama-3");
+    EXPECT_EQ(at(0)->backgroundStyle(), sourceBackground) << "the source keeps its own";
 }

@@ -5,6 +5,7 @@
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
+#include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "model/core/VXArtboard.h"
@@ -36,11 +37,13 @@ QString variantLinkObjectName(VariantInspectorController::Link link)
 } // namespace
 
 VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewModel,
-    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, QWidget *parent)
+    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, InspectorEditorFactory makeBackground,
+    QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_undo(undo)
     , m_controller(viewModel, undo, std::move(artboardIDs))
+    , m_makeBackground(std::move(makeBackground))
     , m_tabBar(new VXInspectorTabBar(
           VariantInspectorController::sections(), [this] { return m_viewModel->inspectorActiveSection(); },
           [this](VXDetailSection section) { m_viewModel->setInspectorActiveSection(section); }))
@@ -119,9 +122,13 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
     case VXDetailSection::transform:
         addLinkRow(column, Link::callouts);
         break;
-    case VXDetailSection::appearance:
-        addLinkRow(column, Link::background);
+    case VXDetailSection::appearance: {
+        auto *background = new VXInspectorBackgroundVariant(
+            { m_viewModel, m_undo, m_controller.artboardIDs() }, m_controller, m_makeBackground);
+        column->addWidget(background);
+        m_updaters.push_back([background] { background->refresh(); });
         break;
+    }
     case VXDetailSection::text: {
         auto *text = new VXInspectorTextVariant(m_viewModel, m_undo, m_controller);
         column->addWidget(text);
