@@ -3,18 +3,25 @@
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "inspector/variant/VariantDevicesController.h"
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
+#include "inspector/variant/ui/VXInspectorDevicesVariant.h"
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 #include "inspector/variant/ui/VariantCard.h"
+#include "model/devices/VXModelInstance.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -240,4 +247,57 @@ TEST_F(VariantInspectorTest, TheBackgroundTabHostsTheEditorOfTheVariantUnderItsL
     turn();
     EXPECT_EQ(actions.currentImageName(), "Panorama-3");
     EXPECT_EQ(at(0)->backgroundStyle(), sourceBackground) << "the source keeps its own";
+}
+
+TEST(VariantDevicesRules, TheEmptyPickerRecommendsTheDevicesScreenSize)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        { "iPhone17ProMax", "1320 x 2868px recommended (PNG/JPG)" },
+        { "iPadPro11-2024", "1668 x 2420px recommended (PNG/JPG)" },
+        { "iPhone16Pro", "Tip: capturing directly from Simulator is fastest" },
+    };
+    for (const auto &[asset, text] : cases)
+        EXPECT_EQ(VariantDevicesController::recommendationText(QString::fromLatin1(asset)), QString::fromLatin1(text));
+}
+
+TEST_F(VariantInspectorTest, ADeviceOfTheVariantInheritsTheSourcesScreenAndLosesItAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("home-en.png"));
+    QImage shot(20, 40, QImage::Format_ARGB32);
+    shot.fill(Qt::blue);
+    ASSERT_TRUE(shot.save(file, "PNG"));
+    select({ 1 });
+    VXInspectorDevicesVariant view(viewModel, coordinator, { at(1)->id() });
+    ASSERT_TRUE(view.deviceList());
+    EXPECT_EQ(view.deviceList()->count(), 1);
+    EXPECT_EQ(view.deviceList()->height(), 66);
+    auto *inherit = view.findChild<QPushButton *>(QStringLiteral("variant.devices.inherit"));
+    ASSERT_TRUE(inherit);
+    EXPECT_FALSE(inherit->isEnabled()) << "the source's device shows no screenshot";
+
+    at(0)->models().front()->setScreenImageURL(QUrl::fromLocalFile(file));
+    turn();
+    view.refresh();
+    inherit = view.findChild<QPushButton *>(QStringLiteral("variant.devices.inherit"));
+    ASSERT_TRUE(inherit && inherit->isEnabled());
+    manager->removeAllActions();
+    inherit->click();
+    turn();
+    // The device is read anew each time: an edit may replace it.
+    const auto device = [&] { return at(1)->models().front(); };
+    EXPECT_EQ(device()->screenImageURL(), QUrl::fromLocalFile(file));
+    EXPECT_EQ(coordinator->undoActionName(), "Add Screen Image");
+
+    view.refresh();
+    auto *remove = view.findChild<QPushButton *>(QStringLiteral("variant.devices.remove"));
+    ASSERT_TRUE(remove);
+    remove->click();
+    turn();
+    EXPECT_FALSE(device()->screenImageURL());
+    EXPECT_EQ(coordinator->undoActionName(), "Remove Screen Image");
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(device()->screenImageURL(), QUrl::fromLocalFile(file));
+    EXPECT_EQ(at(0)->models().front()->screenImageURL(), QUrl::fromLocalFile(file)) << "the source keeps its own";
 }

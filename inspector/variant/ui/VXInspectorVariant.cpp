@@ -6,6 +6,7 @@
 #include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
+#include "inspector/variant/ui/VXInspectorDevicesVariant.h"
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "model/core/VXArtboard.h"
@@ -120,6 +121,7 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
     using Link = VariantInspectorController::Link;
     switch (section) {
     case VXDetailSection::transform:
+        column->addWidget(new VXInspectorDevicesVariant(m_viewModel, m_undo, m_controller.artboardIDs()));
         addLinkRow(column, Link::callouts);
         break;
     case VXDetailSection::appearance: {
