@@ -8,6 +8,10 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/RecommendedScreenPixelSizes.h"
 #include "model/devices/VXModelInstance.h"
+#include "render/RenderEngineAPI.h"
+
+#include <algorithm>
+#include <cmath>
 
 VariantDevicesController::VariantDevicesController(
     std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
@@ -105,4 +109,61 @@ void VariantDevicesController::setScreenImage(const std::optional<QUrl> &url)
         return;
     }
     ScreenImageOperations(*m_viewModel).setScreenImage(url, device->id(), board->id(), VXScreenRole::primary);
+}
+
+std::vector<VXCallout> VariantDevicesController::callouts() const
+{
+    const auto device = selectedDevice();
+    return device ? device->callouts() : std::vector<VXCallout> {};
+}
+
+std::optional<VXCallout> VariantDevicesController::callout(const QUuid &calloutID) const
+{
+    for (const VXCallout &each : callouts())
+        if (each.id == calloutID)
+            return each;
+    return std::nullopt;
+}
+
+bool VariantDevicesController::calloutsLocked() const
+{
+    const auto board = artboard();
+    return !board || !board->variation() || board->langPayload().linkCallouts;
+}
+
+int VariantDevicesController::calloutListHeight(int count)
+{
+    return std::max(44, std::min(120, 36 * count));
+}
+
+void VariantDevicesController::setCalloutFloat(const QUuid &calloutID, float VXCallout::*field, double value)
+{
+    if (std::isfinite(value))
+        writeCallout(calloutID, [field, value](VXCallout &c) { c.*field = float(value); });
+}
+
+void VariantDevicesController::setCalloutBorderStyle(const QUuid &calloutID, VXCalloutBorderStyle style)
+{
+    writeCallout(calloutID, [style](VXCallout &c) { c.borderStyle = style; });
+}
+
+void VariantDevicesController::setCalloutBorderColor(const QUuid &calloutID, const Color &color)
+{
+    writeCallout(calloutID, [color](VXCallout &c) { c.borderColor = color; });
+}
+
+void VariantDevicesController::writeCallout(const QUuid &calloutID, const std::function<void(VXCallout &)> &change)
+{
+    const auto board = artboard();
+    const auto device = selectedDevice();
+    if (!board || !device)
+        return;
+    auto list = device->callouts();
+    const auto it = std::ranges::find(list, calloutID, &VXCallout::id);
+    if (it == list.end())
+        return;
+    change(*it);
+    device->setCallouts(list);
+    if (const auto &engine = m_viewModel->engine())
+        engine->syncBoard(*board);
 }

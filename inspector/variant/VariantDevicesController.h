@@ -1,11 +1,16 @@
 #pragma once
 
+#include "model/devices/VXCallout.h"
+#include "platform/Color.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class UndoCoordinator;
 class VXArtboard;
@@ -37,11 +42,25 @@ public:
     void removeScreenImage();
     void inheritFromSource();
 
+    // The chosen device's callouts, their style written in place: no step, no
+    // announcement; while the variant's callouts are linked the editor is locked.
+    [[nodiscard]] std::vector<VXCallout> callouts() const;
+    [[nodiscard]] std::optional<VXCallout> callout(const QUuid &calloutID) const;
+    [[nodiscard]] const std::optional<QUuid> &selectedCalloutID() const { return m_selectedCallout; }
+    void selectCallout(const std::optional<QUuid> &calloutID) { m_selectedCallout = calloutID; }
+    [[nodiscard]] bool calloutsLocked() const;
+    [[nodiscard]] static int calloutListHeight(int count);
+    void setCalloutFloat(const QUuid &calloutID, float VXCallout::*field, double value);
+    void setCalloutBorderStyle(const QUuid &calloutID, VXCalloutBorderStyle style);
+    void setCalloutBorderColor(const QUuid &calloutID, const Color &color);
+
 private:
+    void writeCallout(const QUuid &calloutID, const std::function<void(VXCallout &)> &change);
     void setScreenImage(const std::optional<QUrl> &url);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
     QList<QUuid> m_artboardIDs;
     std::optional<QUuid> m_selected;
+    std::optional<QUuid> m_selectedCallout;
 };

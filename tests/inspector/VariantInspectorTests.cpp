@@ -10,6 +10,7 @@
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 #include "inspector/variant/ui/VariantCard.h"
+#include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
@@ -268,7 +269,8 @@ TEST_F(VariantInspectorTest, ADeviceOfTheVariantInheritsTheSourcesScreenAndLoses
     shot.fill(Qt::blue);
     ASSERT_TRUE(shot.save(file, "PNG"));
     select({ 1 });
-    VXInspectorDevicesVariant view(viewModel, coordinator, { at(1)->id() });
+    VariantInspectorController links(viewModel, coordinator, { at(1)->id() });
+    VXInspectorDevicesVariant view(viewModel, coordinator, links);
     ASSERT_TRUE(view.deviceList());
     EXPECT_EQ(view.deviceList()->count(), 1);
     EXPECT_EQ(view.deviceList()->height(), 66);
@@ -300,4 +302,38 @@ TEST_F(VariantInspectorTest, ADeviceOfTheVariantInheritsTheSourcesScreenAndLoses
     turn();
     EXPECT_EQ(device()->screenImageURL(), QUrl::fromLocalFile(file));
     EXPECT_EQ(at(0)->models().front()->screenImageURL(), QUrl::fromLocalFile(file)) << "the source keeps its own";
+}
+
+TEST_F(VariantInspectorTest, AVariantsCalloutsKeepAStyleOfTheirOwnUntilLinked)
+{
+    select({ 1 });
+    VariantInspectorController links(viewModel, coordinator, { at(1)->id() });
+    VXInspectorDevicesVariant view(viewModel, coordinator, links);
+    auto *lock = view.findChild<LinkedToSourceLock *>(QStringLiteral("variant.callouts.lock"));
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->isLocked());
+    const QUuid calloutID = at(1)->models().front()->callouts().front().id;
+    view.controller().selectCallout(calloutID);
+    manager->removeAllActions();
+    view.controller().setCalloutFloat(calloutID, &VXCallout::scale, 2.5);
+    view.controller().setCalloutBorderStyle(calloutID, VXCalloutBorderStyle::glow);
+    turn();
+    EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.5f);
+    EXPECT_EQ(at(1)->models().front()->callouts().front().borderStyle, VXCalloutBorderStyle::glow);
+    EXPECT_FALSE(manager->canUndo()) << "style fields are written in place";
+    EXPECT_EQ(VariantDevicesController::calloutListHeight(1), 44);
+    EXPECT_EQ(VariantDevicesController::calloutListHeight(5), 120);
+
+    view.findChild<QCheckBox *>(QStringLiteral("variant.linkCallouts"))->click();
+    turn();
+    view.refresh();
+    EXPECT_TRUE(at(1)->langPayload().linkCallouts);
+    EXPECT_EQ(at(1)->models().front()->callouts().front().scale, at(0)->models().front()->callouts().front().scale);
+    EXPECT_EQ(coordinator->undoActionName(), "Link Callouts");
+    lock = view.findChild<LinkedToSourceLock *>(QStringLiteral("variant.callouts.lock"));
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(lock->isLocked());
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.5f);
 }

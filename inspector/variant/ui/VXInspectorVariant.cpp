@@ -18,25 +18,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-QString variantLinkObjectName(VariantInspectorController::Link link)
-{
-    switch (link) {
-    case VariantInspectorController::Link::textStyles:
-        return QStringLiteral("variant.linkTextStyles");
-    case VariantInspectorController::Link::images:
-        return QStringLiteral("variant.linkImages");
-    case VariantInspectorController::Link::callouts:
-        return QStringLiteral("variant.linkCallouts");
-    case VariantInspectorController::Link::background:
-        return QStringLiteral("variant.linkBackground");
-    }
-    return {};
-}
-
-} // namespace
-
 VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, InspectorEditorFactory makeBackground,
     QWidget *parent)
@@ -118,12 +99,13 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
     column->setSpacing(12);
     m_column->addWidget(m_section);
     m_headerTitle->setText(VXDetailSections::title(section));
-    using Link = VariantInspectorController::Link;
     switch (section) {
-    case VXDetailSection::transform:
-        column->addWidget(new VXInspectorDevicesVariant(m_viewModel, m_undo, m_controller.artboardIDs()));
-        addLinkRow(column, Link::callouts);
+    case VXDetailSection::transform: {
+        auto *devices = new VXInspectorDevicesVariant(m_viewModel, m_undo, m_controller);
+        column->addWidget(devices);
+        m_updaters.push_back([devices] { devices->refresh(); });
         break;
+    }
     case VXDetailSection::appearance: {
         auto *background = new VXInspectorBackgroundVariant(
             { m_viewModel, m_undo, m_controller.artboardIDs() }, m_controller, m_makeBackground);
@@ -147,21 +129,4 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
     default:
         break;
     }
-}
-
-void VXInspectorVariant::addLinkRow(QVBoxLayout *column, VariantInspectorController::Link link)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    addInspectorRowHeading(row, QStringLiteral("link"), VariantInspectorController::linkTitle(link));
-    row->addStretch(1);
-    auto *toggle = new QCheckBox;
-    toggle->setObjectName(variantLinkObjectName(link));
-    row->addWidget(toggle);
-    column->addLayout(row);
-    connect(toggle, &QCheckBox::clicked, this, [this, link](bool on) { m_controller.setLinked(link, on); });
-    m_updaters.push_back([this, toggle, link] {
-        toggle->setChecked(m_controller.isLinked(link));
-        toggle->setEnabled(m_controller.source() != nullptr);
-    });
 }

@@ -34,7 +34,6 @@ public:
 
 private:
     void rebuild(VXDetailSection section);
-    void addLinkRow(QVBoxLayout *column, VariantInspectorController::Link link);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
