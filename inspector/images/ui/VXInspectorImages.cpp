@@ -133,18 +133,18 @@ void VXInspectorImages::buildTransform(QVBoxLayout *column, const QUuid &blockID
 {
     column->setSpacing(16);
     column->setContentsMargins(8, 8, 8, 8);
-    for (const ImageTransformRow &spec : imageTransformRows) {
+    for (const ImageTransformRow &entry : imageTransformRows) {
         VXInspectorSliderRow::Config config;
-        config.title = tr(spec.title);
-        config.icon = QString::fromLatin1(spec.icon);
-        config.unit = QString::fromUtf8(spec.unit);
-        config.range = spec.range;
+        config.title = tr(entry.title);
+        config.icon = QString::fromLatin1(entry.icon);
+        config.unit = QString::fromUtf8(entry.unit);
+        config.range = entry.range;
         config.arrowStep = 1;
-        config.dragSnap = spec.dragSnap;
-        config.shiftSnap = spec.shiftSnap;
-        config.shiftOptionSnap = spec.shiftOptionSnap;
-        const auto field = spec.field;
-        const QString action = QString::fromLatin1(spec.actionName);
+        config.dragSnap = entry.dragSnap;
+        config.shiftSnap = entry.shiftSnap;
+        config.shiftOptionSnap = entry.shiftOptionSnap;
+        const auto field = entry.field;
+        const QString action = QString::fromLatin1(entry.actionName);
         auto *row = new VXInspectorSliderRow(
             config,
             [this, blockID, field] {
@@ -155,7 +155,7 @@ void VXInspectorImages::buildTransform(QVBoxLayout *column, const QUuid &blockID
             },
             [this, blockID, field, action](
                 double value) { m_controller->setTransform(blockID, field, value, action); });
-        row->setObjectName(QStringLiteral("inspector.images.") + QString::fromLatin1(spec.title).toLower());
+        row->setObjectName(QStringLiteral("inspector.images.") + QString::fromLatin1(entry.title).toLower());
         column->addWidget(row);
         m_updaters.push_back([row] { row->refresh(); });
         auto *divider = new QFrame;

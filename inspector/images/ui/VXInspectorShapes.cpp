@@ -288,19 +288,19 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
         { "opacity", "Opacity", "circle.lefthalf.filled", "%", &VXImageBlock::opacity, { 0, 100 }, {}, {}, {},
             "Adjust Shape Opacity" },
     };
-    for (const auto &spec : placement) {
+    for (const auto &entry : placement) {
         VXInspectorSliderRow::Config config;
-        config.title = tr(spec.title);
-        config.icon = QString::fromLatin1(spec.icon);
-        config.unit = QString::fromUtf8(spec.unit);
-        config.range = spec.range;
-        config.dragSnap = spec.dragSnap;
-        config.shiftSnap = spec.shiftSnap;
-        config.shiftOptionSnap = spec.shiftOptionSnap;
-        const auto field = spec.field;
-        const QString action = QString::fromLatin1(spec.action);
+        config.title = tr(entry.title);
+        config.icon = QString::fromLatin1(entry.icon);
+        config.unit = QString::fromUtf8(entry.unit);
+        config.range = entry.range;
+        config.dragSnap = entry.dragSnap;
+        config.shiftSnap = entry.shiftSnap;
+        config.shiftOptionSnap = entry.shiftOptionSnap;
+        const auto field = entry.field;
+        const QString action = QString::fromLatin1(entry.action);
         slider(
-            QString::fromLatin1(spec.name), config, [current, field] { return current() ? (*current()).*field : 0.0; },
+            QString::fromLatin1(entry.name), config, [current, field] { return current() ? (*current()).*field : 0.0; },
             [this, id, field, action](double v) { m_controller->setTransform(id, field, v, action); }, {});
     }
 }

@@ -289,21 +289,21 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
         { "variant.callouts.borderThickness", "Border Thickness", "0.003", &VXCallout::borderWidth, 0.001, 0.014, 0.001,
             4 },
     };
-    const auto numberRow = [&](const auto &spec) {
-        const auto field = spec.field;
+    const auto numberRow = [&](const auto &entry) {
+        const auto field = entry.field;
         const auto read = [this, calloutID, field] {
             const auto c = m_controller.callout(calloutID);
             return c ? double((*c).*field) : 0.0;
         };
         const auto write = [this, calloutID, field](double v) { m_controller.setCalloutFloat(calloutID, field, v); };
         VXInspectorSliderRow::Config config;
-        config.title = tr(spec.title);
-        config.range = { spec.lower, spec.upper };
-        config.arrowStep = spec.step;
-        config.fractionDigits = spec.digits;
-        config.placeholder = QString::fromLatin1(spec.placeholder);
+        config.title = tr(entry.title);
+        config.range = { entry.lower, entry.upper };
+        config.arrowStep = entry.step;
+        config.fractionDigits = entry.digits;
+        config.placeholder = QString::fromLatin1(entry.placeholder);
         auto *row = new VXInspectorSliderRow(config, read, write);
-        row->setObjectName(QString::fromLatin1(spec.name));
+        row->setObjectName(QString::fromLatin1(entry.name));
         column->addWidget(row);
         m_updaters.push_back([row] { row->refresh(); });
     };
