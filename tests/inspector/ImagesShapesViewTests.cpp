@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -52,8 +53,9 @@ public:
                 return b;
         return std::nullopt;
     }
-    QUuid photoID() const { return at(0)->imageBlocks()[1].id; }
-    QUuid plainID() const { return at(0)->imageBlocks()[2].id; }
+    // As laid out in SetUp: read them before a layer goes.
+    QUuid photoID() const { return at(0)->imageBlocks().at(1).id; }
+    QUuid plainID() const { return at(0)->imageBlocks().at(2).id; }
 
     QUuid shapeID;
     // Shapes are drawn into an empty file, as the renderer would write one.
@@ -195,12 +197,14 @@ TEST_F(ImagesShapesViewTest, AnAddedPictureIsOnTopAtTheDefaultsAndOneUndoRemoves
 
 TEST_F(ImagesShapesViewTest, DeletingAPictureBeneathWhichAShapeSitsActivatesTheNextPicture)
 {
+    const QUuid photo = photoID();
+    const QUuid plain = plainID();
     VXInspectorImages view(viewModel, coordinator, { at(0)->id() });
-    view.controller()->deleteBlock(photoID());
+    view.controller()->deleteBlock(photo);
     turn();
     view.refresh();
-    EXPECT_EQ(viewModel->activeImageBlockID(), plainID());
-    view.controller()->deleteBlock(plainID());
+    EXPECT_EQ(viewModel->activeImageBlockID(), plain);
+    view.controller()->deleteBlock(plain);
     turn();
     view.refresh();
     EXPECT_FALSE(viewModel->activeImageBlockID()) << "no picture left";
@@ -362,4 +366,31 @@ TEST(LinkedToSourceLock, TheLockDisablesTheControlsUnderACover)
     lock.setLocked(false);
     EXPECT_TRUE(content->isEnabled());
     EXPECT_FALSE(lock.cover()->isVisible());
+}
+
+TEST_F(ImagesShapesViewTest, TheRowsDeleteGlyphDeletesItsLayerAsOneStep)
+{
+    VXInspectorImages view(viewModel, coordinator, { at(0)->id() });
+    view.resize(300, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    ImageBlockList *list = view.blockList();
+    const QUuid plain = plainID();
+    const QUuid photo = photoID();
+    ASSERT_TRUE(list && list->itemFor(plain));
+    const QPoint glyph = list->deleteGlyphRect(list->visualItemRect(list->itemFor(plain))).center();
+    QMouseEvent press(QEvent::MouseButtonPress, glyph, list->viewport()->mapToGlobal(glyph), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, glyph, list->viewport()->mapToGlobal(glyph), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &release);
+    QCoreApplication::processEvents();
+    turn();
+    EXPECT_FALSE(block(plain));
+    EXPECT_TRUE(block(photo));
+    EXPECT_EQ(coordinator->undoActionName(), "Delete Image");
+    coordinator->undo();
+    turn();
+    EXPECT_TRUE(block(plain));
 }
