@@ -13,6 +13,8 @@
 #include "inspector/devices/ui/VXInspectorDevices.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/images/ui/VXInspectorImages.h"
+#include "inspector/images/ui/VXInspectorShapes.h"
 #include "inspector/text/ui/VXInspectorText.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 
@@ -62,6 +64,12 @@ InspectorEditors studioInspectorEditors()
     editors.insert(VXDetailSection::text, [](const InspectorContext &context) -> QWidget * {
         return new VXInspectorText(context.viewModel, context.undo, context.artboardIDs);
     });
+    editors.insert(VXDetailSection::images, [](const InspectorContext &context) -> QWidget * {
+        return new VXInspectorImages(context.viewModel, context.undo, context.artboardIDs);
+    });
+    editors.insert(VXDetailSection::shapes, [](const InspectorContext &context) -> QWidget * {
+        return new VXInspectorShapes(context.viewModel, context.undo, context.artboardIDs);
+    });
     return editors;
 }
 
@@ -109,10 +117,13 @@ void StudioSelectionPane::rebuild()
         m_inspector = nullptr;
     }
     if (m_undo) {
+        const InspectorEditors editors = studioInspectorEditors();
+        // A variant's Background tab hosts the base inspector's background editor.
+        const InspectorEditorFactory background = editors.value(VXDetailSection::appearance);
         m_inspector = new VXInspectorPane(m_viewModel, m_undo,
-            { studioInspectorEditors(),
-                [](const InspectorContext &context) -> QWidget * {
-                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs);
+            { editors,
+                [background](const InspectorContext &context) -> QWidget * {
+                    return new VXInspectorVariant(context.viewModel, context.undo, context.artboardIDs, background);
                 } },
             this);
         layout()->addWidget(m_inspector);

@@ -77,6 +77,10 @@ void UndoCoordinator::installObservers(const std::shared_ptr<UndoManager> &manag
         case UndoManager::Notification::willUndo:
         case UndoManager::Notification::willRedo:
             self->flushPendingEdits();
+            // A shape edit after this must open a step of its own: merged into the step
+            // being undone it would be applied with nothing to take it back.
+            if (const auto viewModel = self->viewModel())
+                viewModel->setShapeEditCoalescing(std::nullopt);
             return;
         case UndoManager::Notification::didUndo:
         case UndoManager::Notification::didRedo: {

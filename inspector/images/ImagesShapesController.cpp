@@ -1,16 +1,34 @@
 #include "inspector/images/ImagesShapesController.h"
 
+#include "canvas/BlockCopyGroup.h"
 #include "canvas/ImageBlockGeometry.h"
+#include "canvas/ImageBlockOperations.h"
+#include "canvas/ScreenImageOperations.h"
 #include "canvas/ShapeBlockOperations.h"
+#include "canvas/TextBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/IPhoneScreenshotResize.h"
+#include "render/OverlayTextureFactory.h"
 #include "render/RenderEngineAPI.h"
 
 #include <algorithm>
 #include <cmath>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+QCoro::Task<> addShapeAndReport(std::shared_ptr<VXCanvasViewModel> viewModel, VXShapeKind kind, QUuid artboardID,
+    std::function<void(std::optional<QUuid>)> done)
+{
+    const auto id = co_await ShapeBlockOperations(*viewModel).addShape(kind, artboardID);
+    if (done)
+        done(id);
+}
+
+} // namespace
 
 ImagesShapesController::ImagesShapesController(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undo, QUuid artboardID, bool showsShapes)
@@ -56,6 +74,257 @@ int ImagesShapesController::artboardWidthPx() const
     return board ? int(IPhoneScreenshotResize::pixelSize(board->size()).first) : 0;
 }
 
+int ImagesShapesController::artboardHeightPx() const
+{
+    const auto board = artboard();
+    return board ? int(IPhoneScreenshotResize::pixelSize(board->size()).second) : 0;
+}
+
+int ImagesShapesController::listHeight(int rows) const
+{
+    return std::max(66, std::min(m_showsShapes ? 132 : 120, 33 * rows));
+}
+
+QString ImagesShapesController::rowName(const VXImageBlock &block)
+{
+    if (!block.role.isEmpty())
+        return block.role;
+    if (!block.isShape())
+        return QStringLiteral("Image");
+    if (block.shape->kindRaw == QLatin1String("rectangle"))
+        return QStringLiteral("Rectangle");
+    if (block.shape->kindRaw == QLatin1String("ellipse"))
+        return QStringLiteral("Ellipse");
+    return QStringLiteral("Shape");
+}
+
+QString ImagesShapesController::rowSymbol(const VXImageBlock &block)
+{
+    if (!block.isShape())
+        return QStringLiteral("photo");
+    if (block.shape->kindRaw == QLatin1String("rectangle"))
+        return QStringLiteral("rectangle.fill");
+    if (block.shape->kindRaw == QLatin1String("ellipse"))
+        return QStringLiteral("circle.fill");
+    return QStringLiteral("square.on.circle");
+}
+
+std::optional<QUuid> ImagesShapesController::selectedBlockID() const
+{
+    const auto &active = m_viewModel->activeImageBlockID();
+    if (!active)
+        return std::nullopt;
+    for (const VXImageBlock &block : blocks())
+        if (block.id == *active)
+            return active;
+    return std::nullopt;
+}
+
+void ImagesShapesController::select(const std::optional<QUuid> &blockID)
+{
+    if (m_viewModel->activeImageBlockID() != blockID)
+        m_viewModel->setActiveImageBlockID(blockID);
+}
+
+void ImagesShapesController::keepActiveBlockValid()
+{
+    if (selectedBlockID())
+        return;
+    const auto list = blocks();
+    select(list.empty() ? std::nullopt : std::optional<QUuid>(list.front().id));
+}
+
+void ImagesShapesController::listCountChanged(qsizetype before, qsizetype after)
+{
+    if (selectedBlockID())
+        return;
+    if (!m_viewModel->activeImageBlockID() && after >= before)
+        return;
+    const auto list = blocks();
+    select(list.empty() ? std::nullopt : std::optional<QUuid>(list.front().id));
+}
+
+void ImagesShapesController::rename(const QUuid &blockID, const QString &role)
+{
+    const auto board = artboard();
+    if (!board)
+        return;
+    if (m_undo) {
+        ImageBlockEdits(*m_undo).renameImageBlock(board->id(), blockID, role);
+        return;
+    }
+    board->updateImageBlockRole(blockID, role);
+    syncAndAnnounce(*board);
+}
+
+void ImagesShapesController::deleteBlock(const QUuid &blockID)
+{
+    const auto board = artboard();
+    if (!board)
+        return;
+    ImageBlockOperations(*m_viewModel).deleteImageBlock(blockID, board->id());
+    if (m_showsShapes) {
+        // The active shape went: the first remaining one takes its place.
+        listCountChanged(1, 0);
+        return;
+    }
+    std::vector<VXImageBlock> rest = board->imageBlocks();
+    std::ranges::stable_sort(rest, {}, &VXImageBlock::index);
+    select(rest.empty() ? std::nullopt : std::optional<QUuid>(rest.front().id));
+    // A shape that came first gives way to the first picture.
+    listCountChanged(1, 0);
+}
+
+void ImagesShapesController::duplicate(const QUuid &blockID)
+{
+    if (const auto board = artboard())
+        ImageBlockOperations(*m_viewModel).duplicateImageBlock(blockID, board->id());
+}
+
+std::vector<BlockCopyGroup> ImagesShapesController::copyTargets() const
+{
+    const auto board = artboard();
+    if (!board)
+        return {};
+    return TextBlockOperations::artboardRows(ImageBlockOperations(*m_viewModel).imageBlockCopyTargets(board->id()));
+}
+
+void ImagesShapesController::copyTo(const QUuid &blockID, const QUuid &targetArtboardID)
+{
+    if (const auto board = artboard())
+        ImageBlockOperations(*m_viewModel).copyImageBlock(blockID, board->id(), targetArtboardID);
+}
+
+void ImagesShapesController::reorder(const QList<QUuid> &order)
+{
+    if (const auto board = artboard())
+        ImageBlockOperations(*m_viewModel).reorderImageBlocks(board->id(), order);
+}
+
+void ImagesShapesController::addImage(const QUrl &file, std::function<void(std::optional<QUuid>)> done)
+{
+    const auto board = artboard();
+    if (!board) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    const QUuid artboardID = board->id();
+    const std::weak_ptr<VXCanvasViewModel> weakViewModel = m_viewModel;
+    const std::weak_ptr<UndoCoordinator> weakUndo = m_undo;
+    const bool withUndo = m_undo != nullptr;
+    ScreenImageOperations(*m_viewModel)
+        .importImageFile(file, ImageBlockOperations::imageMaxPixels,
+            [weakViewModel, weakUndo, withUndo, artboardID, done](ImageImportProcessor::Result result) {
+                const auto finish = [&done](std::optional<QUuid> id) {
+                    if (done)
+                        done(id);
+                };
+                const auto viewModel = weakViewModel.lock();
+                if (!viewModel)
+                    return finish(std::nullopt);
+                if (const auto *error = std::get_if<ImageProcessingError>(&result)) {
+                    viewModel->presentImageProcessingError(*error);
+                    return finish(std::nullopt);
+                }
+                OverlayTextureFactory::shared().clearImageCache();
+                const auto target = viewModel->artboard(artboardID);
+                const auto undo = weakUndo.lock();
+                if (!target || (withUndo && !undo))
+                    return finish(std::nullopt);
+                VXImageBlock block;
+                block.role = target->nextImageBlockRole();
+                block.index = qint64(target->imageBlocks().size());
+                block.ref = ImageRef::fromUrl(std::get<QUrl>(result));
+                block.xPct = 50;
+                block.yPct = 50;
+                block.scalePct = 30;
+                block.opacity = 100;
+                block.rotationDeg = 0;
+                if (undo) {
+                    undo->insertImageBlock(block, block.index, artboardID);
+                    const std::weak_ptr<UndoCoordinator> again = undo;
+                    const QString name = QStringLiteral("Add Image");
+                    undo->registerUndoStep(name, [again, block, artboardID, name] {
+                        if (const auto c = again.lock())
+                            c->undoImageBlockInsertion(block, block.index, artboardID, name);
+                    });
+                } else {
+                    target->appendImageBlock(block);
+                    if (const auto &engine = viewModel->engine())
+                        engine->syncBoard(*target);
+                    if (!target->variation())
+                        viewModel->artboardChangeSubject().send(artboardID);
+                }
+                viewModel->setActiveImageBlockID(block.id);
+                finish(block.id);
+            });
+}
+
+void ImagesShapesController::replaceImage(const QUuid &blockID, const QUrl &file)
+{
+    const auto board = artboard();
+    if (!board || std::ranges::find(board->imageBlocks(), blockID, &VXImageBlock::id) == board->imageBlocks().end())
+        return;
+    ImageBlockOperations(*m_viewModel).replaceImageBlockImage(blockID, board->id(), file);
+    m_viewModel->setActiveImageBlockID(blockID);
+}
+
+void ImagesShapesController::disarmDrawingTool()
+{
+    if (m_viewModel->armedShapeTool())
+        m_viewModel->setArmedShapeTool(std::nullopt);
+}
+
+void ImagesShapesController::addShape(VXShapeKind kind, std::function<void(std::optional<QUuid>)> done)
+{
+    disarmDrawingTool();
+    const auto board = artboard();
+    if (!board) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    // The task outlives the tab: it adds to the artboard chosen now.
+    auto adding = addShapeAndReport(m_viewModel, kind, board->id(), std::move(done));
+    Q_UNUSED(adding);
+}
+
+double ImagesShapesController::cornerLimit(double widthPx, double heightPx)
+{
+    return std::max(1.0, std::floor(std::min(widthPx, heightPx) * 0.5));
+}
+
+double ImagesShapesController::shapeWidthPx(const VXImageBlock &block) const
+{
+    return artboardWidthPx() * block.scalePct / 100;
+}
+
+double ImagesShapesController::shapeHeightPx(const VXImageBlock &block) const
+{
+    return shapeWidthPx(block) * (block.shape ? block.shape->aspect : 1.0);
+}
+
+void ImagesShapesController::beginShapeInteraction(const QUuid &blockID)
+{
+    if (const auto board = artboard())
+        ShapeBlockOperations(*m_viewModel).beginShapeInteraction(board->id(), blockID);
+}
+
+void ImagesShapesController::endShapeInteraction(const QUuid &blockID, const QString &actionName)
+{
+    if (const auto board = artboard())
+        ShapeBlockOperations(*m_viewModel).endShapeInteraction(board->id(), blockID, actionName);
+}
+
+void ImagesShapesController::syncAndAnnounce(const VXArtboard &board) const
+{
+    if (const auto &engine = m_viewModel->engine())
+        engine->syncBoard(board);
+    if (!board.variation())
+        m_viewModel->artboardChangeSubject().send(board.id());
+}
+
 void ImagesShapesController::setTransform(const QUuid &blockID, Field field, double value, const QString &actionName)
 {
     const auto board = artboard();
@@ -64,10 +333,7 @@ void ImagesShapesController::setTransform(const QUuid &blockID, Field field, dou
     const double clamped = clampedTransform(field, value);
     if (!m_undo) {
         board->setImageBlockValue(clamped, field, blockID);
-        if (const auto &engine = m_viewModel->engine())
-            engine->syncBoard(*board);
-        if (!board->variation())
-            m_viewModel->artboardChangeSubject().send(board->id());
+        syncAndAnnounce(*board);
         return;
     }
     const auto &blocks = board->imageBlocks();
@@ -98,10 +364,7 @@ void ImagesShapesController::resetImage(const QUuid &blockID)
         { std::pair<Field, double> { &VXImageBlock::xPct, 50 }, { &VXImageBlock::yPct, 50 },
             { &VXImageBlock::scalePct, 30 }, { &VXImageBlock::opacity, 100 }, { &VXImageBlock::rotationDeg, 0 } })
         board->setImageBlockValue(value, field, blockID);
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*board);
-    if (!board->variation())
-        m_viewModel->artboardChangeSubject().send(board->id());
+    syncAndAnnounce(*board);
 }
 
 void ImagesShapesController::editShape(

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "model/core/VXImageBlock.h"
+#include "model/core/VXShapeKind.h"
 #include "platform/Color.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+struct BlockCopyGroup;
 
 class UndoCoordinator;
 class VXArtboard;
@@ -32,6 +39,48 @@ public:
     // The tab's layers by index: the shapes for Shapes, every other layer for Images.
     [[nodiscard]] std::vector<VXImageBlock> blocks() const;
     [[nodiscard]] int artboardWidthPx() const;
+    [[nodiscard]] int artboardHeightPx() const;
+    [[nodiscard]] bool showsShapes() const { return m_showsShapes; }
+
+    // The list grows by 33 points a row between 66 and its cap (120 for images, 132 for
+    // shapes), then scrolls.
+    [[nodiscard]] int listHeight(int rows) const;
+    // The row's name: the role, else the kind's title ("Image" for a picture).
+    [[nodiscard]] static QString rowName(const VXImageBlock &block);
+    [[nodiscard]] static QString rowSymbol(const VXImageBlock &block);
+
+    // The active id when it names a layer of this tab.
+    [[nodiscard]] std::optional<QUuid> selectedBlockID() const;
+    void select(const std::optional<QUuid> &blockID);
+    // The tab came on screen (or its artboard changed): an active id of another tab's
+    // layer gives way to this tab's first.
+    void keepActiveBlockValid();
+    // The number of listed layers went from `before` to `after`.
+    void listCountChanged(qsizetype before, qsizetype after);
+
+    void rename(const QUuid &blockID, const QString &role);
+    // Images: afterwards the first remaining layer by index (shapes too) is active.
+    void deleteBlock(const QUuid &blockID);
+    void duplicate(const QUuid &blockID);
+    [[nodiscard]] std::vector<BlockCopyGroup> copyTargets() const;
+    void copyTo(const QUuid &blockID, const QUuid &targetArtboardID);
+    // The listed layers in their new display order; the other tab's layers keep their places.
+    void reorder(const QList<QUuid> &order);
+
+    // Imports the picked file and adds it on top of the artboard as "Add Image", then
+    // makes it active. `done` (may be empty) gets the new block's id, none on failure.
+    void addImage(const QUrl &file, std::function<void(std::optional<QUuid>)> done = {});
+    void replaceImage(const QUuid &blockID, const QUrl &file);
+    // Disarms the canvas's drawing tool, then adds the shape as "Add Shape".
+    void addShape(VXShapeKind kind, std::function<void(std::optional<QUuid>)> done = {});
+    void disarmDrawingTool();
+
+    // Half the shorter side, rounded down, at least 1.
+    [[nodiscard]] static double cornerLimit(double widthPx, double heightPx);
+    [[nodiscard]] double shapeWidthPx(const VXImageBlock &block) const;
+    [[nodiscard]] double shapeHeightPx(const VXImageBlock &block) const;
+    void beginShapeInteraction(const QUuid &blockID);
+    void endShapeInteraction(const QUuid &blockID, const QString &actionName);
 
     // An unchanged value writes nothing and leaves no step.
     void setTransform(const QUuid &blockID, Field field, double value, const QString &actionName);
@@ -48,6 +97,7 @@ public:
     void setShapeHeight(const QUuid &blockID, double heightPx);
 
 private:
+    void syncAndAnnounce(const VXArtboard &board) const;
     void editShape(const QUuid &blockID, const QString &actionName, const std::function<void(VXImageBlock &)> &change);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;

@@ -1,7 +1,7 @@
 #include "inspector/variant/VariantInspectorController.h"
 
+#include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
-#include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
 #include "model/core/VXArtboard.h"
@@ -56,12 +56,11 @@ std::shared_ptr<VXArtboard> VariantInspectorController::source() const
     return v && v->parentID() ? m_viewModel->artboard(*v->parentID()) : nullptr;
 }
 
-bool VariantInspectorController::isLinked(Link link) const
+bool VariantInspectorController::isLinked(const VXArtboard &artboard, Link link)
 {
-    const auto v = variant();
-    if (!v)
-        return false;
-    const LangPayload &payload = v->langPayload();
+    if (!artboard.variation())
+        return true;
+    const LangPayload &payload = artboard.langPayload();
     switch (link) {
     case Link::textStyles:
         return payload.linkTextStyles;
@@ -72,7 +71,37 @@ bool VariantInspectorController::isLinked(Link link) const
     case Link::background:
         return payload.linkBackground;
     }
-    return false;
+    return true;
+}
+
+bool VariantInspectorController::isLinked(Link link) const
+{
+    return std::ranges::all_of(variants(), [link](const auto &v) { return isLinked(*v, link); });
+}
+
+std::shared_ptr<VXArtboard> VariantInspectorController::firstSelected() const
+{
+    for (const auto &artboard : m_viewModel->artboards())
+        if (m_artboardIDs.contains(artboard->id()))
+            return artboard;
+    return nullptr;
+}
+
+std::shared_ptr<VXArtboard> VariantInspectorController::singleSelected() const
+{
+    return m_artboardIDs.size() == 1 ? m_viewModel->artboard(m_artboardIDs.front()) : nullptr;
+}
+
+bool VariantInspectorController::locksImages() const
+{
+    const auto first = firstSelected();
+    return first && isLinked(*first, Link::images);
+}
+
+void VariantInspectorController::editSource()
+{
+    if (const auto v = variant())
+        SelectionOperations(*m_viewModel).editSource(v->id());
 }
 
 QString VariantInspectorController::linkTitle(Link link)
@@ -92,40 +121,29 @@ QString VariantInspectorController::linkTitle(Link link)
 
 void VariantInspectorController::setLinked(Link link, bool linked)
 {
-    for (const auto &v : variants()) {
-        if (!m_undo) {
-            // Without undo only the flag: the source's values arrive with the next propagation.
-            switch (link) {
-            case Link::textStyles:
-                v->setLinkTextStyles(linked);
-                break;
-            case Link::images:
-                v->setLinkImages(linked);
-                break;
-            case Link::callouts:
-                v->setLinkCallouts(linked);
-                break;
-            case Link::background:
-                v->setLinkBackground(linked);
-                break;
-            }
-            continue;
-        }
-        VariantLinkToggles toggles(*m_undo);
-        switch (link) {
-        case Link::textStyles:
-            toggles.setLinkTextStyles(v->id(), linked);
-            break;
-        case Link::images:
-            toggles.setLinkImages(v->id(), linked);
-            break;
-        case Link::callouts:
-            toggles.setLinkCallouts(v->id(), linked);
-            break;
-        case Link::background:
-            toggles.setLinkBackground(v->id(), linked);
-            break;
-        }
+    for (const auto &v : variants())
+        setLinked(v->id(), link, linked);
+}
+
+void VariantInspectorController::setLinked(const QUuid &artboardID, Link link, bool linked)
+{
+    // No unrecorded path: a link copies values that only an undo step can give back.
+    if (!m_undo)
+        return;
+    VariantLinkToggles toggles(*m_undo);
+    switch (link) {
+    case Link::textStyles:
+        toggles.setLinkTextStyles(artboardID, linked);
+        break;
+    case Link::images:
+        toggles.setLinkImages(artboardID, linked);
+        break;
+    case Link::callouts:
+        toggles.setLinkCallouts(artboardID, linked);
+        break;
+    case Link::background:
+        toggles.setLinkBackground(artboardID, linked);
+        break;
     }
 }
 
@@ -137,18 +155,4 @@ std::vector<VXTextBlock> VariantInspectorController::textBlocks() const
     std::vector<VXTextBlock> blocks = v->textBlocks();
     std::ranges::stable_sort(blocks, {}, &VXTextBlock::index);
     return blocks;
-}
-
-void VariantInspectorController::editTranslation(const QUuid &blockID, const QString &text)
-{
-    const auto v = variant();
-    if (!v || !m_undo)
-        return;
-    TextEdits(*m_undo).recordVariantTextEdit(v->id(), blockID, text.isEmpty() ? std::nullopt : std::optional(text));
-}
-
-void VariantInspectorController::commitTranslation(const QUuid &blockID)
-{
-    if (const auto v = variant(); v && m_undo)
-        TextEdits(*m_undo).commitVariantTextEdit(v->id(), blockID);
 }

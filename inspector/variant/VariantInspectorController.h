@@ -34,18 +34,29 @@ public:
     // The first selected variant, in the view model's artboard order.
     [[nodiscard]] std::shared_ptr<VXArtboard> variant() const;
     [[nodiscard]] std::shared_ptr<VXArtboard> source() const;
+    // On when every selected variant has the link on, and when no variant is selected.
     [[nodiscard]] bool isLinked(Link link) const;
+    // A base artboard counts as linked.
+    [[nodiscard]] static bool isLinked(const VXArtboard &artboard, Link link);
     // Linking copies the source's present values as one step; undo brings back the
-    // variant's own. Every selected variant follows.
+    // variant's own. Every selected variant follows, in artboard order. The flags change
+    // only through the undo front end: without one nothing happens.
     void setLinked(Link link, bool linked);
+    // The switch of one artboard's card.
+    void setLinked(const QUuid &artboardID, Link link, bool linked);
+    // The first selected artboard, in artboard order, of any kind.
+    [[nodiscard]] std::shared_ptr<VXArtboard> firstSelected() const;
+    // The one selected artboard; none when several are selected.
+    [[nodiscard]] std::shared_ptr<VXArtboard> singleSelected() const;
+    // The images and shapes tabs are locked while the first selected artboard is linked.
+    [[nodiscard]] bool locksImages() const;
+    // "Edit Source": the base language and the source artboard, selected alone.
+    void editSource();
+    [[nodiscard]] const QList<QUuid> &artboardIDs() const { return m_artboardIDs; }
     [[nodiscard]] static QString linkTitle(Link link);
 
     // The variant's blocks by index.
     [[nodiscard]] std::vector<VXTextBlock> textBlocks() const;
-    // The variant's own text of a block, merged into one "Edit Text" step while typing; an
-    // empty text or one equal to the source's stores no override.
-    void editTranslation(const QUuid &blockID, const QString &text);
-    void commitTranslation(const QUuid &blockID);
 
 private:
     [[nodiscard]] std::vector<std::shared_ptr<VXArtboard>> variants() const;

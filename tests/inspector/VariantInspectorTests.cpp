@@ -1,15 +1,28 @@
+#include "backgrounds/BackgroundPickerActions.h"
 #include "canvas/SelectionOperations.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
+#include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "inspector/variant/VariantDevicesController.h"
 #include "inspector/variant/VariantInspectorController.h"
+#include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
+#include "inspector/variant/ui/VXInspectorDevicesVariant.h"
+#include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
+#include "inspector/variant/ui/VariantCard.h"
+#include "model/devices/VXCallout.h"
+#include "model/devices/VXModelInstance.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/UiServices.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -102,6 +115,8 @@ TEST_F(VariantInspectorTest, TurningALinkOnCopiesTheSourceAndUndoRestoresTheVari
     coordinator->undo();
     turn();
     view.refresh();
+    link = view.findChild<QCheckBox *>(QStringLiteral("variant.linkTextStyles"));
+    ASSERT_TRUE(link);
     EXPECT_FALSE(link->isChecked());
     EXPECT_DOCUMENT(*viewModel, before);
 
@@ -121,9 +136,9 @@ TEST_F(VariantInspectorTest, TypingAnOverrideIsOneEditTextStep)
     viewModel->setInspectorActiveSection(VXDetailSection::text);
     VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
     const QUuid titleID = at(1)->textBlocks().front().id;
-    auto *editor = view.findChild<QPlainTextEdit *>(
-        QStringLiteral("variant.translation.") + titleID.toString(QUuid::WithoutBraces));
+    auto *editor = view.findChild<QPlainTextEdit *>(QStringLiteral("variant.text.editor"));
     ASSERT_TRUE(editor);
+    ASSERT_EQ(at(1)->textBlocks().front().id, titleID);
     EXPECT_EQ(editor->toPlainText(), "de translation");
     editor->setPlainText(QStringLiteral("Start"));
     scheduler->advance(300ms);
@@ -135,4 +150,190 @@ TEST_F(VariantInspectorTest, TypingAnOverrideIsOneEditTextStep)
     turn();
     EXPECT_EQ(at(1)->textBlocks().front().translatedString, "de translation");
     EXPECT_FALSE(coordinator->canUndo());
+}
+
+TEST_F(VariantInspectorTest, LinkedImagesLockBothTabsAndLinkingCopiesTheSourcesShapes)
+{
+    VXImageBlock shape;
+    shape.role = QStringLiteral("Rectangle 1");
+    shape.index = 2;
+    shape.ref = ImageRef::document(QStringLiteral("shape.png"));
+    shape.shape = VXShapeRecipe {};
+    shape.shape->kindRaw = QStringLiteral("rectangle");
+    shape.shape->bakedAssetName = QStringLiteral("shape.png");
+    at(0)->appendImageBlock(shape);
+    turn();
+    manager->removeAllActions();
+    const auto before = DocumentState::of(*viewModel);
+    select({ 1 });
+    viewModel->setInspectorActiveSection(VXDetailSection::images);
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+    const auto images = [&] { return view.findChild<VXInspectorImagesVariant *>(); };
+    ASSERT_TRUE(images() && images()->card());
+    EXPECT_FALSE(images()->lock()->isLocked()) << "the fixture's variant keeps its own images";
+    EXPECT_TRUE(images()->lock()->content()->isEnabled());
+
+    images()->card()->linkSwitch()->click();
+    turn();
+    view.refresh();
+    EXPECT_TRUE(at(1)->langPayload().linkImages);
+    EXPECT_EQ(at(1)->imageBlocks(), at(0)->imageBlocks()) << "the source's shape came along";
+    EXPECT_EQ(coordinator->undoActionName(), "Link Images");
+    EXPECT_TRUE(images()->lock()->isLocked());
+    EXPECT_FALSE(images()->lock()->content()->isEnabled());
+
+    // The shapes tab shows the same flag.
+    viewModel->setInspectorActiveSection(VXDetailSection::shapes);
+    view.refresh();
+    ASSERT_TRUE(images());
+    EXPECT_EQ(images()->objectName(), "variant.shapes");
+    EXPECT_TRUE(images()->lock()->isLocked());
+    EXPECT_EQ(images()->card()->findChild<QLabel *>(QStringLiteral("variant.card.title"))->text(), "Inherited Shapes");
+
+    coordinator->undo();
+    turn();
+    view.refresh();
+    EXPECT_FALSE(images()->lock()->isLocked()) << "undo swaps the lock out";
+    EXPECT_DOCUMENT(*viewModel, before);
+
+    // Without the window's undo the switch changes nothing.
+    VXInspectorVariant unrecorded(viewModel, nullptr, { at(1)->id() });
+    auto *section = unrecorded.findChild<VXInspectorImagesVariant *>();
+    ASSERT_TRUE(section);
+    section->card()->linkSwitch()->click();
+    EXPECT_FALSE(at(1)->langPayload().linkImages);
+    EXPECT_FALSE(section->card()->linkSwitch()->isChecked());
+}
+
+TEST_F(VariantInspectorTest, TheBackgroundTabHostsTheEditorOfTheVariantUnderItsLink)
+{
+    const auto before = DocumentState::of(*viewModel);
+    const auto sourceBackground = at(0)->backgroundStyle();
+    select({ 1 });
+    viewModel->setInspectorActiveSection(VXDetailSection::appearance);
+    QList<QUuid> edited;
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() }, [&](const InspectorContext &context) {
+        edited = context.artboardIDs;
+        return new QCheckBox(QStringLiteral("editor"));
+    });
+    auto *background = view.findChild<VXInspectorBackgroundVariant *>();
+    ASSERT_TRUE(background && background->card());
+    EXPECT_EQ(edited, QList<QUuid> { at(1)->id() });
+    EXPECT_FALSE(background->lock()->isLocked());
+    EXPECT_TRUE(background->editor()->isEnabled());
+
+    background->card()->linkSwitch()->click();
+    turn();
+    view.refresh();
+    EXPECT_TRUE(at(1)->langPayload().linkBackground);
+    EXPECT_EQ(at(1)->backgroundStyle(), at(0)->backgroundStyle());
+    EXPECT_EQ(coordinator->undoActionName(), "Link Background");
+    EXPECT_TRUE(background->lock()->isLocked());
+    EXPECT_FALSE(background->editor()->isEnabled());
+    coordinator->undo();
+    turn();
+    view.refresh();
+    EXPECT_FALSE(background->lock()->isLocked());
+    EXPECT_DOCUMENT(*viewModel, before);
+
+    // The pickers' rules work on the variant's own background: the swatch key, the
+    // built-in image stored by its name.
+    at(1)->setBackgroundStyle(VXArtboardBackgroundStyle::color(Color::rgba(0x33 / 255.0, 0x66 / 255.0, 0xCC / 255.0)));
+    BackgroundPickerActions actions(*viewModel, coordinator, { at(1)->id() });
+    EXPECT_EQ(BackgroundPickerActions::selectedHex(at(1)->backgroundStyle()), "#3366cc");
+    BackgroundImageProvider::BackgroundImage panorama;
+    panorama.id = QStringLiteral("Panorama-3.jpg");
+    panorama.name = QStringLiteral("Panorama-3");
+    actions.selectBuiltInImage(panorama);
+    turn();
+    EXPECT_EQ(actions.currentImageName(), "Panorama-3");
+    EXPECT_EQ(at(0)->backgroundStyle(), sourceBackground) << "the source keeps its own";
+}
+
+TEST(VariantDevicesRules, TheEmptyPickerRecommendsTheDevicesScreenSize)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        { "iPhone17ProMax", "1320 x 2868px recommended (PNG/JPG)" },
+        { "iPadPro11-2024", "1668 x 2420px recommended (PNG/JPG)" },
+        { "iPhone16Pro", "Tip: capturing directly from Simulator is fastest" },
+    };
+    for (const auto &[asset, text] : cases)
+        EXPECT_EQ(VariantDevicesController::recommendationText(QString::fromLatin1(asset)), QString::fromLatin1(text));
+}
+
+TEST_F(VariantInspectorTest, ADeviceOfTheVariantInheritsTheSourcesScreenAndLosesItAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("home-en.png"));
+    QImage shot(20, 40, QImage::Format_ARGB32);
+    shot.fill(Qt::blue);
+    ASSERT_TRUE(shot.save(file, "PNG"));
+    select({ 1 });
+    VariantInspectorController links(viewModel, coordinator, { at(1)->id() });
+    VXInspectorDevicesVariant view(viewModel, coordinator, links);
+    ASSERT_TRUE(view.deviceList());
+    EXPECT_EQ(view.deviceList()->count(), 1);
+    EXPECT_EQ(view.deviceList()->height(), 66);
+    auto *inherit = view.findChild<QPushButton *>(QStringLiteral("variant.devices.inherit"));
+    ASSERT_TRUE(inherit);
+    EXPECT_FALSE(inherit->isEnabled()) << "the source's device shows no screenshot";
+
+    at(0)->models().front()->setScreenImageURL(QUrl::fromLocalFile(file));
+    turn();
+    view.refresh();
+    inherit = view.findChild<QPushButton *>(QStringLiteral("variant.devices.inherit"));
+    ASSERT_TRUE(inherit && inherit->isEnabled());
+    manager->removeAllActions();
+    inherit->click();
+    turn();
+    // The device is read anew each time: an edit may replace it.
+    const auto device = [&] { return at(1)->models().front(); };
+    EXPECT_EQ(device()->screenImageURL(), QUrl::fromLocalFile(file));
+    EXPECT_EQ(coordinator->undoActionName(), "Add Screen Image");
+
+    view.refresh();
+    auto *remove = view.findChild<QPushButton *>(QStringLiteral("variant.devices.remove"));
+    ASSERT_TRUE(remove);
+    remove->click();
+    turn();
+    EXPECT_FALSE(device()->screenImageURL());
+    EXPECT_EQ(coordinator->undoActionName(), "Remove Screen Image");
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(device()->screenImageURL(), QUrl::fromLocalFile(file));
+    EXPECT_EQ(at(0)->models().front()->screenImageURL(), QUrl::fromLocalFile(file)) << "the source keeps its own";
+}
+
+TEST_F(VariantInspectorTest, AVariantsCalloutsKeepAStyleOfTheirOwnUntilLinked)
+{
+    select({ 1 });
+    VariantInspectorController links(viewModel, coordinator, { at(1)->id() });
+    VXInspectorDevicesVariant view(viewModel, coordinator, links);
+    auto *lock = view.findChild<LinkedToSourceLock *>(QStringLiteral("variant.callouts.lock"));
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->isLocked());
+    const QUuid calloutID = at(1)->models().front()->callouts().front().id;
+    view.controller().selectCallout(calloutID);
+    manager->removeAllActions();
+    view.controller().setCalloutFloat(calloutID, &VXCallout::scale, 2.5);
+    view.controller().setCalloutBorderStyle(calloutID, VXCalloutBorderStyle::glow);
+    turn();
+    EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.5f);
+    EXPECT_EQ(at(1)->models().front()->callouts().front().borderStyle, VXCalloutBorderStyle::glow);
+    EXPECT_FALSE(manager->canUndo()) << "style fields are written in place";
+    EXPECT_EQ(VariantDevicesController::calloutListHeight(1), 44);
+    EXPECT_EQ(VariantDevicesController::calloutListHeight(5), 120);
+
+    view.findChild<QCheckBox *>(QStringLiteral("variant.linkCallouts"))->click();
+    turn();
+    view.refresh();
+    EXPECT_TRUE(at(1)->langPayload().linkCallouts);
+    EXPECT_EQ(at(1)->models().front()->callouts().front().scale, at(0)->models().front()->callouts().front().scale);
+    EXPECT_EQ(coordinator->undoActionName(), "Link Callouts");
+    lock = view.findChild<LinkedToSourceLock *>(QStringLiteral("variant.callouts.lock"));
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(lock->isLocked());
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.5f);
 }

@@ -5,41 +5,27 @@
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
+#include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
+#include "inspector/variant/ui/VXInspectorDevicesVariant.h"
+#include "inspector/variant/ui/VXInspectorImagesVariant.h"
+#include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "model/core/VXArtboard.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-QString variantLinkObjectName(VariantInspectorController::Link link)
-{
-    switch (link) {
-    case VariantInspectorController::Link::textStyles:
-        return QStringLiteral("variant.linkTextStyles");
-    case VariantInspectorController::Link::images:
-        return QStringLiteral("variant.linkImages");
-    case VariantInspectorController::Link::callouts:
-        return QStringLiteral("variant.linkCallouts");
-    case VariantInspectorController::Link::background:
-        return QStringLiteral("variant.linkBackground");
-    }
-    return {};
-}
-
-} // namespace
-
 VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewModel,
-    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, QWidget *parent)
+    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, InspectorEditorFactory makeBackground,
+    QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_undo(undo)
     , m_controller(viewModel, undo, std::move(artboardIDs))
+    , m_makeBackground(std::move(makeBackground))
     , m_tabBar(new VXInspectorTabBar(
           VariantInspectorController::sections(), [this] { return m_viewModel->inspectorActiveSection(); },
           [this](VXDetailSection section) { m_viewModel->setInspectorActiveSection(section); }))
@@ -113,70 +99,34 @@ void VXInspectorVariant::rebuild(VXDetailSection section)
     column->setSpacing(12);
     m_column->addWidget(m_section);
     m_headerTitle->setText(VXDetailSections::title(section));
-    using Link = VariantInspectorController::Link;
     switch (section) {
-    case VXDetailSection::transform:
-        addLinkRow(column, Link::callouts);
+    case VXDetailSection::transform: {
+        auto *devices = new VXInspectorDevicesVariant(m_viewModel, m_undo, m_controller);
+        column->addWidget(devices);
+        m_updaters.push_back([devices] { devices->refresh(); });
         break;
-    case VXDetailSection::appearance:
-        addLinkRow(column, Link::background);
+    }
+    case VXDetailSection::appearance: {
+        auto *background = new VXInspectorBackgroundVariant(
+            { m_viewModel, m_undo, m_controller.artboardIDs() }, m_controller, m_makeBackground);
+        column->addWidget(background);
+        m_updaters.push_back([background] { background->refresh(); });
         break;
-    case VXDetailSection::text:
-        addLinkRow(column, Link::textStyles);
-        addTranslations(column);
+    }
+    case VXDetailSection::text: {
+        auto *text = new VXInspectorTextVariant(m_viewModel, m_undo, m_controller);
+        column->addWidget(text);
         break;
+    }
     case VXDetailSection::images:
-    case VXDetailSection::shapes:
-        addLinkRow(column, Link::images);
+    case VXDetailSection::shapes: {
+        auto *images
+            = new VXInspectorImagesVariant(m_viewModel, m_undo, m_controller, section == VXDetailSection::shapes);
+        column->addWidget(images);
+        m_updaters.push_back([images] { images->refresh(); });
         break;
+    }
     default:
         break;
     }
-}
-
-void VXInspectorVariant::addLinkRow(QVBoxLayout *column, VariantInspectorController::Link link)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    addInspectorRowHeading(row, QStringLiteral("link"), VariantInspectorController::linkTitle(link));
-    row->addStretch(1);
-    auto *toggle = new QCheckBox;
-    toggle->setObjectName(variantLinkObjectName(link));
-    row->addWidget(toggle);
-    column->addLayout(row);
-    connect(toggle, &QCheckBox::clicked, this, [this, link](bool on) { m_controller.setLinked(link, on); });
-    m_updaters.push_back([this, toggle, link] {
-        toggle->setChecked(m_controller.isLinked(link));
-        toggle->setEnabled(m_controller.source() != nullptr);
-    });
-}
-
-void VXInspectorVariant::addTranslations(QVBoxLayout *column)
-{
-    auto *box = new QGroupBox(QStringLiteral("Translation"));
-    auto *inner = new QVBoxLayout(box);
-    const auto source = m_controller.source();
-    for (const VXTextBlock &block : m_controller.textBlocks()) {
-        inner->addWidget(new QLabel(block.role));
-        auto *editor = new QPlainTextEdit;
-        editor->setObjectName(QStringLiteral("variant.translation.") + block.id.toString(QUuid::WithoutBraces));
-        // Undo is the window's: the editor keeps none of its own.
-        editor->setUndoRedoEnabled(false);
-        editor->setMaximumHeight(72);
-        editor->setPlaceholderText(block.string);
-        inner->addWidget(editor);
-        const QUuid id = block.id;
-        connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, id] {
-            if (!m_updating)
-                m_controller.editTranslation(id, editor->toPlainText());
-        });
-        m_updaters.push_back([this, editor, id] {
-            if (editor->hasFocus())
-                return;
-            for (const VXTextBlock &b : m_controller.textBlocks())
-                if (b.id == id && editor->toPlainText() != b.shownText())
-                    editor->setPlainText(b.shownText());
-        });
-    }
-    column->addWidget(box);
 }

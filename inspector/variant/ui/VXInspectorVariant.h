@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspector/frame/ui/InspectorEditors.h"
 #include "inspector/variant/VariantInspectorController.h"
 
 #include <QWidget>
@@ -19,8 +20,10 @@ class VXInspectorVariant : public QWidget
     Q_OBJECT
 
 public:
+    // `makeBackground` builds the background editor the Background tab hosts (the base
+    // inspector's own); without one the tab shows only the variant's card.
     VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
-        QList<QUuid> artboardIDs, QWidget *parent = nullptr);
+        QList<QUuid> artboardIDs, InspectorEditorFactory makeBackground = {}, QWidget *parent = nullptr);
     ~VXInspectorVariant() override;
 
     [[nodiscard]] VariantInspectorController &controller() { return m_controller; }
@@ -31,12 +34,11 @@ public:
 
 private:
     void rebuild(VXDetailSection section);
-    void addLinkRow(QVBoxLayout *column, VariantInspectorController::Link link);
-    void addTranslations(QVBoxLayout *column);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;
     VariantInspectorController m_controller;
+    InspectorEditorFactory m_makeBackground;
     VXInspectorTabBar *m_tabBar;
     QLabel *m_headerTitle;
     QVBoxLayout *m_column;

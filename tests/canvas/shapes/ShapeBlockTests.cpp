@@ -180,6 +180,39 @@ TEST_F(ShapeBlockTest, EditsOfOneControlWithinASecondAreOneStep)
     }
 }
 
+// An edit soon after an undo or a redo starts a step of its own, so it can be undone and
+// a redo does not write the old step over it.
+TEST_F(ShapeBlockTest, AnEditJustAfterAnUndoOrRedoIsItsOwnStep)
+{
+    const VXImageBlock original = shape();
+    edit(QStringLiteral("Change Fill"), redFill, 0ms);
+    turn();
+    manager->undo();
+    turn();
+    EXPECT_EQ(shape(), original);
+    edit(QStringLiteral("Change Fill"), blueFill, 300ms);
+    turn();
+    ASSERT_TRUE(manager->canUndo()) << "the edit after the undo has a step";
+    EXPECT_FALSE(manager->canRedo()) << "a new step empties the redo stack";
+    ASSERT_TRUE(shape().shape->fill);
+    EXPECT_EQ(shape().shape->fill->b, 1);
+
+    manager->undo();
+    turn();
+    EXPECT_EQ(shape(), original);
+    manager->redo();
+    turn();
+    const VXImageBlock blue = shape();
+    edit(QStringLiteral("Change Fill"), redFill, 300ms);
+    turn();
+    EXPECT_EQ(shape().shape->fill->r, 1);
+    manager->undo();
+    turn();
+    EXPECT_EQ(shape(), blue) << "the edit after the redo is undone alone";
+    EXPECT_EQ(undoAll(), 1);
+    EXPECT_EQ(shape(), original);
+}
+
 TEST_F(ShapeBlockTest, ADragIsOneStepAndEndsTheLiveBake)
 {
     const VXImageBlock original = shape();

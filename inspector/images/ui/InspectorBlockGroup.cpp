@@ -1,0 +1,60 @@
+#include "inspector/images/ui/InspectorBlockGroup.h"
+
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+#include "ui/SymbolIcon.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QVBoxLayout *inspectorBlockGroup(QVBoxLayout *column, const QString &title, QAbstractButton *trailing)
+{
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 4);
+    auto *label = new QLabel(title);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont caption = label->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    label->setFont(caption);
+    header->addWidget(label);
+    header->addStretch(1);
+    if (trailing) {
+        trailing->setIcon(SymbolIcon::icon(QStringLiteral("plus"), label->palette().color(QPalette::PlaceholderText)));
+        if (auto *flat = qobject_cast<QPushButton *>(trailing))
+            flat->setFlat(true);
+        if (auto *tool = qobject_cast<QToolButton *>(trailing))
+            tool->setAutoRaise(true);
+        header->addWidget(trailing);
+    }
+    column->addLayout(header);
+    auto *box = new QGroupBox;
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(8, 8, 8, 8);
+    inner->setSpacing(8);
+    column->addWidget(box);
+    return inner;
+}
+
+QToolButton *inspectorAddBlockButton(const QString &text, const QString &tip, const QString &objectName,
+    QObject *receiver, std::function<void()> clicked)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setIcon(SymbolIcon::icon(QStringLiteral("arrow.turn.right.up")));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFixedHeight(80);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setLayoutDirection(Qt::RightToLeft);
+    RichTipContent content;
+    content.title = tip;
+    RichTipModifier::attach(button, content);
+    if (clicked)
+        QObject::connect(button, &QToolButton::clicked, receiver, std::move(clicked));
+    return button;
+}

@@ -1,0 +1,191 @@
+#include "inspector/images/ui/VXInspectorImages.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/images/ui/ImageBlockList.h"
+#include "inspector/images/ui/InspectorBlockGroup.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
+#include "model/core/VXArtboard.h"
+
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QUrl> pickImageFileWithPanel(QWidget *parent)
+{
+    const QUrl url = QFileDialog::getOpenFileUrl(
+        parent, QObject::tr("Add Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg)"));
+    return url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+}
+
+struct ImageTransformRow {
+    const char *title;
+    const char *icon;
+    const char *unit;
+    ImagesShapesController::Field field;
+    InspectorSliderRowRules::Range range;
+    std::optional<double> dragSnap, shiftSnap, shiftOptionSnap;
+    const char *actionName;
+};
+
+const ImageTransformRow imageTransformRows[] = {
+    { "Scale", "arrow.up.left.and.arrow.down.right", "%", &VXImageBlock::scalePct, { 0.1, 200 }, {}, {}, {},
+        "Scale Image" },
+    { "Rotation", "rotate.right", "°", &VXImageBlock::rotationDeg, { 0, 360 }, 1, 15, 45, "Rotate Image" },
+    { "X", "arrow.left.and.right", "%", &VXImageBlock::xPct, { -100, 200 }, {}, {}, {}, "Move Image" },
+    { "Y", "arrow.up.and.down", "%", &VXImageBlock::yPct, { -100, 200 }, {}, {}, {}, "Move Image" },
+    { "Opacity", "circle.lefthalf.filled", "%", &VXImageBlock::opacity, { 0, 100 }, {}, {}, {},
+        "Adjust Image Opacity" },
+};
+
+} // namespace
+
+VXInspectorImages::VXInspectorImages(std::shared_ptr<VXCanvasViewModel> viewModel,
+    std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs, FilePicker pickFile, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_pickFile(pickFile ? std::move(pickFile) : FilePicker(pickImageFileWithPanel))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("inspector.images"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    if (artboardIDs.size() == 1 && viewModel->artboard(artboardIDs.front()))
+        m_controller.emplace(viewModel, std::move(undo), artboardIDs.front(), false);
+    if (!m_controller) {
+        auto *label = new QLabel(tr("Select a single artboard"));
+        label->setObjectName(QStringLiteral("inspector.images.noSelection"));
+        label->setForegroundRole(QPalette::PlaceholderText);
+        m_layout->addWidget(label);
+        return;
+    }
+    m_controller->keepActiveBlockValid();
+    m_refresh = new InspectorRefresh(
+        m_viewModel, [this] { refresh(); }, this);
+    m_refresh->run();
+}
+
+void VXInspectorImages::refresh()
+{
+    if (m_updating || !m_controller || !m_controller->artboard())
+        return;
+    const auto blocks = m_controller->blocks();
+    if (m_count >= 0 && qsizetype(blocks.size()) != m_count)
+        m_controller->listCountChanged(m_count, qsizetype(blocks.size()));
+    m_count = qsizetype(blocks.size());
+    const auto selected = m_controller->selectedBlockID();
+    const QString signature = QString::number(blocks.empty()) + (selected ? selected->toString() : QString());
+    if (signature != m_signature || !m_content) {
+        m_signature = signature;
+        rebuild();
+    }
+    m_updating = true;
+    for (const auto &update : m_updaters)
+        update();
+    m_updating = false;
+}
+
+void VXInspectorImages::rebuild()
+{
+    m_updaters.clear();
+    m_list = nullptr;
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_layout->addWidget(m_content);
+
+    auto *plus = new QPushButton;
+    plus->setObjectName(QStringLiteral("inspector.images.add"));
+    auto *list = inspectorBlockGroup(column, tr("Images"), plus);
+    connect(plus, &QPushButton::clicked, this, &VXInspectorImages::startAdding);
+    if (m_controller->blocks().empty()) {
+        list->addWidget(inspectorAddBlockButton(tr("Add an Image"), tr("Add Image"),
+            QStringLiteral("inspector.images.addFirst"), this, [this] { startAdding(); }));
+    } else {
+        m_list = new ImageBlockList(*m_controller, [this](const QUuid &id) { openPanel(ImportMode::replace, id); });
+        list->addWidget(m_list);
+        m_updaters.push_back([this] { m_list->refresh(); });
+    }
+    if (const auto selected = m_controller->selectedBlockID()) {
+        auto *settings = inspectorBlockGroup(column, tr("Image Settings"));
+        buildTransform(settings, *selected);
+        auto *caption = new QLabel(tr("Download more images and stickers on the Glimmet website"));
+        caption->setWordWrap(true);
+        caption->setForegroundRole(QPalette::PlaceholderText);
+        QFont small = caption->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        caption->setFont(small);
+        column->addWidget(caption);
+    }
+}
+
+void VXInspectorImages::buildTransform(QVBoxLayout *column, const QUuid &blockID)
+{
+    column->setSpacing(16);
+    column->setContentsMargins(8, 8, 8, 8);
+    for (const ImageTransformRow &entry : imageTransformRows) {
+        VXInspectorSliderRow::Config config;
+        config.title = tr(entry.title);
+        config.icon = QString::fromLatin1(entry.icon);
+        config.unit = QString::fromUtf8(entry.unit);
+        config.range = entry.range;
+        config.arrowStep = 1;
+        config.dragSnap = entry.dragSnap;
+        config.shiftSnap = entry.shiftSnap;
+        config.shiftOptionSnap = entry.shiftOptionSnap;
+        const auto field = entry.field;
+        const QString action = QString::fromLatin1(entry.actionName);
+        auto *row = new VXInspectorSliderRow(
+            config,
+            [this, blockID, field] {
+                for (const VXImageBlock &b : m_controller->blocks())
+                    if (b.id == blockID)
+                        return b.*field;
+                return 0.0;
+            },
+            [this, blockID, field, action](
+                double value) { m_controller->setTransform(blockID, field, value, action); });
+        row->setObjectName(QStringLiteral("inspector.images.") + QString::fromLatin1(entry.title).toLower());
+        column->addWidget(row);
+        m_updaters.push_back([row] { row->refresh(); });
+        auto *divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        column->addWidget(divider);
+    }
+    auto *resetRow = new QHBoxLayout;
+    resetRow->addStretch(1);
+    auto *reset = new QPushButton(tr("Reset"));
+    reset->setObjectName(QStringLiteral("inspector.images.reset"));
+    connect(reset, &QPushButton::clicked, this, [this, blockID] { m_controller->resetImage(blockID); });
+    resetRow->addWidget(reset);
+    column->addLayout(resetRow);
+}
+
+void VXInspectorImages::startAdding()
+{
+    openPanel(ImportMode::add, std::nullopt);
+}
+
+void VXInspectorImages::openPanel(ImportMode mode, const std::optional<QUuid> &blockID)
+{
+    if (!m_controller)
+        return;
+    const auto file = m_pickFile(this);
+    if (!file)
+        return;
+    if (mode == ImportMode::replace && blockID)
+        m_controller->replaceImage(*blockID, *file);
+    else
+        m_controller->addImage(*file);
+}

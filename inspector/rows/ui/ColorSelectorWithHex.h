@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Color.h"
+
+#include <QWidget>
+#include <functional>
+
+class ColorPickerButton;
+class QLineEdit;
+
+// The inspectors' colour control: the shared picker's swatch and a hex field side by
+// side over one colour the caller owns. The field shows the colour while it has no focus;
+// typed text is checked on every keystroke (red while it does not parse) and written, alpha
+// included, on Return or when the field is left. A rejected text changes nothing.
+class ColorSelectorWithHex : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ColorSelectorWithHex(bool supportsOpacity, std::function<Color()> read, std::function<void(const Color &)> write,
+        QWidget *parent = nullptr);
+
+    // "#FFFFFFFF" for a translucent colour when opacity is edited, else "#FFFFFF".
+    [[nodiscard]] static QString placeholderFor(const Color &color, bool supportsOpacity);
+    // The shown form: eight digits only for a translucent colour when opacity is edited.
+    [[nodiscard]] static QString shownText(const Color &color, bool supportsOpacity);
+
+    // The colour changed from outside: the swatch follows, the text too unless focused.
+    void refresh();
+    [[nodiscard]] bool isValidHex() const { return m_valid; }
+    [[nodiscard]] QLineEdit *hexField() const { return m_field; }
+    [[nodiscard]] ColorPickerButton *picker() const { return m_picker; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void syncFromColor();
+    void setValid(bool valid);
+    void commit();
+
+    bool m_supportsOpacity;
+    std::function<Color()> m_read;
+    std::function<void(const Color &)> m_write;
+    ColorPickerButton *m_picker;
+    QLineEdit *m_field;
+    bool m_valid = true;
+};

@@ -1,0 +1,79 @@
+#include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "inspector/variant/VariantInspectorController.h"
+#include "inspector/variant/ui/VariantCard.h"
+#include "model/core/VXArtboard.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+VXInspectorBackgroundVariant::VXInspectorBackgroundVariant(const InspectorContext &context,
+    VariantInspectorController &controller, const InspectorEditorFactory &makeEditor, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(context.viewModel)
+    , m_controller(controller)
+    , m_title(new QLabel(tr("Background")))
+{
+    setObjectName(QStringLiteral("variant.background"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    using Link = VariantInspectorController::Link;
+    if (const auto single = controller.singleSelected()) {
+        const QUuid id = single->id();
+        const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel;
+        m_card = new VariantCard(
+            { tr("Inherited Style"), tr("Style is inherited from the source localization artboard."),
+                tr("Link background to source"), QStringLiteral("variant.linkBackground") },
+            [weak, id] {
+                const auto vm = weak.lock();
+                const auto artboard = vm ? vm->artboard(id) : nullptr;
+                return !artboard || VariantInspectorController::isLinked(*artboard, Link::background);
+            },
+            [this, id](bool on) { m_controller.setLinked(id, Link::background, on); },
+            [this] {
+                if (const auto only = m_controller.singleSelected(); only && only->variation())
+                    m_controller.editSource();
+            });
+        column->addWidget(m_card);
+    }
+    m_title->setForegroundRole(QPalette::PlaceholderText);
+    QFont caption = m_title->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_title->setFont(caption);
+    column->addWidget(m_title);
+    m_editor = makeEditor ? makeEditor(context) : nullptr;
+    if (!m_editor)
+        m_editor = new QWidget;
+    m_lock = new LinkedToSourceLock(m_editor, tr("Disable “Link background to source” to customize these controls."));
+    column->addWidget(m_lock);
+    refresh();
+}
+
+bool VXInspectorBackgroundVariant::linked() const
+{
+    const auto first = m_controller.firstSelected();
+    return first && VariantInspectorController::isLinked(*first, VariantInspectorController::Link::background);
+}
+
+void VXInspectorBackgroundVariant::refresh()
+{
+    if (m_card)
+        m_card->refresh();
+    const bool locked = linked();
+    if (m_lock->isLocked() == locked && m_title->property("tipShown").toBool() == locked)
+        return;
+    m_lock->setLocked(locked);
+    m_title->setProperty("tipShown", locked);
+    RichTipContent tip;
+    tip.title = tr("Linked to Source");
+    tip.message = tr("Background is linked to the source localization. Turn off “Link background to source” to edit.");
+    tip.icon = QStringLiteral("link");
+    tip.eager = true;
+    tip.suppressed = !locked;
+    RichTipModifier::attach(m_title, tip);
+}

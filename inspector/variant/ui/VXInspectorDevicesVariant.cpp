@@ -1,0 +1,374 @@
+#include "inspector/variant/ui/VXInspectorDevicesVariant.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "inspector/callouts/CalloutListController.h"
+#include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "inspector/rows/ui/VXInspectorSliderRow.h"
+#include "inspector/rows/ui/VariantColorSelectorWithHex.h"
+#include "inspector/variant/VariantInspectorController.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXModelInstance.h"
+#include "model/devices/VXModelTransforms.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+#include "ui/SymbolIcon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QUrl> pickScreenImageWithPanel(QWidget *parent)
+{
+    const QUrl url = QFileDialog::getOpenFileUrl(
+        parent, QObject::tr("Screen Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg *.heic *.gif *.tiff)"));
+    return url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+}
+
+QVBoxLayout *variantDevicesGroup(QVBoxLayout *column, const QString &title)
+{
+    auto *label = new QLabel(title);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont caption = label->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    label->setFont(caption);
+    column->addWidget(label);
+    auto *box = new QGroupBox;
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(8, 8, 8, 8);
+    inner->setSpacing(12);
+    column->addWidget(box);
+    return inner;
+}
+
+} // namespace
+
+VXInspectorDevicesVariant::VXInspectorDevicesVariant(std::shared_ptr<VXCanvasViewModel> viewModel,
+    std::shared_ptr<UndoCoordinator> undo, VariantInspectorController &links, FilePicker pickFile, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_undo(undo)
+    , m_links(links)
+    , m_controller(viewModel, std::move(undo), links.artboardIDs())
+    , m_pickFile(pickFile ? std::move(pickFile) : FilePicker(pickScreenImageWithPanel))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("variant.devices"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_controller.keepSelectionValid();
+    m_refresh = new InspectorRefresh(
+        m_viewModel, [this] { refresh(); }, this);
+    m_refresh->run();
+}
+
+void VXInspectorDevicesVariant::refresh()
+{
+    if (m_updating)
+        return;
+    m_controller.keepSelectionValid();
+    QString signature;
+    if (const auto board = m_controller.artboard()) {
+        signature = board->id().toString();
+        for (const auto &model : board->models())
+            signature += model->id().toString();
+        if (const auto device = m_controller.selectedDevice())
+            signature += QStringLiteral("|") + device->id().toString()
+                + QString::number(device->screenImageURL().has_value())
+                + QString::number(m_controller.sourceScreenImage().has_value())
+                + QString::number(device->callouts().size()) + QString::number(m_controller.calloutsLocked())
+                + m_controller.selectedCalloutID().value_or(QUuid()).toString();
+    }
+    if (signature != m_signature || !m_content) {
+        m_signature = signature;
+        rebuild();
+    }
+    m_updating = true;
+    for (const auto &update : m_updaters)
+        update();
+    m_updating = false;
+}
+
+void VXInspectorDevicesVariant::rebuild()
+{
+    m_updaters.clear();
+    m_list = nullptr;
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    m_layout->addWidget(m_content);
+    const auto board = m_controller.artboard();
+    if (!board)
+        return;
+    auto *devices = variantDevicesGroup(column, tr("Devices"));
+    if (board->models().empty()) {
+        auto *none = new QLabel(tr("No devices on this artboard."));
+        none->setObjectName(QStringLiteral("variant.devices.none"));
+        none->setAlignment(Qt::AlignCenter);
+        auto *hint = new QLabel(tr("Add one in the source localization."));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        devices->addWidget(none);
+        devices->addWidget(hint);
+        return;
+    }
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("variant.devices.list"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFixedHeight(std::max(66, std::min(120, 33 * int(board->models().size()))));
+    for (const auto &model : board->models()) {
+        auto *item = new QListWidgetItem(SymbolIcon::icon(VXModelTransforms::symbolName(model->assetName())),
+            VXModelTransforms::displayName(model->assetName()), m_list);
+        item->setData(Qt::UserRole, model->id());
+        item->setSelected(model->id() == m_controller.selectedModelID());
+    }
+    devices->addWidget(m_list);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_updating || !m_list)
+            return;
+        const auto items = m_list->selectedItems();
+        m_controller.select(
+            items.isEmpty() ? std::nullopt : std::optional<QUuid>(items.front()->data(Qt::UserRole).toUuid()));
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
+
+    const auto device = m_controller.selectedDevice();
+    if (!device)
+        return;
+    // The foldable's two screens have controls of their own, which this tab does not host.
+    if (device->assetName() != QLatin1String("iPhoneDuo"))
+        buildScreen(column, *device);
+    if (!device->callouts().empty())
+        buildCallouts(column);
+}
+
+void VXInspectorDevicesVariant::buildScreen(QVBoxLayout *column, const VXModelInstance &shownDevice)
+{
+    const VXModelInstance *device = &shownDevice;
+    auto *screen = variantDevicesGroup(column, tr("Screen Image"));
+    const bool hasImage = device->screenImageURL().has_value();
+    auto *card = new QToolButton;
+    card->setObjectName(QStringLiteral("variant.devices.screenCard"));
+    card->setAutoRaise(true);
+    card->setFixedHeight(120);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    card->setIcon(SymbolIcon::icon(hasImage ? QStringLiteral("photo.badge.checkmark") : QStringLiteral("photo")));
+    card->setIconSize(QSize(28, 28));
+    card->setText(hasImage ? tr("Image selected")
+                           : tr("Click to select an image") + QLatin1Char('\n')
+                + VariantDevicesController::recommendationText(device->assetName()));
+    connect(card, &QToolButton::clicked, this, [this] {
+        if (const auto file = m_pickFile(this))
+            m_controller.importScreenImage(*file);
+    });
+    screen->addWidget(card);
+    if (hasImage) {
+        auto *remove = new QPushButton(tr("Remove"));
+        remove->setObjectName(QStringLiteral("variant.devices.remove"));
+        connect(remove, &QPushButton::clicked, this, [this] { m_controller.removeScreenImage(); });
+        screen->addWidget(remove, 0, Qt::AlignHCenter);
+    }
+    auto *inherit = new QPushButton(tr("Inherit from source"));
+    inherit->setObjectName(QStringLiteral("variant.devices.inherit"));
+    const bool canInherit = m_controller.sourceScreenImage().has_value();
+    inherit->setEnabled(canInherit);
+    if (canInherit) {
+        RichTipContent tip;
+        tip.title = tr("Use the source localization's screenshot for this device.");
+        RichTipModifier::attach(inherit, tip);
+    }
+    connect(inherit, &QPushButton::clicked, this, [this] { m_controller.inheritFromSource(); });
+    screen->addWidget(inherit, 0, Qt::AlignLeft);
+}
+
+void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
+{
+    using Link = VariantInspectorController::Link;
+    const auto board = m_controller.artboard();
+    const QUuid artboardID = board->id();
+    auto *style = variantDevicesGroup(column, tr("Callout Style"));
+    auto *linkRow = new QHBoxLayout;
+    linkRow->addWidget(new QLabel(tr("Link callouts to source")));
+    linkRow->addStretch(1);
+    auto *link = new QCheckBox;
+    link->setObjectName(QStringLiteral("variant.linkCallouts"));
+    linkRow->addWidget(link);
+    style->addLayout(linkRow);
+    connect(link, &QCheckBox::clicked, this, [this, artboardID, link](bool on) {
+        m_links.setLinked(artboardID, Link::callouts, on);
+        // What the flag says: without undo nothing changed.
+        link->setChecked(m_controller.calloutsLocked());
+    });
+    m_updaters.push_back([this, link] { link->setChecked(m_controller.calloutsLocked()); });
+
+    const bool locked = m_controller.calloutsLocked();
+    auto *title = new QLabel(tr("Callouts"));
+    title->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(title);
+    if (locked) {
+        RichTipContent tip;
+        tip.title = tr("Linked to Source");
+        tip.message
+            = tr("Callout styles are linked to the source localization. Turn off “Link callouts to source” to edit.");
+        tip.icon = QStringLiteral("link");
+        tip.eager = true;
+        RichTipModifier::attach(title, tip);
+    }
+    auto *box = new QGroupBox;
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(8, 12, 8, 8);
+    inner->setSpacing(12);
+    auto *list = new QListWidget;
+    list->setObjectName(QStringLiteral("variant.callouts.list"));
+    list->setFrameShape(QFrame::NoFrame);
+    const auto callouts = m_controller.callouts();
+    list->setFixedHeight(VariantDevicesController::calloutListHeight(int(callouts.size())));
+    for (size_t i = 0; i < callouts.size(); ++i) {
+        auto *item = new QListWidgetItem(tr("Callout %1").arg(i + 1), list);
+        if (callouts[i].imageURL) {
+            const QPixmap thumb(callouts[i].imageURL->toLocalFile());
+            if (!thumb.isNull())
+                item->setIcon(QIcon(thumb.scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        }
+        item->setData(Qt::UserRole, callouts[i].id);
+        item->setSelected(callouts[i].id == m_controller.selectedCalloutID());
+    }
+    inner->addWidget(list);
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
+        if (m_updating)
+            return;
+        const auto items = list->selectedItems();
+        m_controller.selectCallout(
+            items.isEmpty() ? std::nullopt : std::optional<QUuid>(items.front()->data(Qt::UserRole).toUuid()));
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
+    if (const auto selected = m_controller.selectedCalloutID(); selected && m_controller.callout(*selected))
+        buildCalloutEditor(inner, *selected);
+    auto *lock = new LinkedToSourceLock(box, tr("Disable “Link callouts to source” to customize these controls."));
+    lock->setObjectName(QStringLiteral("variant.callouts.lock"));
+    lock->setLocked(locked);
+    column->addWidget(lock);
+}
+
+void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QUuid &calloutID)
+{
+    const auto divider = [column] {
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        column->addWidget(line);
+    };
+    divider();
+    const struct {
+        const char *name, *title, *placeholder;
+        float VXCallout::*field;
+        double lower, upper, step;
+        int digits;
+    } rows[] = {
+        { "variant.callouts.altitude", "Altitude", "0.04", &VXCallout::magnification, 0.001, 0.15, 0.005, 3 },
+        { "variant.callouts.cornerRadius", "Corner Radius", "0.08", &VXCallout::cornerRadius, 0, 0.5, 0.01, 3 },
+        { "variant.callouts.scale", "Scale", "1.0", &VXCallout::scale, 0.5, 3, 0.05, 2 },
+        { "variant.callouts.borderThickness", "Border Thickness", "0.003", &VXCallout::borderWidth, 0.001, 0.014, 0.001,
+            4 },
+    };
+    const auto numberRow = [&](const auto &entry) {
+        const auto field = entry.field;
+        const auto read = [this, calloutID, field] {
+            const auto c = m_controller.callout(calloutID);
+            return c ? double((*c).*field) : 0.0;
+        };
+        const auto write = [this, calloutID, field](double v) { m_controller.setCalloutFloat(calloutID, field, v); };
+        VXInspectorSliderRow::Config config;
+        config.title = tr(entry.title);
+        config.range = { entry.lower, entry.upper };
+        config.arrowStep = entry.step;
+        config.fractionDigits = entry.digits;
+        config.placeholder = QString::fromLatin1(entry.placeholder);
+        auto *row = new VXInspectorSliderRow(config, read, write);
+        row->setObjectName(QString::fromLatin1(entry.name));
+        column->addWidget(row);
+        m_updaters.push_back([row] { row->refresh(); });
+    };
+    for (int i = 0; i < 3; ++i)
+        numberRow(rows[i]);
+    divider();
+    // The offset goes through the undo front end, merged into "Move Callout".
+    const auto board = m_controller.artboard();
+    const auto device = m_controller.selectedDevice();
+    auto positions = std::make_shared<CalloutListController>(m_viewModel, m_undo, board->id(), device->id());
+    for (int axis = 0; axis < 2; ++axis) {
+        VXInspectorSliderRow::Config config;
+        config.title = axis == 0 ? tr("Position X") : tr("Position Y");
+        config.range = { -0.5, 0.5 };
+        config.fractionDigits = 3;
+        auto *row = new VXInspectorSliderRow(
+            config, [positions, calloutID, axis] { return positions->position(calloutID, axis); },
+            [positions, calloutID, axis](double v) { positions->setPosition(calloutID, axis, v); });
+        row->setObjectName(
+            axis == 0 ? QStringLiteral("variant.callouts.positionX") : QStringLiteral("variant.callouts.positionY"));
+        row->setToolTip(axis == 0 ? tr("Moves the callout left or right from the area it magnifies.")
+                                  : tr("Moves the callout up or down from the area it magnifies."));
+        column->addWidget(row);
+        m_updaters.push_back([row] { row->refresh(); });
+    }
+    divider();
+    auto *styleRow = new QHBoxLayout;
+    auto *styleLabel = new QLabel(tr("Border Style"));
+    styleLabel->setFixedWidth(110);
+    styleRow->addWidget(styleLabel);
+    auto *borderStyle = new QComboBox;
+    borderStyle->setObjectName(QStringLiteral("variant.callouts.borderStyle"));
+    const std::pair<VXCalloutBorderStyle, QString> styles[] = { { VXCalloutBorderStyle::none, QStringLiteral("None") },
+        { VXCalloutBorderStyle::solid, QStringLiteral("Solid") },
+        { VXCalloutBorderStyle::glow, QStringLiteral("Glow") },
+        { VXCalloutBorderStyle::liquidGlass, QStringLiteral("Liquid Glass") } };
+    for (const auto &[value, text] : styles)
+        borderStyle->addItem(text, int(value));
+    styleRow->addWidget(borderStyle);
+    styleRow->addStretch(1);
+    column->addLayout(styleRow);
+    connect(borderStyle, &QComboBox::activated, this, [this, calloutID, borderStyle](int index) {
+        m_controller.setCalloutBorderStyle(calloutID, VXCalloutBorderStyle(borderStyle->itemData(index).toInt()));
+    });
+    m_updaters.push_back([this, calloutID, borderStyle] {
+        const auto c = m_controller.callout(calloutID);
+        borderStyle->setCurrentIndex(borderStyle->findData(int(c ? c->borderStyle : VXCalloutBorderStyle::solid)));
+    });
+    divider();
+    auto *colorRow = new QHBoxLayout;
+    auto *colorLabel = new QLabel(tr("Border Color"));
+    colorLabel->setFixedWidth(110);
+    colorRow->addWidget(colorLabel);
+    auto *color = new VariantColorSelectorWithHex(
+        true,
+        [this, calloutID] {
+            const auto c = m_controller.callout(calloutID);
+            return c ? c->borderColor : Color::white();
+        },
+        [this, calloutID](const Color &c) { m_controller.setCalloutBorderColor(calloutID, c); });
+    color->setObjectName(QStringLiteral("variant.callouts.borderColor"));
+    colorRow->addWidget(color);
+    colorRow->addStretch(1);
+    column->addLayout(colorRow);
+    m_updaters.push_back([color] { color->refresh(); });
+    divider();
+    numberRow(rows[3]);
+}

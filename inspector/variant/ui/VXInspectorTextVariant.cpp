@@ -1,0 +1,639 @@
+#include "inspector/variant/ui/VXInspectorTextVariant.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/rows/ui/InspectorRowHeading.h"
+#include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "inspector/rows/ui/VariantColorSelectorWithHex.h"
+#include "inspector/variant/VariantInspectorController.h"
+#include "inspector/variant/ui/VariantCard.h"
+#include "inspector/variant/ui/VariantNumericField.h"
+#include "model/core/VXArtboard.h"
+#include "model/fonts/FontCatalogLoader.h"
+#include "render/TextTextureFactory.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+#include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
+#include "ui/VXArtboardInteractionSlider.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString variantTextLockMessage
+    = QStringLiteral("Disable “Link text styles to source” to customize these controls.");
+
+QVBoxLayout *variantTextGroup(QVBoxLayout *column, const QString &title, QLabel **titleLabel = nullptr)
+{
+    auto *label = new QLabel(title);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont caption = label->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    label->setFont(caption);
+    column->addWidget(label);
+    if (titleLabel)
+        *titleLabel = label;
+    auto *box = new QGroupBox;
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(8, 8, 8, 8);
+    inner->setSpacing(16);
+    column->addWidget(box);
+    return inner;
+}
+
+QFrame *variantTextDivider()
+{
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    return divider;
+}
+
+QString variantWeightTitle(FontWeight weight)
+{
+    switch (weight) {
+    case FontWeight::ultraLight:
+        return QStringLiteral("Ultra Light");
+    case FontWeight::thin:
+        return QStringLiteral("Thin");
+    case FontWeight::light:
+        return QStringLiteral("Light");
+    case FontWeight::regular:
+        return QStringLiteral("Regular");
+    case FontWeight::medium:
+        return QStringLiteral("Medium");
+    case FontWeight::semibold:
+        return QStringLiteral("Semibold");
+    case FontWeight::bold:
+        return QStringLiteral("Bold");
+    case FontWeight::heavy:
+        return QStringLiteral("Heavy");
+    case FontWeight::black:
+        return QStringLiteral("Black");
+    }
+    return {};
+}
+
+} // namespace
+
+VXInspectorTextVariant::VXInspectorTextVariant(std::shared_ptr<VXCanvasViewModel> viewModel,
+    std::shared_ptr<UndoCoordinator> undo, VariantInspectorController &links, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_links(links)
+    , m_controller(viewModel, std::move(undo), links.artboardIDs())
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("variant.text"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    FontCatalogLoader::shared()->loadIfNeeded();
+    m_controller.adoptCanvasSelection();
+    m_lastCanvasBlock = m_viewModel->activeTextBlockID();
+    m_refresh = new InspectorRefresh(
+        m_viewModel, [this] { refresh(); }, this);
+    m_refresh->run();
+}
+
+VXInspectorTextVariant::~VXInspectorTextVariant()
+{
+    m_controller.commitText();
+}
+
+QString VXInspectorTextVariant::layoutSignature() const
+{
+    const auto board = m_controller.artboard();
+    if (!board)
+        return m_controller.severalVariants() ? QStringLiteral("several") : QString();
+    QString signature = board->id().toString();
+    for (const VXTextBlock &b : m_controller.blocks())
+        signature += b.id.toString() + b.role;
+    if (const auto block = m_controller.selectedBlock()) {
+        signature += QStringLiteral("|") + block->id.toString();
+        signature += QString::number(int(block->sidePaddingMode));
+    }
+    signature += QString::number(m_controller.stylesLocked());
+    return signature;
+}
+
+void VXInspectorTextVariant::refresh()
+{
+    if (m_updating)
+        return;
+    if (m_viewModel->activeTextBlockID() != m_lastCanvasBlock) {
+        m_lastCanvasBlock = m_viewModel->activeTextBlockID();
+        m_controller.followCanvas();
+    }
+    // A deleted block gives way to the first.
+    if (m_controller.selectedID() && !m_controller.selectedBlock()) {
+        m_controller.select(std::nullopt);
+        m_controller.ensureSelection();
+    }
+    m_lastCanvasBlock = m_viewModel->activeTextBlockID();
+    const QString signature = layoutSignature();
+    if (signature != m_signature || !m_content) {
+        m_signature = signature;
+        rebuild();
+    }
+    m_updating = true;
+    for (const auto &update : m_updaters)
+        update();
+    m_updating = false;
+}
+
+void VXInspectorTextVariant::rebuild()
+{
+    m_updaters.clear();
+    m_list = nullptr;
+    m_editor = nullptr;
+    m_card = nullptr;
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    m_layout->addWidget(m_content);
+    if (m_controller.severalVariants()) {
+        buildCard(column);
+        return;
+    }
+    if (!m_controller.artboard())
+        return;
+    buildCard(column);
+    buildBlocks(column);
+    if (m_controller.selectedBlock()) {
+        buildContent(column);
+        buildStyle(column);
+        buildPosition(column);
+    } else if (!m_controller.blocks().empty()) {
+        auto *card = new QLabel(tr("Select a text block above to edit it"));
+        card->setObjectName(QStringLiteral("variant.text.emptyState"));
+        card->setAlignment(Qt::AlignCenter);
+        card->setForegroundRole(QPalette::PlaceholderText);
+        card->setContentsMargins(12, 28, 12, 28);
+        column->addWidget(card);
+    }
+}
+
+void VXInspectorTextVariant::buildCard(QVBoxLayout *column)
+{
+    using Link = VariantInspectorController::Link;
+    VariantCard::Texts texts { tr("Inherited Style"), tr("Style is inherited from the source localization artboard."),
+        tr("Link text styles to source"), QStringLiteral("variant.linkTextStyles") };
+    const bool several = m_controller.severalVariants();
+    const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel;
+    const QUuid id = several ? QUuid() : m_controller.artboard()->id();
+    m_card = new VariantCard(
+        texts,
+        [this, several, weak, id] {
+            if (several)
+                return m_links.isLinked(Link::textStyles);
+            const auto vm = weak.lock();
+            const auto board = vm ? vm->artboard(id) : nullptr;
+            return !board || VariantInspectorController::isLinked(*board, Link::textStyles);
+        },
+        [this, several, id](bool on) {
+            if (several)
+                m_links.setLinked(Link::textStyles, on);
+            else
+                m_links.setLinked(id, Link::textStyles, on);
+        },
+        [this] { m_links.editSource(); });
+    column->addWidget(m_card);
+    m_updaters.push_back([this] { m_card->refresh(); });
+}
+
+void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
+{
+    auto *group = variantTextGroup(column, tr("Text Blocks"));
+    const auto blocks = m_controller.blocks();
+    if (blocks.empty()) {
+        auto *none = new QLabel(tr("No text blocks. Add text in the source localization."));
+        none->setObjectName(QStringLiteral("variant.text.noBlocks"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
+        none->setMinimumHeight(120);
+        none->setForegroundRole(QPalette::PlaceholderText);
+        group->addWidget(none);
+        return;
+    }
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("variant.text.blockList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFixedHeight(std::max(66, std::min(120, 33 * int(blocks.size()))));
+    const QColor symbol = palette().color(QPalette::PlaceholderText);
+    for (const VXTextBlock &block : blocks) {
+        auto *item = new QListWidgetItem(SymbolIcon::icon(QStringLiteral("textformat"), symbol),
+            block.role.isEmpty() ? tr("Text") : block.role, m_list);
+        item->setData(Qt::UserRole, block.id);
+    }
+    group->addWidget(m_list);
+    m_updaters.push_back([this] {
+        for (int row = 0; row < m_list->count(); ++row) {
+            QListWidgetItem *item = m_list->item(row);
+            const bool on = item->data(Qt::UserRole).toUuid() == m_controller.selectedID();
+            if (item->isSelected() != on)
+                item->setSelected(on);
+        }
+    });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_updating || !m_list)
+            return;
+        const auto items = m_list->selectedItems();
+        m_controller.select(
+            items.isEmpty() ? std::nullopt : std::optional<QUuid>(items.front()->data(Qt::UserRole).toUuid()));
+        m_lastCanvasBlock = m_viewModel->activeTextBlockID();
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
+}
+
+void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
+{
+    QLabel *title = nullptr;
+    auto *group = variantTextGroup(column, tr("Text Content"), &title);
+    group->setSpacing(12);
+    const auto note = m_controller.translationNote();
+    if (note.shown) {
+        RichTipContent tip;
+        tip.title = tr("Temporary Translation Override");
+        tip.message = note.message;
+        tip.icon = note.symbol;
+        tip.eager = true;
+        RichTipModifier::attach(title, tip);
+        title->setObjectName(QStringLiteral("variant.text.contentTitle"));
+    }
+    m_editor = new QPlainTextEdit;
+    m_editor->setObjectName(QStringLiteral("variant.text.editor"));
+    // Undo is the window's: the editor keeps none of its own.
+    m_editor->setUndoRedoEnabled(false);
+    m_editor->setMinimumHeight(72);
+    m_editor->setMaximumHeight(160);
+    m_editor->installEventFilter(this);
+    {
+        const QSignalBlocker quiet(m_editor);
+        m_editor->setPlainText(m_controller.editorText());
+    }
+    group->addWidget(m_editor);
+    auto *counterRow = new QHBoxLayout;
+    counterRow->setContentsMargins(4, 0, 4, 0);
+    counterRow->addStretch(1);
+    auto *counter = new QLabel;
+    counter->setObjectName(QStringLiteral("variant.text.counter"));
+    counterRow->addWidget(counter);
+    group->addLayout(counterRow);
+    const auto showCount = [this, counter] {
+        const QString text = m_editor->toPlainText();
+        counter->setText(VariantTextController::counterText(text));
+        QPalette palette = counter->palette();
+        palette.setColor(QPalette::WindowText,
+            VariantTextController::counterOverLimit(text) ? QColor(255, 149, 0)
+                                                          : this->palette().color(QPalette::PlaceholderText));
+        counter->setPalette(palette);
+    };
+    showCount();
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this, showCount] {
+        showCount();
+        // The view's own refills write nothing.
+        if (!m_updating)
+            m_controller.editText(m_editor->toPlainText());
+    });
+    m_updaters.push_back([this] {
+        if (m_editor->hasFocus())
+            return;
+        const QString text = m_controller.editorText();
+        if (m_editor->toPlainText() != text)
+            m_editor->setPlainText(text);
+    });
+}
+
+bool VXInspectorTextVariant::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && event->type() == QEvent::FocusOut)
+        m_controller.commitText();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
+{
+    QLabel *title = nullptr;
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 12, 8, 8);
+    column->setSpacing(16);
+    const auto row = [&](const QString &symbol, const QString &label, int width = 0) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        QLabel *heading = addInspectorRowHeading(line, symbol, label);
+        if (width)
+            heading->setFixedWidth(width);
+        line->addStretch(1);
+        if (column->count())
+            column->addWidget(variantTextDivider());
+        column->addLayout(line);
+        return line;
+    };
+    const auto numberRow = [&](const QString &name, const QString &symbol, const QString &label,
+                               std::optional<double> step, const QString &unit, InspectorSliderRowRules::Range range,
+                               std::function<double()> read, std::function<void(double)> write) {
+        auto *line = row(symbol, label, 120);
+        auto *field = new VariantNumericField(step, range, read, write);
+        field->setObjectName(name);
+        line->addWidget(field);
+        if (!unit.isEmpty())
+            line->addWidget(new QLabel(unit));
+        InteractionSliderCore::Configuration config;
+        config.lower = range.lower;
+        config.upper = range.upper;
+        config.arrowStep = step;
+        auto *slider = new VXArtboardInteractionSlider(config, read, write, UiServices::currentScheduler());
+        slider->setOrientation(Qt::Horizontal);
+        column->addWidget(slider);
+        m_updaters.push_back([field, slider] {
+            field->refresh();
+            slider->boundValueChanged();
+        });
+    };
+
+    // Font: the stored family first when the menu would not list it.
+    auto *fontLine = row(QStringLiteral("character"), tr("Font"));
+    auto *font = new QComboBox;
+    font->setObjectName(QStringLiteral("variant.text.font"));
+    font->setMaximumWidth(200);
+    fontLine->addWidget(font);
+    connect(font, &QComboBox::activated, this, [this, font](int index) {
+        const QString family = font->itemData(index).toString();
+        if (!family.isEmpty())
+            m_controller.setFontFamily(family);
+    });
+    m_updaters.push_back([this, font] {
+        const auto block = m_controller.selectedBlock();
+        if (!block)
+            return;
+        const auto loader = FontCatalogLoader::shared();
+        const FontCatalogData &data = loader->data();
+        QList<std::pair<QString, QString>> items;
+        bool listed = block->fontFamily == FontCatalogData::systemDefaultFamily;
+        for (qsizetype i = 1; i < data.commonFonts.size(); ++i)
+            listed = listed || data.commonFonts[i].familyName == block->fontFamily;
+        if (!listed)
+            items.append({ block->fontFamily, block->fontFamily });
+        // "System Default" stays the stored tag; the label names what the renderer draws.
+        items.append({ TextTextureFactory::systemFamily(), FontCatalogData::systemDefaultFamily });
+        if (data.isFullyLoaded) {
+            for (qsizetype i = 1; i < data.commonFonts.size(); ++i)
+                items.append({ data.commonFonts[i].displayName, data.commonFonts[i].familyName });
+        } else {
+            items.append({ tr("Loading fonts…"), block->fontFamily });
+        }
+        QSignalBlocker quiet(font);
+        font->clear();
+        for (const auto &[title, family] : items)
+            font->addItem(title, family);
+        font->setCurrentIndex(std::max(0, font->findData(block->fontFamily)));
+    });
+
+    auto *weightLine = row(QStringLiteral("dial.high"), tr("Weight"));
+    auto *weight = new QComboBox;
+    weight->setObjectName(QStringLiteral("variant.text.weight"));
+    weight->setMaximumWidth(140);
+    for (FontWeight w : allFontWeights)
+        weight->addItem(variantWeightTitle(w), int(w));
+    weightLine->addWidget(weight);
+    connect(weight, &QComboBox::activated, this,
+        [this, weight](int index) { m_controller.setWeight(FontWeight(weight->itemData(index).toInt())); });
+    m_updaters.push_back([this, weight] {
+        if (const auto block = m_controller.selectedBlock())
+            weight->setCurrentIndex(weight->findData(int(block->weight)));
+    });
+
+    numberRow(
+        QStringLiteral("variant.text.size"), QStringLiteral("textformat.size"), tr("Size"), 1.0, QStringLiteral("pt"),
+        { 8, 288 }, [this] { return m_controller.shownSize(); }, [this](double v) { m_controller.setSize(v); });
+
+    auto *fitLine = row(QStringLiteral("arrow.left.and.right"), tr("Fit on 1 Line"));
+    auto *fit = new QCheckBox;
+    fit->setObjectName(QStringLiteral("variant.text.fitOnOneLine"));
+    fitLine->addWidget(fit);
+    connect(fit, &QCheckBox::clicked, this, [this](bool on) { m_controller.setFitOnOneLine(on); });
+    m_updaters.push_back([this, fit] {
+        if (const auto block = m_controller.selectedBlock())
+            fit->setChecked(block->scaleToSingleLine);
+    });
+
+    numberRow(
+        QStringLiteral("variant.text.lineHeight"), QStringLiteral("text.justify"), tr("Line Height"), std::nullopt, {},
+        { 0.5, 2 }, [this] { return m_controller.lineHeight(); }, [this](double v) { m_controller.setLineHeight(v); });
+
+    auto *decoLine = row(QStringLiteral("textformat.alt"), tr("Decoration"));
+    const struct {
+        const char *name;
+        QString symbol, text;
+        void (VariantTextController::*set)(bool);
+        bool VXTextBlock::*field;
+    } toggles[] = {
+        { "variant.text.italic", QStringLiteral("italic"), {}, &VariantTextController::setItalic,
+            &VXTextBlock::isItalic },
+        { "variant.text.underline", QStringLiteral("underline"), {}, &VariantTextController::setUnderlined,
+            &VXTextBlock::isUnderlined },
+        { "variant.text.ligatures", {}, tr("Ligatures"), &VariantTextController::setLigatures,
+            &VXTextBlock::areLigaturesEnabled },
+    };
+    for (const auto &t : toggles) {
+        auto *button = new QToolButton;
+        button->setObjectName(QString::fromLatin1(t.name));
+        button->setCheckable(true);
+        if (!t.symbol.isEmpty())
+            button->setIcon(SymbolIcon::icon(t.symbol));
+        else
+            button->setText(t.text);
+        decoLine->addWidget(button);
+        const auto set = t.set;
+        const auto field = t.field;
+        connect(button, &QToolButton::clicked, this, [this, set](bool on) { (m_controller.*set)(on); });
+        m_updaters.push_back([this, button, field] {
+            if (const auto block = m_controller.selectedBlock())
+                button->setChecked((*block).*field);
+        });
+    }
+
+    auto *alignLine = row(QStringLiteral("text.alignleft"), tr("Align"));
+    auto *aligns = new QButtonGroup(box);
+    const std::pair<VXHorizontalAlignment, QString> segments[] = {
+        { VXHorizontalAlignment::leading, QStringLiteral("text.alignleft") },
+        { VXHorizontalAlignment::center, QStringLiteral("text.aligncenter") },
+        { VXHorizontalAlignment::trailing, QStringLiteral("text.alignright") },
+    };
+    for (const auto &[alignment, symbol] : segments) {
+        auto *segment = new QToolButton;
+        segment->setObjectName(QStringLiteral("variant.text.align.") + symbol);
+        segment->setCheckable(true);
+        segment->setIcon(SymbolIcon::icon(symbol));
+        aligns->addButton(segment, int(alignment));
+        alignLine->addWidget(segment);
+    }
+    connect(aligns, &QButtonGroup::idClicked, this,
+        [this](int id) { m_controller.setAlignment(VXHorizontalAlignment(id)); });
+    m_updaters.push_back([this, aligns] {
+        if (const auto block = m_controller.selectedBlock())
+            aligns->button(int(block->horizontalAlignment))->setChecked(true);
+    });
+
+    auto *fillLine = row(QStringLiteral("paintpalette"), tr("Fill Color"));
+    auto *fill = new VariantColorSelectorWithHex(
+        true,
+        [this] {
+            const auto block = m_controller.selectedBlock();
+            return block ? block->color : Color::black();
+        },
+        [this](const Color &c) { m_controller.setFillColor(c); });
+    fill->setObjectName(QStringLiteral("variant.text.fillColor"));
+    fillLine->addWidget(fill);
+    m_updaters.push_back([fill] { fill->refresh(); });
+
+    auto *strokeLine = row(QStringLiteral("paintbrush.pointed"), tr("Stroke Color"));
+    auto *stroke = new VariantColorSelectorWithHex(
+        true, [this] { return m_controller.strokeColor(); },
+        [this](const Color &c) { m_controller.setStrokeColor(c); });
+    stroke->setObjectName(QStringLiteral("variant.text.strokeColor"));
+    strokeLine->addWidget(stroke);
+    m_updaters.push_back([stroke] { stroke->refresh(); });
+
+    auto *widthLine = row(QStringLiteral("pencil.tip"), tr("Stroke Width"));
+    auto *width = new QLineEdit;
+    width->setObjectName(QStringLiteral("variant.text.strokeWidth"));
+    width->setPlaceholderText(QStringLiteral("0"));
+    width->setFixedWidth(50);
+    width->setText(QString::number(m_controller.displayedStrokeWidth()));
+    widthLine->addWidget(width);
+    widthLine->addWidget(new QLabel(QStringLiteral("pt")));
+    const auto commitWidth
+        = [this, width] { width->setText(m_controller.commitStrokeWidth(width->text(), width->hasFocus())); };
+    connect(width, &QLineEdit::returnPressed, this, commitWidth);
+    connect(width, &QLineEdit::editingFinished, this, [this, width] {
+        if (!width->hasFocus())
+            width->setText(m_controller.commitStrokeWidth(width->text(), false));
+    });
+
+    auto *lock = new LinkedToSourceLock(box, variantTextLockMessage);
+    lock->setObjectName(QStringLiteral("variant.text.styleLock"));
+    lock->setLocked(m_controller.stylesLocked());
+    auto *group = variantTextGroup(outer, tr("Style"), &title);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->addWidget(lock);
+    if (m_controller.stylesLocked()) {
+        RichTipContent tip;
+        tip.title = tr("Linked to Source");
+        tip.message
+            = tr("Styles are linked to the source localization. Turn off “Link text styles to source” to edit.");
+        tip.icon = QStringLiteral("link");
+        tip.eager = true;
+        RichTipModifier::attach(title, tip);
+    }
+}
+
+void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
+{
+    QLabel *title = nullptr;
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(16);
+    const auto padding
+        = [&](const QString &name, const QString &symbol, const QString &label, InspectorSliderRowRules::Range range,
+              std::function<double()> read, std::function<void(double)> write) {
+              if (column->count())
+                  column->addWidget(variantTextDivider());
+              auto *stack = new QVBoxLayout;
+              stack->setSpacing(4);
+              auto *line = new QHBoxLayout;
+              QLabel *heading = addInspectorRowHeading(line, symbol, label);
+              heading->setFixedWidth(120);
+              line->addStretch(1);
+              auto *field = new VariantNumericField(std::nullopt, range, read, write);
+              field->setObjectName(name);
+              line->addWidget(field);
+              line->addSpacing(6);
+              line->addWidget(new QLabel(QStringLiteral("%")));
+              stack->addLayout(line);
+              InteractionSliderCore::Configuration config;
+              config.lower = range.lower;
+              config.upper = range.upper;
+              auto *slider = new VXArtboardInteractionSlider(config, read, write, UiServices::currentScheduler());
+              slider->setOrientation(Qt::Horizontal);
+              stack->addWidget(slider);
+              column->addLayout(stack);
+              m_updaters.push_back([field, slider] {
+                  field->refresh();
+                  slider->boundValueChanged();
+              });
+          };
+    const auto value = [this](double VXTextBlock::*field) {
+        return [this, field] {
+            const auto block = m_controller.selectedBlock();
+            return block ? (*block).*field : 0.0;
+        };
+    };
+    padding(QStringLiteral("variant.text.fromTop"), QStringLiteral("arrow.up.to.line.compact"), tr("From Top"),
+        { 0, 100 }, value(&VXTextBlock::paddingTop), [this](double v) { m_controller.setFromTop(v); });
+    const auto block = m_controller.selectedBlock();
+    column->addWidget(variantTextDivider());
+    auto *modeRow = new QHBoxLayout;
+    auto *modes = new QButtonGroup(box);
+    for (const auto &[mode, text] : { std::pair { VXSidePaddingMode::uniform, tr("Centered") },
+             std::pair { VXSidePaddingMode::individual, tr("Custom") } }) {
+        auto *segment = new QToolButton;
+        segment->setObjectName(QStringLiteral("variant.text.sideMode.") + text.toLower());
+        segment->setText(text);
+        segment->setCheckable(true);
+        segment->setChecked(block && block->sidePaddingMode == mode);
+        modes->addButton(segment, int(mode));
+        modeRow->addWidget(segment);
+    }
+    modeRow->addStretch(1);
+    column->addLayout(modeRow);
+    connect(modes, &QButtonGroup::idClicked, this,
+        [this](int id) { m_controller.setSidePaddingMode(VXSidePaddingMode(id)); });
+    if (block && block->sidePaddingMode == VXSidePaddingMode::individual) {
+        padding(QStringLiteral("variant.text.left"), QStringLiteral("arrow.left.to.line.compact"), tr("Left"),
+            { 0, 100 }, value(&VXTextBlock::paddingLeft), [this](double v) { m_controller.setLeft(v); });
+        padding(QStringLiteral("variant.text.right"), QStringLiteral("arrow.right.to.line.compact"), tr("Right"),
+            { 0, 100 }, value(&VXTextBlock::paddingRight), [this](double v) { m_controller.setRight(v); });
+    } else {
+        padding(QStringLiteral("variant.text.bothSides"),
+            QStringLiteral("arrow.right.and.line.vertical.and.arrow.left"), tr("Both sides"), { 0, 40 },
+            value(&VXTextBlock::paddingSides), [this](double v) { m_controller.setBothSides(v); });
+    }
+    auto *lock = new LinkedToSourceLock(box, variantTextLockMessage);
+    lock->setObjectName(QStringLiteral("variant.text.positionLock"));
+    lock->setLocked(m_controller.stylesLocked());
+    auto *group = variantTextGroup(outer, tr("Position"), &title);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->addWidget(lock);
+    if (m_controller.stylesLocked()) {
+        RichTipContent tip;
+        tip.title = tr("Linked to Source");
+        tip.message = tr("Position controls are disabled because styles are linked to the source. Turn off “Link "
+                         "text styles to source” to edit.");
+        tip.icon = QStringLiteral("link");
+        tip.eager = true;
+        RichTipModifier::attach(title, tip);
+    }
+}

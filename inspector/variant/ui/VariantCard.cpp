@@ -1,0 +1,102 @@
+#include "inspector/variant/ui/VariantCard.h"
+
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+#include "ui/SymbolIcon.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std::function<void(bool)> setLinked,
+    std::function<void()> editSource, QWidget *parent)
+    : QWidget(parent)
+    , m_isLinked(std::move(isLinked))
+    , m_switch(new QCheckBox)
+    , m_editSource(new QPushButton(tr("Edit Source")))
+{
+    setObjectName(QStringLiteral("variant.card"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    auto *label = new QLabel(tr("Variant"));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont caption = label->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    label->setFont(caption);
+    outer->addWidget(label);
+    auto *box = new QGroupBox;
+    outer->addWidget(box);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(12);
+
+    auto *symbol = new QLabel;
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(
+        SymbolIcon::icon(QStringLiteral("link"), palette().color(QPalette::PlaceholderText)).pixmap(24, 24));
+    auto *title = new QLabel(texts.title);
+    title->setObjectName(QStringLiteral("variant.card.title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    auto *message = new QLabel(texts.message);
+    message->setObjectName(QStringLiteral("variant.card.message"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setForegroundRole(QPalette::PlaceholderText);
+    message->setFont(caption);
+    auto *header = new QVBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(symbol);
+    header->addWidget(title);
+    header->addWidget(message);
+    column->addLayout(header);
+
+    m_editSource->setObjectName(QStringLiteral("variant.editSource"));
+    m_editSource->setIcon(SymbolIcon::icon(QStringLiteral("arrow.right.circle")));
+    m_editSource->setLayoutDirection(Qt::RightToLeft);
+    m_editSource->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 12px 16px; border-radius: 8px; border: 1px solid palette(highlight); "
+                       "font-weight: 500; }"));
+    RichTipContent tip;
+    tip.title = tr("Switch to base language and select the source artboard for editing");
+    RichTipModifier::attach(m_editSource, tip);
+    connect(m_editSource, &QPushButton::clicked, this, [editSource = std::move(editSource)] {
+        if (editSource)
+            editSource();
+    });
+    column->addWidget(m_editSource);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 4, 0, 0);
+    row->addWidget(new QLabel(texts.switchLabel));
+    row->addStretch(1);
+    m_switch->setObjectName(texts.switchName);
+    m_switch->setAccessibleName(texts.switchLabel);
+    row->addWidget(m_switch);
+    column->addLayout(row);
+    connect(m_switch, &QCheckBox::clicked, this, [this, setLinked = std::move(setLinked)](bool on) {
+        setLinked(on);
+        // What the flag says, not what was clicked: without undo nothing changed.
+        refresh();
+    });
+    refresh();
+}
+
+void VariantCard::refresh()
+{
+    const bool on = m_isLinked();
+    if (m_switch->isChecked() != on)
+        m_switch->setChecked(on);
+}

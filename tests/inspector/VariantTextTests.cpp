@@ -1,0 +1,189 @@
+#include "inspector/variant/VariantTextController.h"
+#include "inspector/variant/ui/VariantNumericField.h"
+#include "tests/canvas/undo/UndoTestSupport.h"
+
+#include <QLocale>
+
+namespace {
+
+// The German variant of Home, its styles unlinked, its title selected.
+class VariantTextTest : public UndoTest
+{
+public:
+    void SetUp() override
+    {
+        openFixture();
+        manager->removeAllActions();
+    }
+    VariantTextController text(bool withUndo = true)
+    {
+        VariantTextController controller(viewModel, withUndo ? coordinator : nullptr, { at(1)->id() });
+        controller.adoptCanvasSelection();
+        return controller;
+    }
+    const VXTextBlock &title() const { return at(1)->textBlocks().front(); }
+    void setTitle(const std::function<void(VXTextBlock &)> &change)
+    {
+        auto blocks = at(1)->textBlocks();
+        change(blocks.front());
+        at(1)->setTextBlocks(blocks);
+    }
+};
+
+} // namespace
+
+TEST(VariantTextRules, TypedSizesKeepWhatTheFieldOnlyRepeats)
+{
+    const struct {
+        double typed, sizePt, scale, stored;
+    } cases[] = {
+        { 20, 40, 0.5, 40 },
+        { 300, 40, 0.5, 576 },
+        { 5, 40, 0.5, 16 },
+        { 50, 33.3333, 1.5, 33.3333 },
+        { 51, 33.3333, 1.5, 34 },
+        { 300, 33.3333, 1.5, 192 },
+        // What the field shows to three significant digits is no change either.
+        { 33.3, 33.3333, 1, 33.3333 },
+        { 33.4, 33.3333, 1, 33.4 },
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(VariantTextController::storedSize(c.typed, c.sizePt, c.scale), c.stored) << c.typed;
+
+    const std::pair<double, double> digits[] = { { 0.75, 0.75 }, { 100.4, 100 }, { 33.3333, 33.3 }, { 0, 0 } };
+    for (const auto &[value, rounded] : digits)
+        EXPECT_DOUBLE_EQ(VariantTextController::threeSignificant(value), rounded) << value;
+}
+
+TEST(VariantTextRules, NumberFieldsStepWithinTheRangeAndShowThreeDigits)
+{
+    const InspectorSliderRowRules::Range lineHeight { 0.5, 2 };
+    const struct {
+        bool shift, option;
+        double result;
+    } steps[] = { { false, false, 1.0075 }, { true, false, 1.075 }, { false, true, 1.00075 }, { true, true, 1.0075 } };
+    for (const auto &s : steps)
+        EXPECT_DOUBLE_EQ(VariantNumericField::stepped(1, std::nullopt, lineHeight, true, s.shift, s.option), s.result);
+    EXPECT_EQ(VariantNumericField::stepped(2, std::nullopt, lineHeight, true, false, false), 2);
+    EXPECT_EQ(VariantNumericField::stepped(300, 1.0, { 8, 288 }, false, false, false), 288);
+    EXPECT_EQ(VariantNumericField::stepped(300, 1.0, { 8, 288 }, true, false, false), 288);
+
+    const QLocale english(QLocale::English);
+    EXPECT_EQ(VariantNumericField::format(0.75, english), "0.75");
+    EXPECT_EQ(VariantNumericField::format(1, english), "1");
+    EXPECT_EQ(VariantNumericField::format(100.4, english), "100");
+    EXPECT_EQ(VariantNumericField::format(0.75, QLocale(QLocale::German)), "0,75");
+}
+
+TEST(VariantTextRules, TheOverrideAndItsCounter)
+{
+    EXPECT_FALSE(VariantTextController::storedTranslation({}, QStringLiteral("Home")));
+    EXPECT_FALSE(VariantTextController::storedTranslation(QStringLiteral("Home"), QStringLiteral("Home")));
+    EXPECT_EQ(VariantTextController::storedTranslation(QStringLiteral("Start"), QStringLiteral("Home")), "Start");
+    const QString fifty(50, QLatin1Char('a'));
+    EXPECT_EQ(VariantTextController::counterText(fifty), "50/50");
+    EXPECT_FALSE(VariantTextController::counterOverLimit(fifty));
+    EXPECT_EQ(VariantTextController::counterText(fifty + QLatin1Char('b')), "51/50");
+    EXPECT_TRUE(VariantTextController::counterOverLimit(fifty + QLatin1Char('b')));
+}
+
+TEST_F(VariantTextTest, PaddingsAreClampedAndOnlyThePaddingRowsLeaveSteps)
+{
+    auto controller = text();
+    ASSERT_EQ(controller.selectedID(), title().id);
+    const auto before = DocumentState::of(*viewModel);
+    controller.setFromTop(150);
+    EXPECT_EQ(title().paddingTop, 100);
+    controller.setFromTop(-5);
+    EXPECT_EQ(title().paddingTop, 0);
+    coordinator->flushPendingEdits();
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Change From Top");
+    coordinator->undo();
+    turn();
+    EXPECT_DOCUMENT(*viewModel, before);
+
+    const struct {
+        double right, typedLeft, left, sides;
+    } lefts[] = { { 40, 70, 60, 40 }, { 20, 10, 10, 20 } };
+    for (const auto &c : lefts) {
+        setTitle([&](VXTextBlock &b) { b.paddingRight = c.right; });
+        controller.setLeft(c.typedLeft);
+        EXPECT_EQ(title().paddingLeft, c.left);
+        EXPECT_EQ(title().paddingSides, c.sides);
+        EXPECT_EQ(title().sidePaddingMode, VXSidePaddingMode::individual);
+    }
+    coordinator->flushPendingEdits();
+    turn();
+    manager->removeAllActions();
+
+    setTitle([](VXTextBlock &b) {
+        b.paddingLeft = 12;
+        b.paddingRight = 50;
+    });
+    controller.setSidePaddingMode(VXSidePaddingMode::uniform);
+    EXPECT_EQ(
+        std::tuple(title().paddingSides, title().paddingLeft, title().paddingRight), std::tuple(40.0, 40.0, 40.0));
+    setTitle([](VXTextBlock &b) {
+        b.paddingSides = 0;
+        b.paddingLeft = 7;
+        b.paddingRight = 9;
+    });
+    controller.setSidePaddingMode(VXSidePaddingMode::individual);
+    EXPECT_EQ(std::tuple(title().paddingLeft, title().paddingRight), std::tuple(7.0, 9.0));
+    controller.setLineHeight(0.05);
+    EXPECT_EQ(title().lineSpacingMultiple, 0.1);
+    EXPECT_TRUE(title().usesTopAnchoredLineHeight);
+    controller.setFitOnOneLine(true);
+    EXPECT_TRUE(title().scaleToSingleLine);
+    coordinator->flushPendingEdits();
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Change Line Height") << "the mode and the fit leave no step";
+}
+
+TEST_F(VariantTextTest, TheStrokeWidthFieldKeepsAnUnroundedWidthItOnlyRepeats)
+{
+    auto controller = text();
+    setTitle([](VXTextBlock &b) {
+        b.textStrokes = { { Color::rgba(1, 0, 0, 1), 1.3 }, { Color::black(), 2 }, { Color::white(), 3 } };
+    });
+    EXPECT_EQ(controller.displayedStrokeWidth(), 1);
+    EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("1"), true), "1");
+    EXPECT_EQ(title().textStrokes.size(), 3u) << "the shown width commits nothing";
+    EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("2"), true), "2");
+    ASSERT_EQ(title().textStrokes.size(), 1u);
+    EXPECT_EQ(title().textStrokes.front().width, 2);
+    EXPECT_EQ(title().textStrokes.front().color, Color::rgba(1, 0, 0, 1));
+    EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("40"), true), "24");
+    EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("abc"), true), "abc");
+    EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("abc"), false), "24");
+    EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("0"), true), "0");
+    EXPECT_TRUE(title().textStrokes.empty());
+
+    // Without a stroke a colour is staged for the next width.
+    controller.setStrokeColor(Color::rgba(0, 0, 1, 1));
+    EXPECT_TRUE(title().textStrokes.empty());
+    EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("3"), false), "3");
+    ASSERT_EQ(title().textStrokes.size(), 1u);
+    EXPECT_EQ(title().textStrokes.front().color, Color::rgba(0, 0, 1, 1));
+    EXPECT_FALSE(manager->canUndo()) << "stroke edits are written straight away";
+}
+
+TEST_F(VariantTextTest, AnOverrideIsStoredAtOnceAndTheSourceTextClearsIt)
+{
+    auto controller = text();
+    controller.editText(QStringLiteral("Start"));
+    EXPECT_EQ(title().translatedString, "Start");
+    controller.editText(title().string);
+    EXPECT_FALSE(title().translatedString) << "the source's own text is no override";
+    EXPECT_EQ(controller.editorText(), title().string);
+    controller.editText(QStringLiteral("Startseite"));
+    // Another block: the first block's typing is one step.
+    controller.select(at(1)->textBlocks().back().id);
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Edit Text");
+    EXPECT_EQ(viewModel->activeTextBlockID(), at(1)->textBlocks().back().id);
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(title().translatedString, "de translation");
+}
