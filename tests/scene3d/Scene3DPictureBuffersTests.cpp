@@ -87,9 +87,18 @@ TEST(Scene3DPictureBuffers, PicturesOutliveTheirPoolAndMayBeLetGoOnAnyThread)
     kept = QImage();
 }
 
+// gcc names the sanitizers with macros, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GLIMMET_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GLIMMET_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
 TEST(Scene3DPictureBuffers, LargeBlocksAreMappedOnTheirOwnSoFreeingReturnsThem)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(GLIMMET_SANITIZED_ALLOCATOR)
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's, whose settings this checks";
 #endif
     Scene3DPictureBuffers::mapLargeBlocksAlone();

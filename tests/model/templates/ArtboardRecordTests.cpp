@@ -130,7 +130,7 @@ TEST(ArtboardRecord, OneBadImageBlockDropsOnlyItselfAndIsReported)
     bad.erase("xPct");
     bad["id"] = "BBBBBBBB-0000-0000-0000-000000000002";
     j["imageBlocks"] = { json::parse(imageBlockJson), bad };
-    j["models"] = { json::parse(deviceJson) };
+    j["models"] = json::array({ json::parse(deviceJson) });
     j["shadowStyle"] = { { "enabled", true } }; // no colour: reads as no shadow
     const VXArtboardSnapshot s = decode(j);
     ASSERT_EQ(s.imageBlocks.size(), 1u);
@@ -149,7 +149,7 @@ TEST(ArtboardRecord, OneBadCalloutDropsOnlyItselfAndIsReported)
     json badCallout = json::parse(calloutJson);
     badCallout["borderStyle"] = "dotted";
     device["callouts"] = { json::parse(calloutJson), badCallout };
-    j["models"] = { device };
+    j["models"] = json::array({ device });
     const VXArtboardSnapshot s = decode(j);
     ASSERT_EQ(s.models.size(), 1u);
     ASSERT_TRUE(s.models[0].callouts);
@@ -322,12 +322,12 @@ TEST(ArtboardRecord, TextBlockRecordsRestoreInListOrderAndSidePadding)
     for (const Derived &d : derived) {
         json record = block(0, d.sides);
         record.erase("paddingSides");
-        j["textBlocks"] = { record };
+        j["textBlocks"] = json::array({ record });
         EXPECT_EQ(makeArtboard(decode(j), {})->textBlocks().at(0).paddingSides, d.expected) << d.sides.dump();
     }
     json bare = block(0, json::object());
     bare.erase("paddingSides");
-    j["textBlocks"] = { bare };
+    j["textBlocks"] = json::array({ bare });
     EXPECT_ANY_THROW(decode(j));
 
     j["textBlocks"] = { block(0, { { "horizontalAlignment", "middle" } }) };
