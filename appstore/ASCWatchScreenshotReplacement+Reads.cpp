@@ -152,8 +152,8 @@ QCoro::Task<std::vector<Watch::Shot>> ASCWatchScreenshotReplacement::readShots(
     QString setID, CancellationToken token) const
 {
     std::vector<Shot> shots;
-    auto reading = readAllPages(QStringLiteral("/v1/appScreenshotSets/") + setID
-            + QStringLiteral("/appScreenshots?limit=200"),
+    auto reading = readAllPages(
+        QStringLiteral("/v1/appScreenshotSets/") + setID + QStringLiteral("/appScreenshots?limit=200"),
         [&shots](const Json &element) { shots.push_back(Shot::fromJson(element)); }, token);
     co_await reading;
     co_return shots;
@@ -162,9 +162,8 @@ QCoro::Task<std::vector<Watch::Shot>> ASCWatchScreenshotReplacement::readShots(
 QCoro::Task<Watch::Version> ASCWatchScreenshotReplacement::readEditableVersion(
     QString versionID, CancellationToken token) const
 {
-    auto reading = send(QStringLiteral("GET"), QStringLiteral("/v1/appStoreVersions/") + versionID
-            + QStringLiteral("?include=app"),
-        std::nullopt, token);
+    auto reading = send(QStringLiteral("GET"),
+        QStringLiteral("/v1/appStoreVersions/") + versionID + QStringLiteral("?include=app"), std::nullopt, token);
     const QByteArray answer = co_await reading;
     const Json document = ASCJson::parse(answer);
     (void)ASCJson::object(document, "resource");
@@ -179,7 +178,8 @@ QCoro::Task<std::vector<Watch::ScreenshotSet>> ASCWatchScreenshotReplacement::re
     QString localizationID, CancellationToken token) const
 {
     std::vector<SetResource> resources;
-    auto listing = readAllPages(QStringLiteral("/v1/appStoreVersionLocalizations/") + localizationID
+    auto listing = readAllPages(
+        QStringLiteral("/v1/appStoreVersionLocalizations/") + localizationID
             + QStringLiteral("/appScreenshotSets?limit=200"),
         [&resources](const Json &element) { resources.push_back(SetResource::fromJson(element)); }, token);
     co_await listing;
@@ -198,7 +198,8 @@ QCoro::Task<std::vector<Watch::ScreenshotSet>> ASCWatchScreenshotReplacement::re
         }
         sets.push_back({ resource.id, resource.screenshotDisplayType, std::move(shots) });
     }
-    std::stable_sort(sets.begin(), sets.end(), [](const ScreenshotSet &a, const ScreenshotSet &b) { return a.id < b.id; });
+    std::stable_sort(
+        sets.begin(), sets.end(), [](const ScreenshotSet &a, const ScreenshotSet &b) { return a.id < b.id; });
     co_return sets;
 }
 
@@ -206,8 +207,8 @@ QCoro::Task<std::vector<Watch::Localization>> ASCWatchScreenshotReplacement::rea
     QString versionID, CancellationToken token) const
 {
     std::vector<LocaleResource> resources;
-    auto listing = readAllPages(QStringLiteral("/v1/appStoreVersions/") + versionID
-            + QStringLiteral("/appStoreVersionLocalizations?limit=200"),
+    auto listing = readAllPages(
+        QStringLiteral("/v1/appStoreVersions/") + versionID + QStringLiteral("/appStoreVersionLocalizations?limit=200"),
         [&resources](const Json &element) { resources.push_back(LocaleResource::fromJson(element)); }, token);
     co_await listing;
     std::vector<Localization> inventory;
@@ -340,7 +341,8 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::createScreenshotSet(
     QString localizationID, Size size, CancellationToken token) const
 {
     const Json body { { "data",
-        { { "type", "appScreenshotSets" }, { "attributes", { { "screenshotDisplayType", ASCJson::text(rawValue(size)) } } },
+        { { "type", "appScreenshotSets" },
+            { "attributes", { { "screenshotDisplayType", ASCJson::text(rawValue(size)) } } },
             { "relationships",
                 { { "appStoreVersionLocalization",
                     { { "data",

@@ -41,8 +41,8 @@ QString watchRunDescription(const std::exception_ptr &error)
 
 const Watch::Localization *watchLocalizationOf(const std::vector<Watch::Localization> &list, const QString &locale)
 {
-    const auto found = std::find_if(
-        list.begin(), list.end(), [&](const Watch::Localization &localization) { return localization.locale == locale; });
+    const auto found = std::find_if(list.begin(), list.end(),
+        [&](const Watch::Localization &localization) { return localization.locale == locale; });
     return found == list.end() ? nullptr : &*found;
 }
 

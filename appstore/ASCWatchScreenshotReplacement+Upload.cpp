@@ -42,8 +42,8 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::uploadScreenshot(
     File file, QString setID, std::function<void(const QString &id)> onReserved, CancellationToken token) const
 {
     const QByteArray data = file.readVerifiedData();
-    const QString fileName
-        = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + QFileInfo(file.url).fileName();
+    const QString fileName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-')
+        + QFileInfo(file.url).fileName();
     const Json body { { "data",
         { { "type", "appScreenshots" },
             { "attributes", { { "fileName", ASCJson::text(fileName) }, { "fileSize", qint64(data.size()) } } },
@@ -202,8 +202,8 @@ QCoro::Task<> ASCWatchScreenshotReplacement::removeOldSets(QString locale, std::
                 + QStringLiteral(")."));
         std::exception_ptr failure;
         try {
-            auto deleting
-                = send(QStringLiteral("DELETE"), QStringLiteral("/v1/appScreenshotSets/") + set.id, std::nullopt, token);
+            auto deleting = send(
+                QStringLiteral("DELETE"), QStringLiteral("/v1/appScreenshotSets/") + set.id, std::nullopt, token);
             (void)co_await deleting;
         } catch (...) {
             failure = std::current_exception();

@@ -6,14 +6,14 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QUrl>
-#include <functional>
-#include <nlohmann/json.hpp>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
