@@ -3,6 +3,7 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QImage>
 #include <QString>
@@ -16,6 +17,44 @@ struct DynamicBackgroundRecipe;
 class VXCanvasViewModel;
 
 namespace MCPDesignTools {
+
+// The App Store Connect account the user set up in the settings, as the agent tools
+// reach it: presence flags only, never key material. The calls throw std::runtime_error
+// whose text is the user-facing description of what failed.
+struct AppStoreConnectAccess {
+    struct CredentialState {
+        bool hasCredentials = false;
+        bool hasIssuerID = false;
+        bool hasKeyID = false;
+        bool hasPrivateKey = false;
+        QString defaultBundleID;
+        QString defaultPlatform = QStringLiteral("IOS");
+        std::optional<QString> activeAccount;
+        int accountCount = 0;
+    };
+    struct App {
+        QString id;
+        QString name;
+        QString bundleId;
+    };
+    struct Version {
+        QString id;
+        QString versionString;
+        QString platform;
+        std::optional<QString> appStoreState;
+    };
+
+    std::function<CredentialState()> credentialState;
+    // One authenticated request with the active account.
+    std::function<QCoro::Task<>()> testConnection;
+    // A 900 s bearer token of the active account; throws when it cannot be made.
+    std::function<QString()> makeToken;
+    std::function<QCoro::Task<std::vector<App>>(QString jwt)> listApps;
+    std::function<QCoro::Task<std::vector<Version>>(QString appID, QString platform, QString jwt)> listVersions;
+    std::function<QCoro::Task<Version>(QString appID, QString platform, QString versionString, QString jwt)>
+        createVersion;
+    std::function<bool(const QString &state)> isEditableState;
+};
 
 // The templates an agent may apply, and their sets, in no particular order.
 struct TemplateLibrary {
@@ -41,6 +80,9 @@ struct Services {
     // A template's thumbnail, or a null image; whether one is shipped or cached.
     std::function<QImage(const QString &templateID)> templateThumbnail;
     std::function<bool(const QString &templateID)> hasTemplateThumbnail;
+
+    // Unset: no account, and every call fails.
+    AppStoreConnectAccess appStoreConnect;
 
     [[nodiscard]] static Services &shared();
 };

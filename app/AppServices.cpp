@@ -173,6 +173,8 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
         = [](const QString &templateID) { return CatalogThumbnails::shared().image(templateID).value_or(QImage()); };
     tools.hasTemplateThumbnail
         = [](const QString &templateID) { return CatalogThumbnails::shared().hasThumbnail(templateID); };
+    tools.appStoreConnect = appStoreConnectAccess(
+        ascSettings(), UserDefaults::standard(), [] { return ASCAPIClient::makeDefault(Scheduler::mainThread()); });
     notifyAgentEdits(service, AppNotifications::shared());
     auto controller = std::make_shared<AgentDocumentController>(documents, service.documentRegistry());
     service.documentRegistry().setDocumentController(controller);

@@ -6,8 +6,14 @@
 #include "platform/PlatformServices.h"
 #include "render/RenderServices.h"
 
+#include <functional>
 #include <memory>
 
+namespace MCPDesignTools {
+struct AppStoreConnectAccess;
+}
+struct ASCAPIClient;
+class UserDefaults;
 class AgentDocumentController;
 class AppASCSettings;
 class ASCSecretStore;
@@ -41,6 +47,10 @@ struct AppServices {
     [[nodiscard]] static std::shared_ptr<CloudTranslationSession> cloudTranslationSession();
     // The App Store Connect accounts and the keychain store of their secrets.
     [[nodiscard]] static AppASCSettings &ascSettings();
+    // The agent tools' view of the App Store Connect accounts in `settings`; every call
+    // builds its own client with `makeClient`.
+    [[nodiscard]] static MCPDesignTools::AppStoreConnectAccess appStoreConnectAccess(
+        AppASCSettings &settings, UserDefaults &defaults, std::function<ASCAPIClient()> makeClient);
     [[nodiscard]] static ASCSecretStore &ascSecretStore();
     // Stores the analytics opt-in and tells the process's analytics client at once.
     static void setAnalyticsEnabled(bool enabled);
