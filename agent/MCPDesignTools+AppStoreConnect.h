@@ -16,5 +16,8 @@ QCoro::Task<MCPToolResult> ascTestConnection(MCPToolCall call);
 QCoro::Task<MCPToolResult> ascListApps(MCPToolCall call);
 QCoro::Task<MCPToolResult> ascListVersions(MCPToolCall call);
 QCoro::Task<MCPToolResult> ascCreateVersion(MCPToolCall call);
+// Renders one Header, Search Results or shared artboard and places it on an editable
+// version for one locale; the document is only read.
+QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call);
 
 } // namespace MCPDesignTools

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct DynamicBackgroundRecipe;
+class VXArtboard;
 class VXCanvasViewModel;
 
 namespace MCPDesignTools {
@@ -54,6 +55,31 @@ struct AppStoreConnectAccess {
     std::function<QCoro::Task<Version>(QString appID, QString platform, QString versionString, QString jwt)>
         createVersion;
     std::function<bool(const QString &state)> isEditableState;
+
+    // One rendered Header, Search Results or shared image.
+    struct CreativeImage {
+        QString fileName;
+        QByteArray data;
+        int width = 0;
+        int height = 0;
+        // "header", "searchResults" or "universal".
+        QString assetPurpose;
+        std::optional<QString> presetID;
+    };
+    [[nodiscard]] std::optional<QString> activeAccountIDOrNone() const
+    {
+        return activeAccountID ? activeAccountID() : std::nullopt;
+    }
+    std::function<std::optional<QString>()> activeAccountID;
+    // The artboards whose language maps to the App Store locale of `locale`, in order;
+    // base artboards take `baseLanguage`, or "en". Throws when `locale` maps to none.
+    std::function<std::vector<std::shared_ptr<VXArtboard>>(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+        const QString &locale, const std::optional<QString> &baseLanguage)>
+        artboardsForLocale;
+    // Places the image on the version's localization through the asset library, signing
+    // every request as `accountID`; restores the earlier placements when a step fails.
+    std::function<QCoro::Task<>(CreativeImage image, QString versionID, QString locale, QString accountID)>
+        uploadCreativeAsset;
 };
 
 // The templates an agent may apply, and their sets, in no particular order.

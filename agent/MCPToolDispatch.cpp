@@ -86,7 +86,7 @@ const std::map<std::string, Handler> &table()
         { "asc_list_apps", MCPDesignTools::ascListApps },
         { "asc_list_versions", MCPDesignTools::ascListVersions },
         { "asc_upload_screenshots", answerUnavailable },
-        { "asc_upload_creative_asset", answerUnavailable },
+        { "asc_upload_creative_asset", MCPDesignTools::ascUploadCreativeAsset },
         { "asc_upload_metadata", answerUnavailable },
         { "asc_create_version", MCPDesignTools::ascCreateVersion },
     };

@@ -1,8 +1,14 @@
 #include "agent/MCPDesignTools+Services.h"
 #include "app/AppServices.h"
 #include "appstore/ASCAPIClient.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCPublishVocabulary.h"
 #include "appstore/AppASCSettings.h"
+#include "model/catalogs/AssetPurpose.h"
 #include "platform/UserDefaults.h"
+#include "platform/gui/ASCOpaquePNG.h"
 
 #include <stdexcept>
 
@@ -11,9 +17,22 @@ namespace {
 using Access = MCPDesignTools::AppStoreConnectAccess;
 
 // The agent area reads failures as plain text: the client's own description.
+QString agentASCDescription(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ASCLibraryFailure &e) {
+        return e.errorDescription().value_or(QString());
+    } catch (const ASCOpaquePNG::Failure &e) {
+        return e.errorDescription();
+    } catch (...) {
+    }
+    return ascErrorDescription(failure);
+}
+
 [[noreturn]] void agentASCRethrow(const std::exception_ptr &failure)
 {
-    throw std::runtime_error(ascErrorDescription(failure).toStdString());
+    throw std::runtime_error(agentASCDescription(failure).toStdString());
 }
 
 QCoro::Task<> agentASCTestConnection(AppASCSettings *settings)
@@ -85,10 +104,31 @@ QCoro::Task<Access::Version> agentASCCreateVersion(
     co_return version;
 }
 
+QCoro::Task<> agentASCUploadCreativeAsset(ASCAPIClient client, std::shared_ptr<ASCLibraryClient> library,
+    Access::CreativeImage image, QString versionID, QString locale)
+{
+    std::exception_ptr failure;
+    try {
+        const auto purpose = AssetPurpose::fromRawValue(image.assetPurpose);
+        if (!purpose)
+            throw ASCLibraryFailure(QStringLiteral("Choose a Header, Search Results, or shared artboard to upload."));
+        ASCAPIClient::ASCImage record { image.fileName, image.data, image.width, image.height, image.assetPurpose,
+            image.presetID };
+        auto uploading = uploadImagesToAssetLibrary(
+            std::move(record), *purpose, versionID, locale, client, library, {}, CancellationToken());
+        co_await uploading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        agentASCRethrow(failure);
+}
+
 } // namespace
 
-MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(
-    AppASCSettings &settings, UserDefaults &defaults, std::function<ASCAPIClient()> makeClient)
+MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCSettings &settings,
+    UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
+    std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> makeLibraryClient)
 {
     Access access;
     AppASCSettings *accounts = &settings;
@@ -128,5 +168,19 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(
             makeClient(), std::move(appID), std::move(platform), std::move(versionString), std::move(jwt));
     };
     access.isEditableState = [](const QString &state) { return ascEditableVersionStates().contains(state); };
+    access.activeAccountID = [accounts] { return accounts->activeAccountID(); };
+    access.artboardsForLocale = [](const std::vector<std::shared_ptr<VXArtboard>> &artboards, const QString &locale,
+                                    const std::optional<QString> &baseLanguage) {
+        try {
+            return artboardsForAppStoreLocale(artboards, locale, baseLanguage);
+        } catch (...) {
+            agentASCRethrow(std::current_exception());
+        }
+    };
+    access.uploadCreativeAsset = [accounts, makeClient, makeLibraryClient](Access::CreativeImage image,
+                                     QString versionID, QString locale, QString accountID) {
+        return agentASCUploadCreativeAsset(makeClient(), makeLibraryClient(accounts->makeDefaultJWT(accountID)),
+            std::move(image), std::move(versionID), std::move(locale));
+    };
     return access;
 }

@@ -13,6 +13,7 @@ namespace MCPDesignTools {
 struct AppStoreConnectAccess;
 }
 struct ASCAPIClient;
+class ASCLibraryClient;
 class UserDefaults;
 class AgentDocumentController;
 class AppASCSettings;
@@ -48,9 +49,10 @@ struct AppServices {
     // The App Store Connect accounts and the keychain store of their secrets.
     [[nodiscard]] static AppASCSettings &ascSettings();
     // The agent tools' view of the App Store Connect accounts in `settings`; every call
-    // builds its own client with `makeClient`.
-    [[nodiscard]] static MCPDesignTools::AppStoreConnectAccess appStoreConnectAccess(
-        AppASCSettings &settings, UserDefaults &defaults, std::function<ASCAPIClient()> makeClient);
+    // builds its own clients with `makeClient` and `makeLibraryClient`.
+    [[nodiscard]] static MCPDesignTools::AppStoreConnectAccess appStoreConnectAccess(AppASCSettings &settings,
+        UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
+        std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> makeLibraryClient);
     [[nodiscard]] static ASCSecretStore &ascSecretStore();
     // Stores the analytics opt-in and tells the process's analytics client at once.
     static void setAnalyticsEnabled(bool enabled);
