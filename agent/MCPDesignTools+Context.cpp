@@ -2,6 +2,7 @@
 #include "agent/MCPBackingDocument.h"
 #include "agent/MCPDesignTools+Context.h"
 #include "agent/MCPDesignTools+Descriptions.h"
+#include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPDesignTools+ToolSupport.h"
 #include "agent/MCPDocumentRegistry.h"
 #include "canvas/GlimmetDocument.h"
@@ -16,6 +17,13 @@
 namespace MCPDesignTools {
 
 namespace {
+
+// The active account's complete credential set, as the settings hold it now.
+bool appStoreCredentialsConfigured()
+{
+    const auto &access = Services::shared().appStoreConnect;
+    return access.credentialState && access.credentialState().hasCredentials;
+}
 
 nlohmann::json pathOrNull(const std::optional<QString> &path)
 {
@@ -86,8 +94,7 @@ MCPToolResult appGetContext(const MCPToolCall &call)
                     "Glimmet is sandboxed. It reads images and writes exports inside the Agent Import Folder (the "
                     "user picks it in Glimmet Settings > AI Agents (MCP)) and the staging directory. Copy files into "
                     "one of them first." } } },
-        // This build keeps no App Store Connect account.
-        { "appStoreConnect", { { "credentialsConfigured", false } } },
+        { "appStoreConnect", { { "credentialsConfigured", appStoreCredentialsConfigured() } } },
     };
     const auto text = serialized(context, true, true);
     if (!text)

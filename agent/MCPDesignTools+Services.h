@@ -3,6 +3,7 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QImage>
 #include <QString>
@@ -13,9 +14,73 @@
 #include <vector>
 
 struct DynamicBackgroundRecipe;
+class VXArtboard;
 class VXCanvasViewModel;
 
 namespace MCPDesignTools {
+
+// The App Store Connect account the user set up in the settings, as the agent tools
+// reach it: presence flags only, never key material. The calls throw std::runtime_error
+// whose text is the user-facing description of what failed.
+struct AppStoreConnectAccess {
+    struct CredentialState {
+        bool hasCredentials = false;
+        bool hasIssuerID = false;
+        bool hasKeyID = false;
+        bool hasPrivateKey = false;
+        QString defaultBundleID;
+        QString defaultPlatform = QStringLiteral("IOS");
+        std::optional<QString> activeAccount;
+        int accountCount = 0;
+    };
+    struct App {
+        QString id;
+        QString name;
+        QString bundleId;
+    };
+    struct Version {
+        QString id;
+        QString versionString;
+        QString platform;
+        std::optional<QString> appStoreState;
+    };
+
+    std::function<CredentialState()> credentialState;
+    // One authenticated request with the active account.
+    std::function<QCoro::Task<>()> testConnection;
+    // A 900 s bearer token of the active account; throws when it cannot be made.
+    std::function<QString()> makeToken;
+    std::function<QCoro::Task<std::vector<App>>(QString jwt)> listApps;
+    std::function<QCoro::Task<std::vector<Version>>(QString appID, QString platform, QString jwt)> listVersions;
+    std::function<QCoro::Task<Version>(QString appID, QString platform, QString versionString, QString jwt)>
+        createVersion;
+    std::function<bool(const QString &state)> isEditableState;
+
+    // One rendered Header, Search Results or shared image.
+    struct CreativeImage {
+        QString fileName;
+        QByteArray data;
+        int width = 0;
+        int height = 0;
+        // "header", "searchResults" or "universal".
+        QString assetPurpose;
+        std::optional<QString> presetID;
+    };
+    [[nodiscard]] std::optional<QString> activeAccountIDOrNone() const
+    {
+        return activeAccountID ? activeAccountID() : std::nullopt;
+    }
+    std::function<std::optional<QString>()> activeAccountID;
+    // The artboards whose language maps to the App Store locale of `locale`, in order;
+    // base artboards take `baseLanguage`, or "en". Throws when `locale` maps to none.
+    std::function<std::vector<std::shared_ptr<VXArtboard>>(const std::vector<std::shared_ptr<VXArtboard>> &artboards,
+        const QString &locale, const std::optional<QString> &baseLanguage)>
+        artboardsForLocale;
+    // Places the image on the version's localization through the asset library, signing
+    // every request as `accountID`; restores the earlier placements when a step fails.
+    std::function<QCoro::Task<>(CreativeImage image, QString versionID, QString locale, QString accountID)>
+        uploadCreativeAsset;
+};
 
 // The templates an agent may apply, and their sets, in no particular order.
 struct TemplateLibrary {
@@ -41,6 +106,9 @@ struct Services {
     // A template's thumbnail, or a null image; whether one is shipped or cached.
     std::function<QImage(const QString &templateID)> templateThumbnail;
     std::function<bool(const QString &templateID)> hasTemplateThumbnail;
+
+    // Unset: no account, and every call fails.
+    AppStoreConnectAccess appStoreConnect;
 
     [[nodiscard]] static Services &shared();
 };

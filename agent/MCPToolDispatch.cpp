@@ -1,5 +1,6 @@
 #include "agent/MCPToolDispatch.h"
 
+#include "agent/MCPDesignTools+AppStoreConnect.h"
 #include "agent/MCPDesignTools+Artboards.h"
 #include "agent/MCPDesignTools+Backgrounds.h"
 #include "agent/MCPDesignTools+Catalogs.h"
@@ -80,14 +81,14 @@ const std::map<std::string, Handler> &table()
         { "localization_set_metadata", answerUnavailable },
         { "localization_list_metadata_languages", answerUnavailable },
         { "localization_translate_metadata", answerUnavailable },
-        { "asc_check_credentials", answerUnavailable },
-        { "asc_test_connection", answerUnavailable },
-        { "asc_list_apps", answerUnavailable },
-        { "asc_list_versions", answerUnavailable },
+        { "asc_check_credentials", sync(MCPDesignTools::ascCheckCredentials) },
+        { "asc_test_connection", MCPDesignTools::ascTestConnection },
+        { "asc_list_apps", MCPDesignTools::ascListApps },
+        { "asc_list_versions", MCPDesignTools::ascListVersions },
         { "asc_upload_screenshots", answerUnavailable },
-        { "asc_upload_creative_asset", answerUnavailable },
+        { "asc_upload_creative_asset", MCPDesignTools::ascUploadCreativeAsset },
         { "asc_upload_metadata", answerUnavailable },
-        { "asc_create_version", answerUnavailable },
+        { "asc_create_version", MCPDesignTools::ascCreateVersion },
     };
     return rows;
 }

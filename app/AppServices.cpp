@@ -5,7 +5,9 @@
 #include "app/AgentDocumentController.h"
 #include "app/AppNotifications.h"
 #include "app/UserPreferences.h"
+#include "appstore/ASCEndpoint.h"
 #include "appstore/ASCKeychainStore.h"
+#include "appstore/ASCLibraryClient.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "backgrounds/BackgroundImageProvider.h"
@@ -175,6 +177,12 @@ std::shared_ptr<AgentDocumentController> AppServices::startAgentServer(DocumentC
         = [](const QString &templateID) { return CatalogThumbnails::shared().image(templateID).value_or(QImage()); };
     tools.hasTemplateThumbnail
         = [](const QString &templateID) { return CatalogThumbnails::shared().hasThumbnail(templateID); };
+    tools.appStoreConnect = appStoreConnectAccess(
+        ascSettings(), UserDefaults::standard(), [] { return ASCAPIClient::makeDefault(Scheduler::mainThread()); },
+        [](std::function<QString()> jwt) {
+            return std::make_shared<ASCLibraryClient>(
+                ASCHttpSession::shared(), std::move(jwt), Scheduler::mainThread(), ASCEndpoint::fromEnvironment().base);
+        });
     notifyAgentEdits(service, AppNotifications::shared());
     auto controller = std::make_shared<AgentDocumentController>(documents, service.documentRegistry());
     service.documentRegistry().setDocumentController(controller);

@@ -6,8 +6,15 @@
 #include "platform/PlatformServices.h"
 #include "render/RenderServices.h"
 
+#include <functional>
 #include <memory>
 
+namespace MCPDesignTools {
+struct AppStoreConnectAccess;
+}
+struct ASCAPIClient;
+class ASCLibraryClient;
+class UserDefaults;
 class AgentDocumentController;
 class AppASCSettings;
 class ASCSecretStore;
@@ -41,6 +48,11 @@ struct AppServices {
     [[nodiscard]] static std::shared_ptr<CloudTranslationSession> cloudTranslationSession();
     // The App Store Connect accounts and the keychain store of their secrets.
     [[nodiscard]] static AppASCSettings &ascSettings();
+    // The agent tools' view of the App Store Connect accounts in `settings`; every call
+    // builds its own clients with `makeClient` and `makeLibraryClient`.
+    [[nodiscard]] static MCPDesignTools::AppStoreConnectAccess appStoreConnectAccess(AppASCSettings &settings,
+        UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
+        std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> makeLibraryClient);
     [[nodiscard]] static ASCSecretStore &ascSecretStore();
     // Stores the analytics opt-in and tells the process's analytics client at once.
     static void setAnalyticsEnabled(bool enabled);

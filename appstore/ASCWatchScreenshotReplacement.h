@@ -1,11 +1,19 @@
 #pragma once
 
+#include "appstore/ASCAPIClient.h"
+#include "platform/CancellationToken.h"
+
 #include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -14,8 +22,10 @@
 
 class QImage;
 
-// The Apple Watch screenshot vocabulary both replacement routes share: the five sizes,
-// a validated file, the selection check, the outcome record and the progress events.
+// The Apple Watch screenshot vocabulary both replacement routes share (the five sizes,
+// a validated file, the selection check, the outcome record and the progress events),
+// and the service of the screenshot-set route: the client, a token source, the wall
+// clock, the sleep, three time-outs and the API base, all handed in by the creator.
 struct ASCWatchScreenshotReplacement {
     enum class Size { ultra, series10, series7, series4, series3 };
 
@@ -69,6 +79,128 @@ struct ASCWatchScreenshotReplacement {
         [[nodiscard]] int replacedScreenshotCount() const;
         [[nodiscard]] QString summary() const;
     };
+
+    // --- Screenshot-set records, decoded strictly from App Store Connect answers ---
+
+    struct Shot {
+        struct Attributes {
+            struct Delivery {
+                std::optional<QString> state {};
+            };
+            struct Image {
+                qint64 width = 0;
+                qint64 height = 0;
+            };
+            std::optional<QString> fileName {};
+            std::optional<QString> sourceFileChecksum {};
+            std::optional<Delivery> assetDeliveryState {};
+            std::optional<Image> imageAsset {};
+            std::optional<std::vector<ASCAPIClient::UploadOperation>> uploadOperations {};
+        };
+        QString id;
+        Attributes attributes {};
+
+        [[nodiscard]] static Shot fromJson(const nlohmann::json &json);
+        [[nodiscard]] std::optional<QString> deliveryState() const;
+        // Same ID, file name and checksum; processing state and size take no part.
+        friend bool operator==(const Shot &a, const Shot &b);
+    };
+    struct ScreenshotSet {
+        QString id;
+        QString displayType;
+        std::vector<Shot> shots;
+        friend bool operator==(const ScreenshotSet &a, const ScreenshotSet &b);
+    };
+    struct Localization {
+        QString id;
+        QString locale;
+        std::vector<ScreenshotSet> sets;
+        friend bool operator==(const Localization &a, const Localization &b);
+    };
+    // The target version as the route reads it.
+    struct Version {
+        QString platform;
+        std::optional<QString> appStoreState {};
+        std::optional<QString> appVersionState {};
+        QString appID;
+
+        [[nodiscard]] static Version fromJson(const nlohmann::json &json);
+    };
+    struct LocaleResource {
+        QString id;
+        QString locale;
+        [[nodiscard]] static LocaleResource fromJson(const nlohmann::json &json);
+    };
+    struct SetResource {
+        QString id;
+        QString screenshotDisplayType;
+        [[nodiscard]] static SetResource fromJson(const nlohmann::json &json);
+    };
+
+    // What a screenshot-set replacement is to do, frozen before anything changes.
+    struct Plan {
+        QString versionID;
+        QString appID;
+        Size size = Size::ultra;
+        std::vector<Batch> batches;
+        std::vector<Localization> inventory;
+        bool migration = false;
+    };
+
+    using TokenSource = std::function<QString()>;
+    using Now = std::function<QDateTime()>;
+    using Sleep = ASCAPIClient::RetrySleep;
+    using LineHandler = std::function<void(const QString &line)>;
+    using ElementHandler = std::function<void(const nlohmann::json &element)>;
+
+    // --- The service ---
+
+    ASCAPIClient api {};
+    TokenSource jwt {};
+    Now now {};
+    Sleep sleep {};
+    double clearingTimeout = 0;
+    double processingTimeout = 0;
+    double verificationTimeout = 0;
+    QUrl base {};
+
+    // One request of the route, pinned to the base's host and port, signed anew for every
+    // attempt; everything but POST is retried after a transient failure (1 s, 2 s, 4 s).
+    QCoro::Task<QByteArray> send(
+        QString method, QString path, std::optional<nlohmann::json> body, CancellationToken token) const;
+    [[nodiscard]] static bool isTransient(const std::exception_ptr &error);
+    // Every element of every page, handed to `onElement` page by page as it arrives.
+    QCoro::Task<> readAllPages(QString path, ElementHandler onElement, CancellationToken token) const;
+    QCoro::Task<std::vector<Shot>> readShots(QString setID, CancellationToken token) const;
+    QCoro::Task<Version> readEditableVersion(QString versionID, CancellationToken token) const;
+    QCoro::Task<std::vector<ScreenshotSet>> readWatchSets(QString localizationID, CancellationToken token) const;
+    QCoro::Task<std::vector<Localization>> readInventory(QString versionID, CancellationToken token) const;
+    static void checkOtherLocalesSize(
+        const std::vector<Localization> &inventory, const std::set<QString> &replacing, Size size);
+    QCoro::Task<QString> addLocalization(QString versionID, QString locale, CancellationToken token) const;
+    QCoro::Task<QString> postLocalization(
+        nlohmann::json body, QString versionID, QString locale, CancellationToken token) const;
+    QCoro::Task<QString> createScreenshotSet(QString localizationID, Size size, CancellationToken token) const;
+
+    QCoro::Task<QString> uploadScreenshot(
+        File file, QString setID, std::function<void(const QString &id)> onReserved, CancellationToken token) const;
+    QCoro::Task<std::optional<Shot>> findReservedScreenshot(
+        QString setID, QString fileName, CancellationToken token) const;
+    static void recordReservedScreenshot(
+        const QString &id, const QString &locale, const File &file, Result &result, const LineHandler &onEvent);
+    QCoro::Task<bool> isProcessed(
+        QString setID, QString locale, QStringList expectedIDs, CancellationToken token) const;
+    [[nodiscard]] static bool setsMatch(const std::vector<ScreenshotSet> &sets, const std::vector<File> &files,
+        Size size, const std::optional<QStringList> &expectedIDs);
+
+    // `result` must outlive the call.
+    QCoro::Task<> removeOldSets(QString locale, std::vector<Localization> localizations, Plan plan,
+        std::set<QString> replacing, Result &result, LineHandler onEvent, CancellationToken token) const;
+
+    // Never throws: every failure and a cancellation end in the Result.
+    QCoro::Task<Result> publish(Plan plan, LineHandler onEvent, CancellationToken token) const;
+    QCoro::Task<Plan> makePlan(QString versionID, std::optional<QString> appID,
+        std::vector<std::pair<QString, std::vector<File>>> selection, CancellationToken token) const;
 
     [[nodiscard]] static std::optional<Size> sizeFor(int width, int height);
     [[nodiscard]] static std::optional<Size> sizeFromRawValue(const QString &displayType);

@@ -298,6 +298,64 @@ TEST_F(WatchRunTest, FaultsEndInTheResultWithTheRestoreSentence)
     EXPECT_TRUE(fake.requests("POST", "/v1/appAssetLibraryImages").empty());
 }
 
+TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
+{
+    const QString restored = " Previous Watch placements were restored and verified.";
+    struct Case {
+        const char *name;
+        QByteArray method;
+        QString path;
+        int status;
+        QString errorStart;
+        bool swapped;
+    };
+    const Case cases[] = {
+        { "version read", "GET", "/v1/appStoreVersions/ver", 404, "Server error (HTTP 404)", false },
+        { "catalog read", "GET", "/v1/appAssetLibraryRefData", 404, "Server error (HTTP 404)", false },
+        { "library look-up", "GET", "/v1/apps/app/assetLibrary", 404, "Server error (HTTP 404)", false },
+        { "image reservation", "POST", "/v1/appAssetLibraryImages", 403, "Unauthorized.", false },
+        { "second deletion", "DELETE", "/v1/appAssetLibraryPlacements/w2", 422, "Server error (HTTP 422)", true },
+        { "first placement", "POST", "/v1/appAssetLibraryPlacements", 422, "Server error (HTTP 422)", true },
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        fake.clearFaults();
+        fake.server().clearLog();
+        fake.fault(c.method, c.path, { FakeAppStoreConnect::error(c.status, "REFUSED", "Refused") });
+        const Watch::Result result = run(selection());
+        const QString error = result.error.value_or("");
+        EXPECT_TRUE(error.startsWith(c.errorStart)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(error.endsWith(restored), c.swapped) << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(result.cancelled) << c.name;
+        EXPECT_TRUE(result.verified.empty()) << c.name;
+        EXPECT_TRUE(result.cleared.empty()) << c.name;
+        // Before the swap nothing is deleted and nothing journalled; after it the earlier
+        // placements are back and the journals say so.
+        EXPECT_EQ(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/w1").empty(), !c.swapped) << c.name;
+        const QStringList phases = c.swapped
+            ? QStringList { "previous-placements-restored", "previous-placements-restored" }
+            : QStringList {};
+        EXPECT_EQ(journalPhases(), phases) << c.name;
+        EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" }) << c.name;
+        EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" }) << c.name;
+    }
+
+    // Cancelled during the swap, the restore still runs on a token of its own.
+    SetUp();
+    fake.clearFaults();
+    CancellationToken runToken;
+    hook = [runToken](const Watch::Event &event) {
+        if (event.kind == Watch::Event::Kind::clearing)
+            runToken.cancel();
+    };
+    const Watch::Result cancelled = run(selection(), runToken);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.error.value_or("").endsWith(restored)) << cancelled.error.value_or("").toStdString();
+    EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
+    EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
+    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
+}
+
 TEST_F(WatchRunTest, TheForwardingEntryReportsProgressAndClearingOnly)
 {
     std::vector<std::pair<int, int>> progress;

@@ -185,7 +185,8 @@ TEST_F(AgentEndToEnd, anAgentListsToolsAndWorksOnADocument)
         { "document_save", { { "documentId", id } }, true,
             "Failed to save document: This document has never been saved" },
         { "document_snapshot", { { "documentId", "untitled-0" } }, true, "Document not found: untitled-0" },
-        { "asc_list_apps", json::object(), true, "asc_list_apps is not available in this build of Glimmet." },
+        { "asc_list_apps", json::object(), true,
+            "No ASC credentials configured. Set them in Glimmet Settings > Integrations." },
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.tool);

@@ -150,7 +150,10 @@ Reply FakeAppStoreConnect::answer(const Request &request)
         if (auto refused = checkToken(request))
             return *refused;
     }
-    return route(request);
+    Reply reply = route(request);
+    if (auto lost = watchLostAnswer(request, reply))
+        return *lost;
+    return reply;
 }
 
 std::optional<Reply> FakeAppStoreConnect::checkToken(const Request &request) const
@@ -257,6 +260,9 @@ Reply FakeAppStoreConnect::route(const Request &request)
         return TestSupport::LoopbackHttpServer::text(200, "");
     }
     bool handled = false;
+    Reply watchSets = watchSetRoute(request, parts, &handled);
+    if (handled)
+        return watchSets;
     Reply library = libraryRoute(request, parts, &handled);
     if (handled)
         return library;

@@ -83,6 +83,10 @@ public:
         qint64 fileSize = 0;
         QByteArray received;
         bool committed = false;
+        // Reads that still answer "UPLOAD_COMPLETE" after the commit; absent takes
+        // screenshotProcessingReads at the first read.
+        std::optional<int> processingReads {};
+        bool failsProcessing = false;
     };
 
     // An image of an app's asset library: reserved, its bytes sent to "/library-upload/",
@@ -167,6 +171,19 @@ public:
     int lostReservationAnswers = 0;
     int lostCommitAnswers = 0;
     int lostPlacementAnswers = 0;
+    // The Watch screenshot-set state machine: committed screenshots are processed over
+    // this many reads; those whose file name ends with one of these fail processing; a
+    // deleted set is still listed for this many reads of its localization's sets; these
+    // creations take effect and then answer 500.
+    int screenshotProcessingReads = 0;
+    QStringList failingScreenshotNames;
+    int setDeletionReads = 0;
+    int lostScreenshotSetAnswers = 0;
+    int lostScreenshotAnswers = 0;
+    int lostVersionLocalizationAnswers = 0;
+    // Deleted sets still listed: the reads left.
+    std::map<QString, int> pendingSetDeletions;
+
     // The assetSpec a committed image is processed to when none is set on it.
     QString defaultProcessedSpecId = QStringLiteral("assetSpec");
 
@@ -201,4 +218,6 @@ private:
     std::vector<PendingOrder> m_pendingOrders;
     void applyOrders(const QString &localizationID, bool read);
     Reply libraryRoute(const Request &request, const QStringList &parts, bool *handled);
+    Reply watchSetRoute(const Request &request, const QStringList &parts, bool *handled);
+    [[nodiscard]] std::optional<Reply> watchLostAnswer(const Request &request, const Reply &reply);
 };

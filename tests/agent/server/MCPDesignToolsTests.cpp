@@ -170,7 +170,7 @@ TEST(MCPToolDispatch, answersUnknownAndUnavailableToolsWithErrors)
     const Case cases[] {
         { "Design_List_Artboards", "Unknown tool: Design_List_Artboards" },
         { "design_list_dynamic_backgrounds", "Dynamic Backgrounds are not available in this build of Glimmet." },
-        { "asc_list_apps", "asc_list_apps is not available in this build of Glimmet." },
+        { "asc_list_apps", "No ASC credentials configured. Set them in Glimmet Settings > Integrations." },
     };
     for (const Case &c : cases) {
         auto task = MCPToolDispatch::dispatch({ .name = c.name });

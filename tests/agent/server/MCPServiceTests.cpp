@@ -113,7 +113,8 @@ TEST_F(MCPServiceTest, aSessionAnswersAndIsListedUntilThePeerLeaves)
     const auto called = agent.next();
     ASSERT_TRUE(called);
     EXPECT_EQ((*called)["result"]["isError"], true);
-    EXPECT_EQ((*called)["result"]["content"][0]["text"], "asc_list_apps is not available in this build of Glimmet.");
+    EXPECT_EQ((*called)["result"]["content"][0]["text"],
+        "No ASC credentials configured. Set them in Glimmet Settings > Integrations.");
     EXPECT_EQ((*called)["result"]["content"][1]["text"],
         "Ignored unknown parameters: x. Check the spelling against this tool's input schema.");
 

@@ -1,0 +1,186 @@
+#include "agent/MCPDesignTools+Services.h"
+#include "app/AppServices.h"
+#include "appstore/ASCAPIClient.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCPublishVocabulary.h"
+#include "appstore/AppASCSettings.h"
+#include "model/catalogs/AssetPurpose.h"
+#include "platform/UserDefaults.h"
+#include "platform/gui/ASCOpaquePNG.h"
+
+#include <stdexcept>
+
+namespace {
+
+using Access = MCPDesignTools::AppStoreConnectAccess;
+
+// The agent area reads failures as plain text: the client's own description.
+QString agentASCDescription(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ASCLibraryFailure &e) {
+        return e.errorDescription().value_or(QString());
+    } catch (const ASCOpaquePNG::Failure &e) {
+        return e.errorDescription();
+    } catch (...) {
+    }
+    return ascErrorDescription(failure);
+}
+
+[[noreturn]] void agentASCRethrow(const std::exception_ptr &failure)
+{
+    throw std::runtime_error(agentASCDescription(failure).toStdString());
+}
+
+QCoro::Task<> agentASCTestConnection(AppASCSettings *settings)
+{
+    std::exception_ptr failure;
+    try {
+        auto testing = settings->testConnection(CancellationToken());
+        co_await testing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        agentASCRethrow(failure);
+}
+
+QCoro::Task<std::vector<Access::App>> agentASCListApps(ASCAPIClient client, QString jwt)
+{
+    std::vector<Access::App> apps;
+    std::exception_ptr failure;
+    try {
+        auto listing = client.listApps(jwt, CancellationToken(), 200);
+        const std::vector<ASCAPIClient::AppItem> items = co_await listing;
+        for (const auto &item : items)
+            apps.push_back({ item.id, item.name, item.bundleId });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        agentASCRethrow(failure);
+    co_return apps;
+}
+
+Access::Version agentASCVersion(const ASCAPIClient::VersionItem &item)
+{
+    return { item.id, item.versionString, item.platform, item.appStoreState };
+}
+
+QCoro::Task<std::vector<Access::Version>> agentASCListVersions(
+    ASCAPIClient client, QString appID, QString platform, QString jwt)
+{
+    std::vector<Access::Version> versions;
+    std::exception_ptr failure;
+    try {
+        auto listing = client.listVersions(appID, platform, jwt, CancellationToken(), 200);
+        const std::vector<ASCAPIClient::VersionItem> items = co_await listing;
+        for (const auto &item : items)
+            versions.push_back(agentASCVersion(item));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        agentASCRethrow(failure);
+    co_return versions;
+}
+
+QCoro::Task<Access::Version> agentASCCreateVersion(
+    ASCAPIClient client, QString appID, QString platform, QString versionString, QString jwt)
+{
+    Access::Version version;
+    std::exception_ptr failure;
+    try {
+        auto creating = client.createVersion(appID, platform, versionString, jwt, CancellationToken());
+        version = agentASCVersion(co_await creating);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        agentASCRethrow(failure);
+    co_return version;
+}
+
+QCoro::Task<> agentASCUploadCreativeAsset(ASCAPIClient client, std::shared_ptr<ASCLibraryClient> library,
+    Access::CreativeImage image, QString versionID, QString locale)
+{
+    std::exception_ptr failure;
+    try {
+        const auto purpose = AssetPurpose::fromRawValue(image.assetPurpose);
+        if (!purpose)
+            throw ASCLibraryFailure(QStringLiteral("Choose a Header, Search Results, or shared artboard to upload."));
+        ASCAPIClient::ASCImage record { image.fileName, image.data, image.width, image.height, image.assetPurpose,
+            image.presetID };
+        auto uploading = uploadImagesToAssetLibrary(
+            std::move(record), *purpose, versionID, locale, client, library, {}, CancellationToken());
+        co_await uploading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        agentASCRethrow(failure);
+}
+
+} // namespace
+
+MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCSettings &settings,
+    UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
+    std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> makeLibraryClient)
+{
+    Access access;
+    AppASCSettings *accounts = &settings;
+    UserDefaults *store = &defaults;
+    access.credentialState = [accounts, store] {
+        const QString activeID = accounts->activeAccountID().value_or(QString());
+        Access::CredentialState state;
+        state.hasCredentials = accounts->hasCompleteCredentials(activeID);
+        state.hasIssuerID = accounts->hasIssuerID();
+        state.hasKeyID = accounts->hasKeyID();
+        state.hasPrivateKey = accounts->hasPrivateKey();
+        state.defaultBundleID = accounts->defaultBundleID();
+        const QString platform = store->stringValue(QStringLiteral("asc.default.platform"));
+        state.defaultPlatform = platform.isEmpty() ? QStringLiteral("IOS") : platform;
+        const QList<ASCAccount> all = accounts->accounts();
+        state.accountCount = int(all.size());
+        if (const auto active = accounts->activeAccountID()) {
+            for (const ASCAccount &account : all) {
+                if (account.id == *active) {
+                    state.activeAccount = account.name;
+                    break;
+                }
+            }
+        }
+        return state;
+    };
+    access.testConnection = [accounts] { return agentASCTestConnection(accounts); };
+    access.makeToken = [accounts] {
+        return accounts->makeJWT(accounts->activeAccountID().value_or(QString()), AppASCSettings::tokenLifetime);
+    };
+    access.listApps = [makeClient](QString jwt) { return agentASCListApps(makeClient(), std::move(jwt)); };
+    access.listVersions = [makeClient](QString appID, QString platform, QString jwt) {
+        return agentASCListVersions(makeClient(), std::move(appID), std::move(platform), std::move(jwt));
+    };
+    access.createVersion = [makeClient](QString appID, QString platform, QString versionString, QString jwt) {
+        return agentASCCreateVersion(
+            makeClient(), std::move(appID), std::move(platform), std::move(versionString), std::move(jwt));
+    };
+    access.isEditableState = [](const QString &state) { return ascEditableVersionStates().contains(state); };
+    access.activeAccountID = [accounts] { return accounts->activeAccountID(); };
+    access.artboardsForLocale = [](const std::vector<std::shared_ptr<VXArtboard>> &artboards, const QString &locale,
+                                    const std::optional<QString> &baseLanguage) {
+        try {
+            return artboardsForAppStoreLocale(artboards, locale, baseLanguage);
+        } catch (...) {
+            agentASCRethrow(std::current_exception());
+        }
+    };
+    access.uploadCreativeAsset = [accounts, makeClient, makeLibraryClient](Access::CreativeImage image,
+                                     QString versionID, QString locale, QString accountID) {
+        return agentASCUploadCreativeAsset(makeClient(), makeLibraryClient(accounts->makeDefaultJWT(accountID)),
+            std::move(image), std::move(versionID), std::move(locale));
+    };
+    return access;
+}

@@ -1,0 +1,270 @@
+#include "agent/MCPDesignTools+Services.h"
+#include "agent/MCPDocumentRegistry.h"
+#include "agent/MCPToolCall.h"
+#include "agent/MCPToolDispatch.h"
+#include "app/AppServices.h"
+#include "appstore/ASCKeychainStore.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/AppASCSettings.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+#include "platform/Clock.h"
+#include "platform/FileLocations.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineService.h"
+#include "render/RenderServices.h"
+#include "tests/support/FakeAppStoreConnect.h"
+#include "tests/support/FinishedTask.h"
+#include "tests/support/ScopedServices.h"
+#include "tests/translation/MemoryKeychain.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::json;
+
+QCoro::Task<> agentToolNoWait(quint64, CancellationToken)
+{
+    co_return;
+}
+
+QCoro::Task<> agentToolAdvancingWait(std::shared_ptr<ManualClock> clock, quint64 nanoseconds, CancellationToken)
+{
+    clock->advance(Clock::Duration(qint64(nanoseconds)));
+    co_return;
+}
+
+// The App Store Connect tools as the application wires them, against the fake.
+class AgentAppStoreToolTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakeAppStoreConnect fake { clock };
+    std::shared_ptr<ASCHttpSession> session = std::make_shared<ASCHttpSession>(fake.authorities());
+    UserDefaults defaults { QStringLiteral("agent-asc-") + QUuid::createUuid().toString(QUuid::Id128) };
+    MemoryKeychain keychain;
+    AppASCSettings settings { std::make_shared<ASCKeychainStore>(keychain, QStringLiteral("app.glimmet.asc")), defaults,
+        clock, [this] { return makeClient(); } };
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    QTemporaryDir journals;
+    MCPDocumentRegistry registry { scheduler };
+    MCPDesignTools::AppStoreConnectAccess saved = MCPDesignTools::Services::shared().appStoreConnect;
+
+    void SetUp() override
+    {
+        MCPDesignTools::Services::shared().appStoreConnect = AppServices::appStoreConnectAccess(
+            settings, defaults, [this] { return makeClient(); },
+            [this](std::function<QString()> jwt) {
+                auto library = std::make_shared<ASCLibraryClient>(session, std::move(jwt), scheduler, fake.baseURL());
+                library->recoveryDirectory = journals.path();
+                library->sleep = [clock = clock](quint64 nanoseconds, CancellationToken sleepToken) {
+                    return agentToolAdvancingWait(clock, nanoseconds, std::move(sleepToken));
+                };
+                return library;
+            });
+        fake.apps = { { "app-1", "com.example.one", "One" }, { "app-2", "com.example.two", "Two" } };
+        fake.versions = { { "ver-1", "app-1", "1.0", "IOS", QString("prepare_for_submission"), std::nullopt },
+            { "ver-2", "app-1", "0.9", "IOS", QString("READY_FOR_SALE"), std::nullopt } };
+    }
+    void TearDown() override { MCPDesignTools::Services::shared().appStoreConnect = saved; }
+
+    ASCAPIClient makeClient() const { return { session, session, agentToolNoWait, fake.baseURL() }; }
+    void signIn()
+    {
+        const auto &account = fake.addAccount();
+        const ASCAccount added
+            = settings.addAccount("Team 2", account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem));
+        settings.setActiveAccount(added.id);
+    }
+    MCPToolResult call(const std::string &name, Json arguments = Json::object())
+    {
+        return finished(MCPToolDispatch::dispatch(MCPToolCall { name, std::move(arguments), {}, &registry }));
+    }
+    static std::string text(const MCPToolResult &result)
+    {
+        if (result.content.empty() || !result.content[0].contains("text"))
+            return result.toJson().dump();
+        return result.content[0]["text"].get<std::string>();
+    }
+    static Json json(const MCPToolResult &result) { return Json::parse(text(result)); }
+};
+
+TEST_F(AgentAppStoreToolTest, WithoutAnAccountTheToolsSayWhatIsMissingAndSendNothing)
+{
+    EXPECT_EQ(json(call("asc_check_credentials", { { "documentId", "nope" } })),
+        (Json { { "hasCredentials", false }, { "hasIssuerID", false }, { "hasKeyID", false },
+            { "hasPrivateKey", false }, { "defaultBundleID", "" }, { "defaultPlatform", "IOS" },
+            { "activeAccount", nullptr }, { "accountCount", 0 } }));
+    const std::string missing = "No ASC credentials configured. Set them in Glimmet Settings > Integrations.";
+    for (const char *tool : { "asc_test_connection", "asc_list_apps", "asc_list_versions", "asc_create_version" }) {
+        const MCPToolResult result = call(tool, { { "documentId", "nope" } });
+        EXPECT_EQ(text(result), missing) << tool;
+        EXPECT_EQ(result.isError, true) << tool;
+    }
+    EXPECT_TRUE(fake.log().empty());
+    EXPECT_EQ(json(call("app_get_context"))["appStoreConnect"]["credentialsConfigured"], false);
+}
+
+TEST_F(AgentAppStoreToolTest, TheActiveAccountListsAppsAndVersionsAndCreatesOne)
+{
+    signIn();
+    defaults.setValue("asc.default.platform", "MAC_OS");
+    const Json state = json(call("asc_check_credentials"));
+    EXPECT_EQ(state["hasCredentials"], true);
+    EXPECT_EQ(state["activeAccount"], "Team 2");
+    EXPECT_EQ(state["defaultPlatform"], "MAC_OS");
+    EXPECT_EQ(state["accountCount"], 1);
+    EXPECT_EQ(text(call("asc_check_credentials")).find("BEGIN"), std::string::npos);
+    EXPECT_EQ(json(call("app_get_context"))["appStoreConnect"]["credentialsConfigured"], true);
+
+    EXPECT_EQ(text(call("asc_test_connection")), "App Store Connect connection successful.");
+    EXPECT_EQ(json(call("asc_list_apps")),
+        (Json::array({ { { "id", "app-1" }, { "name", "One" }, { "bundleId", "com.example.one" } },
+            { { "id", "app-2" }, { "name", "Two" }, { "bundleId", "com.example.two" } } })));
+
+    EXPECT_EQ(text(call("asc_list_versions", { { "appId", 123 } })), "Missing required parameter: appId");
+    const Json versions = json(call("asc_list_versions", { { "appId", "app-1" }, { "platform", "IOS" } }));
+    ASSERT_EQ(versions.size(), 2U);
+    EXPECT_EQ(versions[0]["isEditable"], true);
+    EXPECT_EQ(versions[0]["appStoreState"], "prepare_for_submission");
+    EXPECT_EQ(versions[1]["isEditable"], false);
+    // A platform that is not text falls back to the default platform.
+    fake.server().clearLog();
+    EXPECT_EQ(json(call("asc_list_versions", { { "appId", "app-2" }, { "platform", true } })), Json::array());
+    ASSERT_FALSE(fake.log().empty());
+    EXPECT_EQ(FakeAppStoreConnect::queryValue(fake.log().back().query, "filter[platform]"), "MAC_OS");
+
+    EXPECT_EQ(text(call("asc_create_version", { { "appId", "app-1" } })), "Missing required parameter: versionString");
+    const MCPToolResult created
+        = call("asc_create_version", { { "appId", "app-2" }, { "versionString", "2.0" }, { "platform", "IOS" } });
+    ASSERT_FALSE(created.isError) << text(created);
+    EXPECT_EQ(json(created)["versionString"], "2.0");
+    EXPECT_EQ(json(created)["platform"], "IOS");
+    fake.fault("POST", "/v1/appStoreVersions", { FakeAppStoreConnect::Reply { 409, "{}" } });
+    EXPECT_EQ(text(call("asc_create_version", { { "appId", "app-2" }, { "versionString", "3.0" } })),
+        "Failed to create version: Server error (HTTP 409). Only one editable Target Version can exist per platform "
+        "at a time. Choose the existing editable version, or finish/reject it before creating another.");
+
+    fake.fault("GET", "/v1/apps", { FakeAppStoreConnect::error(403, "FORBIDDEN", "No.") });
+    const MCPToolResult refused = call("asc_list_apps");
+    EXPECT_EQ(refused.isError, true);
+    EXPECT_EQ(text(refused).rfind("Failed to list apps: Server error (HTTP 403)", 0), 0U) << text(refused);
+}
+
+// Header artwork rendered by the real engine and placed through the asset library.
+class AgentCreativeUploadTest : public AgentAppStoreToolTest
+{
+protected:
+    ScopedServices<RenderServices> engines { [](RenderServices &services) {
+        services.makeEngine = [](bool) { return std::make_shared<RenderEngine>(RenderEngineService::makeCore()); };
+    } };
+    std::shared_ptr<GlimmetDocument> document;
+    std::string documentID;
+
+    void SetUp() override
+    {
+        AgentAppStoreToolTest::SetUp();
+        document = GlimmetDocument::makeNew();
+        registry.registerDocument(document);
+        documentID = MCPDocumentRegistry::documentID(*document, nullptr).toStdString();
+        fake.localizations = { { "loc-en", "ver-1", "en-US" } };
+        fake.versions[0].appStoreState = QStringLiteral("PREPARE_FOR_SUBMISSION");
+        fake.assetLibraries["app-1"] = "lib";
+        fake.defaultProcessedSpecId = "hdr";
+        const Json spec { { "specId", "hdr" },
+            { "dimensions",
+                { { "minWidth", 4320 }, { "maxWidth", 4320 }, { "minHeight", 1080 }, { "maxHeight", 1080 } } },
+            { "compatiblePlacementTypes", Json::array({ "PRODUCT_PAGE_HEADER_ASSET" }) }, { "alphaAllowed", false },
+            { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 26 } };
+        fake.refData = { Json { { "attributes",
+            { { "imageSpecs", Json::array({ spec }) },
+                { "placementProfileGroups",
+                    Json::array({ { { "placementProfileGroupId", "ART" }, { "platform", "ANY" } } }) },
+                { "placementTypes",
+                    Json::array({ { { "placementTypeId", "PRODUCT_PAGE_HEADER_ASSET" },
+                        { "acceptsAssetCategories", Json::array({ "CREATIVE_ASSETS" }) },
+                        { "specMappings",
+                            Json::array(
+                                { { { "placementGroupId", "ART" }, { "specs", Json::array({ "hdr" }) } } }) } } }) },
+                { "features",
+                    Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
+                        { "placementPolicies",
+                            Json::array({ { { "placementType", "PRODUCT_PAGE_HEADER_ASSET" },
+                                { "groupLimits",
+                                    Json::array({ { { "groupIds", Json::array({ "ART" }) },
+                                        { "maxCount", 1 } } }) } } }) } } }) } } } } };
+    }
+    void TearDown() override
+    {
+        registry.unregisterDocument(*document);
+        document.reset();
+        RenderEngineService::discardParked();
+        AgentAppStoreToolTest::TearDown();
+    }
+    std::string artboard(const char *preset, float width, float height)
+    {
+        VXArtboard::Init init;
+        init.name = QString::fromLatin1(preset);
+        init.sizePresetID = QString::fromLatin1(preset);
+        init.size = { width, height };
+        init.position = { float(document->viewModel()->artboards().size()) * 6, 0, 0 };
+        init.sequenceIndex = qint64(document->viewModel()->artboards().size());
+        auto made = VXArtboard::make(std::move(init));
+        document->viewModel()->appendArtboards({ made });
+        return made->id().toString(QUuid::WithoutBraces).toStdString();
+    }
+    Json upload(const std::string &artboardID, const char *locale)
+    {
+        return { { "documentId", documentID }, { "appStoreVersionId", "ver-1" }, { "locale", locale },
+            { "artboardId", artboardID } };
+    }
+    [[nodiscard]] QStringList leftovers() const
+    {
+        return QDir(FileLocations::privateWorkingFolder()).entryList({ "GlimmetCreativeUpload-*" }, QDir::AllEntries);
+    }
+};
+
+TEST_F(AgentCreativeUploadTest, HeaderArtworkIsRenderedPlacedAndVerified)
+{
+    const std::string header = artboard("app_store_header", 5.4f, 1.35f);
+    // Missing credentials come first, whatever else is wrong.
+    EXPECT_EQ(text(call("asc_upload_creative_asset", { { "documentId", "nope" } })),
+        "No ASC credentials configured. Set them in Glimmet Settings > Integrations.");
+    signIn();
+    const std::string refusal
+        = "Select one Header, Search Results, or shared artboard, an editable iOS version, and its locale.";
+    const std::string screenshot = artboard("app_store_iphone", 1.6125f, 3.495f);
+    EXPECT_EQ(text(call("asc_upload_creative_asset", upload(screenshot, "en-US"))), refusal);
+    EXPECT_EQ(text(call("asc_upload_creative_asset", upload("not-a-uuid", "en-US"))), refusal);
+    EXPECT_EQ(text(call("asc_upload_creative_asset", upload(header, "de-DE"))),
+        "Upload did not complete: This artboard does not have artwork for the requested language.");
+    EXPECT_EQ(text(call("asc_upload_creative_asset", upload(header, "xx-nowhere"))),
+        "Upload did not complete: Unsupported App Store locale.");
+    EXPECT_TRUE(fake.log().empty());
+
+    const MCPToolResult placed = call("asc_upload_creative_asset", upload(header, "en"));
+    ASSERT_FALSE(placed.isError) << text(placed);
+    EXPECT_EQ(text(placed), "Uploaded and verified Header for en. Review and publication remain in App Store Connect.");
+    ASSERT_EQ(fake.libraryPlacements.size(), 1U);
+    EXPECT_EQ(fake.libraryPlacements[0].type, "PRODUCT_PAGE_HEADER_ASSET");
+    ASSERT_EQ(fake.libraryImages.size(), 1U);
+    const QImage received = QImage::fromData(fake.libraryImages[0].received, "PNG");
+    EXPECT_EQ(received.size(), QSize(4320, 1080));
+    EXPECT_FALSE(received.hasAlphaChannel());
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    fake.fault("GET", "/v1/appStoreVersions/ver-1", { FakeAppStoreConnect::error(404, "NOT_FOUND", "Gone.") });
+    const MCPToolResult failed = call("asc_upload_creative_asset", upload(header, "en-US"));
+    EXPECT_EQ(failed.isError, true);
+    EXPECT_EQ(text(failed).rfind("Upload did not complete: ", 0), 0U) << text(failed);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+} // namespace
