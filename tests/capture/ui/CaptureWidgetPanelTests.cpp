@@ -9,20 +9,20 @@
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/ui/CaptureWidgetBlocks.h"
+#include "capture/ui/CaptureWidgetControls.h"
 #include "capture/ui/CaptureWidgetPanel.h"
 #include "capture/ui/SharedCaptureWidgetContentView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -218,8 +218,11 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_FALSE(shown("capture.appearance"));
     EXPECT_TRUE(shown("capture.connectionStatus"));
     EXPECT_EQ(panel.findChild<QLabel *>("capture.connectionStatus")->text(), "Select a Glimmet window target…");
-    EXPECT_EQ(panel.captureButtonText(), "Unavailable");
-    EXPECT_FALSE(panel.findChild<QPushButton *>("capture.captureButton")->isEnabled());
+    auto *capture = panel.findChild<CaptureWidgetCaptureButton *>("capture.captureButton");
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->phase(), CaptureWidgetCaptureButton::Phase::unavailable);
+    EXPECT_EQ(panel.captureButtonText(), "Capture");
+    EXPECT_FALSE(capture->isEnabled());
     EXPECT_EQ(panel.width(), 280);
     EXPECT_GE(panel.height(), 160);
     EXPECT_LE(panel.height(), 640);
@@ -237,8 +240,8 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     content->changed();
     EXPECT_FALSE(shown("capture.app"));
     EXPECT_TRUE(shown("capture.language"));
-    auto *language = panel.findChild<QComboBox *>("capture.language");
-    EXPECT_EQ(language->currentText(), "Loading...");
+    auto *language = panel.findChild<CaptureWidgetMenu *>("capture.language");
+    EXPECT_EQ(language->title(), "Loading...");
     EXPECT_FALSE(language->isEnabled());
     EXPECT_TRUE(shown("capture.target"));
     EXPECT_TRUE(shown("capture.deviceMismatch"));
@@ -247,7 +250,8 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_EQ(panel.captureButtonText(), "Capture");
     content->isLoadingApps = false;
     content->changed();
-    EXPECT_EQ(language->currentText(), "No app installed");
+    language = panel.findChild<CaptureWidgetMenu *>("capture.language");
+    EXPECT_EQ(language->title(), "No app installed");
 
     // The simulator menu lists both, and choosing one switches the panel's simulator.
     auto *menu = panel.findChild<QToolButton *>("capture.simulatorMenu")->menu();
@@ -260,10 +264,10 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     // Reset puts the override selections back before any command runs.
     content->selectedStatusBarPresetID = content->statusBarPresets().front().id;
     content->contentSizeIndex = 5;
-    panel.findChild<QPushButton *>("capture.resetOverrides")->click();
+    panel.findChild<QAbstractButton *>("capture.resetOverrides")->click();
     EXPECT_EQ(content->selectedStatusBarPresetID, "none");
     EXPECT_EQ(content->contentSizeIndex, 3);
-    EXPECT_EQ(panel.findChild<QComboBox *>("capture.appearance")->currentText(), "Light");
+    EXPECT_EQ(panel.findChild<CaptureWidgetSegmentedControl *>("capture.appearance")->selectedIndex(), 0);
 
     // A failed capture shows its alert once; closing it clears the failure.
     content->captureErrorMessage = "No booted simulator.";
