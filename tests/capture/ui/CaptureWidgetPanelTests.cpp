@@ -328,3 +328,56 @@ TEST_F(CaptureWidgetPanelTest, ThePanelServesTheCurrentSimulatorAndCapturesBesid
     windows.closeAllWidgets();
     windows.configure({});
 }
+
+TEST_F(CaptureWidgetPanelTest, TheTargetMenuListsLanguagesThenSizesAndAPickIsKeptByHand)
+{
+    auto first = shot("app_store_iphone", 1, "Home");
+    auto second = shot("app_store_iphone", 2, "Search");
+    auto tablet = shot("app_store_ipad", 1, "Tablet");
+    auto german = variant(first, "de");
+    install({ first, second, tablet, german });
+    vm->setLanguageManager(nullptr);
+    auto content = ModifiedCaptureWidgetContentView::make({ "SIM-1", "iPhone 16", true },
+        { scheduler,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
+            [this] { return vm; }, [](std::function<void()> work) { work(); } });
+    CaptureWidgetPanel panel(content);
+    panel.show();
+    auto *target = panel.findChild<CaptureWidgetMenu *>("capture.target");
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->title(), "New Artboard");
+    const auto actions = target->items()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "New Artboard");
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), "Base");
+    EXPECT_EQ(actions[3]->text(), "German (de)");
+
+    // The source language: the iPhone size, a divider, the iPad size; titles are disabled.
+    const auto base = actions[2]->menu()->actions();
+    QStringList rows;
+    for (QAction *action : base)
+        rows << (action->isSeparator() ? QStringLiteral("—") : action->text() + (action->isEnabled() ? "" : "*"));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(rows[0].endsWith('*'));
+    EXPECT_EQ(rows[1], first->displayTitle());
+    EXPECT_EQ(rows[2], second->displayTitle());
+    EXPECT_EQ(rows[3], "—");
+    EXPECT_EQ(rows[5], tablet->displayTitle());
+    EXPECT_FALSE(actions[3]->menu()->actions().back()->isSeparator());
+
+    // A pick from the menu is the target, by hand: the next single selection keeps it.
+    base[2]->trigger();
+    EXPECT_EQ(content->targetChoice, ModifiedCaptureWidgetContentView::TargetChoice::existing(second->id()));
+    EXPECT_TRUE(content->userHasManuallyChangedTarget);
+    target = panel.findChild<CaptureWidgetMenu *>("capture.target");
+    EXPECT_EQ(target->title(), second->displayTitle());
+    vm->assignSelection({ VXSelection::artboard(first->id()) });
+    EXPECT_EQ(content->targetChoice, ModifiedCaptureWidgetContentView::TargetChoice::existing(second->id()));
+
+    // Losing the simulator renews the content: the panel's sections are built afresh.
+    QWidget *button = panel.findChild<QWidget *>("capture.captureButton");
+    content->setAttachment({ "SIM-1", "iPhone 16", false, "Connection lost - will retry" });
+    EXPECT_NE(panel.findChild<QWidget *>("capture.captureButton"), button);
+    EXPECT_EQ(panel.findChildren<QWidget *>("capture.captureButton").size(), 1);
+}
