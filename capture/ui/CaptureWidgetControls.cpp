@@ -3,6 +3,7 @@
 #include "capture/ui/CaptureWidgetBlocks.h"
 #include "capture/ui/CaptureWidgetPalette.h"
 #include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QSlider>
 #include <QTimerEvent>
+#include <QVariantAnimation>
 #include <cmath>
 
 // --- Segmented control ---
@@ -222,6 +224,19 @@ CaptureWidgetCaptureButton::CaptureWidgetCaptureButton(QWidget *parent)
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(0, 3);
     setGraphicsEffect(shadow);
+    // The springs of the phase (0.25 s, damping 0.75) and of the hover (0.18 s, 0.82) as
+    // eased runs of their response time.
+    const auto blend = [this](int milliseconds) {
+        auto *animation = new QVariantAnimation(this);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setDuration(milliseconds);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this] { applyPhase(); });
+        return animation;
+    };
+    m_phaseBlend = blend(250);
+    m_hoverBlend = blend(180);
     applyPhase();
 }
 
@@ -234,14 +249,44 @@ void CaptureWidgetCaptureButton::setPhase(Phase phase)
 {
     if (m_phase == phase)
         return;
+    m_previousPhase = m_phase;
     m_phase = phase;
+    m_phaseBlend->stop();
+    if (!UiServices::isMotionReduced())
+        m_phaseBlend->start();
     applyPhase();
+}
+
+CaptureWidgetCaptureButton::Look CaptureWidgetCaptureButton::drawnLook() const
+{
+    Look current = look(m_phase);
+    if (m_phaseBlend->state() != QAbstractAnimation::Running)
+        return current;
+    const Look before = look(m_previousPhase);
+    const double t = m_phaseBlend->currentValue().toDouble();
+    const auto mix = [t](const QColor &a, const QColor &b) {
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+            float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    };
+    current.gradientStart = mix(before.gradientStart, current.gradientStart);
+    current.gradientEnd = mix(before.gradientEnd, current.gradientEnd);
+    current.shadow = mix(before.shadow, current.shadow);
+    current.labelOpacity = before.labelOpacity + (current.labelOpacity - before.labelOpacity) * t;
+    current.borderOpacity = before.borderOpacity + (current.borderOpacity - before.borderOpacity) * t;
+    return current;
 }
 
 void CaptureWidgetCaptureButton::applyPhase()
 {
-    const Look current = look(m_phase);
-    setText(current.text);
+    if (hoverHighlight() != m_highlightShown) {
+        m_highlightShown = hoverHighlight();
+        m_hoverBlend->stop();
+        if (!UiServices::isMotionReduced())
+            m_hoverBlend->start();
+    }
+    const Look current = drawnLook();
+    setText(look(m_phase).text);
     // Only a ready button takes clicks and shows the pointing hand.
     setEnabled(m_phase == Phase::ready);
     setCursor(m_phase == Phase::ready ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -253,9 +298,19 @@ void CaptureWidgetCaptureButton::applyPhase()
     }
     if (auto *shadow = static_cast<QGraphicsDropShadowEffect *>(graphicsEffect())) {
         shadow->setColor(current.shadow);
-        shadow->setBlurRadius(shadowBlur());
+        shadow->setBlurRadius(7 + (shadowBlur() - 7) * hoverShare());
     }
     update();
+}
+
+double CaptureWidgetCaptureButton::hoverShare() const
+{
+    // How far the drawn highlight has come towards the one wanted now.
+    const double wanted = hoverHighlight() ? 1 : 0;
+    if (m_hoverBlend->state() != QAbstractAnimation::Running)
+        return wanted;
+    const double t = m_hoverBlend->currentValue().toDouble();
+    return wanted ? t : 1 - t;
 }
 
 void CaptureWidgetCaptureButton::enterEvent(QEnterEvent *event)
@@ -282,14 +337,14 @@ void CaptureWidgetCaptureButton::timerEvent(QTimerEvent *event)
 
 void CaptureWidgetCaptureButton::paintEvent(QPaintEvent *)
 {
-    const Look current = look(m_phase);
+    const Look current = drawnLook();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF body(0, (height() - buttonHeight) / 2.0, width(), buttonHeight);
-    if (scale() != 1.0) {
+    if (const double drawnScale = 1.0 + (scale() - 1.0) * hoverShare(); drawnScale != 1.0) {
         const QPointF centre = body.center();
         painter.translate(centre);
-        painter.scale(scale(), scale());
+        painter.scale(drawnScale, drawnScale);
         painter.translate(-centre);
     }
     QPainterPath shape;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QSlider;
+class QVariantAnimation;
 
 // The capture panel's own controls in its compact look: a segmented control, a stepped
 // slider and the large capture button. None changes what it shows by itself: the panel
@@ -101,7 +102,15 @@ protected:
 
 private:
     void applyPhase();
+    // The look being drawn: the previous phase's blended into the current one's, and the
+    // hover highlight's share, each following its own spring.
+    [[nodiscard]] Look drawnLook() const;
+    [[nodiscard]] double hoverShare() const;
     Phase m_phase = Phase::unavailable;
+    Phase m_previousPhase = Phase::unavailable;
+    QVariantAnimation *m_phaseBlend = nullptr;
+    QVariantAnimation *m_hoverBlend = nullptr;
+    bool m_highlightShown = false;
     bool m_hovered = false;
     int m_spinnerTimer = 0;
     int m_spinnerAngle = 0;
