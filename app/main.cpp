@@ -13,6 +13,8 @@
 #include "backgrounds/BackgroundImageCache.h"
 #include "backgrounds/ProjectImageThumbCache.h"
 #include "canvas/CalloutCropTracker.h"
+#include "capture/AutoStartupManager.h"
+#include "capture/SimplifiedCaptureWidgetWindowManager.h"
 #include "platform/GlyphCacheLimit.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
@@ -88,6 +90,8 @@ int main(int argc, char *argv[])
         hooks.stopBackgroundWork = [] {
             ThumbnailGenerationQueue::shared()->stop();
             CanvasViewModelService::shared()->clearActive();
+            AutoStartupManager::shared().stop();
+            SimplifiedCaptureWidgetWindowManager::shared().closeAllWidgets();
         };
         hooks.presentTemplateChooser = [](DocumentRoot &root) {
             TemplateChooserPresenter::present(root,

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <set>
 
@@ -39,13 +40,19 @@ bool installFakeXcode(const QString &root)
     return true;
 }
 
+// Waits in the event loop, not by spinning: with two cores a busy main thread takes half
+// the machine from the software renderer it is waiting for. A 1 ms timer bounds each wait
+// for what other threads change without posting an event.
 template <typename F> bool captureBenchSettle(F condition)
 {
     QDeadlineTimer deadline(20000);
+    QTimer tick;
+    tick.setInterval(1);
+    tick.start();
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

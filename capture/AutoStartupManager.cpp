@@ -5,6 +5,7 @@
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/SimplifiedCaptureWidgetWindowManager.h"
 #include "capture/SimulatorCommands.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -198,6 +199,7 @@ void AutoStartupManager::runScan(const Configuration &configuration, const QUuid
         return finishScan(generation);
     }
 
+    SimplifiedCaptureWidgetWindowManager::shared().removeDetachedAttachments();
     using Listing = CommandResult<std::pair<std::vector<SimulatorInfo>, QString>>;
     auto commands = m_env.commands;
     auto scheduler = m_env.scheduler;

@@ -153,12 +153,17 @@ void ModifiedCaptureWidgetContentView::runOverride(const QString &label, Overrid
     }
     overrideErrorMessage.reset();
     changed();
-    auto self = shared_from_this();
+    // Weakly: a panel closed meanwhile has nobody to tell, and the scheduler it holds must
+    // not hold it back.
+    std::weak_ptr<ModifiedCaptureWidgetContentView> weak = weak_from_this();
     auto commands = m_env.commands;
     auto scheduler = m_env.scheduler;
-    auto work = [self, commands, scheduler, operation = std::move(operation), xcode = *xcodeURLCached, udid, label] {
+    auto work = [weak, commands, scheduler, operation = std::move(operation), xcode = *xcodeURLCached, udid, label] {
         auto result = std::make_shared<CommandResult<QString>>(operation(*commands, xcode, udid));
-        scheduler->runSoon([self, result, label] {
+        scheduler->runSoon([weak, result, label] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
             if (const auto *error = std::get_if<CommandError>(result.get())) {
                 self->overrideErrorMessage = label + QStringLiteral(" failed: ") + overrideFirstLine(error->message);
                 self->changed();

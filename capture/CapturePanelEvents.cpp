@@ -1,5 +1,6 @@
 // How the capture panel's content keeps in step with what it does not own: the window
 // search, the active document and its selection, and the panel's arrow keys.
+#include "canvas/ActiveViewModelProviding.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VXSelection.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
@@ -36,6 +37,16 @@ void ModifiedCaptureWidgetContentView::handleAppear()
                     self->handleNavigation(object.toUuid());
             });
         scheduleConnectionTick();
+        Subject<bool> *willChange = m_env.activeViewModelWillChange;
+        if (!willChange && !m_env.activeViewModel) {
+            if (const auto registry = ActiveViewModelProviding::shared())
+                willChange = &registry->activeViewModelWillChange();
+        }
+        if (willChange)
+            m_viewModelChangeObserver = willChange->subscribe([weak](bool) {
+                if (const auto self = weak.lock())
+                    self->scheduleConnectionCheck();
+            });
     }
     if (!xcodeURLCached || !developerURLCached)
         resolveSettings();
@@ -43,6 +54,48 @@ void ModifiedCaptureWidgetContentView::handleAppear()
     refreshSimulatorState();
     syncTargetWithCanvasSelection();
     handleConnectionChange();
+    updatePostConnectHint();
+}
+
+void ModifiedCaptureWidgetContentView::scheduleConnectionCheck()
+{
+    std::weak_ptr<ModifiedCaptureWidgetContentView> weak = weak_from_this();
+    auto slot = m_pendingConnectionChecks.emplace(m_pendingConnectionChecks.end());
+    *slot = m_env.scheduler->schedule(Clock::fromSeconds(0.1), [weak, slot] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        // Forget the handle first: the check may schedule further ones.
+        Cancellable done = std::move(*slot);
+        self->m_pendingConnectionChecks.erase(slot);
+        self->handleConnectionChange();
+    });
+}
+
+void ModifiedCaptureWidgetContentView::updatePostConnectHint()
+{
+    const bool connected = attachment.isAttached && activeViewModel();
+    if (!connected) {
+        m_postConnectHintWorkItem.cancel();
+        const bool was = showPostConnectHint || lastConnectedDeviceLabel;
+        showPostConnectHint = false;
+        lastConnectedDeviceLabel.reset();
+        if (was)
+            changed();
+        return;
+    }
+    if (lastConnectedDeviceLabel == attachment.simulatorName && showPostConnectHint)
+        return;
+    lastConnectedDeviceLabel = attachment.simulatorName;
+    showPostConnectHint = false;
+    m_postConnectHintWorkItem.cancel();
+    std::weak_ptr<ModifiedCaptureWidgetContentView> weak = weak_from_this();
+    m_postConnectHintWorkItem = m_env.scheduler->schedule(Clock::fromSeconds(3), [weak] {
+        if (const auto self = weak.lock()) {
+            self->showPostConnectHint = true;
+            self->changed();
+        }
+    });
 }
 
 void ModifiedCaptureWidgetContentView::scheduleConnectionTick()
@@ -60,12 +113,18 @@ void ModifiedCaptureWidgetContentView::setAttachment(const CaptureWidgetAttachme
 {
     if (attachment == updated)
         return;
-    const bool becameAttached = updated.isAttached && !attachment.isAttached;
+    const bool attachedChanged = updated.isAttached != attachment.isAttached;
+    const bool statusChanged = updated.statusMessage != attachment.statusMessage;
     attachment = updated;
     changed();
-    if (becameAttached)
-        refreshSimulatorState();
-    handleConnectionChange();
+    if (attachedChanged) {
+        if (attachment.isAttached)
+            refreshSimulatorState();
+        handleConnectionChange();
+        updatePostConnectHint();
+    }
+    if (statusChanged)
+        updatePostConnectHint();
 }
 
 void ModifiedCaptureWidgetContentView::autoLoadAppsIfNeeded()
@@ -121,13 +180,17 @@ void ModifiedCaptureWidgetContentView::handleConnectionChange()
     const bool hasViewModel = viewModel != nullptr;
     if (m_lastAttachmentState == attached && m_lastViewModelState == hasViewModel)
         return;
+    const bool viewModelChanged = m_lastViewModelState != hasViewModel;
     m_lastAttachmentState = attached;
     m_lastViewModelState = hasViewModel;
+    refreshID = QUuid::createUuid();
     changed();
     if (attached && !hasAutoLoadedApps)
         autoLoadAppsIfNeeded();
     if (hasViewModel)
         syncTargetWithCanvasSelection();
+    if (viewModelChanged)
+        updatePostConnectHint();
 }
 
 void ModifiedCaptureWidgetContentView::observeSelectionOf(const std::shared_ptr<VXCanvasViewModel> &viewModel)

@@ -7,12 +7,14 @@
 #include "capture/SimulatorInfo.h"
 #include "platform/Cancellable.h"
 #include "platform/Observation.h"
+#include "platform/Subject.h"
 
 #include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -89,6 +91,8 @@ public:
         std::function<std::shared_ptr<VXCanvasViewModel>()> activeViewModel = {};
         // Runs the screenshot off the main thread; none: the global thread pool.
         std::function<void(std::function<void()>)> runInBackground = {};
+        // Sent before the active document changes; none: the registry's signal.
+        Subject<bool> *activeViewModelWillChange = nullptr;
     };
 
     [[nodiscard]] static std::shared_ptr<ModifiedCaptureWidgetContentView> make(
@@ -213,6 +217,16 @@ public:
     // The panel's arrow keys chose an artboard.
     void handleNavigation(const QUuid &artboardID);
     QSet<QUuid> lastCanvasSelection;
+    // Renewed whenever being attached or having a document changes: the panel then builds
+    // its widgets afresh.
+    QUuid refreshID = QUuid::createUuid();
+    // Turns true 3 s after the panel became connected to a simulator and a document.
+    bool showPostConnectHint = false;
+    std::optional<QString> lastConnectedDeviceLabel;
+    void updatePostConnectHint();
+    // The active document may change under a signal that fires before it does: look again
+    // 0.1 s later.
+    void scheduleConnectionCheck();
 
     static inline const QString captureRequestedNotification = QStringLiteral("captureWidgetCaptureRequested");
     static inline const QString didTakeScreenshotNotification = QStringLiteral("didTakeScreenshot");
@@ -230,6 +244,10 @@ private:
     Cancellable m_requestObserver;
     Cancellable m_navigationObserver;
     Cancellable m_connectionTick;
+    Cancellable m_postConnectHintWorkItem;
+    Cancellable m_viewModelChangeObserver;
+    // Each change signal's check runs; none replaces another.
+    std::list<Cancellable> m_pendingConnectionChecks;
     Cancellable m_selectionObservation;
     std::weak_ptr<VXCanvasViewModel> m_observedViewModel;
     bool m_handlersInstalled = false;

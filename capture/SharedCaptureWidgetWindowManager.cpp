@@ -2,6 +2,7 @@
 
 #include "canvas/CaptureAutoAttachment.h"
 #include "capture/AutoStartupManager.h"
+#include "capture/CaptureNaturalOrder.h"
 #include "capture/SimulatorWindowAttachment.h"
 #include "platform/CaptureHost.h"
 #include "platform/Clock.h"
@@ -9,49 +10,7 @@
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
-
-namespace {
-
-// The order of names in a file browser: runs of digits compare by their value, the rest
-// by the locale without regard to case ("iPhone 9" before "iPhone 10").
-int captureNaturalCompare(const QString &a, const QString &b)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype ei = i, ej = j;
-            while (ei < a.size() && a[ei].isDigit())
-                ++ei;
-            while (ej < b.size() && b[ej].isDigit())
-                ++ej;
-            QString da = a.mid(i, ei - i), db = b.mid(j, ej - j);
-            while (da.size() > 1 && da.front() == QLatin1Char('0'))
-                da.remove(0, 1);
-            while (db.size() > 1 && db.front() == QLatin1Char('0'))
-                db.remove(0, 1);
-            if (da.size() != db.size())
-                return da.size() < db.size() ? -1 : 1;
-            if (const int c = da.compare(db); c != 0)
-                return c;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        qsizetype ei = i, ej = j;
-        while (ei < a.size() && !a[ei].isDigit())
-            ++ei;
-        while (ej < b.size() && !b[ej].isDigit())
-            ++ej;
-        if (const int c = QString::localeAwareCompare(a.mid(i, ei - i).toCaseFolded(), b.mid(j, ej - j).toCaseFolded());
-            c != 0)
-            return c;
-        i = ei;
-        j = ej;
-    }
-    return (i < a.size()) - (j < b.size());
-}
-
-} // namespace
+#include <cstdio>
 
 SharedCaptureWidgetWindowManager &SharedCaptureWidgetWindowManager::shared()
 {
@@ -240,8 +199,24 @@ void SharedCaptureWidgetWindowManager::updateAttachment(const QString &udid, boo
 
 void SharedCaptureWidgetWindowManager::pruneAttachments(const QSet<QString> &keeping)
 {
-    std::erase_if(m_attachments, [&](const CaptureWidgetAttachment &a) { return !keeping.contains(a.simulatorUDID); });
-    if (!m_current || keeping.contains(m_current->simulatorUDID))
+    QStringList gone;
+    for (const CaptureWidgetAttachment &a : m_attachments) {
+        if (!keeping.contains(a.simulatorUDID))
+            gone << a.simulatorUDID;
+    }
+    removeAttachments(gone);
+}
+
+void SharedCaptureWidgetWindowManager::removeAttachments(const QStringList &udids)
+{
+    bool currentRemoved = false;
+    for (const QString &udid : udids) {
+        const auto erased
+            = std::erase_if(m_attachments, [&](const CaptureWidgetAttachment &a) { return a.simulatorUDID == udid; });
+        if (erased && m_current && m_current->simulatorUDID == udid)
+            currentRemoved = true;
+    }
+    if (!currentRemoved)
         return;
     // The successor: the preferred simulator when it is still here, else the first by name.
     const QString preferred = UserDefaults::standard().stringValue(preferredSimulatorKey);
@@ -255,4 +230,14 @@ void SharedCaptureWidgetWindowManager::pruneAttachments(const QSet<QString> &kee
     setCurrent(std::nullopt);
     if (m_panel && m_panel->isVisible())
         m_panel->hide();
+}
+
+void SharedCaptureWidgetWindowManager::logDebugInfo() const
+{
+    std::printf("[SharedCaptureWidgetWindowManager] %zu pending attachment(s), current: %s\n", m_attachments.size(),
+        m_current ? qPrintable(m_current->simulatorUDID) : "none");
+    for (const CaptureWidgetAttachment &a : m_attachments)
+        std::printf("[SharedCaptureWidgetWindowManager]   %s %s attached=%s status=%s\n", qPrintable(a.simulatorUDID),
+            qPrintable(a.simulatorName), a.isAttached ? "yes" : "no", qPrintable(a.statusMessage));
+    std::fflush(stdout);
 }

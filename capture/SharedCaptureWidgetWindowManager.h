@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +73,11 @@ public:
     void updateAttachment(const QString &udid, bool isAttached, const QString &statusMessage);
     // Drops the attachments of simulators that are no longer booted.
     void pruneAttachments(const QSet<QString> &keeping);
+    // Drops those attachments; a removed current one hands the panel to the preferred or
+    // first remaining simulator, or hides it when none is left.
+    void removeAttachments(const QStringList &udids);
+    // One line per registered attachment on the diagnostic output; changes nothing.
+    void logDebugInfo() const;
     // Which application became active; the panel shows only beside the Simulator or
     // Device Hub, and hides 0.3 s after they lose the focus.
     void handleAppActivation(const HostApplications::Application &application);

@@ -8,21 +8,24 @@
 #include "capture/CaptureWidgetTargetPolicy.h"
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/TargetArtboardGroups.h"
+#include "capture/ui/CaptureWidgetBlocks.h"
+#include "capture/ui/CaptureWidgetControls.h"
+#include "capture/ui/CaptureWidgetSurface.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
 
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,10 +59,19 @@ void capturePanelColour(QWidget *widget, const QColor &colour)
 QLabel *capturePanelSmallText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
+    captureWidgetSetFont(label, 11);
     return label;
+}
+
+// The language row's default entry: the simulator's own language when the locale names it.
+QString capturePanelDefaultLanguage(const AppInfo &app)
+{
+    if (app.simulatorLanguage) {
+        const QString code = QLocale(*app.simulatorLanguage).name().section(QLatin1Char('_'), 0, 0);
+        if (const auto name = TargetArtboardGroups::languageName(code))
+            return QCoreApplication::translate("CaptureWidgetPanel", "%1 (Default)").arg(*name);
+    }
+    return QCoreApplication::translate("CaptureWidgetPanel", "Default");
 }
 
 } // namespace
@@ -69,187 +81,16 @@ CaptureWidgetPanel::CaptureWidgetPanel(std::shared_ptr<ModifiedCaptureWidgetCont
     , m_content(std::move(content))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(ModifiedCaptureWidgetContentView::panelContentWidth);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-
-    // The header: status dot, the simulator menu and its OS.
-    auto *header = new QHBoxLayout;
-    header->setSpacing(6);
-    m_dot = new QLabel(QStringLiteral("●"), this);
-    m_dot->setObjectName(QStringLiteral("capture.statusDot"));
-    m_simulatorMenu = new QToolButton(this);
-    m_simulatorMenu->setObjectName(QStringLiteral("capture.simulatorMenu"));
-    m_simulatorMenu->setPopupMode(QToolButton::InstantPopup);
-    m_simulatorMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_simulatorMenu->setFocusPolicy(Qt::NoFocus);
-    m_simulatorMenu->setMenu(new QMenu(m_simulatorMenu));
-    m_osLabel = capturePanelSmallText(QString(), this);
-    m_osLabel->setForegroundRole(QPalette::PlaceholderText);
-    header->addWidget(m_dot);
-    header->addWidget(m_simulatorMenu, 1);
-    header->addWidget(m_osLabel);
-    layout->addLayout(header);
-
-    m_autoAttachHint = capturePanelSmallText(tr("Enable auto-attachment in settings"), this);
-    m_autoAttachHint->setAlignment(Qt::AlignCenter);
-    m_autoAttachHint->setWordWrap(true);
-    capturePanelColour(m_autoAttachHint, capturePanelTint(ModifiedCaptureWidgetContentView::Tint::blue, palette()));
-    layout->addWidget(m_autoAttachHint);
-
-    // The settings grid.
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    m_appLabel = new QLabel(tr("App"), this);
-    m_app = new QComboBox(this);
-    m_app->setObjectName(QStringLiteral("capture.app"));
-    connect(m_app, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && size_t(index) < m_content->installedApps.size())
-            m_content->chooseApp(m_content->installedApps[size_t(index)]);
-    });
-    m_languageLabel = new QLabel(tr("Language"), this);
-    m_language = new QComboBox(this);
-    m_language->setObjectName(QStringLiteral("capture.language"));
-    connect(m_language, &QComboBox::activated, this, [this](int index) {
-        const QVariant code = m_language->itemData(index);
-        m_content->chooseLocalization(code.isNull() ? std::nullopt : std::optional(code.toString()));
-    });
-    auto *targetLabel = new QWidget(this);
-    auto *targetLabelRow = new QHBoxLayout(targetLabel);
-    targetLabelRow->setContentsMargins(0, 0, 0, 0);
-    targetLabelRow->setSpacing(4);
-    m_mismatch = new QLabel(QStringLiteral("⚠"), targetLabel);
-    m_mismatch->setObjectName(QStringLiteral("capture.deviceMismatch"));
-    m_mismatch->setAccessibleName(tr("Device mismatch"));
-    capturePanelColour(m_mismatch, QColor(0xff, 0xd6, 0x0a));
-    targetLabelRow->addWidget(m_mismatch);
-    targetLabelRow->addWidget(new QLabel(tr("Artboard"), targetLabel));
-    m_targetLabel = targetLabel;
-    m_target = new QComboBox(this);
-    m_target->setObjectName(QStringLiteral("capture.target"));
-    connect(m_target, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_target->itemData(index);
-        m_content->targetChoice = id.isNull() ? ModifiedCaptureWidgetContentView::TargetChoice::makeNew()
-                                              : ModifiedCaptureWidgetContentView::TargetChoice::existing(id.toUuid());
-        m_content->userHasManuallyChangedTarget = true;
-        m_content->applyTargetToCanvas();
-        m_content->changed();
-    });
-    grid->addWidget(m_appLabel, 0, 0);
-    grid->addWidget(m_app, 0, 1);
-    grid->addWidget(m_languageLabel, 1, 0);
-    grid->addWidget(m_language, 1, 1);
-    grid->addWidget(m_targetLabel, 2, 0);
-    grid->addWidget(m_target, 2, 1);
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-
-    // The simulator overrides, once Xcode is known.
-    m_overrides = new QWidget(this);
-    auto *overrides = new QGridLayout(m_overrides);
-    overrides->setContentsMargins(0, 4, 0, 4);
-    overrides->setHorizontalSpacing(10);
-    overrides->setVerticalSpacing(8);
-    auto *overridesTitle = capturePanelSmallText(tr("Simulator Overrides"), m_overrides);
-    auto *reset = new QPushButton(tr("Reset"), m_overrides);
-    reset->setObjectName(QStringLiteral("capture.resetOverrides"));
-    reset->setFlat(true);
-    reset->setFocusPolicy(Qt::NoFocus);
-    connect(reset, &QPushButton::clicked, this, [this] { m_content->resetSimulatorOverrides(); });
-    overrides->addWidget(overridesTitle, 0, 0);
-    overrides->addWidget(reset, 0, 1, Qt::AlignRight);
-    m_appearance = new QComboBox(m_overrides);
-    m_appearance->setObjectName(QStringLiteral("capture.appearance"));
-    m_appearance->addItem(tr("Light"), int(SimulatorCommands::UIAppearance::light));
-    m_appearance->addItem(tr("Dark"), int(SimulatorCommands::UIAppearance::dark));
-    connect(m_appearance, &QComboBox::activated, this, [this](int index) {
-        m_content->chooseAppearance(SimulatorCommands::UIAppearance(m_appearance->itemData(index).toInt()));
-    });
-    m_textSize = new QComboBox(m_overrides);
-    m_textSize->setObjectName(QStringLiteral("capture.textSize"));
-    for (int i = 0; i <= 6; ++i)
-        m_textSize->addItem(ModifiedCaptureWidgetContentView::contentSizeLabel(i));
-    connect(m_textSize, &QComboBox::activated, this, [this](int index) { m_content->commitContentSize(index); });
-    m_statusBar = new QComboBox(m_overrides);
-    m_statusBar->setObjectName(QStringLiteral("capture.statusBar"));
-    // The selection id that clears the override.
-    const QString noOverride = QStringLiteral("none");
-    m_statusBar->addItem(tr("None"), noOverride);
-    for (const auto &preset : ModifiedCaptureWidgetContentView::statusBarPresets())
-        m_statusBar->addItem(preset.label, preset.id);
-    connect(m_statusBar, &QComboBox::activated, this,
-        [this](int index) { m_content->chooseStatusBarPreset(m_statusBar->itemData(index).toString()); });
-    m_location = new QComboBox(m_overrides);
-    m_location->setObjectName(QStringLiteral("capture.location"));
-    m_location->addItem(tr("None"), noOverride);
-    for (const auto &preset : ModifiedCaptureWidgetContentView::locationPresets())
-        m_location->addItem(preset.label, preset.id);
-    connect(m_location, &QComboBox::activated, this,
-        [this](int index) { m_content->chooseLocationPreset(m_location->itemData(index).toString()); });
-    const std::pair<QString, QComboBox *> overrideRows[] = { { tr("Appearance"), m_appearance },
-        { tr("Text Size"), m_textSize }, { tr("Status Bar"), m_statusBar }, { tr("Location"), m_location } };
-    int row = 1;
-    for (const auto &[title, field] : overrideRows) {
-        overrides->addWidget(new QLabel(title, m_overrides), row, 0);
-        overrides->addWidget(field, row++, 1);
-    }
-    overrides->setColumnStretch(1, 1);
-    layout->addWidget(m_overrides);
-
-    // Without Xcode the panel can only say where to set it.
-    m_configuration = new QWidget(this);
-    auto *configuration = new QVBoxLayout(m_configuration);
-    configuration->setContentsMargins(0, 0, 0, 0);
-    configuration->setSpacing(8);
-    auto *required = capturePanelSmallText(tr("Configuration Required"), m_configuration);
-    auto *configure = new QLabel(tr("Configure Xcode path in Glimmet settings."), m_configuration);
-    configure->setWordWrap(true);
-    for (QLabel *label : { required, configure })
-        capturePanelColour(label, capturePanelTint(ModifiedCaptureWidgetContentView::Tint::blue, palette()));
-    configuration->addWidget(required);
-    configuration->addWidget(configure);
-    layout->addWidget(m_configuration);
-
-    m_error = capturePanelSmallText(QString(), this);
-    m_error->setObjectName(QStringLiteral("capture.overrideError"));
-    m_error->setWordWrap(true);
-    capturePanelColour(m_error, QColor(0xff, 0x45, 0x3a));
-    layout->addWidget(m_error);
-
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
-
-    m_capture = new QPushButton(this);
-    m_capture->setObjectName(QStringLiteral("capture.captureButton"));
-    m_capture->setFocusPolicy(Qt::NoFocus);
-    m_capture->setAccessibleDescription(tr("Take a screenshot of the simulator and add it to the selected artboard"));
-    connect(m_capture, &QPushButton::clicked, this, [this] {
-        if (m_content->capturePhase() == ModifiedCaptureWidgetContentView::CapturePhase::ready)
-            m_content->requestCapture();
-    });
-    layout->addWidget(m_capture);
-
-    // The status area: what the panel waits for, above the wordmark.
-    auto *statusArea = new QVBoxLayout;
-    statusArea->setSpacing(6);
-    m_status = capturePanelSmallText(QString(), this);
-    m_status->setObjectName(QStringLiteral("capture.connectionStatus"));
-    m_status->setAlignment(Qt::AlignCenter);
-    m_status->setWordWrap(true);
-    auto *wordmark = new QLabel(QStringLiteral("Glimmet"), this);
-    wordmark->setAlignment(Qt::AlignCenter);
-    auto *fade = new QGraphicsOpacityEffect(wordmark);
-    fade->setOpacity(0.6);
-    wordmark->setGraphicsEffect(fade);
-    wordmark->setAccessibleName(QString());
-    statusArea->addWidget(m_status);
-    statusArea->addWidget(wordmark);
-    layout->addLayout(statusArea);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_surface = new CaptureWidgetSurface(this);
+    outer->addWidget(m_surface);
+    auto *card = new QVBoxLayout(m_surface);
+    card->setContentsMargins(16, 16, 16, 16);
+    build();
 
     m_observation = m_content->observation().observe({}, [this](ObservationKey, ObservationRegistrar::Phase phase) {
         if (phase == ObservationRegistrar::Phase::DidSet)
@@ -262,81 +103,238 @@ CaptureWidgetPanel::CaptureWidgetPanel(std::shared_ptr<ModifiedCaptureWidgetCont
 
 CaptureWidgetPanel::~CaptureWidgetPanel() = default;
 
+void CaptureWidgetPanel::build()
+{
+    using Content = ModifiedCaptureWidgetContentView;
+    if (m_body) {
+        // Off the tree at once; deleted later, as one of its controls may be calling in.
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
+    m_builtFor = m_content->refreshID;
+    m_body = new QWidget(m_surface);
+    m_surface->layout()->addWidget(m_body);
+    auto *layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    m_header = new CaptureWidgetHeader(m_body);
+    m_header->onSelectDevice
+        = [](const QString &id) { SharedCaptureWidgetWindowManager::shared().selectSimulator(id); };
+    layout->addWidget(m_header);
+
+    m_autoAttachHint = capturePanelSmallText(tr("Enable auto-attachment in settings"), m_body);
+    m_autoAttachHint->setAlignment(Qt::AlignCenter);
+    m_autoAttachHint->setWordWrap(true);
+    capturePanelColour(m_autoAttachHint, capturePanelTint(Content::Tint::blue, palette()));
+    layout->addWidget(m_autoAttachHint);
+
+    // The settings grid: app, language and target, then the simulator overrides.
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    m_appLabel = new CaptureWidgetRowLabel(tr("App"), m_body);
+    m_app = new CaptureWidgetMenu(m_body);
+    m_app->setObjectName(QStringLiteral("capture.app"));
+    m_app->setAccessibleName(tr("Select app from simulator"));
+    m_app->setAccessibleDescription(tr("Choose which app to capture screenshots from"));
+    m_languageLabel = new CaptureWidgetRowLabel(tr("Language"), m_body);
+    m_language = new CaptureWidgetMenu(m_body);
+    m_language->setObjectName(QStringLiteral("capture.language"));
+    auto *targetLabel = new CaptureWidgetRowLabel(tr("Artboard"), m_body);
+    m_mismatch = new QLabel(QStringLiteral("⚠"), targetLabel);
+    m_mismatch->setObjectName(QStringLiteral("capture.deviceMismatch"));
+    m_mismatch->setAccessibleName(tr("Device mismatch"));
+    capturePanelColour(m_mismatch, QColor(0xff, 0xd6, 0x0a));
+    static_cast<QHBoxLayout *>(targetLabel->layout())->insertWidget(1, m_mismatch);
+    m_targetLabel = targetLabel;
+    m_target = new CaptureWidgetMenu(m_body);
+    m_target->setObjectName(QStringLiteral("capture.target"));
+    m_target->setAccessibleName(tr("Select target artboard in Glimmet"));
+    m_target->setAccessibleDescription(tr("Choose whether to create a new artboard or update an existing one"));
+    grid->addWidget(m_appLabel, 0, 0);
+    grid->addWidget(m_app, 0, 1);
+    grid->addWidget(m_languageLabel, 1, 0);
+    grid->addWidget(m_language, 1, 1);
+    grid->addWidget(m_targetLabel, 2, 0);
+    grid->addWidget(m_target, 2, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    m_overrides = new QWidget(m_body);
+    auto *overrides = new QGridLayout(m_overrides);
+    overrides->setContentsMargins(0, 0, 0, 0);
+    overrides->setHorizontalSpacing(10);
+    overrides->setVerticalSpacing(8);
+    auto *overridesDivider = new CaptureWidgetDivider(m_overrides);
+    overrides->addWidget(overridesDivider, 0, 0, 1, 2);
+    overrides->setRowMinimumHeight(0, 9);
+    auto *overridesTitle = new CaptureWidgetSectionHeader(
+        tr("Simulator Overrides"), tr("Reset"), [this] { m_content->resetSimulatorOverrides(); }, m_overrides);
+    overridesTitle->actionLink()->setObjectName(QStringLiteral("capture.resetOverrides"));
+    overrides->addWidget(overridesTitle, 1, 0, 1, 2);
+    m_appearance = new CaptureWidgetSegmentedControl(
+        { { int(SimulatorCommands::UIAppearance::light), tr("Light"), QStringLiteral("sun.max") },
+            { int(SimulatorCommands::UIAppearance::dark), tr("Dark"), QStringLiteral("moon") } },
+        m_overrides);
+    m_appearance->setObjectName(QStringLiteral("capture.appearance"));
+    m_appearance->onSelect = [this](const QVariant &value) {
+        m_content->chooseAppearance(SimulatorCommands::UIAppearance(value.toInt()));
+    };
+    m_textSize = new CaptureWidgetStepSlider(7, m_overrides);
+    m_textSize->setObjectName(QStringLiteral("capture.textSize"));
+    m_textSize->setAccessibleName(tr("Text Size"));
+    m_textSize->onIndexChanged = [this](int index) {
+        m_content->contentSizeIndex = index;
+        m_content->changed();
+    };
+    m_textSize->onCommit = [this](int index) { m_content->commitContentSize(index); };
+    m_statusBar = new CaptureWidgetMenu(m_overrides);
+    m_statusBar->setObjectName(QStringLiteral("capture.statusBar"));
+    // The selection id that clears the override.
+    const QString noOverride = QStringLiteral("none");
+    m_statusBar->items()->addAction(
+        tr("None"), this, [this, noOverride] { m_content->chooseStatusBarPreset(noOverride); });
+    m_statusBar->items()->addSeparator();
+    for (const auto &preset : Content::statusBarPresets())
+        m_statusBar->items()->addAction(
+            preset.label, this, [this, id = preset.id] { m_content->chooseStatusBarPreset(id); });
+    m_location = new CaptureWidgetMenu(m_overrides);
+    m_location->setObjectName(QStringLiteral("capture.location"));
+    m_location->items()->addAction(
+        tr("None"), this, [this, noOverride] { m_content->chooseLocationPreset(noOverride); });
+    m_location->items()->addSeparator();
+    for (const auto &preset : Content::locationPresets())
+        m_location->items()->addAction(
+            preset.label, this, [this, id = preset.id] { m_content->chooseLocationPreset(id); });
+    const std::pair<QString, QWidget *> overrideRows[] = { { tr("Appearance"), m_appearance },
+        { tr("Text Size"), m_textSize }, { tr("Status Bar"), m_statusBar }, { tr("Location"), m_location } };
+    int row = 2;
+    for (const auto &[title, field] : overrideRows) {
+        overrides->addWidget(new CaptureWidgetRowLabel(title, m_overrides), row, 0);
+        overrides->addWidget(field, row++, 1);
+    }
+    overrides->setColumnStretch(1, 1);
+    layout->addWidget(m_overrides);
+
+    // Without Xcode the panel can only say where to set it.
+    m_configuration = new QWidget(m_body);
+    auto *configuration = new QVBoxLayout(m_configuration);
+    configuration->setContentsMargins(0, 0, 0, 0);
+    configuration->setSpacing(8);
+    auto *required = capturePanelSmallText(tr("Configuration Required"), m_configuration);
+    auto *configure = new QLabel(tr("Configure Xcode path in Glimmet settings."), m_configuration);
+    configure->setWordWrap(true);
+    for (QLabel *label : { required, configure })
+        capturePanelColour(label, capturePanelTint(Content::Tint::blue, palette()));
+    configuration->addWidget(required);
+    configuration->addWidget(configure);
+    layout->addWidget(m_configuration);
+
+    m_error = capturePanelSmallText(QString(), m_body);
+    m_error->setObjectName(QStringLiteral("capture.overrideError"));
+    m_error->setWordWrap(true);
+    capturePanelColour(m_error, QColor(0xff, 0x45, 0x3a));
+    layout->addWidget(m_error);
+
+    layout->addSpacing(2 - layout->spacing());
+    layout->addWidget(new CaptureWidgetDivider(m_body));
+
+    m_capture = new CaptureWidgetCaptureButton(m_body);
+    m_capture->setObjectName(QStringLiteral("capture.captureButton"));
+    m_capture->setAccessibleDescription(tr("Take a screenshot of the simulator and add it to the selected artboard"));
+    connect(m_capture, &QAbstractButton::clicked, this, [this] {
+        if (m_content->capturePhase() == Content::CapturePhase::ready)
+            m_content->requestCapture();
+    });
+    layout->addWidget(m_capture);
+
+    // The status area: what the panel waits for, above the wordmark.
+    auto *statusArea = new QVBoxLayout;
+    statusArea->setSpacing(6);
+    m_status = capturePanelSmallText(QString(), m_body);
+    m_status->setObjectName(QStringLiteral("capture.connectionStatus"));
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setWordWrap(true);
+    auto *wordmark = new QLabel(QStringLiteral("Glimmet"), m_body);
+    wordmark->setAlignment(Qt::AlignCenter);
+    auto *fade = new QGraphicsOpacityEffect(wordmark);
+    fade->setOpacity(0.6);
+    wordmark->setGraphicsEffect(fade);
+    wordmark->setAccessibleName(QString());
+    statusArea->addWidget(m_status);
+    statusArea->addWidget(wordmark);
+    layout->addLayout(statusArea);
+    if (isVisible())
+        m_body->show();
+}
+
+void CaptureWidgetPanel::retire()
+{
+    m_observation.cancel();
+    m_windowsObservation.cancel();
+    hide();
+}
+
 QString CaptureWidgetPanel::captureButtonText() const
 {
-    switch (m_content->capturePhase()) {
-    case ModifiedCaptureWidgetContentView::CapturePhase::capturing:
-        return tr("Capturing…");
-    case ModifiedCaptureWidgetContentView::CapturePhase::added:
-        return tr("Added");
-    case ModifiedCaptureWidgetContentView::CapturePhase::ready:
-        return tr("Capture");
-    case ModifiedCaptureWidgetContentView::CapturePhase::unavailable:
-        break;
-    }
-    return tr("Unavailable");
+    return CaptureWidgetCaptureButton::look(m_content->capturePhase()).text;
 }
 
 void CaptureWidgetPanel::refresh()
 {
-    const ModifiedCaptureWidgetContentView &c = *m_content;
+    using Content = ModifiedCaptureWidgetContentView;
+    const Content &c = *m_content;
+    if (c.refreshID != m_builtFor)
+        build();
     const auto viewModel = c.activeViewModel();
     const bool autoAttach = CaptureAutoAttachment::isEnabled();
 
-    capturePanelColour(m_dot, capturePanelTint(c.headerStatusColor(), palette()));
-    m_simulatorMenu->setText(c.attachment.simulatorName);
-    QMenu *menu = m_simulatorMenu->menu();
-    menu->clear();
     auto &windows = SharedCaptureWidgetWindowManager::shared();
-    for (const auto &device : ModifiedCaptureWidgetContentView::headerDevices(
-             windows.sortedAttachments(), AutoStartupManager::shared().foundSimulators())) {
-        QAction *action = menu->addAction(device.name);
-        action->setCheckable(true);
-        action->setChecked(device.id == c.attachment.simulatorUDID);
-        connect(action, &QAction::triggered, this,
-            [id = device.id] { SharedCaptureWidgetWindowManager::shared().selectSimulator(id); });
-    }
-    m_osLabel->setText(c.simulatorOSLabel.value_or(QString()));
-    m_osLabel->setVisible(c.simulatorOSLabel.has_value());
+    m_header->setContent(c.attachment.simulatorName,
+        Content::headerDevices(windows.sortedAttachments(), AutoStartupManager::shared().foundSimulators()),
+        c.attachment.simulatorUDID, c.simulatorOSLabel, capturePanelTint(c.headerStatusColor(), palette()));
     m_autoAttachHint->setVisible(!autoAttach);
 
+    // The app picker: shown from two apps on.
     const bool appRow = autoAttach && c.installedApps.size() >= 2;
     m_appLabel->setVisible(appRow);
     m_app->setVisible(appRow);
-    {
-        const QSignalBlocker block(m_app);
-        m_app->clear();
-        for (const AppInfo &app : c.installedApps) {
-            m_app->addItem(app.bundleName.value_or(app.id), app.id);
-            if (!app.iconPNGData)
-                continue;
-            QPixmap icon;
-            if (icon.loadFromData(*app.iconPNGData, "PNG"))
-                m_app->setItemIcon(m_app->count() - 1, QIcon(icon));
-        }
-        m_app->setCurrentIndex(c.selectedApp ? m_app->findData(c.selectedApp->id) : -1);
-    }
+    m_app->setTitle(c.selectedApp ? c.selectedApp->bundleName.value_or(c.selectedApp->id) : tr("Select App"));
+    CaptureWidgetFieldIcon appIcon;
+    if (c.selectedApp && c.selectedApp->iconPNGData)
+        appIcon.image.loadFromData(*c.selectedApp->iconPNGData);
+    m_app->setIcon(appIcon);
+    m_app->items()->clear();
+    for (const AppInfo &app : c.installedApps)
+        m_app->items()->addAction(app.bundleName.value_or(app.id), this, [this, app] { m_content->chooseApp(app); });
+
+    // The language picker, or what it waits for.
     m_languageLabel->setVisible(autoAttach);
     m_language->setVisible(autoAttach);
-    {
-        const QSignalBlocker block(m_language);
-        m_language->clear();
-        m_language->setToolTip(QString());
-        if (c.isLoadingApps || (c.selectedApp && c.selectedApp->isLoadingLocalizations)) {
-            m_language->addItem(tr("Loading..."));
-            m_language->setEnabled(false);
-        } else if (!c.selectedApp) {
-            m_language->addItem(tr("No app installed"));
-            m_language->setToolTip(tr("Run your app on this simulator to switch its language here."));
-            m_language->setEnabled(false);
-        } else {
-            m_language->setEnabled(true);
-            m_language->addItem(ModifiedCaptureWidgetContentView::languageLabel(std::nullopt), QVariant());
-            for (const QString &code : c.selectedApp->localizations.value_or(QStringList()))
-                m_language->addItem(ModifiedCaptureWidgetContentView::languageLabel(code), code);
-            m_language->setCurrentIndex(
-                c.selectedLocalization ? std::max(0, m_language->findData(*c.selectedLocalization)) : 0);
-        }
+    m_language->items()->clear();
+    m_language->setToolTip(QString());
+    m_language->setAccessibleName(QString());
+    m_language->setAccessibleDescription(QString());
+    if (c.isLoadingApps || (c.selectedApp && c.selectedApp->isLoadingLocalizations)) {
+        m_language->setTitle(tr("Loading..."));
+        m_language->setEnabled(false);
+    } else if (!c.selectedApp) {
+        m_language->setTitle(tr("No app installed"));
+        m_language->setToolTip(tr("Run your app on this simulator to switch its language here."));
+        m_language->setEnabled(false);
+    } else {
+        m_language->setEnabled(true);
+        m_language->setAccessibleName(tr("Select app localization"));
+        m_language->setAccessibleDescription(
+            tr("Choose which language to launch the app in before capturing screenshots"));
+        const QString defaultLabel = capturePanelDefaultLanguage(*c.selectedApp);
+        m_language->setTitle(c.selectedLocalization ? Content::languageLabel(c.selectedLocalization) : defaultLabel);
+        m_language->items()->addAction(defaultLabel, this, [this] { m_content->chooseLocalization(std::nullopt); });
+        for (const QString &code : c.selectedApp->localizations.value_or(QStringList()))
+            m_language->items()->addAction(
+                Content::languageLabel(code), this, [this, code] { m_content->chooseLocalization(code); });
     }
 
     m_targetLabel->setVisible(viewModel != nullptr);
@@ -344,32 +342,20 @@ void CaptureWidgetPanel::refresh()
     const auto mismatch = c.deviceMismatchMessage();
     m_mismatch->setVisible(mismatch.has_value());
     m_mismatch->setToolTip(mismatch.value_or(QString()));
-    {
-        const QSignalBlocker block(m_target);
-        m_target->clear();
-        m_target->addItem(tr("New Artboard"), QVariant());
-        if (viewModel) {
-            for (const auto &board : viewModel->artboards())
-                m_target->addItem(board->displayTitle(), board->id());
-        }
-        m_target->setCurrentIndex(
-            c.targetChoice.isNew() ? 0 : std::max(0, m_target->findData(*c.targetChoice.artboard)));
-    }
+    refreshTargetMenu();
 
     m_overrides->setVisible(c.xcodeURLCached.has_value());
-    {
-        const QSignalBlocker a(m_appearance), t(m_textSize), s(m_statusBar), l(m_location);
-        m_appearance->setCurrentIndex(c.selectedAppearance ? m_appearance->findData(int(*c.selectedAppearance)) : -1);
-        m_textSize->setCurrentIndex(c.contentSizeIndex);
-        m_statusBar->setCurrentIndex(std::max(0, m_statusBar->findData(c.selectedStatusBarPresetID)));
-        m_location->setCurrentIndex(std::max(0, m_location->findData(c.selectedLocationPresetID)));
-    }
+    m_appearance->setSelection(
+        c.selectedAppearance ? std::optional<QVariant>(int(*c.selectedAppearance)) : std::nullopt);
+    m_textSize->setIndex(c.contentSizeIndex);
+    m_textSize->setAccessibleDescription(Content::contentSizeLabel(c.contentSizeIndex));
+    m_statusBar->setTitle(c.statusBarLabel());
+    m_location->setTitle(c.locationLabel());
     m_configuration->setVisible(!c.xcodeURLCached);
     m_error->setVisible(c.overrideErrorMessage.has_value());
     m_error->setText(c.overrideErrorMessage.value_or(QString()));
 
-    m_capture->setText(captureButtonText());
-    m_capture->setEnabled(c.capturePhase() == ModifiedCaptureWidgetContentView::CapturePhase::ready);
+    m_capture->setPhase(c.capturePhase());
     m_capture->setAccessibleName(c.captureAccessibilityLabel());
     m_capture->setToolTip(c.captureTipText());
 
@@ -380,6 +366,46 @@ void CaptureWidgetPanel::refresh()
 
     showCaptureErrorIfNeeded();
     fitToContent();
+}
+
+void CaptureWidgetPanel::refreshTargetMenu()
+{
+    using Content = ModifiedCaptureWidgetContentView;
+    const Content &c = *m_content;
+    const auto viewModel = c.activeViewModel();
+    QString title = tr("New Artboard");
+    if (!c.targetChoice.isNew()) {
+        const auto board = viewModel ? viewModel->artboard(*c.targetChoice.artboard) : nullptr;
+        title = board ? board->displayTitle() : tr("Unknown");
+    }
+    m_target->setTitle(title);
+    QMenu *menu = m_target->items();
+    menu->clear();
+    const auto choose = [this](Content::TargetChoice choice) {
+        // A hand-picked target: the next single selection on the canvas does not replace it.
+        m_content->targetChoice = choice;
+        m_content->userHasManuallyChangedTarget = true;
+        m_content->applyTargetToCanvas();
+        m_content->changed();
+    };
+    menu->addAction(tr("New Artboard"), this, [choose] { choose(Content::TargetChoice::makeNew()); });
+    const auto groups = TargetArtboardGroups::languageGroups(viewModel.get());
+    if (groups.empty())
+        return;
+    menu->addSeparator();
+    for (const auto &language : groups) {
+        QMenu *submenu = menu->addMenu(language.displayName);
+        submenu->menuAction()->setObjectName(language.id);
+        for (size_t i = 0; i < language.presetGroups.size(); ++i) {
+            const auto &group = language.presetGroups[i];
+            submenu->addAction(group.displayName)->setEnabled(false);
+            for (const auto &board : group.artboards)
+                submenu->addAction(board->displayTitle(), this,
+                    [choose, id = board->id()] { choose(Content::TargetChoice::existing(id)); });
+            if (i + 1 < language.presetGroups.size())
+                submenu->addSeparator();
+        }
+    }
 }
 
 void CaptureWidgetPanel::showCaptureErrorIfNeeded()

@@ -4,15 +4,21 @@
 #include "platform/Cancellable.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <memory>
 
+class CaptureWidgetCaptureButton;
+class CaptureWidgetHeader;
+class CaptureWidgetMenu;
+class CaptureWidgetSegmentedControl;
+class CaptureWidgetStepSlider;
+class CaptureWidgetSurface;
 class ModifiedCaptureWidgetContentView;
-class QComboBox;
 class QLabel;
 class QMessageBox;
-class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 // The small floating window beside the iOS Simulator: shown without taking the focus from
 // the Simulator, never the main window. Top to bottom: the simulator menu, the app,
@@ -31,15 +37,21 @@ public:
     static inline const QString navigationPerformedNotification = QStringLiteral("captureWidgetNavigationPerformed");
 
     [[nodiscard]] const std::shared_ptr<ModifiedCaptureWidgetContentView> &content() const { return m_content; }
-    // The button's text for its phase: "Capturing…", "Added", "Capture" or "Unavailable".
+    // The button's text for its phase: "Capturing...", "Added" or "Capture".
     [[nodiscard]] QString captureButtonText() const;
+    // Hidden, and deaf to its content and the window manager from now on.
+    void retire();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Makes the sections afresh; the content asks for it when being attached or having a
+    // document changes.
+    void build();
     void refresh();
+    void refreshTargetMenu();
     void navigate(NavigationDirection direction);
     void showCaptureErrorIfNeeded();
     // The panel is as tall as its content, within 160 to 640.
@@ -48,25 +60,26 @@ private:
     std::shared_ptr<ModifiedCaptureWidgetContentView> m_content;
     Cancellable m_observation;
     Cancellable m_windowsObservation;
-    QLabel *m_dot = nullptr;
-    QToolButton *m_simulatorMenu = nullptr;
-    QLabel *m_osLabel = nullptr;
+    CaptureWidgetSurface *m_surface = nullptr;
+    QWidget *m_body = nullptr;
+    QUuid m_builtFor;
+    CaptureWidgetHeader *m_header = nullptr;
     QLabel *m_autoAttachHint = nullptr;
-    QLabel *m_appLabel = nullptr;
-    QComboBox *m_app = nullptr;
-    QLabel *m_languageLabel = nullptr;
-    QComboBox *m_language = nullptr;
+    QWidget *m_appLabel = nullptr;
+    CaptureWidgetMenu *m_app = nullptr;
+    QWidget *m_languageLabel = nullptr;
+    CaptureWidgetMenu *m_language = nullptr;
     QWidget *m_targetLabel = nullptr;
     QLabel *m_mismatch = nullptr;
-    QComboBox *m_target = nullptr;
+    CaptureWidgetMenu *m_target = nullptr;
     QWidget *m_overrides = nullptr;
-    QComboBox *m_appearance = nullptr;
-    QComboBox *m_textSize = nullptr;
-    QComboBox *m_statusBar = nullptr;
-    QComboBox *m_location = nullptr;
+    CaptureWidgetSegmentedControl *m_appearance = nullptr;
+    CaptureWidgetStepSlider *m_textSize = nullptr;
+    CaptureWidgetMenu *m_statusBar = nullptr;
+    CaptureWidgetMenu *m_location = nullptr;
     QWidget *m_configuration = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_error = nullptr;
-    QPushButton *m_capture = nullptr;
+    CaptureWidgetCaptureButton *m_capture = nullptr;
     QPointer<QMessageBox> m_errorAlert;
 };

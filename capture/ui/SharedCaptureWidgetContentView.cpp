@@ -2,6 +2,7 @@
 
 #include "capture/ModifiedCaptureWidgetContentView.h"
 #include "capture/ui/CaptureWidgetPanel.h"
+#include "capture/ui/CaptureWidgetPlaceholder.h"
 #include "platform/Scheduler.h"
 
 #include <QGuiApplication>
@@ -33,15 +34,24 @@ SharedCaptureWidgetContentView::~SharedCaptureWidgetContentView()
 {
     m_observation.cancel();
     delete m_panel.data();
+    delete m_retired.data();
+    delete m_placeholder.data();
 }
 
 void SharedCaptureWidgetContentView::follow()
 {
     const auto &current = m_windows.currentAttachment();
     if (!current) {
-        // The manager hides the window while no simulator is current.
+        // The manager hides the window while no simulator is current; a panel for a
+        // simulator that is gone is not kept.
+        if (m_panel) {
+            retire();
+            m_udid.clear();
+        }
         return;
     }
+    if (m_placeholder)
+        m_placeholder->hide();
     if (m_panel && current->simulatorUDID == m_udid) {
         // The same simulator: its window search moved on.
         m_panel->content()->setAttachment(*current);
@@ -49,11 +59,8 @@ void SharedCaptureWidgetContentView::follow()
     }
     const bool wasVisible = m_panel && m_panel->isVisible();
     const QPoint place = m_panel ? m_panel->pos() : QPoint();
-    if (m_panel) {
-        // Later: the manager may still be telling the old panel of this very switch.
-        m_panel->hide();
-        m_panel->deleteLater();
-    }
+    if (m_panel)
+        retire();
     m_udid = current->simulatorUDID;
     m_panel = new CaptureWidgetPanel(m_make(*current));
     m_panel->setObjectName(QStringLiteral("CaptureWidgetPanel"));
@@ -63,10 +70,34 @@ void SharedCaptureWidgetContentView::follow()
         present();
 }
 
+void SharedCaptureWidgetContentView::retire()
+{
+    // Kept until the next switch: the manager may still be telling the old panel of this
+    // very one. It hears nothing more meanwhile.
+    delete m_retired.data();
+    m_retired = m_panel;
+    m_panel = nullptr;
+    m_retired->retire();
+}
+
+CaptureWidgetPlaceholder *SharedCaptureWidgetContentView::placeholder()
+{
+    if (!m_placeholder) {
+        m_placeholder = new CaptureWidgetPlaceholder(m_windows);
+        m_placeholder->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_placeholder->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_placeholder->setAttribute(Qt::WA_TranslucentBackground);
+        m_placeholder->setFixedWidth(ModifiedCaptureWidgetContentView::panelContentWidth);
+    }
+    return m_placeholder;
+}
+
 void SharedCaptureWidgetContentView::present()
 {
-    if (!m_panel)
+    if (!m_panel) {
+        placeholder()->show();
         return;
+    }
     m_panel->show();
     m_panel->raise();
 }
@@ -75,11 +106,13 @@ void SharedCaptureWidgetContentView::hide()
 {
     if (m_panel)
         m_panel->hide();
+    if (m_placeholder)
+        m_placeholder->hide();
 }
 
 bool SharedCaptureWidgetContentView::isVisible() const
 {
-    return m_panel && m_panel->isVisible();
+    return (m_panel && m_panel->isVisible()) || (m_placeholder && m_placeholder->isVisible());
 }
 
 QRectF SharedCaptureWidgetContentView::frame() const

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class CaptureWidgetPlaceholder;
 class ModifiedCaptureWidgetContentView;
 
 // The capture panel as the window manager sees it: the panel for the current simulator,
@@ -33,13 +34,18 @@ public:
     void moveTo(QPointF origin, double seconds, bool linear) override;
     // The panel of the current simulator; none while none is current.
     [[nodiscard]] CaptureWidgetPanel *panel() const { return m_panel; }
+    // What shows while no simulator is current; made when first asked for.
+    [[nodiscard]] CaptureWidgetPlaceholder *placeholder();
 
 private:
     void follow();
+    void retire();
 
     SharedCaptureWidgetWindowManager &m_windows;
     MakeContent m_make;
     QPointer<CaptureWidgetPanel> m_panel;
+    QPointer<CaptureWidgetPanel> m_retired;
+    QPointer<CaptureWidgetPlaceholder> m_placeholder;
     QPointer<QPropertyAnimation> m_move;
     QString m_udid;
     Cancellable m_observation;

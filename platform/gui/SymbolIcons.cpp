@@ -32,6 +32,8 @@ const QHash<QString, QString> &table()
         // The Translate page.
         { QStringLiteral("plus"), QStringLiteral("list-add") },
         { QStringLiteral("cloud.fill"), QStringLiteral("weather-overcast") },
+        { QStringLiteral("sun.max"), QStringLiteral("weather-clear") },
+        { QStringLiteral("moon"), QStringLiteral("weather-clear-night") },
         { QStringLiteral("pencil.tip"), QStringLiteral("document-edit") },
         { QStringLiteral("key"), QStringLiteral("object-locked") },
         { QStringLiteral("key.viewfinder"), QStringLiteral("password-show-on") },

@@ -6,6 +6,7 @@
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/SimplifiedCaptureWidgetWindowManager.h"
 #include "capture/SimulatorCommands.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
@@ -332,4 +333,27 @@ TEST_F(CaptureWindowManagerTest, RegistrationAndSuccessionFollowThePreferredSimu
     EXPECT_FALSE(windows.currentAttachment());
     EXPECT_FALSE(windows.isPanelVisible());
     EXPECT_TRUE(windows.hasPanel());
+}
+
+TEST(SimplifiedCaptureWidgetWindowManager, DropsOnlyItsDetachedAttachmentsAndClosesThroughTheSharedManager)
+{
+    auto &windows = SharedCaptureWidgetWindowManager::shared();
+    auto &facade = SimplifiedCaptureWidgetWindowManager::shared();
+    windows.reset();
+    windows.registerAttachment({ "SIM-1", "iPhone 16" });
+    windows.registerAttachment({ "SIM-2", "iPad Air" });
+    windows.registerAttachment({ "SIM-3", "iPhone SE" });
+    facade.activeAttachments.insert("SIM-1", { "SIM-1", "iPhone 16", false });
+    facade.activeAttachments.insert("SIM-2", { "SIM-2", "iPad Air", true });
+    facade.removeDetachedAttachments();
+    EXPECT_EQ(facade.activeAttachments.keys(), QStringList { "SIM-2" });
+    EXPECT_FALSE(windows.hasAttachment("SIM-1"));
+    // The removed one was current: the panel moves to the first remaining by name.
+    ASSERT_TRUE(windows.currentAttachment());
+    EXPECT_EQ(windows.currentAttachment()->simulatorUDID, "SIM-2");
+
+    facade.closeAllWidgets();
+    EXPECT_TRUE(facade.activeAttachments.isEmpty());
+    EXPECT_TRUE(windows.attachments().empty());
+    EXPECT_FALSE(windows.currentAttachment());
 }

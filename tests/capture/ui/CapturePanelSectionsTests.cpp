@@ -250,3 +250,65 @@ TEST_F(CapturePanelSectionsTest, TheTargetFollowsTheCanvasSelection)
     EXPECT_EQ(content->targetChoice, Target::existing(ipad->id()));
     EXPECT_FALSE(content->userHasManuallyChangedTarget);
 }
+
+TEST_F(CapturePanelSectionsTest, ThePostConnectHintWaitsThreeSecondsAfterTheLastChange)
+{
+    install({ shot("app_store_iphone", 1) });
+    auto content = makeContent({ "SIM-1", "iPhone 16", true, "Attached to iPhone 16" });
+    content->handleAppear();
+    scheduler->advance(Clock::fromSeconds(2.9));
+    EXPECT_FALSE(content->showPostConnectHint);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    EXPECT_TRUE(content->showPostConnectHint);
+    EXPECT_EQ(content->lastConnectedDeviceLabel, "iPhone 16");
+
+    // Detaching drops the flag at once; attaching again starts the wait again, and a new
+    // status text 2 s into it pushes it to 3 s after that text.
+    content->setAttachment({ "SIM-1", "iPhone 16", false, "Connection lost - will retry" });
+    EXPECT_FALSE(content->showPostConnectHint);
+    EXPECT_FALSE(content->lastConnectedDeviceLabel);
+    content->setAttachment({ "SIM-1", "iPhone 16", true, "Attached to iPhone 16" });
+    scheduler->advance(Clock::fromSeconds(2));
+    content->setAttachment({ "SIM-1", "iPhone 16", true, "Attached again" });
+    scheduler->advance(Clock::fromSeconds(2));
+    EXPECT_FALSE(content->showPostConnectHint);
+    scheduler->advance(Clock::fromSeconds(1.1));
+    EXPECT_TRUE(content->showPostConnectHint);
+}
+
+TEST_F(CapturePanelSectionsTest, ADocumentBecomingActiveRebuildsThePanelWithinATenthOfASecond)
+{
+    auto board = shot("app_store_iphone", 1);
+    install({ board });
+    vm->assignSelection(selecting({ board->id() }));
+    bool hasDocument = false;
+    Subject<bool> willChange;
+    auto commands
+        = std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) });
+    auto content = Content::make({ "SIM-1", "iPhone 16", true },
+        { scheduler, commands, [this, &hasDocument] { return hasDocument ? vm : std::shared_ptr<VXCanvasViewModel>(); },
+            [](std::function<void()> work) { work(); }, &willChange });
+    content->handleAppear();
+    const QUuid first = content->refreshID;
+
+    // The signal fires before the registry changes; the check 0.1 s later sees the document.
+    willChange.send(true);
+    hasDocument = true;
+    scheduler->advance(Clock::fromSeconds(0.05));
+    EXPECT_EQ(content->refreshID, first);
+    scheduler->advance(Clock::fromSeconds(0.06));
+    EXPECT_NE(content->refreshID, first);
+    EXPECT_EQ(content->targetChoice, Content::TargetChoice::existing(board->id()));
+
+    // Another signal with nothing changed renews nothing.
+    const QUuid second = content->refreshID;
+    willChange.send(true);
+    willChange.send(true);
+    scheduler->advance(Clock::fromSeconds(0.2));
+    EXPECT_EQ(content->refreshID, second);
+
+    // Without any signal the 2 s check finds the document gone.
+    hasDocument = false;
+    scheduler->advance(Clock::fromSeconds(2.1));
+    EXPECT_NE(content->refreshID, second);
+}

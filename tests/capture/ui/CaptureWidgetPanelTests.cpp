@@ -9,20 +9,20 @@
 #include "capture/SecurityManager.h"
 #include "capture/SecurityScopedAccess.h"
 #include "capture/SharedCaptureWidgetWindowManager.h"
+#include "capture/ui/CaptureWidgetBlocks.h"
+#include "capture/ui/CaptureWidgetControls.h"
 #include "capture/ui/CaptureWidgetPanel.h"
 #include "capture/ui/SharedCaptureWidgetContentView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -218,8 +218,11 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_FALSE(shown("capture.appearance"));
     EXPECT_TRUE(shown("capture.connectionStatus"));
     EXPECT_EQ(panel.findChild<QLabel *>("capture.connectionStatus")->text(), "Select a Glimmet window target…");
-    EXPECT_EQ(panel.captureButtonText(), "Unavailable");
-    EXPECT_FALSE(panel.findChild<QPushButton *>("capture.captureButton")->isEnabled());
+    auto *capture = panel.findChild<CaptureWidgetCaptureButton *>("capture.captureButton");
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->phase(), CaptureWidgetCaptureButton::Phase::unavailable);
+    EXPECT_EQ(panel.captureButtonText(), "Capture");
+    EXPECT_FALSE(capture->isEnabled());
     EXPECT_EQ(panel.width(), 280);
     EXPECT_GE(panel.height(), 160);
     EXPECT_LE(panel.height(), 640);
@@ -237,8 +240,8 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     content->changed();
     EXPECT_FALSE(shown("capture.app"));
     EXPECT_TRUE(shown("capture.language"));
-    auto *language = panel.findChild<QComboBox *>("capture.language");
-    EXPECT_EQ(language->currentText(), "Loading...");
+    auto *language = panel.findChild<CaptureWidgetMenu *>("capture.language");
+    EXPECT_EQ(language->title(), "Loading...");
     EXPECT_FALSE(language->isEnabled());
     EXPECT_TRUE(shown("capture.target"));
     EXPECT_TRUE(shown("capture.deviceMismatch"));
@@ -247,7 +250,8 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     EXPECT_EQ(panel.captureButtonText(), "Capture");
     content->isLoadingApps = false;
     content->changed();
-    EXPECT_EQ(language->currentText(), "No app installed");
+    language = panel.findChild<CaptureWidgetMenu *>("capture.language");
+    EXPECT_EQ(language->title(), "No app installed");
 
     // The simulator menu lists both, and choosing one switches the panel's simulator.
     auto *menu = panel.findChild<QToolButton *>("capture.simulatorMenu")->menu();
@@ -260,10 +264,10 @@ TEST_F(CaptureWidgetPanelTest, TheSectionsFollowTheContentsState)
     // Reset puts the override selections back before any command runs.
     content->selectedStatusBarPresetID = content->statusBarPresets().front().id;
     content->contentSizeIndex = 5;
-    panel.findChild<QPushButton *>("capture.resetOverrides")->click();
+    panel.findChild<QAbstractButton *>("capture.resetOverrides")->click();
     EXPECT_EQ(content->selectedStatusBarPresetID, "none");
     EXPECT_EQ(content->contentSizeIndex, 3);
-    EXPECT_EQ(panel.findChild<QComboBox *>("capture.appearance")->currentText(), "Light");
+    EXPECT_EQ(panel.findChild<CaptureWidgetSegmentedControl *>("capture.appearance")->selectedIndex(), 0);
 
     // A failed capture shows its alert once; closing it clears the failure.
     content->captureErrorMessage = "No booted simulator.";
@@ -323,4 +327,57 @@ TEST_F(CaptureWidgetPanelTest, ThePanelServesTheCurrentSimulatorAndCapturesBesid
     EXPECT_TRUE(shared->panel()->isVisible());
     windows.closeAllWidgets();
     windows.configure({});
+}
+
+TEST_F(CaptureWidgetPanelTest, TheTargetMenuListsLanguagesThenSizesAndAPickIsKeptByHand)
+{
+    auto first = shot("app_store_iphone", 1, "Home");
+    auto second = shot("app_store_iphone", 2, "Search");
+    auto tablet = shot("app_store_ipad", 1, "Tablet");
+    auto german = variant(first, "de");
+    install({ first, second, tablet, german });
+    vm->setLanguageManager(nullptr);
+    auto content = ModifiedCaptureWidgetContentView::make({ "SIM-1", "iPhone 16", true },
+        { scheduler,
+            std::make_shared<SimulatorCommands>(SimulatorCommands::Environment { SimctlInvoker(fake.xcrunPath()) }),
+            [this] { return vm; }, [](std::function<void()> work) { work(); } });
+    CaptureWidgetPanel panel(content);
+    panel.show();
+    auto *target = panel.findChild<CaptureWidgetMenu *>("capture.target");
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->title(), "New Artboard");
+    const auto actions = target->items()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "New Artboard");
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), "Base");
+    EXPECT_EQ(actions[3]->text(), "German (de)");
+
+    // The source language: the iPhone size, a divider, the iPad size; titles are disabled.
+    const auto base = actions[2]->menu()->actions();
+    QStringList rows;
+    for (QAction *action : base)
+        rows << (action->isSeparator() ? QStringLiteral("—") : action->text() + (action->isEnabled() ? "" : "*"));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(rows[0].endsWith('*'));
+    EXPECT_EQ(rows[1], first->displayTitle());
+    EXPECT_EQ(rows[2], second->displayTitle());
+    EXPECT_EQ(rows[3], "—");
+    EXPECT_EQ(rows[5], tablet->displayTitle());
+    EXPECT_FALSE(actions[3]->menu()->actions().back()->isSeparator());
+
+    // A pick from the menu is the target, by hand: the next single selection keeps it.
+    base[2]->trigger();
+    EXPECT_EQ(content->targetChoice, ModifiedCaptureWidgetContentView::TargetChoice::existing(second->id()));
+    EXPECT_TRUE(content->userHasManuallyChangedTarget);
+    target = panel.findChild<CaptureWidgetMenu *>("capture.target");
+    EXPECT_EQ(target->title(), second->displayTitle());
+    vm->assignSelection({ VXSelection::artboard(first->id()) });
+    EXPECT_EQ(content->targetChoice, ModifiedCaptureWidgetContentView::TargetChoice::existing(second->id()));
+
+    // Losing the simulator renews the content: the panel's sections are built afresh.
+    QWidget *button = panel.findChild<QWidget *>("capture.captureButton");
+    content->setAttachment({ "SIM-1", "iPhone 16", false, "Connection lost - will retry" });
+    EXPECT_NE(panel.findChild<QWidget *>("capture.captureButton"), button);
+    EXPECT_EQ(panel.findChildren<QWidget *>("capture.captureButton").size(), 1);
 }
