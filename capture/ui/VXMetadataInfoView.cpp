@@ -3,6 +3,7 @@
 #include "canvas/ScreenshotFolderBinding.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "platform/Observation.h"
+#include "platform/ProductLinks.h"
 #include "platform/Scheduler.h"
 #include "ui/GMPopover.h"
 #include "ui/GroupedForm.h"
@@ -25,6 +26,16 @@
 #include <QUrl>
 
 namespace {
+
+// The help page's link, from the shipped links; nothing when the file names none.
+QString learnMoreLink()
+{
+    const auto page = ProductLinks::shipped().url(ProductLinks::Link::LinkedFolderHelp);
+    if (!page)
+        return {};
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped(), VXMetadataInfoView::tr("Learn more"));
+}
 
 // The tile that links a folder: a click chooses one, a dropped folder links it.
 class FolderLinkTile : public QPushButton
@@ -191,7 +202,7 @@ VXMetadataInfoView::VXMetadataInfoView(std::shared_ptr<VXCanvasViewModel> viewMo
     auto *explanation = projectSettingsCaption(
         tr("Optionally select a folder containing screenshot images and Glimmet does the rest, automatically "
            "matching images to devices and localizations by filename. ")
-            + QStringLiteral("<a href=\"%1\">%2</a>").arg(helpAddress, tr("Learn more")),
+            + learnMoreLink(),
         page.content);
     explanation->setTextFormat(Qt::RichText);
     explanation->setOpenExternalLinks(true);
@@ -344,7 +355,7 @@ QWidget *VXMetadataInfoView::buildPopoverContent(QWidget *parent) const
            "iPhone Duo artboards in order, closed artboards first. An artboard is closed when its size is iPhone "
            "Duo (Closed) or iPhone Duo (Closed, Landscape). ")
                 .toHtmlEscaped()
-            + QStringLiteral("<a href=\"%1\">%2</a>").arg(helpAddress, tr("Learn more")),
+            + learnMoreLink(),
         content);
     help->setTextFormat(Qt::RichText);
     help->setOpenExternalLinks(true);

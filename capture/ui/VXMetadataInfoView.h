@@ -30,7 +30,6 @@ public:
         // Asks before screens are replaced; a message box when absent.
         std::function<bool(const ProjectSettingsPanelModel::ReplaceQuestion &)> askReplace;
     };
-    static inline const QString helpAddress = QStringLiteral("https://glimmet.app/help/linked-screenshots");
     static constexpr std::chrono::milliseconds popoverHoverDelay { 120 };
 
     VXMetadataInfoView(std::shared_ptr<VXCanvasViewModel> viewModel, Inputs inputs = {}, QWidget *parent = nullptr);

@@ -22,6 +22,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("square.on.circle"), QStringLiteral("shapes") },
         // The settings window.
         { QStringLiteral("gearshape"), QStringLiteral("configure") },
+        { QStringLiteral("slider.horizontal.3"), QStringLiteral("settings-configure") },
         { QStringLiteral("lasso.badge.sparkles"), QStringLiteral("preferences-desktop-locale") },
         { QStringLiteral("puzzlepiece.extension"), QStringLiteral("plugins") },
         { QStringLiteral("keyboard"), QStringLiteral("preferences-desktop-keyboard") },

@@ -206,7 +206,7 @@ TEST(UploadOperationRecords, DecodingKeepsAbsentMembersAbsent)
     EXPECT_EQ(whole.requestBody->size(), 0);
     for (const char *bad : { R"({"url":"u"})", R"({"method":"PUT"})", R"({"method":"PUT","url":"u","length":1.5})",
              R"({"method":"PUT","url":"u","requestHeaders":[{"name":"a"}]})", R"({"method":1,"url":"u"})" })
-        EXPECT_THROW(Operation::fromJson(nlohmann::json::parse(bad)), ASCDecodingError) << bad;
+        EXPECT_THROW((void)Operation::fromJson(nlohmann::json::parse(bad)), ASCDecodingError) << bad;
 }
 
 } // namespace

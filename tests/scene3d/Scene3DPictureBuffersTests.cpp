@@ -102,17 +102,21 @@ TEST(Scene3DPictureBuffers, LargeBlocksAreMappedOnTheirOwnSoFreeingReturnsThem)
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's, whose settings this checks";
 #endif
     Scene3DPictureBuffers::mapLargeBlocksAlone();
+    // Through pointers the compiler cannot see into: clang drops an allocation that is
+    // only written and freed.
+    void *(*volatile allocate)(std::size_t) = std::malloc;
+    void (*volatile release)(void *) = std::free;
     // Left alone, the allocator would take a large block freed as its new measure and
     // serve later blocks of that size from its arenas, where freed memory stays.
-    void *first = std::malloc(20 * megabyte);
+    void *first = allocate(20 * megabyte);
     ASSERT_TRUE(first);
     std::memset(first, 1, 20 * megabyte);
-    std::free(first);
+    release(first);
     const int mappedBefore = mallinfo2().hblks;
-    void *picture = std::malloc(Scene3DPictureBuffers::largeBlockBytes + megabyte);
+    void *picture = allocate(Scene3DPictureBuffers::largeBlockBytes + megabyte);
     ASSERT_TRUE(picture);
     EXPECT_EQ(mallinfo2().hblks, mappedBefore + 1);
-    std::free(picture);
+    release(picture);
     EXPECT_EQ(mallinfo2().hblks, mappedBefore) << "given back to the system at once";
 }
 

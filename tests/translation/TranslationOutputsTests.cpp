@@ -61,14 +61,14 @@ TEST(TranslationOutputs, OneNestedOutputIsUnwrappedOnlyWhenMoreWereExpected)
 TEST(TranslationOutputs, RepliesOfEachStyle)
 {
     const auto body = [](const nlohmann::json &json) { return QByteArray::fromStdString(json.dump()); };
-    EXPECT_THROW(readChatCompletionsReply(body({ { "choices", nlohmann::json::array() } }), std::nullopt, 1),
+    EXPECT_THROW((void)readChatCompletionsReply(body({ { "choices", nlohmann::json::array() } }), std::nullopt, 1),
         TranslationProviderError);
     EXPECT_EQ(readChatCompletionsReply(
                   body({ { "choices",
                       { { { "message", { { "content", { { { "type", "text" }, { "text", "[\"x\"]" } } } } } } } } } }),
                   std::nullopt, 1),
         QStringList { "x" });
-    EXPECT_THROW(readMessagesReply(body({ { "content", { { { "type", "tool_use" } } } } }), std::nullopt, 1),
+    EXPECT_THROW((void)readMessagesReply(body({ { "content", { { { "type", "tool_use" } } } } }), std::nullopt, 1),
         TranslationProviderError);
     EXPECT_EQ(readMessagesReply(body({ { "output_text", "[\"m\"]" } }), std::nullopt, 1), QStringList { "m" });
     EXPECT_EQ(readResponsesReply(
@@ -79,7 +79,7 @@ TEST(TranslationOutputs, RepliesOfEachStyle)
                   body({ { "output", { { { "type", "text" }, { "text", { { "value", "[\"v1\", \"v2\"]" } } } } } } }),
                   std::nullopt, 2),
         (QStringList { "v1", "v2" }));
-    EXPECT_THROW(readResponsesReply("<html></html>", std::nullopt, 1), TranslationProviderError);
+    EXPECT_THROW((void)readResponsesReply("<html></html>", std::nullopt, 1), TranslationProviderError);
 }
 
 } // namespace
