@@ -71,7 +71,7 @@ VXInspectorImages::VXInspectorImages(std::shared_ptr<VXCanvasViewModel> viewMode
 
 void VXInspectorImages::refresh()
 {
-    if (m_updating || !m_controller || !m_controller->artboard())
+    if (m_tab.isUpdating() || !m_controller || !m_controller->artboard())
         return;
     const auto blocks = m_controller->blocks();
     if (m_count >= 0 && qsizetype(blocks.size()) != m_count)
@@ -79,30 +79,13 @@ void VXInspectorImages::refresh()
     m_count = qsizetype(blocks.size());
     const auto selected = m_controller->selectedBlockID();
     const QString signature = QString::number(blocks.empty()) + (selected ? selected->toString() : QString());
-    if (signature != m_signature || !m_content) {
-        m_signature = signature;
-        rebuild();
-    }
-    m_updating = true;
-    for (const auto &update : m_updaters)
-        update();
-    m_updating = false;
+    m_tab.refresh(signature, [this] { rebuild(); });
 }
 
 void VXInspectorImages::rebuild()
 {
-    m_updaters.clear();
     m_list = nullptr;
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    m_layout->addWidget(m_content);
+    auto *column = m_tab.replace(m_layout, 6);
 
     auto *plus = new QPushButton;
     plus->setObjectName(QStringLiteral("inspector.images.add"));
@@ -114,7 +97,7 @@ void VXInspectorImages::rebuild()
     } else {
         m_list = new ImageBlockList(*m_controller, [this](const QUuid &id) { openPanel(ImportMode::replace, id); });
         list->addWidget(m_list);
-        m_updaters.push_back([this] { m_list->refresh(); });
+        m_tab.addUpdater([this] { m_list->refresh(); });
     }
     if (const auto selected = m_controller->selectedBlockID()) {
         auto *settings = inspectorBlockGroup(column, tr("Image Settings"));
@@ -157,7 +140,7 @@ void VXInspectorImages::buildTransform(QVBoxLayout *column, const QUuid &blockID
                 double value) { m_controller->setTransform(blockID, field, value, action); });
         row->setObjectName(QStringLiteral("inspector.images.") + QString::fromLatin1(entry.title).toLower());
         column->addWidget(row);
-        m_updaters.push_back([row] { row->refresh(); });
+        m_tab.addUpdater([row] { row->refresh(); });
         auto *divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Sunken);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspector/frame/ui/InspectorTabContent.h"
 #include "inspector/images/ImagesShapesController.h"
 
 #include <QUrl>
@@ -42,11 +43,8 @@ private:
     std::optional<ImagesShapesController> m_controller;
     FilePicker m_pickFile;
     QVBoxLayout *m_layout;
-    QWidget *m_content = nullptr;
     ImageBlockList *m_list = nullptr;
-    QString m_signature;
     qsizetype m_count = -1;
-    std::vector<std::function<void()>> m_updaters;
-    bool m_updating = false;
+    InspectorTabContent m_tab;
     InspectorRefresh *m_refresh = nullptr;
 };

@@ -89,21 +89,14 @@ QString VXInspectorShapes::layoutSignature() const
 
 void VXInspectorShapes::refresh()
 {
-    if (m_updating || !m_controller || !m_controller->artboard())
+    if (m_tab.isUpdating() || !m_controller || !m_controller->artboard())
         return;
     const qsizetype count = qsizetype(m_controller->blocks().size());
     if (m_count >= 0 && count != m_count)
         m_controller->listCountChanged(m_count, count);
     m_count = count;
     const QString signature = layoutSignature();
-    if (signature != m_signature || !m_content) {
-        m_signature = signature;
-        rebuild();
-    }
-    m_updating = true;
-    for (const auto &update : m_updaters)
-        update();
-    m_updating = false;
+    m_tab.refresh(signature, [this] { rebuild(); });
 }
 
 QMenu *VXInspectorShapes::makeAddMenu(QWidget *parent)
@@ -118,18 +111,8 @@ QMenu *VXInspectorShapes::makeAddMenu(QWidget *parent)
 
 void VXInspectorShapes::rebuild()
 {
-    m_updaters.clear();
     m_list = nullptr;
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
-    m_layout->addWidget(m_content);
+    auto *column = m_tab.replace(m_layout, 20);
 
     auto *plus = new QToolButton;
     plus->setObjectName(QStringLiteral("inspector.addShape"));
@@ -150,7 +133,7 @@ void VXInspectorShapes::rebuild()
     } else {
         m_list = new ImageBlockList(*m_controller, {});
         list->addWidget(m_list);
-        m_updaters.push_back([this] { m_list->refresh(); });
+        m_tab.addUpdater([this] { m_list->refresh(); });
     }
     if (const auto selected = m_controller->selectedBlockID()) {
         for (const VXImageBlock &block : m_controller->blocks()) {
@@ -195,7 +178,7 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
               row->addStretch(1);
               column->addLayout(row);
               connect(toggle, &QCheckBox::clicked, this, [setOn](bool on) { setOn(on); });
-              m_updaters.push_back([toggle, color, dim, isOn] {
+              m_tab.addUpdater([toggle, color, dim, isOn] {
                   const bool on = isOn();
                   toggle->setChecked(on);
                   color->setEnabled(on);
@@ -235,7 +218,7 @@ void VXInspectorShapes::buildControls(QVBoxLayout *column, const VXImageBlock &s
         auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write), std::move(dragging));
         row->setObjectName(QStringLiteral("inspector.shapes.") + name);
         column->addWidget(row);
-        m_updaters.push_back([row] { row->refresh(); });
+        m_tab.addUpdater([row] { row->refresh(); });
         return row;
     };
     const auto widthPx = [this, current] { return current() ? m_controller->shapeWidthPx(*current()) : 1.0; };

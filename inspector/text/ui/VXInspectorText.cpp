@@ -177,7 +177,7 @@ QString VXInspectorText::layoutSignature() const
 
 void VXInspectorText::refresh()
 {
-    if (m_updating)
+    if (m_tab.isUpdating())
         return;
     // The canvas picked another block: the inspector follows.
     if (m_viewModel->activeTextBlockID() != m_lastCanvasBlock) {
@@ -188,31 +188,13 @@ void VXInspectorText::refresh()
         m_controller.adoptCanvasSelection();
     m_lastCanvasBlock = m_viewModel->activeTextBlockID();
     const QString signature = layoutSignature();
-    if (signature != m_signature || !m_content) {
-        m_signature = signature;
-        rebuild();
-    }
-    m_updating = true;
-    for (const auto &update : m_updaters)
-        update();
-    m_updating = false;
+    m_tab.refresh(signature, [this] { rebuild(); });
 }
 
 void VXInspectorText::rebuild()
 {
-    m_updaters.clear();
     m_blockList = nullptr;
-    if (m_content) {
-        // Out of the tree now, deleted once the event that may come from one of its rows is done.
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
-    m_layout->addWidget(m_content);
+    auto *column = m_tab.replace(m_layout, 20);
 
     const auto board = m_controller.artboard();
     if (!board)
@@ -278,7 +260,7 @@ void VXInspectorText::buildContent(QVBoxLayout *column)
     gauge->setObjectName(QStringLiteral("inspector.text.characterCount"));
     hint->addWidget(gauge);
     content->addLayout(hint);
-    m_updaters.push_back([this, preview, gauge] {
+    m_tab.addUpdater([this, preview, gauge] {
         const auto shown = m_controller.selectedTextBlock();
         preview->setText(
             shown ? TextInspectorController::previewText(shown->string) : QStringLiteral("No text block selected"));
@@ -360,7 +342,7 @@ void VXInspectorText::buildBlockList(QVBoxLayout *column)
             item->setSelected(true);
     }
     group->addWidget(m_blockList);
-    m_updaters.push_back([this, rows] {
+    m_tab.addUpdater([this, rows] {
         for (int row = 0; row < m_blockList->count(); ++row) {
             QListWidgetItem *item = m_blockList->item(row);
             const bool selected = item->data(Qt::UserRole).toUuid() == m_controller.selectedTextBlockID();
@@ -373,7 +355,7 @@ void VXInspectorText::buildBlockList(QVBoxLayout *column)
         }
     });
     connect(m_blockList, &QListWidget::itemSelectionChanged, this, [this] {
-        if (m_updating || !m_blockList)
+        if (m_tab.isUpdating() || !m_blockList)
             return;
         const auto items = m_blockList->selectedItems();
         if (items.isEmpty())
@@ -537,7 +519,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
         }
         m_controller.setFontFamily(tag);
     });
-    m_updaters.push_back([this, font] {
+    m_tab.addUpdater([this, font] {
         if (const auto block = m_controller.selectedTextBlock()) {
             int index = font->findData(block->fontFamily);
             // A family that is not installed shows as it is stored.
@@ -554,7 +536,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     weightRow->addWidget(weight);
     connect(weight, &QComboBox::activated, this,
         [this, weight](int index) { m_controller.setFontWeight(FontWeight(weight->itemData(index).toInt())); });
-    m_updaters.push_back([this, weight] {
+    m_tab.addUpdater([this, weight] {
         if (const auto block = m_controller.selectedTextBlock())
             weight->setCurrentIndex(weight->findData(int(block->weight)));
     });
@@ -566,14 +548,14 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
         [this](double value) { m_controller.setDisplayedFontSize(value); });
     size->setObjectName(QStringLiteral("inspector.text.size"));
     group->addWidget(size);
-    m_updaters.push_back([size] { size->refresh(); });
+    m_tab.addUpdater([size] { size->refresh(); });
 
     auto *fillRow = textInspectorRow(group, QStringLiteral("paintbrush.fill"), QStringLiteral("Fill Color"));
     auto *fill = new ColorPickerButton(true);
     fill->setObjectName(QStringLiteral("inspector.text.fill"));
     fillRow->addWidget(fill);
     connect(fill, &ColorPickerButton::colorPicked, this, [this](const Color &c) { m_controller.setFillColor(c); });
-    m_updaters.push_back([this, fill] {
+    m_tab.addUpdater([this, fill] {
         if (const auto block = m_controller.selectedTextBlock())
             fill->setColor(block->color);
     });
@@ -600,7 +582,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
         const auto set = s.set;
         connect(toggle, &QCheckBox::clicked, this, [this, set](bool on) { (m_controller.*set)(on); });
         const auto field = s.field;
-        m_updaters.push_back([this, toggle, field] {
+        m_tab.addUpdater([this, toggle, field] {
             if (const auto block = m_controller.selectedTextBlock())
                 toggle->setChecked((*block).*field);
         });
@@ -611,7 +593,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
         [this] { return m_controller.lineHeight(); }, [this](double value) { m_controller.setLineHeight(value); });
     lineHeight->setObjectName(QStringLiteral("inspector.text.lineHeight"));
     group->addWidget(lineHeight);
-    m_updaters.push_back([lineHeight] { lineHeight->refresh(); });
+    m_tab.addUpdater([lineHeight] { lineHeight->refresh(); });
 
     auto *alignRow = textInspectorRow(group, QStringLiteral("text.aligncenter"), QStringLiteral("Align"));
     auto *alignments = new QButtonGroup(alignRow);
@@ -627,7 +609,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     }
     connect(alignments, &QButtonGroup::idClicked, this,
         [this](int id) { m_controller.setHorizontalAlignment(VXHorizontalAlignment(id)); });
-    m_updaters.push_back([this, alignments] {
+    m_tab.addUpdater([this, alignments] {
         if (const auto block = m_controller.selectedTextBlock())
             if (auto *button = alignments->button(int(block->horizontalAlignment)))
                 button->setChecked(true);
@@ -652,7 +634,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
         m_controller.setStrokeColor(c);
         strokeColor->setColor(m_controller.strokeColor());
     });
-    m_updaters.push_back([this, strokeWidth, strokeColor] {
+    m_tab.addUpdater([this, strokeWidth, strokeColor] {
         if (!strokeWidth->hasFocus()) {
             m_controller.loadStrokeInputs();
             strokeWidth->setText(m_controller.strokeWidthInput());
@@ -678,7 +660,7 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(8);
     group->addWidget(rows);
-    m_updaters.push_back([this, enabled, rows] {
+    m_tab.addUpdater([this, enabled, rows] {
         const auto shown = m_controller.selectedTextBlock();
         const bool on = shown && shown->textBackground;
         enabled->setChecked(on);
@@ -691,7 +673,7 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
     colorRow->addWidget(color);
     connect(color, &ColorPickerButton::colorPicked, this,
         [this](const Color &c) { m_controller.setTextBackgroundColor(c); });
-    m_updaters.push_back([this, color] {
+    m_tab.addUpdater([this, color] {
         if (const auto shown = m_controller.selectedTextBlock(); shown && shown->textBackground)
             color->setColor(shown->textBackground->color);
     });
@@ -720,7 +702,7 @@ void VXInspectorText::buildBackground(QVBoxLayout *column, const VXTextBlock &)
             [this, field, action](double value) { m_controller.setBackgroundLength(field, value, action); });
         row->setObjectName(QString::fromLatin1(l.name));
         group->addWidget(row);
-        m_updaters.push_back([row] { row->refresh(); });
+        m_tab.addUpdater([row] { row->refresh(); });
     }
 }
 
@@ -754,7 +736,7 @@ void VXInspectorText::buildShadows(QVBoxLayout *column, const VXTextBlock &block
         });
         connect(edit, &QToolButton::clicked, this, [this, i, edit] { openShadowEditor(i, edit); });
         connect(remove, &QToolButton::clicked, this, [this, i] { m_controller.removeShadow(i); });
-        m_updaters.push_back([this, color, i] { color->setColor(m_controller.displayedShadow(i).color); });
+        m_tab.addUpdater([this, color, i] { color->setColor(m_controller.displayedShadow(i).color); });
     }
     auto *add = new QToolButton;
     add->setText(QStringLiteral("Add Shadow"));
@@ -778,7 +760,7 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
             std::move(write));
         row->setObjectName(name);
         group->addWidget(row);
-        m_updaters.push_back([this, row, onlyIn] {
+        m_tab.addUpdater([this, row, onlyIn] {
             const auto shown = m_controller.selectedTextBlock();
             row->setVisible(!onlyIn || (shown && shown->sidePaddingMode == *onlyIn));
             row->refresh();
@@ -796,7 +778,7 @@ void VXInspectorText::buildPosition(QVBoxLayout *column, const VXTextBlock &)
     modeRow->addWidget(mode);
     connect(mode, &QComboBox::activated, this,
         [this, mode](int index) { m_controller.setSidePaddingMode(VXSidePaddingMode(mode->itemData(index).toInt())); });
-    m_updaters.push_back([this, mode] {
+    m_tab.addUpdater([this, mode] {
         if (const auto shown = m_controller.selectedTextBlock())
             mode->setCurrentIndex(mode->findData(int(shown->sidePaddingMode)));
     });
@@ -822,7 +804,7 @@ void VXInspectorText::buildTranslation(QVBoxLayout *column, const VXTextBlock &)
     auto *toggle = textInspectorSwitch(row, QStringLiteral("inspector.text.doNotTranslate"));
     toggle->setToolTip(QStringLiteral("Exclude this text from automatic translation."));
     connect(toggle, &QCheckBox::clicked, this, [this](bool on) { m_controller.setDoNotTranslate(on); });
-    m_updaters.push_back([this, toggle] {
+    m_tab.addUpdater([this, toggle] {
         if (const auto block = m_controller.selectedTextBlock())
             toggle->setChecked(block->doNotTranslate);
     });

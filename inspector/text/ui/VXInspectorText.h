@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspector/frame/ui/InspectorTabContent.h"
 #include "inspector/text/TextInspectorController.h"
 
 #include <QPointer>
@@ -59,12 +60,9 @@ private:
     std::shared_ptr<UndoCoordinator> m_undo;
     TextInspectorController m_controller;
     QVBoxLayout *m_layout;
-    QWidget *m_content = nullptr;
     QListWidget *m_blockList = nullptr;
-    QString m_signature;
     std::optional<QUuid> m_lastCanvasBlock;
-    std::vector<std::function<void()>> m_updaters;
-    bool m_updating = false;
+    InspectorTabContent m_tab;
     // The font browser's search text, kept while the tab is shown.
     QString m_fontSearchQuery;
     QPointer<InspectorFontFamilyBrowserSheet> m_fontBrowser;
