@@ -9,11 +9,10 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/FreedesktopNotificationSink.h"
 #include "tests/agent/server/AgentServerSupport.h"
-#include "tests/support/SessionBusName.h"
+#include "tests/support/FakeNotificationService.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,37 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-struct Shown {
-    QString applicationName;
-    QString summary;
-    QString body;
-};
-
-// The desktop's notification service. It keeps only what this test process sent: the
-// application started by another test may post on the same bus meanwhile.
-class FakeNotificationService : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    std::vector<Shown> shown;
-
-public Q_SLOTS:
-    uint Notify(const QString &applicationName, uint replacesID, const QString &icon, const QString &summary,
-        const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
-    {
-        Q_UNUSED(replacesID);
-        Q_UNUSED(icon);
-        Q_UNUSED(actions);
-        Q_UNUSED(hints);
-        Q_UNUSED(timeout);
-        if (message().service() == QDBusConnection::sessionBus().baseService())
-            shown.push_back({ applicationName, summary, body });
-        return uint(shown.size());
-    }
-};
-
 class AgentEditNotificationTest : public testing::Test
 {
 protected:
@@ -61,12 +29,7 @@ protected:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (the test command runs the suite under dbus-run-session)";
-        m_bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("agent-edit-notifications")));
-        ASSERT_TRUE(m_bus->isConnected());
-        ASSERT_TRUE(
-            m_bus->registerObject(FreedesktopNotificationSink::path, &service, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(TestSupport::ownBusName(*m_bus, FreedesktopNotificationSink::service));
+        ASSERT_TRUE(service.start());
 
         QFile::remove(UserDefaults::filePathForSuite(suite));
         defaults = std::make_unique<UserDefaults>(suite);
@@ -91,12 +54,6 @@ protected:
         preferences.reset();
         defaults.reset();
         QFile::remove(UserDefaults::filePathForSuite(suite));
-        if (!m_bus)
-            return;
-        m_bus->unregisterService(FreedesktopNotificationSink::service);
-        m_bus->unregisterObject(FreedesktopNotificationSink::path);
-        m_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("agent-edit-notifications"));
     }
 
     json call(const std::string &tool, json arguments)
@@ -112,14 +69,11 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     FakeEngines engines;
     std::shared_ptr<GlimmetDocument> document = GlimmetDocument::makeNew({ scheduler, nullptr });
-    FakeNotificationService service;
+    FakeNotificationService service { QStringLiteral("agent-edit-notifications") };
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<UserPreferences> preferences;
     std::unique_ptr<AppNotifications> notifications;
     std::unique_ptr<MCPService> agentServer;
-
-private:
-    std::unique_ptr<QDBusConnection> m_bus;
 };
 
 TEST_F(AgentEditNotificationTest, aBurstOfEditsIsShownOnceTheAgentPauses)
@@ -147,5 +101,3 @@ TEST_F(AgentEditNotificationTest, aBurstOfEditsIsShownOnceTheAgentPauses)
 }
 
 } // namespace
-
-#include "AgentEditNotificationTests.moc"

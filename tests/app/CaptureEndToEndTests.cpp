@@ -26,14 +26,13 @@
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/capture/FakeHostApplications.h"
 #include "tests/capture/FakeSimulator.h"
+#include "tests/support/FakeNotificationService.h"
 #include "tests/support/ScopedServices.h"
-#include "tests/support/SessionBusName.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
@@ -43,36 +42,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CaptureNotice {
-    QString summary;
-    QString body;
-};
-
-// The desktop's notification service; it keeps only what this process sent.
-class CaptureNotificationService : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    std::vector<CaptureNotice> shown;
-
-public Q_SLOTS:
-    uint Notify(const QString &applicationName, uint replacesID, const QString &icon, const QString &summary,
-        const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
-    {
-        Q_UNUSED(applicationName);
-        Q_UNUSED(replacesID);
-        Q_UNUSED(icon);
-        Q_UNUSED(actions);
-        Q_UNUSED(hints);
-        Q_UNUSED(timeout);
-        if (message().service() == QDBusConnection::sessionBus().baseService())
-            shown.push_back({ summary, body });
-        return uint(shown.size());
-    }
-};
 
 // The environment variables of a home of its own, put back afterwards.
 class CaptureTemporaryHome
@@ -110,12 +79,7 @@ protected:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (the test command runs the suite under dbus-run-session)";
-        m_bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("capture-notifications")));
-        ASSERT_TRUE(m_bus->isConnected());
-        ASSERT_TRUE(
-            m_bus->registerObject(FreedesktopNotificationSink::path, &service, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(TestSupport::ownBusName(*m_bus, FreedesktopNotificationSink::service));
+        ASSERT_TRUE(service.start());
 
         for (const QString &key : { SecurityManager::xcodeBookmarkKey, SecurityManager::developerFolderBookmarkKey,
                  SharedCaptureWidgetWindowManager::preferredSimulatorKey })
@@ -151,12 +115,6 @@ protected:
         preferences.reset();
         defaults.reset();
         QFile::remove(UserDefaults::filePathForSuite(suite));
-        if (!m_bus)
-            return;
-        m_bus->unregisterService(FreedesktopNotificationSink::service);
-        m_bus->unregisterObject(FreedesktopNotificationSink::path);
-        m_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("capture-notifications"));
     }
     // Main-thread work of the real clock and of the window's manual one.
     bool settle(const std::function<bool()> &condition)
@@ -173,7 +131,7 @@ protected:
     FakeSimulator fake;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeHostApplications> hosts = std::make_shared<FakeHostApplications>();
-    CaptureNotificationService service;
+    FakeNotificationService service { QStringLiteral("capture-notifications") };
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<UserPreferences> preferences;
     std::unique_ptr<AppNotifications> notifications;
@@ -185,7 +143,6 @@ protected:
     std::unique_ptr<VXStudioView> studio;
 
 private:
-    std::unique_ptr<QDBusConnection> m_bus;
 };
 
 } // namespace
@@ -261,5 +218,3 @@ TEST_F(CaptureEndToEnd, SpaceInThePanelPutsTheSimulatorsScreenIntoCaptureOneAndT
     EXPECT_EQ(service.shown[0].summary, "Screenshot captured 👍");
     EXPECT_EQ(service.shown[0].body, "Artboard: " + captured->displayTitle() + "  Localization: Default");
 }
-
-#include "CaptureEndToEndTests.moc"
