@@ -73,6 +73,19 @@ bool ASCWatchScreenshotReplacement::isTransient(const std::exception_ptr &error)
     return false;
 }
 
+QCoro::Task<> ASCWatchScreenshotReplacement::waitToReadAgain(
+    std::exception_ptr readFailure, QDateTime deadline, CancellationToken token) const
+{
+    if (readFailure && !isTransient(readFailure))
+        std::rethrow_exception(readFailure);
+    if (now() >= deadline)
+        throw Failure(watchNotConfirmedText());
+    auto waiting = sleep(watchSecond, token);
+    co_await waiting;
+    if (now() >= deadline)
+        throw Failure(watchNotConfirmedText());
+}
+
 QCoro::Task<QByteArray> ASCWatchScreenshotReplacement::send(
     QString method, QString path, std::optional<Json> body, CancellationToken token) const
 {
@@ -326,14 +339,8 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::postLocalization(
         } catch (...) {
             lookUpFailure = std::current_exception();
         }
-        if (lookUpFailure && !isTransient(lookUpFailure))
-            std::rethrow_exception(lookUpFailure);
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
-        auto waiting = sleep(watchSecond, token);
+        auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
         co_await waiting;
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
     }
 }
 
@@ -382,13 +389,7 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::createScreenshotSet(
         } catch (...) {
             lookUpFailure = std::current_exception();
         }
-        if (lookUpFailure && !isTransient(lookUpFailure))
-            std::rethrow_exception(lookUpFailure);
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
-        auto waiting = sleep(watchSecond, token);
+        auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
         co_await waiting;
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
     }
 }
