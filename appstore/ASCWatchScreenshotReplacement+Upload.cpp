@@ -45,11 +45,9 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::uploadScreenshot(
     std::optional<Shot> reserved;
     std::exception_ptr failure;
     try {
-        auto posting = send(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshots"), body, token);
-        const QByteArray answer = co_await posting;
-        const Json document = ASCJson::parse(answer);
-        (void)ASCJson::object(document, "resource");
-        reserved = Shot::fromJson(ASCJson::required(document, "data"));
+        auto posting = sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshots"), body, token);
+        const Json data = co_await posting;
+        reserved = Shot::fromJson(data);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -168,6 +168,9 @@ struct ASCWatchScreenshotReplacement {
     // attempt; everything but POST is retried after a transient failure (1 s, 2 s, 4 s).
     QCoro::Task<QByteArray> send(
         QString method, QString path, std::optional<nlohmann::json> body, CancellationToken token) const;
+    // The `data` of an answer that names the resource it is about.
+    QCoro::Task<nlohmann::json> sendForResource(
+        QString method, QString path, std::optional<nlohmann::json> body, CancellationToken token) const;
     [[nodiscard]] static bool isTransient(const std::exception_ptr &error);
     // One turn of a wait that reads until App Store Connect shows a change: the read's
     // failure, unless transient, or the deadline's "did not confirm" failure ends the
