@@ -179,9 +179,8 @@ QCoro::Task<> agentASCUploadMetadata(
     try {
         auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, CancellationToken());
         const QString localizationID = co_await ensuring;
-        auto updating = client.updateVersionLocalization(localizationID,
-            ASCAPIClient::LocalizationTexts { texts.description, texts.promotionalText, texts.whatsNew }, jwt,
-            CancellationToken());
+        ASCAPIClient::LocalizationTexts sent { texts.description, texts.promotionalText, texts.whatsNew };
+        auto updating = client.updateVersionLocalization(localizationID, std::move(sent), jwt, CancellationToken());
         co_await updating;
     } catch (...) {
         failure = std::current_exception();
