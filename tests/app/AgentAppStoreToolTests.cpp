@@ -453,6 +453,9 @@ TEST_F(AgentDocumentUploadTest, ScreenshotArgumentsAreCheckedBeforeAnythingIsRen
         EXPECT_EQ(text(result).rfind(refusal.expected, 0), 0U) << refusal.name << ": " << text(result);
     }
     EXPECT_NE(text(call("asc_upload_screenshots", refusals[3].arguments)).find("artboardIds"), std::string::npos);
+    // Without a platform the configured one applies, here with the Watch's size rule.
+    defaults.setValue("asc.default.platform", "WATCH_OS");
+    EXPECT_EQ(text(call("asc_upload_screenshots", screenshots("en-US"))), refusals[8].expected);
     EXPECT_TRUE(fake.log().empty());
     EXPECT_TRUE(stagings().isEmpty());
 }
