@@ -473,6 +473,8 @@ TEST_F(AgentDocumentUploadTest, ScreenshotsArePlacedByBothRoutesAndLeaveNothingB
     ASSERT_FALSE(phones.isError.has_value()) << text(phones);
     EXPECT_EQ(text(phones).rfind("Uploaded 1 screenshot(s) for locale 'en-US'.\n", 0), 0U) << text(phones);
     EXPECT_NE(text(phones).find("Verified 1 screenshot(s) in IPHONE_69 for en-US."), std::string::npos);
+    // The status lines carry no bearer token (a JWT's header begins "eyJ").
+    EXPECT_EQ(text(phones).find("eyJ"), std::string::npos);
     EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
     EXPECT_TRUE(stagings().isEmpty());
 
