@@ -280,7 +280,7 @@ protected:
         AgentCreativeUploadTest::SetUp();
         fake.appInfos = { { "info", "app-1", { "en-US", "de-DE" } } };
         fake.refData = { Json { { "attributes",
-            { { "imageSpecs", Json::array({ spec("iphone69", 1320, 2868), spec("watch-ultra", 410, 502) }) },
+            { { "imageSpecs", Json::array({ imageRule("iphone69", 1320, 2868), imageRule("watch-ultra", 410, 502) }) },
                 { "placementProfileGroups",
                     Json::array({ { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
                                       { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } },
@@ -302,7 +302,7 @@ protected:
                                         { { "groupIds", Json::array({ "WATCH_ULTRA" }) },
                                             { "maxCount", 10 } } }) } } }) } } }) } } } } };
     }
-    static Json spec(const char *id, int width, int height)
+    static Json imageRule(const char *id, int width, int height)
     {
         return { { "specId", id },
             { "dimensions",
