@@ -96,19 +96,47 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
-// One spark: a soft halo 2.6 core widths wide, then its core.
-void drawSpark(QPainter &painter, QPointF centre, double width, double alpha, const QColor &halo, const QColor &core)
+// One spark: a soft halo 2.6 core widths wide, then its core, drawn once at a size no
+// spark exceeds on a 2x display.
+QImage sparkImage(const QColor &halo, const QColor &core)
+{
+    constexpr int side = 96;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QPointF centre(side / 2.0, side / 2.0);
+    const double haloRadius = side / 2.0;
+    QRadialGradient gradient(centre, haloRadius);
+    gradient.setColorAt(0, withOpacity(halo, 0.45));
+    gradient.setColorAt(1, withOpacity(halo, 0));
+    painter.setBrush(gradient);
+    painter.drawEllipse(centre, haloRadius, haloRadius);
+    const double coreRadius = haloRadius / 5.2;
+    painter.setBrush(core);
+    painter.drawEllipse(centre, coreRadius, coreRadius);
+    return image;
+}
+
+const QImage &sparkSprite(ASCPublishLoader::FrameCache &cache, bool dark, bool green)
+{
+    if (cache.warmSpark.isNull() || cache.sparkDark != dark) {
+        const Palette colours = palette(dark);
+        cache.warmSpark = sparkImage(colours.warmHalo, colours.warmCore);
+        cache.greenSpark = sparkImage(colours.greenHalo, colours.greenCore);
+        cache.sparkDark = dark;
+    }
+    return green ? cache.greenSpark : cache.warmSpark;
+}
+
+void drawSpark(QPainter &painter, QPointF centre, double width, double alpha, const QImage &sprite)
 {
     if (width <= 0 || alpha <= 0)
         return;
     const double haloRadius = 2.6 * width;
-    QRadialGradient gradient(centre, haloRadius);
-    gradient.setColorAt(0, withOpacity(halo, 0.45 * alpha));
-    gradient.setColorAt(1, withOpacity(halo, 0));
-    painter.setBrush(gradient);
-    painter.drawEllipse(centre, haloRadius, haloRadius);
-    painter.setBrush(withOpacity(core, alpha));
-    painter.drawEllipse(centre, width / 2, width / 2);
+    painter.setOpacity(clamp01(alpha));
+    painter.drawImage(QRectF(centre.x() - haloRadius, centre.y() - haloRadius, 2 * haloRadius, 2 * haloRadius), sprite);
 }
 
 // Three box passes along one axis approach a Gaussian of that sigma.
@@ -154,12 +182,14 @@ void boxBlur(QImage &image, double sigma)
     }
 }
 
-const QImage &glowImage(ASCPublishLoader::GlowCache &cache, double size, bool dark, qreal pixelRatio)
+const QImage &glowImage(ASCPublishLoader::FrameCache &cache, double size, bool dark, qreal pixelRatio)
 {
-    if (!cache.image.isNull() && cache.size == size && cache.dark == dark && cache.pixelRatio == pixelRatio)
-        return cache.image;
+    if (!cache.glow.isNull() && cache.glowSize == size && cache.glowDark == dark && cache.glowRatio == pixelRatio)
+        return cache.glow;
     const double blur = 0.46 * size;
-    const double side = size + 4 * blur;
+    // Three sigmas of the blur on each side hold all of it.
+    const double margin = 1.5 * blur;
+    const double side = size + 2 * margin;
     const int pixels = std::max(1, int(std::ceil(side * pixelRatio)));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -170,20 +200,20 @@ const QImage &glowImage(ASCPublishLoader::GlowCache &cache, double size, bool da
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette(dark).glowTile);
         const double radius = 0.3 * 1.1 * size;
-        painter.drawRoundedRect(QRectF(2 * blur, 2 * blur, size, size), radius, radius);
+        painter.drawRoundedRect(QRectF(margin, margin, size, size), radius, radius);
     }
     boxBlur(image, blur / 2 * pixelRatio);
     image.setDevicePixelRatio(pixelRatio);
-    cache.image = std::move(image);
-    cache.size = size;
-    cache.dark = dark;
-    cache.pixelRatio = pixelRatio;
-    ++cache.renders;
-    return cache.image;
+    cache.glow = std::move(image);
+    cache.glowSize = size;
+    cache.glowDark = dark;
+    cache.glowRatio = pixelRatio;
+    ++cache.glowRenders;
+    return cache.glow;
 }
 
 void drawGlow(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t,
-    ASCPublishLoader::GlowCache &cache)
+    ASCPublishLoader::FrameCache &cache)
 {
     const Palette colours = palette(scene.dark);
     const double middle = (colours.glowBase + colours.glowLow) / 2;
@@ -215,11 +245,14 @@ void drawGlow(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &
     const double side = double(image.width()) / ratio * layerScale;
     painter.save();
     painter.setOpacity(painter.opacity() * layerOpacity);
+    // A blur shows no difference between smooth and plain scaling, and plain costs far less.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), image);
     painter.restore();
 }
 
-void drawParticles(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t)
+void drawParticles(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t,
+    ASCPublishLoader::FrameCache &cache)
 {
     const Palette colours = palette(scene.dark);
     const double s = scene.size;
@@ -254,11 +287,12 @@ void drawParticles(QPainter &painter, QPointF centre, const ASCPublishLoader::Sc
         const double width = s * (0.02 + 0.027 * a2) * (0.55 + 0.45 * fade);
         const double alpha = (0.82 + 0.18 * std::sin(particle.twinkleFreq * t + particle.twinklePhase))
             * (0.16 + 0.24 * a1) * fade * strength * m;
-        drawSpark(painter, position, width, alpha, colours.warmHalo, colours.warmCore);
+        drawSpark(painter, position, width, alpha, sparkSprite(cache, scene.dark, false));
     }
 }
 
-void drawEntranceSparks(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t)
+void drawEntranceSparks(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t,
+    ASCPublishLoader::FrameCache &cache)
 {
     using H = ASCPublishLoader;
     const double e = t - *scene.entranceStart;
@@ -279,11 +313,12 @@ void drawEntranceSparks(QPainter &painter, QPointF centre, const ASCPublishLoade
         const QPointF position(centre.x() + std::cos(angle) * distance, centre.y() + std::sin(angle) * distance);
         const double width = s * (0.03 + 0.025 * q) * (1 - 0.45 * v);
         const double alpha = brightness * H::smoothstep((1 - v) / 0.2) * H::smoothstep(4 * v) * colours.alphaMultiplier;
-        drawSpark(painter, position, width, alpha, colours.warmHalo, colours.warmCore);
+        drawSpark(painter, position, width, alpha, sparkSprite(cache, scene.dark, false));
     }
 }
 
-void drawSuccessBurst(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t)
+void drawSuccessBurst(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t,
+    ASCPublishLoader::FrameCache &cache)
 {
     using H = ASCPublishLoader;
     const double a = (t - *scene.successFlipStart) / 0.95;
@@ -305,8 +340,7 @@ void drawSuccessBurst(QPainter &painter, QPointF centre, const ASCPublishLoader:
         const double width = s * (0.028 + 0.03 * l) * shrink;
         const double alpha = (0.45 + 0.35 * o) * fade * colours.alphaMultiplier;
         const bool green = j % 4 == 0;
-        drawSpark(painter, position, width, alpha, green ? colours.greenHalo : colours.warmHalo,
-            green ? colours.greenCore : colours.warmCore);
+        drawSpark(painter, position, width, alpha, sparkSprite(cache, scene.dark, green));
     }
 }
 
@@ -343,7 +377,61 @@ void drawBadge(QPainter &painter, const QRectF &tile, double size, double opacit
     painter.restore();
 }
 
-void drawIcon(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t)
+// The icon (or the placeholder) filling a rounded tile, with its hairline outline.
+const QImage &iconTile(ASCPublishLoader::FrameCache &cache, const ASCPublishLoader::Scene &scene, qreal pixelRatio)
+{
+    const double s = scene.size;
+    const qint64 key = scene.icon.isNull() ? 0 : scene.icon.cacheKey();
+    if (!cache.tile.isNull() && cache.tileIcon == key && cache.tileSize == s && cache.tileDark == scene.dark
+        && cache.tileRatio == pixelRatio)
+        return cache.tile;
+    const int pixels = std::max(1, int(std::ceil(s * pixelRatio)));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(pixelRatio, pixelRatio);
+        const QRectF tile(0, 0, s, s);
+        const double radius = 0.3 * s;
+        QPainterPath shape;
+        shape.addRoundedRect(tile, radius, radius);
+        if (!scene.icon.isNull()) {
+            painter.save();
+            painter.setClipPath(shape);
+            // Fills the tile, the longer side cropped.
+            const QSizeF source = scene.icon.size();
+            const double fill = std::max(s / source.width(), s / source.height());
+            const QSizeF drawn = source * fill;
+            painter.drawImage(
+                QRectF((s - drawn.width()) / 2, (s - drawn.height()) / 2, drawn.width(), drawn.height()), scene.icon);
+            painter.restore();
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(rgb(0.965, 0.95, 0.89));
+            painter.drawPath(shape);
+            QLinearGradient highlight(tile.topLeft(), QPointF(0, tile.center().y()));
+            highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, scene.dark ? 0.28f : 0.5f));
+            highlight.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+            painter.setBrush(highlight);
+            painter.drawPath(shape);
+        }
+        painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.06f), 0.75));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
+    image.setDevicePixelRatio(pixelRatio);
+    cache.tile = std::move(image);
+    cache.tileIcon = key;
+    cache.tileSize = s;
+    cache.tileDark = scene.dark;
+    cache.tileRatio = pixelRatio;
+    return cache.tile;
+}
+
+void drawIcon(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t,
+    ASCPublishLoader::FrameCache &cache)
 {
     const double s = scene.size;
     double reveal = 1;
@@ -369,40 +457,21 @@ void drawIcon(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &
     const double opacity = clamp01(reveal);
     if (opacity <= 0)
         return;
-    const double scale = (0.62 + 0.38 * reveal) * (1 + 0.07 * bounce);
+    double scale = (0.62 + 0.38 * reveal) * (1 + 0.07 * bounce);
+    // A settled spring is drawn at rest, unscaled, which is the cheap way to draw the tile.
+    if (std::abs(scale - 1) < 1e-3)
+        scale = 1;
     const QRectF tile(centre.x() - s / 2, centre.y() - s / 2, s, s);
-    const double radius = 0.3 * s;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage &image = iconTile(cache, scene, ratio);
     painter.save();
-    painter.translate(centre);
-    painter.scale(scale, scale);
-    painter.translate(-centre);
-    painter.setOpacity(painter.opacity() * opacity);
-    QPainterPath shape;
-    shape.addRoundedRect(tile, radius, radius);
-    if (!scene.icon.isNull()) {
-        painter.save();
-        painter.setClipPath(shape);
-        // Fills the tile, the longer side cropped.
-        const QSizeF source = scene.icon.size();
-        const double fill = std::max(s / source.width(), s / source.height());
-        const QSizeF drawn = source * fill;
-        painter.drawImage(
-            QRectF(centre.x() - drawn.width() / 2, centre.y() - drawn.height() / 2, drawn.width(), drawn.height()),
-            scene.icon);
-        painter.restore();
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(rgb(0.965, 0.95, 0.89));
-        painter.drawPath(shape);
-        QLinearGradient highlight(tile.topLeft(), QPointF(tile.left(), tile.center().y()));
-        highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, scene.dark ? 0.28f : 0.5f));
-        highlight.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-        painter.setBrush(highlight);
-        painter.drawPath(shape);
+    if (scale != 1) {
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
     }
-    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.06f), 0.75));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(tile, image);
     drawBadge(painter, tile, s, badgeOpacity, badgeScale);
     painter.restore();
 }
@@ -446,7 +515,7 @@ std::vector<ASCPublishLoader::Particle> ASCPublishLoader::makeParticles(int coun
 }
 
 void ASCPublishLoader::paintFrame(
-    QPainter &painter, const QRectF &bounds, const Scene &scene, double t, GlowCache &cache)
+    QPainter &painter, const QRectF &bounds, const Scene &scene, double t, FrameCache &cache)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -455,14 +524,15 @@ void ASCPublishLoader::paintFrame(
     const QPointF centre = bounds.center();
     drawGlow(painter, centre, scene, t, cache);
     if (!scene.reduceMotion) {
-        painter.setPen(Qt::NoPen);
-        drawParticles(painter, centre, scene, t);
+        painter.save();
+        drawParticles(painter, centre, scene, t, cache);
         if (scene.entranceStart)
-            drawEntranceSparks(painter, centre, scene, t);
+            drawEntranceSparks(painter, centre, scene, t, cache);
         if (scene.successFlipStart)
-            drawSuccessBurst(painter, centre, scene, t);
+            drawSuccessBurst(painter, centre, scene, t, cache);
+        painter.restore();
     }
-    drawIcon(painter, centre, scene, t);
+    drawIcon(painter, centre, scene, t, cache);
     painter.restore();
 }
 
@@ -561,5 +631,5 @@ void ASCPublishLoader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_scene.dark = InkButtonStyle::isDark(palette());
-    paintFrame(painter, QRectF(rect()), m_scene, now(), m_glow);
+    paintFrame(painter, QRectF(rect()), m_scene, now(), m_cache);
 }

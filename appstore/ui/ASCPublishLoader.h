@@ -47,13 +47,23 @@ public:
         // When the breathing (re)started.
         double breathStart = 0;
     };
-    // The glow tile, blurred once per size, scheme and pixel ratio.
-    struct GlowCache {
-        QImage image;
-        double size = 0;
-        bool dark = false;
-        qreal pixelRatio = 0;
-        int renders = 0;
+    // What stays the same from frame to frame: the glow tile, blurred once per size,
+    // scheme and pixel ratio, the icon tile with its rounded corners and outline, and
+    // one spark (halo and core) per colour pair, which each spark scales and fades.
+    struct FrameCache {
+        QImage glow;
+        double glowSize = 0;
+        bool glowDark = false;
+        qreal glowRatio = 0;
+        int glowRenders = 0;
+        QImage tile;
+        qint64 tileIcon = 0;
+        double tileSize = 0;
+        bool tileDark = false;
+        qreal tileRatio = 0;
+        QImage warmSpark;
+        QImage greenSpark;
+        bool sparkDark = false;
     };
 
     static constexpr int frameInterval = 16;
@@ -67,7 +77,7 @@ public:
     // Seconds since 2001-01-01 UTC on `clock`'s wall time.
     [[nodiscard]] static double referenceTime(const Clock &clock);
     // Paints the emblem centred in `bounds` as it is at time `t`.
-    static void paintFrame(QPainter &painter, const QRectF &bounds, const Scene &scene, double t, GlowCache &cache);
+    static void paintFrame(QPainter &painter, const QRectF &bounds, const Scene &scene, double t, FrameCache &cache);
 
     ASCPublishLoader(double size, double breathDuration, QImage icon, Mode mode, std::vector<Particle> particles,
         std::shared_ptr<Clock> clock, QWidget *parent = nullptr);
@@ -77,7 +87,7 @@ public:
     void setIcon(QImage icon);
     [[nodiscard]] const Scene &scene() const { return m_scene; }
     [[nodiscard]] bool isAnimating() const { return m_timer.isActive(); }
-    [[nodiscard]] int glowRenders() const { return m_glow.renders; }
+    [[nodiscard]] int glowRenders() const { return m_cache.glowRenders; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -92,7 +102,7 @@ private:
 
     std::shared_ptr<Clock> m_clock;
     Scene m_scene;
-    GlowCache m_glow;
+    FrameCache m_cache;
     bool m_appeared = false;
     QTimer m_timer;
 };

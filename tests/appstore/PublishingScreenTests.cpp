@@ -236,7 +236,7 @@ TEST(PublishLoader, TheParticleFieldIsFixedAndTheGlowIsBlurredOnce)
     scene.entranceStart = 100;
     scene.successFlipStart = 101.5;
     scene.mode = Loader::Mode::success;
-    Loader::GlowCache cache;
+    Loader::FrameCache cache;
     const auto paint = [&](double t) {
         QImage image(216, 216, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -247,7 +247,7 @@ TEST(PublishLoader, TheParticleFieldIsFixedAndTheGlowIsBlurredOnce)
     const QImage first = paint(101.8);
     EXPECT_EQ(paint(101.8), first);
     EXPECT_NE(paint(105), first);
-    EXPECT_EQ(cache.renders, 1);
+    EXPECT_EQ(cache.glowRenders, 1);
     // Before the entrance nothing shows.
     scene.entranceStart = 200;
     scene.successFlipStart.reset();
