@@ -40,16 +40,23 @@ protected:
         fake.localizations = { { "loc-en", "ver", "en-US" }, { "loc-mx", "ver", "es-MX" } };
         sheet->setPublishPlatform(Sheet::Platform::watchOS);
     }
-    // `count` Ultra Watch artboards per language; none is the base language.
-    void addWatchBoards(const std::vector<std::pair<std::optional<QString>, int>> &languages)
+    struct Boards {
+        std::optional<QString> language;
+        int count = 1;
+        QString preset = "app_store_apple_watch";
+        int width = 410;
+        int height = 502;
+    };
+    // Watch artboards per language (Ultra unless told); no language is the base language.
+    void addWatchBoards(const std::vector<Boards> &languages)
     {
         VXCanvasViewModel::ArtboardList boards;
-        for (const auto &[language, count] : languages) {
+        for (const auto &[language, count, preset, width, height] : languages) {
             for (int i = 0; i < count; ++i) {
                 VXArtboard::Init init;
                 init.name = QString("Watch %1 %2").arg(language.value_or("base")).arg(i + 1);
-                init.size = { 410.0f / 800.0f, 502.0f / 800.0f };
-                init.sizePresetID = QString("app_store_apple_watch");
+                init.size = { float(width) / 800.0f, float(height) / 800.0f };
+                init.sizePresetID = preset;
                 init.sequenceIndex = i;
                 if (language)
                     init.variation = VXVariation { VXVariationKind::language, *language };
@@ -76,33 +83,64 @@ protected:
     }
 };
 
-TEST_F(WatchSheetPublishTest, TwoLanguagesOfOneLocalizationStopTheRunBeforeAnythingIsRenderedOrSent)
+TEST_F(WatchSheetPublishTest, ASelectionThatCannotBePublishedStopsTheRunBeforeAnythingIsRenderedOrSent)
 {
-    addWatchBoards({ { QString("es-MX"), 2 }, { QString("es-419"), 2 } });
-    sheet->setUploadMode(Sheet::UploadMode::both);
-    sheet->setSelectedLocaleKeys({ "es-MX", "es-419" });
-    fake.server().clearLog();
+    const QString sameLocalization = "Each selected language must map to a different App Store Connect localization.";
+    const QString dimensions = "Apple Watch screenshots must be PNG images with supported portrait dimensions.";
+    struct Case {
+        const char *name;
+        std::vector<Boards> boards;
+        QSet<QString> selected;
+        QString failure;
+        bool baseCode = true;
+    };
+    const std::vector<Case> cases = {
+        { "two languages of es-MX", { { QString("es-MX"), 2 }, { QString("es-419"), 2 } }, { "es-MX", "es-419" },
+            sameLocalization },
+        // Without a base language code the base language is published as en-US.
+        { "base as en-US", { { std::nullopt, 1 }, { QString("en-US"), 1 } }, { "*BASE*", "en-US" }, sameLocalization,
+            false },
+        { "no Watch artboards", { { std::nullopt, 1 }, { QString("es-MX"), 1, "app_store_iphone", 1320, 2868 } },
+            { "*BASE*", "es-MX" }, "Add Apple Watch screenshots for es-MX before replacing them." },
+        // Also past the tenth, which would never render.
+        { "an unlisted size", { { std::nullopt, 11 }, { std::nullopt, 1, "app_store_apple_watch_ultra_3", 422, 514 } },
+            { "*BASE*" }, dimensions },
+        { "two sizes", { { std::nullopt, 1 }, { QString("es-MX"), 1, "app_store_apple_watch_series_11", 416, 496 } },
+            { "*BASE*", "es-MX" },
+            "Use one Apple Watch screenshot size across all selected languages. Selected sizes: en-US: 410 × 502; "
+            "es-MX: 416 × 496." },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        document->viewModel()->setBaseLanguageCode(c.baseCode ? std::optional<QString>("en-US") : std::nullopt);
+        addWatchBoards(c.boards);
+        sheet->setUploadMode(Sheet::UploadMode::both);
+        sheet->setSelectedLocaleKeys(c.selected);
+        publishing = false;
+        render.calls = 0;
+        notifications.clear();
+        fake.server().clearLog();
 
-    publish();
+        publish();
 
-    ASSERT_TRUE(sheet->publishOutcome());
-    const Sheet::PublishOutcome &outcome = *sheet->publishOutcome();
-    EXPECT_FALSE(outcome.success);
-    EXPECT_EQ(outcome.title, "Apple Watch publish incomplete");
-    const QString message = "Verified 0 of 0 Apple Watch screenshots. 0 newly uploaded. Each selected language must "
-                            "map to a different App Store Connect localization.";
-    EXPECT_EQ(outcome.message, message);
-    EXPECT_EQ(outcome.uploadedCount, 0);
-    EXPECT_EQ(render.calls, 0);
-    EXPECT_TRUE(fake.log().empty());
-    EXPECT_EQ(notifications, QStringList { "failed " + message });
-    EXPECT_TRUE(analytics.empty());
-    EXPECT_EQ(designsCount, 7);
-    EXPECT_EQ(log().back(), message);
-    EXPECT_TRUE(stagingFolders().isEmpty());
-    // The outcome stays on screen until the user dismisses it.
-    EXPECT_TRUE(publishing);
-    EXPECT_EQ(sheet->publishPhase(), PublishPhase {});
+        ASSERT_TRUE(sheet->publishOutcome());
+        const Sheet::PublishOutcome &outcome = *sheet->publishOutcome();
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(outcome.title, "Apple Watch publish incomplete");
+        const QString message = "Verified 0 of 0 Apple Watch screenshots. 0 newly uploaded. " + c.failure;
+        EXPECT_EQ(outcome.message, message) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.uploadedCount, 0);
+        EXPECT_EQ(render.calls, 0);
+        EXPECT_TRUE(fake.log().empty());
+        EXPECT_EQ(notifications, QStringList { "failed " + message });
+        EXPECT_TRUE(analytics.empty());
+        EXPECT_EQ(designsCount, 7);
+        EXPECT_EQ(log().back(), message);
+        EXPECT_TRUE(stagingFolders().isEmpty());
+        // The outcome stays on screen until the user dismisses it.
+        EXPECT_TRUE(publishing);
+        EXPECT_EQ(sheet->publishPhase(), PublishPhase {});
+    }
 }
 
 TEST_F(WatchSheetPublishTest, TwoLanguagesAreReplacedAndTheirTextsSentWithTheFirstTenScreenshotsEach)
@@ -186,6 +224,53 @@ TEST_F(WatchSheetPublishTest, AStagedFileThatIsALinkStopsTheRunBeforeAnyUpload)
     EXPECT_TRUE(stagingFolders().isEmpty());
     // The file the link pointed at is left alone.
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(WatchSheetPublishTest, ACancelledRunShowsItsOutcomeAndPostsNoNotification)
+{
+    addWatchBoards({ { std::nullopt, 2 }, { QString("es-MX"), 1 } });
+    setTexts("__BASE__", { "A watch app.", "", "" });
+    sheet->setUploadMode(Sheet::UploadMode::both);
+    sheet->setSelectedLocaleKeys({ "*BASE*", "es-MX" });
+    CancellationToken runToken;
+    // Cancelled once the second language is staged, before anything is sent.
+    render.beforeBoard = [this, runToken](int) {
+        if (render.calls == 2)
+            runToken.cancel();
+    };
+
+    publish(runToken);
+
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_FALSE(sheet->publishOutcome()->success);
+    EXPECT_EQ(sheet->publishOutcome()->message,
+        "Verified 0 of 3 Apple Watch screenshots. 0 newly uploaded. Publishing was cancelled. Some screenshot "
+        "changes may already have completed.");
+    EXPECT_TRUE(notifications.isEmpty());
+    EXPECT_TRUE(analytics.empty());
+    EXPECT_EQ(changes(), 0);
+    EXPECT_TRUE(stagingFolders().isEmpty());
+}
+
+TEST_F(WatchSheetPublishTest, AFailedReplacementSendsNoTexts)
+{
+    addWatchBoards({ { std::nullopt, 1 } });
+    setTexts("__BASE__", { "A watch app.", "", "" });
+    sheet->setUploadMode(Sheet::UploadMode::both);
+    sheet->setSelectedLocaleKeys({ "*BASE*" });
+    fake.fault("GET", "/v1/appAssetLibraryRefData", { FakeAppStoreConnect::error(404, "MISSING", "Missing") });
+
+    publish();
+
+    ASSERT_TRUE(sheet->publishOutcome());
+    EXPECT_FALSE(sheet->publishOutcome()->success);
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith(
+        "Verified 0 of 1 Apple Watch screenshots. 0 newly uploaded. Server error (HTTP 404)"))
+        << sheet->publishOutcome()->message.toStdString();
+    EXPECT_TRUE(fake.requests("PATCH", "/v1/appStoreVersionLocalizations/loc-en").empty());
+    EXPECT_EQ(localizationFor("en-US")->description, std::nullopt);
+    ASSERT_EQ(notifications.size(), 1);
+    EXPECT_TRUE(notifications[0].startsWith("failed Verified 0 of 1"));
 }
 
 } // namespace
