@@ -8,9 +8,11 @@
 #include "platform/Observation.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
 
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
@@ -55,6 +58,27 @@ QPushButton *borderedButton(const QString &objectName, const QString &text, QWid
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+// Fades a part that has just come on screen in over 0.3 s; with reduced motion it is
+// simply there.
+void fadeIn(QWidget *widget)
+{
+    if (UiServices::isMotionReduced())
+        return;
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto *fade = new QVariantAnimation(effect);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(300);
+    fade->setEasingCurve(QEasingCurve::InOutCubic);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
+        [effect](const QVariant &value) { effect->setOpacity(value.toDouble()); });
+    // Without the effect the part draws directly again.
+    QObject::connect(fade, &QVariantAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget *counterRow(const QString &label, QWidget *value, QWidget *parent)
@@ -270,6 +294,13 @@ void VXPublishingScreen::refresh()
         ObservationRegistrar::Phase::DidSet);
 
     const bool failed = outcome && !outcome->success;
+    // A change of outcome fades in what it brings.
+    if (m_shownOutcome && *m_shownOutcome != outcome.has_value()) {
+        fadeIn(outcome ? m_outcomePanel : m_progressPanel);
+        if (failed)
+            fadeIn(m_warning);
+    }
+    m_shownOutcome = outcome.has_value();
     m_warning->setVisible(failed);
     m_loader->setVisible(!failed);
     m_loader->setIcon(icon);

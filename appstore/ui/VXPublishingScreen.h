@@ -86,4 +86,5 @@ private:
     QShortcut *m_return = nullptr;
     QShortcut *m_enter = nullptr;
     bool m_countersShown = false;
+    std::optional<bool> m_shownOutcome;
 };

@@ -8,6 +8,7 @@
 #include "ui/UiServices.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -136,6 +137,8 @@ TEST_F(PublishingScreenTest, AFinishedRunShowsItsOutcomeAndCountsUpToTheStoredTo
     settle();
 
     EXPECT_FALSE(shown("publishing.progress"));
+    // The outcome fades in.
+    EXPECT_NE(find("publishing.outcome")->graphicsEffect(), nullptr);
     EXPECT_EQ(text("publishing.outcomeTitle"), "Done. We're golden.");
     EXPECT_EQ(text("publishing.outcomeMessage"), "3/3 successful");
     EXPECT_TRUE(shown("publishing.note"));
@@ -202,8 +205,10 @@ TEST_F(PublishingScreenTest, AFailedRunShowsTheWarningAndOffersTheRecoveryRecord
 TEST_F(PublishingScreenTest, WithReducedMotionTheEmblemIsStillAndTheCounterJumps)
 {
     reduceMotion = true;
-    sheet.setPublishOutcome(Sheet::PublishOutcome { true, "Done. We're golden.", "1/1 successful", 1 });
     open();
+    sheet.setPublishOutcome(Sheet::PublishOutcome { true, "Done. We're golden.", "1/1 successful", 1 });
+    settle();
+    EXPECT_EQ(find("publishing.outcome")->graphicsEffect(), nullptr);
     EXPECT_TRUE(screen->loader()->isVisible());
     EXPECT_FALSE(screen->loader()->isAnimating());
     EXPECT_EQ(screen->allTimeCounter()->text(), "42");
