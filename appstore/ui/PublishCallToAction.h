@@ -7,7 +7,7 @@
 
 class Clock;
 
-// The accent outline that points the user at the part of the publish form to act on
+// The accent outline that points the user at the section of the publish form to act on
 // next. It lies over the content it marks, as large as it, ignores the pointer and
 // never changes the content's layout; switching it on or off fades it over 0.2 s.
 class PublishCallToAction : public QWidget

@@ -60,7 +60,7 @@ QPushButton *borderedButton(const QString &objectName, const QString &text, QWid
     return button;
 }
 
-// Fades a part that has just come on screen in over 0.3 s; with reduced motion it is
+// Fades a panel that has just come on screen in over 0.3 s; with reduced motion it is
 // simply there.
 void fadeIn(QWidget *widget)
 {
@@ -76,7 +76,7 @@ void fadeIn(QWidget *widget)
     fade->setEasingCurve(QEasingCurve::InOutCubic);
     QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
         [effect](const QVariant &value) { effect->setOpacity(value.toDouble()); });
-    // Without the effect the part draws directly again.
+    // Without the effect the panel draws directly again.
     QObject::connect(fade, &QVariantAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
