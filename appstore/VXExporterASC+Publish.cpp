@@ -438,6 +438,9 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
             } catch (...) {
                 // The Watch path reports its own failures.
             }
+        } else {
+            auto watch = publishAppleWatch(selectedVersionID().value_or(QString()), asc, accountID, token);
+            co_await watch;
         }
         finishPublishing();
         co_return;

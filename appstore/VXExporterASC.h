@@ -368,6 +368,16 @@ private:
     std::function<void()> m_cancelPreviewRender;
     std::optional<CancellationToken> m_appIconTask;
     QList<StatusEntry> m_statusLog;
+
+public:
+    // --- The Apple Watch path (VXExporterASC+Watch.cpp) ---
+
+    // A Watch run with images: renders each target language's first ten Watch artboards
+    // into the private staging folder, replaces the version's Watch screenshots through the
+    // asset library, then sends the texts when the mode includes them. Never throws; every
+    // ending, a cancellation of `token` included, leaves an outcome.
+    QCoro::Task<> publishAppleWatch(
+        QString versionID, AppASCSettings *settings, QString accountID, CancellationToken token);
 };
 
 [[nodiscard]] size_t qHash(VXExporterASC::Platform platform, size_t seed = 0);
