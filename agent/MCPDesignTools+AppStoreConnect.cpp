@@ -85,21 +85,6 @@ nlohmann::json ascToolVersion(const Access::Version &version, bool withEditable)
     return object;
 }
 
-QString ascToolPurposeLabel(AssetPurpose purpose)
-{
-    switch (purpose.value()) {
-    case AssetPurpose::header:
-        return QStringLiteral("Header");
-    case AssetPurpose::searchResults:
-        return QStringLiteral("Search Results");
-    case AssetPurpose::universal:
-        return QStringLiteral("Shared Header & Search Results");
-    case AssetPurpose::screenshot:
-        break;
-    }
-    return {};
-}
-
 // Removes the upload's render folder on every way out.
 struct AscToolFolderCleanup {
     QString path;
@@ -305,8 +290,9 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
     }
     if (failure)
         co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
-    co_return MCPToolResult::text(ascToolUTF8(QStringLiteral("Uploaded and verified ") + ascToolPurposeLabel(*purpose)
-        + QStringLiteral(" for ") + *locale + QStringLiteral(". Review and publication remain in App Store Connect.")));
+    co_return MCPToolResult::text(ascToolUTF8(QStringLiteral("Uploaded and verified ")
+        + purpose->creativeTitle().value_or(QString()) + QStringLiteral(" for ") + *locale
+        + QStringLiteral(". Review and publication remain in App Store Connect.")));
 }
 
 QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)

@@ -199,16 +199,7 @@ QCoro::Task<Access::ScreenshotUpload> agentASCUploadScreenshots(ASCAPIClient cli
     // The records the publish run builds for its rendered screenshots.
     std::vector<ASCAPIClient::ASCImage> images;
     for (Access::RenderedScreenshot &shot : screenshots) {
-        const VXArtboard &artboard = *shot.artboard;
-        ASCAPIClient::ASCImage image { shot.fileName, std::move(shot.data) };
-        const auto [width, height] = ascPixelSize(artboard);
-        image.width = int(width);
-        image.height = int(height);
-        if (const auto purpose = uploadPurpose(artboard))
-            image.assetPurpose = purpose->rawValue();
-        const auto creative = creativeAssetDisplayType(artboard);
-        image.presetID = creative ? creative : artboard.sizePresetID();
-        images.push_back(std::move(image));
+        images.push_back(ascImageForArtboard(*shot.artboard, shot.fileName, std::move(shot.data)));
     }
     const auto lines = std::make_shared<QStringList>();
     Access::ScreenshotUpload outcome;

@@ -385,6 +385,8 @@ public:
 // "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
 // artboard of its own size whose stated purpose is that artwork; none otherwise.
 [[nodiscard]] std::optional<QString> creativeAssetDisplayType(const VXArtboard &artboard);
+// A rendered artboard as the client uploads it: its pixel size, purpose and display type.
+[[nodiscard]] ASCAPIClient::ASCImage ascImageForArtboard(const VXArtboard &artboard, QString fileName, QByteArray data);
 // -1, 0 or 1: dot-separated components by value, a missing or non-numeric one as 0.
 [[nodiscard]] int compareVersionStrings(const QString &a, const QString &b);
 // The third component raised by one ("2.1" → "2.1.1"); "1.0.0" for no component.
