@@ -544,30 +544,29 @@ protected:
         return answer;
     }
 
-    // The phases of the publish runs' journals, in no particular order.
-    QStringList journalPhases() const
+    // The phases of the publish runs' journals, sorted.
+    std::vector<std::string> journalPhases() const
     {
-        QStringList phases;
+        std::vector<std::string> phases;
         const QDir folder(home.filePath("data/Glimmet/Asset Library Recovery"));
         for (const QString &name : folder.entryList({ "*.json" }, QDir::Files)) {
             if (name.startsWith("image-") || name.startsWith("retry-"))
                 continue;
             QFile file(folder.filePath(name));
             if (file.open(QIODevice::ReadOnly))
-                phases << QString::fromStdString(
-                    json::parse(file.readAll().toStdString(), nullptr, false).value("phase", "?"));
+                phases.push_back(json::parse(file.readAll().toStdString(), nullptr, false).value("phase", "?"));
         }
-        phases.sort();
+        std::ranges::sort(phases);
         return phases;
     }
 
     // The group's placements in order, as "image:state".
-    QStringList placed(const QString &localization, const QString &group) const
+    std::vector<std::string> placed(const QString &localization, const QString &group) const
     {
-        QStringList found;
+        std::vector<std::string> found;
         for (const auto &placement : fake.placementsOf(localization)) {
             if (placement.group == group)
-                found << placement.imageID.value_or("-") + ":" + placement.state;
+                found.push_back((placement.imageID.value_or("-") + ":" + placement.state).toStdString());
         }
         return found;
     }
@@ -627,20 +626,21 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
         EXPECT_FALSE(result.value("isError", false)) << result.dump();
         EXPECT_TRUE(firstText(result).starts_with(upload.textStart)) << result.dump();
     }
-    const QStringList english = placed("loc-en", "IPHONE_69");
-    const QStringList deutsch = placed("loc-de", "IPHONE_69");
-    const QStringList artwork = placed("loc-en", "ART");
-    ASSERT_EQ(english.size(), 1);
-    ASSERT_EQ(deutsch.size(), 1);
-    ASSERT_EQ(artwork.size(), 1);
-    EXPECT_TRUE(english[0].endsWith(":ACTIVE") && deutsch[0].endsWith(":ACTIVE") && artwork[0].endsWith(":ACTIVE"));
+    const auto english = placed("loc-en", "IPHONE_69");
+    const auto deutsch = placed("loc-de", "IPHONE_69");
+    const auto artwork = placed("loc-en", "ART");
+    ASSERT_EQ(english.size(), 1u);
+    ASSERT_EQ(deutsch.size(), 1u);
+    ASSERT_EQ(artwork.size(), 1u);
+    for (const auto &placement : { english[0], deutsch[0], artwork[0] })
+        EXPECT_TRUE(placement.ends_with(":ACTIVE")) << placement;
     for (const auto &image : fake.libraryImages) {
         const QImage received = QImage::fromData(image.received, "PNG");
         EXPECT_FALSE(received.hasAlphaChannel()) << image.fileName.toStdString();
         EXPECT_TRUE(received.size() == QSize(1320, 2868) || received.size() == QSize(4320, 1080))
             << image.fileName.toStdString();
     }
-    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified", "verified" }));
+    EXPECT_EQ(journalPhases(), (std::vector<std::string> { "verified", "verified", "verified" }));
 
     // The agent changes the English screenshot and uploads it again; App Store Connect
     // leaves the new placement unconfirmed and then fails it.
@@ -683,8 +683,9 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
     // The changed screenshot was a new image, and it stays in the library for recovery.
     ASSERT_EQ(fake.libraryImages.size(), imagesBefore + 1);
     EXPECT_EQ(fake.libraryImages.back().state, "COMPLETE");
-    EXPECT_FALSE(english[0].startsWith(fake.libraryImages.back().id + ":"));
-    EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "verified", "verified", "verified" }));
+    EXPECT_FALSE(english[0].starts_with(fake.libraryImages.back().id.toStdString() + ":"));
+    EXPECT_EQ(journalPhases(),
+        (std::vector<std::string> { "previous-placements-restored", "verified", "verified", "verified" }));
 }
 
 } // namespace
