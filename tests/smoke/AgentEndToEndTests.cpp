@@ -513,9 +513,9 @@ protected:
     {
         if (!hasOpenGL())
             GTEST_SKIP() << "no OpenGL context to render the screenshots";
+        // The suite's own runs have both daemons (scripts/test), so a missing one is a failure.
         const QString why = secrets.start();
-        if (!why.isEmpty())
-            GTEST_SKIP() << "no private Secret Service: " << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << "no private Secret Service: " << why.toStdString();
         const auto &account = fake.addAccount();
         fake.apps = { { "app-1", "com.example.planner", "Planner" } };
         fake.versions = { { "ver-1", "app-1", "1.0", "IOS", QString("PREPARE_FOR_SUBMISSION"), std::nullopt } };
