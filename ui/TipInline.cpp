@@ -1,16 +1,13 @@
 #include "ui/TipInline.h"
 
+#include "ui/MeasuredLabel.h"
 #include "ui/TipStore.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -24,77 +21,6 @@ QPixmap tintedPicture(const QPixmap &picture, const QColor &color)
     painter.end();
     return QPixmap::fromImage(image);
 }
-
-// A message with a link is rich text, which QLabel lays out anew (shaping every word) on
-// each size query, and a column settling asks many. The answers depend only on what
-// QLabel measures by, so they are kept by that, for every tip: one shown again (the
-// Devices tab rebuilt for another artboard) is measured once.
-class TipMessageLabel final : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    int heightForWidth(int width) const override
-    {
-        const QString key = measuredBy();
-        for (const auto &[w, h] : kept()[key].heights) {
-            if (w == width)
-                return h;
-        }
-        const int height = QLabel::heightForWidth(width);
-        auto &heights = kept()[key].heights;
-        if (heights.size() == 8)
-            heights.erase(heights.begin());
-        heights.push_back({ width, height });
-        return height;
-    }
-    QSize sizeHint() const override
-    {
-        const QString key = measuredBy();
-        if (const auto hint = kept()[key].sizeHint)
-            return *hint;
-        const QSize hint = QLabel::sizeHint();
-        kept()[key].sizeHint = hint;
-        return hint;
-    }
-    QSize minimumSizeHint() const override
-    {
-        const QString key = measuredBy();
-        if (const auto hint = kept()[key].minimumSizeHint)
-            return *hint;
-        const QSize hint = QLabel::minimumSizeHint();
-        kept()[key].minimumSizeHint = hint;
-        return hint;
-    }
-
-private:
-    struct Measures {
-        std::vector<std::pair<int, int>> heights;
-        std::optional<QSize> sizeHint;
-        std::optional<QSize> minimumSizeHint;
-    };
-
-    static QHash<QString, Measures> &kept()
-    {
-        static QHash<QString, Measures> measures;
-        return measures;
-    }
-
-    // Everything QLabel measures by: a change of any of them is another entry.
-    QString measuredBy() const
-    {
-        const QMargins margins = contentsMargins();
-        QString key = text() + QChar(0) + font().key() + QChar(0) + style()->name();
-        for (int value : { int(textFormat()), int(wordWrap()), int(alignment()), margin(), indent(), margins.left(),
-                 margins.top(), margins.right(), margins.bottom(), frameWidth(), maximumWidth(), maximumHeight(),
-                 minimumWidth(), minimumHeight(), int(layoutDirection()), logicalDpiX(), logicalDpiY(),
-                 qRound(devicePixelRatio() * 100) })
-            key += QChar(0) + QString::number(value);
-        if (!kept().contains(key) && kept().size() >= 32)
-            kept().clear();
-        return key;
-    }
-};
 
 } // namespace
 
@@ -137,7 +63,7 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
         return QStringLiteral("<a href=\"%1\">%2</a>")
             .arg(m_content.learnMoreURL->toString().toHtmlEscaped(), label.toHtmlEscaped());
     };
-    auto *message = new TipMessageLabel(this);
+    auto *message = new MeasuredLabel(this);
     message->setObjectName(QStringLiteral("tip.message"));
     message->setWordWrap(true);
     message->setOpenExternalLinks(true);
