@@ -1,9 +1,25 @@
 #include "ui/MeasuredLabel.h"
 
+#include <QFont>
 #include <QHash>
 #include <QStyle>
+#include <array>
 #include <optional>
 #include <vector>
+
+// What QLabel measures a text by.
+struct MeasuredLabelKey {
+    QString text;
+    QFont font;
+    QString style;
+    std::array<int, 18> settings {};
+    bool operator==(const MeasuredLabelKey &) const = default;
+};
+
+size_t qHash(const MeasuredLabelKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.style, qHashRange(key.settings.begin(), key.settings.end()));
+}
 
 namespace {
 
@@ -16,9 +32,9 @@ struct LabelMeasures {
 // Bounded: a label of ever-changing text does not grow it without end.
 constexpr qsizetype keptLabelMeasures = 256;
 
-QHash<QString, LabelMeasures> &labelMeasures()
+QHash<MeasuredLabelKey, LabelMeasures> &labelMeasures()
 {
-    static QHash<QString, LabelMeasures> kept;
+    static QHash<MeasuredLabelKey, LabelMeasures> kept;
     return kept;
 }
 
@@ -29,7 +45,7 @@ int MeasuredLabel::heightForWidth(int width) const
     // A picture is measured by the picture: not kept.
     if (text().isEmpty())
         return QLabel::heightForWidth(width);
-    const QString key = measuredBy();
+    const MeasuredLabelKey key = measuredBy();
     for (const auto &[w, h] : labelMeasures()[key].heights) {
         if (w == width)
             return h;
@@ -47,7 +63,7 @@ QSize MeasuredLabel::sizeHint() const
     // A picture is measured by the picture: not kept.
     if (text().isEmpty())
         return QLabel::sizeHint();
-    const QString key = measuredBy();
+    const MeasuredLabelKey key = measuredBy();
     if (const auto hint = labelMeasures()[key].sizeHint)
         return *hint;
     const QSize hint = QLabel::sizeHint();
@@ -60,7 +76,7 @@ QSize MeasuredLabel::minimumSizeHint() const
     // A picture is measured by the picture: not kept.
     if (text().isEmpty())
         return QLabel::minimumSizeHint();
-    const QString key = measuredBy();
+    const MeasuredLabelKey key = measuredBy();
     if (const auto hint = labelMeasures()[key].minimumSizeHint)
         return *hint;
     const QSize hint = QLabel::minimumSizeHint();
@@ -68,15 +84,13 @@ QSize MeasuredLabel::minimumSizeHint() const
     return hint;
 }
 
-QString MeasuredLabel::measuredBy() const
+MeasuredLabelKey MeasuredLabel::measuredBy() const
 {
     const QMargins margins = contentsMargins();
-    QString key = text() + QChar(0) + font().key() + QChar(0) + style()->name();
-    for (int value :
+    MeasuredLabelKey key { text(), font(), style()->name(),
         { int(textFormat()), int(wordWrap()), int(alignment()), margin(), indent(), margins.left(), margins.top(),
             margins.right(), margins.bottom(), frameWidth(), maximumWidth(), maximumHeight(), minimumWidth(),
-            minimumHeight(), int(layoutDirection()), logicalDpiX(), logicalDpiY(), qRound(devicePixelRatio() * 100) })
-        key += QChar(0) + QString::number(value);
+            minimumHeight(), int(layoutDirection()), logicalDpiX(), logicalDpiY(), qRound(devicePixelRatio() * 100) } };
     auto &kept = labelMeasures();
     if (!kept.contains(key) && kept.size() >= keptLabelMeasures)
         kept.clear();

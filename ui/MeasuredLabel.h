@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+struct MeasuredLabelKey;
+
 // A label whose size answers are kept, for every label of the process, by what QLabel
 // measures by (text, font, format, wrapping, margins, limits, style, resolution). QLabel
 // lays its text out anew, shaping every word, on each size query; a column settling asks
@@ -17,5 +19,5 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
-    [[nodiscard]] QString measuredBy() const;
+    [[nodiscard]] MeasuredLabelKey measuredBy() const;
 };

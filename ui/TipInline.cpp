@@ -52,7 +52,7 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(6);
-    auto *title = new QLabel(m_content.title, this);
+    auto *title = new MeasuredLabel(m_content.title, this);
     title->setObjectName(QStringLiteral("tip.title"));
     QFont headline = title->font();
     headline.setBold(true);
