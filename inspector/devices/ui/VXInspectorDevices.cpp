@@ -19,6 +19,7 @@
 #include "model/devices/VXModelTransforms.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/MeasuredLabel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/TipInline.h"
 #include "ui/TipStore.h"
@@ -179,7 +180,7 @@ QWidget *VXInspectorDevices::makeDevicesBox()
     const auto board = m_controller.artboard();
     const auto selected = m_controller.selectedModel();
     if (board->models().empty()) {
-        auto *empty = new QLabel(tr("Add a Device"));
+        auto *empty = new MeasuredLabel(tr("Add a Device"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(80);
         column->addWidget(empty);
@@ -516,7 +517,7 @@ QWidget *VXInspectorDevices::makeHinge()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     auto *line = new QHBoxLayout;
-    line->addWidget(new QLabel(tr("Hinge angle")));
+    line->addWidget(new MeasuredLabel(tr("Hinge angle")));
     line->addStretch(1);
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("inspector.hingeAngle"));
@@ -534,9 +535,9 @@ QWidget *VXInspectorDevices::makeHinge()
     slider->setRange(0, 1800);
     column->addWidget(slider);
     auto *ends = new QHBoxLayout;
-    ends->addWidget(new QLabel(tr("Closed · 0°")));
+    ends->addWidget(new MeasuredLabel(tr("Closed · 0°")));
     ends->addStretch(1);
-    ends->addWidget(new QLabel(tr("Open · 180°")));
+    ends->addWidget(new MeasuredLabel(tr("Open · 180°")));
     column->addLayout(ends);
     DuoHingeController *hinge = m_hinge.get();
     const auto show = [hinge, field, slider] {
