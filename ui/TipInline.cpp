@@ -1,5 +1,6 @@
 #include "ui/TipInline.h"
 
+#include "ui/MeasuredLabel.h"
 #include "ui/TipStore.h"
 
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(6);
-    auto *title = new QLabel(m_content.title, this);
+    auto *title = new MeasuredLabel(m_content.title, this);
     title->setObjectName(QStringLiteral("tip.title"));
     QFont headline = title->font();
     headline.setBold(true);
@@ -62,7 +63,7 @@ TipInline::TipInline(Content content, TipStore &store, QWidget *parent)
         return QStringLiteral("<a href=\"%1\">%2</a>")
             .arg(m_content.learnMoreURL->toString().toHtmlEscaped(), label.toHtmlEscaped());
     };
-    auto *message = new QLabel(this);
+    auto *message = new MeasuredLabel(this);
     message->setObjectName(QStringLiteral("tip.message"));
     message->setWordWrap(true);
     message->setOpenExternalLinks(true);

@@ -1,13 +1,18 @@
 #include "backgrounds/BackgroundPickerActions.h"
 #include "canvas/SelectionOperations.h"
+#include "inspector/devices/ui/VXDuoScreenControls.h"
+#include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/VXInspectorArtboard.h"
 #include "inspector/frame/ui/VXInspectorPane.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
+#include "inspector/text/ui/FontFamilyMenu.h"
+#include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
 #include "inspector/variant/VariantDevicesController.h"
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
 #include "inspector/variant/ui/VXInspectorDevicesVariant.h"
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
+#include "inspector/variant/ui/VXInspectorTextVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 #include "inspector/variant/ui/VariantCard.h"
 #include "model/devices/VXCallout.h"
@@ -17,12 +22,14 @@
 #include "ui/UiServices.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 
@@ -336,4 +343,102 @@ TEST_F(VariantInspectorTest, AVariantsCalloutsKeepAStyleOfTheirOwnUntilLinked)
     coordinator->undo();
     turn();
     EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.5f);
+}
+
+TEST_F(VariantInspectorTest, TheFoldableOfAVariantHasItsInnerAndCoverScreensEachInheritingItsOwn)
+{
+    QTemporaryDir dir;
+    const QString coverFile = dir.filePath(QStringLiteral("fold-cover.png"));
+    QImage shot(20, 40, QImage::Format_ARGB32);
+    shot.fill(Qt::green);
+    ASSERT_TRUE(shot.save(coverFile, "PNG"));
+    const QUrl cover = QUrl::fromLocalFile(coverFile);
+    const auto base = at(3);
+    base->models().front()->setScreenImageURL(std::nullopt);
+    base->models().front()->setCoverScreenImageURL(cover);
+    auto german = UndoTest::variant(base, QStringLiteral("de"));
+    german->models().front()->setScreenImageURL(std::nullopt);
+    german->models().front()->setCoverScreenImageURL(std::nullopt);
+    auto all = viewModel->artboards();
+    all.push_back(german);
+    viewModel->setArtboards(all);
+    turn();
+    select({ 4 });
+    manager->removeAllActions();
+    VariantInspectorController links(viewModel, coordinator, { german->id() });
+    VXInspectorDevicesVariant view(viewModel, coordinator, links, [](QWidget *) { return std::optional<QUrl>(); });
+
+    // The one screen card and its button give way to the foldable's two.
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("variant.devices.screenCard")));
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("variant.devices.inherit")));
+    ASSERT_TRUE(view.findChild<VXDuoScreenControls *>());
+    auto *innerCard = view.findChild<VXImageSelectorCard *>(QStringLiteral("inspector.screen.primary"));
+    auto *coverCard = view.findChild<VXImageSelectorCard *>(QStringLiteral("inspector.screen.cover"));
+    ASSERT_TRUE(innerCard && coverCard);
+    auto *innerInherit = view.findChild<QPushButton *>(QStringLiteral("inspector.screen.primary.inherit"));
+    auto *coverInherit = view.findChild<QPushButton *>(QStringLiteral("inspector.screen.cover.inherit"));
+    ASSERT_TRUE(innerInherit && coverInherit);
+    EXPECT_FALSE(innerInherit->isEnabled()) << "the source's inner screen is empty";
+    EXPECT_TRUE(coverInherit->isEnabled());
+
+    coverInherit->click();
+    turn();
+    const auto device = [&] { return viewModel->artboard(german->id())->models().front(); };
+    EXPECT_EQ(device()->coverScreenImageURL(), cover);
+    EXPECT_FALSE(device()->screenImageURL()) << "the inner screen keeps its own";
+    EXPECT_EQ(coordinator->undoActionName(), "Cover Screen Image");
+    view.refresh();
+    EXPECT_TRUE(view.findChild<VXImageSelectorCard *>(QStringLiteral("inspector.screen.cover"))->isSelected());
+    EXPECT_FALSE(view.findChild<VXImageSelectorCard *>(QStringLiteral("inspector.screen.primary"))->isSelected());
+
+    // The source's inner screen arrives later: its button wakes.
+    base->models().front()->setScreenImageURL(cover);
+    turn();
+    view.refresh();
+    EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("inspector.screen.primary.inherit"))->isEnabled());
+
+    auto *remove = view.findChild<VXImageSelectorCard *>(QStringLiteral("inspector.screen.cover"))->removeButton();
+    ASSERT_TRUE(remove);
+    remove->click();
+    turn();
+    EXPECT_FALSE(device()->coverScreenImageURL());
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(device()->coverScreenImageURL(), cover);
+    EXPECT_EQ(base->models().front()->coverScreenImageURL(), cover) << "the source keeps its own";
+}
+
+TEST_F(VariantInspectorTest, TheVariantsFontMenuBrowsesAllFontsAndTheBrowsersChoiceIsWrittenWithoutAStep)
+{
+    select({ 1 });
+    QWidget window;
+    VariantInspectorController links(viewModel, coordinator, { at(1)->id() });
+    auto *view = new VXInspectorTextVariant(viewModel, coordinator, links, &window);
+    auto *font = view->findChild<QComboBox *>(QStringLiteral("variant.text.font"));
+    ASSERT_TRUE(font);
+    const int browse = font->findData(FontFamilyMenu::browseAllFontsTag);
+    ASSERT_EQ(browse, font->count() - 1) << "the browse item ends the menu";
+    EXPECT_EQ(font->itemText(browse), "Browse All Fonts…");
+    manager->removeAllActions();
+    font->setCurrentIndex(browse);
+    emit font->activated(browse);
+    ASSERT_TRUE(view->fontBrowser());
+    EXPECT_EQ(at(1)->textBlocks().front().fontFamily, "System Default");
+    EXPECT_EQ(font->currentData().toString(), "System Default") << "the menu goes back to the block's family";
+
+    FontCatalogData loaded = FontCatalogData::initial();
+    loaded.allFontFamilies = { "DejaVu Sans", "Liberation Serif" };
+    loaded.isFullyLoaded = true;
+    view->fontBrowser()->showCatalog(loaded);
+    auto *families = view->fontBrowser()->familyList();
+    ASSERT_EQ(families->count(), 2);
+    emit families->itemClicked(families->item(1));
+    turn();
+    EXPECT_EQ(at(1)->textBlocks().front().fontFamily, "Liberation Serif");
+    EXPECT_EQ(at(0)->textBlocks().front().fontFamily, "System Default") << "the source keeps its font";
+    EXPECT_FALSE(manager->canUndo()) << "the variant's font is written in place";
+    view->refresh();
+    font = view->findChild<QComboBox *>(QStringLiteral("variant.text.font"));
+    EXPECT_EQ(font->itemData(0).toString(), "Liberation Serif") << "a family the menu lacks leads it";
+    EXPECT_EQ(font->currentIndex(), 0);
 }

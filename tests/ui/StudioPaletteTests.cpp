@@ -156,3 +156,40 @@ TEST(TipInlineTest, TheArrowFormLinksTheWholeMessageAndATintedPictureTakesTheSec
     EXPECT_TRUE(text.contains("Draw attention to details."));
     EXPECT_EQ(message->accessibleName(), "Draw attention to details. Learn more");
 }
+
+TEST(TipInlineTest, AMessageMeasuresAsAFreshLabelOfTheSameTextAndFontEvenWhenShownAgain)
+{
+    UserDefaults defaults("tip-inline-tests");
+    TipStore store(defaults);
+    store.reset();
+    TipInline::Content content;
+    content.id = "screens.folder";
+    content.title = "Link a folder";
+    content.message = "Point the studio at a folder of screenshots to apply them across languages and devices.";
+    content.learnMoreURL = QUrl("https://example.com/folders");
+    content.learnMoreLabel = "Learn more";
+    content.linkPresentation = TipInline::LinkStyle::arrow;
+    const auto fresh = [](const QLabel &message) {
+        QLabel label(message.text());
+        label.setWordWrap(true);
+        label.setFont(message.font());
+        return label.heightForWidth(120) * 10000 + label.heightForWidth(400);
+    };
+    const auto measured
+        = [](const QLabel &message) { return message.heightForWidth(120) * 10000 + message.heightForWidth(400); };
+    for (int shown = 0; shown < 2; ++shown) {
+        TipInline card(content, store);
+        const auto *message = card.findChild<QLabel *>("tip.message");
+        EXPECT_EQ(measured(*message), fresh(*message)) << "shown " << shown + 1;
+        EXPECT_GT(message->heightForWidth(120), message->heightForWidth(400)) << "narrower wraps into more lines";
+    }
+    // A larger font is measured anew, not answered from the smaller one's sizes.
+    TipInline card(content, store);
+    auto *message = card.findChild<QLabel *>("tip.message");
+    const int before = message->heightForWidth(400);
+    QFont larger = message->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    message->setFont(larger);
+    EXPECT_GT(message->heightForWidth(400), before);
+    EXPECT_EQ(measured(*message), fresh(*message));
+}

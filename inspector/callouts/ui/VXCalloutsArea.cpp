@@ -7,6 +7,7 @@
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/devices/CalloutScreenQuarterTurns.h"
 #include "model/devices/VXModelInstance.h"
+#include "ui/MeasuredLabel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/illustrations/CalloutIllustration.h"
 #include "ui/illustrations/IllustrationView.h"
@@ -174,12 +175,12 @@ void VXCalloutsArea::buildEmptyState(QVBoxLayout *column)
     line->addWidget(picture, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *title = new QLabel(tr("Call out a detail"));
+    auto *title = new MeasuredLabel(tr("Call out a detail"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
-    auto *explanation = new QLabel(
+    auto *explanation = new MeasuredLabel(
         QStringLiteral("Draw attention to what matters most with floating callouts that highlight UI details."));
     explanation->setWordWrap(true);
     explanation->setForegroundRole(QPalette::PlaceholderText);
@@ -197,7 +198,7 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
     auto *inner = new QVBoxLayout(box);
     inner->setSpacing(12);
     auto *header = new QHBoxLayout;
-    auto *caption = new QLabel(tr("Callouts"));
+    auto *caption = new MeasuredLabel(tr("Callouts"));
     caption->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(caption);
     header->addStretch(1);
@@ -235,11 +236,11 @@ void VXCalloutsArea::buildList(QVBoxLayout *column)
         }
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = new QLabel(tr("Callout %1").arg(++number));
+        auto *title = new MeasuredLabel(tr("Callout %1").arg(++number));
         title->setObjectName(QStringLiteral("inspector.calloutTitle"));
         texts->addWidget(title);
         const auto addCaption = [&](const QString &text, const char *name) {
-            auto *label = new QLabel(text);
+            auto *label = new MeasuredLabel(text);
             label->setObjectName(QLatin1String(name));
             label->setForegroundRole(QPalette::PlaceholderText);
             texts->addWidget(label);
@@ -374,7 +375,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     rows->addWidget(calloutDivider());
     auto *borderLine = new QHBoxLayout;
     borderLine->setSpacing(8);
-    borderLine->addWidget(new QLabel(tr("Border Style")));
+    borderLine->addWidget(new MeasuredLabel(tr("Border Style")));
     borderLine->addStretch(1);
     auto *border = new QComboBox;
     border->setObjectName(QStringLiteral("inspector.calloutBorderStyle"));
@@ -395,7 +396,7 @@ void VXCalloutsArea::buildEditor(QVBoxLayout *column, const QUuid &calloutID)
     rows->addWidget(calloutDivider());
     auto *colorLine = new QHBoxLayout;
     colorLine->setSpacing(8);
-    colorLine->addWidget(new QLabel(tr("Border Color")));
+    colorLine->addWidget(new MeasuredLabel(tr("Border Color")));
     colorLine->addStretch(1);
     auto *color = new DeviceColorSelectorWithHex(
         true, QStringLiteral("inspector.colorHex"), [this, calloutID] { return m_controller.borderColor(calloutID); },

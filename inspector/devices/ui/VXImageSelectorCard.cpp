@@ -1,5 +1,6 @@
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 
+#include "ui/MeasuredLabel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/UiServices.h"
 
@@ -36,8 +37,8 @@ VXImageSelectorCard::VXImageSelectorCard(Content content, bool isSelected, QWidg
     : QWidget(parent)
     , m_content(std::move(content))
     , m_icon(new QLabel)
-    , m_title(new QLabel)
-    , m_message(new QLabel)
+    , m_title(new MeasuredLabel)
+    , m_message(new MeasuredLabel)
     , m_fade(new QVariantAnimation(this))
 {
     setFixedHeight(cardHeight);

@@ -4,9 +4,9 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/SourceScreenshotApplyAllButton.h"
 #include "canvas/undo/UndoCoordinator.h"
-#include "inspector/devices/DeviceScreenInputController.h"
 #include "inspector/devices/ui/DeviceColorSelectorWithHex.h"
 #include "inspector/devices/ui/DevicePoseThumbnail.h"
+#include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/devices/ui/VXImageSelectorCard.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
@@ -19,6 +19,7 @@
 #include "model/devices/VXModelTransforms.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/MeasuredLabel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/TipInline.h"
 #include "ui/TipStore.h"
@@ -44,16 +45,6 @@
 #include <cmath>
 
 namespace {
-
-QGroupBox *devicesGroup(const QString &name, const QString &title)
-{
-    auto *box = new QGroupBox(title);
-    box->setObjectName(QStringLiteral("inspector.devices.") + name);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(8, 12, 8, 8);
-    column->setSpacing(12);
-    return box;
-}
 
 QFrame *devicesDivider()
 {
@@ -144,8 +135,12 @@ void VXInspectorDevices::rebuild()
         column->addWidget(makeScreenImage());
     else
         m_screenImage.watch(nullptr);
-    if (sections.duoScreens)
-        column->addWidget(makeDuoScreens());
+    if (sections.duoScreens) {
+        auto *duo = new VXDuoScreenControls(m_viewModel, m_undo, m_controller.artboard()->id(),
+            m_controller.selectedModel()->id(), m_services.chooseImageFile);
+        m_refreshers.push_back([duo] { duo->refresh(); });
+        column->addWidget(duo);
+    }
     if (sections.posePresets)
         column->addWidget(makePosePresets());
     if (sections.hinge)
@@ -164,7 +159,7 @@ void VXInspectorDevices::rebuild()
 
 QWidget *VXInspectorDevices::makeDevicesBox()
 {
-    auto *box = devicesGroup(QStringLiteral("devices"), tr("Devices"));
+    auto *box = makeDevicesGroup(QStringLiteral("devices"), tr("Devices"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("inspector.addDevice"));
@@ -185,7 +180,7 @@ QWidget *VXInspectorDevices::makeDevicesBox()
     const auto board = m_controller.artboard();
     const auto selected = m_controller.selectedModel();
     if (board->models().empty()) {
-        auto *empty = new QLabel(tr("Add a Device"));
+        auto *empty = new MeasuredLabel(tr("Add a Device"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(80);
         column->addWidget(empty);
@@ -237,7 +232,7 @@ QWidget *VXInspectorDevices::makeDevicesBox()
 
 QWidget *VXInspectorDevices::makeScreenImage()
 {
-    auto *box = devicesGroup(QStringLiteral("screenImages"), tr("Screen Image"));
+    auto *box = makeDevicesGroup(QStringLiteral("screenImages"), tr("Screen Image"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
     const auto board = m_controller.artboard();
     const auto device = m_controller.selectedModel();
@@ -299,69 +294,9 @@ QWidget *VXInspectorDevices::makeLinkedFolderTip(QWidget *parent)
     return tipCard;
 }
 
-QWidget *VXInspectorDevices::makeDuoScreens()
-{
-    auto *section = new QWidget;
-    section->setObjectName(QStringLiteral("inspector.devices.duoScreens"));
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(makeScreenInput(VXScreenRole::primary));
-    column->addWidget(makeScreenInput(VXScreenRole::cover));
-    return section;
-}
-
-QWidget *VXInspectorDevices::makeScreenInput(VXScreenRole role)
-{
-    const auto input = std::make_shared<DeviceScreenInputController>(
-        m_viewModel, m_undo, m_controller.artboard()->id(), m_controller.selectedModel()->id(), role);
-    const QString word = DeviceScreenInputController::roleWord(role);
-    auto *box = devicesGroup(QStringLiteral("screen.") + word, DeviceScreenInputController::groupTitle(role));
-    auto *column = static_cast<QVBoxLayout *>(box->layout());
-    VXImageSelectorCard::Content content;
-    content.emptyIcon = QStringLiteral("photo");
-    content.selectedIcon = QStringLiteral("photo.badge.checkmark");
-    content.emptyTitle = tr("Click to select an image");
-    content.selectedTitle = tr("Image selected");
-    content.emptyMessage = DeviceScreenInputController::emptyMessage(role);
-    content.removeHelp = tr("Remove image");
-    content.onSelect = [this, input] {
-        if (const auto file = m_services.chooseImageFile(this))
-            input->importFiles({ *file });
-    };
-    content.onRemove = [input] { input->applyURL(std::nullopt); };
-    content.onDropURLs = [input](const QList<QUrl> &urls) { input->importFiles(urls); };
-    auto *card = new VXImageSelectorCard(std::move(content), input->currentImage().has_value());
-    card->setObjectName(QStringLiteral("inspector.screen.") + word);
-    column->addWidget(card);
-    m_refreshers.push_back([input, card] { card->setSelected(input->currentImage().has_value()); });
-    const auto board = input->artboard();
-    if (board && board->variation()) {
-        auto *inherit = new QPushButton(tr("Inherit from source"));
-        inherit->setObjectName(QStringLiteral("inspector.screen.") + word + QStringLiteral(".inherit"));
-        const auto show = [input, inherit] {
-            const bool present = input->sourceImage().has_value();
-            inherit->setEnabled(present);
-            inherit->setToolTip(present ? tr("Use the source localization's screenshot for this device.")
-                                        : tr("The source localization version doesn't have a screenshot image added "
-                                             "yet."));
-        };
-        show();
-        m_refreshers.push_back(show);
-        connect(inherit, &QPushButton::clicked, this, [input] { input->inheritFromSource(); });
-        column->addWidget(inherit, 0, Qt::AlignLeft);
-    } else if (board) {
-        auto *applyAll
-            = new SourceScreenshotApplyAllButton(m_viewModel, m_undo, board->id(), input->device()->id(), role);
-        m_refreshers.push_back([applyAll] { applyAll->refresh(); });
-        column->addWidget(applyAll);
-    }
-    return box;
-}
-
 QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sections &sections)
 {
-    auto *box = devicesGroup(QStringLiteral("deviceStyle"), tr("Device Style"));
+    auto *box = makeDevicesGroup(QStringLiteral("deviceStyle"), tr("Device Style"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
     const auto device = m_controller.selectedModel();
 
@@ -535,7 +470,7 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
 
 QWidget *VXInspectorDevices::makePosePresets()
 {
-    auto *box = devicesGroup(QStringLiteral("posePresets"), tr("Device Pose"));
+    auto *box = makeDevicesGroup(QStringLiteral("posePresets"), tr("Device Pose"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
     const auto device = m_controller.selectedModel();
     const auto presets = VXDevicePoseCatalog::presets(device->assetName());
@@ -582,7 +517,7 @@ QWidget *VXInspectorDevices::makeHinge()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     auto *line = new QHBoxLayout;
-    line->addWidget(new QLabel(tr("Hinge angle")));
+    line->addWidget(new MeasuredLabel(tr("Hinge angle")));
     line->addStretch(1);
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("inspector.hingeAngle"));
@@ -600,9 +535,9 @@ QWidget *VXInspectorDevices::makeHinge()
     slider->setRange(0, 1800);
     column->addWidget(slider);
     auto *ends = new QHBoxLayout;
-    ends->addWidget(new QLabel(tr("Closed · 0°")));
+    ends->addWidget(new MeasuredLabel(tr("Closed · 0°")));
     ends->addStretch(1);
-    ends->addWidget(new QLabel(tr("Open · 180°")));
+    ends->addWidget(new MeasuredLabel(tr("Open · 180°")));
     column->addLayout(ends);
     DuoHingeController *hinge = m_hinge.get();
     const auto show = [hinge, field, slider] {
@@ -625,7 +560,7 @@ QWidget *VXInspectorDevices::makeHinge()
 
 QWidget *VXInspectorDevices::makeShadowBox()
 {
-    auto *box = devicesGroup(QStringLiteral("shadow"), tr("Shadow"));
+    auto *box = makeDevicesGroup(QStringLiteral("shadow"), tr("Shadow"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
     auto *cast = new QCheckBox(tr("Cast Shadow"));
     cast->setObjectName(QStringLiteral("inspector.castShadow"));

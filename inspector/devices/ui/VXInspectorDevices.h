@@ -3,7 +3,6 @@
 #include "inspector/devices/DevicesInspectorController.h"
 #include "inspector/devices/DuoHingeController.h"
 #include "inspector/devices/ScreenImageSectionController.h"
-#include "model/devices/VXScreenRole.h"
 
 #include <QWidget>
 #include <functional>
@@ -46,8 +45,6 @@ private:
     QWidget *makeDevicesBox();
     QWidget *makeScreenImage();
     QWidget *makeLinkedFolderTip(QWidget *parent);
-    QWidget *makeDuoScreens();
-    QWidget *makeScreenInput(VXScreenRole role);
     QWidget *makeStyleBox(const DevicesInspectorController::Sections &sections);
     QWidget *makeShadowBox();
     QWidget *makeHinge();

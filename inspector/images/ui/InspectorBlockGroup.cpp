@@ -1,5 +1,7 @@
 #include "inspector/images/ui/InspectorBlockGroup.h"
 
+#include "canvas/VXCanvasViewModel.h"
+#include "inspector/frame/ui/InspectorRefresh.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -57,4 +59,24 @@ QToolButton *inspectorAddBlockButton(const QString &text, const QString &tip, co
     if (clicked)
         QObject::connect(button, &QToolButton::clicked, receiver, std::move(clicked));
     return button;
+}
+
+InspectorRefresh *openImagesShapesTab(QWidget *tab, QVBoxLayout *layout,
+    std::optional<ImagesShapesController> &controller, const std::shared_ptr<VXCanvasViewModel> &viewModel,
+    std::shared_ptr<UndoCoordinator> undo, const QList<QUuid> &artboardIDs, bool showsShapes,
+    std::function<void()> refresh)
+{
+    if (artboardIDs.size() == 1 && viewModel->artboard(artboardIDs.front()))
+        controller.emplace(viewModel, std::move(undo), artboardIDs.front(), showsShapes);
+    if (!controller) {
+        auto *label = new QLabel(QObject::tr("Select a single artboard"));
+        label->setObjectName(tab->objectName() + QStringLiteral(".noSelection"));
+        label->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(label);
+        return nullptr;
+    }
+    controller->keepActiveBlockValid();
+    auto *refreshing = new InspectorRefresh(viewModel, std::move(refresh), tab);
+    refreshing->run();
+    return refreshing;
 }

@@ -1,7 +1,6 @@
 #include "inspector/images/ui/VXInspectorImages.h"
 
 #include "canvas/VXCanvasViewModel.h"
-#include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/images/ui/ImageBlockList.h"
 #include "inspector/images/ui/InspectorBlockGroup.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -12,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,19 +54,8 @@ VXInspectorImages::VXInspectorImages(std::shared_ptr<VXCanvasViewModel> viewMode
 {
     setObjectName(QStringLiteral("inspector.images"));
     m_layout->setContentsMargins(0, 0, 0, 0);
-    if (artboardIDs.size() == 1 && viewModel->artboard(artboardIDs.front()))
-        m_controller.emplace(viewModel, std::move(undo), artboardIDs.front(), false);
-    if (!m_controller) {
-        auto *label = new QLabel(tr("Select a single artboard"));
-        label->setObjectName(QStringLiteral("inspector.images.noSelection"));
-        label->setForegroundRole(QPalette::PlaceholderText);
-        m_layout->addWidget(label);
-        return;
-    }
-    m_controller->keepActiveBlockValid();
-    m_refresh = new InspectorRefresh(
-        m_viewModel, [this] { refresh(); }, this);
-    m_refresh->run();
+    m_refresh = openImagesShapesTab(
+        this, m_layout, m_controller, m_viewModel, std::move(undo), artboardIDs, false, [this] { refresh(); });
 }
 
 void VXInspectorImages::refresh()

@@ -1,5 +1,6 @@
 #include "inspector/rows/ui/InspectorRowHeading.h"
 
+#include "ui/MeasuredLabel.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -15,7 +16,7 @@ QLabel *addInspectorRowHeading(
     symbol->setAlignment(Qt::AlignCenter);
     const QColor secondary = symbol->palette().color(QPalette::PlaceholderText);
     symbol->setPixmap(SymbolIcon::icon(symbolName, secondary).pixmap(16, 16));
-    auto *label = new QLabel(title);
+    auto *label = new MeasuredLabel(title);
     if (tip)
         RichTipModifier::attach(label, *tip);
     row->addWidget(symbol);

@@ -1,6 +1,7 @@
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 
 #include "inspector/rows/ui/InspectorRowHeading.h"
+#include "ui/MeasuredLabel.h"
 #include "ui/UiServices.h"
 #include "ui/VXArtboardInteractionSlider.h"
 
@@ -51,7 +52,7 @@ VXInspectorSliderRow::VXInspectorSliderRow(Config config, std::function<double()
     connect(m_field, &QLineEdit::editingFinished, this, &VXInspectorSliderRow::commitTyped);
     line->addWidget(m_field);
     line->addSpacing(6);
-    auto *unit = new QLabel(m_config.unit, this);
+    auto *unit = new MeasuredLabel(m_config.unit, this);
     unit->setForegroundRole(QPalette::PlaceholderText);
     line->addWidget(unit);
     column->addLayout(line);

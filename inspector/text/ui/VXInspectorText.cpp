@@ -6,13 +6,10 @@
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
-#include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
+#include "inspector/text/ui/FontFamilyMenu.h"
 #include "inspector/text/ui/ShadowEditorPopover.h"
 #include "inspector/text/ui/TextBlockRow.h"
 #include "model/core/VXArtboard.h"
-#include "model/fonts/FontCatalogData.h"
-#include "model/fonts/FontCatalogLoader.h"
-#include "render/TextTextureFactory.h"
 #include "ui/ColorPickerButton.h"
 #include "ui/GMCharacterCountIndicator.h"
 #include "ui/RichTip.h"
@@ -24,7 +21,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,7 +30,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,8 +88,6 @@ QLabel *textInspectorPlaceholder(const QString &name, const QString &message)
     return label;
 }
 
-const QString textInspectorBrowseAllFontsTag = QStringLiteral("__browse_all_fonts__");
-
 // The rows are widgets over the items: the items keep the names for the list's own use.
 class TextBlockListDelegate final : public QStyledItemDelegate
 {
@@ -109,28 +102,6 @@ protected:
     }
 };
 
-// The installed families once per process: every tab's font menu shares them.
-QStandardItemModel *textInspectorFontModel()
-{
-    static QStandardItemModel *model = [] {
-        auto *fonts = new QStandardItemModel(qApp);
-        // "System Default" stays the stored tag; the label names what the renderer draws.
-        auto *system = new QStandardItem(TextTextureFactory::systemFamily());
-        system->setData(FontCatalogData::systemDefaultFamily, Qt::UserRole);
-        fonts->appendRow(system);
-        for (const QString &family : QFontDatabase::families()) {
-            auto *item = new QStandardItem(family);
-            item->setData(family, Qt::UserRole);
-            fonts->appendRow(item);
-        }
-        auto *browse = new QStandardItem(QStringLiteral("Browse All Fonts…"));
-        browse->setData(textInspectorBrowseAllFontsTag, Qt::UserRole);
-        fonts->appendRow(browse);
-        return fonts;
-    }();
-    return model;
-}
-
 const QString textInspectorPointUnit = QStringLiteral("pt");
 
 } // namespace
@@ -142,6 +113,16 @@ VXInspectorText::VXInspectorText(std::shared_ptr<VXCanvasViewModel> viewModel, s
     , m_undo(undo)
     , m_controller(viewModel, undo, std::move(artboardIDs))
     , m_layout(new QVBoxLayout(this))
+    , m_fontMenu(
+          [this] {
+              const auto block = m_controller.selectedTextBlock();
+              return block ? block->fontFamily : QString();
+          },
+          [this](const QString &family) {
+              m_controller.setFontFamily(family);
+              refreshLater();
+          },
+          this)
 {
     setObjectName(QStringLiteral("inspector.text"));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -457,7 +438,7 @@ void VXInspectorText::refreshLater()
 
 InspectorFontFamilyBrowserSheet *VXInspectorText::fontBrowser() const
 {
-    return m_fontBrowser;
+    return m_fontMenu.browser();
 }
 
 ShadowEditorPopover *VXInspectorText::shadowEditor() const
@@ -467,22 +448,7 @@ ShadowEditorPopover *VXInspectorText::shadowEditor() const
 
 void VXInspectorText::openFontBrowser()
 {
-    if (m_fontBrowser)
-        return;
-    // The sheet lists the catalog once it is complete; it loads in the background.
-    FontCatalogLoader::shared()->loadIfNeeded();
-    m_fontBrowser = new InspectorFontFamilyBrowserSheet({ [this] {
-                                                             const auto block = m_controller.selectedTextBlock();
-                                                             return block ? block->fontFamily : QString();
-                                                         },
-                                                            [this](const QString &family) {
-                                                                m_controller.setFontFamily(family);
-                                                                refreshLater();
-                                                            } },
-        { [this] { return m_fontSearchQuery; }, [this](const QString &query) { m_fontSearchQuery = query; } },
-        FontCatalogLoader::shared(), this);
-    m_fontBrowser->setAttribute(Qt::WA_DeleteOnClose);
-    m_fontBrowser->open();
+    m_fontMenu.openBrowser();
 }
 
 void VXInspectorText::openShadowEditor(size_t position, QWidget *anchor)
@@ -504,29 +470,9 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.style"), QStringLiteral("Style"));
 
     auto *fontRow = textInspectorRow(group, QStringLiteral("textformat"), QStringLiteral("Font"));
-    auto *font = new QComboBox;
-    font->setObjectName(QStringLiteral("inspector.text.font"));
-    // "System Default" stays the stored tag; the label names what the renderer draws.
-    font->setModel(textInspectorFontModel());
+    auto *font = m_fontMenu.makeMenu(FontFamilyMenu::Families::installed, QStringLiteral("inspector.text.font"));
     fontRow->addWidget(font);
-    connect(font, &QComboBox::activated, this, [this, font](int index) {
-        const QString tag = font->itemData(index).toString();
-        if (tag == textInspectorBrowseAllFontsTag) {
-            // The block keeps its family; the menu goes back to showing it.
-            openFontBrowser();
-            refreshLater();
-            return;
-        }
-        m_controller.setFontFamily(tag);
-    });
-    m_tab.addUpdater([this, font] {
-        if (const auto block = m_controller.selectedTextBlock()) {
-            int index = font->findData(block->fontFamily);
-            // A family that is not installed shows as it is stored.
-            font->setPlaceholderText(block->fontFamily);
-            font->setCurrentIndex(index);
-        }
-    });
+    m_tab.addUpdater([this, font] { m_fontMenu.refreshMenu(font); });
 
     auto *weightRow = textInspectorRow(group, QStringLiteral("bold"), QStringLiteral("Weight"));
     auto *weight = new QComboBox;

@@ -2,6 +2,7 @@
 
 #include "inspector/frame/ui/InspectorTabContent.h"
 #include "inspector/text/TextInspectorController.h"
+#include "inspector/text/ui/FontFamilyMenu.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -63,9 +64,7 @@ private:
     QListWidget *m_blockList = nullptr;
     std::optional<QUuid> m_lastCanvasBlock;
     InspectorTabContent m_tab;
-    // The font browser's search text, kept while the tab is shown.
-    QString m_fontSearchQuery;
-    QPointer<InspectorFontFamilyBrowserSheet> m_fontBrowser;
+    FontFamilyMenu m_fontMenu;
     QPointer<ShadowEditorPopover> m_shadowEditor;
     InspectorRefresh *m_refresh;
 };

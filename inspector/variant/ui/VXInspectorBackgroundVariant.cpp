@@ -22,23 +22,11 @@ VXInspectorBackgroundVariant::VXInspectorBackgroundVariant(const InspectorContex
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    using Link = VariantInspectorController::Link;
-    if (const auto single = controller.singleSelected()) {
-        const QUuid id = single->id();
-        const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel;
-        m_card = new VariantCard(
+    if (controller.singleSelected()) {
+        m_card = VariantCard::forLink(
             { tr("Inherited Style"), tr("Style is inherited from the source localization artboard."),
                 tr("Link background to source"), QStringLiteral("variant.linkBackground") },
-            [weak, id] {
-                const auto vm = weak.lock();
-                const auto artboard = vm ? vm->artboard(id) : nullptr;
-                return !artboard || VariantInspectorController::isLinked(*artboard, Link::background);
-            },
-            [this, id](bool on) { m_controller.setLinked(id, Link::background, on); },
-            [this] {
-                if (const auto only = m_controller.singleSelected(); only && only->variation())
-                    m_controller.editSource();
-            });
+            controller, m_viewModel, VariantInspectorController::Link::background);
         column->addWidget(m_card);
     }
     m_title->setForegroundRole(QPalette::PlaceholderText);

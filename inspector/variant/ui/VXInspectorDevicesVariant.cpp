@@ -2,6 +2,7 @@
 
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/callouts/CalloutListController.h"
+#include "inspector/devices/ui/VXDuoScreenControls.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
@@ -73,7 +74,7 @@ VXInspectorDevicesVariant::VXInspectorDevicesVariant(std::shared_ptr<VXCanvasVie
 
 void VXInspectorDevicesVariant::refresh()
 {
-    if (m_updating)
+    if (m_tab.isUpdating())
         return;
     m_controller.keepSelectionValid();
     QString signature;
@@ -88,30 +89,13 @@ void VXInspectorDevicesVariant::refresh()
                 + QString::number(device->callouts().size()) + QString::number(m_controller.calloutsLocked())
                 + m_controller.selectedCalloutID().value_or(QUuid()).toString();
     }
-    if (signature != m_signature || !m_content) {
-        m_signature = signature;
-        rebuild();
-    }
-    m_updating = true;
-    for (const auto &update : m_updaters)
-        update();
-    m_updating = false;
+    m_tab.refresh(signature, [this] { rebuild(); });
 }
 
 void VXInspectorDevicesVariant::rebuild()
 {
-    m_updaters.clear();
     m_list = nullptr;
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
-    m_layout->addWidget(m_content);
+    auto *column = m_tab.replace(m_layout, 20);
     const auto board = m_controller.artboard();
     if (!board)
         return;
@@ -139,7 +123,7 @@ void VXInspectorDevicesVariant::rebuild()
     }
     devices->addWidget(m_list);
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        if (m_updating || !m_list)
+        if (m_tab.isUpdating() || !m_list)
             return;
         const auto items = m_list->selectedItems();
         m_controller.select(
@@ -151,9 +135,13 @@ void VXInspectorDevicesVariant::rebuild()
     const auto device = m_controller.selectedDevice();
     if (!device)
         return;
-    // The foldable's two screens have controls of their own, which this tab does not host.
-    if (device->assetName() != QLatin1String("iPhoneDuo"))
+    if (device->assetName() == QLatin1String("iPhoneDuo")) {
+        auto *duo = new VXDuoScreenControls(m_viewModel, m_undo, board->id(), device->id(), m_pickFile);
+        m_tab.addUpdater([duo] { duo->refresh(); });
+        column->addWidget(duo);
+    } else {
         buildScreen(column, *device);
+    }
     if (!device->callouts().empty())
         buildCallouts(column);
 }
@@ -216,7 +204,7 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
         // What the flag says: without undo nothing changed.
         link->setChecked(m_controller.calloutsLocked());
     });
-    m_updaters.push_back([this, link] { link->setChecked(m_controller.calloutsLocked()); });
+    m_tab.addUpdater([this, link] { link->setChecked(m_controller.calloutsLocked()); });
 
     const bool locked = m_controller.calloutsLocked();
     auto *title = new QLabel(tr("Callouts"));
@@ -252,7 +240,7 @@ void VXInspectorDevicesVariant::buildCallouts(QVBoxLayout *column)
     }
     inner->addWidget(list);
     connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
-        if (m_updating)
+        if (m_tab.isUpdating())
             return;
         const auto items = list->selectedItems();
         m_controller.selectCallout(
@@ -305,7 +293,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
         auto *row = new VXInspectorSliderRow(config, read, write);
         row->setObjectName(QString::fromLatin1(entry.name));
         column->addWidget(row);
-        m_updaters.push_back([row] { row->refresh(); });
+        m_tab.addUpdater([row] { row->refresh(); });
     };
     for (int i = 0; i < 3; ++i)
         numberRow(rows[i]);
@@ -327,7 +315,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
         row->setToolTip(axis == 0 ? tr("Moves the callout left or right from the area it magnifies.")
                                   : tr("Moves the callout up or down from the area it magnifies."));
         column->addWidget(row);
-        m_updaters.push_back([row] { row->refresh(); });
+        m_tab.addUpdater([row] { row->refresh(); });
     }
     divider();
     auto *styleRow = new QHBoxLayout;
@@ -348,7 +336,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
     connect(borderStyle, &QComboBox::activated, this, [this, calloutID, borderStyle](int index) {
         m_controller.setCalloutBorderStyle(calloutID, VXCalloutBorderStyle(borderStyle->itemData(index).toInt()));
     });
-    m_updaters.push_back([this, calloutID, borderStyle] {
+    m_tab.addUpdater([this, calloutID, borderStyle] {
         const auto c = m_controller.callout(calloutID);
         borderStyle->setCurrentIndex(borderStyle->findData(int(c ? c->borderStyle : VXCalloutBorderStyle::solid)));
     });
@@ -368,7 +356,7 @@ void VXInspectorDevicesVariant::buildCalloutEditor(QVBoxLayout *column, const QU
     colorRow->addWidget(color);
     colorRow->addStretch(1);
     column->addLayout(colorRow);
-    m_updaters.push_back([color] { color->refresh(); });
+    m_tab.addUpdater([color] { color->refresh(); });
     divider();
     numberRow(rows[3]);
 }

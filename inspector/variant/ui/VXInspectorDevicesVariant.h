@@ -1,12 +1,12 @@
 #pragma once
 
+#include "inspector/frame/ui/InspectorTabContent.h"
 #include "inspector/variant/VariantDevicesController.h"
 
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <vector>
 
 class InspectorRefresh;
 class QListWidget;
@@ -45,10 +45,7 @@ private:
     VariantDevicesController m_controller;
     FilePicker m_pickFile;
     QVBoxLayout *m_layout;
-    QWidget *m_content = nullptr;
     QListWidget *m_list = nullptr;
-    QString m_signature;
-    std::vector<std::function<void()>> m_updaters;
-    bool m_updating = false;
+    InspectorTabContent m_tab;
     InspectorRefresh *m_refresh;
 };

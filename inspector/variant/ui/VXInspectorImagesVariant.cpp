@@ -19,9 +19,7 @@ VXInspectorImagesVariant::VXInspectorImagesVariant(std::shared_ptr<VXCanvasViewM
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    using Link = VariantInspectorController::Link;
-    if (const auto single = controller.singleSelected()) {
-        const QUuid id = single->id();
+    if (controller.singleSelected()) {
         VariantCard::Texts texts;
         texts.title = showsShapes ? tr("Inherited Shapes") : tr("Inherited Images");
         texts.message = showsShapes
@@ -29,19 +27,7 @@ VXInspectorImagesVariant::VXInspectorImagesVariant(std::shared_ptr<VXCanvasViewM
             : tr("Images are inherited from the source localization artboard.");
         texts.switchLabel = tr("Link images to source");
         texts.switchName = QStringLiteral("variant.linkImages");
-        const std::weak_ptr<VXCanvasViewModel> weak = viewModel;
-        m_card = new VariantCard(
-            texts,
-            [weak, id] {
-                const auto vm = weak.lock();
-                const auto artboard = vm ? vm->artboard(id) : nullptr;
-                return !artboard || VariantInspectorController::isLinked(*artboard, Link::images);
-            },
-            [this, id](bool on) { m_controller.setLinked(id, Link::images, on); },
-            [this] {
-                if (const auto only = m_controller.singleSelected(); only && only->variation())
-                    m_controller.editSource();
-            });
+        m_card = VariantCard::forLink(texts, controller, viewModel, VariantInspectorController::Link::images);
         column->addWidget(m_card);
     }
     QWidget *hosted = showsShapes

@@ -5,12 +5,12 @@
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/rows/ui/LinkedToSourceLock.h"
 #include "inspector/rows/ui/VariantColorSelectorWithHex.h"
+#include "inspector/text/ui/FontFamilyMenu.h"
 #include "inspector/variant/VariantInspectorController.h"
 #include "inspector/variant/ui/VariantCard.h"
 #include "inspector/variant/ui/VariantNumericField.h"
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogLoader.h"
-#include "render/TextTextureFactory.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -97,6 +97,12 @@ VXInspectorTextVariant::VXInspectorTextVariant(std::shared_ptr<VXCanvasViewModel
     , m_links(links)
     , m_controller(viewModel, std::move(undo), links.artboardIDs())
     , m_layout(new QVBoxLayout(this))
+    , m_fontMenu(
+          [this] {
+              const auto block = m_controller.selectedBlock();
+              return block ? block->fontFamily : QString();
+          },
+          [this](const QString &family) { m_controller.setFontFamily(family); }, this)
 {
     setObjectName(QStringLiteral("variant.text"));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -106,6 +112,11 @@ VXInspectorTextVariant::VXInspectorTextVariant(std::shared_ptr<VXCanvasViewModel
     m_refresh = new InspectorRefresh(
         m_viewModel, [this] { refresh(); }, this);
     m_refresh->run();
+}
+
+InspectorFontFamilyBrowserSheet *VXInspectorTextVariant::fontBrowser() const
+{
+    return m_fontMenu.browser();
 }
 
 VXInspectorTextVariant::~VXInspectorTextVariant()
@@ -131,7 +142,7 @@ QString VXInspectorTextVariant::layoutSignature() const
 
 void VXInspectorTextVariant::refresh()
 {
-    if (m_updating)
+    if (m_tab.isUpdating())
         return;
     if (m_viewModel->activeTextBlockID() != m_lastCanvasBlock) {
         m_lastCanvasBlock = m_viewModel->activeTextBlockID();
@@ -143,33 +154,15 @@ void VXInspectorTextVariant::refresh()
         m_controller.ensureSelection();
     }
     m_lastCanvasBlock = m_viewModel->activeTextBlockID();
-    const QString signature = layoutSignature();
-    if (signature != m_signature || !m_content) {
-        m_signature = signature;
-        rebuild();
-    }
-    m_updating = true;
-    for (const auto &update : m_updaters)
-        update();
-    m_updating = false;
+    m_tab.refresh(layoutSignature(), [this] { rebuild(); });
 }
 
 void VXInspectorTextVariant::rebuild()
 {
-    m_updaters.clear();
     m_list = nullptr;
     m_editor = nullptr;
     m_card = nullptr;
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
-    m_layout->addWidget(m_content);
+    auto *column = m_tab.replace(m_layout, 20);
     if (m_controller.severalVariants()) {
         buildCard(column);
         return;
@@ -194,30 +187,13 @@ void VXInspectorTextVariant::rebuild()
 
 void VXInspectorTextVariant::buildCard(QVBoxLayout *column)
 {
-    using Link = VariantInspectorController::Link;
-    VariantCard::Texts texts { tr("Inherited Style"), tr("Style is inherited from the source localization artboard."),
-        tr("Link text styles to source"), QStringLiteral("variant.linkTextStyles") };
-    const bool several = m_controller.severalVariants();
-    const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel;
-    const QUuid id = several ? QUuid() : m_controller.artboard()->id();
-    m_card = new VariantCard(
-        texts,
-        [this, several, weak, id] {
-            if (several)
-                return m_links.isLinked(Link::textStyles);
-            const auto vm = weak.lock();
-            const auto board = vm ? vm->artboard(id) : nullptr;
-            return !board || VariantInspectorController::isLinked(*board, Link::textStyles);
-        },
-        [this, several, id](bool on) {
-            if (several)
-                m_links.setLinked(Link::textStyles, on);
-            else
-                m_links.setLinked(id, Link::textStyles, on);
-        },
-        [this] { m_links.editSource(); });
+    const VariantCard::Texts texts { tr("Inherited Style"),
+        tr("Style is inherited from the source localization artboard."), tr("Link text styles to source"),
+        QStringLiteral("variant.linkTextStyles") };
+    m_card = VariantCard::forLink(
+        texts, m_links, m_viewModel, VariantInspectorController::Link::textStyles, m_controller.severalVariants());
     column->addWidget(m_card);
-    m_updaters.push_back([this] { m_card->refresh(); });
+    m_tab.addUpdater([this] { m_card->refresh(); });
 }
 
 void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
@@ -245,7 +221,7 @@ void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
         item->setData(Qt::UserRole, block.id);
     }
     group->addWidget(m_list);
-    m_updaters.push_back([this] {
+    m_tab.addUpdater([this] {
         for (int row = 0; row < m_list->count(); ++row) {
             QListWidgetItem *item = m_list->item(row);
             const bool on = item->data(Qt::UserRole).toUuid() == m_controller.selectedID();
@@ -254,7 +230,7 @@ void VXInspectorTextVariant::buildBlocks(QVBoxLayout *column)
         }
     });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        if (m_updating || !m_list)
+        if (m_tab.isUpdating() || !m_list)
             return;
         const auto items = m_list->selectedItems();
         m_controller.select(
@@ -312,10 +288,10 @@ void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this, showCount] {
         showCount();
         // The view's own refills write nothing.
-        if (!m_updating)
+        if (!m_tab.isUpdating())
             m_controller.editText(m_editor->toPlainText());
     });
-    m_updaters.push_back([this] {
+    m_tab.addUpdater([this] {
         if (m_editor->hasFocus())
             return;
         const QString text = m_controller.editorText();
@@ -366,7 +342,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
         auto *slider = new VXArtboardInteractionSlider(config, read, write, UiServices::currentScheduler());
         slider->setOrientation(Qt::Horizontal);
         column->addWidget(slider);
-        m_updaters.push_back([field, slider] {
+        m_tab.addUpdater([field, slider] {
             field->refresh();
             slider->boundValueChanged();
         });
@@ -374,41 +350,10 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
 
     // Font: the stored family first when the menu would not list it.
     auto *fontLine = row(QStringLiteral("character"), tr("Font"));
-    auto *font = new QComboBox;
-    font->setObjectName(QStringLiteral("variant.text.font"));
+    auto *font = m_fontMenu.makeMenu(FontFamilyMenu::Families::common, QStringLiteral("variant.text.font"));
     font->setMaximumWidth(200);
     fontLine->addWidget(font);
-    connect(font, &QComboBox::activated, this, [this, font](int index) {
-        const QString family = font->itemData(index).toString();
-        if (!family.isEmpty())
-            m_controller.setFontFamily(family);
-    });
-    m_updaters.push_back([this, font] {
-        const auto block = m_controller.selectedBlock();
-        if (!block)
-            return;
-        const auto loader = FontCatalogLoader::shared();
-        const FontCatalogData &data = loader->data();
-        QList<std::pair<QString, QString>> items;
-        bool listed = block->fontFamily == FontCatalogData::systemDefaultFamily;
-        for (qsizetype i = 1; i < data.commonFonts.size(); ++i)
-            listed = listed || data.commonFonts[i].familyName == block->fontFamily;
-        if (!listed)
-            items.append({ block->fontFamily, block->fontFamily });
-        // "System Default" stays the stored tag; the label names what the renderer draws.
-        items.append({ TextTextureFactory::systemFamily(), FontCatalogData::systemDefaultFamily });
-        if (data.isFullyLoaded) {
-            for (qsizetype i = 1; i < data.commonFonts.size(); ++i)
-                items.append({ data.commonFonts[i].displayName, data.commonFonts[i].familyName });
-        } else {
-            items.append({ tr("Loading fonts…"), block->fontFamily });
-        }
-        QSignalBlocker quiet(font);
-        font->clear();
-        for (const auto &[title, family] : items)
-            font->addItem(title, family);
-        font->setCurrentIndex(std::max(0, font->findData(block->fontFamily)));
-    });
+    m_tab.addUpdater([this, font] { m_fontMenu.refreshMenu(font); });
 
     auto *weightLine = row(QStringLiteral("dial.high"), tr("Weight"));
     auto *weight = new QComboBox;
@@ -419,7 +364,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     weightLine->addWidget(weight);
     connect(weight, &QComboBox::activated, this,
         [this, weight](int index) { m_controller.setWeight(FontWeight(weight->itemData(index).toInt())); });
-    m_updaters.push_back([this, weight] {
+    m_tab.addUpdater([this, weight] {
         if (const auto block = m_controller.selectedBlock())
             weight->setCurrentIndex(weight->findData(int(block->weight)));
     });
@@ -433,7 +378,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     fit->setObjectName(QStringLiteral("variant.text.fitOnOneLine"));
     fitLine->addWidget(fit);
     connect(fit, &QCheckBox::clicked, this, [this](bool on) { m_controller.setFitOnOneLine(on); });
-    m_updaters.push_back([this, fit] {
+    m_tab.addUpdater([this, fit] {
         if (const auto block = m_controller.selectedBlock())
             fit->setChecked(block->scaleToSingleLine);
     });
@@ -468,7 +413,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
         const auto set = t.set;
         const auto field = t.field;
         connect(button, &QToolButton::clicked, this, [this, set](bool on) { (m_controller.*set)(on); });
-        m_updaters.push_back([this, button, field] {
+        m_tab.addUpdater([this, button, field] {
             if (const auto block = m_controller.selectedBlock())
                 button->setChecked((*block).*field);
         });
@@ -491,7 +436,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     }
     connect(aligns, &QButtonGroup::idClicked, this,
         [this](int id) { m_controller.setAlignment(VXHorizontalAlignment(id)); });
-    m_updaters.push_back([this, aligns] {
+    m_tab.addUpdater([this, aligns] {
         if (const auto block = m_controller.selectedBlock())
             aligns->button(int(block->horizontalAlignment))->setChecked(true);
     });
@@ -506,7 +451,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
         [this](const Color &c) { m_controller.setFillColor(c); });
     fill->setObjectName(QStringLiteral("variant.text.fillColor"));
     fillLine->addWidget(fill);
-    m_updaters.push_back([fill] { fill->refresh(); });
+    m_tab.addUpdater([fill] { fill->refresh(); });
 
     auto *strokeLine = row(QStringLiteral("paintbrush.pointed"), tr("Stroke Color"));
     auto *stroke = new VariantColorSelectorWithHex(
@@ -514,7 +459,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
         [this](const Color &c) { m_controller.setStrokeColor(c); });
     stroke->setObjectName(QStringLiteral("variant.text.strokeColor"));
     strokeLine->addWidget(stroke);
-    m_updaters.push_back([stroke] { stroke->refresh(); });
+    m_tab.addUpdater([stroke] { stroke->refresh(); });
 
     auto *widthLine = row(QStringLiteral("pencil.tip"), tr("Stroke Width"));
     auto *width = new QLineEdit;
@@ -580,7 +525,7 @@ void VXInspectorTextVariant::buildPosition(QVBoxLayout *outer)
               slider->setOrientation(Qt::Horizontal);
               stack->addWidget(slider);
               column->addLayout(stack);
-              m_updaters.push_back([field, slider] {
+              m_tab.addUpdater([field, slider] {
                   field->refresh();
                   slider->boundValueChanged();
               });

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "inspector/frame/ui/InspectorTabContent.h"
+#include "inspector/text/ui/FontFamilyMenu.h"
 #include "inspector/variant/VariantTextController.h"
 
 #include <QWidget>
-#include <functional>
-#include <vector>
 
 class InspectorRefresh;
 class QListWidget;
@@ -29,6 +29,7 @@ public:
     [[nodiscard]] QListWidget *blockList() const { return m_list; }
     [[nodiscard]] QPlainTextEdit *editor() const { return m_editor; }
     [[nodiscard]] VariantCard *card() const { return m_card; }
+    [[nodiscard]] InspectorFontFamilyBrowserSheet *fontBrowser() const;
     void refresh();
 
 protected:
@@ -47,13 +48,11 @@ private:
     VariantInspectorController &m_links;
     VariantTextController m_controller;
     QVBoxLayout *m_layout;
-    QWidget *m_content = nullptr;
+    FontFamilyMenu m_fontMenu;
     QListWidget *m_list = nullptr;
     QPlainTextEdit *m_editor = nullptr;
     VariantCard *m_card = nullptr;
-    QString m_signature;
     std::optional<QUuid> m_lastCanvasBlock;
-    std::vector<std::function<void()>> m_updaters;
-    bool m_updating = false;
+    InspectorTabContent m_tab;
     InspectorRefresh *m_refresh;
 };

@@ -1,5 +1,7 @@
 #include "inspector/variant/ui/VariantCard.h"
 
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -99,4 +101,25 @@ void VariantCard::refresh()
     const bool on = m_isLinked();
     if (m_switch->isChecked() != on)
         m_switch->setChecked(on);
+}
+
+VariantCard *VariantCard::forLink(const Texts &texts, VariantInspectorController &links,
+    const std::shared_ptr<VXCanvasViewModel> &viewModel, VariantInspectorController::Link link, bool acrossSelection)
+{
+    const auto editSource = [&links] { links.editSource(); };
+    if (acrossSelection)
+        return new VariantCard(
+            texts, [&links, link] { return links.isLinked(link); },
+            [&links, link](bool on) { links.setLinked(link, on); }, editSource);
+    const auto single = links.singleSelected();
+    const QUuid id = single ? single->id() : QUuid();
+    const std::weak_ptr<VXCanvasViewModel> weak = viewModel;
+    return new VariantCard(
+        texts,
+        [weak, id, link] {
+            const auto vm = weak.lock();
+            const auto artboard = vm ? vm->artboard(id) : nullptr;
+            return !artboard || VariantInspectorController::isLinked(*artboard, link);
+        },
+        [&links, id, link](bool on) { links.setLinked(id, link, on); }, editSource);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "inspector/variant/VariantInspectorController.h"
+
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QPushButton;
@@ -24,6 +27,12 @@ public:
 
     VariantCard(const Texts &texts, std::function<bool()> isLinked, std::function<void(bool)> setLinked,
         std::function<void()> editSource, QWidget *parent = nullptr);
+
+    // The card of one link: the one selected artboard's flag, or with acrossSelection every
+    // selected variant's. "Edit Source" selects the first variant's source.
+    [[nodiscard]] static VariantCard *forLink(const Texts &texts, VariantInspectorController &links,
+        const std::shared_ptr<VXCanvasViewModel> &viewModel, VariantInspectorController::Link link,
+        bool acrossSelection = false);
 
     void refresh();
     [[nodiscard]] QCheckBox *linkSwitch() const { return m_switch; }

@@ -1,0 +1,150 @@
+#include "inspector/text/ui/FontFamilyMenu.h"
+
+#include "inspector/text/ui/InspectorFontFamilyBrowserSheet.h"
+#include "model/fonts/FontCatalogData.h"
+#include "model/fonts/FontCatalogLoader.h"
+#include "render/TextTextureFactory.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QStandardItemModel>
+
+namespace {
+
+const char *const fontMenuFamiliesProperty = "fontMenuFamilies";
+
+// The installed families once per process: every such menu shares them.
+QStandardItemModel *installedFamiliesModel()
+{
+    static QStandardItemModel *model = [] {
+        auto *fonts = new QStandardItemModel(qApp);
+        // "System Default" stays the stored tag; the label names what the renderer draws.
+        auto *system = new QStandardItem(TextTextureFactory::systemFamily());
+        system->setData(FontCatalogData::systemDefaultFamily, Qt::UserRole);
+        fonts->appendRow(system);
+        for (const QString &family : QFontDatabase::families()) {
+            auto *item = new QStandardItem(family);
+            item->setData(family, Qt::UserRole);
+            fonts->appendRow(item);
+        }
+        auto *browse = new QStandardItem(QStringLiteral("Browse All Fonts…"));
+        browse->setData(FontFamilyMenu::browseAllFontsTag, Qt::UserRole);
+        fonts->appendRow(browse);
+        return fonts;
+    }();
+    return model;
+}
+
+QString commonDisplayName(const QString &family, const FontCatalogData &catalog)
+{
+    if (family == FontCatalogData::systemDefaultFamily)
+        return TextTextureFactory::systemFamily();
+    for (const FontInfo &font : catalog.commonFonts) {
+        if (font.familyName == family)
+            return font.displayName;
+    }
+    return family;
+}
+
+} // namespace
+
+std::vector<FontFamilyMenu::Item> FontFamilyMenu::commonItems(const QString &family, const FontCatalogData &catalog)
+{
+    std::vector<Item> items;
+    bool listed = family == FontCatalogData::systemDefaultFamily;
+    for (qsizetype i = 1; i < catalog.commonFonts.size(); ++i)
+        listed = listed || catalog.commonFonts[i].familyName == family;
+    if (!listed) {
+        items.push_back({ commonDisplayName(family, catalog), family });
+        items.push_back({ {}, {}, true });
+    }
+    items.push_back({ TextTextureFactory::systemFamily(), FontCatalogData::systemDefaultFamily });
+    if (catalog.isFullyLoaded) {
+        for (qsizetype i = 1; i < catalog.commonFonts.size(); ++i)
+            items.push_back({ catalog.commonFonts[i].displayName, catalog.commonFonts[i].familyName });
+    } else {
+        items.push_back({ QStringLiteral("Loading fonts…"), family });
+    }
+    items.push_back({ {}, {}, true });
+    items.push_back({ QStringLiteral("Browse All Fonts…"), browseAllFontsTag });
+    return items;
+}
+
+FontFamilyMenu::FontFamilyMenu(
+    std::function<QString()> family, std::function<void(const QString &)> choose, QWidget *owner)
+    : m_family(std::move(family))
+    , m_choose(std::move(choose))
+    , m_owner(owner)
+{
+}
+
+QComboBox *FontFamilyMenu::makeMenu(Families families, const QString &objectName)
+{
+    auto *menu = new QComboBox;
+    menu->setObjectName(objectName);
+    menu->setProperty(fontMenuFamiliesProperty, int(families));
+    if (families == Families::installed)
+        menu->setModel(installedFamiliesModel());
+    QObject::connect(menu, &QComboBox::activated, menu, [this, menu](int index) {
+        const QString tag = menu->itemData(index).toString();
+        if (tag == browseAllFontsTag) {
+            // The block keeps its family; the menu goes back to showing it.
+            refreshMenu(menu);
+            openBrowser();
+            return;
+        }
+        if (!tag.isEmpty())
+            m_choose(tag);
+    });
+    refreshMenu(menu);
+    return menu;
+}
+
+void FontFamilyMenu::refreshMenu(QComboBox *menu) const
+{
+    const QString family = m_family();
+    if (family.isEmpty())
+        return;
+    const QSignalBlocker quiet(menu);
+    if (Families(menu->property(fontMenuFamiliesProperty).toInt()) == Families::installed) {
+        // A family that is not installed shows as it is stored.
+        menu->setPlaceholderText(family);
+        menu->setCurrentIndex(menu->findData(family));
+        return;
+    }
+    const auto items = commonItems(family, FontCatalogLoader::shared()->data());
+    QStringList shape;
+    for (const Item &item : items)
+        shape << (item.divider ? QStringLiteral("—") : item.title + u'\t' + item.tag);
+    // Refilled only when the list changed: a menu being read is left alone.
+    if (menu->property("fontMenuShape").toStringList() != shape) {
+        menu->clear();
+        for (const Item &item : items) {
+            if (item.divider)
+                menu->insertSeparator(menu->count());
+            else
+                menu->addItem(item.title, item.tag);
+        }
+        menu->setProperty("fontMenuShape", shape);
+    }
+    menu->setCurrentIndex(std::max(0, menu->findData(family)));
+}
+
+void FontFamilyMenu::openBrowser()
+{
+    if (m_browser)
+        return;
+    // The sheet lists the catalog once it is complete; it loads in the background.
+    FontCatalogLoader::shared()->loadIfNeeded();
+    m_browser = new InspectorFontFamilyBrowserSheet({ m_family, m_choose },
+        { [this] { return m_searchQuery; }, [this](const QString &query) { m_searchQuery = query; } },
+        FontCatalogLoader::shared(), m_owner);
+    m_browser->setAttribute(Qt::WA_DeleteOnClose);
+    m_browser->open();
+}
+
+InspectorFontFamilyBrowserSheet *FontFamilyMenu::browser() const
+{
+    return m_browser;
+}
