@@ -214,6 +214,12 @@ TEST_F(TextInspectorViewTest, BrowsingAllFontsKeepsTheFontAndAChoiceIsOneStep)
     turn();
     EXPECT_EQ(at(0)->textBlocks().front().fontFamily, "Liberation Serif");
     EXPECT_EQ(coordinator->undoActionName(), "Change Font");
+    // A family outside the common ones leads the menu, chosen, above the system font.
+    view.refresh();
+    EXPECT_EQ(font->itemData(0).toString(), "Liberation Serif");
+    EXPECT_EQ(font->currentIndex(), 0);
+    EXPECT_GE(font->findData(QStringLiteral("System Default")), 1);
+    EXPECT_EQ(font->itemData(font->count() - 1).toString(), "__browse_all_fonts__");
 }
 
 TEST_F(TextInspectorViewTest, TheShadowFormWritesEachChangeAsAnEditShadowStep)

@@ -5,36 +5,9 @@
 #include "model/fonts/FontCatalogLoader.h"
 #include "render/TextTextureFactory.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
-#include <QStandardItemModel>
 
 namespace {
-
-const char *const fontMenuFamiliesProperty = "fontMenuFamilies";
-
-// The installed families once per process: every such menu shares them.
-QStandardItemModel *installedFamiliesModel()
-{
-    static QStandardItemModel *model = [] {
-        auto *fonts = new QStandardItemModel(qApp);
-        // "System Default" stays the stored tag; the label names what the renderer draws.
-        auto *system = new QStandardItem(TextTextureFactory::systemFamily());
-        system->setData(FontCatalogData::systemDefaultFamily, Qt::UserRole);
-        fonts->appendRow(system);
-        for (const QString &family : QFontDatabase::families()) {
-            auto *item = new QStandardItem(family);
-            item->setData(family, Qt::UserRole);
-            fonts->appendRow(item);
-        }
-        auto *browse = new QStandardItem(QStringLiteral("Browse All Fonts…"));
-        browse->setData(FontFamilyMenu::browseAllFontsTag, Qt::UserRole);
-        fonts->appendRow(browse);
-        return fonts;
-    }();
-    return model;
-}
 
 QString commonDisplayName(const QString &family, const FontCatalogData &catalog)
 {
@@ -79,13 +52,10 @@ FontFamilyMenu::FontFamilyMenu(
 {
 }
 
-QComboBox *FontFamilyMenu::makeMenu(Families families, const QString &objectName)
+QComboBox *FontFamilyMenu::makeMenu(const QString &objectName)
 {
     auto *menu = new QComboBox;
     menu->setObjectName(objectName);
-    menu->setProperty(fontMenuFamiliesProperty, int(families));
-    if (families == Families::installed)
-        menu->setModel(installedFamiliesModel());
     QObject::connect(menu, &QComboBox::activated, menu, [this, menu](int index) {
         const QString tag = menu->itemData(index).toString();
         if (tag == browseAllFontsTag) {
@@ -107,12 +77,6 @@ void FontFamilyMenu::refreshMenu(QComboBox *menu) const
     if (family.isEmpty())
         return;
     const QSignalBlocker quiet(menu);
-    if (Families(menu->property(fontMenuFamiliesProperty).toInt()) == Families::installed) {
-        // A family that is not installed shows as it is stored.
-        menu->setPlaceholderText(family);
-        menu->setCurrentIndex(menu->findData(family));
-        return;
-    }
     const auto items = commonItems(family, FontCatalogLoader::shared()->data());
     QStringList shape;
     for (const Item &item : items)

@@ -10,22 +10,15 @@ class QComboBox;
 class QWidget;
 struct FontCatalogData;
 
-// The font menu of the Text tabs, the base artboard's and the variant's: a menu of families
-// that ends in "Browse All Fonts…", which opens the family browser instead of choosing,
-// and that browser, whose search text outlives it while the tab is shown.
+// The font menu of the Text tabs, the base artboard's and the variant's: the block's family
+// when the common families lack it, the system font, the common families ("Loading
+// fonts…" until the catalog is complete) and "Browse All Fonts…", which opens the family
+// browser instead of choosing; and that browser, whose search text outlives it while the
+// tab is shown.
 class FontFamilyMenu
 {
 public:
     static inline const QString browseAllFontsTag = QStringLiteral("__browse_all_fonts__");
-
-    // Which families the menu lists above the browse item.
-    enum class Families {
-        // Every installed family, one list shared by every such menu.
-        installed,
-        // The block's family when the common families lack it, the system font and the
-        // common families ("Loading fonts…" until the catalog is complete).
-        common,
-    };
 
     struct Item {
         QString title;
@@ -42,8 +35,8 @@ public:
     // browser is a window-modal sheet over owner.
     FontFamilyMenu(std::function<QString()> family, std::function<void(const QString &)> choose, QWidget *owner);
 
-    // A menu whose activations choose a family or open the browser.
-    [[nodiscard]] QComboBox *makeMenu(Families families, const QString &objectName);
+    // A menu of the common families whose activations choose a family or open the browser.
+    [[nodiscard]] QComboBox *makeMenu(const QString &objectName);
     // Shows the block's family on a menu made here; nothing without a block.
     void refreshMenu(QComboBox *menu) const;
     void openBrowser();

@@ -10,6 +10,7 @@
 #include "inspector/text/ui/ShadowEditorPopover.h"
 #include "inspector/text/ui/TextBlockRow.h"
 #include "model/core/VXArtboard.h"
+#include "model/fonts/FontCatalogLoader.h"
 #include "ui/ColorPickerButton.h"
 #include "ui/GMCharacterCountIndicator.h"
 #include "ui/RichTip.h"
@@ -126,6 +127,7 @@ VXInspectorText::VXInspectorText(std::shared_ptr<VXCanvasViewModel> viewModel, s
 {
     setObjectName(QStringLiteral("inspector.text"));
     m_layout->setContentsMargins(0, 0, 0, 0);
+    FontCatalogLoader::shared()->loadIfNeeded();
     m_controller.adoptCanvasSelection();
     m_lastCanvasBlock = m_viewModel->activeTextBlockID();
     m_refresh = new InspectorRefresh(
@@ -470,7 +472,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     auto *group = textInspectorGroup(column, QStringLiteral("inspector.text.style"), QStringLiteral("Style"));
 
     auto *fontRow = textInspectorRow(group, QStringLiteral("textformat"), QStringLiteral("Font"));
-    auto *font = m_fontMenu.makeMenu(FontFamilyMenu::Families::installed, QStringLiteral("inspector.text.font"));
+    auto *font = m_fontMenu.makeMenu(QStringLiteral("inspector.text.font"));
     fontRow->addWidget(font);
     m_tab.addUpdater([this, font] { m_fontMenu.refreshMenu(font); });
 

@@ -350,7 +350,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
 
     // Font: the stored family first when the menu would not list it.
     auto *fontLine = row(QStringLiteral("character"), tr("Font"));
-    auto *font = m_fontMenu.makeMenu(FontFamilyMenu::Families::common, QStringLiteral("variant.text.font"));
+    auto *font = m_fontMenu.makeMenu(QStringLiteral("variant.text.font"));
     font->setMaximumWidth(200);
     fontLine->addWidget(font);
     m_tab.addUpdater([this, font] { m_fontMenu.refreshMenu(font); });
