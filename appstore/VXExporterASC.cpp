@@ -141,8 +141,12 @@ bool VXExporterASC::isPublishing() const
 
 void VXExporterASC::setIsPublishing(bool publishing)
 {
+    const bool changed = isPublishing() != publishing;
     if (m_isPublishing.set)
         m_isPublishing.set(publishing);
+    // A credentials change that came during the run is handled once it is over.
+    if (changed)
+        runPendingCredentialsRefresh(publishing);
 }
 
 const QString &VXExporterASC::publishBundleID() const

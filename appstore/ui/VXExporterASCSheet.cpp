@@ -1,0 +1,211 @@
+#include "appstore/ui/VXExporterASCSheet.h"
+
+#include "appstore/VXExporterASC.h"
+#include "appstore/ui/VXExporterASCForm.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+// Stands in for the publishing screen until that screen is given: what the run does, how
+// it ended, and the way out.
+class PlainPublishingScreen final : public QWidget
+{
+public:
+    PlainPublishingScreen(std::shared_ptr<VXExporterASC> sheet, QWidget *parent)
+        : QWidget(parent)
+        , m_sheet(std::move(sheet))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addStretch();
+        m_headline = new QLabel(this);
+        m_headline->setObjectName(QStringLiteral("publishSheet.publishingHeadline"));
+        m_headline->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_headline);
+        m_message = new QLabel(this);
+        m_message->setObjectName(QStringLiteral("publishSheet.publishingMessage"));
+        m_message->setAlignment(Qt::AlignCenter);
+        m_message->setWordWrap(true);
+        layout->addWidget(m_message);
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancel->setObjectName(QStringLiteral("publishSheet.cancelPublish"));
+        m_done = new QPushButton(QStringLiteral("Done"), this);
+        m_done->setObjectName(QStringLiteral("publishSheet.done"));
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(m_cancel);
+        buttons->addWidget(m_done);
+        buttons->addStretch();
+        layout->addLayout(buttons);
+        layout->addStretch();
+        connect(m_cancel, &QPushButton::clicked, this, [this] { m_sheet->cancelPublish(); });
+        connect(m_done, &QPushButton::clicked, this, [this] { m_sheet->dismissOutcome(); });
+        track();
+    }
+
+private:
+    void track()
+    {
+        const QPointer<PlainPublishingScreen> self(this);
+        m_tracking = ObservationTracking::track([this] { refresh(); },
+            [self] {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self] {
+                            if (self)
+                                self->track();
+                        },
+                        Qt::QueuedConnection);
+            });
+    }
+    void refresh()
+    {
+        const auto &outcome = m_sheet->publishOutcome();
+        const auto &fraction = m_sheet->publishFraction();
+        const int percent = int(std::lround(fraction.value_or(0) * 100));
+        m_headline->setText(outcome ? outcome->title : m_sheet->publishPhase().headline(percent, !fraction));
+        m_message->setText(outcome ? outcome->message : m_sheet->publishPhase().subtitle());
+        m_cancel->setVisible(!outcome);
+        m_cancel->setEnabled(!m_sheet->cancelRequested());
+        m_done->setVisible(outcome.has_value());
+    }
+
+    std::shared_ptr<VXExporterASC> m_sheet;
+    QLabel *m_headline = nullptr;
+    QLabel *m_message = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_done = nullptr;
+    Cancellable m_tracking;
+};
+
+} // namespace
+
+VXExporterASCSheet::VXExporterASCSheet(std::shared_ptr<VXExporterASC> sheet,
+    std::shared_ptr<VXPreviewPaneViewModel> previewModel, PublishingScreenFactory makePublishingScreen, QWidget *parent)
+    : QWidget(parent)
+    , m_sheet(std::move(sheet))
+{
+    setObjectName(QStringLiteral("publishSheet"));
+    const QPointer<VXExporterASCSheet> self(this);
+    VXExporterASC::FormServices services;
+    services.promptForNewVersion = [self](const QString &suggested, const std::optional<QString> &latestLive) {
+        return askForNewVersion(self, suggested, latestLive);
+    };
+    services.confirmSuggestedVersion = [self](const QString &baseline, const QString &suggestion) {
+        return askToUseSuggestion(self, baseline, suggestion);
+    };
+    m_sheet->setFormServices(std::move(services));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    m_form = new VXExporterASCForm(m_sheet, std::move(previewModel), m_stack);
+    m_stack->addWidget(m_form);
+    m_publishing = makePublishingScreen ? makePublishingScreen(m_sheet, m_stack) : nullptr;
+    if (!m_publishing)
+        m_publishing = new PlainPublishingScreen(m_sheet, m_stack);
+    m_publishing->setObjectName(QStringLiteral("publishSheet.publishingScreen"));
+    m_stack->addWidget(m_publishing);
+    layout->addWidget(m_stack);
+    track();
+}
+
+VXExporterASCSheet::~VXExporterASCSheet()
+{
+    // The state may outlive the widgets in a running task: it asks nothing of them then.
+    m_sheet->setFormServices({});
+}
+
+bool VXExporterASCSheet::showsPublishingScreen() const
+{
+    return m_stack->currentWidget() == m_publishing;
+}
+
+void VXExporterASCSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_sheet->onAppear();
+}
+
+void VXExporterASCSheet::track()
+{
+    const QPointer<VXExporterASCSheet> self(this);
+    m_tracking = ObservationTracking::track([this] { refresh(); },
+        [self] {
+            if (!self || self->m_refreshQueued)
+                return;
+            self->m_refreshQueued = true;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    self->m_refreshQueued = false;
+                    self->track();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void VXExporterASCSheet::refresh()
+{
+    m_stack->setCurrentWidget(m_sheet->isPublishing() ? m_publishing : static_cast<QWidget *>(m_form));
+}
+
+std::optional<QString> VXExporterASCSheet::askForNewVersion(
+    QWidget *parent, const QString &suggested, const std::optional<QString> &latestLive)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("publishSheet.createVersionAlert"));
+    dialog.setWindowTitle(QStringLiteral("Create New Version"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *title = new QLabel(QStringLiteral("<b>Create New Version</b>"), &dialog);
+    layout->addWidget(title);
+    QString text = QStringLiteral("Enter a version string to create in App Store Connect.");
+    if (latestLive)
+        text += QStringLiteral("\nLatest live version: ") + *latestLive
+            + QStringLiteral(". Please choose a greater version.");
+    auto *message = new QLabel(text, &dialog);
+    message->setTextFormat(Qt::PlainText);
+    layout->addWidget(message);
+    auto *field = new QLineEdit(suggested, &dialog);
+    field->setObjectName(QStringLiteral("publishSheet.newVersionField"));
+    field->setFixedSize(240, 24);
+    layout->addWidget(field);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->text().trimmed();
+}
+
+bool VXExporterASCSheet::askToUseSuggestion(QWidget *parent, const QString &baseline, const QString &suggestion)
+{
+    QMessageBox alert(parent);
+    alert.setObjectName(QStringLiteral("publishSheet.versionTooLowAlert"));
+    alert.setText(QStringLiteral("Version should be greater than ") + baseline);
+    alert.setInformativeText(QStringLiteral("Use ") + suggestion + QStringLiteral(" instead?"));
+    QPushButton *use = alert.addButton(QStringLiteral("Use ") + suggestion, QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Back"), QMessageBox::RejectRole);
+    alert.setDefaultButton(use);
+    alert.exec();
+    return alert.clickedButton() == use;
+}
