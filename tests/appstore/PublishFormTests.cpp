@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -497,6 +498,95 @@ TEST_F(PublishFormTest, AppStoreConnectAndRecoveryRecordsOpenAtTheirPlaces)
     designsCount = 42;
     sheet->syncAnimatedTally();
     EXPECT_EQ(sheet->animatedTally(), 42.0);
+}
+
+TEST_F(PublishFormTest, TheIPhoneSizeWarningShowsOnceForAnyLanguageWithoutTheRequiredSize)
+{
+    struct Case {
+        QString name;
+        QSize german;
+        Sheet::Platform platform;
+        Sheet::UploadMode mode;
+        bool warns;
+    };
+    const Case cases[] = {
+        { "both languages have 1320 × 2868 only", { 1320, 2868 }, Sheet::Platform::iOS, Sheet::UploadMode::images,
+            true },
+        { "German has only 1290 × 2796", { 1290, 2796 }, Sheet::Platform::iOS, Sheet::UploadMode::both, true },
+        { "sideways counts", { 2622, 1206 }, Sheet::Platform::iOS, Sheet::UploadMode::images, false },
+        { "metadata never warns", { 1290, 2796 }, Sheet::Platform::iOS, Sheet::UploadMode::metadata, false },
+        { "iPad never warns", { 1290, 2796 }, Sheet::Platform::iPadOS, Sheet::UploadMode::images, false },
+    };
+    for (const Case &c : cases) {
+        const bool baseHasSize = c.name != "both languages have 1320 × 2868 only";
+        auto base = board("base", QString("app_store_iphone"), baseHasSize ? QSize(1206, 2622) : iPhone);
+        document->viewModel()->setArtboards({ base, board("de", std::nullopt, c.german, "de", base->id()) });
+        selectAll();
+        sheet->setPublishPlatform(c.platform);
+        sheet->setUploadMode(c.mode);
+        EXPECT_EQ(sheet->showsIPhoneSizeWarning(), c.warns) << c.name.toStdString();
+    }
+}
+
+TEST_F(PublishFormTest, ChoosingAnAppRemembersItAndReusesItsIcon)
+{
+    fake.apps.push_back({ "other", "com.example.other", "Other" });
+    sheet->setSelectedAppID(std::nullopt);
+    sheet->setAscApps({ { "app", "com.example.app", "Example" }, { "other", "com.example.other", "Other" } });
+    QImage icon(8, 8, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    sheet->setAppIconCache({ { "app", icon } });
+    sheet->onAppear();
+    const auto builds = fake.requests("GET", "/v1/builds").size();
+    sheet->selectApp(QString("app"));
+    // Shown at once, without asking for it.
+    EXPECT_EQ(sheet->appIcon(), icon);
+    EXPECT_EQ(fake.requests("GET", "/v1/builds").size(), builds);
+    EXPECT_EQ(sheet->publishBundleID(), "com.example.app");
+    EXPECT_EQ(settings->defaultBundleID(), "com.example.app");
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->isLoadingPlatforms() && !sheet->isLoadingVersions(); }));
+    // The same app again changes nothing and loads nothing.
+    const auto asked = fake.log().size();
+    sheet->selectApp(QString("app"));
+    EXPECT_EQ(fake.log().size(), asked);
+    EXPECT_FALSE(sheet->isLoadingPlatforms());
+    // An app that is not listed clears what depended on the choice.
+    sheet->selectApp(QString("gone"));
+    EXPECT_EQ(sheet->selectedAppTitle(), "Select App");
+    EXPECT_EQ(sheet->publishBundleID(), "");
+    EXPECT_TRUE(sheet->ascVersions().isEmpty());
+    EXPECT_EQ(sheet->selectedVersionID(), std::nullopt);
+    EXPECT_TRUE(sheet->appIcon().isNull());
+}
+
+TEST_F(PublishFormTest, AFailedVersionLoadKeepsTheListAndTheChoice)
+{
+    finished(sheet->loadVersions(true));
+    ASSERT_EQ(sheet->selectedVersionID(), QString("ver"));
+    fake.fault("GET", "/v1/apps/app/appStoreVersions", { FakeAppStoreConnect::error(404, "NOT_FOUND", "Gone") });
+    finished(sheet->loadVersions(true));
+    EXPECT_TRUE(log().back().startsWith("Failed to load versions: ")) << log().back().toStdString();
+    EXPECT_EQ(sheet->selectedVersionID(), QString("ver"));
+    EXPECT_EQ(sheet->ascVersions().size(), 1);
+    EXPECT_FALSE(sheet->isLoadingVersions());
+    // Without force, loaded versions are kept as they are.
+    const auto asked = fake.log().size();
+    finished(sheet->loadVersions(false));
+    EXPECT_EQ(fake.log().size(), asked);
+}
+
+TEST_F(PublishFormTest, ALineFromAnotherThreadQueuesAfterTheOthersWithItsOwnTime)
+{
+    sheet->appendStatus("main");
+    const QDateTime logged = clock->wallNow();
+    std::thread([this] { sheet->appendStatus("worker"); }).join();
+    // Not there until the main thread runs its queue.
+    EXPECT_EQ(log().back(), "main");
+    clock->advanceSeconds(30);
+    sheet->appendStatus("later");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log().mid(log().size() - 3), QStringList({ "main", "later", "worker" }));
+    EXPECT_EQ(sheet->statusLog().back().date, logged);
 }
 
 // The store keeps a language's texts under its own key and the source's under
