@@ -124,7 +124,8 @@ QCoro::Task<> VXExporterASC::loadPlatforms()
     }
     for (const auto &version : iosVersions)
         found.insert(version.platform.toUpper());
-    for (const QString &other : { QStringLiteral("MAC_OS"), QStringLiteral("VISION_OS") }) {
+    const QStringList others { QStringLiteral("MAC_OS"), QStringLiteral("VISION_OS") };
+    for (const QString &other : others) {
         try {
             auto listing = client.listVersions(*app, other, jwt, CancellationToken(), 200);
             const auto versions = co_await listing;

@@ -226,4 +226,22 @@ TEST_F(PublishFormWidgetTest, TheExportSheetCannotBeClosedWhileARunShows)
     EXPECT_FALSE(exporter.isVisible());
 }
 
+TEST_F(PublishFormWidgetTest, ClosingTheSheetWhileItLoadsLeavesTheLoadsNothingToTouch)
+{
+    // The app list and the chosen app's icon answer after the sheet is gone.
+    auto late = FakeAppStoreConnect::error(500, "LATE", "Too late");
+    late.delayMilliseconds = 200;
+    fake.fault("GET", "/v1/apps", { late });
+    open();
+    state->selectApp(QString("app"));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !fake.requests("GET", "/v1/apps").empty(); }));
+    ASSERT_TRUE(state->isLoadingApps());
+    const std::weak_ptr<Sheet> gone = state;
+    view.reset();
+    state.reset();
+    ASSERT_TRUE(gone.expired());
+    // Whatever comes back now finds no sheet (a sanitizer build reports any touch).
+    TestSupport::spinUntil([&] { return false; }, 600);
+}
+
 } // namespace
