@@ -244,7 +244,7 @@ QToolButton *VXExporterASCForm::menuButton(const QString &objectName, QMenu **me
 }
 
 QWidget *VXExporterASCForm::formRow(const QString &symbolName, const QString &title, const QString &tipTitle,
-    const QString &tipMessage, QLabel *hint, QProgressBar *spinner, QWidget *control)
+    const QString &tipMessage, QWidget *hint, QProgressBar *spinner, QWidget *control)
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
@@ -284,7 +284,15 @@ QWidget *VXExporterASCForm::buildFormColumn()
         m_appHint, m_appSpinner, m_appButton));
     layout->addWidget(divider(column));
 
-    m_eligibleSummary = caption(QString(), column, QStringLiteral("publishSheet.eligibleSummary"));
+    m_eligibleSummary = caption(QString(), nullptr, QStringLiteral("publishSheet.eligibleSummary"));
+    GMInfoTooltip::Config eligible;
+    eligible.tip = RichTipContent { QStringLiteral("Eligible Artboards"), m_sheet->eligibleSummaryDetail(),
+        QStringLiteral("ruler") };
+    eligible.sticky = true;
+    eligible.learnMoreText = QStringLiteral("View all compatible sizes");
+    eligible.learnMoreURL = QUrl(
+        QStringLiteral("https://developer.apple.com/help/app-store-connect/reference/screenshot-specifications"));
+    m_eligibleTip = new GMInfoTooltip(m_eligibleSummary, eligible, column);
     m_platformSpinner = smallSpinner(column);
     m_platformButton = menuButton(QStringLiteral("publishSheet.platformMenu"), &m_platformMenu);
     connect(m_platformMenu, &QMenu::aboutToShow, this, &VXExporterASCForm::fillPlatformMenu);
@@ -292,7 +300,7 @@ QWidget *VXExporterASCForm::buildFormColumn()
         QStringLiteral("Device Platform"),
         QStringLiteral("Choose which device platform to upload screenshots for. Each platform (iPhone, iPad, Mac) has "
                        "different screenshot requirements and display sizes in App Store Connect."),
-        m_eligibleSummary, m_platformSpinner, m_platformButton));
+        m_eligibleTip, m_platformSpinner, m_platformButton));
 
     m_iPhoneSizeWarning = new QWidget(column);
     m_iPhoneSizeWarning->setObjectName(QStringLiteral("publishSheet.iPhoneSizeWarning"));
@@ -492,9 +500,7 @@ void VXExporterASCForm::refresh()
     m_appButton->setProperty("callToAction", sheet.showsAppHint());
 
     m_eligibleSummary->setText(sheet.eligibleSummary());
-    RichTipModifier::attach(m_eligibleSummary,
-        RichTipContent {
-            QStringLiteral("Eligible Artboards"), sheet.eligibleSummaryDetail(), QStringLiteral("ruler") });
+    m_eligibleTip->setMessage(sheet.eligibleSummaryDetail());
     m_platformSpinner->setVisible(sheet.isLoadingPlatforms());
     m_platformButton->setText(pickerLabel(sheet.platformMenuLabel(), metrics));
     m_platformButton->setEnabled(sheet.isPlatformMenuEnabled());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class GMInfoTooltip;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
@@ -45,7 +46,7 @@ private:
     QWidget *buildAccountBox();
     QWidget *buildFormColumn();
     QWidget *formRow(const QString &symbol, const QString &title, const QString &tipTitle, const QString &tipMessage,
-        QLabel *hint, QProgressBar *spinner, QWidget *control);
+        QWidget *hint, QProgressBar *spinner, QWidget *control);
     QToolButton *menuButton(const QString &objectName, QMenu **menu);
     void fillAppMenu();
     void fillPlatformMenu();
@@ -73,6 +74,7 @@ private:
     QToolButton *m_appButton = nullptr;
     QMenu *m_appMenu = nullptr;
     QLabel *m_eligibleSummary = nullptr;
+    GMInfoTooltip *m_eligibleTip = nullptr;
     QProgressBar *m_platformSpinner = nullptr;
     QToolButton *m_platformButton = nullptr;
     QMenu *m_platformMenu = nullptr;

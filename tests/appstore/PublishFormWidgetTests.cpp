@@ -4,6 +4,8 @@
 #include "canvas/export/ExportSheetModel.h"
 #include "canvas/ui/export/VXExporter.h"
 #include "tests/support/SpinUntil.h"
+#include "ui/GMInfoTooltip.h"
+#include "ui/GMPopover.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,8 +130,18 @@ TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
     // Nothing to upload yet: the button stays off until there is artwork.
     EXPECT_EQ(text("publishSheet.publishButton"), "Upload 0 Artboards");
     EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+    // The summary's tip stays open and follows the document.
+    auto *eligibleTip = qobject_cast<GMInfoTooltip *>(find<QLabel>("publishSheet.eligibleSummary")->parentWidget());
+    ASSERT_TRUE(eligibleTip);
+    eligibleTip->setPresented(true);
+    auto *tipMessage = eligibleTip->popover()->findChild<QLabel *>("infoTooltip.message");
+    ASSERT_TRUE(tipMessage);
+    EXPECT_FALSE(tipMessage->text().contains("1320 × 2868"));
     addScreens(2, false);
     ASSERT_TRUE(shows("publishSheet.publishButton", "Upload 2 Artboards"));
+    EXPECT_TRUE(tipMessage->text().endsWith("\n\n1320 × 2868: 2 artboards")) << tipMessage->text().toStdString();
+    EXPECT_TRUE(eligibleTip->popover()->findChild<QWidget *>("infoTooltip.learnMore"));
+    eligibleTip->setPresented(false);
     EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
     EXPECT_EQ(text("publishSheet.eligibleSummary"), "2 Screenshots Eligible");
     EXPECT_EQ(text("publishSheet.localizationMenu"), "Source Only");
