@@ -2,14 +2,17 @@
 
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/VXExporterASCForm.h"
+#include "ui/UiServices.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -163,7 +166,27 @@ void VXExporterASCSheet::track()
 
 void VXExporterASCSheet::refresh()
 {
-    m_stack->setCurrentWidget(m_sheet->isPublishing() ? m_publishing : static_cast<QWidget *>(m_form));
+    QWidget *page = m_sheet->isPublishing() ? m_publishing : static_cast<QWidget *>(m_form);
+    if (m_stack->currentWidget() == page)
+        return;
+    m_stack->setCurrentWidget(page);
+    if (UiServices::isMotionReduced() || !isVisible())
+        return;
+    // The new screen fades in; the effect goes once it is fully there.
+    auto *effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0);
+    page->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(300);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    const QPointer<QWidget> faded(page);
+    connect(fade, &QPropertyAnimation::finished, page, [faded] {
+        if (faded)
+            faded->setGraphicsEffect(nullptr);
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::optional<QString> VXExporterASCSheet::askForNewVersion(
