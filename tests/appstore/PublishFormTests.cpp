@@ -589,6 +589,55 @@ TEST_F(PublishFormTest, ALineFromAnotherThreadQueuesAfterTheOthersWithItsOwnTime
     EXPECT_EQ(sheet->statusLog().back().date, logged);
 }
 
+TEST_F(PublishFormTest, RowsWaitWhileTheirDataLoads)
+{
+    struct Case {
+        bool platforms;
+        bool versions;
+        QString versionLabel;
+        bool versionMenu;
+        QString platformLabel;
+        bool platformMenu;
+    };
+    const Case cases[] = {
+        { false, false, "Choose Version", true, "iPhone", true },
+        { true, false, "Loading\u2026", false, "Loading\u2026", false },
+        { false, true, "Loading\u2026", false, "iPhone", true },
+    };
+    sheet->setSelectedVersionID(std::nullopt);
+    sheet->setPublishVersionString("");
+    for (const Case &c : cases) {
+        sheet->setIsLoadingPlatforms(c.platforms);
+        sheet->setIsLoadingVersions(c.versions);
+        EXPECT_EQ(sheet->versionMenuTitle(), c.versionLabel);
+        EXPECT_EQ(sheet->isVersionMenuEnabled(), c.versionMenu);
+        // The hint waits for the list.
+        EXPECT_EQ(sheet->showsVersionHint(), !c.platforms && !c.versions);
+        EXPECT_EQ(sheet->platformMenuLabel(), c.platformLabel);
+        EXPECT_EQ(sheet->isPlatformMenuEnabled(), c.platformMenu);
+    }
+    sheet->setIsLoadingPlatforms(false);
+    sheet->setIsLoadingVersions(false);
+    // A version without a state counts as editable.
+    sheet->setAscVersions({ { "v1", "1.0", "IOS" }, { "v2", "0.9", "IOS", QString("READY_FOR_SALE") } });
+    ASSERT_EQ(sheet->editableVersions().size(), 1);
+    EXPECT_EQ(sheet->editableVersions().front().id, "v1");
+
+    sheet->setSupportedPlatforms({ Sheet::Platform::iOS, Sheet::Platform::watchOS });
+    QList<Sheet::Platform> selectable;
+    for (const auto platform : Sheet::allPlatforms()) {
+        if (sheet->isPlatformSelectable(platform))
+            selectable << platform;
+    }
+    EXPECT_EQ(selectable, (QList<Sheet::Platform> { Sheet::Platform::iOS, Sheet::Platform::watchOS }));
+    // Choosing the platform already chosen lists its versions again.
+    const auto asked = fake.requests("GET", "/v1/apps/app/appStoreVersions").size();
+    sheet->onSelectPlatform(sheet->publishPlatform());
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !sheet->isLoadingVersions(); }));
+    EXPECT_EQ(fake.requests("GET", "/v1/apps/app/appStoreVersions").size(), asked + 1);
+    EXPECT_EQ(sheet->selectedVersionID(), QString("ver"));
+}
+
 // The store keeps a language's texts under its own key and the source's under
 // "__BASE__"; the publish selection names the source "*BASE*".
 TEST_F(PublishFormTest, TextsOfAChineseLanguageAreFoundAndPublished)

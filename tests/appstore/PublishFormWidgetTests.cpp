@@ -240,14 +240,23 @@ TEST_F(PublishFormWidgetTest, TheExportSheetCannotBeClosedWhileARunShows)
 
 TEST_F(PublishFormWidgetTest, ClosingTheSheetWhileItLoadsLeavesTheLoadsNothingToTouch)
 {
-    // The app list and the chosen app's icon answer after the sheet is gone.
+    // The app list answers after the sheet is gone, and so may the app's icon and platforms.
     auto late = FakeAppStoreConnect::error(500, "LATE", "Too late");
     late.delayMilliseconds = 200;
     fake.fault("GET", "/v1/apps", { late });
+    state->setSelectedAppID(std::nullopt);
+    state->setAscApps({ { "app", "com.example.app", "Example" } });
     open();
+    // The icon and the platforms of the chosen app, and a new app list, are under way.
     state->selectApp(QString("app"));
+    auto reload = state->loadApps(true);
+    (void)reload;
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !fake.requests("GET", "/v1/apps").empty(); }));
     ASSERT_TRUE(state->isLoadingApps());
+    // Meanwhile the app row waits.
+    ASSERT_TRUE(shows("publishSheet.appMenu", "Loading\u2026"));
+    EXPECT_FALSE(find<QToolButton>("publishSheet.appMenu")->isEnabled());
+    EXPECT_FALSE(shown("publishSheet.appHint"));
     const std::weak_ptr<Sheet> gone = state;
     view.reset();
     state.reset();
