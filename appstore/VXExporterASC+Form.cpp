@@ -217,7 +217,14 @@ void VXExporterASC::openAppStoreConnect()
 bool VXExporterASC::hasCompleteCredentials() const
 {
     AppASCSettings *asc = m_environment.asc;
-    return asc && asc->hasCompleteCredentials(asc->activeAccountID().value_or(QString()));
+    if (!asc)
+        return false;
+    const std::optional<QString> account = asc->activeAccountID();
+    const int revision = asc->credentialsRevision();
+    if (!m_credentialsCheck || m_credentialsCheck->accountID != account || m_credentialsCheck->revision != revision)
+        m_credentialsCheck
+            = CredentialsCheck { account, revision, asc->hasCompleteCredentials(account.value_or(QString())) };
+    return m_credentialsCheck->complete;
 }
 
 QString VXExporterASC::accountStatusText() const

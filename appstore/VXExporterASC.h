@@ -450,6 +450,14 @@ private:
     Cancellable m_appObservation;
     bool m_watchingApp = false;
     bool m_watchingCredentials = false;
+    // Whether the active account is complete, read from the keychain once per
+    // account and credentials revision: the form asks on every refresh.
+    struct CredentialsCheck {
+        std::optional<QString> accountID;
+        int revision = 0;
+        bool complete = false;
+    };
+    mutable std::optional<CredentialsCheck> m_credentialsCheck;
     int m_platformLoads = 0;
     int m_versionLoads = 0;
 

@@ -214,6 +214,22 @@ TEST_F(PublishFormTest, LanguageRowsAndTheLocalizationLabel)
     EXPECT_TRUE(sheet->targetLocaleKeys().empty());
 }
 
+TEST_F(PublishFormTest, TheFormReadsTheKeychainOncePerCredentialsChange)
+{
+    ASSERT_TRUE(sheet->hasCompleteCredentials());
+    const int reads = keychain.reads;
+    for (int refresh = 0; refresh < 5; ++refresh) {
+        (void)sheet->publishBlocker();
+        (void)sheet->accountStatusText();
+        (void)sheet->showsAppHint();
+    }
+    EXPECT_EQ(keychain.reads, reads);
+    for (const ASCAccount &each : settings->accounts())
+        settings->removeAccount(each.id);
+    EXPECT_FALSE(sheet->hasCompleteCredentials());
+    EXPECT_GT(keychain.reads, reads);
+}
+
 TEST_F(PublishFormTest, TheAccountBoxNamesTheActiveAccountAmongSeveral)
 {
     EXPECT_EQ(sheet->accountStatusText(), "Connected to App Store Connect");
