@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -263,6 +264,38 @@ TEST_F(PublishFormWidgetTest, ClosingTheSheetWhileItLoadsLeavesTheLoadsNothingTo
     ASSERT_TRUE(gone.expired());
     // Whatever comes back now finds no sheet (a sanitizer build reports any touch).
     TestSupport::spinUntil([&] { return false; }, 600);
+}
+
+TEST_F(PublishFormWidgetTest, ReturnPublishesOnlyWhenTheFormIsReady)
+{
+    VXExporter exporter(
+        exportModel, nullptr, nullptr, [this](const std::shared_ptr<ExportSheetModel> &, QWidget *parent) -> QWidget * {
+            return new VXExporterASCSheet(state, nullptr, {}, parent);
+        });
+    exporter.show();
+    const auto pressReturn = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&exporter, &press);
+    };
+    auto *button = exporter.findChild<QPushButton *>("publishSheet.publishButton");
+    ASSERT_TRUE(button);
+    // Not ready: Return does nothing.
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !state->ascApps().isEmpty(); }));
+    state->selectApp(QString("app"));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->selectedVersionID() && !state->isLoadingVersions(); }));
+    // An empty document has no source language to publish.
+    ASSERT_EQ(state->publishBlocker().value_or(Sheet::PublishBlocker {}).kind,
+        Sheet::PublishBlockerKind::missingLocalizations);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !button->isEnabled(); }));
+    pressReturn();
+    EXPECT_FALSE(exportModel->isPublishing());
+    EXPECT_TRUE(state->statusLog().isEmpty() || state->statusLog().back().text != "Starting publish\u2026");
+    addScreens(1, false);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return button->isEnabled(); }));
+    pressReturn();
+    EXPECT_TRUE(exportModel->isPublishing());
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }, 20'000));
+    state->dismissOutcome();
 }
 
 } // namespace
