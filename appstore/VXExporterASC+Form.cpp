@@ -159,11 +159,12 @@ void VXExporterASC::copyStatusLog()
         m_formServices.copyText(text);
         return;
     }
-    if (auto *clipboard
-        = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr) {
-        clipboard->clear();
-        clipboard->setText(text);
-    }
+    // Only a GUI application has a clipboard.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
 }
 
 void VXExporterASC::clearStatusLog()
