@@ -1,11 +1,14 @@
+#include "agent/MCPArguments.h"
 #include "agent/MCPDesignTools+AppStoreConnect.h"
 #include "agent/MCPDesignTools+Descriptions.h"
 #include "agent/MCPDesignTools+Services.h"
 #include "agent/MCPDesignTools.h"
 #include "agent/MCPDocumentRegistry.h"
 #include "agent/MCPToolCall.h"
+#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <exception>
 
 namespace MCPDesignTools {
@@ -79,21 +83,6 @@ nlohmann::json ascToolVersion(const Access::Version &version, bool withEditable)
         object["isEditable"] = access.isEditableState && access.isEditableState(version.appStoreState->toUpper());
     }
     return object;
-}
-
-QString ascToolPurposeLabel(AssetPurpose purpose)
-{
-    switch (purpose.value()) {
-    case AssetPurpose::header:
-        return QStringLiteral("Header");
-    case AssetPurpose::searchResults:
-        return QStringLiteral("Search Results");
-    case AssetPurpose::universal:
-        return QStringLiteral("Shared Header & Search Results");
-    case AssetPurpose::screenshot:
-        break;
-    }
-    return {};
 }
 
 // Removes the upload's render folder on every way out.
@@ -301,8 +290,191 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
     }
     if (failure)
         co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
-    co_return MCPToolResult::text(ascToolUTF8(QStringLiteral("Uploaded and verified ") + ascToolPurposeLabel(*purpose)
-        + QStringLiteral(" for ") + *locale + QStringLiteral(". Review and publication remain in App Store Connect.")));
+    co_return MCPToolResult::text(ascToolUTF8(QStringLiteral("Uploaded and verified ")
+        + purpose->creativeTitle().value_or(QString()) + QStringLiteral(" for ") + *locale
+        + QStringLiteral(". Review and publication remain in App Store Connect.")));
+}
+
+QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
+{
+    const Access access = Services::shared().appStoreConnect;
+    const auto jwt = ascToolToken();
+    if (!jwt || !access.uploadMetadata)
+        co_return MCPToolResult::error(ascToolNoCredentials);
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        co_return document.failure();
+    const auto versionID = ascToolString(call, "appStoreVersionId");
+    if (!versionID)
+        co_return MCPToolResult::error("Missing required parameter: appStoreVersionId");
+    const auto locale = ascToolString(call, "locale");
+    if (!locale)
+        co_return MCPToolResult::error("Missing required parameter: locale");
+    const AppStoreMetadataEntry prepared
+        = document->appStoreMetadata()->entry(ascToolString(call, "languageCode")).preparedForUpload();
+    // An empty text is left out, so App Store Connect keeps what it has.
+    const auto present = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
+    Access::MetadataTexts texts { present(prepared.description), present(prepared.promotionalText),
+        present(prepared.whatsNew) };
+    std::optional<std::string> rejected;
+    std::exception_ptr failure;
+    try {
+        auto uploading = access.uploadMetadata(*versionID, *locale, std::move(texts), *jwt);
+        co_await uploading;
+    } catch (const Access::MetadataRejected &rejection) {
+        rejected = rejection.what();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (rejected)
+        co_return MCPToolResult::error(
+            "Metadata upload failed. " + *rejected + " Remove those characters and try again.");
+    if (failure)
+        co_return MCPToolResult::error("Metadata upload failed: " + ascToolDescription(failure));
+    co_return MCPToolResult::text(
+        ascToolUTF8(QStringLiteral("Metadata uploaded for locale '") + *locale + QStringLiteral("'.")));
+}
+
+std::vector<std::shared_ptr<VXArtboard>> uploadableArtboards(const std::vector<std::shared_ptr<VXArtboard>> &eligible,
+    const QString &platform, const std::optional<std::vector<QUuid>> &artboardIDs)
+{
+    const bool watch = platform == QLatin1String("WATCH_OS");
+    std::vector<std::shared_ptr<VXArtboard>> kept;
+    for (const auto &artboard : eligible) {
+        if (artboardIDs && std::find(artboardIDs->begin(), artboardIDs->end(), artboard->id()) == artboardIDs->end())
+            continue;
+        if (!isScreenshotEligible(*artboard, platform))
+            continue;
+        const auto [width, height] = ascPixelSize(*artboard);
+        if (watch && !isAppleWatchScreenshotSize(width, height))
+            continue;
+        kept.push_back(artboard);
+    }
+    if (kept.empty())
+        throw std::runtime_error(watch ? "No eligible Apple Watch artboards to upload. Select artboards with supported "
+                                         "portrait Watch dimensions."
+                                       : "No artboards to upload.");
+    return kept;
+}
+
+QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
+{
+    const Access access = Services::shared().appStoreConnect;
+    const auto jwt = ascToolToken();
+    if (!jwt || !access.uploadScreenshots || !access.uploadWatchScreenshots || !access.artboardsForLocale)
+        co_return MCPToolResult::error(ascToolNoCredentials);
+    const QString accountID = access.activeAccountIDOrNone().value_or(QString());
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        co_return document.failure();
+    const auto versionID = ascToolString(call, "appStoreVersionId");
+    if (!versionID)
+        co_return MCPToolResult::error("Missing required parameter: appStoreVersionId");
+    const auto locale = ascToolString(call, "locale");
+    if (!locale)
+        co_return MCPToolResult::error("Missing required parameter: locale");
+    // Upper-cased once, so "ios" chooses and uploads like "IOS" and "watch_os" takes the Watch route.
+    const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform).toUpper();
+    MCPArguments arguments(call.arguments);
+    const auto requested = arguments.uuidArray("artboardIds");
+    if (auto invalid = arguments.failureResult())
+        co_return *invalid;
+
+    const auto viewModel = document->viewModel();
+    const std::optional<QString> baseLanguage = viewModel->baseLanguageCode();
+    const auto &all = viewModel->artboards();
+    std::vector<std::shared_ptr<VXArtboard>> eligible;
+    std::vector<std::shared_ptr<VXArtboard>> chosen;
+    std::exception_ptr failure;
+    try {
+        eligible = access.artboardsForLocale(all, *locale, baseLanguage);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return MCPToolResult::error(ascToolDescription(failure));
+    if (requested) {
+        for (const QUuid &id : *requested) {
+            if (std::none_of(eligible.begin(), eligible.end(), [&](const auto &board) { return board->id() == id; }))
+                co_return MCPToolResult::error("Some selected artboards do not belong to the requested language. "
+                                               "Choose matching localized artboards.");
+        }
+    }
+    try {
+        chosen = uploadableArtboards(eligible, platform, requested);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return MCPToolResult::error(ascToolDescription(failure));
+
+    const std::string incomplete = "Upload failed: ";
+    // The screenshots are unpublished work: rendered into a folder private to the user.
+    AscToolFolderCleanup cleanup;
+    cleanup.path = FileLocations::privateWorkingFolder(
+        QStringLiteral("glimmet-mcp-asc-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    if (cleanup.path.isEmpty())
+        co_return MCPToolResult::error(incomplete + "The working folder could not be made.");
+    const auto engine = std::dynamic_pointer_cast<RenderEngine>(document->engine());
+    const auto pipeline = engine ? engine->liveExport() : nullptr;
+    if (!pipeline)
+        co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::coreUnavailable().description()));
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = baseLanguage;
+    options.context = VXLiveExportPipeline::Artboards(all.begin(), all.end());
+    options.forceOpaque = true;
+    QStringList written;
+    try {
+        auto exporting = pipeline->exportArtboards(
+            VXLiveExportPipeline::Artboards(chosen.begin(), chosen.end()), cleanup.path, options);
+        written = co_await exporting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return MCPToolResult::error(incomplete + ascToolUTF8(LiveExportError::describe(failure)));
+    if (written.size() != qsizetype(chosen.size()))
+        co_return MCPToolResult::error(incomplete + "Invalid response.");
+
+    if (platform == QLatin1String("WATCH_OS")) {
+        Access::WatchUpload outcome;
+        try {
+            auto replacing = access.uploadWatchScreenshots(written, *versionID, *locale, accountID);
+            outcome = co_await replacing;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
+        MCPToolResult result = MCPToolResult::text(
+            ascToolUTF8(QStringLiteral("Verified %1 Apple Watch screenshot(s); %2 newly uploaded. ")
+                            .arg(outcome.verified)
+                            .arg(outcome.replaced)
+                + outcome.summary));
+        result.isError = outcome.failed || outcome.cancelled;
+        co_return result;
+    }
+
+    std::vector<Access::RenderedScreenshot> screenshots;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        QFile file(written[i]);
+        if (!file.open(QIODevice::ReadOnly))
+            co_return MCPToolResult::error(incomplete + ascToolUTF8(file.errorString()));
+        screenshots.push_back({ QFileInfo(written[i]).fileName(), file.readAll(), chosen[std::size_t(i)] });
+    }
+    Access::ScreenshotUpload outcome;
+    try {
+        auto uploading
+            = access.uploadScreenshots(std::move(screenshots), *versionID, *locale, platform, *jwt, accountID);
+        outcome = co_await uploading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return MCPToolResult::error(incomplete + ascToolDescription(failure));
+    co_return MCPToolResult::text(
+        ascToolUTF8(QStringLiteral("Uploaded %1 screenshot(s) for locale '%2'.\n").arg(outcome.placed).arg(*locale)
+            + outcome.log.join(QLatin1Char('\n'))));
 }
 
 } // namespace MCPDesignTools

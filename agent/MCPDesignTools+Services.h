@@ -3,6 +3,7 @@
 #include "model/templates/VXTemplate.h"
 #include "model/templates/VXTemplateSet.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 struct DynamicBackgroundRecipe;
@@ -80,6 +82,47 @@ struct AppStoreConnectAccess {
     // every request as `accountID`; restores the earlier placements when a step fails.
     std::function<QCoro::Task<>(CreativeImage image, QString versionID, QString locale, QString accountID)>
         uploadCreativeAsset;
+
+    // The texts of one version localization; an absent one keeps what App Store Connect has.
+    struct MetadataTexts {
+        std::optional<QString> description;
+        std::optional<QString> promotionalText;
+        std::optional<QString> whatsNew;
+    };
+    // App Store Connect refused the texts for characters they hold. The characters are
+    // remembered for the editors; what() is one sentence per rejection.
+    struct MetadataRejected : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    // Makes sure the version has a localization for `locale` and sends the texts to it.
+    std::function<QCoro::Task<>(QString versionID, QString locale, MetadataTexts texts, QString jwt)> uploadMetadata;
+
+    // One rendered screenshot and the artboard it shows.
+    struct RenderedScreenshot {
+        QString fileName;
+        QByteArray data;
+        std::shared_ptr<VXArtboard> artboard;
+    };
+    struct ScreenshotUpload {
+        // Screenshots placed and verified; fewer than sent when a display caps its count.
+        int placed = 0;
+        QStringList log;
+    };
+    // One language's screenshots into the version, every request signed afresh as `accountID`.
+    std::function<QCoro::Task<ScreenshotUpload>(std::vector<RenderedScreenshot> screenshots, QString versionID,
+        QString locale, QString platform, QString jwt, QString accountID)>
+        uploadScreenshots;
+    struct WatchUpload {
+        int verified = 0;
+        int replaced = 0;
+        QString summary;
+        bool failed = false;
+        bool cancelled = false;
+    };
+    // Replaces the version's Apple Watch screenshots of `locale` with the files, through
+    // library placements; throws when a file is no acceptable Watch screenshot.
+    std::function<QCoro::Task<WatchUpload>(QStringList files, QString versionID, QString locale, QString accountID)>
+        uploadWatchScreenshots;
 };
 
 // The templates an agent may apply, and their sets, in no particular order.

@@ -11,6 +11,7 @@
 #include "agent/MCPDesignTools+Export.h"
 #include "agent/MCPDesignTools+ImageBlocks.h"
 #include "agent/MCPDesignTools+Localization.h"
+#include "agent/MCPDesignTools+Metadata.h"
 #include "agent/MCPDesignTools+ScreenshotFolders.h"
 #include "agent/MCPDesignTools+Shapes.h"
 #include "agent/MCPDesignTools+Templates.h"
@@ -23,17 +24,12 @@ namespace MCPToolDispatch {
 
 namespace {
 
-QCoro::Task<MCPToolResult> answerUnavailable(MCPToolCall call)
-{
-    co_return unavailable(call.name);
-}
-
 QCoro::Task<MCPToolResult> answerNoDynamicBackgrounds(MCPToolCall)
 {
     co_return MCPToolResult::error("Dynamic Backgrounds are not available in this build of Glimmet.");
 }
 
-// One row per tool; a tool's handler replaces answerUnavailable in its row.
+// One row per tool.
 const std::map<std::string, Handler> &table()
 {
     static const std::map<std::string, Handler> rows {
@@ -76,18 +72,17 @@ const std::map<std::string, Handler> &table()
         { "localization_remove_language", sync(MCPDesignTools::localizationRemoveLanguage) },
         { "localization_set_translated_text", sync(MCPDesignTools::localizationSetTranslatedText) },
         { "localization_translate_artboard", sync(MCPDesignTools::localizationTranslateArtboard) },
-        // The App Store text and App Store Connect tools come with their own features.
-        { "localization_get_metadata", answerUnavailable },
-        { "localization_set_metadata", answerUnavailable },
-        { "localization_list_metadata_languages", answerUnavailable },
-        { "localization_translate_metadata", answerUnavailable },
+        { "localization_get_metadata", sync(MCPDesignTools::localizationGetMetadata) },
+        { "localization_set_metadata", sync(MCPDesignTools::localizationSetMetadata) },
+        { "localization_list_metadata_languages", sync(MCPDesignTools::localizationListMetadataLanguages) },
+        { "localization_translate_metadata", sync(MCPDesignTools::localizationTranslateMetadata) },
         { "asc_check_credentials", sync(MCPDesignTools::ascCheckCredentials) },
         { "asc_test_connection", MCPDesignTools::ascTestConnection },
         { "asc_list_apps", MCPDesignTools::ascListApps },
         { "asc_list_versions", MCPDesignTools::ascListVersions },
-        { "asc_upload_screenshots", answerUnavailable },
+        { "asc_upload_screenshots", MCPDesignTools::ascUploadScreenshots },
         { "asc_upload_creative_asset", MCPDesignTools::ascUploadCreativeAsset },
-        { "asc_upload_metadata", answerUnavailable },
+        { "asc_upload_metadata", MCPDesignTools::ascUploadMetadata },
         { "asc_create_version", MCPDesignTools::ascCreateVersion },
     };
     return rows;

@@ -5,8 +5,15 @@
 #include "appstore/ASCLibraryFailure.h"
 #include "appstore/ASCLibraryPublisher.h"
 #include "appstore/ASCPublishVocabulary.h"
+#include "appstore/ASCWatchLibraryReplacement.h"
+#include "appstore/ASCWatchScreenshotReplacement.h"
 #include "appstore/AppASCSettings.h"
+#include "appstore/VXExporterASC.h"
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
+#include "appstore/metadata/AppStoreMetadataText.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "model/core/VXArtboard.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
@@ -124,6 +131,114 @@ QCoro::Task<> agentASCUploadCreativeAsset(ASCAPIClient client, std::shared_ptr<A
         agentASCRethrow(failure);
 }
 
+// One sentence per rejection that App Store Connect's error names, after remembering the
+// characters for the editors; none when the failure names no characters.
+std::optional<QString> agentASCMetadataRejection(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ASCAPIError &error) {
+        if (error.kind() != ASCAPIError::Kind::http || !error.message())
+            return std::nullopt;
+        const std::vector<AppStoreMetadataText::Rejection> rejections
+            = AppStoreMetadataText::rejections(*error.message());
+        if (rejections.empty())
+            return std::nullopt;
+        QStringList characters;
+        QStringList sentences;
+        for (const AppStoreMetadataText::Rejection &rejection : rejections) {
+            characters += rejection.characters;
+            QString label = QStringLiteral("the metadata");
+            if (rejection.field) {
+                switch (*rejection.field) {
+                case AppStoreMetadataText::Field::description:
+                    label = QStringLiteral("Description");
+                    break;
+                case AppStoreMetadataText::Field::promotionalText:
+                    label = QStringLiteral("Promotional Text");
+                    break;
+                case AppStoreMetadataText::Field::whatsNew:
+                    label = QStringLiteral("What's New");
+                    break;
+                }
+            }
+            sentences << QStringLiteral("App Store Connect rejected %1 in %2.")
+                             .arg(AppStoreMetadataText::describeCharacters(rejection.characters), label);
+        }
+        AppStoreMetadataRejectionMemory::shared().remember(characters);
+        return sentences.join(QLatin1Char(' '));
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> agentASCUploadMetadata(
+    ASCAPIClient client, QString versionID, QString locale, Access::MetadataTexts texts, QString jwt)
+{
+    std::exception_ptr failure;
+    try {
+        auto ensuring = client.ensureVersionLocalization(versionID, locale, jwt, CancellationToken());
+        const QString localizationID = co_await ensuring;
+        ASCAPIClient::LocalizationTexts sent { texts.description, texts.promotionalText, texts.whatsNew };
+        auto updating = client.updateVersionLocalization(localizationID, std::move(sent), jwt, CancellationToken());
+        co_await updating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (const auto rejected = agentASCMetadataRejection(failure))
+        throw Access::MetadataRejected(rejected->toStdString());
+    agentASCRethrow(failure);
+}
+
+QCoro::Task<Access::ScreenshotUpload> agentASCUploadScreenshots(ASCAPIClient client,
+    std::vector<Access::RenderedScreenshot> screenshots, QString versionID, QString locale, QString platform,
+    QString jwt, ASCAPIClient::TokenProvider tokens)
+{
+    // The records the publish run builds for its rendered screenshots.
+    std::vector<ASCAPIClient::ASCImage> images;
+    for (Access::RenderedScreenshot &shot : screenshots) {
+        images.push_back(ascImageForArtboard(*shot.artboard, shot.fileName, std::move(shot.data)));
+    }
+    const auto lines = std::make_shared<QStringList>();
+    Access::ScreenshotUpload outcome;
+    std::exception_ptr failure;
+    try {
+        auto uploading = client.uploadScreenshots(
+            jwt, versionID, locale, platform, std::move(images), [lines](const QString &line) { lines->append(line); },
+            {}, {}, CancellationToken(), std::move(tokens));
+        outcome.placed = co_await uploading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        agentASCRethrow(failure);
+    outcome.log = *lines;
+    co_return outcome;
+}
+
+QCoro::Task<Access::WatchUpload> agentASCUploadWatchScreenshots(ASCAPIClient client,
+    std::shared_ptr<ASCLibraryClient> library, QStringList files, QString versionID, QString locale)
+{
+    using Watch = ASCWatchScreenshotReplacement;
+    std::vector<Watch::File> checked;
+    try {
+        for (const QString &path : files)
+            checked.push_back(Watch::File::fromURL(path));
+    } catch (...) {
+        agentASCRethrow(std::current_exception());
+    }
+    std::vector<std::pair<QString, std::vector<Watch::File>>> selection;
+    selection.emplace_back(locale, std::move(checked));
+    const std::optional<QString> noAppID;
+    auto replacing = ASCWatchLibraryReplacement::replaceIgnoringEvents(
+        versionID, noAppID, std::move(selection), std::move(library), std::move(client), {}, CancellationToken());
+    const Watch::Result result = co_await replacing;
+    co_return Access::WatchUpload { result.verifiedScreenshotCount(), result.replacedScreenshotCount(),
+        result.summary(), result.error.has_value(), result.cancelled };
+}
+
 } // namespace
 
 MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCSettings &settings,
@@ -181,6 +296,24 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCS
                                      QString versionID, QString locale, QString accountID) {
         return agentASCUploadCreativeAsset(makeClient(), makeLibraryClient(accounts->makeDefaultJWT(accountID)),
             std::move(image), std::move(versionID), std::move(locale));
+    };
+    access.uploadMetadata = [makeClient](QString versionID, QString locale, Access::MetadataTexts texts, QString jwt) {
+        return agentASCUploadMetadata(
+            makeClient(), std::move(versionID), std::move(locale), std::move(texts), std::move(jwt));
+    };
+    access.uploadScreenshots
+        = [accounts, makeClient, makeLibraryClient](std::vector<Access::RenderedScreenshot> screenshots,
+              QString versionID, QString locale, QString platform, QString jwt, QString accountID) {
+              ASCAPIClient client = makeClient();
+              client.libraryClient = makeLibraryClient;
+              // Long uploads outlast one token.
+              return agentASCUploadScreenshots(std::move(client), std::move(screenshots), std::move(versionID),
+                  std::move(locale), std::move(platform), std::move(jwt), accounts->makeDefaultJWT(accountID));
+          };
+    access.uploadWatchScreenshots = [accounts, makeClient, makeLibraryClient](
+                                        QStringList files, QString versionID, QString locale, QString accountID) {
+        return agentASCUploadWatchScreenshots(makeClient(), makeLibraryClient(accounts->makeDefaultJWT(accountID)),
+            std::move(files), std::move(versionID), std::move(locale));
     };
     return access;
 }

@@ -73,6 +73,29 @@ bool ASCWatchScreenshotReplacement::isTransient(const std::exception_ptr &error)
     return false;
 }
 
+QCoro::Task<> ASCWatchScreenshotReplacement::waitToReadAgain(
+    std::exception_ptr readFailure, QDateTime deadline, CancellationToken token) const
+{
+    if (readFailure && !isTransient(readFailure))
+        std::rethrow_exception(readFailure);
+    if (now() >= deadline)
+        throw Failure(watchNotConfirmedText());
+    auto waiting = sleep(watchSecond, token);
+    co_await waiting;
+    if (now() >= deadline)
+        throw Failure(watchNotConfirmedText());
+}
+
+QCoro::Task<nlohmann::json> ASCWatchScreenshotReplacement::sendForResource(
+    QString method, QString path, std::optional<Json> body, CancellationToken token) const
+{
+    auto sending = send(method, path, std::move(body), token);
+    const QByteArray answer = co_await sending;
+    const Json document = ASCJson::parse(answer);
+    (void)ASCJson::object(document, "resource");
+    co_return ASCJson::required(document, "data");
+}
+
 QCoro::Task<QByteArray> ASCWatchScreenshotReplacement::send(
     QString method, QString path, std::optional<Json> body, CancellationToken token) const
 {
@@ -162,12 +185,10 @@ QCoro::Task<std::vector<Watch::Shot>> ASCWatchScreenshotReplacement::readShots(
 QCoro::Task<Watch::Version> ASCWatchScreenshotReplacement::readEditableVersion(
     QString versionID, CancellationToken token) const
 {
-    auto reading = send(QStringLiteral("GET"),
+    auto reading = sendForResource(QStringLiteral("GET"),
         QStringLiteral("/v1/appStoreVersions/") + versionID + QStringLiteral("?include=app"), std::nullopt, token);
-    const QByteArray answer = co_await reading;
-    const Json document = ASCJson::parse(answer);
-    (void)ASCJson::object(document, "resource");
-    const Version version = Version::fromJson(ASCJson::required(document, "data"));
+    const Json data = co_await reading;
+    const Version version = Version::fromJson(data);
     const std::optional<QString> state = version.appVersionState ? version.appVersionState : version.appStoreState;
     if (version.platform != QLatin1String("IOS") || !state || !ascEditableVersionStates().contains(state->toUpper()))
         throw Failure(watchReadsText("Choose an editable iOS version for Apple Watch screenshots."));
@@ -301,11 +322,10 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::postLocalization(
 {
     std::exception_ptr failure;
     try {
-        auto posting = send(QStringLiteral("POST"), QStringLiteral("/v1/appStoreVersionLocalizations"), body, token);
-        const QByteArray answer = co_await posting;
-        const Json document = ASCJson::parse(answer);
-        (void)ASCJson::object(document, "resource");
-        co_return ASCJson::requiredString(ASCJson::object(ASCJson::required(document, "data"), "data"), "id");
+        auto posting
+            = sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appStoreVersionLocalizations"), body, token);
+        const Json data = co_await posting;
+        co_return ASCJson::requiredString(ASCJson::object(data, "data"), "id");
     } catch (...) {
         failure = std::current_exception();
     }
@@ -326,14 +346,8 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::postLocalization(
         } catch (...) {
             lookUpFailure = std::current_exception();
         }
-        if (lookUpFailure && !isTransient(lookUpFailure))
-            std::rethrow_exception(lookUpFailure);
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
-        auto waiting = sleep(watchSecond, token);
+        auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
         co_await waiting;
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
     }
 }
 
@@ -350,11 +364,9 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::createScreenshotSet(
                             { "id", ASCJson::text(localizationID) } } } } } } } } } };
     std::exception_ptr failure;
     try {
-        auto posting = send(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshotSets"), body, token);
-        const QByteArray answer = co_await posting;
-        const Json document = ASCJson::parse(answer);
-        (void)ASCJson::object(document, "resource");
-        co_return ASCJson::requiredString(ASCJson::object(ASCJson::required(document, "data"), "data"), "id");
+        auto posting = sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshotSets"), body, token);
+        const Json data = co_await posting;
+        co_return ASCJson::requiredString(ASCJson::object(data, "data"), "id");
     } catch (...) {
         failure = std::current_exception();
     }
@@ -382,13 +394,7 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::createScreenshotSet(
         } catch (...) {
             lookUpFailure = std::current_exception();
         }
-        if (lookUpFailure && !isTransient(lookUpFailure))
-            std::rethrow_exception(lookUpFailure);
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
-        auto waiting = sleep(watchSecond, token);
+        auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
         co_await waiting;
-        if (now() >= deadline)
-            throw Failure(watchNotConfirmedText());
     }
 }

@@ -17,14 +17,6 @@ QString watchUploadText(const char *english)
     return QCoreApplication::translate("ASCWatchScreenshotReplacement", english);
 }
 
-QString watchUploadNotConfirmedText()
-{
-    return watchUploadText("App Store Connect did not confirm the screenshot changes in time. Review the result and "
-                           "retry.");
-}
-
-constexpr quint64 watchUploadSecond = 1'000'000'000ULL;
-
 bool watchGoneStatus(const std::exception_ptr &error)
 {
     try {
@@ -53,11 +45,9 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::uploadScreenshot(
     std::optional<Shot> reserved;
     std::exception_ptr failure;
     try {
-        auto posting = send(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshots"), body, token);
-        const QByteArray answer = co_await posting;
-        const Json document = ASCJson::parse(answer);
-        (void)ASCJson::object(document, "resource");
-        reserved = Shot::fromJson(ASCJson::required(document, "data"));
+        auto posting = sendForResource(QStringLiteral("POST"), QStringLiteral("/v1/appScreenshots"), body, token);
+        const Json data = co_await posting;
+        reserved = Shot::fromJson(data);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -77,14 +67,8 @@ QCoro::Task<QString> ASCWatchScreenshotReplacement::uploadScreenshot(
             }
             if (reserved)
                 break;
-            if (lookUpFailure && !isTransient(lookUpFailure))
-                std::rethrow_exception(lookUpFailure);
-            if (now() >= deadline)
-                throw Failure(watchUploadNotConfirmedText());
-            auto waiting = sleep(watchUploadSecond, token);
+            auto waiting = waitToReadAgain(lookUpFailure, deadline, token);
             co_await waiting;
-            if (now() >= deadline)
-                throw Failure(watchUploadNotConfirmedText());
         }
     }
     const QString id = reserved->id;
@@ -233,13 +217,7 @@ QCoro::Task<> ASCWatchScreenshotReplacement::removeOldSets(QString locale, std::
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && !isTransient(failure))
-            std::rethrow_exception(failure);
-        if (now() >= deadline)
-            throw Failure(watchUploadNotConfirmedText());
-        auto waiting = sleep(watchUploadSecond, token);
+        auto waiting = waitToReadAgain(failure, deadline, token);
         co_await waiting;
-        if (now() >= deadline)
-            throw Failure(watchUploadNotConfirmedText());
     }
 }

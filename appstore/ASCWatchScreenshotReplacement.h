@@ -168,7 +168,14 @@ struct ASCWatchScreenshotReplacement {
     // attempt; everything but POST is retried after a transient failure (1 s, 2 s, 4 s).
     QCoro::Task<QByteArray> send(
         QString method, QString path, std::optional<nlohmann::json> body, CancellationToken token) const;
+    // The `data` of an answer that names the resource it is about.
+    QCoro::Task<nlohmann::json> sendForResource(
+        QString method, QString path, std::optional<nlohmann::json> body, CancellationToken token) const;
     [[nodiscard]] static bool isTransient(const std::exception_ptr &error);
+    // One turn of a wait that reads until App Store Connect shows a change: the read's
+    // failure, unless transient, or the deadline's "did not confirm" failure ends the
+    // wait; else a second passes.
+    QCoro::Task<> waitToReadAgain(std::exception_ptr readFailure, QDateTime deadline, CancellationToken token) const;
     // Every element of every page, handed to `onElement` page by page as it arrives.
     QCoro::Task<> readAllPages(QString path, ElementHandler onElement, CancellationToken token) const;
     QCoro::Task<std::vector<Shot>> readShots(QString setID, CancellationToken token) const;

@@ -250,3 +250,16 @@ std::optional<QString> creativeAssetDisplayType(const VXArtboard &artboard)
         return QStringLiteral("app_store_creative_universal");
     return std::nullopt;
 }
+
+ASCAPIClient::ASCImage ascImageForArtboard(const VXArtboard &artboard, QString fileName, QByteArray data)
+{
+    ASCAPIClient::ASCImage image { std::move(fileName), std::move(data) };
+    const auto [width, height] = ascPixelSize(artboard);
+    image.width = int(width);
+    image.height = int(height);
+    if (const auto purpose = uploadPurpose(artboard))
+        image.assetPurpose = purpose->rawValue();
+    const auto creative = creativeAssetDisplayType(artboard);
+    image.presetID = creative ? creative : artboard.sizePresetID();
+    return image;
+}

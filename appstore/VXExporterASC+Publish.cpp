@@ -442,6 +442,9 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
             } catch (...) {
                 // The Watch path reports its own failures.
             }
+        } else {
+            auto watch = publishAppleWatch(selectedVersionID().value_or(QString()), asc, accountID, token);
+            co_await watch;
         }
         finishPublishing();
         co_return;
@@ -742,17 +745,7 @@ QCoro::Task<std::vector<ASCAPIClient::ASCImage>> VXExporterASC::renderForUpload(
             throw std::runtime_error(QStringLiteral("The rendered screenshot \u201c%1\u201d could not be read.")
                                          .arg(QFileInfo(paths[i]).fileName())
                                          .toStdString());
-        ASCAPIClient::ASCImage image;
-        image.fileName = QFileInfo(paths[i]).fileName();
-        image.data = file.readAll();
-        const auto [width, height] = ascPixelSize(artboard);
-        image.width = int(width);
-        image.height = int(height);
-        if (const auto purpose = uploadPurpose(artboard))
-            image.assetPurpose = purpose->rawValue();
-        const auto creative = creativeAssetDisplayType(artboard);
-        image.presetID = creative ? creative : artboard.sizePresetID();
-        images.push_back(std::move(image));
+        images.push_back(ascImageForArtboard(artboard, QFileInfo(paths[i]).fileName(), file.readAll()));
     }
     co_return images;
 }

@@ -498,6 +498,16 @@ private:
     std::function<void()> m_cancelPreviewRender;
     std::optional<CancellationToken> m_appIconTask;
     QList<StatusEntry> m_statusLog;
+
+public:
+    // --- The Apple Watch path (VXExporterASC+Watch.cpp) ---
+
+    // A Watch run with images: renders each target language's first ten Watch artboards
+    // into the private staging folder, replaces the version's Watch screenshots through the
+    // asset library, then sends the texts when the mode includes them. Never throws; every
+    // ending, a cancellation of `token` included, leaves an outcome.
+    QCoro::Task<> publishAppleWatch(
+        QString versionID, AppASCSettings *settings, QString accountID, CancellationToken token);
 };
 
 [[nodiscard]] size_t qHash(VXExporterASC::Platform platform, size_t seed = 0);
@@ -505,6 +515,8 @@ private:
 // "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
 // artboard of its own size whose stated purpose is that artwork; none otherwise.
 [[nodiscard]] std::optional<QString> creativeAssetDisplayType(const VXArtboard &artboard);
+// A rendered artboard as the client uploads it: its pixel size, purpose and display type.
+[[nodiscard]] ASCAPIClient::ASCImage ascImageForArtboard(const VXArtboard &artboard, QString fileName, QByteArray data);
 // -1, 0 or 1: dot-separated components by value, a missing or non-numeric one as 0.
 [[nodiscard]] int compareVersionStrings(const QString &a, const QString &b);
 // The third component raised by one ("2.1" → "2.1.1"); "1.0.0" for no component.

@@ -110,14 +110,19 @@ void VXMetadataTextEditor::update(const QString &text, const QString &languageKe
 void VXMetadataTextEditor::setViewText(const QString &text, int cursor)
 {
     const bool wasUpdating = std::exchange(m_updating, true);
+    placeText(text, cursor);
+    m_updating = wasUpdating;
+    invalidateMeasurement();
+}
+
+void VXMetadataTextEditor::placeText(const QString &text, int cursor)
+{
     setPlainText(text);
     QTextCursor caret = textCursor();
     caret.setPosition(std::clamp(cursor, 0, int(text.size())));
     setTextCursor(caret);
     m_lastText = text;
     m_lastCursor = caret.position();
-    m_updating = wasUpdating;
-    invalidateMeasurement();
 }
 
 void VXMetadataTextEditor::handleContentsChanged()
@@ -153,12 +158,7 @@ void VXMetadataTextEditor::restore(const QString &text, int cursor)
     const int currentCursor = textCursor().position();
     m_replaying = true;
     m_coalescing = false;
-    setPlainText(text);
-    QTextCursor caret = textCursor();
-    caret.setPosition(std::clamp(cursor, 0, int(text.size())));
-    setTextCursor(caret);
-    m_lastText = text;
-    m_lastCursor = caret.position();
+    placeText(text, cursor);
     m_replaying = false;
     // The inverse, collected by the undo or redo that runs this.
     m_history->registerUndo(this, [this, current, currentCursor] { restore(current, currentCursor); });

@@ -68,6 +68,8 @@ private:
     void historyDidChange();
     void reportFocus(bool focused);
     void setViewText(const QString &text, int cursor);
+    // The text and caret as the last seen state, without judging it an edit.
+    void placeText(const QString &text, int cursor);
     void invalidateMeasurement();
     void installOutsideClickFilter();
     void removeOutsideClickFilter();

@@ -195,6 +195,21 @@ float AssetPurpose::pairedGroupScale(const std::optional<QString> &presetID, con
     return pairedGroupScales().value(*presetID, 1.0f);
 }
 
+std::optional<QString> AssetPurpose::creativeTitle() const
+{
+    switch (m_value) {
+    case header:
+        return QStringLiteral("Header");
+    case searchResults:
+        return QStringLiteral("Search Results");
+    case universal:
+        return QStringLiteral("Shared Header & Search Results");
+    case screenshot:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString AssetPurpose::pairedGroupTitle(const QString &groupKey)
 {
     if (groupKey == duoGroupID)

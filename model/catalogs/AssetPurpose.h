@@ -33,6 +33,8 @@ public:
     [[nodiscard]] QString rawValue() const;
     // Exact, case-sensitive match of a raw value.
     [[nodiscard]] static std::optional<AssetPurpose> fromRawValue(const QString &raw);
+    // "Header", "Search Results" or "Shared Header & Search Results"; none for a screenshot.
+    [[nodiscard]] std::optional<QString> creativeTitle() const;
 
     // Tables derived once from the size-preset catalog on first use.
     [[nodiscard]] static const QList<ArtboardSizePreset> &appStorePresets();

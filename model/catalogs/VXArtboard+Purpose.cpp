@@ -39,16 +39,8 @@ Float2 pairedGroupScale(const VXArtboard &artboard)
 QString creativePurposeLabel(const VXArtboard &artboard)
 {
     if (const auto purpose = effectivePurpose(artboard)) {
-        switch (purpose->value()) {
-        case AssetPurpose::header:
-            return QStringLiteral("Header");
-        case AssetPurpose::searchResults:
-            return QStringLiteral("Search Results");
-        case AssetPurpose::universal:
-            return QStringLiteral("Shared Header & Search Results");
-        case AssetPurpose::screenshot:
-            break;
-        }
+        if (auto title = purpose->creativeTitle())
+            return *title;
     }
     if (const auto &id = artboard.sizePresetID()) {
         for (const auto &preset : AssetPurpose::appStorePresets()) {

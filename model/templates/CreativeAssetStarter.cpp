@@ -94,17 +94,7 @@ std::optional<QString> CreativeAssetStarter::presetID(AssetPurpose purpose)
 
 QString CreativeAssetStarter::artboardName(AssetPurpose purpose)
 {
-    switch (purpose.value()) {
-    case AssetPurpose::header:
-        return QStringLiteral("Header");
-    case AssetPurpose::searchResults:
-        return QStringLiteral("Search Results");
-    case AssetPurpose::universal:
-        return QStringLiteral("Shared Header & Search Results");
-    case AssetPurpose::screenshot:
-        break;
-    }
-    return QStringLiteral("Screenshot");
+    return purpose.creativeTitle().value_or(QStringLiteral("Screenshot"));
 }
 
 void CreativeAssetStarter::apply(const Layout &layout, VXArtboard &artboard)

@@ -126,6 +126,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("square.on.square.dashed"), QStringLiteral("draw-rectangle-rounded") },
         { QStringLiteral("arrow.turn.right.up"), QStringLiteral("go-up") },
         { QStringLiteral("arrow.right.circle"), QStringLiteral("go-next") },
+        { QStringLiteral("arrow.up.right"), QStringLiteral("gnumeric-link-external") },
         { QStringLiteral("character"), QStringLiteral("draw-text") },
         { QStringLiteral("dial.high"), QStringLiteral("format-text-bold") },
         { QStringLiteral("paintbrush.pointed"), QStringLiteral("draw-brush") },

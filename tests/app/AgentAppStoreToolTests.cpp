@@ -6,6 +6,9 @@
 #include "appstore/ASCKeychainStore.h"
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/AppASCSettings.h"
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
+#include "appstore/metadata/AppStoreMetadataText.h"
+#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
@@ -103,7 +106,8 @@ TEST_F(AgentAppStoreToolTest, WithoutAnAccountTheToolsSayWhatIsMissingAndSendNot
             { "hasPrivateKey", false }, { "defaultBundleID", "" }, { "defaultPlatform", "IOS" },
             { "activeAccount", nullptr }, { "accountCount", 0 } }));
     const std::string missing = "No ASC credentials configured. Set them in Glimmet Settings > Integrations.";
-    for (const char *tool : { "asc_test_connection", "asc_list_apps", "asc_list_versions", "asc_create_version" }) {
+    for (const char *tool : { "asc_test_connection", "asc_list_apps", "asc_list_versions", "asc_create_version",
+             "asc_upload_metadata", "asc_upload_screenshots" }) {
         const MCPToolResult result = call(tool, { { "documentId", "nope" } });
         EXPECT_EQ(text(result), missing) << tool;
         EXPECT_EQ(result.isError, true) << tool;
@@ -265,6 +269,231 @@ TEST_F(AgentCreativeUploadTest, HeaderArtworkIsRenderedPlacedAndVerified)
     EXPECT_EQ(failed.isError, true);
     EXPECT_EQ(text(failed).rfind("Upload did not complete: ", 0), 0U) << text(failed);
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// The metadata and screenshot uploads of one document.
+class AgentDocumentUploadTest : public AgentCreativeUploadTest
+{
+protected:
+    void SetUp() override
+    {
+        AgentCreativeUploadTest::SetUp();
+        fake.appInfos = { { "info", "app-1", { "en-US", "de-DE" } } };
+        fake.refData = { Json { { "attributes",
+            { { "imageSpecs", Json::array({ imageRule("iphone69", 1320, 2868), imageRule("watch-ultra", 410, 502) }) },
+                { "placementProfileGroups",
+                    Json::array({ { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
+                                      { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } },
+                        { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },
+                { "placementTypes",
+                    Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
+                        { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
+                        { "specMappings",
+                            Json::array(
+                                { { { "placementGroupId", "IPHONE_69" }, { "specs", Json::array({ "iphone69" }) } },
+                                    { { "placementGroupId", "WATCH_ULTRA" },
+                                        { "specs", Json::array({ "watch-ultra" }) } } }) } } }) },
+                { "features",
+                    Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
+                        { "placementPolicies",
+                            Json::array({ { { "placementType", "APP_SCREENSHOT" },
+                                { "groupLimits",
+                                    Json::array({ { { "groupIds", Json::array({ "IPHONE_69" }) }, { "maxCount", 10 } },
+                                        { { "groupIds", Json::array({ "WATCH_ULTRA" }) },
+                                            { "maxCount", 10 } } }) } } }) } } }) } } } } };
+    }
+    static Json imageRule(const char *id, int width, int height)
+    {
+        return { { "specId", id },
+            { "dimensions",
+                { { "minWidth", width }, { "maxWidth", width }, { "minHeight", height }, { "maxHeight", height } } },
+            { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
+            { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } };
+    }
+    std::string variant(const std::string &baseID, const char *code)
+    {
+        const auto base = document->viewModel()->artboard(QUuid(QString::fromStdString(baseID)));
+        VXArtboard::Init init;
+        init.name = base->name();
+        init.parentID = base->id();
+        init.variation = VXVariation { VXVariationKind::language, QString::fromLatin1(code) };
+        init.sizePresetID = base->sizePresetID();
+        init.size = base->size();
+        init.position = base->position();
+        auto made = VXArtboard::make(std::move(init));
+        document->viewModel()->appendArtboards({ made });
+        return made->id().toString(QUuid::WithoutBraces).toStdString();
+    }
+    Json screenshots(const char *locale, Json extra = Json::object())
+    {
+        extra["documentId"] = documentID;
+        extra["appStoreVersionId"] = "ver-1";
+        extra["locale"] = locale;
+        return extra;
+    }
+    [[nodiscard]] static QStringList stagings()
+    {
+        return QDir(FileLocations::privateWorkingFolder())
+            .entryList({ "glimmet-mcp-asc-*" }, QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    AppStoreMetadataStoring &texts() { return *document->appStoreMetadata(); }
+};
+
+TEST_F(AgentDocumentUploadTest, MetadataIsSentComposedAndCutAndEmptyTextsAreLeftAlone)
+{
+    signIn();
+    struct Refusal {
+        Json arguments;
+        std::string expected;
+    };
+    const Refusal refusals[] = {
+        { { { "documentId", "nope" }, { "appStoreVersionId", "ver-1" }, { "locale", "en-US" } },
+            "Document not found: nope" },
+        { { { "documentId", documentID }, { "locale", "en-US" } }, "Missing required parameter: appStoreVersionId" },
+        { { { "documentId", documentID }, { "appStoreVersionId", 5 }, { "locale", "en-US" } },
+            "Missing required parameter: appStoreVersionId" },
+        { { { "documentId", documentID }, { "appStoreVersionId", "ver-1" }, { "locale", nullptr } },
+            "Missing required parameter: locale" },
+    };
+    for (const Refusal &refusal : refusals) {
+        const MCPToolResult result = call("asc_upload_metadata", refusal.arguments);
+        EXPECT_EQ(result.isError, true);
+        EXPECT_EQ(text(result).rfind(refusal.expected, 0), 0U) << text(result);
+    }
+    EXPECT_TRUE(fake.log().empty());
+
+    fake.localizations[0].whatsNew = QStringLiteral("Kept");
+    texts().setEntry(AppStoreMetadataStoring::baseKey,
+        { QStringLiteral("Cafe\u0301 au lait"), QString(200, QLatin1Char('p')), QString() });
+    texts().setEntry("de", { "Hallo", "", "" });
+    const Json base { { "documentId", documentID }, { "appStoreVersionId", "ver-1" }, { "locale", "en-US" } };
+    const MCPToolResult sent = call("asc_upload_metadata", base);
+    EXPECT_FALSE(sent.isError.has_value()) << text(sent);
+    EXPECT_EQ(text(sent), "Metadata uploaded for locale 'en-US'.");
+    EXPECT_EQ(fake.localizations[0].description, QStringLiteral("Caf\u00e9 au lait"));
+    EXPECT_EQ(fake.localizations[0].promotionalText, QString(170, QLatin1Char('p')));
+    EXPECT_EQ(fake.localizations[0].whatsNew, "Kept");
+    const auto patches = fake.requests("PATCH", "/v1/appStoreVersionLocalizations/loc-en");
+    ASSERT_EQ(patches.size(), 1U);
+    EXPECT_FALSE(patches[0].json()["data"]["attributes"].contains("whatsNew"));
+
+    // Another language's texts into a localization the version does not have yet.
+    Json german = base;
+    german["locale"] = "de-DE";
+    german["languageCode"] = "de";
+    EXPECT_EQ(text(call("asc_upload_metadata", german)), "Metadata uploaded for locale 'de-DE'.");
+    ASSERT_EQ(fake.localizations.size(), 2U);
+    EXPECT_EQ(fake.localizations[1].locale, "de-DE");
+    EXPECT_EQ(fake.localizations[1].description, "Hallo");
+    EXPECT_EQ(texts().entries().size(), 2U);
+}
+
+TEST_F(AgentDocumentUploadTest, RejectedCharactersAreNamedPerFieldAndRemembered)
+{
+    signIn();
+    texts().setEntry(AppStoreMetadataStoring::baseKey, { "Text", "", "New" });
+    const QString grinning = QString::fromUcs4(U"\U0001F600", 1);
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
+        { FakeAppStoreConnect::error(409, "ENTITY_ERROR", "Invalid.",
+            "Description can't contain the following characters: U+1F600, \u2122. What's New can't contain the "
+            "following character: \u00b6.") });
+    const Json base { { "documentId", documentID }, { "appStoreVersionId", "ver-1" }, { "locale", "en-US" } };
+    const MCPToolResult refused = call("asc_upload_metadata", base);
+    EXPECT_EQ(refused.isError, true);
+    EXPECT_EQ(QString::fromStdString(text(refused)),
+        "Metadata upload failed. App Store Connect rejected "
+            + AppStoreMetadataText::describeCharacters({ grinning, QStringLiteral("\u2122") })
+            + " in Description. App Store Connect rejected "
+            + AppStoreMetadataText::describeCharacters({ QStringLiteral("\u00b6") })
+            + " in What's New. Remove those characters and try again.");
+    const QSet<QString> &remembered = AppStoreMetadataRejectionMemory::shared().characters();
+    EXPECT_TRUE(remembered.contains(grinning) && remembered.contains(QStringLiteral("\u2122"))
+        && remembered.contains(QStringLiteral("\u00b6")));
+
+    fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en",
+        { FakeAppStoreConnect::error(403, "FORBIDDEN", "Not allowed.") });
+    const MCPToolResult forbidden = call("asc_upload_metadata", base);
+    EXPECT_EQ(forbidden.isError, true);
+    EXPECT_EQ(text(forbidden).rfind("Metadata upload failed: Server error (HTTP 403)", 0), 0U) << text(forbidden);
+}
+
+TEST_F(AgentDocumentUploadTest, ScreenshotArgumentsAreCheckedBeforeAnythingIsRenderedOrSent)
+{
+    const std::string phone = artboard("app_store_iphone", 1.65f, 3.585f);
+    const std::string german = variant(phone, "de");
+    EXPECT_EQ(text(call("asc_upload_screenshots", { { "documentId", "nope" } })),
+        "No ASC credentials configured. Set them in Glimmet Settings > Integrations.");
+    signIn();
+    const std::string language
+        = "Some selected artboards do not belong to the requested language. Choose matching localized artboards.";
+    struct Refusal {
+        const char *name;
+        Json arguments;
+        std::string expected;
+    };
+    const Refusal refusals[] = {
+        { "document", { { "documentId", "nope" }, { "appStoreVersionId", "ver-1" }, { "locale", "en-US" } },
+            "Document not found: nope" },
+        { "version", { { "documentId", documentID }, { "locale", "en-US" } },
+            "Missing required parameter: appStoreVersionId" },
+        { "locale", { { "documentId", documentID }, { "appStoreVersionId", "ver-1" }, { "locale", 1 } },
+            "Missing required parameter: locale" },
+        { "ids", screenshots("en-US", { { "artboardIds", "all" } }), "Invalid parameters. Nothing was changed." },
+        { "unknown locale", screenshots("xx-nowhere"), "Unsupported App Store locale." },
+        { "other language", screenshots("en-US", { { "artboardIds", Json::array({ phone, german }) } }), language },
+        { "none asked", screenshots("en-US", { { "artboardIds", Json::array() } }), "No artboards to upload." },
+        { "other platform", screenshots("en-US", { { "platform", "MAC_OS" } }), "No artboards to upload." },
+        { "no watch size", screenshots("en-US", { { "platform", "watch_os" } }),
+            "No eligible Apple Watch artboards to upload. Select artboards with supported portrait Watch "
+            "dimensions." },
+    };
+    for (const Refusal &refusal : refusals) {
+        const MCPToolResult result = call("asc_upload_screenshots", refusal.arguments);
+        EXPECT_EQ(result.isError, true) << refusal.name;
+        EXPECT_EQ(text(result).rfind(refusal.expected, 0), 0U) << refusal.name << ": " << text(result);
+    }
+    EXPECT_NE(text(call("asc_upload_screenshots", refusals[3].arguments)).find("artboardIds"), std::string::npos);
+    // Without a platform the configured one applies, here with the Watch's size rule.
+    defaults.setValue("asc.default.platform", "WATCH_OS");
+    EXPECT_EQ(text(call("asc_upload_screenshots", screenshots("en-US"))), refusals[8].expected);
+    EXPECT_TRUE(fake.log().empty());
+    EXPECT_TRUE(stagings().isEmpty());
+}
+
+TEST_F(AgentDocumentUploadTest, ScreenshotsArePlacedByBothRoutesAndLeaveNothingBehind)
+{
+    signIn();
+    const std::string phone = artboard("app_store_iphone", 1.65f, 3.585f);
+    const std::string watch = artboard("app_store_apple_watch", 0.5125f, 0.6275f);
+    (void)variant(phone, "de");
+
+    // One token case: the platform in lower case still chooses the iPhone artboard.
+    fake.defaultProcessedSpecId = "iphone69";
+    const MCPToolResult phones = call("asc_upload_screenshots", screenshots("en-US", { { "platform", "ios" } }));
+    ASSERT_FALSE(phones.isError.has_value()) << text(phones);
+    EXPECT_EQ(text(phones).rfind("Uploaded 1 screenshot(s) for locale 'en-US'.\n", 0), 0U) << text(phones);
+    EXPECT_NE(text(phones).find("Verified 1 screenshot(s) in IPHONE_69 for en-US."), std::string::npos);
+    // The status lines carry no bearer token (a JWT's header begins "eyJ").
+    EXPECT_EQ(text(phones).find("eyJ"), std::string::npos);
+    EXPECT_EQ(fake.placementsOf("loc-en").size(), 1U);
+    EXPECT_TRUE(stagings().isEmpty());
+
+    fake.defaultProcessedSpecId = "watch-ultra";
+    const MCPToolResult watches = call("asc_upload_screenshots",
+        screenshots("en-US", { { "platform", "WATCH_OS" }, { "artboardIds", Json::array({ watch }) } }));
+    EXPECT_EQ(watches.isError, false) << text(watches);
+    EXPECT_EQ(text(watches).rfind("Verified 1 Apple Watch screenshot(s); 1 newly uploaded. ", 0), 0U) << text(watches);
+    QStringList groups;
+    for (const auto &placement : fake.placementsOf("loc-en"))
+        groups << placement.group;
+    EXPECT_EQ(groups, (QStringList { "IPHONE_69", "WATCH_ULTRA" }));
+    EXPECT_TRUE(stagings().isEmpty());
+
+    fake.fault("GET", "/v1/appStoreVersions/ver-1", { FakeAppStoreConnect::error(404, "NOT_FOUND", "Gone.") });
+    const MCPToolResult failed = call("asc_upload_screenshots", screenshots("en-US"));
+    EXPECT_EQ(failed.isError, true);
+    EXPECT_EQ(text(failed).rfind("Upload failed: ", 0), 0U) << text(failed);
+    EXPECT_TRUE(stagings().isEmpty());
 }
 
 } // namespace

@@ -174,28 +174,7 @@ TEST_F(ScreenshotUploadTest, AppleWatchScreenshotsAreStagedPrivatelyCheckedAndCl
 
 TEST_F(ScreenshotUploadTest, AppleWatchScreenshotsGoThroughTheWatchRouteAndLeaveNoFolder)
 {
-    const Json spec { { "specId", "watch-ultra" },
-        { "dimensions", { { "minWidth", 410 }, { "maxWidth", 410 }, { "minHeight", 502 }, { "maxHeight", 502 } } },
-        { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-        { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 22 } };
-    fake.refData = { Json { { "attributes",
-        { { "imageSpecs", Json::array({ spec }) },
-            { "placementProfileGroups",
-                Json::array({ { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },
-            { "placementTypes",
-                Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                    { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                    { "specMappings",
-                        Json::array({ { { "placementGroupId", "WATCH_ULTRA" },
-                            { "specs", Json::array({ "watch-ultra" }) } } }) } } }) },
-            { "features",
-                Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                    { "placementPolicies",
-                        Json::array({ { { "placementType", "APP_SCREENSHOT" },
-                            { "groupLimits",
-                                Json::array({ { { "groupIds", Json::array({ "WATCH_ULTRA" }) },
-                                    { "maxCount", 10 } } }) } } }) } } }) } } } } };
-    fake.defaultProcessedSpecId = "watch-ultra";
+    acceptWatchUltraScreenshots();
     std::vector<Image> images { screenshot(0, 410, 502), screenshot(1, 410, 502) };
     images[1].fileName = "ignored name.png";
     const int placedCount = finished(upload(images, "en-US", "Watch_OS"));

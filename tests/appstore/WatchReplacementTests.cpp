@@ -141,29 +141,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        fake.defaultProcessedSpecId = "watch-ultra";
-        const Json assetSpec { { "specId", "watch-ultra" },
-            { "dimensions", { { "minWidth", 410 }, { "maxWidth", 410 }, { "minHeight", 502 }, { "maxHeight", 502 } } },
-            { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-            { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 22 } };
-        fake.refData = { Json { { "attributes",
-            { { "imageSpecs", Json::array({ assetSpec }) },
-                { "placementProfileGroups",
-                    Json::array(
-                        { { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },
-                { "placementTypes",
-                    Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                        { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                        { "specMappings",
-                            Json::array({ { { "placementGroupId", "WATCH_ULTRA" },
-                                { "specs", Json::array({ "watch-ultra" }) } } }) } } }) },
-                { "features",
-                    Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                        { "placementPolicies",
-                            Json::array({ { { "placementType", "APP_SCREENSHOT" },
-                                { "groupLimits",
-                                    Json::array({ { { "groupIds", Json::array({ "WATCH_ULTRA" }) },
-                                        { "maxCount", 10 } } }) } } }) } } }) } } } } };
+        acceptWatchUltraScreenshots();
         fake.localizations = { { "loc-de", "ver", "de-DE" }, { "loc-fr", "ver", "fr-FR" } };
         fake.libraryImages = { { "old1", "lib", "o1.png", 1, "C", "r1", "COMPLETE", QString("watch-ultra") },
             { "old2", "lib", "o2.png", 1, "C", "r2", "COMPLETE", QString("watch-ultra") } };

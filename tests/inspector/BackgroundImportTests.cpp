@@ -24,20 +24,6 @@ public:
         ASSERT_TRUE(image.save(files.filePath(QStringLiteral("backdrop.png")), "PNG"));
     }
     QUrl file(const char *name) const { return QUrl::fromLocalFile(files.filePath(QLatin1String(name))); }
-    // Main-thread work runs while the import prepares the file on the thread pool.
-    bool settle(const std::function<bool()> &condition)
-    {
-        QDeadlineTimer deadline(20000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            turn();
-            QCoreApplication::processEvents();
-            QThread::yieldCurrentThread();
-        }
-        turn();
-        return true;
-    }
     static bool showsImage(const VXArtboard &artboard)
     {
         return std::holds_alternative<VXArtboardBackgroundStyle::Image>(artboard.backgroundStyle().value);

@@ -52,20 +52,6 @@ public:
     }
     QUrl file(const char *name) const { return QUrl::fromLocalFile(files.filePath(QLatin1String(name))); }
     std::shared_ptr<VXModelInstance> device(int artboard) const { return at(artboard)->models().front(); }
-    // Main-thread work runs while the import prepares the file on the thread pool.
-    bool settle(const std::function<bool()> &condition)
-    {
-        QDeadlineTimer deadline(20000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            turn();
-            QCoreApplication::processEvents();
-            QThread::yieldCurrentThread();
-        }
-        turn();
-        return true;
-    }
     // A file drop on the card.
     static bool drop(VXImageSelectorCard *card, const QList<QUrl> &urls)
     {

@@ -5,13 +5,12 @@
 #include "inspector/variant/ui/VXInspectorImagesVariant.h"
 #include "inspector/variant/ui/VXInspectorVariant.h"
 #include "inspector/variant/ui/VariantCard.h"
-#include "platform/scene3d/Scene3DEntity.h"
-#include "platform/scene3d/Scene3DRenderer.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
 #include "ui/UiServices.h"
@@ -102,17 +101,8 @@ public:
 
 TEST_F(VariantEndToEndTest, StylingLocalizingExportingAndUndoingLeaveThePackageAsSaved)
 {
-    {
-        Scene3DRenderer probe;
-        const auto empty = Scene3DEntity::make();
-        const auto lens = Scene3DEntity::make();
-        lens->camera.emplace();
-        const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-        if (probe.contextError() == Scene3DRenderError::contextUnavailable)
-            GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
-        if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-            probe.release(*ticket);
-    }
+    if (!hasOpenGL())
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
     const QString packagePath = dir.filePath(QStringLiteral("Doc.glimmet"));
     document->saveAs(packagePath);
     const QByteArray original = variantPackageFile(packagePath + QStringLiteral("/Document.json"));

@@ -1,13 +1,12 @@
 #include "ExportRunSupport.h"
 #include "model/core/VXArtboard.h"
-#include "platform/scene3d/Scene3DEntity.h"
-#include "platform/scene3d/Scene3DRenderer.h"
 #include "render/OffscreenRenderPass.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "render/VXLiveExportPipeline.h"
 #include "render/VXRenderExporter.h"
+#include "tests/support/OpenGLProbe.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -53,17 +52,8 @@ protected:
 
 TEST_F(EndToEndExport, TwoPresetsAndOneLanguageGiveTheFolderTreeAtExactPixelSizes)
 {
-    {
-        Scene3DRenderer probe;
-        const auto empty = Scene3DEntity::make();
-        const auto lens = Scene3DEntity::make();
-        lens->camera.emplace();
-        const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-        if (probe.contextError() == Scene3DRenderError::contextUnavailable)
-            GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
-        if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-            probe.release(*ticket);
-    }
+    if (!hasOpenGL())
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
     // At the regular preview quality the export still renders every preset pixel.
     RenderEngineCore::setHighRenderQuality(false);
     engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());

@@ -1,7 +1,6 @@
 #include "ExportRunSupport.h"
 #include "model/catalogs/HeicEncoder.h"
-#include "platform/scene3d/Scene3DEntity.h"
-#include "platform/scene3d/Scene3DRenderer.h"
+#include "tests/support/OpenGLProbe.h"
 
 #include <QFile>
 #include <QImage>
@@ -9,24 +8,10 @@
 
 namespace {
 
-bool canRender()
-{
-    Scene3DRenderer probe;
-    const auto empty = Scene3DEntity::make();
-    const auto lens = Scene3DEntity::make();
-    lens->camera.emplace();
-    const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-    if (probe.contextError() == Scene3DRenderError::contextUnavailable)
-        return false;
-    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-        probe.release(*ticket);
-    return true;
-}
-
 // A baked background is a HEIC file; the export shows its picture, not a white board.
 TEST(HeicBackgroundExport, AHeicBackgroundIsExportedWithItsColours)
 {
-    if (!canRender())
+    if (!hasOpenGL())
         GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
     const QColor green(40, 170, 90);
     QImage picture(320, 400, QImage::Format_RGB32);

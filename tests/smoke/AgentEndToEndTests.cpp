@@ -1,10 +1,22 @@
 // Starts the real glimmet program with its agent server on, and drives it the way an
 // agent host does: through the glimmet-mcp bridge, with the project's own MCP client.
+#include "appstore/ASCKeychainStore.h"
+#include "appstore/AppASCSettings.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "platform/mcp/MCPClient.h"
 #include "platform/mcp/MCPFdTransport.h"
+#include "tests/support/FakeAppStoreConnect.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/SpinUntil.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -13,14 +25,46 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
+
+namespace AgentEndToEndSecrets {
+
+// A secret as the Secret Service API passes it: (oayays).
+struct Secret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+inline QDBusArgument &operator<<(QDBusArgument &argument, const Secret &secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+inline const QDBusArgument &operator>>(const QDBusArgument &argument, Secret &secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace AgentEndToEndSecrets
+
+Q_DECLARE_METATYPE(AgentEndToEndSecrets::Secret)
 
 using nlohmann::json;
 
@@ -95,6 +139,8 @@ protected:
 
         QProcessEnvironment appEnvironment = environment;
         appEnvironment.insert("GLIMMET_AUTOMATION", automation);
+        for (const auto &[name, value] : appVariables)
+            appEnvironment.insert(name, value);
         if (appEnvironment.contains("DISPLAY"))
             appEnvironment.insert("QT_QPA_PLATFORM", "xcb");
         app.setProcessEnvironment(appEnvironment);
@@ -138,6 +184,8 @@ protected:
 
     QTemporaryDir home { QStringLiteral("/tmp/gm-e2e-XXXXXX") };
     QString automation = "wait-shown";
+    // Set before SetUp, for the program only.
+    std::map<QString, QString> appVariables;
     QProcessEnvironment environment;
     QProcess app;
     std::unique_ptr<Bridge> bridge;
@@ -295,6 +343,349 @@ TEST_F(AgentDesignSession, anAgentDesignsExportsAndSavesADocument)
     EXPECT_EQ(snapshot.value("artboardCount", 0), startingArtboards + 1);
     EXPECT_EQ(snapshot.value("path", ""), package().toStdString());
     EXPECT_TRUE(QFileInfo(package()).lastModified() >= QFileInfo(png).lastModified()) << "saved after the export";
+}
+
+// A Secret Service of the launched program's own, on a private session bus: the account
+// it holds is seen by no other test that runs at the same time, nor by the desktop's keyring.
+class PrivateSecretService
+{
+public:
+    ~PrivateSecretService()
+    {
+        // The keyring daemon started here, by its id; it would also leave with its bus.
+        if (m_keyring > 0 && ::kill(m_keyring, SIGTERM) == 0) {
+            QDBusConnection bus(m_connection);
+            spinUntil([&] { return !bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 10000);
+        }
+        if (!m_connection.isEmpty())
+            QDBusConnection::disconnectFromBus(m_connection);
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.terminate();
+            if (!m_bus.waitForFinished(10000))
+                m_bus.kill();
+            m_bus.waitForFinished(10000);
+        }
+    }
+
+    // Empty when it came up, else why not.
+    QString start()
+    {
+        if (!m_folder.isValid())
+            return "no private folder";
+        QDir().mkpath(m_folder.filePath("runtime"));
+        QFile::setPermissions(
+            m_folder.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_bus.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address=1" });
+        if (!m_bus.waitForStarted() || !spinUntil([&] { return m_bus.canReadLine(); }, 20000))
+            return "no dbus-daemon";
+        address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        m_connection = "glimmet-e2e-secrets-" + QUuid::createUuid().toString(QUuid::Id128);
+        QDBusConnection bus = QDBusConnection::connectToBus(address, m_connection);
+        if (!bus.isConnected())
+            return "the private bus did not connect";
+
+        QProcess keyring;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        variables.insert("XDG_DATA_HOME", m_folder.filePath("data"));
+        variables.insert("XDG_RUNTIME_DIR", m_folder.filePath("runtime"));
+        keyring.setProcessEnvironment(variables);
+        keyring.start("gnome-keyring-daemon", { "--unlock", "--components=secrets", "--daemonize" });
+        if (!keyring.waitForStarted())
+            return "no gnome-keyring-daemon";
+        keyring.write("glimmet-tests");
+        keyring.closeWriteChannel();
+        keyring.waitForFinished(20000);
+        if (!spinUntil([&] { return bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 20000))
+            return "the keyring did not register on the private bus";
+        m_keyring = pid_t(bus.interface()->servicePid("org.freedesktop.secrets").value());
+
+        qDBusRegisterMetaType<AgentEndToEndSecrets::Secret>();
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage opening = QDBusMessage::createMethodCall(
+            "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession");
+        opening << QString("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage opened = bus.call(opening);
+        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
+            return "no Secret Service session: " + opened.errorMessage();
+        m_session = qvariant_cast<QDBusObjectPath>(opened.arguments()[1]);
+        return {};
+    }
+
+    // Stored as the platform keychain stores its items, so the program's keychain reads them.
+    void save(const QString &service, const QString &account, const QByteArray &bytes)
+    {
+        const QMap<QString, QString> attributes { { "service", service }, { "account", account },
+            { "xdg:schema", "app.glimmet.GenericPassword" } };
+        const QVariantMap properties { { "org.freedesktop.Secret.Item.Label", service + " " + account },
+            { "org.freedesktop.Secret.Item.Attributes", QVariant::fromValue(attributes) } };
+        QDBusMessage creating = QDBusMessage::createMethodCall("org.freedesktop.secrets",
+            "/org/freedesktop/secrets/aliases/default", "org.freedesktop.Secret.Collection", "CreateItem");
+        creating << properties
+                 << QVariant::fromValue(AgentEndToEndSecrets::Secret { m_session, {}, bytes, "text/plain" }) << true;
+        const QDBusMessage created = QDBusConnection(m_connection).call(creating);
+        if (created.type() != QDBusMessage::ReplyMessage)
+            throw std::runtime_error(created.errorMessage().toStdString());
+    }
+
+    QString address;
+
+private:
+    QTemporaryDir m_folder { QStringLiteral("/tmp/gm-e2e-keyring-XXXXXX") };
+    QProcess m_bus;
+    pid_t m_keyring = 0;
+    QString m_connection;
+    QDBusObjectPath m_session;
+};
+
+// The account settings' secrets, written through to the private Secret Service.
+class PrivateSecretStore final : public ASCSecretStore
+{
+public:
+    explicit PrivateSecretStore(PrivateSecretService &service)
+        : m_service(service)
+    {
+    }
+    std::optional<QByteArray> read(const QString &account) const override
+    {
+        const auto found = m_saved.constFind(account);
+        return found == m_saved.cend() ? std::nullopt : std::optional(*found);
+    }
+    QStringList listAccounts() const override { return m_saved.keys(); }
+    void save(const QByteArray &data, const QString &account) override
+    {
+        m_service.save(ASCKeychainStore::defaultService, account, data);
+        m_saved.insert(account, data);
+    }
+    // Forgotten here only: the keyring goes with its bus.
+    void remove(const QString &account) override { m_saved.remove(account); }
+
+private:
+    PrivateSecretService &m_service;
+    QHash<QString, QByteArray> m_saved;
+};
+
+// The format catalog of an app whose iPhone screenshots (1320 × 2868) and Header artwork
+// (4320 × 1080) go through the asset library.
+std::vector<json> agentLibraryCatalog()
+{
+    const auto spec = [](const char *id, int width, int height, const char *type) {
+        return json { { "specId", id },
+            { "dimensions",
+                { { "minWidth", width }, { "maxWidth", width }, { "minHeight", height }, { "maxHeight", height } } },
+            { "compatiblePlacementTypes", json::array({ type }) }, { "alphaAllowed", false },
+            { "fileExtensions", json::array({ "png" }) }, { "maxFileSize", 1 << 26 } };
+    };
+    const auto type = [](const char *id, const char *category, const char *group, const char *specID) {
+        return json { { "placementTypeId", id }, { "acceptsAssetCategories", json::array({ category }) },
+            { "specMappings",
+                json::array({ { { "placementGroupId", group }, { "specs", json::array({ specID }) } } }) } };
+    };
+    const auto policy = [](const char *type, const char *group, int count) {
+        return json { { "placementType", type },
+            { "groupLimits", json::array({ { { "groupIds", json::array({ group }) }, { "maxCount", count } } }) } };
+    };
+    return { json { { "attributes",
+        { { "imageSpecs",
+              json::array({ spec("iphone69", 1320, 2868, "APP_SCREENSHOT"),
+                  spec("hdr", 4320, 1080, "PRODUCT_PAGE_HEADER_ASSET") }) },
+            { "placementProfileGroups",
+                json::array({ { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
+                                  { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } },
+                    { { "placementProfileGroupId", "ART" }, { "platform", "ANY" } } }) },
+            { "placementTypes",
+                json::array({ type("APP_SCREENSHOT", "APP_SCREENSHOTS_AND_PREVIEWS", "IPHONE_69", "iphone69"),
+                    type("PRODUCT_PAGE_HEADER_ASSET", "CREATIVE_ASSETS", "ART", "hdr") }) },
+            { "features",
+                json::array({ { { "featureId", "APP_STORE_VERSIONS" },
+                    { "placementPolicies",
+                        json::array({ policy("APP_SCREENSHOT", "IPHONE_69", 10),
+                            policy("PRODUCT_PAGE_HEADER_ASSET", "ART", 1) }) } } }) } } } } };
+}
+
+// An agent that uploads to App Store Connect through the real program: the fake runs in
+// this process on the real clock (the waits turn the event loop, so it answers), and its
+// account is in the program's keychain.
+class AgentAppStoreSession : public AgentEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasOpenGL())
+            GTEST_SKIP() << "no OpenGL context to render the screenshots";
+        // The suite's own runs have both daemons (scripts/test), so a missing one is a failure.
+        const QString why = secrets.start();
+        ASSERT_TRUE(why.isEmpty()) << "no private Secret Service: " << why.toStdString();
+        const auto &account = fake.addAccount();
+        fake.apps = { { "app-1", "com.example.planner", "Planner" } };
+        fake.versions = { { "ver-1", "app-1", "1.0", "IOS", QString("PREPARE_FOR_SUBMISSION"), std::nullopt } };
+        fake.appInfos = { { "info-1", "app-1", { "en-US", "de-DE" } } };
+        fake.localizations = { { "loc-en", "ver-1", "en-US" }, { "loc-de", "ver-1", "de-DE" } };
+        fake.assetLibraries["app-1"] = "lib";
+        fake.refData = agentLibraryCatalog();
+
+        // As the account sheet adds it.
+        UserDefaults defaults("agent-e2e-asc-" + QUuid::createUuid().toString(QUuid::Id128));
+        AppASCSettings settings(
+            std::make_shared<PrivateSecretStore>(secrets), defaults, Clock::system(), [] { return ASCAPIClient {}; });
+        ASSERT_NO_THROW(settings.addAccount(
+            "Planner Team", account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem)));
+
+        appVariables = { { "DBUS_SESSION_BUS_ADDRESS", secrets.address },
+            { "GLIMMET_ASC_BASE_URL", fake.baseURL().toString() }, { "GLIMMET_ASC_CA_FILE", fake.authorityFile() } };
+        AgentEndToEnd::SetUp();
+    }
+
+    // The tool call is sent; the answer lands in the returned slot.
+    std::shared_ptr<std::optional<MCPResponse>> send(const std::string &tool, json arguments)
+    {
+        auto answer = std::make_shared<std::optional<MCPResponse>>();
+        client->callTool(tool, arguments, [answer](const MCPResponse &response) { *answer = response; });
+        return answer;
+    }
+
+    // The phases of the publish runs' journals, sorted.
+    std::vector<std::string> journalPhases() const
+    {
+        std::vector<std::string> phases;
+        const QDir folder(home.filePath("data/Glimmet/Asset Library Recovery"));
+        for (const QString &name : folder.entryList({ "*.json" }, QDir::Files)) {
+            if (name.startsWith("image-") || name.startsWith("retry-"))
+                continue;
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                phases.push_back(json::parse(file.readAll().toStdString(), nullptr, false).value("phase", "?"));
+        }
+        std::ranges::sort(phases);
+        return phases;
+    }
+
+    // The group's placements in order, as "image:state".
+    std::vector<std::string> placed(const QString &localization, const QString &group) const
+    {
+        std::vector<std::string> found;
+        for (const auto &placement : fake.placementsOf(localization)) {
+            if (placement.group == group)
+                found.push_back((placement.imageID.value_or("-") + ":" + placement.state).toStdString());
+        }
+        return found;
+    }
+
+    PrivateSecretService secrets;
+    FakeAppStoreConnect fake { Clock::system() };
+};
+
+TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirmationRestoresThePlacements)
+{
+    const json credentials = json::parse(firstText(call("asc_check_credentials")), nullptr, false);
+    ASSERT_EQ(credentials.value("hasCredentials", false), true) << credentials.dump();
+    EXPECT_EQ(credentials.value("activeAccount", ""), "Planner Team");
+
+    const std::string made = firstText(call("document_create"));
+    ASSERT_TRUE(made.starts_with("New document created.\n- id: untitled-")) << made;
+    const std::string document
+        = made.substr(made.find("untitled-"), made.find('\n', made.find("- id:")) - made.find("untitled-"));
+    const auto artboard = [&](const char *name, const char *preset) {
+        const std::string text = firstText(call(
+            "design_create_artboard", { { "documentId", document }, { "name", name }, { "sizePresetId", preset } }));
+        EXPECT_TRUE(text.starts_with("Artboard created.\n- id: ")) << text;
+        return text.size() >= 42 ? text.substr(text.find("- id: ") + 6, 36) : std::string();
+    };
+    const std::string phone = artboard("Home", "app_store_iphone");
+    const std::string header = artboard("Header", "app_store_header");
+    ASSERT_FALSE(phone.empty() || header.empty());
+    const json german = call("localization_add_language",
+        { { "documentId", document }, { "languageCode", "de" }, { "autoTranslate", false } });
+    ASSERT_TRUE(german.is_object() && !german.value("isError", false)) << german.dump();
+
+    // Rendering through software GL takes its time on a busy machine.
+    const int rendering = 180000;
+    const auto screenshots = [&](const char *locale) {
+        return json { { "documentId", document }, { "appStoreVersionId", "ver-1" }, { "locale", locale } };
+    };
+    struct Upload {
+        const char *tool;
+        json arguments;
+        QString processedSpec;
+        std::string textStart;
+    };
+    json headerArguments = screenshots("en-US");
+    headerArguments["artboardId"] = header;
+    const std::vector<Upload> uploads {
+        { "asc_upload_screenshots", screenshots("en-US"), "iphone69",
+            "Uploaded 1 screenshot(s) for locale 'en-US'.\n" },
+        { "asc_upload_screenshots", screenshots("de-DE"), "iphone69",
+            "Uploaded 1 screenshot(s) for locale 'de-DE'.\n" },
+        { "asc_upload_creative_asset", headerArguments, "hdr", "Uploaded and verified Header for " },
+    };
+    for (const Upload &upload : uploads) {
+        SCOPED_TRACE(upload.tool + std::string(" ") + upload.arguments["locale"].get<std::string>());
+        fake.defaultProcessedSpecId = upload.processedSpec;
+        const json result = call(upload.tool, upload.arguments, rendering);
+        ASSERT_TRUE(result.is_object()) << "no answer";
+        EXPECT_FALSE(result.value("isError", false)) << result.dump();
+        EXPECT_TRUE(firstText(result).starts_with(upload.textStart)) << result.dump();
+    }
+    const auto english = placed("loc-en", "IPHONE_69");
+    const auto deutsch = placed("loc-de", "IPHONE_69");
+    const auto artwork = placed("loc-en", "ART");
+    ASSERT_EQ(english.size(), 1u);
+    ASSERT_EQ(deutsch.size(), 1u);
+    ASSERT_EQ(artwork.size(), 1u);
+    for (const auto &placement : { english[0], deutsch[0], artwork[0] })
+        EXPECT_TRUE(placement.ends_with(":ACTIVE")) << placement;
+    for (const auto &image : fake.libraryImages) {
+        const QImage received = QImage::fromData(image.received, "PNG");
+        EXPECT_FALSE(received.hasAlphaChannel()) << image.fileName.toStdString();
+        EXPECT_TRUE(received.size() == QSize(1320, 2868) || received.size() == QSize(4320, 1080))
+            << image.fileName.toStdString();
+    }
+    EXPECT_EQ(journalPhases(), (std::vector<std::string> { "verified", "verified", "verified" }));
+
+    // The agent changes the English screenshot and uploads it again; App Store Connect
+    // leaves the new placement unconfirmed and then fails it.
+    ASSERT_EQ(firstText(call("design_set_background",
+                  { { "documentId", document }, { "artboardId", phone }, { "type", "gradient" },
+                      { "topHex", "#102030" }, { "bottomHex", "#F0E0D0" } })),
+        "Background updated to gradient.");
+    fake.defaultProcessedSpecId = "iphone69";
+    fake.newPlacementState = "PROCESSING";
+    const std::size_t imagesBefore = fake.libraryImages.size();
+    const auto answer = send("asc_upload_screenshots", screenshots("en-US"));
+    std::optional<QString> failedPlacement;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (auto &placement : fake.libraryPlacements) {
+                if (placement.state == "PROCESSING") {
+                    placement.state = "FAILED";
+                    failedPlacement = placement.id;
+                    fake.newPlacementState = "ACTIVE";
+                }
+            }
+            return failedPlacement.has_value() || answer->has_value();
+        },
+        rendering));
+    ASSERT_TRUE(failedPlacement) << "no placement awaited confirmation: " << (*answer)->result.dump();
+    ASSERT_TRUE(spinUntil([&] { return answer->has_value(); }, rendering));
+    ASSERT_TRUE((*answer)->ok());
+    const json failed = (*answer)->result;
+    EXPECT_EQ(failed.value("isError", false), true) << failed.dump();
+    EXPECT_EQ(firstText(failed),
+        "Upload failed: App Store Connect could not assign an image. Existing artwork will be restored. The "
+        "previous placements were restored and verified. Uploaded images remain in Asset Library for recovery.");
+
+    // The earlier image is placed again and confirmed; the failed placement is gone and
+    // the other language and the Header were not touched.
+    EXPECT_EQ(placed("loc-en", "IPHONE_69"), english);
+    EXPECT_EQ(placed("loc-de", "IPHONE_69"), deutsch);
+    EXPECT_EQ(placed("loc-en", "ART"), artwork);
+    EXPECT_EQ(fake.requests("DELETE", "/v1/appAssetLibraryPlacements/" + *failedPlacement).size(), 1u);
+    // The changed screenshot was a new image, and it stays in the library for recovery.
+    ASSERT_EQ(fake.libraryImages.size(), imagesBefore + 1);
+    EXPECT_EQ(fake.libraryImages.back().state, "COMPLETE");
+    EXPECT_FALSE(english[0].starts_with(fake.libraryImages.back().id.toStdString() + ":"));
+    EXPECT_EQ(journalPhases(),
+        (std::vector<std::string> { "previous-placements-restored", "verified", "verified", "verified" }));
 }
 
 } // namespace

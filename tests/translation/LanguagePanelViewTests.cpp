@@ -4,9 +4,12 @@
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
+#include "tests/support/ScopedServices.h"
 #include "translation/ui/LanguageAddSheet.h"
 #include "translation/ui/LanguageLayerList.h"
 #include "ui/SettingsRouter.h"
+#include "ui/ShimmerBand.h"
+#include "ui/UiServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -117,6 +121,7 @@ TEST_F(LanguagePanelViewTest, TheSheetTicksSearchesAndAddsWhatTheEngineReaches)
 
 TEST_F(LanguagePanelViewTest, TheSheetsDownloadButtonStartsThePackAndTheRowTurnsReady)
 {
+    ScopedServices<UiServices> motion { [](UiServices &s) { s.reduceMotion = [] { return false; }; } };
     languages->setBaseLanguage(QStringLiteral("en-US"));
     addBase();
     onDevice->languages = { { "en", {} }, { "fr", {} } };
@@ -126,10 +131,16 @@ TEST_F(LanguagePanelViewTest, TheSheetsDownloadButtonStartsThePackAndTheRowTurns
     row->findChild<QPushButton *>("languageAddSheet.download")->click();
     QApplication::processEvents();
     EXPECT_EQ(rowStatus(*sheet, "fr-FR"), "Downloading");
+    auto *fade = row->findChild<QVariantAnimation *>();
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running) << "the new status fades in";
+    EXPECT_EQ(fade->duration(), 200);
+    EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+    fade->stop();
     onDevice->statuses.insert("en->fr", OnDeviceTranslation::Status::installed);
     scheduler->advance(std::chrono::seconds(2));
     QApplication::processEvents();
     EXPECT_EQ(rowStatus(*sheet, "fr-FR"), "Ready");
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
     EXPECT_EQ(onDevice->preparations, 1);
 }
 
@@ -264,15 +275,62 @@ TEST_F(LanguageListViewTest, ARowShimmersWhileItsLanguageTranslatesAndAtLeast1po
     const auto home = addBase();
     addVariant(home, "fr");
     auto list = makeList();
-    auto *title = child(*list, "languageList.row.fr")->findChild<QLabel *>("languageList.title");
-    EXPECT_FALSE(title->property("shimmering").toBool());
+    auto *title = child(*list, "languageList.row.fr")->findChild<ShimmerLabel *>("languageList.title");
+    EXPECT_FALSE(title->isShimmering());
     queue->enqueueArtboard(home->id(), QStringLiteral("fr"), std::nullopt);
     ASSERT_TRUE(queue->hasWork(QStringLiteral("fr")));
     scheduler->runPending();
-    EXPECT_TRUE(title->property("shimmering").toBool());
+    EXPECT_TRUE(title->isShimmering());
     queue->cancel(QStringLiteral("fr"));
     scheduler->advance(std::chrono::milliseconds(1000));
-    EXPECT_TRUE(title->property("shimmering").toBool()) << "a short run still shimmers 1.5 s";
+    EXPECT_TRUE(title->isShimmering()) << "a short run still shimmers 1.5 s";
     scheduler->advance(std::chrono::milliseconds(600));
-    EXPECT_FALSE(title->property("shimmering").toBool());
+    EXPECT_FALSE(title->isShimmering());
+}
+
+TEST_F(LanguageListViewTest, TheRingEasesToTheNewFractionAndTheTitleShimmersAsAMaskedBand)
+{
+    ScopedServices<UiServices> motion { [](UiServices &s) { s.reduceMotion = [] { return false; }; } };
+    const auto home = addBase();
+    addVariant(home, "fr");
+    const auto other = addBase({ "Four" }, QStringLiteral("Other"));
+    addVariant(other, "fr");
+    auto list = makeList();
+    list->resize(320, 200);
+    list->show();
+    queue->enqueueArtboard(home->id(), QStringLiteral("fr"), std::nullopt);
+    queue->enqueueArtboard(other->id(), QStringLiteral("fr"), std::nullopt);
+    scheduler->runPending();
+    auto *row = child(*list, "languageList.row.fr");
+    auto *ring = row->findChild<QWidget *>("languageList.progressRing");
+    ASSERT_TRUE(ring->isVisibleTo(row));
+    auto *ease = ring->findChild<QVariantAnimation *>();
+    EXPECT_EQ(ease->state(), QAbstractAnimation::Stopped) << "the first fraction is drawn as it is";
+
+    queue->finishArtboardItem(*queue->workQueue().begin());
+    ASSERT_EQ(queue->progress(QStringLiteral("fr")), (std::pair { 1, 2 }));
+    scheduler->runPending();
+    EXPECT_EQ(ease->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(ease->duration(), 300);
+    EXPECT_EQ(ease->easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_DOUBLE_EQ(ease->startValue().toDouble(), 0);
+    EXPECT_DOUBLE_EQ(ease->endValue().toDouble(), 0.5);
+
+    // Before the band has moved in, the whole title is at the mask's 0.3.
+    auto *title = row->findChild<ShimmerLabel *>("languageList.title");
+    ASSERT_TRUE(title->isShimmering());
+    const auto darkestInk = [&] {
+        const QImage picture = title->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRgb ground = picture.pixel(0, 0);
+        int most = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                most = std::max(most, std::abs(qGray(picture.pixel(x, y)) - qGray(ground)));
+        return most;
+    };
+    const int masked = darkestInk();
+    title->setShimmering(false);
+    const int plain = darkestInk();
+    EXPECT_GT(plain, 0);
+    EXPECT_LT(masked, plain * 0.5) << masked << " against " << plain;
 }

@@ -9,8 +9,10 @@
 #include "ui/RichTipModifier.h"
 #include "ui/SettingsRouter.h"
 #include "ui/SymbolIcon.h"
+#include "ui/UiServices.h"
 
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -106,7 +109,18 @@ public:
         layout->addLayout(texts);
         layout->addStretch(1);
         auto *status = new QWidget(this);
+        status->setObjectName(QStringLiteral("languageAddSheet.rowStatusBox"));
         status->setFixedWidth(90);
+        m_statusFade = new QVariantAnimation(this);
+        m_statusFade->setDuration(200);
+        m_statusFade->setEasingCurve(QEasingCurve::InOutQuad);
+        m_statusFade->setStartValue(0.0);
+        m_statusFade->setEndValue(1.0);
+        auto *opacity = new QGraphicsOpacityEffect(status);
+        opacity->setOpacity(1);
+        status->setGraphicsEffect(opacity);
+        connect(m_statusFade, &QVariantAnimation::valueChanged, opacity,
+            [opacity](const QVariant &value) { opacity->setOpacity(value.toDouble()); });
         auto *statusLayout = new QHBoxLayout(status);
         statusLayout->setContentsMargins(0, 0, 0, 0);
         statusLayout->setSpacing(4);
@@ -170,7 +184,13 @@ public:
         codes.setColor(QPalette::WindowText, addSheetSecondary(*this, disabled ? 0.35 : 0.7));
         m_code->setPalette(codes);
         const auto status = row.status();
-        m_spinner->setVisible(status == RowStatus::downloading);
+        // A download starting or ending fades the new status in.
+        const bool downloading = status == RowStatus::downloading;
+        if (m_shownStatus && (*m_shownStatus == RowStatus::downloading) != downloading
+            && !UiServices::isMotionReduced())
+            m_statusFade->start();
+        m_shownStatus = status;
+        m_spinner->setVisible(downloading);
         m_download->setVisible(status == RowStatus::download);
         m_status->setVisible(status != RowStatus::download);
         m_status->setText(LanguageAddSheet::statusText(status));
@@ -212,6 +232,8 @@ private:
     QProgressBar *m_spinner = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_download = nullptr;
+    QVariantAnimation *m_statusFade = nullptr;
+    std::optional<RowStatus> m_shownStatus;
 };
 
 LanguageAddSheet::LanguageAddSheet(LanguageAddSheetModel::Services services, QWidget *parent)

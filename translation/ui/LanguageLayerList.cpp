@@ -15,6 +15,7 @@
 #include "ui/InkButtonStyle.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
+#include "ui/ShimmerBand.h"
 #include "ui/SymbolIcon.h"
 #include "ui/UiServices.h"
 
@@ -28,6 +29,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -49,23 +52,44 @@ QColor layerListSecondary(const QWidget &widget, qreal alpha = 1)
     return color;
 }
 
-// The ring of a language being translated: a track and an arc from twelve o'clock.
+// The ring of a language being translated: a track and an arc from twelve o'clock that
+// eases to each new fraction over 0.3 s.
 class TranslationProgressRingView : public QWidget
 {
 public:
     explicit TranslationProgressRingView(QWidget *parent)
         : QWidget(parent)
+        , m_animation(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("languageList.progressRing"));
         setFixedSize(12, 12);
         setAccessibleName(LanguageLayerList::tr("Translating"));
+        m_animation->setDuration(300);
+        m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_shown = value.toDouble();
+            update();
+        });
     }
     void setFraction(double fraction)
     {
+        if (fraction == m_fraction && m_appeared)
+            return;
         m_fraction = fraction;
         setAccessibleDescription(
             LanguageLayerList::tr("%1 percent").arg(TranslationProgressRing::announcedPercent(fraction)));
-        update();
+        // Beyond the full circle nothing more is drawn: ease between the drawn ends only.
+        const double target = std::clamp(fraction, 0.0, 1.0);
+        m_animation->stop();
+        if (!m_appeared || UiServices::isMotionReduced()) {
+            m_shown = target;
+            update();
+        } else {
+            m_animation->setStartValue(m_shown);
+            m_animation->setEndValue(target);
+            m_animation->start();
+        }
+        m_appeared = true;
     }
 
 protected:
@@ -77,13 +101,16 @@ protected:
         painter.setPen(QPen(layerListSecondary(*this, 0.25 / 0.55), 2, Qt::SolidLine, Qt::FlatCap));
         painter.drawEllipse(circle);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine, Qt::RoundCap));
-        const double shown = TranslationProgressRing::shownFraction(m_fraction);
+        const double shown = TranslationProgressRing::shownFraction(m_shown);
         // Qt's angles run counter-clockwise from three o'clock in sixteenths of a degree.
         painter.drawArc(circle, 90 * 16, -int(shown * 360 * 16));
     }
 
 private:
+    QVariantAnimation *m_animation;
     double m_fraction = 0;
+    double m_shown = 0;
+    bool m_appeared = false;
 };
 
 // "Source" and "Manual": a small capsule with a hairline border.
@@ -150,7 +177,7 @@ public:
         }
         m_flag = new FlagImageView(QString(), 18, this);
         layout->addWidget(m_flag);
-        m_title = new QLabel(this);
+        m_title = new ShimmerLabel(this);
         // The codes come from the document: text, never markup.
         m_title->setTextFormat(Qt::PlainText);
         m_title->setObjectName(QStringLiteral("languageList.title"));
@@ -276,23 +303,13 @@ protected:
     }
 
 private:
-    void refreshShimmer()
-    {
-        // The shimmer as a dimmed title: the band itself is an effect nobody tells apart.
-        QPalette titles = m_title->palette();
-        QColor ink = palette().color(QPalette::WindowText);
-        if (m_shimmer.isShimmering())
-            ink.setAlphaF(0.5);
-        titles.setColor(QPalette::WindowText, ink);
-        m_title->setPalette(titles);
-        m_title->setProperty("shimmering", m_shimmer.isShimmering());
-    }
+    void refreshShimmer() { m_title->setShimmering(m_shimmer.isShimmering()); }
 
     LanguageLayerList *m_list;
     std::optional<QString> m_entry;
     LanguageRowShimmer m_shimmer;
     FlagImageView *m_flag = nullptr;
-    QLabel *m_title = nullptr;
+    ShimmerLabel *m_title = nullptr;
     TranslationProgressRingView *m_ring = nullptr;
     LanguageTagView *m_manualTag = nullptr;
     QLabel *m_provider = nullptr;

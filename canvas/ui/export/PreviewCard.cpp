@@ -35,7 +35,7 @@ PreviewCard::PreviewCard(
     RichTipModifier::attach(this, RichTipContent { tipTitle(*m_item.artboard) });
     setAccessibleName(m_overlayText);
     if (m_item.isLoading)
-        m_shimmerTimer = startTimer(40);
+        m_shimmerTimer = startTimer(ShimmerBand::tickMilliseconds);
 }
 
 QString PreviewCard::tipTitle(const VXArtboard &artboard)
@@ -86,7 +86,7 @@ void PreviewCard::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_shimmerTimer)
         return QWidget::timerEvent(event);
-    m_shimmerPhase = std::fmod(m_shimmerPhase + 0.03, 1.6);
+    m_shimmer.advance();
     update();
 }
 
@@ -119,14 +119,8 @@ void PreviewCard::paintEvent(QPaintEvent *)
         QPainterPath skeleton;
         skeleton.addRoundedRect(target, 8, 8);
         painter.fillPath(skeleton, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f));
-        // The highlight band, 0.3 of the card, sweeping across.
-        const double band = 0.3 * target.width();
-        const double x = target.left() + (m_shimmerPhase - 0.3) * target.width();
-        QLinearGradient shine(QPointF(x, 0), QPointF(x + band, 0));
-        shine.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0));
-        shine.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.35f));
-        shine.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-        painter.fillPath(skeleton, shine);
+        painter.fillPath(
+            skeleton, m_shimmer.gradient(target, QColor::fromRgbF(1, 1, 1, 0), QColor::fromRgbF(1, 1, 1, 0.35f)));
     } else {
         QColor failed = quaternary;
         failed.setAlphaF(0.3f);

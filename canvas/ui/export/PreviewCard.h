@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/export/VXPreviewPaneViewModel.h"
+#include "ui/ShimmerBand.h"
 
 #include <QWidget>
 
@@ -41,5 +42,5 @@ private:
     QString m_overlayText;
     bool m_showsTransparencyPattern = false;
     int m_shimmerTimer = 0;
-    double m_shimmerPhase = 0;
+    ShimmerBand m_shimmer;
 };

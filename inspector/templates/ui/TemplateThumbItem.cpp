@@ -88,7 +88,7 @@ void TemplateThumbItem::setGenerating(bool generating)
     m_generating = generating;
     const bool shimmer = generating && !UiServices::isMotionReduced();
     if (shimmer && !m_shimmerTimer) {
-        m_shimmerTimer = startTimer(40);
+        m_shimmerTimer = startTimer(ShimmerBand::tickMilliseconds);
     } else if (!shimmer && m_shimmerTimer) {
         killTimer(m_shimmerTimer);
         m_shimmerTimer = 0;
@@ -126,7 +126,7 @@ void TemplateThumbItem::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_shimmerTimer)
         return QToolButton::timerEvent(event);
-    m_shimmerPhase = std::fmod(m_shimmerPhase + 0.03, 1.6);
+    m_shimmer.advance();
     update();
 }
 
@@ -149,13 +149,8 @@ void TemplateThumbItem::paintEvent(QPaintEvent *)
         painter.drawImage(QRectF(tile.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), *m_image);
     } else if (m_generating) {
         painter.fillPath(shape, templateTileShade(palette(), 0.2));
-        const double band = 0.3 * tile.width();
-        const double x = tile.left() + (m_shimmerPhase - 0.3) * tile.width();
-        QLinearGradient shine(QPointF(x, 0), QPointF(x + band, 0));
-        shine.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0));
-        shine.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.35f));
-        shine.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-        painter.fillPath(shape, shine);
+        painter.fillPath(
+            shape, m_shimmer.gradient(tile, QColor::fromRgbF(1, 1, 1, 0), QColor::fromRgbF(1, 1, 1, 0.35f)));
     } else {
         painter.setOpacity(0.6);
         const QPixmap symbol = SymbolIcon::icon(QStringLiteral("iphone")).pixmap(QSize(32, 32), devicePixelRatioF());

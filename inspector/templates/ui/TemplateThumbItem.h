@@ -2,6 +2,7 @@
 
 #include "inspector/templates/TemplateThumbnailLookup.h"
 #include "platform/Cancellable.h"
+#include "ui/ShimmerBand.h"
 
 #include <QImage>
 #include <QToolButton>
@@ -42,7 +43,7 @@ private:
     std::optional<QImage> m_image;
     bool m_generating = false;
     double m_outline = 0;
-    double m_shimmerPhase = 0;
+    ShimmerBand m_shimmer;
     int m_shimmerTimer = 0;
     QVariantAnimation *m_hover;
     Cancellable m_generated;

@@ -41,6 +41,9 @@ protected:
         UserDefaults::standard().remove(MCPAgentFiles::importFolderDisplayKey);
         staging = MCPAgentFiles::stagingFolder().value_or(QString());
         ASSERT_FALSE(staging.isEmpty());
+        // Earlier tests of the same program may have staged files: count from an empty folder.
+        for (const QString &name : QDir(staging).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(staging + "/" + name);
     }
     void TearDown() override
     {

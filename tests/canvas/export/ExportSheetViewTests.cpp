@@ -4,12 +4,11 @@
 #include "canvas/ui/export/IPhoneScreenshotResizeSheet.h"
 #include "canvas/ui/export/VXExporter.h"
 #include "canvas/ui/export/VXPreviewPane.h"
-#include "platform/scene3d/Scene3DEntity.h"
-#include "platform/scene3d/Scene3DRenderer.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineCore.h"
 #include "render/RenderEngineService.h"
 #include "render/RenderServices.h"
+#include "tests/support/OpenGLProbe.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QComboBox>
@@ -199,17 +198,8 @@ TEST_F(ExportSheetViewTest, TheResizePromptRunsTheResizeOnlyThroughAnEnabledYes)
 // The whole road from the Export button to the files, through the real engine.
 TEST_F(ExportSheetViewTest, TwoSizeGroupsInTwoLanguagesLandInTheFolderTree)
 {
-    {
-        Scene3DRenderer probe;
-        const auto empty = Scene3DEntity::make();
-        const auto lens = Scene3DEntity::make();
-        lens->camera.emplace();
-        const auto submitted = probe.submit(*empty, *lens, QSize(1, 1));
-        if (probe.contextError() == Scene3DRenderError::contextUnavailable)
-            GTEST_SKIP() << "no OpenGL 3.3 context here (run under xvfb-run)";
-        if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-            probe.release(*ticket);
-    }
+    if (!hasOpenGL())
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under xvfb-run)";
     QList<std::pair<int, QString>> notes;
     ScopedServices<RenderServices> notifications { [&](RenderServices &services) {
         services.postExportComplete = [&](int count, const QString &folder) { notes.push_back({ count, folder }); };

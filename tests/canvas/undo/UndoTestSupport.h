@@ -11,7 +11,10 @@
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -125,6 +128,21 @@ public:
     }
     // The event loop turns: the step of this turn's registrations closes.
     void turn() { scheduler->runPending(); }
+    // Main-thread work runs while work on the thread pool (an import preparing its file)
+    // finishes; false when the condition does not hold within a generous bound.
+    bool settle(const std::function<bool()> &condition)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            turn();
+            QCoreApplication::processEvents();
+            QThread::yieldCurrentThread();
+        }
+        turn();
+        return true;
+    }
 
     static std::shared_ptr<VXArtboard> board(
         const QString &name, qint64 index, float x = 0, const QString &asset = QStringLiteral("iPhone16Pro"))

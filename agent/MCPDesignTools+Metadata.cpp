@@ -1,0 +1,141 @@
+#include "agent/MCPDesignTools+Descriptions.h"
+#include "agent/MCPDesignTools+Localization.h"
+#include "agent/MCPDesignTools+Metadata.h"
+#include "agent/MCPDesignTools+ToolSupport.h"
+#include "canvas/AppStoreMetadataStoring.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/TranslationEnqueuing.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/LanguageDisplayName.h"
+
+#include <algorithm>
+
+namespace MCPDesignTools {
+
+namespace {
+
+// A value that is not a JSON string counts as absent, without a message.
+std::optional<QString> metadataString(const nlohmann::json &arguments, const char *key)
+{
+    const auto found = arguments.find(key);
+    if (found == arguments.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+const char *const metadataFields[] = { "description", "promotionalText", "whatsNew" };
+
+QString *metadataField(AppStoreMetadataEntry &entry, const QString &name)
+{
+    if (name == QLatin1String("description"))
+        return &entry.description;
+    if (name == QLatin1String("promotionalText"))
+        return &entry.promotionalText;
+    if (name == QLatin1String("whatsNew"))
+        return &entry.whatsNew;
+    return nullptr;
+}
+
+} // namespace
+
+MCPToolResult localizationGetMetadata(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto code = metadataString(call.arguments, "languageCode");
+    const AppStoreMetadataEntry entry = document->appStoreMetadata()->entry(code);
+    const QString reported = code ? *code : document->viewModel()->baseLanguageCode().value_or(QStringLiteral("base"));
+    return localizationJSONResult({ { "languageCode", utf8(reported) }, { "description", utf8(entry.description) },
+        { "promotionalText", utf8(entry.promotionalText) }, { "whatsNew", utf8(entry.whatsNew) } });
+}
+
+MCPToolResult localizationSetMetadata(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto code = metadataString(call.arguments, "languageCode");
+    AppStoreMetadataStoring &store = *document->appStoreMetadata();
+    AppStoreMetadataEntry entry = store.entry(code);
+    for (const char *name : metadataFields) {
+        if (const auto text = metadataString(call.arguments, name))
+            *metadataField(entry, QString::fromLatin1(name)) = *text;
+    }
+    // Resolved here, as a store may take the key as given.
+    store.setEntry(AppStoreMetadataStoring::resolvedKey(code), entry);
+    return textResult(
+        QStringLiteral("Metadata updated for '") + code.value_or(QStringLiteral("base")) + QStringLiteral("'."));
+}
+
+MCPToolResult localizationListMetadataLanguages(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    nlohmann::json languages = nlohmann::json::array();
+    // The map's order is the ascending order of the keys.
+    for (const auto &[key, entry] : document->appStoreMetadata()->entries()) {
+        if (key == AppStoreMetadataStoring::baseKey)
+            continue;
+        languages.push_back({ { "code", utf8(key) }, { "displayName", utf8(LanguageDisplayName::name(key)) },
+            { "hasDescription", !entry.description.isEmpty() },
+            { "hasPromotionalText", !entry.promotionalText.isEmpty() }, { "hasWhatsNew", !entry.whatsNew.isEmpty() } });
+    }
+    const auto &base = document->viewModel()->baseLanguageCode();
+    return localizationJSONResult({ { "baseLanguageCode", utf8(base.value_or(QStringLiteral("unknown"))) },
+        { "metadataLanguages", std::move(languages) } });
+}
+
+MCPToolResult localizationTranslateMetadata(const MCPToolCall &call)
+{
+    const auto document = lookupDocument(call.arguments, *call.registry);
+    if (!document)
+        return document.failure();
+    const auto code = metadataString(call.arguments, "languageCode");
+    if (!code)
+        return failure(QStringLiteral("Missing required parameter: languageCode"));
+    const VXCanvasViewModel &viewModel = *document->viewModel();
+    const auto &queue = viewModel.translationQueue();
+    if (!queue)
+        return failure(QStringLiteral("Translation queue not available."));
+    const std::shared_ptr<AppStoreMetadataStoring> store = document->appStoreMetadata();
+    AppStoreMetadataEntry base = store->entry(std::nullopt);
+    QStringList strings;
+    QStringList fields;
+    for (const char *name : metadataFields) {
+        const QString field = QString::fromLatin1(name);
+        const QString &text = *metadataField(base, field);
+        if (text.isEmpty())
+            continue;
+        strings << text;
+        fields << field;
+    }
+    if (strings.isEmpty())
+        return failure(
+            QStringLiteral("No base metadata to translate. Set description, promotionalText, or whatsNew first."));
+    // The job keeps the store until its translations arrive.
+    const auto queued = queue->enqueueBatch(*code, viewModel.baseLanguageCode(), strings, std::nullopt,
+        QStringLiteral("Metadata(") + *code + QLatin1Char(')'),
+        [store, fields, target = *code](
+            const QStringList &translations) { applyTranslatedMetadata(translations, fields, target, *store); });
+    // A declined job would otherwise read as queued work that never lands.
+    if (!queued)
+        return failure(QStringLiteral("Metadata translation for '") + *code + QStringLiteral("' was not queued."));
+    return textResult(
+        QStringLiteral("Metadata translation queued for '%1' (%2 field(s)).").arg(*code).arg(fields.size()));
+}
+
+void applyTranslatedMetadata(const QStringList &translations, const QStringList &fields, const QString &languageCode,
+    AppStoreMetadataStoring &store)
+{
+    AppStoreMetadataEntry entry = store.entry(languageCode);
+    const qsizetype count = std::min(translations.size(), fields.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (QString *field = metadataField(entry, fields[i]))
+            *field = translations[i];
+    }
+    store.setEntry(AppStoreMetadataStoring::resolvedKey(languageCode), entry);
+}
+
+} // namespace MCPDesignTools

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/mcp/MCPToolResult.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct MCPToolCall;
+class AppStoreMetadataStoring;
+
+// A document's App Store texts per language: reading and writing one language's texts,
+// listing the languages that have texts, and queueing the translation of the base texts.
+// The texts are stored as sent; App Store limits apply when they are uploaded.
+namespace MCPDesignTools {
+
+[[nodiscard]] MCPToolResult localizationGetMetadata(const MCPToolCall &call);
+[[nodiscard]] MCPToolResult localizationSetMetadata(const MCPToolCall &call);
+[[nodiscard]] MCPToolResult localizationListMetadataLanguages(const MCPToolCall &call);
+[[nodiscard]] MCPToolResult localizationTranslateMetadata(const MCPToolCall &call);
+
+// Puts the translated strings into the fields that were sent, position by position, and
+// stores the target language's entry; fields beyond the last string keep their texts.
+void applyTranslatedMetadata(const QStringList &translations, const QStringList &fields, const QString &languageCode,
+    AppStoreMetadataStoring &store);
+
+} // namespace MCPDesignTools

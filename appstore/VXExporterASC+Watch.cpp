@@ -1,0 +1,308 @@
+#include "appstore/ASCAPIError.h"
+#include "appstore/ASCLibraryClient.h"
+#include "appstore/ASCWatchLibraryReplacement.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/AppStoreServices.h"
+#include "appstore/UploadStagingFolder.h"
+#include "appstore/VXExporterASC.h"
+#include "canvas/AppStoreMetadataStoring.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
+#include "model/core/LanguageRegistry.h"
+#include "model/core/VXArtboard.h"
+#include "platform/AppAnalytics.h"
+#include "platform/FileLocations.h"
+#include "render/ExportProgress.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+using Watch = ASCWatchScreenshotReplacement;
+
+constexpr std::size_t watchScreenshotsPerLanguage = 10;
+
+// One selected language of a Watch run, settled before anything renders.
+struct WatchLanguageTarget {
+    std::optional<QString> languageKey;
+    QString locale;
+    VXExporterASC::Artboards artboards;
+};
+
+QString watchText(const char *text, const char *comment = nullptr)
+{
+    return QCoreApplication::translate("VXExporterASC", text, comment);
+}
+
+// A cancellation, also when the client wrapped it as a network failure.
+bool isWatchCancellation(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    if (ascIsCancellation(error))
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return e.kind() == ASCAPIError::Kind::network && e.underlying() && isWatchCancellation(e.underlying());
+    } catch (...) {
+    }
+    return false;
+}
+
+QString stopText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Watch::Failure &failure) {
+        return failure.message;
+    } catch (const ASCAPIError &e) {
+        return e.errorDescription();
+    } catch (...) {
+    }
+    return ascErrorDescription(error);
+}
+
+// The run's staging folder goes whichever way the run ends; the removal never follows a link.
+struct WatchStaging {
+    QString path;
+    WatchStaging() = default;
+    WatchStaging(const WatchStaging &) = delete;
+    WatchStaging &operator=(const WatchStaging &) = delete;
+    ~WatchStaging()
+    {
+        if (!path.isEmpty())
+            removeUploadStagingFolder(path);
+    }
+};
+
+// What the export wrote must be a plain file inside the locale's private folder: a link
+// or anything outside would have the run read and send bytes it did not render.
+void checkStagedFile(const QString &path, const QString &folder)
+{
+    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString root = QDir::cleanPath(folder) + QLatin1Char('/');
+    struct stat status {
+    };
+    if (!cleaned.startsWith(root) || ::lstat(QFile::encodeName(cleaned).constData(), &status) != 0
+        || !S_ISREG(status.st_mode))
+        throw Watch::Failure(
+            watchText("Apple Watch screenshots must be PNG images with supported portrait dimensions."));
+}
+
+} // namespace
+
+QCoro::Task<> VXExporterASC::publishAppleWatch(
+    QString versionID, AppASCSettings *settings, QString accountID, CancellationToken token)
+{
+    const QString pngMessage
+        = watchText("Apple Watch screenshots must be PNG images with supported portrait dimensions.");
+    WatchStaging staging;
+    staging.path = makeUploadStagingFolder();
+    Watch::Result result;
+    std::vector<WatchLanguageTarget> targets;
+    int total = 0;
+    QStringList failures;
+    std::exception_ptr stop;
+    const auto makeToken = [settings, accountID] {
+        if (!settings)
+            throw ASCAPIError::missingCredentials();
+        return settings->makeJWT(accountID, AppASCSettings::tokenLifetime);
+    };
+
+    try {
+        // Every language is checked before anything renders or is sent.
+        QSet<QString> seenLocales;
+        QSet<Watch::Size> sizes;
+        for (const std::optional<QString> &key : targetLocaleKeys()) {
+            const QString code = key ? *key : baseLanguageCode().value_or(QStringLiteral("en-US"));
+            const std::optional<QString> locale = LanguageRegistry::appStoreLocale(LanguageRegistry::normalize(code));
+            if (!locale || seenLocales.contains(*locale))
+                throw Watch::Failure(
+                    watchText("Each selected language must map to a different App Store Connect localization."));
+            seenLocales.insert(*locale);
+            Artboards artboards = eligibleArtboards(key, Platform::watchOS);
+            if (artboards.empty())
+                throw Watch::Failure(
+                    watchText("Add Apple Watch screenshots for ") + *locale + watchText(" before replacing them."));
+            // Every Watch artboard counts, also those past the tenth that never render.
+            for (const auto &artboard : artboards) {
+                const auto [width, height] = ascPixelSize(*artboard);
+                const auto size = Watch::sizeFor(int(width), int(height));
+                if (!size)
+                    throw Watch::Failure(pngMessage);
+                sizes.insert(*size);
+            }
+            targets.push_back({ key, *locale, std::move(artboards) });
+        }
+        if (targets.empty())
+            (void)Watch::validateSelection({});
+        if (sizes.size() != 1) {
+            std::vector<std::pair<QString, QSet<Watch::Size>>> selection;
+            for (const WatchLanguageTarget &target : targets) {
+                QSet<Watch::Size> own;
+                for (const auto &artboard : target.artboards) {
+                    const auto [width, height] = ascPixelSize(*artboard);
+                    own.insert(*Watch::sizeFor(int(width), int(height)));
+                }
+                selection.emplace_back(target.locale, own);
+            }
+            throw Watch::Failure(Watch::sizeMismatchMessage(selection));
+        }
+
+        for (const WatchLanguageTarget &target : targets)
+            total += int(std::min(target.artboards.size(), watchScreenshotsPerLanguage));
+        setRenderProgress(Progress { 0, total });
+        setUploadProgress(Progress { 0, total });
+
+        std::vector<std::pair<QString, std::vector<Watch::File>>> batches;
+        for (const WatchLanguageTarget &target : targets) {
+            token.throwIfCancelled();
+            const Artboards batch(target.artboards.begin(),
+                target.artboards.begin()
+                    + std::ptrdiff_t(std::min(target.artboards.size(), watchScreenshotsPerLanguage)));
+            const int batchSize = int(batch.size());
+            const QString folder = staging.path.isEmpty() ? QString() : staging.path + QLatin1Char('/') + target.locale;
+            if (folder.isEmpty() || !FileLocations::isPlainFileName(target.locale)
+                || !FileLocations::ensurePrivateDirectory(folder))
+                throw std::runtime_error("The private folder for the rendered screenshots could not be made.");
+
+            setPublishPhase(PublishPhase::Rendering { target.locale, 0, batchSize });
+            VXLiveExportPipeline::Artboards list(batch.begin(), batch.end());
+            VXLiveExportPipeline::ExportOptions options;
+            options.includeBackground = true;
+            options.includeTextAndImages = true;
+            options.scale = 1.0;
+            options.languageCode = baseLanguageCode();
+            const QString locale = target.locale;
+            options.progress = [this, locale, batchSize](
+                                   const ExportProgress &report) { setRenderingPhase(report, locale, batchSize); };
+            options.context = VXLiveExportPipeline::Artboards(target.artboards.begin(), target.artboards.end());
+            options.notifyOnCompletion = false;
+            options.forceOpaque = true;
+            options.cancellation = token;
+            const ExportPipelinePort port = pipeline();
+            auto exporting = port.exportArtboards(list, folder, options);
+            const QStringList paths = co_await exporting;
+            if (paths.size() != batchSize)
+                throw ASCAPIError::invalidResponse();
+            std::vector<Watch::File> files;
+            for (const QString &path : paths) {
+                checkStagedFile(path, folder);
+                files.push_back(Watch::File::fromURL(path));
+            }
+            batches.emplace_back(target.locale, std::move(files));
+            if (const auto rendered = renderProgress())
+                setRenderProgress(Progress { rendered->current + batchSize, rendered->total });
+            refreshPublishFraction(0, 0);
+            appendStatus(target.locale + QStringLiteral(": Staged and validated ") + QString::number(batchSize)
+                + QStringLiteral(" Watch screenshots."));
+        }
+
+        setPublishPhase(PublishPhase::Preparing {});
+        const ASCAPIClient client = makeClient();
+        const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(makeToken);
+        const auto uploaded = std::make_shared<QHash<QString, int>>();
+        auto replacing = ASCWatchLibraryReplacement::replace(
+            versionID, selectedAppID(), std::move(batches), library, client,
+            [this, uploaded](Watch::Event event) { return applyWatchEvent(std::move(event), uploaded); },
+            [this](const QString &line) { appendStatus(line); }, token);
+        result = co_await replacing;
+
+        if (!result.error && !result.cancelled && includesMetadata()) {
+            for (const WatchLanguageTarget &target : targets) {
+                token.throwIfCancelled();
+                setPublishPhase(PublishPhase::Metadata { target.locale });
+                AppStoreMetadataEntry entry;
+                if (const AppStoreMetadataStoring *store = m_environment.appStoreMetadata)
+                    entry = store->entry(target.languageKey);
+                const AppStoreMetadataEntry prepared = entry.preparedForUpload();
+                if (prepared.description.isEmpty() && prepared.promotionalText.isEmpty() && prepared.whatsNew.isEmpty())
+                    continue;
+                // An empty text is left out, so App Store Connect keeps what it has.
+                ASCAPIClient::LocalizationTexts texts;
+                if (!prepared.description.isEmpty())
+                    texts.description = prepared.description;
+                if (!prepared.promotionalText.isEmpty())
+                    texts.promotionalText = prepared.promotionalText;
+                if (!prepared.whatsNew.isEmpty())
+                    texts.whatsNew = prepared.whatsNew;
+                std::exception_ptr failure;
+                try {
+                    const QString jwt = makeToken();
+                    const ASCAPIClient texter = makeClient();
+                    auto ensuring = texter.ensureVersionLocalization(versionID, target.locale, jwt, token);
+                    const QString localizationID = co_await ensuring;
+                    auto updating = texter.updateVersionLocalization(localizationID, texts, jwt, token);
+                    co_await updating;
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (!failure) {
+                    appendStatus(target.locale + QStringLiteral(": Updated metadata."));
+                    continue;
+                }
+                if (token.isCancelled() || isWatchCancellation(failure))
+                    std::rethrow_exception(failure);
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const ASCAPIError &error) {
+                    failures.append(reportMetadataFailure(error, target.locale));
+                } catch (...) {
+                    failures.append(target.locale + QStringLiteral(": ") + ascErrorDescription(failure));
+                }
+            }
+        }
+    } catch (...) {
+        stop = std::current_exception();
+    }
+
+    if (stop) {
+        if (token.isCancelled() || isWatchCancellation(stop)) {
+            result.cancelled = true;
+            result.error = watchText("Publishing was cancelled. Some screenshot changes may already have completed.");
+        } else {
+            result.error = stopText(stop);
+        }
+    }
+
+    const AppStoreServices &services = AppStoreServices::current();
+    const int replaced = result.replacedScreenshotCount();
+    if (replaced >= 1) {
+        setAnimatedTally(double(services.uploadedDesignsCount ? services.uploadedDesignsCount() : 0));
+        if (services.addUploadedDesigns)
+            services.addUploadedDesigns(replaced);
+    }
+    const QString counts = watchText("Verified %1 of %2 Apple Watch screenshots. %3 newly uploaded.",
+        "Apple Watch publish outcome. Verified count, planned total, newly uploaded count")
+                               .arg(result.verifiedScreenshotCount())
+                               .arg(total)
+                               .arg(replaced);
+    QStringList parts { counts, result.summary() };
+    parts += failures;
+    parts.removeAll(QString());
+    const QString message = parts.join(QLatin1Char(' '));
+    const bool success = !result.error && !result.cancelled && failures.isEmpty();
+    const QString title = success ? watchText("Done. We're golden.",
+                              "Publish success title. Short and celebratory; 'golden' is a light bakery "
+                              "pun, adapt for warmth rather than literally")
+                                  : watchText("Apple Watch publish incomplete");
+    setPublishOutcome(PublishOutcome { success, title, message, replaced });
+    appendStatus(message);
+    if (success) {
+        setPublishFraction(1.0);
+        if (services.postUploadComplete)
+            services.postUploadComplete(replaced, publishVersionString(), QStringLiteral("Apple Watch"));
+        AppAnalytics::capture(QStringLiteral("asc_publish_completed"),
+            { { QStringLiteral("screenshot_count"), QString::number(replaced) },
+                { QStringLiteral("locale_count"), QString::number(result.verified.size()) },
+                { QStringLiteral("includes_metadata"),
+                    includesMetadata() ? QStringLiteral("true") : QStringLiteral("false") } });
+    } else if (!result.cancelled && services.postUploadFailed) {
+        services.postUploadFailed(message);
+    }
+}
