@@ -345,6 +345,7 @@ public:
     static inline const QString appStoreConnectSite = QStringLiteral("https://appstoreconnect.apple.com");
 
     void setFormServices(FormServices services);
+    [[nodiscard]] const std::shared_ptr<Clock> &clock() const { return m_clock; }
 
     // The sheet came on screen: bundle ID, languages and platform, then the app list and
     // the staging clean-up; follows credential changes from then on.

@@ -2,6 +2,7 @@
 
 #include "appstore/AppASCSettings.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/ui/PublishCallToAction.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/VXPreviewPane.h"
@@ -276,6 +277,7 @@ QWidget *VXExporterASCForm::buildFormColumn()
     m_appHint = caption(QStringLiteral("Choose an app to continue."), column, QStringLiteral("publishSheet.appHint"));
     m_appSpinner = smallSpinner(column);
     m_appButton = menuButton(QStringLiteral("publishSheet.appMenu"), &m_appMenu);
+    m_appOutline = new PublishCallToAction(m_appButton, m_sheet->clock());
     connect(m_appMenu, &QMenu::aboutToShow, this, &VXExporterASCForm::fillAppMenu);
     layout->addWidget(formRow(QStringLiteral("app.badge"), QStringLiteral("Target App"),
         QStringLiteral("App Store Connect Target"),
@@ -319,6 +321,7 @@ QWidget *VXExporterASCForm::buildFormColumn()
         = caption(QStringLiteral("Choose a version to continue."), column, QStringLiteral("publishSheet.versionHint"));
     m_versionSpinner = smallSpinner(column);
     m_versionButton = menuButton(QStringLiteral("publishSheet.versionMenu"), &m_versionMenu);
+    m_versionOutline = new PublishCallToAction(m_versionButton, m_sheet->clock());
     connect(m_versionMenu, &QMenu::aboutToShow, this, &VXExporterASCForm::fillVersionMenu);
     m_versionMenu->setToolTipsVisible(true);
     layout->addWidget(formRow(QStringLiteral("number.square"), QStringLiteral("Target Version"),
@@ -331,6 +334,7 @@ QWidget *VXExporterASCForm::buildFormColumn()
     m_localizationHint = caption(QStringLiteral("Choose at least one localization to continue."), column,
         QStringLiteral("publishSheet.localizationHint"));
     m_localizationButton = menuButton(QStringLiteral("publishSheet.localizationMenu"), &m_localizationMenu);
+    m_localizationOutline = new PublishCallToAction(m_localizationButton, m_sheet->clock());
     connect(m_localizationMenu, &QMenu::aboutToShow, this, &VXExporterASCForm::fillLocalizationMenu);
     layout->addWidget(
         formRow(QStringLiteral("globe"), QStringLiteral("Localizations"), QStringLiteral("Localization Targets"),
@@ -497,7 +501,7 @@ void VXExporterASCForm::refresh()
     m_appSpinner->setVisible(sheet.isLoadingApps());
     m_appButton->setText(pickerLabel(sheet.appMenuLabel(), metrics));
     m_appButton->setEnabled(sheet.isAppMenuEnabled());
-    m_appButton->setProperty("callToAction", sheet.showsAppHint());
+    m_appOutline->setActive(sheet.showsAppHint());
 
     m_eligibleSummary->setText(sheet.eligibleSummary());
     m_eligibleTip->setMessage(sheet.eligibleSummaryDetail());
@@ -511,12 +515,12 @@ void VXExporterASCForm::refresh()
     m_versionSpinner->setVisible(sheet.isLoadingPlatforms() || sheet.isLoadingVersions());
     m_versionButton->setText(pickerLabel(sheet.versionMenuTitle(), metrics));
     m_versionButton->setEnabled(sheet.isVersionMenuEnabled());
-    m_versionButton->setProperty("callToAction", versionHint);
+    m_versionOutline->setActive(versionHint);
 
     const bool localizationHint = sheet.showsLocalizationHint();
     m_localizationHint->setVisible(localizationHint);
     m_localizationButton->setText(pickerLabel(sheet.localizationMenuTitle(), metrics));
-    m_localizationButton->setProperty("callToAction", localizationHint);
+    m_localizationOutline->setActive(localizationHint);
     if (QAbstractButton *segment = m_uploadMode->button(int(sheet.uploadMode())))
         segment->setChecked(true);
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 class GMInfoTooltip;
+class PublishCallToAction;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
@@ -72,6 +73,7 @@ private:
     QLabel *m_appHint = nullptr;
     QProgressBar *m_appSpinner = nullptr;
     QToolButton *m_appButton = nullptr;
+    PublishCallToAction *m_appOutline = nullptr;
     QMenu *m_appMenu = nullptr;
     QLabel *m_eligibleSummary = nullptr;
     GMInfoTooltip *m_eligibleTip = nullptr;
@@ -82,9 +84,11 @@ private:
     QLabel *m_versionHint = nullptr;
     QProgressBar *m_versionSpinner = nullptr;
     QToolButton *m_versionButton = nullptr;
+    PublishCallToAction *m_versionOutline = nullptr;
     QMenu *m_versionMenu = nullptr;
     QLabel *m_localizationHint = nullptr;
     QToolButton *m_localizationButton = nullptr;
+    PublishCallToAction *m_localizationOutline = nullptr;
     QMenu *m_localizationMenu = nullptr;
     QButtonGroup *m_uploadMode = nullptr;
     QPushButton *m_publishButton = nullptr;

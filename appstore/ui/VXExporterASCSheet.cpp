@@ -2,6 +2,7 @@
 
 #include "appstore/VXExporterASC.h"
 #include "appstore/ui/VXExporterASCForm.h"
+#include "appstore/ui/VXPublishingScreen.h"
 #include "ui/UiServices.h"
 
 #include <QDialog>
@@ -17,82 +18,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-
-// Stands in for the publishing screen until that screen is given: what the run does, how
-// it ended, and the way out.
-class PlainPublishingScreen final : public QWidget
-{
-public:
-    PlainPublishingScreen(std::shared_ptr<VXExporterASC> sheet, QWidget *parent)
-        : QWidget(parent)
-        , m_sheet(std::move(sheet))
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->addStretch();
-        m_headline = new QLabel(this);
-        m_headline->setObjectName(QStringLiteral("publishSheet.publishingHeadline"));
-        m_headline->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_headline);
-        m_message = new QLabel(this);
-        m_message->setObjectName(QStringLiteral("publishSheet.publishingMessage"));
-        m_message->setAlignment(Qt::AlignCenter);
-        m_message->setWordWrap(true);
-        layout->addWidget(m_message);
-        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        m_cancel->setObjectName(QStringLiteral("publishSheet.cancelPublish"));
-        m_done = new QPushButton(QStringLiteral("Done"), this);
-        m_done->setObjectName(QStringLiteral("publishSheet.done"));
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(m_cancel);
-        buttons->addWidget(m_done);
-        buttons->addStretch();
-        layout->addLayout(buttons);
-        layout->addStretch();
-        connect(m_cancel, &QPushButton::clicked, this, [this] { m_sheet->cancelPublish(); });
-        connect(m_done, &QPushButton::clicked, this, [this] { m_sheet->dismissOutcome(); });
-        track();
-    }
-
-private:
-    void track()
-    {
-        const QPointer<PlainPublishingScreen> self(this);
-        m_tracking = ObservationTracking::track([this] { refresh(); },
-            [self] {
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self] {
-                            if (self)
-                                self->track();
-                        },
-                        Qt::QueuedConnection);
-            });
-    }
-    void refresh()
-    {
-        const auto &outcome = m_sheet->publishOutcome();
-        const auto &fraction = m_sheet->publishFraction();
-        const int percent = int(std::lround(fraction.value_or(0) * 100));
-        m_headline->setText(outcome ? outcome->title : m_sheet->publishPhase().headline(percent, !fraction));
-        m_message->setText(outcome ? outcome->message : m_sheet->publishPhase().subtitle());
-        m_cancel->setVisible(!outcome);
-        m_cancel->setEnabled(!m_sheet->cancelRequested());
-        m_done->setVisible(outcome.has_value());
-    }
-
-    std::shared_ptr<VXExporterASC> m_sheet;
-    QLabel *m_headline = nullptr;
-    QLabel *m_message = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_done = nullptr;
-    Cancellable m_tracking;
-};
-
-} // namespace
 
 VXExporterASCSheet::VXExporterASCSheet(std::shared_ptr<VXExporterASC> sheet,
     std::shared_ptr<VXPreviewPaneViewModel> previewModel, PublishingScreenFactory makePublishingScreen, QWidget *parent)
@@ -116,9 +41,20 @@ VXExporterASCSheet::VXExporterASCSheet(std::shared_ptr<VXExporterASC> sheet,
     m_form = new VXExporterASCForm(m_sheet, std::move(previewModel), m_stack);
     m_stack->addWidget(m_form);
     m_publishing = makePublishingScreen ? makePublishingScreen(m_sheet, m_stack) : nullptr;
-    if (!m_publishing)
-        m_publishing = new PlainPublishingScreen(m_sheet, m_stack);
-    m_publishing->setObjectName(QStringLiteral("publishSheet.publishingScreen"));
+    if (!m_publishing) {
+        const std::weak_ptr<VXExporterASC> weak = m_sheet;
+        const auto call = [weak](void (VXExporterASC::*action)()) {
+            return [weak, action] {
+                if (const auto held = weak.lock())
+                    (held.get()->*action)();
+            };
+        };
+        VXPublishingScreen::Actions actions;
+        actions.copyStatusLog = call(&VXExporterASC::copyStatusLog);
+        actions.openRecoveryRecords = call(&VXExporterASC::openRecoveryRecords);
+        actions.openAppStoreConnect = call(&VXExporterASC::openAppStoreConnect);
+        m_publishing = new VXPublishingScreen(*m_sheet, m_sheet->clock(), std::move(actions), m_stack);
+    }
     m_stack->addWidget(m_publishing);
     layout->addWidget(m_stack);
     track();
@@ -126,7 +62,9 @@ VXExporterASCSheet::VXExporterASCSheet(std::shared_ptr<VXExporterASC> sheet,
 
 VXExporterASCSheet::~VXExporterASCSheet()
 {
-    // The state may outlive the widgets in a running task: it asks nothing of them then.
+    // The screens read the state to the end, so they go first; a task that outlives the
+    // widgets asks nothing of them.
+    delete m_stack;
     m_sheet->setFormServices({});
 }
 

@@ -23,7 +23,8 @@ public:
     using PublishingScreenFactory
         = std::function<QWidget *(const std::shared_ptr<VXExporterASC> &sheet, QWidget *parent)>;
 
-    // `makePublishingScreen` unset: a plain screen with the run's phase, Cancel and Done.
+    // `makePublishingScreen` unset: the publishing screen with the emblem, the progress
+    // and the outcome.
     VXExporterASCSheet(std::shared_ptr<VXExporterASC> sheet, std::shared_ptr<VXPreviewPaneViewModel> previewModel,
         PublishingScreenFactory makePublishingScreen = {}, QWidget *parent = nullptr);
     ~VXExporterASCSheet() override;

@@ -199,8 +199,12 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
     ASSERT_TRUE(TestSupport::spinUntil(
         [&] { return sheet->selectedVersionID() == QString("ver") && !sheet->isLoadingPlatforms(); }, 20'000));
     publish->form()->prepareMenus();
-    item(publish->findChild<QToolButton *>("publishSheet.localizationMenu"), "Select All")->trigger();
-    publish->findChild<QToolButton *>("publishSheet.uploadMode.both")->click();
+    QAction *selectAll = item(publish->findChild<QToolButton *>("publishSheet.localizationMenu"), "Select All");
+    ASSERT_TRUE(selectAll);
+    selectAll->trigger();
+    auto *both = publish->findChild<QToolButton *>("publishSheet.uploadMode.both");
+    ASSERT_TRUE(both);
+    both->click();
     auto *button = publish->findChild<QPushButton *>("publishSheet.publishButton");
     ASSERT_TRUE(TestSupport::spinUntil([&] { return button->text() == "Upload 4 Artboards" && button->isEnabled(); }));
 
@@ -222,7 +226,9 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
         EXPECT_EQ(screenshots, 2) << id.toStdString();
     }
 
-    publish->findChild<QPushButton *>("publishSheet.done")->click();
+    auto *done = publish->findChild<QPushButton *>("publishing.done");
+    ASSERT_TRUE(done);
+    done->click();
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !publish->showsPublishingScreen(); }));
     EXPECT_TRUE(close->isEnabled());
 }

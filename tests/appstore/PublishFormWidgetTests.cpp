@@ -167,7 +167,7 @@ TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
     EXPECT_EQ(localizationFor("en-US")->description, QString("A description"));
     // The outcome stays until "Done".
     EXPECT_TRUE(exportModel->isPublishing());
-    find<QPushButton>("publishSheet.done")->click();
+    find<QPushButton>("publishing.done")->click();
     EXPECT_FALSE(exportModel->isPublishing());
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !view->showsPublishingScreen(); }));
 }
