@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -216,6 +217,10 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
     const auto outcome = *sheet->publishOutcome();
     EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
     EXPECT_EQ(outcome.uploadedCount, 4);
+    // The outcome screen counts them.
+    auto *counted = publish->findChild<QLabel *>("publishing.sessionCount");
+    ASSERT_TRUE(counted);
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return counted->text() == "4"; })) << counted->text().toStdString();
     // The fake holds the texts and two screenshots per language.
     EXPECT_EQ(localization("en-US")->whatsNew, QString("Edited: faster exports."));
     EXPECT_EQ(localization("de-DE")->description, QString("Importierte Beschreibung (bearbeitet)"));
