@@ -35,8 +35,10 @@ protected:
     void SetUp() override
     {
         PublishTest::SetUp();
-        exportModel = std::make_shared<ExportSheetModel>(document->viewModel(),
-            ExportSheetModel::Destination::appStoreConnect, ExportSheetModel::Environment { scheduler });
+        ExportSheetModel::Environment environment;
+        environment.scheduler = scheduler;
+        exportModel = std::make_shared<ExportSheetModel>(
+            document->viewModel(), ExportSheetModel::Destination::appStoreConnect, std::move(environment));
         state = makeState(exportModel);
     }
     void TearDown() override
