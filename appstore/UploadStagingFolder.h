@@ -19,5 +19,5 @@ inline const QString uploadStagingPrefix = QStringLiteral("GlimmetUpload-");
 // anything else stays. A link is unlinked, never followed. Never fails.
 void removeUploadStagingFolder(const QString &path);
 // Removes the staging folders (or links so named) last changed before `cutoff`; answers
-// how many.
+// how many it went through, a failed removal included.
 int removeUploadStagingFoldersOlderThan(const QDateTime &cutoff);

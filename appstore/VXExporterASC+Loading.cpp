@@ -230,11 +230,13 @@ QCoro::Task<> VXExporterASC::loadAppIcon(QString appID, CancellationToken token)
     }
     std::optional<QUrl> address;
     ASCHttpResponse response;
+    // The sheet may close while the icon loads.
+    const std::weak_ptr<bool> alive = m_alive;
     try {
         const ASCAPIClient client = makeClient();
         auto finding = client.fetchAppIconToken(appID, 512, jwt, token);
         address = co_await finding;
-        if (!address)
+        if (!address || !alive.lock())
             co_return;
         ASCHttpRequest request;
         request.url = *address;
@@ -243,7 +245,7 @@ QCoro::Task<> VXExporterASC::loadAppIcon(QString appID, CancellationToken token)
     } catch (...) {
         co_return;
     }
-    if (token.isCancelled() || response.status < 200 || response.status > 299)
+    if (!alive.lock() || token.isCancelled() || response.status < 200 || response.status > 299)
         co_return;
     const QByteArray &bytes = response.body;
     QImage image;

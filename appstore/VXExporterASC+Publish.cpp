@@ -141,11 +141,12 @@ std::vector<std::optional<QString>> VXExporterASC::targetLocaleKeys() const
 {
     std::vector<std::optional<QString>> keys;
     const QSet<QString> &selected = selectedLocaleKeys();
-    if (selected.contains(baseLocaleKey))
+    // "*BASE*" targets nothing in a document whose artboards are all language variants.
+    const auto languages = documentLanguageKeys();
+    const bool hasBase = std::find(languages.begin(), languages.end(), std::nullopt) != languages.end();
+    if (selected.contains(baseLocaleKey) && hasBase)
         keys.emplace_back(std::nullopt);
-    QStringList codes = LanguageLayerManager::languageCodes(allArtboards());
-    std::stable_sort(codes.begin(), codes.end(), localeOrder);
-    for (const QString &code : codes) {
+    for (const QString &code : nonBaseLanguageKeys()) {
         if (selected.contains(code))
             keys.emplace_back(code);
     }
@@ -417,6 +418,9 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
             appendStatus(*reason);
             co_return;
         }
+    } else if (const auto blocker = publishBlocker()) {
+        appendStatus(blockerMessage(*blocker));
+        co_return;
     }
 
     if (const auto &cancelPreview = cancelPreviewRender())

@@ -4,7 +4,9 @@
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QHashFunctions>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -141,8 +143,12 @@ bool VXExporterASC::isPublishing() const
 
 void VXExporterASC::setIsPublishing(bool publishing)
 {
+    const bool changed = isPublishing() != publishing;
     if (m_isPublishing.set)
         m_isPublishing.set(publishing);
+    // A credentials change that came during the run is handled once it is over.
+    if (changed)
+        runPendingCredentialsRefresh(publishing);
 }
 
 const QString &VXExporterASC::publishBundleID() const
@@ -457,6 +463,12 @@ void VXExporterASC::appendStatus(const QString &text)
 
 void VXExporterASC::appendStatus(StatusEntry entry)
 {
+    // From another thread the line is queued to the main thread, keeping its own time.
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        runOnMainActor([entry = std::move(entry)](VXExporterASC &sheet) { sheet.appendStatus(entry); });
+        return;
+    }
     m_registrar.withMutation(statusLogKey, [&] {
         m_statusLog.append(std::move(entry));
         if (m_statusLog.size() > statusLogLimit)

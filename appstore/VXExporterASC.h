@@ -5,6 +5,7 @@
 #include "appstore/PublishPhase.h"
 #include "canvas/export/ExportPipelinePort.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "platform/Cancellable.h"
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
 
@@ -15,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <map>
@@ -313,6 +315,119 @@ public:
     [[nodiscard]] bool isLocaleSelected(const QString &key) const;
     void setLocaleSelected(bool selected, const QString &key);
 
+    // --- The form: lifecycle, apps, platforms, versions, languages, readiness ---
+
+    // The first unmet publish requirement, in the order they are checked.
+    enum class PublishBlockerKind {
+        missingCredentials,
+        missingApp,
+        missingVersion,
+        missingLocalizations,
+        missingArtwork
+    };
+    struct PublishBlocker {
+        PublishBlockerKind kind = PublishBlockerKind::missingCredentials;
+        // The whole message of missing artwork; empty for the other kinds.
+        QString message;
+        friend bool operator==(const PublishBlocker &, const PublishBlocker &) = default;
+    };
+    // The form's alerts and the desktop it opens things on; each falls back to a quiet
+    // default (no answer, the desktop's opener, the clipboard) when unset.
+    struct FormServices {
+        // "Create New Version": the trimmed text, none when cancelled.
+        std::function<std::optional<QString>(const QString &suggested, const std::optional<QString> &latestLive)>
+            promptForNewVersion;
+        // "Version should be greater than …": true for "Use <suggestion>".
+        std::function<bool(const QString &baseline, const QString &suggestion)> confirmSuggestedVersion;
+        std::function<void(const QUrl &url)> openURL;
+        std::function<void(const QString &text)> copyText;
+    };
+    static inline const QString appStoreConnectSite = QStringLiteral("https://appstoreconnect.apple.com");
+
+    void setFormServices(FormServices services);
+    [[nodiscard]] const std::shared_ptr<Clock> &clock() const { return m_clock; }
+
+    // The sheet came on screen: bundle ID, languages and platform, then the app list and
+    // the staging clean-up; follows credential changes from then on.
+    void onAppear();
+    QCoro::Task<> loadApps(bool force);
+    [[nodiscard]] Platform preferredPlatform(const QSet<Platform> &platforms) const
+    {
+        return platformOptions(platforms);
+    }
+    [[nodiscard]] std::vector<std::optional<QString>> documentLanguageKeys() const;
+    [[nodiscard]] QStringList nonBaseLanguageKeys() const;
+    // Answers how many were removed (a removal that failed counts too).
+    int removeUploadStagingFolders(double maxAgeSeconds);
+    void onCredentialsChanged();
+    QCoro::Task<> refreshAfterCredentialsChange();
+    void runPendingCredentialsRefresh(bool publishing);
+
+    // The status log as copied: "h:mm:ss AP — text" per line; "—" when empty.
+    [[nodiscard]] QString statusLogText() const;
+    [[nodiscard]] static QString statusTime(const QDateTime &date);
+    void copyStatusLog();
+    void clearStatusLog();
+    void syncAnimatedTally();
+    void openRecoveryRecords();
+    // The chosen app's page on App Store Connect, or its apps overview; none when no
+    // address comes of the app ID.
+    [[nodiscard]] std::optional<QUrl> appStoreConnectURL() const;
+    void openAppStoreConnect();
+
+    // The account box and the publish bar.
+    [[nodiscard]] bool hasCompleteCredentials() const;
+    [[nodiscard]] QString accountStatusText() const;
+    [[nodiscard]] bool isPublishEnabled() const;
+
+    // The app row.
+    [[nodiscard]] static QString appTitle(const ASCAPIClient::AppItem &app);
+    [[nodiscard]] QString selectedAppTitle() const;
+    [[nodiscard]] QString appMenuLabel() const;
+    [[nodiscard]] bool isAppMenuEnabled() const;
+    [[nodiscard]] bool showsAppHint() const;
+    [[nodiscard]] bool showsIPhoneSizeWarning() const;
+    // Sets the app and reacts as to a choice in the menu.
+    void selectApp(std::optional<QString> appID);
+    void onSelectApp(const std::optional<QString> &appID);
+    void refreshAppIcon(const QString &appID);
+    QCoro::Task<> reloadPlatformsAndVersions();
+    // Each load applies its result only while the app and platform it started for are
+    // still the chosen ones.
+    QCoro::Task<> loadPlatforms();
+    QCoro::Task<> loadVersions(bool force);
+
+    // The platform row.
+    [[nodiscard]] QString platformMenuLabel() const;
+    [[nodiscard]] bool isPlatformMenuEnabled() const;
+    [[nodiscard]] bool isPlatformSelectable(Platform platform) const;
+    void onSelectPlatform(Platform platform);
+    [[nodiscard]] QString eligibleSummary() const;
+    [[nodiscard]] QString eligibleSummaryDetail() const;
+
+    // The version row.
+    void selectVersion(const ASCAPIClient::VersionItem &version);
+    [[nodiscard]] bool canCreateVersion() const;
+    [[nodiscard]] QString versionMenuTitle() const;
+    [[nodiscard]] bool isVersionMenuEnabled() const;
+    [[nodiscard]] bool showsVersionHint() const;
+    QCoro::Task<> createVersion();
+
+    // The localization and upload rows.
+    // "German (de)", "Portuguese (br)", "Chinese (hans)".
+    [[nodiscard]] static QString localeRowTitle(const QString &key);
+    [[nodiscard]] QString sourceRowTitle() const;
+    [[nodiscard]] QString localizationMenuTitle() const;
+    void selectAllLocales();
+    void clearLocaleSelection();
+    [[nodiscard]] bool showsLocalizationHint() const;
+
+    // Readiness and the Publish button.
+    [[nodiscard]] std::optional<PublishBlocker> publishBlocker() const;
+    [[nodiscard]] static QString blockerMessage(const PublishBlocker &blocker);
+    [[nodiscard]] int publishArtboardCount() const;
+    [[nodiscard]] QString publishButtonTitle() const;
+
 private:
     // False when the run was cancelled inside the stage.
     QCoro::Task<bool> runMetadataStage(
@@ -330,6 +445,22 @@ private:
 
     PublishConnection m_connection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The form's own bookkeeping.
+    FormServices m_formServices;
+    Cancellable m_credentialsObservation;
+    Cancellable m_appObservation;
+    bool m_watchingApp = false;
+    bool m_watchingCredentials = false;
+    // Whether the active account is complete, read from the keychain once per
+    // account and credentials revision: the form asks on every refresh.
+    struct CredentialsCheck {
+        std::optional<QString> accountID;
+        int revision = 0;
+        bool complete = false;
+    };
+    mutable std::optional<CredentialsCheck> m_credentialsCheck;
+    int m_platformLoads = 0;
+    int m_versionLoads = 0;
 
 private:
     std::shared_ptr<VXCanvasViewModel> m_viewModel;

@@ -44,6 +44,18 @@ bool GMInfoTooltip::usesPopover() const
     return GMTooltip::usesPopover(m_config.sticky, m_config.learnMoreURL);
 }
 
+void GMInfoTooltip::setMessage(const QString &message)
+{
+    if (m_config.tip.message == message)
+        return;
+    const bool hadMessage = m_config.tip.message.has_value();
+    m_config.tip.message = message;
+    if (!m_popover)
+        return;
+    if (auto *label = m_popover->findChild<QLabel *>(QStringLiteral("infoTooltip.message")); label && hadMessage)
+        label->setText(message);
+}
+
 void GMInfoTooltip::buildPopover()
 {
     m_popover = new GMPopover(m_infoButton);

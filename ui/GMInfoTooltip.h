@@ -30,6 +30,8 @@ public:
     GMInfoTooltip(QWidget *content, const Config &config, QWidget *parent = nullptr);
 
     [[nodiscard]] bool usesPopover() const;
+    // A tip whose text follows what it explains; the popover shows the new message.
+    void setMessage(const QString &message);
     [[nodiscard]] bool isPresented() const { return m_isPresented; }
     void setPresented(bool presented);
     // The glyph button of the popover form; null in the plain form.

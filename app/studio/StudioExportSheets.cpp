@@ -1,8 +1,12 @@
 #include "app/studio/StudioExportSheets.h"
 
 #include "app/AppConstants.h"
+#include "app/AppServices.h"
 #include "app/FileManagerReveal.h"
 #include "app/LauncherEntryProgress.h"
+#include "appstore/VXExporterASC.h"
+#include "appstore/ui/VXExporterASCSheet.h"
+#include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/ThumbnailQueuePausing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/FileManagerRevealing.h"
@@ -10,7 +14,9 @@
 #include "canvas/ui/export/FileDialogExportPanels.h"
 #include "canvas/ui/export/VXExporter.h"
 #include "canvas/ui/export/VXPreviewSheet.h"
+#include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "ui/SettingsRouter.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -34,7 +40,7 @@ namespace StudioExportSheets {
 
 QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler, bool appStoreConnect,
-    QWidget *parent)
+    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata)
 {
     const auto timers = scheduler ? scheduler : Scheduler::mainThread();
     const ExportPipelinePort pipeline = ExportPipelinePort::forEngine(engine);
@@ -48,7 +54,36 @@ QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
         const auto vm = weakViewModel.lock();
         return vm ? vm->baseLanguageCode() : std::nullopt;
     });
-    return new VXExporter(std::move(model), std::move(pane), parent);
+    const auto makePublishSheet
+        = [viewModel, engine, metadata, pipeline, timers, weakViewModel](
+              const std::shared_ptr<ExportSheetModel> &sheetModel, QWidget *parent) -> QWidget * {
+        const std::weak_ptr<ExportSheetModel> weakModel = sheetModel;
+        VXExporterASC::Binding isPublishing { [weakModel] {
+                                                 const auto held = weakModel.lock();
+                                                 return held && held->isPublishing();
+                                             },
+            [weakModel](bool publishing) {
+                if (const auto held = weakModel.lock())
+                    held->setIsPublishing(publishing);
+            } };
+        VXExporterASC::Environment environment;
+        environment.languageManager = viewModel->languageManager().get();
+        environment.asc = &AppServices::ascSettings();
+        environment.openSettings = [] { SettingsRouter::shared().open(SettingsRouter::Tab::publish); };
+        environment.appStoreMetadata = metadata.get();
+        auto launcher = std::make_shared<LauncherEntryProgress>();
+        // The store and the language manager outlive the sheet's state, which may end in a running task.
+        auto *made = new VXExporterASC(viewModel, engine, std::move(isPublishing), std::move(environment),
+            Clock::system(), [launcher](double progress) { launcher->update(progress); });
+        const std::shared_ptr<VXExporterASC> sheet(
+            made, [metadata, languages = viewModel->languageManager()](VXExporterASC *held) { delete held; });
+        auto preview = std::make_shared<VXPreviewPaneViewModel>(pipeline, timers, [weakViewModel] {
+            const auto vm = weakViewModel.lock();
+            return vm ? vm->baseLanguageCode() : std::nullopt;
+        });
+        return new VXExporterASCSheet(sheet, std::move(preview), {}, parent);
+    };
+    return new VXExporter(std::move(model), std::move(pane), parent, makePublishSheet);
 }
 
 QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,

@@ -3,6 +3,7 @@
 #include <QSizeF>
 #include <memory>
 
+class AppStoreMetadataStoring;
 class LanguageLayerManager;
 class QDialog;
 class QWidget;
@@ -14,10 +15,11 @@ class VXCanvasViewModel;
 // with the application's file panels, file manager and thumbnail queue.
 namespace StudioExportSheets {
 
-// `appStoreConnect`: the upload sheet, else the sheet that saves images.
+// `appStoreConnect`: the upload sheet, which publishes the document's App Store texts from
+// `metadata`, else the sheet that saves images.
 [[nodiscard]] QDialog *makeExportSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler, bool appStoreConnect,
-    QWidget *parent);
+    QWidget *parent, const std::shared_ptr<AppStoreMetadataStoring> &metadata = {});
 
 [[nodiscard]] QDialog *makePreviewSheet(const std::shared_ptr<VXCanvasViewModel> &viewModel,
     const std::shared_ptr<RenderEngineAPI> &engine, const std::shared_ptr<Scheduler> &scheduler,

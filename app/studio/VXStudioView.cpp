@@ -82,10 +82,6 @@
 
 namespace {
 
-// The App Store Connect publish sheet is not part of this version: until it is, the
-// upload command stays disabled and says so, rather than opening an empty sheet.
-constexpr bool publishSheetAvailable = false;
-
 // The toolbar's button of one of its actions.
 QWidget *toolbarButton(const QAction *action)
 {
@@ -264,8 +260,6 @@ void VXStudioView::buildToolbar()
     m_uploadAction
         = exportMenu->addAction(SymbolIcon::icon(QStringLiteral("app.badge")), tr("Upload to App Store Connect\u2026"));
     m_uploadAction->setObjectName(QStringLiteral("studio.uploadToAppStoreConnect"));
-    if (!publishSheetAvailable)
-        m_uploadAction->setToolTip(tr("Publishing to App Store Connect is not available in this version yet."));
     connect(m_uploadAction, &QAction::triggered, this, &VXStudioView::uploadToAppStoreConnect);
     auto *exportButton = new QToolButton(toolbar);
     exportButton->setObjectName(QStringLiteral("studio.exportButton"));
@@ -503,8 +497,6 @@ void VXStudioView::saveImages()
 
 void VXStudioView::uploadToAppStoreConnect()
 {
-    if (!publishSheetAvailable)
-        return;
     setExportDestination(ExportDestination::appStoreConnect);
 }
 
@@ -515,7 +507,7 @@ void VXStudioView::setExportDestination(std::optional<ExportDestination> destina
     m_exportDestination = destination;
     if (destination) {
         presentSheet(StudioExportSheets::makeExportSheet(m_viewModel, m_engine, m_environment.scheduler,
-                         *destination == ExportDestination::appStoreConnect, this),
+                         *destination == ExportDestination::appStoreConnect, this, m_environment.metadata),
             QStringLiteral("studio.exportSheet"), [this] { m_exportDestination.reset(); });
     }
     refresh();
@@ -1127,7 +1119,7 @@ void VXStudioView::refresh()
 
     m_previewAction->setEnabled(state.canPreviewOrSave());
     m_saveImagesAction->setEnabled(state.canPreviewOrSave());
-    m_uploadAction->setEnabled(publishSheetAvailable && state.canUpload());
+    m_uploadAction->setEnabled(state.canUpload());
     if (QWidget *inspectorButton = toolbarButton(m_inspectorAction)) {
         if (auto *tip = RichTipModifier::find(inspectorButton)) {
             RichTipContent content = tip->tip();

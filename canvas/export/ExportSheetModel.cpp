@@ -122,6 +122,17 @@ bool ExportSheetModel::isExporting() const
     return m_isExporting;
 }
 
+bool ExportSheetModel::isPublishing() const
+{
+    m_registrar.access("isPublishing");
+    return m_isPublishing;
+}
+
+void ExportSheetModel::setIsPublishing(bool publishing)
+{
+    assignObserved(m_registrar, "isPublishing", m_isPublishing, publishing);
+}
+
 const std::optional<ExportProgress> &ExportSheetModel::exportProgress() const
 {
     m_registrar.access("exportProgress");

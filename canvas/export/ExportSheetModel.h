@@ -67,6 +67,11 @@ public:
     [[nodiscard]] bool isCompleted() const;
     [[nodiscard]] double applicationProgress() const;
     [[nodiscard]] DisplayState displayState() const;
+    // Held true by the publish sheet from the start of a run until its outcome is left;
+    // the sheet cannot be closed meanwhile.
+    [[nodiscard]] bool isPublishing() const;
+    void setIsPublishing(bool publishing);
+    [[nodiscard]] bool canClose() const { return !isPublishing(); }
 
     // --- Derived ---
     // Document order, whatever the order of selection.
@@ -128,6 +133,7 @@ private:
     std::optional<ExportProgress> m_exportProgress;
     std::optional<QString> m_errorMessage;
     bool m_isCompleted = false;
+    bool m_isPublishing = false;
     double m_applicationProgress = 0;
     std::optional<CancellationToken> m_runToken;
     mutable ObservationRegistrar m_registrar;

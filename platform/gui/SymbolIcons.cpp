@@ -14,6 +14,9 @@ const QHash<QString, QString> &table()
         { QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("emblem-warning") },
         { QStringLiteral("checkmark"), QStringLiteral("checkmark") },
         { QStringLiteral("checkmark.circle.fill"), QStringLiteral("dialog-ok") },
+        // The publish sheet's account state and its way to the settings.
+        { QStringLiteral("checkmark.seal.fill"), QStringLiteral("dialog-ok") },
+        { QStringLiteral("gear"), QStringLiteral("configure") },
         { QStringLiteral("xmark"), QStringLiteral("window-close") },
         { QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close") },
         { QStringLiteral("gift"), QStringLiteral("get-hot-new-stuff") },

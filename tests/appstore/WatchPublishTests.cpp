@@ -93,6 +93,9 @@ TEST_F(WatchSheetPublishTest, ASelectionThatCannotBePublishedStopsTheRunBeforeAn
         QSet<QString> selected;
         QString failure;
         bool baseCode = true;
+        // The form refuses the selection before the run (missing artwork); the Watch
+        // path checks it again on its own.
+        bool refusedByTheForm = false;
     };
     const std::vector<Case> cases = {
         { "two languages of es-MX", { { QString("es-MX"), 2 }, { QString("es-419"), 2 } }, { "es-MX", "es-419" },
@@ -101,7 +104,7 @@ TEST_F(WatchSheetPublishTest, ASelectionThatCannotBePublishedStopsTheRunBeforeAn
         { "base as en-US", { { std::nullopt, 1 }, { QString("en-US"), 1 } }, { "*BASE*", "en-US" }, sameLocalization,
             false },
         { "no Watch artboards", { { std::nullopt, 1 }, { QString("es-MX"), 1, "app_store_iphone", 1320, 2868 } },
-            { "*BASE*", "es-MX" }, "Add Apple Watch screenshots for es-MX before replacing them." },
+            { "*BASE*", "es-MX" }, "Add Apple Watch screenshots for es-MX before replacing them.", true, true },
         // Also past the tenth, which would never render.
         { "an unlisted size", { { std::nullopt, 11 }, { std::nullopt, 1, "app_store_apple_watch_ultra_3", 422, 514 } },
             { "*BASE*" }, dimensions },
@@ -121,7 +124,17 @@ TEST_F(WatchSheetPublishTest, ASelectionThatCannotBePublishedStopsTheRunBeforeAn
         notifications.clear();
         fake.server().clearLog();
 
-        publish();
+        if (c.refusedByTheForm) {
+            const auto blocker = sheet->publishBlocker();
+            ASSERT_TRUE(blocker);
+            EXPECT_EQ(blocker->kind, Sheet::PublishBlockerKind::missingArtwork);
+            publishing = true;
+            finished(sheet->publishAppleWatch(
+                "ver", settings.get(), settings->activeAccountID().value_or(""), CancellationToken()));
+            sheet->resetAfterPublish();
+        } else {
+            publish();
+        }
 
         ASSERT_TRUE(sheet->publishOutcome());
         const Sheet::PublishOutcome &outcome = *sheet->publishOutcome();

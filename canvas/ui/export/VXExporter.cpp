@@ -47,8 +47,8 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-VXExporter::VXExporter(
-    std::shared_ptr<ExportSheetModel> model, std::shared_ptr<VXPreviewPaneViewModel> previewModel, QWidget *parent)
+VXExporter::VXExporter(std::shared_ptr<ExportSheetModel> model, std::shared_ptr<VXPreviewPaneViewModel> previewModel,
+    QWidget *parent, const PublishSheetFactory &makePublishSheet)
     : QDialog(parent)
     , m_model(std::move(model))
 {
@@ -71,13 +71,22 @@ VXExporter::VXExporter(
     header.title->setObjectName(QStringLiteral("exportSheet.title"));
     layout->addLayout(header.layout);
     layout->addWidget(new ExportSheetDivider(this));
+    m_close = findChild<QToolButton *>(QStringLiteral("exportSheet.close"));
 
     if (m_model->destination() == ExportSheetModel::Destination::appStoreConnect) {
-        // The publish sheet comes with the App Store Connect area.
-        auto *publish = new QLabel(QStringLiteral("App Store Connect publishing"), this);
+        QWidget *publish = makePublishSheet ? makePublishSheet(m_model, this) : nullptr;
+        if (!publish) {
+            auto *placeholder = new QLabel(QStringLiteral("App Store Connect publishing"), this);
+            placeholder->setAlignment(Qt::AlignCenter);
+            publish = placeholder;
+        }
         publish->setObjectName(QStringLiteral("exportSheet.publish"));
-        publish->setAlignment(Qt::AlignCenter);
         layout->addWidget(publish, 1);
+        m_observations.push_back(
+            m_model->registrar().observe({ "isPublishing" }, [self](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (self && phase == ObservationRegistrar::Phase::DidSet && self->m_close)
+                    self->m_close->setEnabled(self->m_model->canClose());
+            }));
         return;
     }
 
@@ -153,6 +162,13 @@ VXExporter::VXExporter(
 }
 
 VXExporter::~VXExporter() = default;
+
+void VXExporter::reject()
+{
+    if (!m_model->canClose())
+        return;
+    QDialog::reject();
+}
 
 QWidget *VXExporter::optionRow(
     const QString &symbol, const QString &label, const QString &tipTitle, const QString &tipMessage, QWidget *control)

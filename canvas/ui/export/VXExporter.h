@@ -3,6 +3,7 @@
 #include "canvas/export/ExportSheetModel.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,9 +25,17 @@ class VXExporter : public QDialog
     Q_OBJECT
 
 public:
+    // The App Store Connect publish sheet, which lives in a library above this one; it
+    // holds the model's publishing state while a run shows.
+    using PublishSheetFactory
+        = std::function<QWidget *(const std::shared_ptr<ExportSheetModel> &model, QWidget *parent)>;
+
     VXExporter(std::shared_ptr<ExportSheetModel> model, std::shared_ptr<VXPreviewPaneViewModel> previewModel,
-        QWidget *parent = nullptr);
+        QWidget *parent = nullptr, const PublishSheetFactory &makePublishSheet = {});
     ~VXExporter() override;
+
+    // Refused while a publish run shows.
+    void reject() override;
 
     [[nodiscard]] const std::shared_ptr<ExportSheetModel> &model() const { return m_model; }
     [[nodiscard]] QPushButton *exportButton() const { return m_exportButton; }
@@ -55,6 +64,7 @@ private:
     QGroupBox *m_error = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_exportButton = nullptr;
+    QToolButton *m_close = nullptr;
     // Runs in the export button while exporting.
     QProgressBar *m_spinner = nullptr;
     bool m_refreshQueued = false;

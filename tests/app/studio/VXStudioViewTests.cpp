@@ -427,8 +427,8 @@ TEST_F(VXStudioViewTest, WhileLoadingTheOverlayCoversTheCanvasAndNothingOpens)
     EXPECT_FALSE(find("studio.addArtboardButton")->isEnabled());
     EXPECT_FALSE(find<QAction>("studio.previewButton")->isEnabled());
     EXPECT_FALSE(find<QAction>("studio.saveImages")->isEnabled());
-    // The publish sheet is not part of this version: the item is off and says why.
-    EXPECT_FALSE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
+    // Uploading needs no loaded document: the item stays on.
+    EXPECT_TRUE(find<QAction>("studio.uploadToAppStoreConnect")->isEnabled());
     studio->showPreview();
     studio->openArtboardChooser();
     EXPECT_FALSE(studio->isShowingPreview());
@@ -642,11 +642,14 @@ TEST_F(VXStudioViewTest, ToolbarTipsHaveTitlesAndShortcutsAndTheExportItemsHaveI
     for (const char *item : { "studio.saveImages", "studio.uploadToAppStoreConnect", "studio.toggleInspectorButton" })
         EXPECT_FALSE(find<QAction>(item)->icon().isNull()) << item;
 
-    // Until the publish sheet exists the upload item is a disabled item with a reason, never a dead end.
+    // The upload item opens the export sheet with the publish sheet in it.
     auto *upload = find<QAction>("studio.uploadToAppStoreConnect");
-    EXPECT_FALSE(upload->isEnabled());
-    EXPECT_FALSE(upload->toolTip().isEmpty());
+    EXPECT_TRUE(upload->isEnabled());
     studio->uploadToAppStoreConnect();
     QApplication::processEvents();
-    EXPECT_FALSE(studio->findChild<QDialog *>("studio.exportSheet"));
+    auto *sheet = studio->findChild<QDialog *>("studio.exportSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->findChild<QWidget *>("publishSheet.form"));
+    sheet->reject();
+    QApplication::processEvents();
 }

@@ -1,0 +1,569 @@
+#include "appstore/ASCLibraryRecoveryJournal.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/AppStoreServices.h"
+#include "appstore/UploadStagingFolder.h"
+#include "appstore/VXExporterASC.h"
+#include "canvas/LanguageLayerManager.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/export/LanguageDisplayName.h"
+#include "model/catalogs/ASCUploadVocabulary.h"
+#include "model/core/LanguageRegistry.h"
+#include "model/core/VXArtboard.h"
+#include "platform/Clock.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+// The same key the sheet's setter announces.
+constexpr ObservationKey selectedAppKey = "selectedAppID";
+constexpr ObservationKey credentialsRevisionKey = "credentialsRevision";
+
+QString counted(qsizetype count, const QString &singular, bool plural = true)
+{
+    return QString::number(count) + QLatin1Char(' ') + singular
+        + (plural && count != 1 ? QStringLiteral("s") : QString());
+}
+
+// Characters an address path segment holds as they are; anything else could change the path.
+bool isPlainPathSegment(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-'
+            || u == u'.' || u == u'_' || u == u'~';
+    });
+}
+
+} // namespace
+
+void VXExporterASC::setFormServices(FormServices services)
+{
+    m_formServices = std::move(services);
+}
+
+// --- Lifecycle ---
+
+void VXExporterASC::onAppear()
+{
+    AppASCSettings *asc = m_environment.asc;
+    setPublishBundleID(asc ? asc->defaultBundleID() : QString());
+    if (selectedLocaleKeys().isEmpty())
+        setSelectedLocaleKeys({ baseLocaleKey });
+    setPublishPlatform(preferredPlatform(supportedPlatforms()));
+    if (!m_watchingApp) {
+        m_watchingApp = true;
+        m_appObservation
+            = m_registrar.observe({ selectedAppKey }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
+                  if (phase == ObservationRegistrar::Phase::DidSet)
+                      onSelectApp(m_selectedAppID);
+              });
+    }
+    if (asc && !m_watchingCredentials) {
+        m_watchingCredentials = true;
+        m_credentialsObservation = asc->registrar().observe(
+            { credentialsRevisionKey }, [this](ObservationKey, ObservationRegistrar::Phase phase) {
+                if (phase == ObservationRegistrar::Phase::DidSet)
+                    onCredentialsChanged();
+            });
+    }
+    auto apps = loadApps(false);
+    (void)apps;
+    removeUploadStagingFolders(86'400);
+}
+
+std::vector<std::optional<QString>> VXExporterASC::documentLanguageKeys() const
+{
+    return LanguageLayerManager::variantLanguageCodes(allArtboards());
+}
+
+QStringList VXExporterASC::nonBaseLanguageKeys() const
+{
+    QStringList codes = LanguageLayerManager::languageCodes(allArtboards());
+    std::stable_sort(codes.begin(), codes.end(), localeOrder);
+    return codes;
+}
+
+int VXExporterASC::removeUploadStagingFolders(double maxAgeSeconds)
+{
+    const QDateTime cutoff = m_clock->wallNow().addMSecs(-qint64(maxAgeSeconds * 1000));
+    const int removed = removeUploadStagingFoldersOlderThan(cutoff);
+    if (removed > 0)
+        appendStatus(QStringLiteral("Cleaned up ") + counted(removed, QStringLiteral("old staging folder")) + u'.');
+    return removed;
+}
+
+void VXExporterASC::onCredentialsChanged()
+{
+    if (isPublishing()) {
+        setPendingCredentialsRefresh(true);
+        return;
+    }
+    auto refresh = refreshAfterCredentialsChange();
+    (void)refresh;
+}
+
+QCoro::Task<> VXExporterASC::refreshAfterCredentialsChange()
+{
+    if (hasCompleteCredentials()) {
+        resetForNewCredentials();
+        appendStatus(QStringLiteral("Refreshing App Store Connect apps\u2026"));
+        auto loading = loadApps(true);
+        co_await loading;
+        co_return;
+    }
+    clearAppSelection();
+    appendStatus(QStringLiteral(
+        "No complete App Store Connect account. Add or finish one in Settings \u203a Integrations to load apps."));
+}
+
+void VXExporterASC::runPendingCredentialsRefresh(bool publishing)
+{
+    if (publishing || !pendingCredentialsRefresh())
+        return;
+    setPendingCredentialsRefresh(false);
+    auto refresh = refreshAfterCredentialsChange();
+    (void)refresh;
+}
+
+// --- Status log, counters, records ---
+
+QString VXExporterASC::statusTime(const QDateTime &date)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date.toLocalTime(), QStringLiteral("h:mm:ss AP"));
+}
+
+QString VXExporterASC::statusLogText() const
+{
+    const auto &log = statusLog();
+    if (log.isEmpty())
+        return QStringLiteral("\u2014");
+    QStringList lines;
+    lines.reserve(log.size());
+    for (const StatusEntry &entry : log)
+        lines.append(statusTime(entry.date) + QStringLiteral(" \u2014 ") + entry.text);
+    return lines.join(u'\n');
+}
+
+void VXExporterASC::copyStatusLog()
+{
+    const QString text = statusLogText();
+    if (m_formServices.copyText) {
+        m_formServices.copyText(text);
+        return;
+    }
+    // Only a GUI application has a clipboard.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void VXExporterASC::clearStatusLog()
+{
+    m_registrar.withMutation("statusLog", [this] { m_statusLog.clear(); });
+}
+
+void VXExporterASC::syncAnimatedTally()
+{
+    const auto &count = AppStoreServices::current().uploadedDesignsCount;
+    setAnimatedTally(count ? double(count()) : 0.0);
+}
+
+void VXExporterASC::openRecoveryRecords()
+{
+    const QString folder = ASCLibraryRecoveryJournal::folder();
+    // Opened even when it cannot be made: the file manager says why.
+    QDir().mkpath(folder);
+    const QUrl url = QUrl::fromLocalFile(folder);
+    if (m_formServices.openURL)
+        m_formServices.openURL(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+std::optional<QUrl> VXExporterASC::appStoreConnectURL() const
+{
+    QString text = appStoreConnectSite + QStringLiteral("/apps");
+    if (const auto &app = selectedAppID()) {
+        if (!isPlainPathSegment(*app))
+            return std::nullopt;
+        text += u'/' + *app + QStringLiteral("/distribution");
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() ? std::optional(url) : std::nullopt;
+}
+
+void VXExporterASC::openAppStoreConnect()
+{
+    const auto url = appStoreConnectURL();
+    if (!url)
+        return;
+    if (m_formServices.openURL)
+        m_formServices.openURL(*url);
+    else
+        QDesktopServices::openUrl(*url);
+}
+
+// --- Account box and publish bar ---
+
+bool VXExporterASC::hasCompleteCredentials() const
+{
+    AppASCSettings *asc = m_environment.asc;
+    if (!asc)
+        return false;
+    const std::optional<QString> account = asc->activeAccountID();
+    const int revision = asc->credentialsRevision();
+    if (!m_credentialsCheck || m_credentialsCheck->accountID != account || m_credentialsCheck->revision != revision)
+        m_credentialsCheck
+            = CredentialsCheck { account, revision, asc->hasCompleteCredentials(account.value_or(QString())) };
+    return m_credentialsCheck->complete;
+}
+
+QString VXExporterASC::accountStatusText() const
+{
+    if (!hasCompleteCredentials())
+        return QStringLiteral("Credentials missing");
+    AppASCSettings *asc = m_environment.asc;
+    const QList<ASCAccount> accounts = asc->accounts();
+    if (accounts.size() < 2)
+        return QStringLiteral("Connected to App Store Connect");
+    if (const auto active = asc->activeAccountID()) {
+        for (const ASCAccount &account : accounts) {
+            if (account.id == *active)
+                return QStringLiteral("Connected as ") + account.name;
+        }
+    }
+    return QStringLiteral("Connected to App Store Connect");
+}
+
+bool VXExporterASC::isPublishEnabled() const
+{
+    return !isPublishing() && !publishBlocker();
+}
+
+// --- App row ---
+
+QString VXExporterASC::appTitle(const ASCAPIClient::AppItem &app)
+{
+    return app.name + QStringLiteral(" (") + app.bundleId + u')';
+}
+
+QString VXExporterASC::selectedAppTitle() const
+{
+    if (const auto &selected = selectedAppID()) {
+        for (const auto &app : ascApps()) {
+            if (app.id == *selected)
+                return appTitle(app);
+        }
+    }
+    return QStringLiteral("Select App");
+}
+
+QString VXExporterASC::appMenuLabel() const
+{
+    return isLoadingApps() ? QStringLiteral("Loading\u2026") : selectedAppTitle();
+}
+
+bool VXExporterASC::isAppMenuEnabled() const
+{
+    return hasCompleteCredentials() && !isLoadingApps();
+}
+
+bool VXExporterASC::showsAppHint() const
+{
+    const auto blocker = publishBlocker();
+    return blocker && blocker->kind == PublishBlockerKind::missingApp && !isLoadingApps();
+}
+
+bool VXExporterASC::showsIPhoneSizeWarning() const
+{
+    if (!includesImages() || publishPlatform() != Platform::iOS)
+        return false;
+    const auto &artboards = allArtboards();
+    const auto keys = targetLocaleKeys();
+    return std::any_of(
+        keys.begin(), keys.end(), [&](const auto &key) { return !hasRequiredIPhoneSize(artboards, key); });
+}
+
+void VXExporterASC::selectApp(std::optional<QString> appID)
+{
+    const bool observed = m_watchingApp;
+    const bool changed = assignObserved(m_registrar, selectedAppKey, m_selectedAppID, std::move(appID));
+    // Without the sheet's own watch (before it appeared) the choice still takes effect.
+    if (changed && !observed)
+        onSelectApp(m_selectedAppID);
+}
+
+void VXExporterASC::onSelectApp(const std::optional<QString> &appID)
+{
+    const ASCAPIClient::AppItem *chosen = nullptr;
+    if (appID) {
+        for (const auto &app : m_ascApps) {
+            if (app.id == *appID) {
+                chosen = &app;
+                break;
+            }
+        }
+    }
+    if (!chosen) {
+        setPublishBundleID(QString());
+        setAscVersions({});
+        setSelectedVersionID(std::nullopt);
+        setSupportedPlatforms({});
+        if (const auto &task = m_appIconTask)
+            task->cancel();
+        setAppIcon(QImage());
+        return;
+    }
+    const QString id = chosen->id;
+    const QString bundleID = chosen->bundleId;
+    setPublishBundleID(bundleID);
+    if (AppASCSettings *asc = m_environment.asc)
+        asc->setDefaultBundleID(bundleID);
+    refreshAppIcon(id);
+    auto reload = reloadPlatformsAndVersions();
+    (void)reload;
+}
+
+void VXExporterASC::refreshAppIcon(const QString &appID)
+{
+    if (const auto &task = m_appIconTask)
+        task->cancel();
+    if (appIconCache().contains(appID)) {
+        setAppIcon(appIconCache().value(appID));
+        return;
+    }
+    setAppIcon(QImage());
+    if (!hasCompleteCredentials())
+        return;
+    CancellationToken token;
+    setAppIconTask(token);
+    auto loading = loadAppIcon(appID, token);
+    (void)loading;
+}
+
+// --- Platform row ---
+
+QString VXExporterASC::platformMenuLabel() const
+{
+    return isLoadingPlatforms() ? QStringLiteral("Loading\u2026") : platformDisplayName();
+}
+
+bool VXExporterASC::isPlatformMenuEnabled() const
+{
+    return selectedAppID() && !isLoadingPlatforms();
+}
+
+bool VXExporterASC::isPlatformSelectable(Platform platform) const
+{
+    const auto &supported = supportedPlatforms();
+    return supported.isEmpty() || supported.contains(platform);
+}
+
+void VXExporterASC::onSelectPlatform(Platform platform)
+{
+    setPublishPlatform(platform);
+    auto reload = loadVersions(true);
+    (void)reload;
+}
+
+QString VXExporterASC::eligibleSummary() const
+{
+    const Platform platform = publishPlatform();
+    qsizetype screenshots = 0;
+    QHash<int, int> byPurpose;
+    for (const auto &key : targetLocaleKeys()) {
+        screenshots += qsizetype(eligibleArtboardsTenPerClass(key, platform).size());
+        for (const auto &artboard : creativeAssetTargets(key, platform)) {
+            if (const auto purpose = AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose()))
+                ++byPurpose[int(purpose->value())];
+        }
+    }
+    QStringList parts { counted(screenshots, QStringLiteral("Screenshot")) };
+    if (const int n = byPurpose.value(AssetPurpose::header))
+        parts.append(counted(n, QStringLiteral("Header")));
+    if (const int n = byPurpose.value(AssetPurpose::searchResults))
+        parts.append(counted(n, QStringLiteral("Search Results"), false));
+    if (const int n = byPurpose.value(AssetPurpose::universal))
+        parts.append(counted(n, QStringLiteral("Shared Image")));
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" Eligible");
+}
+
+QString VXExporterASC::eligibleSummaryDetail() const
+{
+    QString text = QStringLiteral(
+        "One upload sends every eligible screenshot size, plus Header and Search Results artwork when the target "
+        "device is iPhone. Only artboards that match App Store Connect specs can be uploaded, and Glimmet presets "
+        "always match.");
+    const auto groups = uploadSizeGroups();
+    if (!groups.isEmpty()) {
+        QStringList lines;
+        for (const auto &[size, count] : groups)
+            lines.append(size + QStringLiteral(": ") + counted(count, QStringLiteral("artboard")));
+        text += QStringLiteral("\n\n") + lines.join(u'\n');
+    }
+    if (!resolveCreativePlacements().empty() && publishPlatform() == Platform::iOS)
+        text += QStringLiteral("\n\nHeader and Search Results replace their current images in App Store Connect, "
+                               "where review and publication still happen.");
+    const QStringList notes = creativeUploadSummary();
+    if (!notes.isEmpty())
+        text += QStringLiteral("\n\n") + notes.join(u'\n');
+    return text;
+}
+
+// --- Version row ---
+
+void VXExporterASC::selectVersion(const ASCAPIClient::VersionItem &version)
+{
+    setPublishVersionString(version.versionString);
+    setSelectedVersionID(version.id);
+}
+
+bool VXExporterASC::canCreateVersion() const
+{
+    return selectedAppID() && hasCompleteCredentials() && !isCreatingVersion() && editableVersions().isEmpty();
+}
+
+QString VXExporterASC::versionMenuTitle() const
+{
+    if (isLoadingPlatforms() || isLoadingVersions())
+        return QStringLiteral("Loading\u2026");
+    const QString &version = publishVersionString();
+    return version.isEmpty() ? QStringLiteral("Choose Version") : version;
+}
+
+bool VXExporterASC::isVersionMenuEnabled() const
+{
+    return selectedAppID() && hasCompleteCredentials() && !isLoadingPlatforms() && !isLoadingVersions();
+}
+
+bool VXExporterASC::showsVersionHint() const
+{
+    const auto blocker = publishBlocker();
+    return blocker && blocker->kind == PublishBlockerKind::missingVersion && !isLoadingPlatforms()
+        && !isLoadingVersions();
+}
+
+// --- Localization and upload rows ---
+
+QString VXExporterASC::localeRowTitle(const QString &key)
+{
+    const QString normalized = LanguageRegistry::normalize(key);
+    const QStringList parts = normalized.split(u'-', Qt::SkipEmptyParts);
+    const QString language = parts.isEmpty() ? normalized : parts.front().toLower();
+    const QString suffix = parts.size() >= 2 ? parts.mid(1).join(u'-').toLower() : language;
+    return LanguageDisplayName::name(language) + QStringLiteral(" (") + suffix + u')';
+}
+
+QString VXExporterASC::sourceRowTitle() const
+{
+    return QStringLiteral("Source \u2014 ") + localeRowTitle(baseLanguageCode().value_or(QStringLiteral("en")));
+}
+
+QString VXExporterASC::localizationMenuTitle() const
+{
+    const auto keys = targetLocaleKeys();
+    if (keys.size() == 1)
+        return keys.front() ? LanguageDisplayName::name(*keys.front()) : QStringLiteral("Source Only");
+    if (keys.empty())
+        return QStringLiteral("None");
+    if (keys.size() == documentLanguageKeys().size())
+        return QStringLiteral("All Localizations");
+    return QString::number(keys.size()) + QStringLiteral(" Selected");
+}
+
+void VXExporterASC::selectAllLocales()
+{
+    QSet<QString> keys;
+    for (const auto &key : documentLanguageKeys())
+        keys.insert(key.value_or(baseLocaleKey));
+    setSelectedLocaleKeys(std::move(keys));
+}
+
+void VXExporterASC::clearLocaleSelection()
+{
+    setSelectedLocaleKeys({});
+}
+
+bool VXExporterASC::showsLocalizationHint() const
+{
+    const auto blocker = publishBlocker();
+    return blocker && blocker->kind == PublishBlockerKind::missingLocalizations;
+}
+
+// --- Readiness and the Publish button ---
+
+std::optional<VXExporterASC::PublishBlocker> VXExporterASC::publishBlocker() const
+{
+    using Kind = PublishBlockerKind;
+    if (!hasCompleteCredentials())
+        return PublishBlocker { Kind::missingCredentials, {} };
+    if (!selectedAppID())
+        return PublishBlocker { Kind::missingApp, {} };
+    if (!selectedVersionID() || publishVersionString().isEmpty())
+        return PublishBlocker { Kind::missingVersion, {} };
+    const auto keys = targetLocaleKeys();
+    if (keys.empty())
+        return PublishBlocker { Kind::missingLocalizations, {} };
+    if (!includesImages())
+        return std::nullopt;
+    const Platform platform = publishPlatform();
+    QStringList missing;
+    for (const auto &key : keys) {
+        if (!eligibleArtboards(key, platform).empty() || !creativeAssetTargets(key, platform).empty())
+            continue;
+        if (key) {
+            missing.append(languageDisplayName(*key));
+        } else {
+            const auto base = baseLanguageCode();
+            missing.append(base ? languageDisplayName(*base) : QStringLiteral("Base"));
+        }
+    }
+    if (missing.isEmpty())
+        return std::nullopt;
+    return PublishBlocker { Kind::missingArtwork,
+        QStringLiteral("Artwork is missing for ") + missing.join(QStringLiteral(", "))
+            + QStringLiteral(". Add its translation or deselect that language before uploading.") };
+}
+
+QString VXExporterASC::blockerMessage(const PublishBlocker &blocker)
+{
+    switch (blocker.kind) {
+    case PublishBlockerKind::missingCredentials:
+        return QStringLiteral("Connect App Store Connect in Settings to publish.");
+    case PublishBlockerKind::missingApp:
+        return QStringLiteral("Select an app to publish.");
+    case PublishBlockerKind::missingVersion:
+        return QStringLiteral("Select a version to publish.");
+    case PublishBlockerKind::missingLocalizations:
+        return QStringLiteral("Select at least one localization to publish.");
+    case PublishBlockerKind::missingArtwork:
+        return blocker.message;
+    }
+    return {};
+}
+
+int VXExporterASC::publishArtboardCount() const
+{
+    const Platform platform = publishPlatform();
+    int count = 0;
+    for (const auto &key : targetLocaleKeys())
+        count += int(eligibleArtboardsTenPerClass(key, platform).size() + creativeAssetTargets(key, platform).size());
+    return count;
+}
+
+QString VXExporterASC::publishButtonTitle() const
+{
+    if (!includesImages())
+        return QStringLiteral("Publish Metadata");
+    return QStringLiteral("Upload ") + counted(publishArtboardCount(), QStringLiteral("Artboard"));
+}

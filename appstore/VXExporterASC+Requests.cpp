@@ -1,0 +1,293 @@
+#include "appstore/ASCAPIError.h"
+#include "appstore/AppASCSettings.h"
+#include "appstore/VXExporterASC.h"
+#include "model/core/VXArtboard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Apple Watch screenshot sizes, portrait only.
+bool hasWatchScreenshotSize(const VXArtboard &artboard)
+{
+    static const QList<std::pair<qint64, qint64>> sizes { { 312, 390 }, { 368, 448 }, { 396, 484 }, { 416, 496 },
+        { 410, 502 } };
+    const Float2 size = artboard.size();
+    const std::pair<qint64, qint64> pixels { std::llround(double(size.x) * 800.0),
+        std::llround(double(size.y) * 800.0) };
+    return sizes.contains(pixels);
+}
+
+std::optional<VXExporterASC::Platform> detectedPlatform(const QString &raw)
+{
+    using P = VXExporterASC::Platform;
+    const QString upper = raw.toUpper();
+    if (upper == QLatin1String("IOS"))
+        return P::iOS;
+    if (upper == QLatin1String("IPADOS"))
+        return P::iPadOS;
+    if (upper == QLatin1String("MAC_OS"))
+        return P::macOS;
+    if (upper == QLatin1String("VISION_OS"))
+        return P::visionOS;
+    if (upper == QLatin1String("TV_OS"))
+        return P::tvOS;
+    // Apple Watch is told by its builds and screenshots, not by a version list.
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<> VXExporterASC::loadApps(bool force)
+{
+    AppASCSettings *asc = m_environment.asc;
+    if (!asc)
+        co_return;
+    const std::optional<QString> account = asc->activeAccountID();
+    const QString accountID = account.value_or(QString());
+    if (!asc->hasCompleteCredentials(accountID))
+        co_return;
+    if (!ascApps().isEmpty() && !force)
+        co_return;
+    setIsLoadingApps(true);
+    const std::weak_ptr<bool> alive = m_alive;
+    std::vector<ASCAPIClient::AppItem> apps;
+    std::exception_ptr failure;
+    try {
+        const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
+        const ASCAPIClient client = makeClient();
+        auto listing = client.listApps(jwt, CancellationToken(), 200);
+        apps = co_await listing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.lock())
+        co_return;
+    if (failure)
+        logAppLoadFailure(failure);
+    else
+        logAppsLoaded(account, QList<ASCAPIClient::AppItem>(apps.begin(), apps.end()));
+    setIsLoadingApps(false);
+}
+
+QCoro::Task<> VXExporterASC::reloadPlatformsAndVersions()
+{
+    const std::optional<QString> app = selectedAppID();
+    const std::weak_ptr<bool> alive = m_alive;
+    auto platforms = loadPlatforms();
+    co_await platforms;
+    // Another app was chosen meanwhile: its own reload lists its versions.
+    if (!alive.lock() || m_selectedAppID != app)
+        co_return;
+    auto versions = loadVersions(true);
+    co_await versions;
+}
+
+QCoro::Task<> VXExporterASC::loadPlatforms()
+{
+    AppASCSettings *asc = m_environment.asc;
+    const std::optional<QString> app = selectedAppID();
+    const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
+    if (!app || !asc || !asc->hasCompleteCredentials(accountID)) {
+        setSupportedPlatforms({});
+        co_return;
+    }
+    const Platform platform = publishPlatform();
+    // Loading while any detection is under way, a dropped one included.
+    ++m_platformLoads;
+    setIsLoadingPlatforms(true);
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto current = [this, app, platform] { return m_selectedAppID == app && m_publishPlatform == platform; };
+    const auto finish = [this] { setIsLoadingPlatforms(--m_platformLoads > 0); };
+
+    std::vector<ASCAPIClient::VersionItem> iosVersions;
+    QSet<QString> found;
+    QString jwt;
+    ASCAPIClient client;
+    std::exception_ptr failure;
+    try {
+        jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
+        client = makeClient();
+        auto listing = client.listVersions(*app, QStringLiteral("IOS"), jwt, CancellationToken(), 200);
+        iosVersions = co_await listing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.lock())
+        co_return;
+    if (failure || !current()) {
+        if (failure && current())
+            logPlatformLoadFailure(failure);
+        finish();
+        co_return;
+    }
+    for (const auto &version : iosVersions)
+        found.insert(version.platform.toUpper());
+    const QStringList others { QStringLiteral("MAC_OS"), QStringLiteral("VISION_OS") };
+    for (const QString &other : others) {
+        try {
+            auto listing = client.listVersions(*app, other, jwt, CancellationToken(), 200);
+            const auto versions = co_await listing;
+            for (const auto &version : versions)
+                found.insert(version.platform.toUpper());
+        } catch (...) {
+            // Only the missing information is lost.
+        }
+        if (!alive.lock())
+            co_return;
+    }
+
+    bool watchEvidence = false;
+    if (found.contains(QStringLiteral("IOS"))) {
+        std::exception_ptr buildFailure;
+        try {
+            auto reading = client.latestBuildBundles(*app, jwt, CancellationToken(), 10);
+            const QStringList bundles = co_await reading;
+            watchEvidence = bundles.contains(QStringLiteral("WATCH_APP"));
+        } catch (...) {
+            buildFailure = std::current_exception();
+        }
+        if (!alive.lock())
+            co_return;
+        if (buildFailure)
+            appendStatus(QStringLiteral("Couldn't check the app's builds for an Apple Watch app: ")
+                + ascErrorDescription(buildFailure));
+        if (!watchEvidence) {
+            std::stable_sort(iosVersions.begin(), iosVersions.end(), [](const auto &a, const auto &b) {
+                return compareVersionStrings(a.versionString, b.versionString) > 0;
+            });
+            const std::size_t candidates = std::min<std::size_t>(iosVersions.size(), 2);
+            for (std::size_t i = 0; i < candidates && !watchEvidence; ++i) {
+                try {
+                    auto probing = client.hasWatchScreenshotSets(iosVersions[i].id, jwt, 5, CancellationToken());
+                    watchEvidence = co_await probing;
+                } catch (...) {
+                    // A failed probe moves on to the next candidate.
+                }
+                if (!alive.lock())
+                    co_return;
+            }
+        }
+    }
+
+    QSet<Platform> platforms;
+    for (const QString &raw : std::as_const(found)) {
+        if (const auto detected = detectedPlatform(raw))
+            platforms.insert(*detected);
+    }
+    if (platforms.contains(Platform::iOS)) {
+        platforms.insert(Platform::iPadOS);
+        const auto &artboards = allArtboards();
+        const bool watchArtboard = std::any_of(
+            artboards.begin(), artboards.end(), [](const auto &artboard) { return hasWatchScreenshotSize(*artboard); });
+        if (watchEvidence || watchArtboard)
+            platforms.insert(Platform::watchOS);
+    }
+    if (current())
+        logSupportedDevices(platforms);
+    finish();
+}
+
+QCoro::Task<> VXExporterASC::loadVersions(bool force)
+{
+    AppASCSettings *asc = m_environment.asc;
+    const std::optional<QString> app = selectedAppID();
+    const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
+    if (!app || !asc || !asc->hasCompleteCredentials(accountID))
+        co_return;
+    if (!ascVersions().isEmpty() && !force)
+        co_return;
+    const Platform platform = publishPlatform();
+    ++m_versionLoads;
+    setIsLoadingVersions(true);
+    const std::weak_ptr<bool> alive = m_alive;
+    std::vector<ASCAPIClient::VersionItem> versions;
+    std::exception_ptr failure;
+    try {
+        const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
+        const ASCAPIClient client = makeClient();
+        auto listing = client.listVersions(*app, rawValue(platform), jwt, CancellationToken(), 200);
+        versions = co_await listing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.lock())
+        co_return;
+    // A list that arrives for an app or platform no longer chosen is dropped.
+    if (m_selectedAppID == app && m_publishPlatform == platform) {
+        if (!failure) {
+            logVersionsLoaded(QList<ASCAPIClient::VersionItem>(versions.begin(), versions.end()));
+        } else {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const ASCAPIError &error) {
+                logVersionLoadFailure(error);
+            } catch (...) {
+                logVersionLoadError(failure);
+            }
+        }
+    }
+    setIsLoadingVersions(--m_versionLoads > 0);
+}
+
+QCoro::Task<> VXExporterASC::createVersion()
+{
+    const std::optional<QString> app = selectedAppID();
+    if (!app)
+        co_return;
+    setIsCreatingVersion(true);
+    const std::optional<QString> baseline
+        = latestLiveVersionString() ? latestLiveVersionString() : highestVersionString();
+    const QString suggestion = baseline ? suggestNextVersion(*baseline) : QStringLiteral("1.0.0");
+    const auto cancelled = [this] {
+        appendStatus(QStringLiteral("Create cancelled."));
+        setIsCreatingVersion(false);
+    };
+    const std::optional<QString> entered
+        = m_formServices.promptForNewVersion ? m_formServices.promptForNewVersion(suggestion, baseline) : std::nullopt;
+    if (!entered) {
+        cancelled();
+        co_return;
+    }
+    QString version = entered->trimmed();
+    if (baseline && compareVersionStrings(version, *baseline) <= 0) {
+        const bool useSuggestion
+            = m_formServices.confirmSuggestedVersion && m_formServices.confirmSuggestedVersion(*baseline, suggestion);
+        if (!useSuggestion) {
+            cancelled();
+            co_return;
+        }
+        version = suggestion;
+    }
+    AppASCSettings *asc = m_environment.asc;
+    const QString accountID = asc ? asc->activeAccountID().value_or(QString()) : QString();
+    const Platform platform = publishPlatform();
+    const std::weak_ptr<bool> alive = m_alive;
+    ASCAPIClient::VersionItem created;
+    std::exception_ptr failure;
+    try {
+        if (!asc)
+            throw ASCAPIError::missingCredentials();
+        const QString jwt = asc->makeJWT(accountID, AppASCSettings::tokenLifetime);
+        const ASCAPIClient client = makeClient();
+        auto creating = client.createVersion(*app, rawValue(platform), version, jwt, CancellationToken());
+        created = co_await creating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.lock())
+        co_return;
+    if (failure) {
+        appendStatus(QStringLiteral("Create failed: ") + ascErrorDescription(failure));
+        setIsCreatingVersion(false);
+        co_return;
+    }
+    QList<ASCAPIClient::VersionItem> versions = ascVersions();
+    versions.prepend(created);
+    setAscVersions(std::move(versions));
+    setPublishVersionString(created.versionString);
+    setSelectedVersionID(created.id);
+    appendStatus(QStringLiteral("Created version %1 (%2).").arg(created.versionString, deviceName(platform)));
+    setIsCreatingVersion(false);
+}

@@ -1,0 +1,303 @@
+#include "PublishFixture.h"
+#include "appstore/ui/VXExporterASCForm.h"
+#include "appstore/ui/VXExporterASCSheet.h"
+#include "canvas/export/ExportSheetModel.h"
+#include "canvas/ui/export/VXExporter.h"
+#include "tests/support/SpinUntil.h"
+#include "ui/GMInfoTooltip.h"
+#include "ui/GMPopover.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+using Sheet = VXExporterASC;
+
+// The publish sheet's views over a state signed in to the fake App Store Connect, held
+// by an export sheet's model as the studio's export sheet holds it.
+class PublishFormWidgetTest : public PublishTest
+{
+protected:
+    std::shared_ptr<ExportSheetModel> exportModel;
+    std::shared_ptr<Sheet> state;
+    std::unique_ptr<VXExporterASCSheet> view;
+
+    void SetUp() override
+    {
+        PublishTest::SetUp();
+        ExportSheetModel::Environment environment;
+        environment.scheduler = scheduler;
+        exportModel = std::make_shared<ExportSheetModel>(
+            document->viewModel(), ExportSheetModel::Destination::appStoreConnect, std::move(environment));
+        state = makeState(exportModel);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        state.reset();
+        PublishTest::TearDown();
+    }
+    std::shared_ptr<Sheet> makeState(const std::shared_ptr<ExportSheetModel> &model)
+    {
+        Sheet::Environment environment;
+        environment.languageManager = document->viewModel()->languageManager().get();
+        environment.asc = settings.get();
+        environment.appStoreMetadata = document->appStoreMetadata().get();
+        auto made = std::make_shared<Sheet>(document->viewModel(), document->engine(),
+            Sheet::Binding {
+                [model] { return model->isPublishing(); }, [model](bool value) { model->setIsPublishing(value); } },
+            environment, clock);
+        Sheet::PublishConnection connection;
+        connection.pipeline = render.port();
+        connection.makeClient = [this] { return fakeClient(); };
+        made->setPublishConnection(std::move(connection));
+        return made;
+    }
+    void open()
+    {
+        view = std::make_unique<VXExporterASCSheet>(state, nullptr);
+        view->resize(740, 600);
+        view->show();
+    }
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        T *found = view->findChild<T *>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    QString text(const QString &name) const
+    {
+        if (auto *label = view->findChild<QLabel *>(name))
+            return label->text();
+        if (auto *button = view->findChild<QAbstractButton *>(name))
+            return button->text();
+        ADD_FAILURE() << name.toStdString();
+        return {};
+    }
+    bool shown(const QString &name) const { return find(name)->isVisibleTo(view.get()); }
+    // Waits for the form to show `value` under `name`.
+    bool shows(const QString &name, const QString &value) const
+    {
+        return TestSupport::spinUntil([&] { return text(name) == value; }, 10'000);
+    }
+    QAction *item(const QString &menu, const QString &title) const
+    {
+        view->form()->prepareMenus();
+        for (QAction *action : find<QToolButton>(menu)->menu()->actions()) {
+            if (action->text() == title)
+                return action;
+        }
+        ADD_FAILURE() << title.toStdString();
+        return nullptr;
+    }
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (auto *label : find("publishSheet.log")->findChildren<QLabel *>())
+            lines << label->text();
+        return lines;
+    }
+};
+
+TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
+{
+    setTexts(AppStoreMetadataStoring::baseKey, { "A description", "Promo", "News" });
+    state->setSelectedAppID(std::nullopt);
+    state->setSelectedVersionID(std::nullopt);
+    state->setPublishVersionString("");
+    open();
+    ASSERT_TRUE(shows("publishSheet.appMenu", "Select App"));
+    EXPECT_EQ(text("publishSheet.accountStatus"), "Connected to App Store Connect");
+    EXPECT_FALSE(shown("publishSheet.credentialsNote"));
+    EXPECT_TRUE(shown("publishSheet.appHint"));
+    EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+    EXPECT_FALSE(find<QToolButton>("publishSheet.platformMenu")->isEnabled());
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return logLines().contains("Loaded 1 apps."); }));
+
+    item("publishSheet.appMenu", "Example (com.example.app)")->trigger();
+    ASSERT_TRUE(shows("publishSheet.versionMenu", "1.0"));
+    EXPECT_EQ(text("publishSheet.appMenu"), "Example (com.example.app)");
+    EXPECT_FALSE(shown("publishSheet.appHint"));
+    EXPECT_EQ(state->publishBundleID(), "com.example.app");
+    EXPECT_EQ(settings->defaultBundleID(), "com.example.app");
+    // Nothing to upload yet: the button stays off until there is artwork.
+    EXPECT_EQ(text("publishSheet.publishButton"), "Upload 0 Artboards");
+    EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+    // The summary's tip stays open and follows the document.
+    auto *eligibleTip = qobject_cast<GMInfoTooltip *>(find<QLabel>("publishSheet.eligibleSummary")->parentWidget());
+    ASSERT_TRUE(eligibleTip);
+    eligibleTip->setPresented(true);
+    auto *tipMessage = eligibleTip->popover()->findChild<QLabel *>("infoTooltip.message");
+    ASSERT_TRUE(tipMessage);
+    EXPECT_FALSE(tipMessage->text().contains("1320 × 2868"));
+    addScreens(2, false);
+    ASSERT_TRUE(shows("publishSheet.publishButton", "Upload 2 Artboards"));
+    EXPECT_TRUE(tipMessage->text().endsWith("\n\n1320 × 2868: 2 artboards")) << tipMessage->text().toStdString();
+    EXPECT_TRUE(eligibleTip->popover()->findChild<QWidget *>("infoTooltip.learnMore"));
+    eligibleTip->setPresented(false);
+    EXPECT_TRUE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+    EXPECT_EQ(text("publishSheet.eligibleSummary"), "2 Screenshots Eligible");
+    EXPECT_EQ(text("publishSheet.localizationMenu"), "Source Only");
+
+    // No languages: the hint shows and Publish is off; Select All brings the source back.
+    item("publishSheet.localizationMenu", "Clear Selection")->trigger();
+    ASSERT_TRUE(shows("publishSheet.localizationMenu", "None"));
+    EXPECT_TRUE(shown("publishSheet.localizationHint"));
+    EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+    item("publishSheet.localizationMenu", "Select All")->trigger();
+    // The source is the document's only language.
+    ASSERT_TRUE(shows("publishSheet.localizationMenu", "Source Only"));
+
+    find<QToolButton>("publishSheet.uploadMode.metadata")->click();
+    ASSERT_TRUE(shows("publishSheet.publishButton", "Publish Metadata"));
+    EXPECT_FALSE(shown("publishSheet.watchNote"));
+    find<QPushButton>("publishSheet.publishButton")->click();
+    EXPECT_TRUE(exportModel->isPublishing());
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return view->showsPublishingScreen(); }));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }, 20'000));
+    EXPECT_TRUE(state->publishOutcome()->success) << state->publishOutcome()->message.toStdString();
+    EXPECT_EQ(localizationFor("en-US")->description, QString("A description"));
+    // The outcome stays until "Done".
+    EXPECT_TRUE(exportModel->isPublishing());
+    find<QPushButton>("publishing.done")->click();
+    EXPECT_FALSE(exportModel->isPublishing());
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !view->showsPublishingScreen(); }));
+}
+
+TEST_F(PublishFormWidgetTest, WithoutAnAccountTheFormSaysSoAndOffersNothing)
+{
+    settings->removeAccount(settings->activeAccountID().value_or(""));
+    open();
+    ASSERT_TRUE(shows("publishSheet.accountStatus", "Credentials missing"));
+    EXPECT_TRUE(shown("publishSheet.credentialsNote"));
+    EXPECT_FALSE(find<QToolButton>("publishSheet.appMenu")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("publishSheet.publishButton")->isEnabled());
+    // Credentials are the first blocker, so the app hint stays hidden.
+    EXPECT_FALSE(shown("publishSheet.appHint"));
+    EXPECT_EQ(logLines(), QStringList { "\u2014" });
+    for (QAction *action : find<QToolButton>("publishSheet.logMenu")->menu()->actions())
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+
+    state->appendStatus("One line");
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return logLines().contains("One line"); }));
+    QAction *copy = find<QToolButton>("publishSheet.logMenu")->menu()->actions().front();
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(" \u2014 One line"));
+}
+
+TEST_F(PublishFormWidgetTest, AVersionNoGreaterThanTheLiveOneIsQuestioned)
+{
+    QString shownText;
+    QString shownInformative;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(alert);
+        shownText = alert->text();
+        shownInformative = alert->informativeText();
+        for (QAbstractButton *button : alert->buttons())
+            buttons << button->text();
+        for (QAbstractButton *button : alert->buttons()) {
+            if (button->text() == "Back")
+                button->click();
+        }
+    });
+    EXPECT_FALSE(VXExporterASCSheet::askToUseSuggestion(nullptr, "2.1", "2.1.1"));
+    EXPECT_EQ(shownText, "Version should be greater than 2.1");
+    EXPECT_EQ(shownInformative, "Use 2.1.1 instead?");
+    EXPECT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons.contains("Use 2.1.1"));
+}
+
+TEST_F(PublishFormWidgetTest, TheExportSheetCannotBeClosedWhileARunShows)
+{
+    VXExporter exporter(
+        exportModel, nullptr, nullptr, [this](const std::shared_ptr<ExportSheetModel> &, QWidget *parent) -> QWidget * {
+            return new VXExporterASCSheet(state, nullptr, {}, parent);
+        });
+    exporter.show();
+    auto *close = exporter.findChild<QToolButton *>("exportSheet.close");
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(exporter.findChild<VXExporterASCSheet *>("exportSheet.publish"));
+    EXPECT_TRUE(close->isEnabled());
+    exportModel->setIsPublishing(true);
+    EXPECT_FALSE(close->isEnabled());
+    exporter.reject();
+    EXPECT_TRUE(exporter.isVisible());
+    exportModel->setIsPublishing(false);
+    EXPECT_TRUE(close->isEnabled());
+    exporter.reject();
+    EXPECT_FALSE(exporter.isVisible());
+}
+
+TEST_F(PublishFormWidgetTest, ClosingTheSheetWhileItLoadsLeavesTheLoadsNothingToTouch)
+{
+    // The app list answers after the sheet is gone, and so may the app's icon and platforms.
+    auto late = FakeAppStoreConnect::error(500, "LATE", "Too late");
+    late.delayMilliseconds = 200;
+    fake.fault("GET", "/v1/apps", { late });
+    state->setSelectedAppID(std::nullopt);
+    state->setAscApps({ { "app", "com.example.app", "Example" } });
+    open();
+    // The icon and the platforms of the chosen app, and a new app list, are under way.
+    state->selectApp(QString("app"));
+    auto reload = state->loadApps(true);
+    (void)reload;
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !fake.requests("GET", "/v1/apps").empty(); }));
+    ASSERT_TRUE(state->isLoadingApps());
+    // Meanwhile the app row waits.
+    ASSERT_TRUE(shows("publishSheet.appMenu", "Loading\u2026"));
+    EXPECT_FALSE(find<QToolButton>("publishSheet.appMenu")->isEnabled());
+    EXPECT_FALSE(shown("publishSheet.appHint"));
+    const std::weak_ptr<Sheet> gone = state;
+    view.reset();
+    state.reset();
+    ASSERT_TRUE(gone.expired());
+    // Whatever comes back now finds no sheet (a sanitizer build reports any touch).
+    TestSupport::spinUntil([&] { return false; }, 600);
+}
+
+TEST_F(PublishFormWidgetTest, ReturnPublishesOnlyWhenTheFormIsReady)
+{
+    VXExporter exporter(
+        exportModel, nullptr, nullptr, [this](const std::shared_ptr<ExportSheetModel> &, QWidget *parent) -> QWidget * {
+            return new VXExporterASCSheet(state, nullptr, {}, parent);
+        });
+    exporter.show();
+    const auto pressReturn = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&exporter, &press);
+    };
+    auto *button = exporter.findChild<QPushButton *>("publishSheet.publishButton");
+    ASSERT_TRUE(button);
+    // Not ready: Return does nothing.
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !state->ascApps().isEmpty(); }));
+    state->selectApp(QString("app"));
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->selectedVersionID() && !state->isLoadingVersions(); }));
+    // An empty document has no source language to publish.
+    ASSERT_EQ(state->publishBlocker().value_or(Sheet::PublishBlocker {}).kind,
+        Sheet::PublishBlockerKind::missingLocalizations);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return !button->isEnabled(); }));
+    pressReturn();
+    EXPECT_FALSE(exportModel->isPublishing());
+    EXPECT_TRUE(state->statusLog().isEmpty() || state->statusLog().back().text != "Starting publish\u2026");
+    addScreens(1, false);
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return button->isEnabled(); }));
+    pressReturn();
+    EXPECT_TRUE(exportModel->isPublishing());
+    ASSERT_TRUE(TestSupport::spinUntil([&] { return state->publishOutcome().has_value(); }, 20'000));
+    state->dismissOutcome();
+}
+
+} // namespace
