@@ -6,6 +6,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/export/ExportSheetDivider.h"
 #include "canvas/ui/export/VXPreviewPane.h"
+#include "ui/FadeVisibility.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/RichTipContent.h"
@@ -359,6 +360,14 @@ QWidget *VXExporterASCForm::buildFormColumn()
         m_uploadMode->addButton(segment, int(mode));
         segmentLayout->addWidget(segment);
     }
+    // Tinted with the ink of the primary buttons: the chosen segment is filled with it.
+    const bool dark = InkButtonStyle::isDark(palette());
+    const QColor ink = InkButtonStyle::inkColor(dark);
+    QColor edge = ink;
+    edge.setAlphaF(0.35);
+    segments->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 10px; border: 1px solid %1; }"
+                                           "QToolButton:checked { background: %2; color: %3; }")
+                                .arg(edge.name(QColor::HexArgb), ink.name(), InkButtonStyle::labelColor(dark).name()));
     connect(m_uploadMode, &QButtonGroup::idClicked, this,
         [this](int id) { m_sheet->setUploadMode(VXExporterASC::UploadMode(id)); });
     layout->addWidget(formRow(QStringLiteral("cloud"), QStringLiteral("Upload"), QStringLiteral("What to Upload"),
@@ -497,7 +506,7 @@ void VXExporterASCForm::refresh()
     refreshLog();
 
     const QFontMetrics metrics = m_appButton->fontMetrics();
-    m_appHint->setVisible(sheet.showsAppHint());
+    setVisibleFading(m_appHint, sheet.showsAppHint());
     m_appSpinner->setVisible(sheet.isLoadingApps());
     m_appButton->setText(pickerLabel(sheet.appMenuLabel(), metrics));
     m_appButton->setEnabled(sheet.isAppMenuEnabled());
@@ -511,14 +520,14 @@ void VXExporterASCForm::refresh()
     m_iPhoneSizeWarning->setVisible(sheet.showsIPhoneSizeWarning());
 
     const bool versionHint = sheet.showsVersionHint();
-    m_versionHint->setVisible(versionHint);
+    setVisibleFading(m_versionHint, versionHint);
     m_versionSpinner->setVisible(sheet.isLoadingPlatforms() || sheet.isLoadingVersions());
     m_versionButton->setText(pickerLabel(sheet.versionMenuTitle(), metrics));
     m_versionButton->setEnabled(sheet.isVersionMenuEnabled());
     m_versionOutline->setActive(versionHint);
 
     const bool localizationHint = sheet.showsLocalizationHint();
-    m_localizationHint->setVisible(localizationHint);
+    setVisibleFading(m_localizationHint, localizationHint);
     m_localizationButton->setText(pickerLabel(sheet.localizationMenuTitle(), metrics));
     m_localizationOutline->setActive(localizationHint);
     if (QAbstractButton *segment = m_uploadMode->button(int(sheet.uploadMode())))
