@@ -430,6 +430,28 @@ const QImage &iconTile(ASCPublishLoader::FrameCache &cache, const ASCPublishLoad
     return cache.tile;
 }
 
+// The tile blurred by 0.11 of the emblem, made once per tile.
+const QImage &blurredIconTile(ASCPublishLoader::FrameCache &cache, const QImage &tile, double size, qreal pixelRatio)
+{
+    if (!cache.blurredTile.isNull() && cache.blurredTileOf == tile.cacheKey())
+        return cache.blurredTile;
+    const double blur = 0.11 * size;
+    const int margin = int(std::ceil(1.5 * blur * pixelRatio));
+    QImage image(tile.width() + 2 * margin, tile.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QImage plain = tile;
+        plain.setDevicePixelRatio(1);
+        painter.drawImage(margin, margin, plain);
+    }
+    boxBlur(image, blur / 2 * pixelRatio);
+    image.setDevicePixelRatio(pixelRatio);
+    cache.blurredTile = std::move(image);
+    cache.blurredTileOf = tile.cacheKey();
+    return cache.blurredTile;
+}
+
 void drawIcon(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &scene, double t,
     ASCPublishLoader::FrameCache &cache)
 {
@@ -470,8 +492,20 @@ void drawIcon(QPainter &painter, QPointF centre, const ASCPublishLoader::Scene &
         painter.scale(scale, scale);
         painter.translate(-centre);
     }
-    painter.setOpacity(painter.opacity() * opacity);
+    const double shown = painter.opacity() * opacity;
+    // A spring near its rest is drawn at rest.
+    if (reveal < 0.999) {
+        // Revealing, the tile sharpens from its blur: the blurred picture gives way to the sharp one.
+        const QImage &blurred = blurredIconTile(cache, image, s, ratio);
+        const double grown = (blurred.width() - image.width()) / 2.0 / ratio;
+        painter.setOpacity(shown * (1 - std::max(0.0, reveal)));
+        painter.drawImage(tile.adjusted(-grown, -grown, grown, grown), blurred);
+        painter.setOpacity(shown * std::max(0.0, reveal));
+    } else {
+        painter.setOpacity(shown);
+    }
     painter.drawImage(tile, image);
+    painter.setOpacity(shown);
     drawBadge(painter, tile, s, badgeOpacity, badgeScale);
     painter.restore();
 }

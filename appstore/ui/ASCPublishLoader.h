@@ -61,6 +61,9 @@ public:
         double tileSize = 0;
         bool tileDark = false;
         qreal tileRatio = 0;
+        // The tile as it starts its reveal, blurred, with room around it for the blur.
+        QImage blurredTile;
+        qint64 blurredTileOf = 0;
         QImage warmSpark;
         QImage greenSpark;
         bool sparkDark = false;

@@ -258,6 +258,19 @@ TEST(PublishLoader, TheParticleFieldIsFixedAndTheGlowIsBlurredOnce)
     scene.successFlipStart.reset();
     const QImage before = paint(199);
     EXPECT_EQ(before.pixel(108, 108), 0u);
+
+    // The icon sharpens out of a blur as it is revealed; once revealed no blur is made.
+    scene.particles.clear();
+    Loader::FrameCache settled;
+    std::swap(cache, settled);
+    (void)paint(260);
+    EXPECT_TRUE(cache.blurredTile.isNull());
+    (void)paint(200.7);
+    ASSERT_FALSE(cache.blurredTile.isNull());
+    EXPECT_GT(cache.blurredTile.width(), cache.tile.width());
+    const qint64 blurred = cache.blurredTile.cacheKey();
+    (void)paint(200.8);
+    EXPECT_EQ(cache.blurredTile.cacheKey(), blurred) << "made once per tile";
 }
 
 TEST(PublishCounter, TextRoundsHalvesAwayFromZeroAndGroupsByLocale)
