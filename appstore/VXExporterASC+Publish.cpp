@@ -30,22 +30,6 @@
 
 namespace {
 
-// A cancellation, also when the client wrapped it as a network failure.
-bool isPublishCancellation(const std::exception_ptr &error)
-{
-    if (!error)
-        return false;
-    if (ascIsCancellation(error))
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ASCAPIError &e) {
-        return e.kind() == ASCAPIError::Kind::network && e.underlying() && isPublishCancellation(e.underlying());
-    } catch (...) {
-    }
-    return false;
-}
-
 bool isNotListedForLocalization(const std::exception_ptr &error)
 {
     try {
@@ -95,6 +79,21 @@ QString localizedNameList(const QStringList &names)
 }
 
 } // namespace
+
+bool ascIsPublishCancellation(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    if (ascIsCancellation(error))
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return e.kind() == ASCAPIError::Kind::network && e.underlying() && ascIsPublishCancellation(e.underlying());
+    } catch (...) {
+    }
+    return false;
+}
 
 void VXExporterASC::setPublishConnection(PublishConnection connection)
 {
@@ -532,7 +531,7 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
             renderFailure = std::current_exception();
         }
         if (renderFailure) {
-            if (isPublishCancellation(renderFailure) || token.isCancelled()) {
+            if (ascIsPublishCancellation(renderFailure) || token.isCancelled()) {
                 appendStatus(name, QStringLiteral("Cancelled during render."));
                 finishPublishing();
                 co_return;
@@ -636,7 +635,7 @@ QCoro::Task<bool> VXExporterASC::runMetadataStage(
             co_return true;
         }
     }
-    if (isPublishCancellation(failure)) {
+    if (ascIsPublishCancellation(failure)) {
         appendStatus(name, QStringLiteral("Cancelled during metadata."));
         co_return false;
     }
@@ -827,7 +826,7 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
         }
     }
     if (failure) {
-        if (isPublishCancellation(failure)) {
+        if (ascIsPublishCancellation(failure)) {
             appendStatus(name, QStringLiteral("Cancelled during upload."));
             co_return false;
         }

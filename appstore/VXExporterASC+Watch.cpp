@@ -38,22 +38,6 @@ QString watchText(const char *text, const char *comment = nullptr)
     return QCoreApplication::translate("VXExporterASC", text, comment);
 }
 
-// A cancellation, also when the client wrapped it as a network failure.
-bool isWatchCancellation(const std::exception_ptr &error)
-{
-    if (!error)
-        return false;
-    if (ascIsCancellation(error))
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ASCAPIError &e) {
-        return e.kind() == ASCAPIError::Kind::network && e.underlying() && isWatchCancellation(e.underlying());
-    } catch (...) {
-    }
-    return false;
-}
-
 QString stopText(const std::exception_ptr &error)
 {
     try {
@@ -246,7 +230,7 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
                     appendStatus(target.locale + QStringLiteral(": Updated metadata."));
                     continue;
                 }
-                if (token.isCancelled() || isWatchCancellation(failure))
+                if (token.isCancelled() || ascIsPublishCancellation(failure))
                     std::rethrow_exception(failure);
                 try {
                     std::rethrow_exception(failure);
@@ -262,7 +246,7 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
     }
 
     if (stop) {
-        if (token.isCancelled() || isWatchCancellation(stop)) {
+        if (token.isCancelled() || ascIsPublishCancellation(stop)) {
             result.cancelled = true;
             result.error = watchText("Publishing was cancelled. Some screenshot changes may already have completed.");
         } else {

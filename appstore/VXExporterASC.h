@@ -18,6 +18,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -515,6 +516,8 @@ public:
 
 // "app_store_header", "app_store_search_results" or "app_store_creative_universal" for an
 // artboard of its own size whose stated purpose is that artwork; none otherwise.
+// A cancellation, also when the client wrapped it as a network failure.
+[[nodiscard]] bool ascIsPublishCancellation(const std::exception_ptr &error);
 [[nodiscard]] std::optional<QString> creativeAssetDisplayType(const VXArtboard &artboard);
 // A rendered artboard as the client uploads it: its pixel size, purpose and display type.
 [[nodiscard]] ASCAPIClient::ASCImage ascImageForArtboard(const VXArtboard &artboard, QString fileName, QByteArray data);
