@@ -8,9 +8,12 @@
 #include "canvas/GlimmetDocument.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
+#include "render/ArtboardImageStore.h"
+#include "render/RenderEngineAPI.h"
 
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,6 +44,18 @@ void printLine(const QString &line)
 bool isOnScreen(const QWidget &widget)
 {
     return widget.isVisible() && widget.windowHandle() && widget.windowHandle()->isExposed();
+}
+
+// Whether every artboard of the window has its picture from the engine.
+bool everyArtboardDrawn(const DocumentRoot &window)
+{
+    const auto &engine = window.viewModel()->engine();
+    if (!engine)
+        return false;
+    const ArtboardImageStore &store = engine->artboardImageStore();
+    const auto &artboards = window.viewModel()->artboards();
+    return std::all_of(artboards.begin(), artboards.end(),
+        [&](const auto &artboard) { return !store.image(artboard->id()).isNull(); });
 }
 
 } // namespace
@@ -121,6 +136,12 @@ bool AutomationScript::run(const QString &step)
                 return false;
             printLine(QStringLiteral("shown welcome"));
         }
+    } else if (name == QStringLiteral("wait-drawn") && front) {
+        if (!isOnScreen(*front) || front->viewModel()->isLoading() || !everyArtboardDrawn(*front))
+            return false;
+        // The canvas paints what the engine published on its next turn.
+        front->repaint();
+        printLine(QStringLiteral("drawn document ") + front->document()->displayName());
     } else if (name == QStringLiteral("report")) {
         printLine(QStringLiteral("welcome %1").arg(m_app.isWelcomeVisible() ? 1 : 0));
         for (DocumentRoot *window : documents.windows()) {

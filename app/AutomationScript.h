@@ -11,9 +11,11 @@ class VXCanvasViewModel;
 // Steps that drive the running application without a person, read from the environment
 // variable GLIMMET_AUTOMATION ("new;add-artboards:3;save-as:/tmp/A.glimmet;quit"). The
 // start-up smoke test and benchmark use it; without the variable nothing happens.
-// Steps: new, open:PATH, add-artboards:N, save, save-as:PATH, wait-shown, report, quit.
-// "wait-shown" waits until a window is on screen (a document window also until its
-// artboards have loaded) and prints "shown NAME"; "report" prints one line per window.
+// Steps: new, open:PATH, add-artboards:N, save, save-as:PATH, wait-shown, wait-drawn,
+// report, quit. "wait-shown" waits until a window is on screen (a document window also
+// until its artboards have loaded) and prints "shown NAME"; "wait-drawn" waits until
+// the front document window has every artboard's picture and has painted them, and
+// prints "drawn NAME"; "report" prints one line per window.
 class AutomationScript : public QObject
 {
     Q_OBJECT

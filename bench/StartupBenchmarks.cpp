@@ -1,11 +1,13 @@
 // Process start to the first window on screen: the welcome window of a bare launch,
-// and a document window once a 30-artboard project has loaded. Each run starts the
-// real glimmet program with a private home and stops it after the window shows.
+// and a document window once a 30-artboard project has loaded, and until every one of
+// its artboards is drawn. Each run starts the real glimmet program with a private home
+// and stops it after the window shows.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -29,21 +31,23 @@ QProcessEnvironment environment(const QString &steps)
     return environment;
 }
 
-// Seconds from starting glimmet to its line "shown <what>"; negative when it never came.
-double timeToShown(const QStringList &arguments, const QByteArray &what)
+// Seconds from starting glimmet to each of its lines that begin with `lines`, in turn,
+// run by `steps`; negative for a line that never came.
+std::vector<double> timeToLines(const QString &steps, const QStringList &arguments, const QList<QByteArray> &lines)
 {
     QProcess process;
-    process.setProcessEnvironment(environment(QStringLiteral("wait-shown;quit")));
+    process.setProcessEnvironment(environment(steps));
     QElapsedTimer timer;
     timer.start();
     process.start(QStringLiteral(GLIMMET_EXECUTABLE), arguments);
-    double seconds = -1;
-    while (process.waitForReadyRead(60000)) {
-        if (process.readAll().contains("shown " + what)) {
-            seconds = double(timer.nsecsElapsed()) / 1e9;
-            break;
-        }
+    std::vector<double> seconds;
+    QByteArray output;
+    while (seconds.size() < std::size_t(lines.size()) && process.waitForReadyRead(60000)) {
+        output += process.readAll();
+        while (seconds.size() < std::size_t(lines.size()) && output.contains(lines.at(qsizetype(seconds.size()))))
+            seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
+    seconds.resize(std::size_t(lines.size()), -1);
     if (!process.waitForFinished(60000))
         process.kill();
     process.waitForFinished();
@@ -66,7 +70,7 @@ const QString &thirtyArtboardProject()
 void measure(benchmark::State &state, const QStringList &arguments, const QByteArray &what)
 {
     for (auto _ : state) {
-        const double seconds = timeToShown(arguments, what);
+        const double seconds = timeToLines(QStringLiteral("wait-shown;quit"), arguments, { "shown " + what }).front();
         if (seconds < 0) {
             state.SkipWithError("glimmet did not show the window");
             return;
@@ -86,5 +90,24 @@ void BM_StartToThirtyArtboardDocumentShown(benchmark::State &state)
     measure(state, { thirtyArtboardProject() }, "document");
 }
 BENCHMARK(BM_StartToThirtyArtboardDocumentShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Until every artboard is drawn and painted; the window's showing in the same runs is
+// the counter shown_ms (mean).
+void BM_StartToThirtyArtboardDocumentDrawn(benchmark::State &state)
+{
+    double shown = 0;
+    for (auto _ : state) {
+        const std::vector<double> seconds = timeToLines(QStringLiteral("wait-shown;wait-drawn;quit"),
+            { thirtyArtboardProject() }, { "shown document", "drawn document" });
+        if (seconds.front() < 0 || seconds.back() < 0) {
+            state.SkipWithError("glimmet did not show or draw every artboard");
+            return;
+        }
+        shown += seconds.front();
+        state.SetIterationTime(seconds.back());
+    }
+    state.counters["shown_ms"] = benchmark::Counter(shown * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartToThirtyArtboardDocumentDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -2,7 +2,16 @@
 
 #include <utility>
 
+// gcc says it builds with ThreadSanitizer by a macro, clang only through __has_feature.
 #if defined(__SANITIZE_THREAD__)
+#define GLIMMET_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GLIMMET_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(GLIMMET_THREAD_SANITIZER)
 extern "C" void __tsan_acquire(void *address);
 extern "C" void __tsan_release(void *address);
 
@@ -67,7 +76,7 @@ private:
 // work itself.
 template <typename F> auto handedOver(F work)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(GLIMMET_THREAD_SANITIZER)
     return ThreadHandOffDetail::HandedOver<F>(std::move(work));
 #else
     return work;

@@ -133,6 +133,7 @@ OffscreenRenderPass::Gpu &OffscreenRenderPass::gpu()
         m_gpu.release = [renderer](Scene3DRenderTicket ticket) { renderer->release(ticket); };
         m_gpu.submitDrawList
             = [renderer](std::shared_ptr<const Scene3DDrawList> list) { return renderer->submit(std::move(list)); };
+        m_gpu.contextError = [renderer] { return renderer->contextError(); };
     }
     return m_gpu;
 }
@@ -401,31 +402,32 @@ OffscreenRenderPass::Rendered OffscreenRenderPass::submit(RegisteredBoard &board
         result = gpu().submit(*m_core.renderVolume(), activeCamera, size);
     }
     rendered.returnedAt = m_core.mediaTime();
-    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&result)) {
+    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&result))
         rendered.ticket = *ticket;
-    } else {
-        const Scene3DRenderError error = std::get<Scene3DRenderError>(result);
-        if (error == Scene3DRenderError::contextUnavailable && !m_renderError) {
-            // Once per engine: documents still open and save; their boards stay undrawn.
-            qCWarning(lcRenderPass).noquote()
-                << QStringLiteral("Artboards cannot be drawn: %1 Documents still open and save without "
-                                  "rendered devices.")
-                       .arg(scene3DRenderErrorDescription(error));
-            // The windows hear of it once too.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([weakSelf = weak_from_this()] {
-                if (const auto self = weakSelf.lock())
-                    RenderingUnavailable::post(self->m_core);
-            }),
-                Qt::QueuedConnection);
-        }
-        m_renderError = error;
-    }
-    m_core.withState([&](RenderEngineState &state) {
-        board.lastRenderEncodeFailed = !rendered.ticket;
-        if (m_renderError == Scene3DRenderError::contextUnavailable)
-            state.renderingUnavailable = true;
-    });
+    else
+        noteRenderError(std::get<Scene3DRenderError>(result));
+    m_core.withState([&](RenderEngineState &) { board.lastRenderEncodeFailed = !rendered.ticket; });
     return rendered;
+}
+
+void OffscreenRenderPass::noteRenderError(Scene3DRenderError error)
+{
+    if (error == Scene3DRenderError::contextUnavailable && !m_renderError) {
+        // Once per engine: documents still open and save; their boards stay undrawn.
+        qCWarning(lcRenderPass).noquote()
+            << QStringLiteral("Artboards cannot be drawn: %1 Documents still open and save without "
+                              "rendered devices.")
+                   .arg(scene3DRenderErrorDescription(error));
+        // The windows hear of it once too.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), handedOver([weakSelf = weak_from_this()] {
+            if (const auto self = weakSelf.lock())
+                RenderingUnavailable::post(self->m_core);
+        }),
+            Qt::QueuedConnection);
+    }
+    m_renderError = error;
+    if (m_renderError == Scene3DRenderError::contextUnavailable)
+        m_core.withState([](RenderEngineState &state) { state.renderingUnavailable = true; });
 }
 
 bool OffscreenRenderPass::showsAlready(const RegisteredBoard &board, const Scene3DDrawList &list) const
@@ -593,6 +595,15 @@ void OffscreenRenderPass::pollFrames()
             gpu().release(*frame.ticket);
             if (frame.readback)
                 keepUnreadReadback(frame);
+        }
+        if (!readBack && gpu().contextError) {
+            // The context was lost after the frame was taken: the board is as undrawn as
+            // one whose submit failed.
+            if (const auto error = gpu().contextError()) {
+                noteRenderError(*error);
+                if (const auto board = frame.board.lock())
+                    m_core.withState([&](RenderEngineState &) { board->lastRenderEncodeFailed = true; });
+            }
         }
         commandBufferCompleted(frame, readBack);
     }

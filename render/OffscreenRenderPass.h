@@ -46,6 +46,9 @@ public:
         std::function<std::variant<Scene3DRenderTicket, Scene3DRenderError>(
             std::shared_ptr<const Scene3DDrawList> list)>
             submitDrawList;
+        // The renderer's failure to make its context, which may come after frames were
+        // taken: they then end unread. Unset: only submits fail.
+        std::function<std::optional<Scene3DRenderError>()> contextError;
     };
     // Brings a board's scene up to date before it is drawn (main thread); calls `done`
     // when it has ended, at once or later.
@@ -146,6 +149,9 @@ private:
     // what was submitted.
     void renderBoard(const std::shared_ptr<RegisteredBoard> &board, std::function<void(Rendered)> finish);
     Rendered submit(RegisteredBoard &board, Scene3DEntity &activeCamera);
+    // Main thread: remembers the renderer's failure; the first loss of the context is
+    // logged and announced to the windows once.
+    void noteRenderError(Scene3DRenderError error);
     // Main thread: whether a settle pass would draw exactly the picture the board holds,
     // with nothing of the board still in flight.
     [[nodiscard]] bool showsAlready(const RegisteredBoard &board, const Scene3DDrawList &list) const;

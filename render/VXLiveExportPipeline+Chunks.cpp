@@ -65,10 +65,15 @@ void refreshCompositeLater(const std::shared_ptr<RenderEngineCore> &core, const 
 // window registers them itself: their frames are never composited for the canvas.
 void setExportOnly(RenderEngineCore &core, const QSet<QUuid> &artboardIDs)
 {
+    const double now = core.mediaTime();
     core.withState([&](RenderEngineState &state) {
         for (const QUuid &id : artboardIDs)
-            if (const auto board = state.registered.value(id))
+            if (const auto board = state.registered.value(id)) {
                 board->exportOnly = true;
+                // Nobody watches its first second: it draws only the passes the export
+                // waits for, not full-size frames of a scene that does not move.
+                board->animatingUntil = std::min(board->animatingUntil, now);
+            }
     });
 }
 

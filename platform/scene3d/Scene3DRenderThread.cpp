@@ -45,15 +45,19 @@ struct Scene3DRenderThread::Private {
         QImage picture;
     };
 
+    // How far the render thread has come in making its context.
+    enum class ContextStage { making, wantsSurface, surfaceMade, surfaceFailed, ready, failed };
+
     Scene3DRenderer renderer;
     // Owned by the thread of the application object.
     std::unique_ptr<QThread> thread;
-    bool prepared = false;
-    std::optional<Scene3DRenderError> contextError;
+    bool started = false;
     std::uint64_t nextTicket = 1;
 
     // Shared with the render thread.
     mutable std::mutex lock;
+    ContextStage contextStage = ContextStage::making;
+    std::optional<Scene3DRenderError> contextError;
     std::condition_variable wake;
     std::deque<Job> jobs;
     std::map<std::uint64_t, Frame> frames;
@@ -81,7 +85,13 @@ struct Scene3DRenderThread::Private {
         return threads;
     }
 
-    void run();
+    void run(const std::weak_ptr<Private> &self);
+    // On the render thread: the context, with its surface made on the thread of the
+    // application object; false when it failed (every frame asked for then ends undrawn)
+    // or the thread is stopping.
+    bool makeContext(const std::weak_ptr<Private> &self);
+    // On the thread of the application object, when the render thread waits for it.
+    void makeSurface();
     void draw(const Job &job);
     [[nodiscard]] bool isStopping()
     {
@@ -115,8 +125,77 @@ void stopAllWhenTheApplicationEnds()
 
 } // namespace
 
-void Scene3DRenderThread::Private::run()
+bool Scene3DRenderThread::Private::makeContext(const std::weak_ptr<Private> &self)
 {
+    bool made = renderer.createContext();
+    if (made) {
+        QCoreApplication *app = QCoreApplication::instance();
+        {
+            const std::lock_guard guard(lock);
+            contextStage = app ? ContextStage::wantsSurface : ContextStage::surfaceFailed;
+        }
+        // At once through the application's event loop, or at the next submit or poll
+        // when the caller waits without turning it.
+        if (app) {
+            QMetaObject::invokeMethod(
+                app,
+                [self] {
+                    if (const auto alive = self.lock())
+                        alive->makeSurface();
+                },
+                Qt::QueuedConnection);
+        }
+        std::unique_lock guard(lock);
+        wake.wait(guard, [&] { return stopping || contextStage != ContextStage::wantsSurface; });
+        if (stopping)
+            return false;
+        made = contextStage == ContextStage::surfaceMade;
+        guard.unlock();
+        made = made && renderer.finishContext();
+    }
+    {
+        const std::lock_guard guard(lock);
+        if (made) {
+            contextStage = ContextStage::ready;
+            return true;
+        }
+        contextStage = ContextStage::failed;
+        contextError = renderer.contextError().value_or(Scene3DRenderError::contextUnavailable);
+        // Frames asked for meanwhile end undrawn; later submits fail at once.
+        jobs.clear();
+        for (auto &[ticket, frame] : frames)
+            frame.done = true;
+    }
+    if (frameDone)
+        frameDone();
+    return false;
+}
+
+void Scene3DRenderThread::Private::makeSurface()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    {
+        const std::lock_guard guard(lock);
+        if (stopping || contextStage != ContextStage::wantsSurface)
+            return;
+    }
+    // The render thread waits, and only this thread could stop it meanwhile.
+    const bool made = renderer.createSurface();
+    {
+        const std::lock_guard guard(lock);
+        contextStage = made ? ContextStage::surfaceMade : ContextStage::surfaceFailed;
+    }
+    wake.notify_all();
+}
+
+void Scene3DRenderThread::Private::run(const std::weak_ptr<Private> &self)
+{
+    if (!makeContext(self)) {
+        renderer.releaseGpu();
+        return;
+    }
     // Nothing is kept before the first frame, and nothing more once given back.
     bool givenBack = true;
     for (;;) {
@@ -239,27 +318,25 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderThread::submi
 {
     if (!list || list->pixelSize.width() < 1 || list->pixelSize.height() < 1)
         return Scene3DRenderError::invalidSize;
-    if (!d->prepared) {
-        d->prepared = true;
+    if (!d->started) {
+        if (d->isStopping())
+            return Scene3DRenderError::contextUnavailable;
+        d->started = true;
         Private *p = d.get();
-        d->thread.reset(QThread::create([p] { p->run(); }));
+        d->thread.reset(QThread::create([p, self = std::weak_ptr(d)] { p->run(self); }));
         d->thread->setObjectName(QStringLiteral("Scene3DRenderThread"));
-        if (d->renderer.prepareFor(d->thread.get())) {
-            d->thread->start();
-            stopAllWhenTheApplicationEnds();
-            const std::lock_guard guard(Private::registryLock());
-            Private::registry().push_back(d);
-        } else {
-            d->contextError = d->renderer.contextError().value_or(Scene3DRenderError::contextUnavailable);
-            d->thread.reset();
-        }
+        d->thread->start();
+        stopAllWhenTheApplicationEnds();
+        const std::lock_guard guard(Private::registryLock());
+        Private::registry().push_back(d);
     }
-    if (d->contextError || !d->thread)
+    d->makeSurface();
+    if (!d->thread)
         return Scene3DRenderError::contextUnavailable;
     const std::uint64_t ticket = d->nextTicket++;
     {
         const std::lock_guard guard(d->lock);
-        if (d->stopping)
+        if (d->stopping || d->contextError)
             return Scene3DRenderError::contextUnavailable;
         d->frames[ticket] = {};
         d->jobs.push_back({ ticket, std::move(list) });
@@ -270,6 +347,7 @@ std::variant<Scene3DRenderTicket, Scene3DRenderError> Scene3DRenderThread::submi
 
 Scene3DFrameState Scene3DRenderThread::poll(Scene3DRenderTicket ticket)
 {
+    d->makeSurface();
     const std::lock_guard guard(d->lock);
     const auto slot = d->frames.find(ticket.value);
     if (slot == d->frames.end())
@@ -310,7 +388,7 @@ void Scene3DRenderThread::releaseSpareMemory()
     {
         const std::lock_guard guard(d->lock);
         d->spares.clear();
-        if (!d->stopping && d->thread) {
+        if (!d->stopping && !d->contextError && d->thread) {
             d->jobs.push_back({});
             queued = true;
         }
@@ -335,6 +413,7 @@ void Scene3DRenderThread::setFrameDoneNotifier(std::function<void()> notify)
 
 std::optional<Scene3DRenderError> Scene3DRenderThread::contextError() const
 {
+    const std::lock_guard guard(d->lock);
     return d->contextError;
 }
 

@@ -13,9 +13,11 @@ struct Scene3DDrawList;
 
 // A Scene3DRenderer on a thread of its own: the caller hands over draw lists and later
 // takes the finished pictures, so neither drawing, texture uploads nor reading the
-// frame back ever block the caller. The context is made on the first submit on the
-// caller's thread (so a missing driver is reported at once) and is current only on
-// the render thread from then on. Called from the thread of the application object.
+// frame back ever block the caller. The context is made on the render thread after the
+// first submit, so loading the driver never blocks the caller either, and is current
+// only there; when it cannot be made, the frames asked for until then end undrawn,
+// `contextError` says why and later submits fail at once. Called from the thread of
+// the application object.
 class Scene3DRenderThread
 {
 public:

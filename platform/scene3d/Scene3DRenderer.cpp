@@ -228,7 +228,13 @@ struct Scene3DRenderer::Private {
     std::map<std::uint64_t, Frame> frames;
     std::uint64_t nextTicket = 1;
 
+    // On one thread: the three steps below in turn, tried once.
     bool ensureContext();
+    bool createContext();
+    bool createSurface();
+    bool finishContext();
+    // Records the failure; the context and surface are freed by the threads they belong to.
+    bool fail();
     bool makeCurrent()
     {
         if (!context || !surface)
@@ -253,39 +259,64 @@ struct Scene3DRenderer::Private {
     static constexpr std::size_t maximumSpareBuffers = 2;
 };
 
-bool Scene3DRenderer::Private::ensureContext()
+bool Scene3DRenderer::Private::createContext()
 {
-    if (contextTried)
-        return !contextError;
-    contextTried = true;
     context = contextFactory ? contextFactory() : nullptr;
     if (context && !context->isValid())
         context->create();
-    if (context && context->isValid()) {
-        const QSurfaceFormat format = context->format();
-        surface = std::make_unique<QOffscreenSurface>();
-        surface->setFormat(format);
-        surface->create();
-        const bool versionOK = std::pair(format.majorVersion(), format.minorVersion()) >= std::pair(3, 3);
-        if (surface->isValid() && versionOK && makeCurrent()) {
-            gl = context->extraFunctions();
-            program = std::make_unique<QOpenGLShaderProgram>();
-            if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
-                && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentShader) && program->link())
-                return true;
-            qCWarning(scene3DLog) << "Shader build failed:" << program->log();
-            program.reset();
-            context->doneCurrent();
-        }
-    }
+    if (!context || !context->isValid())
+        return fail();
+    const QSurfaceFormat format = context->format();
+    if (std::pair(format.majorVersion(), format.minorVersion()) < std::pair(3, 3))
+        return fail();
+    return true;
+}
+
+bool Scene3DRenderer::Private::createSurface()
+{
+    if (contextError || !context)
+        return false;
+    surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(context->format());
+    surface->create();
+    return surface->isValid() || fail();
+}
+
+bool Scene3DRenderer::Private::finishContext()
+{
+    if (contextError || !surface || !makeCurrent())
+        return contextError ? false : fail();
+    gl = context->extraFunctions();
+    program = std::make_unique<QOpenGLShaderProgram>();
+    if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader)
+        && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentShader) && program->link())
+        return true;
+    qCWarning(scene3DLog) << "Shader build failed:" << program->log();
+    program.reset();
+    context->doneCurrent();
+    return fail();
+}
+
+bool Scene3DRenderer::Private::fail()
+{
+    gl = nullptr;
     contextError = Scene3DRenderError::contextUnavailable;
     // Every engine would meet the same missing driver: say it once per process.
     static std::atomic_bool reported = false;
     if (!reported.exchange(true))
         qCWarning(scene3DLog).noquote() << scene3DRenderErrorDescription(*contextError);
+    return false;
+}
+
+bool Scene3DRenderer::Private::ensureContext()
+{
+    if (contextTried)
+        return !contextError;
+    contextTried = true;
+    if (createContext() && createSurface() && finishContext())
+        return true;
     surface.reset();
     context.reset();
-    gl = nullptr;
     return false;
 }
 
@@ -621,13 +652,20 @@ Scene3DRenderer::~Scene3DRenderer()
     releaseGpu();
 }
 
-bool Scene3DRenderer::prepareFor(QThread *renderThread)
+bool Scene3DRenderer::createContext()
 {
-    if (!d->ensureContext())
-        return false;
-    d->context->doneCurrent();
-    d->context->moveToThread(renderThread);
-    return true;
+    d->contextTried = true;
+    return d->createContext();
+}
+
+bool Scene3DRenderer::createSurface()
+{
+    return d->createSurface();
+}
+
+bool Scene3DRenderer::finishContext()
+{
+    return d->finishContext();
 }
 
 void Scene3DRenderer::releaseSurface()

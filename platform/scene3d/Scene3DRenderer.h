@@ -12,7 +12,6 @@
 #include <variant>
 
 class QOpenGLContext;
-class QThread;
 class Scene3DEntity;
 struct Scene3DDrawList;
 
@@ -66,10 +65,15 @@ public:
     // The context failure, once one has happened.
     [[nodiscard]] std::optional<Scene3DRenderError> contextError() const;
 
-    // Makes the context here and now (on the thread of the application object, where
-    // its surface must be made) and hands it to `renderThread`, which alone draws from
-    // then on; false when no context can be made.
-    bool prepareFor(QThread *renderThread);
+    // The context in three steps when another thread draws, so that loading the driver
+    // never holds up the thread of the application object: `createContext` on the thread
+    // that will draw, `createSurface` then on the thread of the application object, where
+    // the surface must be made (cheap once the driver is loaded), and `finishContext` back
+    // on the drawing thread, which alone draws from then on. Each is false once the
+    // context has failed.
+    bool createContext();
+    bool createSurface();
+    bool finishContext();
     // On the thread that draws: frees every GPU resource and the context, so nothing
     // is left for a thread that has ended.
     void releaseGpu();

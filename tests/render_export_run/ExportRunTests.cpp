@@ -446,3 +446,24 @@ TEST_F(ExportRunTest, ABoardAnExportRegisteredKeepsNoPicturesAndStaysUnshownUnti
         return !engine->artboardImageStore().image(a->id()).isNull();
     }));
 }
+
+// A board an export registers for itself is seen by nobody until its file is written:
+// it is not drawn again and again through its first second, as a board new on the
+// canvas is. Its first run draws only the settle pass its new render target owes more
+// than the next run.
+TEST_F(ExportRunTest, ABoardRegisteredForTheRunIsNotDrawnThroughItsFirstSecond)
+{
+    const auto a = artboard(QStringLiteral("A"), exportRunPhone);
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    std::vector<std::uint64_t> frames;
+    for (int run = 0; run < 2; ++run) {
+        const std::uint64_t before = lastTicket;
+        const auto outcome = runExport({ a }, options);
+        ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+        frames.push_back(lastTicket - before);
+    }
+    EXPECT_TRUE(isRegistered(a->id()));
+    EXPECT_GT(frames.back(), 0u);
+    EXPECT_LE(frames.front(), frames.back() + 1);
+}

@@ -2,6 +2,7 @@
 #include "platform/scene3d/Mesh3D.h"
 #include "render/ArtboardDidRender.h"
 #include "render/OverlayTextureFactory.h"
+#include "render/RenderingUnavailable.h"
 #include "render/VXLiveExportPipeline.h"
 
 #include <QTemporaryDir>
@@ -192,6 +193,46 @@ TEST_F(FrontendTest, EveryStartedPassAnnouncesTheBoardAndAFailedRenderStillCompl
     EXPECT_EQ(board->readbackEncodeSeq, 0u);
     EXPECT_EQ(locked([](auto &state) { return state.pendingCommandBuffers.size(); }), 0u);
     EXPECT_EQ(pass->renderError(), Scene3DRenderError::contextUnavailable);
+}
+
+TEST_F(FrontendTest, AContextLostAfterItsFrameWasTakenLeavesTheBoardUndrawnAndIsAnnouncedOnce)
+{
+    const auto board = addBoard(20, 20);
+    int heard = 0;
+    Cancellable observer = RenderingUnavailable::observe(engine.get(), [&] { ++heard; });
+    // As the render thread does: the frame is taken at once, and ends undrawn once the
+    // context cannot be made; submits fail from then on.
+    std::optional<Scene3DRenderError> lost;
+    OffscreenRenderPass::Gpu gpu;
+    gpu.submit = [&](const Scene3DEntity &, const Scene3DEntity &, QSize) {
+        if (lost)
+            return std::variant<Scene3DRenderTicket, Scene3DRenderError>(*lost);
+        return std::variant<Scene3DRenderTicket, Scene3DRenderError>(Scene3DRenderTicket { ++lastTicket });
+    };
+    gpu.poll = [&](Scene3DRenderTicket ticket) {
+        return finished.count(ticket.value) ? Scene3DFrameState::complete : Scene3DFrameState::pending;
+    };
+    gpu.readback = [](Scene3DRenderTicket, QImage &) { return false; };
+    gpu.release = [](Scene3DRenderTicket) {};
+    gpu.contextError = [&] { return lost; };
+    pass->setGpu(gpu);
+
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    EXPECT_FALSE(pass->renderError());
+    EXPECT_FALSE(board->lastRenderEncodeFailed);
+    lost = Scene3DRenderError::contextUnavailable;
+    finishFrame(1);
+    EXPECT_EQ(pass->renderError(), Scene3DRenderError::contextUnavailable);
+    EXPECT_TRUE(board->lastRenderEncodeFailed);
+    EXPECT_TRUE(locked([](auto &state) { return state.renderingUnavailable; }));
+    EXPECT_EQ(locked([](auto &state) { return state.pendingCommandBuffers.size(); }), 0u);
+    EXPECT_TRUE(composites.empty());
+
+    // The next pass fails at its submit, as before the context was ever asked for.
+    ASSERT_TRUE(drawFrame({ board->artboardID }));
+    EXPECT_TRUE(board->lastRenderEncodeFailed);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(heard, 1) << "the windows hear of it once";
 }
 
 TEST(ArtboardDidRenderNote, KeepsItsNameAndCarriesTheBoardUnderArtboardID)

@@ -88,6 +88,9 @@ protected:
         if (pass->renderError() == Scene3DRenderError::contextUnavailable)
             return false;
         EXPECT_TRUE(pass->waitForFrames(gpuTimeout));
+        // The render thread finds out without a context after the frame was taken.
+        if (pass->renderError() == Scene3DRenderError::contextUnavailable)
+            return false;
         QElapsedTimer elapsed;
         elapsed.start();
         while (store->image(board.artboardID).isNull() && elapsed.elapsed() < 20000)

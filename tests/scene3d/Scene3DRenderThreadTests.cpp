@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -139,25 +140,95 @@ TEST(Scene3DRenderThreadTest, AReleasedFrameIsNeverRead)
     EXPECT_TRUE(into.isNull());
 }
 
-TEST(Scene3DRenderThreadWithoutContext, FailsAtOnceAndStartsNoThread)
+TEST(Scene3DRenderThreadWithoutContext, EndsTheFramesAskedForUndrawnAndFailsLaterSubmitsAtOnce)
 {
     const int runningBefore = Scene3DRenderThread::runningCount();
-    int attempts = 0;
+    QThread *const mainThread = QThread::currentThread();
+    std::atomic<int> attempts = 0;
+    std::atomic<bool> triedOnMainThread = false;
+    std::atomic<int> announced = 0;
     Scene3DRenderThread renderer([&] {
         ++attempts;
+        triedOnMainThread = QThread::currentThread() == mainThread;
         return std::unique_ptr<QOpenGLContext>();
     });
+    renderer.setFrameDoneNotifier([&] { ++announced; });
+    // Taken at once: the context is made on the render thread, so the caller never waits
+    // for the driver.
+    const auto taken = renderer.submit(planeList(Color::white(), QSize(8, 8)));
+    ASSERT_TRUE(std::holds_alternative<Scene3DRenderTicket>(taken));
+    const auto ticket = std::get<Scene3DRenderTicket>(taken);
+    ASSERT_TRUE(finishes(renderer, ticket));
+    EXPECT_EQ(renderer.poll(ticket), Scene3DFrameState::complete);
+    QImage into;
+    EXPECT_FALSE(renderer.readback(ticket, into)) << "ends undrawn";
+    EXPECT_TRUE(into.isNull());
+    EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
+    EXPECT_GE(announced.load(), 1) << "the caller hears of the ended frame";
     for (int i = 0; i < 2; ++i) {
         const auto result = renderer.submit(planeList(Color::white(), QSize(8, 8)));
         ASSERT_TRUE(std::holds_alternative<Scene3DRenderError>(result));
         EXPECT_EQ(std::get<Scene3DRenderError>(result), Scene3DRenderError::contextUnavailable);
     }
-    EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(renderer.contextError(), Scene3DRenderError::contextUnavailable);
-    EXPECT_FALSE(renderer.isRunning());
+    EXPECT_EQ(attempts.load(), 1);
+    EXPECT_FALSE(triedOnMainThread.load());
+    for (int i = 0; i < 2'000 && renderer.isRunning(); ++i)
+        QThread::usleep(500);
+    EXPECT_FALSE(renderer.isRunning()) << "the thread ends with its context";
     EXPECT_EQ(Scene3DRenderThread::runningCount(), runningBefore);
     EXPECT_EQ(std::get<Scene3DRenderError>(renderer.submit(nullptr)), Scene3DRenderError::invalidSize);
 }
+
+// However the caller waits, the render thread gets the surface it needs from the
+// caller's thread: through the event loop, or at the caller's next poll.
+class Scene3DRenderThreadCaller : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(Scene3DRenderThreadCaller, DrawsTheFirstFrameWithAContextMadeOnTheRenderThread)
+{
+    const bool turnsEventLoop = GetParam();
+    QThread *const mainThread = QThread::currentThread();
+    std::atomic<bool> madeOnMainThread = true;
+    // Made before the renderer, whose thread announces into it.
+    std::atomic<bool> announced = false;
+    Scene3DRenderThread renderer([&] {
+        madeOnMainThread = QThread::currentThread() == mainThread;
+        auto context = std::make_unique<QOpenGLContext>();
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGL);
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        context->setFormat(format);
+        return context;
+    });
+    renderer.setFrameDoneNotifier([&] { announced = true; });
+    SUBMIT_OR_SKIP(first, renderer, planeList(Color::rgba(0, 0, 1), QSize(16, 16)));
+    // Turning the loop, it only waits for the announcement, so that only the loop can
+    // have made the surface.
+    for (int i = 0; i < 20'000; ++i) {
+        if (turnsEventLoop ? announced.load() : renderer.poll(first) != Scene3DFrameState::pending)
+            break;
+        if (turnsEventLoop)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(500);
+    }
+    if (turnsEventLoop)
+        EXPECT_TRUE(announced.load()) << "the event loop alone gives the render thread its surface";
+    ASSERT_TRUE(finishes(renderer, first));
+    if (renderer.contextError())
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    EXPECT_FALSE(madeOnMainThread.load());
+    QImage shown;
+    ASSERT_TRUE(renderer.readback(first, shown));
+    EXPECT_EQ(shown.pixel(8, 8), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "never current on the caller's thread";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, Scene3DRenderThreadCaller, ::testing::Values(true, false), [](const ::testing::TestParamInfo<bool> &info) {
+        return info.param ? std::string("TurningTheEventLoop") : std::string("OnlyPolling");
+    });
 
 TEST(Scene3DRenderThreadTest, EndsWithItsOwnerAndWhenTheApplicationEnds)
 {
