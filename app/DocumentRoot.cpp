@@ -61,23 +61,21 @@ DocumentRoot::DocumentRoot(std::shared_ptr<GlimmetDocument> document, Environmen
     const QPointer<DocumentRoot> self(this);
     m_documentChanges = m_document->objectWillChange().subscribe([self](bool) {
         // Told before the change: the title is read once the change is in.
-        if (!self || self->m_titleRefreshQueued)
-            return;
-        self->m_titleRefreshQueued = true;
-        QTimer::singleShot(0, self, [self] {
-            if (!self)
-                return;
-            self->m_titleRefreshQueued = false;
-            self->refreshTitle();
-            // Reverting replaces the view model: the studio follows the document's current one.
-            if (self->m_studio->viewModel() != self->m_document->viewModel())
-                self->installStudio();
-        });
+        if (self)
+            self->m_queuedDocumentRefresh.request();
     });
     refreshTitle();
 }
 
 DocumentRoot::~DocumentRoot() = default;
+
+void DocumentRoot::documentChanged()
+{
+    refreshTitle();
+    // Reverting replaces the view model: the studio follows the document's current one.
+    if (m_studio->viewModel() != m_document->viewModel())
+        installStudio();
+}
 
 void DocumentRoot::installStudio()
 {

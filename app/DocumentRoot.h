@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Cancellable.h"
+#include "platform/CoalescedCall.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -75,6 +76,8 @@ public:
     void closeAbandonedDocument();
     // The title follows the document's name and modified state.
     void refreshTitle();
+    // The title, and the studio when reverting replaced the view model.
+    void documentChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -102,6 +105,6 @@ private:
     bool m_showingTemplateChooser = false;
     bool m_appeared = false;
     bool m_disappeared = false;
-    bool m_titleRefreshQueued = false;
+    CoalescedCall m_queuedDocumentRefresh { this, [this] { documentChanged(); } };
     Cancellable m_documentChanges;
 };

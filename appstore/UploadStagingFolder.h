@@ -21,3 +21,16 @@ void removeUploadStagingFolder(const QString &path);
 // Removes the staging folders (or links so named) last changed before `cutoff`; answers
 // how many it went through, a failed removal included.
 int removeUploadStagingFoldersOlderThan(const QDateTime &cutoff);
+
+// A run's staging folder, removed as above whichever way the run ends.
+struct UploadStagingFolderRemoval {
+    QString path;
+    UploadStagingFolderRemoval() = default;
+    UploadStagingFolderRemoval(const UploadStagingFolderRemoval &) = delete;
+    UploadStagingFolderRemoval &operator=(const UploadStagingFolderRemoval &) = delete;
+    ~UploadStagingFolderRemoval()
+    {
+        if (!path.isEmpty())
+            removeUploadStagingFolder(path);
+    }
+};

@@ -60,19 +60,6 @@ QString plural(int count, const QString &singular)
     return QString::number(count) + QLatin1Char(' ') + singular + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-// Removes the run's staging folder whichever way the run ends.
-struct StagingFolderRemoval {
-    QString path;
-    StagingFolderRemoval() = default;
-    StagingFolderRemoval(const StagingFolderRemoval &) = delete;
-    StagingFolderRemoval &operator=(const StagingFolderRemoval &) = delete;
-    ~StagingFolderRemoval()
-    {
-        if (!path.isEmpty())
-            removeUploadStagingFolder(path);
-    }
-};
-
 QString localizedNameList(const QStringList &names)
 {
     return QLocale().createSeparatedList(names);
@@ -465,7 +452,7 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
         finishPublishing();
         co_return;
     }
-    StagingFolderRemoval staging;
+    UploadStagingFolderRemoval staging;
     if (images)
         staging.path = makeUploadStagingFolder();
     const std::vector<std::optional<QString>> keys = targetLocaleKeys();

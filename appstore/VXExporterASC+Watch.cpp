@@ -51,19 +51,6 @@ QString stopText(const std::exception_ptr &error)
     return ascErrorDescription(error);
 }
 
-// The run's staging folder goes whichever way the run ends; the removal never follows a link.
-struct WatchStaging {
-    QString path;
-    WatchStaging() = default;
-    WatchStaging(const WatchStaging &) = delete;
-    WatchStaging &operator=(const WatchStaging &) = delete;
-    ~WatchStaging()
-    {
-        if (!path.isEmpty())
-            removeUploadStagingFolder(path);
-    }
-};
-
 // What the export wrote must be a plain file inside the locale's private folder: a link
 // or anything outside would have the run read and send bytes it did not render.
 void checkStagedFile(const QString &path, const QString &folder)
@@ -85,7 +72,7 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
 {
     const QString pngMessage
         = watchText("Apple Watch screenshots must be PNG images with supported portrait dimensions.");
-    WatchStaging staging;
+    UploadStagingFolderRemoval staging;
     staging.path = makeUploadStagingFolder();
     Watch::Result result;
     std::vector<WatchLanguageTarget> targets;

@@ -475,19 +475,7 @@ void VXExporterASCForm::track()
 
 void VXExporterASCForm::queueRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    const QPointer<VXExporterASCForm> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self)
-                return;
-            self->m_refreshQueued = false;
-            self->track();
-        },
-        Qt::QueuedConnection);
+    m_queuedTrack.request();
 }
 
 void VXExporterASCForm::refresh()

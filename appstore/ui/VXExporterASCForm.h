@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Cancellable.h"
+#include "platform/CoalescedCall.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -94,7 +95,7 @@ private:
     QPushButton *m_publishButton = nullptr;
     QLabel *m_watchNote = nullptr;
 
-    bool m_refreshQueued = false;
+    CoalescedCall m_queuedTrack { this, [this] { track(); } };
     Cancellable m_tracking;
     std::vector<Cancellable> m_observations;
 };

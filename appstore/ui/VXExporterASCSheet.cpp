@@ -87,18 +87,8 @@ void VXExporterASCSheet::track()
     const QPointer<VXExporterASCSheet> self(this);
     m_tracking = ObservationTracking::track([this] { refresh(); },
         [self] {
-            if (!self || self->m_refreshQueued)
-                return;
-            self->m_refreshQueued = true;
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (!self)
-                        return;
-                    self->m_refreshQueued = false;
-                    self->track();
-                },
-                Qt::QueuedConnection);
+            if (self)
+                self->m_queuedTrack.request();
         });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Cancellable.h"
+#include "platform/CoalescedCall.h"
 
 #include <QWidget>
 #include <functional>
@@ -51,6 +52,6 @@ private:
     VXExporterASCForm *m_form = nullptr;
     QWidget *m_publishing = nullptr;
     bool m_appeared = false;
-    bool m_refreshQueued = false;
+    CoalescedCall m_queuedTrack { this, [this] { track(); } };
     Cancellable m_tracking;
 };

@@ -350,13 +350,7 @@ void VXMetadataFetchSheet::hideEvent(QHideEvent *event)
 
 void VXMetadataFetchSheet::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
+    m_queuedRefresh.request();
 }
 
 void VXMetadataFetchSheet::refresh()

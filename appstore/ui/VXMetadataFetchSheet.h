@@ -2,6 +2,7 @@
 
 #include "appstore/metadata/MetadataFetchModel.h"
 #include "platform/Cancellable.h"
+#include "platform/CoalescedCall.h"
 
 #include <QDialog>
 #include <functional>
@@ -65,7 +66,7 @@ private:
     Environment m_environment;
     std::shared_ptr<MetadataFetchModel> m_model;
     std::optional<int> m_connectedRevision;
-    bool m_refreshQueued = false;
+    CoalescedCall m_queuedRefresh { this, [this] { refresh(); } };
     bool m_connectQueued = false;
     bool m_filling = false;
     std::vector<Cancellable> m_observations;

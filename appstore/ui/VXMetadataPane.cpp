@@ -418,13 +418,7 @@ void VXMetadataPane::headerClicked()
 
 void VXMetadataPane::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
+    m_queuedRefresh.request();
 }
 
 void VXMetadataPane::refresh()

@@ -4,6 +4,7 @@
 #include "appstore/metadata/MetadataFetchModel.h"
 #include "model/package/AppStoreMetadataEntry.h"
 #include "platform/Cancellable.h"
+#include "platform/CoalescedCall.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -107,7 +108,7 @@ private:
     std::optional<QString> m_displayedLanguageKey;
     std::optional<AppStoreMetadataField> m_focus;
     std::optional<QString> m_shownLanguage;
-    bool m_refreshQueued = false;
+    CoalescedCall m_queuedRefresh { this, [this] { refresh(); } };
     std::vector<Cancellable> m_observations;
     std::vector<Section> m_sections;
     QLabel *m_languageLabel = nullptr;

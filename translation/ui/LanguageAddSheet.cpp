@@ -391,15 +391,8 @@ LanguageAddSheet::LanguageAddSheet(LanguageAddSheetModel::Services services, QWi
     const QPointer<LanguageAddSheet> self(this);
     m_model.setOnChange([self] {
         // Answers may arrive while the model is being told something else: redraw once, later.
-        if (!self || self->m_refreshQueued)
-            return;
-        self->m_refreshQueued = true;
-        QTimer::singleShot(0, self, [self] {
-            if (self) {
-                self->m_refreshQueued = false;
-                self->refresh();
-            }
-        });
+        if (self)
+            self->m_queuedRefresh.request();
     });
     m_model.applyDefaultModelSelection();
     rebuildEngineChoices();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Cancellable.h"
+#include "platform/CoalescedCall.h"
 #include "translation/LanguageAddSheetModel.h"
 
 #include <QHash>
@@ -55,5 +56,5 @@ private:
     QPushButton *m_addButton = nullptr;
     Cancellable m_baseLanguageWatch;
     bool m_appeared = false;
-    bool m_refreshQueued = false;
+    CoalescedCall m_queuedRefresh { this, [this] { refresh(); } };
 };

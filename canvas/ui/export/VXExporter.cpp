@@ -143,18 +143,8 @@ VXExporter::VXExporter(std::shared_ptr<ExportSheetModel> model, std::shared_ptr<
     layout->addLayout(bar);
 
     const auto queueRefresh = [self](ObservationKey, ObservationRegistrar::Phase phase) {
-        if (!self || phase != ObservationRegistrar::Phase::DidSet || self->m_refreshQueued)
-            return;
-        self->m_refreshQueued = true;
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self) {
-                    self->m_refreshQueued = false;
-                    self->refresh();
-                }
-            },
-            Qt::QueuedConnection);
+        if (self && phase == ObservationRegistrar::Phase::DidSet)
+            self->m_queuedRefresh.request();
     };
     m_observations.push_back(m_model->registrar().observe({}, queueRefresh));
     m_observations.push_back(m_model->viewModel()->registrar().observe({ "artboards", "selection" }, queueRefresh));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/export/ExportSheetModel.h"
+#include "platform/CoalescedCall.h"
 
 #include <QDialog>
 #include <functional>
@@ -67,6 +68,6 @@ private:
     QToolButton *m_close = nullptr;
     // Runs in the export button while exporting.
     QProgressBar *m_spinner = nullptr;
-    bool m_refreshQueued = false;
+    CoalescedCall m_queuedRefresh { this, [this] { refresh(); } };
     std::vector<Cancellable> m_observations;
 };
