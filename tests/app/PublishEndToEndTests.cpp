@@ -19,6 +19,7 @@
 #include "render/RenderEngineService.h"
 #include "render/RenderServices.h"
 #include "tests/support/FakeAppStoreConnect.h"
+#include "tests/support/FakeAscCatalogs.h"
 #include "tests/support/FinishedTask.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/support/SpinUntil.h"
@@ -35,33 +36,6 @@
 namespace {
 
 using Json = nlohmann::json;
-
-// One iPhone 6.9" screenshot group in the fake's asset library, ten per display.
-Json iPhoneLibraryCatalog()
-{
-    const Json spec { { "specId", "iphone69" },
-        { "dimensions", { { "minWidth", 1320 }, { "maxWidth", 1320 }, { "minHeight", 2868 }, { "maxHeight", 2868 } } },
-        { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-        { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } };
-    return Json { { "attributes",
-        { { "imageSpecs", Json::array({ spec }) },
-            { "placementProfileGroups",
-                Json::array({ { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
-                    { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } } }) },
-            { "placementTypes",
-                Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                    { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                    { "specMappings",
-                        Json::array({ { { "placementGroupId", "IPHONE_69" },
-                            { "specs", Json::array({ "iphone69" }) } } }) } } }) },
-            { "features",
-                Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                    { "placementPolicies",
-                        Json::array({ { { "placementType", "APP_SCREENSHOT" },
-                            { "groupLimits",
-                                Json::array({ { { "groupIds", Json::array({ "IPHONE_69" }) },
-                                    { "maxCount", 10 } } }) } } }) } } }) } } } };
-}
 
 // The running program's document window publishing to the fake App Store Connect: texts
 // imported from it and edited, then screenshots and texts of two languages sent from the
@@ -93,7 +67,7 @@ protected:
         fake.apps = { { "app", "com.example.app", "Example" } };
         fake.versions = { { "ver", "app", "2.0", "IOS", QString("PREPARE_FOR_SUBMISSION"), std::nullopt } };
         fake.assetLibraries["app"] = "lib";
-        fake.refData = { iPhoneLibraryCatalog() };
+        fake.refData = { iPhoneCatalog() };
         fake.defaultProcessedSpecId = "iphone69";
         fake.appInfos = { { "info", "app", { "en-US", "de-DE" } } };
         fake.localizations = { { "loc-en", "ver", "en-US", QString("Imported English"), QString("Imported promo") },

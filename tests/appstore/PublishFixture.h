@@ -15,6 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 #include "render/ExportProgress.h"
+#include "tests/support/FakeAscCatalogs.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/translation/MemoryKeychain.h"
 
@@ -24,33 +25,6 @@
 #include <QUuid>
 
 using Json = nlohmann::json;
-
-// One iPhone 6.9" screenshot group on App Store Connect, up to `limit` per display.
-inline Json iPhoneCatalog(int limit = 10)
-{
-    const Json spec { { "specId", "iphone69" },
-        { "dimensions", { { "minWidth", 1320 }, { "maxWidth", 1320 }, { "minHeight", 2868 }, { "maxHeight", 2868 } } },
-        { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-        { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } };
-    return Json { { "attributes",
-        { { "imageSpecs", Json::array({ spec }) },
-            { "placementProfileGroups",
-                Json::array({ { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
-                    { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } } }) },
-            { "placementTypes",
-                Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                    { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                    { "specMappings",
-                        Json::array({ { { "placementGroupId", "IPHONE_69" },
-                            { "specs", Json::array({ "iphone69" }) } } }) } } }) },
-            { "features",
-                Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                    { "placementPolicies",
-                        Json::array({ { { "placementType", "APP_SCREENSHOT" },
-                            { "groupLimits",
-                                Json::array({ { { "groupIds", Json::array({ "IPHONE_69" }) },
-                                    { "maxCount", limit } } }) } } }) } } }) } } } };
-}
 
 // Stands in for the live export: writes an opaque PNG of each artboard's pixel size and
 // reports progress as the real one does. `beforeBoard` runs before each board is written.
