@@ -15,6 +15,7 @@
 #include "platform/gui/ASCOpaquePNG.h"
 #include "render/ExportProgress.h"
 #include "tests/support/FakeAppStoreConnect.h"
+#include "tests/support/FakeAscCatalogs.h"
 #include "tests/support/SpinUntil.h"
 #include "tests/translation/MemoryKeychain.h"
 
@@ -244,29 +245,7 @@ void BM_PublishRunTwoLanguagesOfTenScreenshots(benchmark::State &state)
     fake.appInfos.push_back({ text("info"), text("app"), { text("en-US"), text("de-DE") } });
     fake.assetLibraries[text("app")] = text("lib");
     fake.defaultProcessedSpecId = text("iphone69");
-    const nlohmann::json spec { { "specId", "iphone69" },
-        { "dimensions", { { "minWidth", 1320 }, { "maxWidth", 1320 }, { "minHeight", 2868 }, { "maxHeight", 2868 } } },
-        { "compatiblePlacementTypes", nlohmann::json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-        { "fileExtensions", nlohmann::json::array({ "png" }) }, { "maxFileSize", 1 << 24 } };
-    fake.refData = { nlohmann::json { { "attributes",
-        { { "imageSpecs", nlohmann::json::array({ spec }) },
-            { "placementProfileGroups",
-                nlohmann::json::array(
-                    { { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
-                        { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } } }) },
-            { "placementTypes",
-                nlohmann::json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                    { "acceptsAssetCategories", nlohmann::json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                    { "specMappings",
-                        nlohmann::json::array({ { { "placementGroupId", "IPHONE_69" },
-                            { "specs", nlohmann::json::array({ "iphone69" }) } } }) } } }) },
-            { "features",
-                nlohmann::json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                    { "placementPolicies",
-                        nlohmann::json::array({ { { "placementType", "APP_SCREENSHOT" },
-                            { "groupLimits",
-                                nlohmann::json::array({ { { "groupIds", nlohmann::json::array({ "IPHONE_69" }) },
-                                    { "maxCount", 10 } } }) } } }) } } }) } } } } };
+    fake.refData = { iPhoneCatalog() };
     const auto session = std::make_shared<ASCHttpSession>(fake.authorities());
 
     UserDefaults defaults(QStringLiteral("bench-publish-") + QUuid::createUuid().toString(QUuid::Id128));
