@@ -38,8 +38,8 @@ protected:
         co_return;
     }
 
-    // A library whose reference data takes one 410 by 502 PNG screenshot spec for the Apple
-    // Watch Ultra group, ten at most, and whose processed images report that spec.
+    // A library whose reference data takes 410 by 502 PNG screenshots for the Apple
+    // Watch Ultra group, ten at most, and whose processed images report that size.
     void acceptWatchUltraScreenshots()
     {
         fake.defaultProcessedSpecId = "watch-ultra";
