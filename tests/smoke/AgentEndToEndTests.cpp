@@ -73,6 +73,101 @@ namespace {
 // The client's answers arrive through the event loop.
 using TestSupport::spinUntil;
 
+// A Secret Service of the launched program's own, on a private session bus: the program
+// sees no account another test of the suite stores meanwhile, nor the desktop's keyring.
+class PrivateSecretService
+{
+public:
+    ~PrivateSecretService()
+    {
+        // The keyring daemon started here, by its id; it would also leave with its bus.
+        if (m_keyring > 0 && ::kill(m_keyring, SIGTERM) == 0) {
+            QDBusConnection bus(m_connection);
+            spinUntil([&] { return !bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 10000);
+        }
+        if (!m_connection.isEmpty())
+            QDBusConnection::disconnectFromBus(m_connection);
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.terminate();
+            if (!m_bus.waitForFinished(10000))
+                m_bus.kill();
+            m_bus.waitForFinished(10000);
+        }
+    }
+
+    // Empty when it came up, else why not.
+    QString start()
+    {
+        if (!address.isEmpty())
+            return {};
+        if (!m_folder.isValid())
+            return "no private folder";
+        QDir().mkpath(m_folder.filePath("runtime"));
+        QFile::setPermissions(
+            m_folder.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_bus.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address=1" });
+        if (!m_bus.waitForStarted() || !spinUntil([&] { return m_bus.canReadLine(); }, 20000))
+            return "no dbus-daemon";
+        address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        m_connection = "glimmet-e2e-secrets-" + QUuid::createUuid().toString(QUuid::Id128);
+        QDBusConnection bus = QDBusConnection::connectToBus(address, m_connection);
+        if (!bus.isConnected())
+            return "the private bus did not connect";
+
+        QProcess keyring;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        variables.insert("XDG_DATA_HOME", m_folder.filePath("data"));
+        variables.insert("XDG_RUNTIME_DIR", m_folder.filePath("runtime"));
+        keyring.setProcessEnvironment(variables);
+        keyring.start("gnome-keyring-daemon", { "--unlock", "--components=secrets", "--daemonize" });
+        if (!keyring.waitForStarted())
+            return "no gnome-keyring-daemon";
+        keyring.write("glimmet-tests");
+        keyring.closeWriteChannel();
+        keyring.waitForFinished(20000);
+        if (!spinUntil([&] { return bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 20000))
+            return "the keyring did not register on the private bus";
+        m_keyring = pid_t(bus.interface()->servicePid("org.freedesktop.secrets").value());
+
+        qDBusRegisterMetaType<AgentEndToEndSecrets::Secret>();
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage opening = QDBusMessage::createMethodCall(
+            "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession");
+        opening << QString("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage opened = bus.call(opening);
+        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
+            return "no Secret Service session: " + opened.errorMessage();
+        m_session = qvariant_cast<QDBusObjectPath>(opened.arguments()[1]);
+        return {};
+    }
+
+    // Stored as the platform keychain stores its items, so the program's keychain reads them.
+    void save(const QString &service, const QString &account, const QByteArray &bytes)
+    {
+        const QMap<QString, QString> attributes { { "service", service }, { "account", account },
+            { "xdg:schema", "app.glimmet.GenericPassword" } };
+        const QVariantMap properties { { "org.freedesktop.Secret.Item.Label", service + " " + account },
+            { "org.freedesktop.Secret.Item.Attributes", QVariant::fromValue(attributes) } };
+        QDBusMessage creating = QDBusMessage::createMethodCall("org.freedesktop.secrets",
+            "/org/freedesktop/secrets/aliases/default", "org.freedesktop.Secret.Collection", "CreateItem");
+        creating << properties
+                 << QVariant::fromValue(AgentEndToEndSecrets::Secret { m_session, {}, bytes, "text/plain" }) << true;
+        const QDBusMessage created = QDBusConnection(m_connection).call(creating);
+        if (created.type() != QDBusMessage::ReplyMessage)
+            throw std::runtime_error(created.errorMessage().toStdString());
+    }
+
+    QString address;
+
+private:
+    QTemporaryDir m_folder { QStringLiteral("/tmp/gm-e2e-keyring-XXXXXX") };
+    QProcess m_bus;
+    pid_t m_keyring = 0;
+    QString m_connection;
+    QDBusObjectPath m_session;
+};
+
 // glimmet-mcp as a child whose standard streams the client talks over.
 class Bridge
 {
@@ -137,7 +232,11 @@ protected:
         settings.sync();
         QDir().mkpath(importFolder());
 
+        // The suite's own runs have both daemons (scripts/test), so a missing one is a failure.
+        const QString why = secrets.start();
+        ASSERT_TRUE(why.isEmpty()) << "no private Secret Service: " << why.toStdString();
         QProcessEnvironment appEnvironment = environment;
+        appEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", secrets.address);
         appEnvironment.insert("GLIMMET_AUTOMATION", automation);
         for (const auto &[name, value] : appVariables)
             appEnvironment.insert(name, value);
@@ -186,6 +285,7 @@ protected:
     QString automation = "wait-shown";
     // Set before SetUp, for the program only.
     std::map<QString, QString> appVariables;
+    PrivateSecretService secrets;
     QProcessEnvironment environment;
     QProcess app;
     std::unique_ptr<Bridge> bridge;
@@ -345,99 +445,6 @@ TEST_F(AgentDesignSession, anAgentDesignsExportsAndSavesADocument)
     EXPECT_TRUE(QFileInfo(package()).lastModified() >= QFileInfo(png).lastModified()) << "saved after the export";
 }
 
-// A Secret Service of the launched program's own, on a private session bus: the account
-// it holds is seen by no other test that runs at the same time, nor by the desktop's keyring.
-class PrivateSecretService
-{
-public:
-    ~PrivateSecretService()
-    {
-        // The keyring daemon started here, by its id; it would also leave with its bus.
-        if (m_keyring > 0 && ::kill(m_keyring, SIGTERM) == 0) {
-            QDBusConnection bus(m_connection);
-            spinUntil([&] { return !bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 10000);
-        }
-        if (!m_connection.isEmpty())
-            QDBusConnection::disconnectFromBus(m_connection);
-        if (m_bus.state() != QProcess::NotRunning) {
-            m_bus.terminate();
-            if (!m_bus.waitForFinished(10000))
-                m_bus.kill();
-            m_bus.waitForFinished(10000);
-        }
-    }
-
-    // Empty when it came up, else why not.
-    QString start()
-    {
-        if (!m_folder.isValid())
-            return "no private folder";
-        QDir().mkpath(m_folder.filePath("runtime"));
-        QFile::setPermissions(
-            m_folder.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_bus.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address=1" });
-        if (!m_bus.waitForStarted() || !spinUntil([&] { return m_bus.canReadLine(); }, 20000))
-            return "no dbus-daemon";
-        address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        m_connection = "glimmet-e2e-secrets-" + QUuid::createUuid().toString(QUuid::Id128);
-        QDBusConnection bus = QDBusConnection::connectToBus(address, m_connection);
-        if (!bus.isConnected())
-            return "the private bus did not connect";
-
-        QProcess keyring;
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", address);
-        variables.insert("XDG_DATA_HOME", m_folder.filePath("data"));
-        variables.insert("XDG_RUNTIME_DIR", m_folder.filePath("runtime"));
-        keyring.setProcessEnvironment(variables);
-        keyring.start("gnome-keyring-daemon", { "--unlock", "--components=secrets", "--daemonize" });
-        if (!keyring.waitForStarted())
-            return "no gnome-keyring-daemon";
-        keyring.write("glimmet-tests");
-        keyring.closeWriteChannel();
-        keyring.waitForFinished(20000);
-        if (!spinUntil([&] { return bus.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 20000))
-            return "the keyring did not register on the private bus";
-        m_keyring = pid_t(bus.interface()->servicePid("org.freedesktop.secrets").value());
-
-        qDBusRegisterMetaType<AgentEndToEndSecrets::Secret>();
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        QDBusMessage opening = QDBusMessage::createMethodCall(
-            "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession");
-        opening << QString("plain") << QVariant::fromValue(QDBusVariant(QString()));
-        const QDBusMessage opened = bus.call(opening);
-        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
-            return "no Secret Service session: " + opened.errorMessage();
-        m_session = qvariant_cast<QDBusObjectPath>(opened.arguments()[1]);
-        return {};
-    }
-
-    // Stored as the platform keychain stores its items, so the program's keychain reads them.
-    void save(const QString &service, const QString &account, const QByteArray &bytes)
-    {
-        const QMap<QString, QString> attributes { { "service", service }, { "account", account },
-            { "xdg:schema", "app.glimmet.GenericPassword" } };
-        const QVariantMap properties { { "org.freedesktop.Secret.Item.Label", service + " " + account },
-            { "org.freedesktop.Secret.Item.Attributes", QVariant::fromValue(attributes) } };
-        QDBusMessage creating = QDBusMessage::createMethodCall("org.freedesktop.secrets",
-            "/org/freedesktop/secrets/aliases/default", "org.freedesktop.Secret.Collection", "CreateItem");
-        creating << properties
-                 << QVariant::fromValue(AgentEndToEndSecrets::Secret { m_session, {}, bytes, "text/plain" }) << true;
-        const QDBusMessage created = QDBusConnection(m_connection).call(creating);
-        if (created.type() != QDBusMessage::ReplyMessage)
-            throw std::runtime_error(created.errorMessage().toStdString());
-    }
-
-    QString address;
-
-private:
-    QTemporaryDir m_folder { QStringLiteral("/tmp/gm-e2e-keyring-XXXXXX") };
-    QProcess m_bus;
-    pid_t m_keyring = 0;
-    QString m_connection;
-    QDBusObjectPath m_session;
-};
-
 // The account settings' secrets, written through to the private Secret Service.
 class PrivateSecretStore final : public ASCSecretStore
 {
@@ -469,17 +476,17 @@ private:
 // (4320 × 1080) go through the asset library.
 std::vector<json> agentLibraryCatalog()
 {
-    const auto spec = [](const char *id, int width, int height, const char *type) {
+    const auto format = [](const char *id, int width, int height, const char *type) {
         return json { { "specId", id },
             { "dimensions",
                 { { "minWidth", width }, { "maxWidth", width }, { "minHeight", height }, { "maxHeight", height } } },
             { "compatiblePlacementTypes", json::array({ type }) }, { "alphaAllowed", false },
             { "fileExtensions", json::array({ "png" }) }, { "maxFileSize", 1 << 26 } };
     };
-    const auto type = [](const char *id, const char *category, const char *group, const char *specID) {
+    const auto type = [](const char *id, const char *category, const char *group, const char *formatID) {
         return json { { "placementTypeId", id }, { "acceptsAssetCategories", json::array({ category }) },
             { "specMappings",
-                json::array({ { { "placementGroupId", group }, { "specs", json::array({ specID }) } } }) } };
+                json::array({ { { "placementGroupId", group }, { "specs", json::array({ formatID }) } } }) } };
     };
     const auto policy = [](const char *type, const char *group, int count) {
         return json { { "placementType", type },
@@ -487,8 +494,8 @@ std::vector<json> agentLibraryCatalog()
     };
     return { json { { "attributes",
         { { "imageSpecs",
-              json::array({ spec("iphone69", 1320, 2868, "APP_SCREENSHOT"),
-                  spec("hdr", 4320, 1080, "PRODUCT_PAGE_HEADER_ASSET") }) },
+              json::array({ format("iphone69", 1320, 2868, "APP_SCREENSHOT"),
+                  format("hdr", 4320, 1080, "PRODUCT_PAGE_HEADER_ASSET") }) },
             { "placementProfileGroups",
                 json::array({ { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
                                   { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } },
@@ -531,8 +538,8 @@ protected:
         ASSERT_NO_THROW(settings.addAccount(
             "Planner Team", account.issuerID, account.keyID, QString::fromUtf8(account.key.privatePem)));
 
-        appVariables = { { "DBUS_SESSION_BUS_ADDRESS", secrets.address },
-            { "GLIMMET_ASC_BASE_URL", fake.baseURL().toString() }, { "GLIMMET_ASC_CA_FILE", fake.authorityFile() } };
+        appVariables = { { "GLIMMET_ASC_BASE_URL", fake.baseURL().toString() },
+            { "GLIMMET_ASC_CA_FILE", fake.authorityFile() } };
         AgentEndToEnd::SetUp();
     }
 
@@ -571,7 +578,6 @@ protected:
         return found;
     }
 
-    PrivateSecretService secrets;
     FakeAppStoreConnect fake { Clock::system() };
 };
 
@@ -606,7 +612,7 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
     struct Upload {
         const char *tool;
         json arguments;
-        QString processedSpec;
+        QString processedFormat;
         std::string textStart;
     };
     json headerArguments = screenshots("en-US");
@@ -620,7 +626,7 @@ TEST_F(AgentAppStoreSession, anAgentUploadsATwoLanguageDocumentAndAFailedConfirm
     };
     for (const Upload &upload : uploads) {
         SCOPED_TRACE(upload.tool + std::string(" ") + upload.arguments["locale"].get<std::string>());
-        fake.defaultProcessedSpecId = upload.processedSpec;
+        fake.defaultProcessedSpecId = upload.processedFormat;
         const json result = call(upload.tool, upload.arguments, rendering);
         ASSERT_TRUE(result.is_object()) << "no answer";
         EXPECT_FALSE(result.value("isError", false)) << result.dump();
