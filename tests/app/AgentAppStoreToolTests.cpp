@@ -20,6 +20,7 @@
 #include "render/RenderEngineService.h"
 #include "render/RenderServices.h"
 #include "tests/support/FakeAppStoreConnect.h"
+#include "tests/support/FakeAscCatalogs.h"
 #include "tests/support/FinishedTask.h"
 #include "tests/support/ScopedServices.h"
 #include "tests/translation/MemoryKeychain.h"
@@ -182,13 +183,13 @@ protected:
         fake.versions[0].appStoreState = QStringLiteral("PREPARE_FOR_SUBMISSION");
         fake.assetLibraries["app-1"] = "lib";
         fake.defaultProcessedSpecId = "hdr";
-        const Json spec { { "specId", "hdr" },
+        const Json headerFormat { { "specId", "hdr" },
             { "dimensions",
                 { { "minWidth", 4320 }, { "maxWidth", 4320 }, { "minHeight", 1080 }, { "maxHeight", 1080 } } },
             { "compatiblePlacementTypes", Json::array({ "PRODUCT_PAGE_HEADER_ASSET" }) }, { "alphaAllowed", false },
             { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 26 } };
         fake.refData = { Json { { "attributes",
-            { { "imageSpecs", Json::array({ spec }) },
+            { { "imageSpecs", Json::array({ headerFormat }) },
                 { "placementProfileGroups",
                     Json::array({ { { "placementProfileGroupId", "ART" }, { "platform", "ANY" } } }) },
                 { "placementTypes",
@@ -279,36 +280,7 @@ protected:
     {
         AgentCreativeUploadTest::SetUp();
         fake.appInfos = { { "info", "app-1", { "en-US", "de-DE" } } };
-        fake.refData = { Json { { "attributes",
-            { { "imageSpecs", Json::array({ imageRule("iphone69", 1320, 2868), imageRule("watch-ultra", 410, 502) }) },
-                { "placementProfileGroups",
-                    Json::array({ { { "placementProfileGroupId", "IPHONE_69" }, { "platform", "IPHONE_APP_STORE" },
-                                      { "displayClassId", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY" } },
-                        { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },
-                { "placementTypes",
-                    Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                        { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                        { "specMappings",
-                            Json::array(
-                                { { { "placementGroupId", "IPHONE_69" }, { "specs", Json::array({ "iphone69" }) } },
-                                    { { "placementGroupId", "WATCH_ULTRA" },
-                                        { "specs", Json::array({ "watch-ultra" }) } } }) } } }) },
-                { "features",
-                    Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                        { "placementPolicies",
-                            Json::array({ { { "placementType", "APP_SCREENSHOT" },
-                                { "groupLimits",
-                                    Json::array({ { { "groupIds", Json::array({ "IPHONE_69" }) }, { "maxCount", 10 } },
-                                        { { "groupIds", Json::array({ "WATCH_ULTRA" }) },
-                                            { "maxCount", 10 } } }) } } }) } } }) } } } } };
-    }
-    static Json imageRule(const char *id, int width, int height)
-    {
-        return { { "specId", id },
-            { "dimensions",
-                { { "minWidth", width }, { "maxWidth", width }, { "minHeight", height }, { "maxHeight", height } } },
-            { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-            { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } };
+        fake.refData = { screenshotCatalog({ iPhoneScreenshotGroup(), watchUltraScreenshotGroup(1 << 24) }) };
     }
     std::string variant(const std::string &baseID, const char *code)
     {

@@ -4,6 +4,7 @@
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "platform/ManualScheduler.h"
+#include "tests/support/FakeAscCatalogs.h"
 
 #include <QDir>
 
@@ -43,28 +44,7 @@ protected:
     void acceptWatchUltraScreenshots()
     {
         fake.defaultProcessedSpecId = "watch-ultra";
-        const nlohmann::json assetSpec { { "specId", "watch-ultra" },
-            { "dimensions", { { "minWidth", 410 }, { "maxWidth", 410 }, { "minHeight", 502 }, { "maxHeight", 502 } } },
-            { "compatiblePlacementTypes", nlohmann::json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-            { "fileExtensions", nlohmann::json::array({ "png" }) }, { "maxFileSize", 1 << 22 } };
-        fake.refData = { nlohmann::json { { "attributes",
-            { { "imageSpecs", nlohmann::json::array({ assetSpec }) },
-                { "placementProfileGroups",
-                    nlohmann::json::array(
-                        { { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },
-                { "placementTypes",
-                    nlohmann::json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                        { "acceptsAssetCategories", nlohmann::json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                        { "specMappings",
-                            nlohmann::json::array({ { { "placementGroupId", "WATCH_ULTRA" },
-                                { "specs", nlohmann::json::array({ "watch-ultra" }) } } }) } } }) },
-                { "features",
-                    nlohmann::json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                        { "placementPolicies",
-                            nlohmann::json::array({ { { "placementType", "APP_SCREENSHOT" },
-                                { "groupLimits",
-                                    nlohmann::json::array({ { { "groupIds", nlohmann::json::array({ "WATCH_ULTRA" }) },
-                                        { "maxCount", 10 } } }) } } }) } } }) } } } } };
+        fake.refData = { watchUltraCatalog() };
     }
 
     [[nodiscard]] int sent(const QByteArray &method, const QString &path) const

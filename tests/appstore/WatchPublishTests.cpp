@@ -14,29 +14,7 @@ protected:
     void SetUp() override
     {
         PublishTest::SetUp();
-        fake.defaultProcessedSpecId = "watch-ultra";
-        const Json spec { { "specId", "watch-ultra" },
-            { "dimensions", { { "minWidth", 410 }, { "maxWidth", 410 }, { "minHeight", 502 }, { "maxHeight", 502 } } },
-            { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
-            { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 22 } };
-        fake.refData = { Json { { "attributes",
-            { { "imageSpecs", Json::array({ spec }) },
-                { "placementProfileGroups",
-                    Json::array(
-                        { { { "placementProfileGroupId", "WATCH_ULTRA" }, { "platform", "WATCH_APP_STORE" } } }) },
-                { "placementTypes",
-                    Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
-                        { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
-                        { "specMappings",
-                            Json::array({ { { "placementGroupId", "WATCH_ULTRA" },
-                                { "specs", Json::array({ "watch-ultra" }) } } }) } } }) },
-                { "features",
-                    Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
-                        { "placementPolicies",
-                            Json::array({ { { "placementType", "APP_SCREENSHOT" },
-                                { "groupLimits",
-                                    Json::array({ { { "groupIds", Json::array({ "WATCH_ULTRA" }) },
-                                        { "maxCount", 10 } } }) } } }) } } }) } } } } };
+        acceptWatchUltraScreenshots();
         fake.localizations = { { "loc-en", "ver", "en-US" }, { "loc-mx", "ver", "es-MX" } };
         sheet->setPublishPlatform(Sheet::Platform::watchOS);
     }
