@@ -2,6 +2,31 @@
 
 #include <QHashFunctions>
 
+QString fontWeightTitle(FontWeight weight)
+{
+    switch (weight) {
+    case FontWeight::ultraLight:
+        return QStringLiteral("Ultra Light");
+    case FontWeight::thin:
+        return QStringLiteral("Thin");
+    case FontWeight::light:
+        return QStringLiteral("Light");
+    case FontWeight::regular:
+        return QStringLiteral("Regular");
+    case FontWeight::medium:
+        return QStringLiteral("Medium");
+    case FontWeight::semibold:
+        return QStringLiteral("Semibold");
+    case FontWeight::bold:
+        return QStringLiteral("Bold");
+    case FontWeight::heavy:
+        return QStringLiteral("Heavy");
+    case FontWeight::black:
+        return QStringLiteral("Black");
+    }
+    return {};
+}
+
 QString toString(FontWeight weight)
 {
     switch (weight) {

@@ -12,6 +12,8 @@ inline constexpr std::array<FontWeight, 9> allFontWeights { FontWeight::ultraLig
 
 // "ultraLight", "thin", ... "black".
 QString toString(FontWeight weight);
+// "Ultra Light", "Thin", ... "Black", as weight menus show them.
+QString fontWeightTitle(FontWeight weight);
 // Case-insensitive weight name; any other name gives regular.
 FontWeight fontWeight(QStringView name);
 size_t qHash(FontWeight weight, size_t seed = 0);

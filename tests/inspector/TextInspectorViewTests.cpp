@@ -46,6 +46,14 @@ TEST_F(TextInspectorViewTest, TheTabListsTheBlocksAndEditsTheSelectedOne)
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->text(), "Home title");
 
+    auto *weight = find<QComboBox>(view, "inspector.text.weight");
+    QStringList weights;
+    for (int i = 0; i < weight->count(); ++i)
+        weights << weight->itemText(i);
+    EXPECT_EQ(weights,
+        QStringList({ "Ultra Light", "Thin", "Light", "Regular", "Medium", "Semibold", "Bold", "Heavy", "Black" }));
+    EXPECT_EQ(weight->currentData().toInt(), int(at(0)->textBlocks().front().weight));
+
     find<QCheckBox>(view, "inspector.text.italic")->click();
     turn();
     EXPECT_TRUE(at(0)->textBlocks().front().isItalic);

@@ -480,7 +480,7 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     auto *weight = new QComboBox;
     weight->setObjectName(QStringLiteral("inspector.text.weight"));
     for (FontWeight w : allFontWeights)
-        weight->addItem(toString(w), int(w));
+        weight->addItem(fontWeightTitle(w), int(w));
     weightRow->addWidget(weight);
     connect(weight, &QComboBox::activated, this,
         [this, weight](int index) { m_controller.setFontWeight(FontWeight(weight->itemData(index).toInt())); });

@@ -63,31 +63,6 @@ QFrame *variantTextDivider()
     return divider;
 }
 
-QString variantWeightTitle(FontWeight weight)
-{
-    switch (weight) {
-    case FontWeight::ultraLight:
-        return QStringLiteral("Ultra Light");
-    case FontWeight::thin:
-        return QStringLiteral("Thin");
-    case FontWeight::light:
-        return QStringLiteral("Light");
-    case FontWeight::regular:
-        return QStringLiteral("Regular");
-    case FontWeight::medium:
-        return QStringLiteral("Medium");
-    case FontWeight::semibold:
-        return QStringLiteral("Semibold");
-    case FontWeight::bold:
-        return QStringLiteral("Bold");
-    case FontWeight::heavy:
-        return QStringLiteral("Heavy");
-    case FontWeight::black:
-        return QStringLiteral("Black");
-    }
-    return {};
-}
-
 } // namespace
 
 VXInspectorTextVariant::VXInspectorTextVariant(std::shared_ptr<VXCanvasViewModel> viewModel,
@@ -360,7 +335,7 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     weight->setObjectName(QStringLiteral("variant.text.weight"));
     weight->setMaximumWidth(140);
     for (FontWeight w : allFontWeights)
-        weight->addItem(variantWeightTitle(w), int(w));
+        weight->addItem(fontWeightTitle(w), int(w));
     weightLine->addWidget(weight);
     connect(weight, &QComboBox::activated, this,
         [this, weight](int index) { m_controller.setWeight(FontWeight(weight->itemData(index).toInt())); });
