@@ -15,9 +15,9 @@
 #include "canvas/CalloutCropTracker.h"
 #include "capture/AutoStartupManager.h"
 #include "capture/SimplifiedCaptureWidgetWindowManager.h"
-#include "platform/GlyphCacheLimit.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "platform/gui/ProcessDefaults.h"
 #include "templates/CanvasViewModelService.h"
 #include "templates/ThumbnailCache.h"
 #include "templates/ThumbnailGenerationQueue.h"
@@ -30,17 +30,9 @@
 
 int main(int argc, char *argv[])
 {
-    raiseGlyphCacheLimit();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Glimmet"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Glimmet"));
-    QApplication::setOrganizationName(QStringLiteral("Glimmet"));
+    applyProcessDefaults();
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));
-    // The desktop's entry for this program ("glimmet.desktop"), whose icon the shell shows.
-    QGuiApplication::setDesktopFileName(QStringLiteral("glimmet"));
-    // The welcome window comes back when the last document window closes, so no
-    // window closing ends the application; GlimmetApp decides when to quit.
-    QApplication::setQuitOnLastWindowClosed(false);
     AppServices::install();
 
     QCommandLineParser parser;

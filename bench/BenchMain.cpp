@@ -1,17 +1,17 @@
-// The main of every benchmark program: a GUI application object (offscreen unless a
-// platform is chosen), then Google Benchmark.
-#include "platform/GlyphCacheLimit.h"
+// The main of every benchmark program: the widget application object with the program's
+// defaults (offscreen unless a platform is chosen), then Google Benchmark, so that drawing
+// and text cost what they cost in the application.
+#include "platform/gui/ProcessDefaults.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the application does, so that text costs what it costs there.
-    raiseGlyphCacheLimit();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    applyProcessDefaults();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

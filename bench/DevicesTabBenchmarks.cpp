@@ -10,9 +10,9 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXCallout.h"
 #include "model/devices/VXModelInstance.h"
-#include "platform/GlyphCacheLimit.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
+#include "platform/gui/ProcessDefaults.h"
 #include "tests/support/StillRenderEngine.h"
 #include "ui/UiServices.h"
 
@@ -135,8 +135,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", home.path().toUtf8() + "/cache");
     qputenv("XDG_DATA_HOME", home.path().toUtf8() + "/data");
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8() + "/config");
-    raiseGlyphCacheLimit();
     QApplication app(argc, argv);
+    applyProcessDefaults();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -109,15 +109,3 @@ void BM_NavigatorModelAfterRename(benchmark::State &state)
 
 BENCHMARK(BM_NavigatorAfterRename)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigatorModelAfterRename)->Unit(benchmark::kMillisecond);
-
-// A widget needs the widget application.
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,7 @@
 // The settings window's first show: made, shown at its General page and drawn once.
 #include "app/AppServices.h"
 #include "app/SettingsPages.h"
+#include "platform/gui/ProcessDefaults.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
+    applyProcessDefaults();
     AppServices::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,7 +8,6 @@
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "inspector/text/ui/VXInspectorText.h"
 #include "model/core/VXArtboard.h"
-#include "platform/GlyphCacheLimit.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
 #include "render/ArtboardImageStore.h"
@@ -210,15 +209,3 @@ void BM_TextTabTypedSizeUntilComposited(benchmark::State &state)
 
 BENCHMARK(BM_TextTabAfterChoosingAnotherBlock)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TextTabTypedSizeUntilComposited)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    raiseGlyphCacheLimit();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

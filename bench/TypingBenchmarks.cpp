@@ -12,7 +12,6 @@
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
 #include "model/devices/VXModelInstance.h"
-#include "platform/GlyphCacheLimit.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UndoManager.h"
 #include "render/ArtboardImageStore.h"
@@ -414,17 +413,3 @@ BENCHMARK(BM_TypingKey)
 BENCHMARK(BM_TypingStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TypingCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TypingStartCommitDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
-
-// A widget needs the widget application, unlike most benchmark programs.
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the application does, so that text costs what it costs there.
-    raiseGlyphCacheLimit();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -154,7 +154,7 @@ function(glimmet_fuzz_target name source)
   target_compile_definitions(${name} PRIVATE GLIMMET_LIBFUZZER)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Gui)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} glimmet_platform_gui Qt6::Gui)
 
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
   set(findings ${CMAKE_BINARY_DIR}/fuzz-findings/${name}/)

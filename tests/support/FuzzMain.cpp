@@ -1,5 +1,7 @@
 // Every fuzz program runs with an application object and a private temporary home, as the
 // test programs do, so nothing it reads or writes touches the user's files.
+#include "platform/gui/ProcessDefaults.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -23,5 +25,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
+    applyProcessDefaults();
     return 0;
 }

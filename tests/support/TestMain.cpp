@@ -1,5 +1,8 @@
 // Every test program runs with an application object and a private temporary home,
-// so settings, caches and data files never touch the user's.
+// so settings, caches and data files never touch the user's, and with the defaults the
+// application applies, so that what the suite draws is what users see.
+#include "platform/gui/ProcessDefaults.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,5 +51,6 @@ int main(int argc, char **argv)
     previousHandler = qInstallMessageHandler(failOnPainterWarnings);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    applyProcessDefaults();
     return RUN_ALL_TESTS();
 }
