@@ -2,9 +2,7 @@
 
 #include "canvas/input/CanvasTextMeasurement.h"
 #include "model/core/VXArtboard.h"
-#include "render/MultiOverlayKey.h"
-#include "render/OverlayRenderer.h"
-#include "render/TextTextureFactory.h"
+#include "render/TextBlockFrame.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -42,24 +40,14 @@ std::optional<InlineTextEditorLayout> InlineTextEditorLayout::make(
             laidOut.translatedString = *text;
     }
     const VXTextBlock *block = &laidOut;
-    const Float2 size = artboard.size();
-    const QSize pixels(std::max(1, int(std::lround(size.x * 800))), std::max(1, int(std::lround(size.y * 800))));
-    // The block laid out as the compositor lays it out, in its drawing space.
-    const MultiOverlayKey key = OverlayRenderer::overlayKey({ *block }, {}, pixels, 0, 0, size);
-    if (key.textDescriptors.empty())
+    const auto frame = TextBlockFrame::measure(artboard, *block);
+    if (!frame)
         return std::nullopt;
-    const TextMeshDescriptor &d = key.textDescriptors.front();
-    const double scale = 2 * key.cgScale;
-    const double W = std::floor(key.canvasSizePx.width() / scale);
-    const double H = std::floor(key.canvasSizePx.height() / scale);
-    if (W <= 0 || H <= 0)
-        return std::nullopt;
-    const double left = d.paddingLeft / 100 * W;
-    const double top = d.paddingTop / 100 * H;
-    const double available = std::max(W - left - d.paddingRight / 100 * W, 1.0);
-    // Measured, not drawn: a key lays the block out again, and drawing it at this size costs
-    // many times the layout.
-    QRectF drawn = TextTextureFactory::measureText(d, left, top, available);
+    const double W = frame->width;
+    const double left = frame->left;
+    const double top = frame->top;
+    const double available = frame->available;
+    QRectF drawn = frame->drawn;
     const bool empty = drawn.isNull();
     if (empty)
         drawn = QRectF(left, top, available, 0);

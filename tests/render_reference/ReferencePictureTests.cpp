@@ -1,0 +1,317 @@
+// Pictures drawn through the real export path at full size, compared with the reference
+// pictures in tests/data/reference. scripts/update-reference-pictures writes them anew.
+#include "canvas/GlimmetDocument.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+#include "model/devices/VXCallout.h"
+#include "model/devices/VXModelInstance.h"
+#include "render/RenderEngine.h"
+#include "render/RenderEngineCore.h"
+#include "render/RenderEngineService.h"
+#include "render/TextBlockFrame.h"
+#include "render/VXLiveExportPipeline.h"
+#include "tests/render_export_run/ExportRunSupport.h"
+#include "tests/support/OpenGLProbe.h"
+#include "tests/support/ReferenceImage.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+
+extern const char *const glimmetResourcesDir;
+
+using TestSupport::matchesReference;
+using TestSupport::ReferenceTolerance;
+
+namespace {
+
+constexpr double exportPixelsPerMeter = 800;
+
+std::shared_ptr<VXArtboard> board(QSize pixels, VXArtboardBackgroundStyle background,
+    std::vector<VXTextBlock> texts = {}, const std::optional<QUuid> &parent = std::nullopt)
+{
+    VXArtboard::Init init;
+    init.name = QStringLiteral("Board");
+    init.size = { float(pixels.width() / exportPixelsPerMeter), float(pixels.height() / exportPixelsPerMeter) };
+    init.sequenceIndex = 1;
+    init.backgroundStyle = std::move(background);
+    init.textBlocks = std::move(texts);
+    if (parent) {
+        init.parentID = parent;
+        init.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+    }
+    return VXArtboard::make(std::move(init));
+}
+
+// A text block whose glyphs are `pixels` high at full size: a layout point is two pixels.
+VXTextBlock text(const QString &string, const QString &family, FontWeight weight, double pixels, double topPercent)
+{
+    VXTextBlock block = VXTextBlock::makeDefault(QStringLiteral("Title"), 0, string);
+    block.fontFamily = family;
+    block.weight = weight;
+    block.sizePt = pixels / 2;
+    block.color = Color::black();
+    block.paddingTop = topPercent;
+    block.sidePaddingMode = VXSidePaddingMode::uniform;
+    block.paddingSides = 2;
+    return block;
+}
+
+// Pixels of `picture` inside `box` that differ from the colour at its top-left corner.
+int inkInside(const QImage &picture, const QRect &box)
+{
+    const QRect inside = box.intersected(picture.rect());
+    const QRgb ground = picture.pixel(picture.rect().topLeft());
+    int inked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            inked += std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground))
+                    + std::abs(qBlue(c) - qBlue(ground))
+                > 48;
+        }
+    }
+    return inked;
+}
+
+// Where a block's text lands in the exported picture.
+QRect drawnBox(const VXArtboard &artboard, const VXTextBlock &block, QSize pixels)
+{
+    const auto frame = TextBlockFrame::measure(artboard, block);
+    if (!frame || frame->drawn.isNull())
+        return {};
+    const double toPixels = pixels.width() / frame->width;
+    const QRectF &r = frame->drawn;
+    return QRectF(r.left() * toPixels, r.top() * toPixels, r.width() * toPixels, r.height() * toPixels).toAlignedRect();
+}
+
+QString slug(QString name)
+{
+    return name.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+}
+
+class ReferencePictures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasOpenGL())
+            GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+        engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
+        engine->setApplicationActivity([] { return true; });
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+        RenderEngineService::discardParked();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // The boards' exported pictures, in the order given.
+    QList<QImage> exportBoards(const VXLiveExportPipeline::Artboards &boards)
+    {
+        VXLiveExportPipeline::ExportOptions options;
+        options.languageCode = QStringLiteral("en");
+        const QString into = folder.filePath(QString::number(++m_runs));
+        EXPECT_TRUE(QDir().mkpath(into));
+        RunOutcome<QStringList> outcome;
+        auto runner = collect(engine->liveExport()->exportArtboards(boards, into, options), outcome);
+        EXPECT_TRUE(spinUntil([&] { return outcome.done; }, 120000));
+        EXPECT_TRUE(outcome.value) << describeError(outcome.error);
+        QList<QImage> images;
+        for (const QString &file : outcome.value.value_or(QStringList {}))
+            images << QImageReader(file).read();
+        return images;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<RenderEngine> engine;
+
+private:
+    int m_runs = 0;
+};
+
+} // namespace
+
+// Glyphs on both sides of the 64 pixels above which Qt draws outlines instead of cached
+// glyphs, in a regular and a bold face of two shipped families. Each board is sized to its
+// text, so the large cases stay small pictures.
+TEST_F(ReferencePictures, TextAtEveryGlyphSizeInTwoFamiliesAndTwoWeights)
+{
+    struct Face {
+        QString family;
+        FontWeight weight;
+    };
+    const Face faces[]
+        = { { QStringLiteral("DejaVu Sans"), FontWeight::regular }, { QStringLiteral("DejaVu Sans"), FontWeight::bold },
+              { QStringLiteral("Liberation Serif"), FontWeight::regular },
+              { QStringLiteral("Liberation Serif"), FontWeight::bold } };
+    const int sizes[] = { 12, 24, 40, 64, 65, 100, 160, 300 };
+
+    std::vector<std::shared_ptr<VXArtboard>> boards;
+    std::vector<QString> names;
+    std::vector<int> pixelSizes;
+    for (const Face &face : faces) {
+        for (const int pixels : sizes) {
+            const QSize size(std::max(120, int(1.7 * pixels) + 40), std::max(80, int(1.4 * pixels) + 40));
+            boards.push_back(board(size, VXArtboardBackgroundStyle::color(Color::white()),
+                { text(QStringLiteral("Ag"), face.family, face.weight, pixels, 2000.0 / size.height()) }));
+            names.push_back(QStringLiteral("text/%1-%2-%3")
+                                .arg(slug(face.family), face.weight == FontWeight::bold ? "bold" : "regular")
+                                .arg(pixels));
+            pixelSizes.push_back(pixels);
+        }
+    }
+    const QList<QImage> pictures = exportBoards({ boards.begin(), boards.end() });
+    ASSERT_EQ(pictures.size(), qsizetype(boards.size()));
+    for (size_t i = 0; i < boards.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        // Whatever the references hold: two glyphs this high ink a good part of their box.
+        const int pixels = pixelSizes[i];
+        EXPECT_GT(inkInside(pictures[int(i)], pictures[int(i)].rect()), pixels * pixels / 6) << "the text is drawn";
+        EXPECT_TRUE(matchesReference(pictures[int(i)], names[i]));
+    }
+}
+
+// A wrapping headline over its subtitle, a headline with a stroke and a shadow, and a
+// gradient and an image background.
+TEST_F(ReferencePictures, HeadlinesWithTheirStylesAndBackgrounds)
+{
+    const QSize headlineSize(760, 640);
+    VXTextBlock title
+        = text(QStringLiteral("Plan your day in seconds"), QStringLiteral("DejaVu Sans"), FontWeight::bold, 80, 6);
+    title.color = Color::white();
+    VXTextBlock subtitle = text(
+        QStringLiteral("Lists, reminders and notes"), QStringLiteral("DejaVu Sans"), FontWeight::regular, 40, 40);
+    subtitle.role = QStringLiteral("Subtitle");
+    subtitle.color = Color::rgba(0.9, 0.9, 1, 0.85);
+    const auto headline = board(headlineSize,
+        VXArtboardBackgroundStyle::linearGradient(Color::rgba(0.36, 0.25, 0.85), Color::rgba(0.12, 0.64, 0.79)),
+        { title, subtitle });
+
+    const QSize styledSize(640, 300);
+    VXTextBlock styled = text(QStringLiteral("Glow"), QStringLiteral("Liberation Serif"), FontWeight::bold, 160, 10);
+    styled.color = Color::rgba(1, 0.85, 0.2);
+    styled.textStrokes = { VXTextStroke { Color::rgba(0.8, 0.1, 0.1), 3 } };
+    styled.textShadows = { VXTextShadow { Color::rgba(0, 0, 0, 0.6), 6, 4, 4 } };
+    const auto stroked = board(styledSize, VXArtboardBackgroundStyle::color(Color::rgba(0.95, 0.95, 0.9)), { styled });
+
+    QImage pattern(64, 64, QImage::Format_RGB32);
+    pattern.fill(QColor(30, 90, 160));
+    {
+        QPainter painter(&pattern);
+        painter.fillRect(0, 0, 32, 32, QColor(240, 200, 60));
+        painter.fillRect(32, 32, 32, 32, QColor(240, 200, 60));
+    }
+    const QString patternPath = folder.filePath(QStringLiteral("pattern.png"));
+    ASSERT_TRUE(pattern.save(patternPath, "PNG"));
+    const QSize imageSize(300, 400);
+    const auto pictured = board(imageSize,
+        VXArtboardBackgroundStyle::image(ImageRef::fromUrl(QUrl::fromLocalFile(patternPath)), FillMode::fill),
+        { text(QStringLiteral("Image"), QStringLiteral("DejaVu Sans"), FontWeight::bold, 70, 10) });
+
+    const QList<QImage> pictures = exportBoards({ headline, stroked, pictured });
+    ASSERT_EQ(pictures.size(), 3);
+
+    // The subtitle sits under the headline's second line, never across it.
+    const QRect titleBox = drawnBox(*headline, headline->textBlocks()[0], headlineSize);
+    const QRect subtitleBox = drawnBox(*headline, headline->textBlocks()[1], headlineSize);
+    EXPECT_GT(titleBox.height(), 2 * 80) << "the headline wraps to two lines";
+    EXPECT_LT(titleBox.height(), 3 * 80);
+    EXPECT_FALSE(titleBox.intersects(subtitleBox));
+    EXPECT_GT(inkInside(pictures[0], titleBox), 80 * 80) << "the headline is drawn";
+    EXPECT_GT(inkInside(pictures[0], subtitleBox), 40 * 40) << "the subtitle is drawn";
+
+    EXPECT_TRUE(matchesReference(pictures[0], QStringLiteral("headline/two-lines-and-subtitle")));
+    EXPECT_TRUE(matchesReference(pictures[1], QStringLiteral("headline/stroke-and-shadow")));
+    EXPECT_TRUE(matchesReference(pictures[2], QStringLiteral("background/image-fill")));
+}
+
+// A German variant whose headline is translated exports another headline than its base,
+// and nothing else differs.
+TEST_F(ReferencePictures, ALanguageVariantDrawsItsOwnHeadline)
+{
+    const QSize size(560, 320);
+    const auto base = board(size, VXArtboardBackgroundStyle::color(Color::white()),
+        { text(QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"), FontWeight::bold, 110, 10) });
+    VXTextBlock translated = base->textBlocks()[0];
+    translated.translatedString = QStringLiteral("Hallo");
+    const auto german = board(size, VXArtboardBackgroundStyle::color(Color::white()), { translated }, base->id());
+
+    const QList<QImage> pictures = exportBoards({ base, german });
+    ASSERT_EQ(pictures.size(), 2);
+    const QRect box
+        = drawnBox(*base, base->textBlocks()[0], size).united(drawnBox(*german, german->textBlocks()[0], size));
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NE(pictures[0].copy(box), pictures[1].copy(box)) << "the translated headline is drawn";
+    EXPECT_GT(inkInside(pictures[1], box), 110 * 110);
+    EXPECT_TRUE(matchesReference(pictures[0], QStringLiteral("variant/base")));
+    EXPECT_TRUE(matchesReference(pictures[1], QStringLiteral("variant/german")));
+}
+
+// A phone with a callout whose solid ring magnifies part of its screen.
+TEST_F(ReferencePictures, ACalloutRingOverADevice)
+{
+    QImage screen(258, 559, QImage::Format_RGB32);
+    screen.fill(QColor(245, 245, 250));
+    {
+        QPainter painter(&screen);
+        for (int row = 0; row < 12; ++row)
+            painter.fillRect(20, 30 + row * 44, 218, 24, row % 2 ? QColor(40, 120, 220) : QColor(230, 90, 60));
+    }
+    const QString screenPath = folder.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(screen.save(screenPath, "PNG"));
+
+    VXCallout callout;
+    callout.sourceRect = QRectF(0.1, 0.3, 0.8, 0.12);
+    // The crop the inspector writes when a callout is made.
+    const QString cropPath = folder.filePath(QStringLiteral("crop.png"));
+    ASSERT_TRUE(screen.copy(QRect(26, 168, 206, 67)).save(cropPath, "PNG"));
+    callout.imageURL = QUrl::fromLocalFile(cropPath);
+    callout.borderStyle = VXCalloutBorderStyle::solid;
+    callout.borderColor = Color::rgba(1, 0.8, 0);
+    callout.borderWidth = 0.004f;
+    callout.scale = 1.3f;
+    VXModelInstance::Properties properties;
+    properties.assetName = QStringLiteral("iPhone15ProMax");
+    properties.screenImageURL = QUrl::fromLocalFile(screenPath);
+    properties.callouts = { callout };
+    const auto artboard = board({ 400, 720 }, VXArtboardBackgroundStyle::color(Color::rgba(0.15, 0.15, 0.2)));
+    artboard->setModels({ std::make_shared<VXModelInstance>(std::move(properties)) });
+
+    const QList<QImage> pictures = exportBoards({ artboard });
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_TRUE(matchesReference(pictures[0], QStringLiteral("device/callout-ring"), { 8, 0.01 }));
+}
+
+// The first board of every shipped template, as a user's document made from it exports it.
+// Compared at half size: the full-size pictures would be megabytes each.
+TEST_F(ReferencePictures, TheFirstBoardOfEveryShippedTemplate)
+{
+    const QDir templates(QString::fromUtf8(glimmetResourcesDir) + QStringLiteral("/Templates"));
+    const QStringList packages = templates.entryList({ QStringLiteral("*.glimmet") }, QDir::Dirs, QDir::Name);
+    ASSERT_GE(packages.size(), 5);
+    for (const QString &package : packages) {
+        SCOPED_TRACE(package.toStdString());
+        const auto document = GlimmetDocument::open(templates.filePath(package));
+        auto artboards = document->viewModel()->artboards();
+        ASSERT_FALSE(artboards.empty());
+        const auto first = *std::min_element(artboards.begin(), artboards.end(), [](const auto &a, const auto &b) {
+            return a->sequenceIndex().value_or(0) < b->sequenceIndex().value_or(0);
+        });
+        const QList<QImage> pictures = exportBoards({ first });
+        ASSERT_EQ(pictures.size(), 1);
+        const QImage &picture = pictures[0];
+        for (const VXTextBlock &block : first->textBlocks()) {
+            SCOPED_TRACE(block.role.toStdString());
+            const QRect box = drawnBox(*first, block, picture.size());
+            EXPECT_GT(inkInside(picture, box), box.height() * 4) << "the text is drawn";
+        }
+        const QImage half = picture.scaled(picture.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_TRUE(matchesReference(
+            half, QStringLiteral("template/") + slug(QFileInfo(package).completeBaseName()), { 8, 0.01 }));
+        document->close();
+    }
+}
