@@ -315,3 +315,33 @@ TEST_F(ReferencePictures, TheFirstBoardOfEveryShippedTemplate)
         document->close();
     }
 }
+
+// A headline that wraps in the shipped faces pushes what lies below it further down: no
+// shipped template prints one text across another.
+TEST(ShippedTemplateLayout, NoTextIsPrintedAcrossAnother)
+{
+    const QDir templates(QString::fromUtf8(glimmetResourcesDir) + QStringLiteral("/Templates"));
+    const QStringList packages = templates.entryList({ QStringLiteral("*.glimmet") }, QDir::Dirs, QDir::Name);
+    ASSERT_GE(packages.size(), 5);
+    int stacked = 0;
+    for (const QString &package : packages) {
+        const auto document = GlimmetDocument::open(templates.filePath(package));
+        for (const auto &artboard : document->viewModel()->artboards()) {
+            SCOPED_TRACE((package + QStringLiteral(" / ") + artboard->name()).toStdString());
+            const QSize pixels(int(std::lround(artboard->size().x * exportPixelsPerMeter)),
+                int(std::lround(artboard->size().y * exportPixelsPerMeter)));
+            const auto &blocks = artboard->textBlocks();
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                for (size_t j = i + 1; j < blocks.size(); ++j) {
+                    const QRect a = drawnBox(*artboard, blocks[i], pixels);
+                    const QRect b = drawnBox(*artboard, blocks[j], pixels);
+                    EXPECT_FALSE(a.intersects(b))
+                        << blocks[i].role.toStdString() << " and " << blocks[j].role.toStdString();
+                    ++stacked;
+                }
+            }
+        }
+        document->close();
+    }
+    EXPECT_GE(stacked, 10) << "the templates have headlines with subtitles";
+}
