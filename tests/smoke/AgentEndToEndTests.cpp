@@ -445,6 +445,134 @@ TEST_F(AgentDesignSession, anAgentDesignsExportsAndSavesADocument)
     EXPECT_TRUE(QFileInfo(package()).lastModified() >= QFileInfo(png).lastModified()) << "saved after the export";
 }
 
+// A tool's answer that is no error.
+bool succeeded(const json &result)
+{
+    return result.is_object() && !result.value("isError", false);
+}
+
+// Headlines above the 64 pixels at which Qt stops caching glyphs, exported by the running
+// program as users run it: a board of plain black with one white headline and nothing else.
+class AgentHeadlines : public AgentDesignSession
+{
+protected:
+    void SetUp() override
+    {
+        AgentDesignSession::SetUp();
+        if (HasFatalFailure())
+            return;
+        const json listing = json::parse(firstText(call("document_list")), nullptr, false);
+        ASSERT_TRUE(listing.is_array() && listing.size() == 1) << listing.dump();
+        document = listing[0]["id"];
+        const std::string created = firstText(call("design_create_artboard",
+            { { "documentId", document }, { "name", "Headline" }, { "sizePresetId", "app_store_iphone" } }));
+        ASSERT_TRUE(created.starts_with("Artboard created.\n- id: ")) << created;
+        artboard = created.substr(created.find("- id: ") + 6, 36);
+
+        // The starter texts and devices go, so that only the headline can ink the board.
+        const json state = json::parse(firstText(call("design_get_artboard", on(artboard))), nullptr, false);
+        ASSERT_TRUE(state.is_object()) << state.dump();
+        for (const auto &block : state["textBlocks"])
+            ASSERT_TRUE(succeeded(call("design_remove_text_block", on(artboard, { { "textBlockId", block["id"] } }))));
+        for (const auto &device : state["devices"])
+            ASSERT_TRUE(succeeded(call("design_remove_device", on(artboard, { { "modelId", device["id"] } }))));
+        ASSERT_TRUE(
+            succeeded(call("design_set_background", on(artboard, { { "type", "color" }, { "colorHex", "#000000" } }))));
+        const json headline = call("design_upsert_text_block",
+            on(artboard,
+                { { "string", "Headline" }, { "fontFamily", "DejaVu Sans" }, { "weight", "bold" },
+                    { "sizePt", headlinePoints }, { "colorHex", "#FFFFFF" }, { "paddingTop", headlineTopPercent } }));
+        ASSERT_TRUE(firstText(headline).starts_with("Created text block ")) << headline.dump();
+        headlineBlock = jsonAfterMessage(headline).value("id", "");
+        ASSERT_FALSE(headlineBlock.empty()) << headline.dump();
+    }
+
+    json on(const std::string &board, json extra = json::object()) const
+    {
+        json arguments { { "documentId", document }, { "artboardId", board } };
+        arguments.update(extra);
+        return arguments;
+    }
+
+    // The exported pictures of the boards, in the order given.
+    std::vector<QImage> exportBoards(const std::vector<std::string> &boards, const QString &into)
+    {
+        const json result = call("design_export_artboards",
+            { { "documentId", document }, { "artboardIds", boards },
+                { "outputDir", (importFolder() + "/" + into).toStdString() } },
+            180000);
+        const json exported = json::parse(firstText(result), nullptr, false);
+        std::vector<QImage> pictures;
+        if (!exported.is_object() || !exported.contains("files"))
+            return pictures;
+        for (const auto &file : exported["files"])
+            pictures.emplace_back(QString::fromStdString(file.value("path", "")));
+        return pictures;
+    }
+
+    // The rows the headline's line takes: it starts at its top inset, one line of glyphs high.
+    QRect headlineBand(const QImage &picture) const
+    {
+        const int top = int(picture.height() * headlineTopPercent / 100);
+        return QRect(0, top, picture.width(), int(headlinePoints * 2 * 1.3));
+    }
+
+    static int lightPixels(const QImage &picture, const QRect &box)
+    {
+        int light = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                light += qGray(picture.pixel(x, y)) > 128;
+        return light;
+    }
+
+    // 120 pixels at full size: a layout point is two pixels.
+    static constexpr double headlinePoints = 60;
+    static constexpr double headlineTopPercent = 30;
+    std::string document;
+    std::string artboard;
+    std::string headlineBlock;
+};
+
+TEST_F(AgentHeadlines, aHeadlineOf120PixelsIsInkedInsideItsBoxAndNowhereElse)
+{
+    const auto pictures = exportBoards({ artboard }, "out");
+    ASSERT_EQ(pictures.size(), 1u);
+    const QImage &picture = pictures[0];
+    ASSERT_EQ(picture.size(), QSize(1320, 2868));
+    const QRect band = headlineBand(picture);
+    // "Headline" in bold at 120 pixels covers tens of thousands of pixels.
+    EXPECT_GT(lightPixels(picture, band), 20000) << "the headline is drawn";
+    EXPECT_EQ(lightPixels(picture, QRect(0, 0, picture.width(), band.top() - 10)), 0);
+    EXPECT_EQ(lightPixels(picture, QRect(0, band.bottom() + 10, picture.width(), picture.height())), 0);
+}
+
+TEST_F(AgentHeadlines, aTranslatedHeadlineExportsAnotherPictureThanItsBase)
+{
+    ASSERT_TRUE(succeeded(call("localization_add_language",
+        { { "documentId", document }, { "languageCode", "de" }, { "autoTranslate", false } })));
+    const json boards
+        = json::parse(firstText(call("design_list_artboards", { { "documentId", document } })), nullptr, false);
+    std::string variant;
+    for (const auto &entry : boards.is_array() ? boards : json::array())
+        if (entry.value("parentId", "") == artboard && entry.value("variationCode", "") == "de")
+            variant = entry.value("id", "");
+    ASSERT_FALSE(variant.empty()) << boards.dump();
+    const json set = call("localization_set_translated_text",
+        on(variant, { { "textBlockId", headlineBlock }, { "translatedString", "Schlagzeile" } }));
+    ASSERT_TRUE(succeeded(set)) << set.dump();
+
+    const auto pictures = exportBoards({ artboard, variant }, "two-languages");
+    ASSERT_EQ(pictures.size(), 2u);
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    const QRect band = headlineBand(pictures[0]);
+    EXPECT_GT(lightPixels(pictures[1], band), 20000) << "the translated headline is drawn";
+    EXPECT_NE(pictures[0].copy(band), pictures[1].copy(band)) << "the two languages differ inside the headline";
+    EXPECT_EQ(pictures[0].copy(0, 0, pictures[0].width(), band.top() - 10),
+        pictures[1].copy(0, 0, pictures[1].width(), band.top() - 10))
+        << "and nowhere above it";
+}
+
 // The account settings' secrets, written through to the private Secret Service.
 class PrivateSecretStore final : public ASCSecretStore
 {
