@@ -3,6 +3,7 @@
 #include "platform/AppAnalytics.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/Keychain.h"
+#include "translation/CloudEndpoints.h"
 
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>
@@ -275,7 +276,7 @@ void AppTranslationSettings::migrateLegacyOpenAISettings()
         return;
     const QString storedModel = m_defaults.stringValue(openAIModelKey);
     CloudModelConfig config { QUuid::createUuid(), QStringLiteral("OpenAI"), CloudModelPreset::openAI, openAIBaseURL,
-        storedModel.isEmpty() ? QStringLiteral("gpt-4o-mini") : storedModel, legacyOpenAITemperature(), true,
+        storedModel.isEmpty() ? CloudEndpoints::DefaultModels::openAI : storedModel, legacyOpenAITemperature(), true,
         std::nullopt };
     saveCloudConfigs({ config });
     setDefaultCloudConfigID(config.id);

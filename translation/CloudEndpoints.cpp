@@ -101,14 +101,14 @@ QString resolvedModelName(const QUrl &baseURL, const CloudModelConfig &config)
         return configured;
     const HostClass c = classify(baseURL);
     if (c.openAIHost)
-        return QStringLiteral("gpt-4o-mini");
+        return DefaultModels::openAI;
     if (c.geminiHost)
-        return QStringLiteral("gemini-2.0-flash");
+        return DefaultModels::gemini;
     if (c.anthropicHost)
-        return QStringLiteral("claude-3-5-sonnet-latest");
+        return DefaultModels::anthropic;
     if (c.openRouterHost)
-        return QStringLiteral("openai/gpt-4o-mini");
-    return QStringLiteral("gpt-4o-mini");
+        return DefaultModels::openRouter;
+    return DefaultModels::other;
 }
 
 bool modelAcceptsTemperature(const QString &model, const QUrl &baseURL)
@@ -120,13 +120,23 @@ bool modelAcceptsTemperature(const QString &model, const QUrl &baseURL)
 QString defaultAPIKeyHeaderName(const QUrl &baseURL)
 {
     const HostClass c = classify(baseURL);
+    // Every Gemini address is sent to its OpenAI-compatible endpoint, documented with a
+    // bearer key.
     if (c.geminiHost)
-        return QStringLiteral("x-goog-api-key");
+        return QStringLiteral("Authorization");
     if (c.anthropicHost)
         return QStringLiteral("x-api-key");
     if (c.azureHost || c.azureDeploymentPath)
         return QStringLiteral("api-key");
     return QStringLiteral("Authorization");
+}
+
+std::optional<QString> documentedAPIKeyHeaderName(const QUrl &baseURL)
+{
+    const HostClass c = classify(baseURL);
+    if (c.openAIHost || c.geminiHost || c.anthropicHost || c.openRouterHost || c.azureHost || c.azureDeploymentPath)
+        return defaultAPIKeyHeaderName(baseURL);
+    return std::nullopt;
 }
 
 QStringList candidateAPIKeyHeaderNames(const QUrl &baseURL)

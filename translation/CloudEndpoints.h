@@ -25,6 +25,18 @@ struct ProviderHosts {
     static inline const QString refererPlaceholder = QStringLiteral("app.glimmet");
 };
 
+// The models asked for when a configuration names none, and the models of the presets
+// and of the first configuration: the one list to bring up to date when providers
+// retire a model.
+struct DefaultModels {
+    static inline const QString openAI = QStringLiteral("gpt-5.6-terra");
+    static inline const QString gemini = QStringLiteral("gemini-3.5-flash");
+    static inline const QString anthropic = QStringLiteral("claude-sonnet-5");
+    static inline const QString openRouter = QStringLiteral("openai/gpt-5.6-terra");
+    // Any other address: most gateways speak OpenAI's model names.
+    static inline const QString other = openAI;
+};
+
 // The tests on a base address (host and path compared in lower case).
 struct HostClass {
     bool openAIHost = false;
@@ -50,6 +62,9 @@ struct HostClass {
 // False for "gpt-5…" models on OpenAI addresses.
 [[nodiscard]] bool modelAcceptsTemperature(const QString &model, const QUrl &baseURL);
 [[nodiscard]] QString defaultAPIKeyHeaderName(const QUrl &baseURL);
+// The header a provider's documentation names for the key, for the providers we know;
+// none for any other address, whose header is found by trying the usual names.
+[[nodiscard]] std::optional<QString> documentedAPIKeyHeaderName(const QUrl &baseURL);
 // The default first, then the other standard names; always four.
 [[nodiscard]] QStringList candidateAPIKeyHeaderNames(const QUrl &baseURL);
 // "Bearer <key>" under Authorization, the key itself under any other name.

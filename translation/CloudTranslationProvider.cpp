@@ -1,6 +1,7 @@
 #include "translation/CloudTranslationProvider.h"
 
 #include "canvas/TranslationSettingsProviding.h"
+#include "canvas/export/SchedulerSleep.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Scheduler.h"
 #include "translation/CloudEndpoints.h"
@@ -8,8 +9,10 @@
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace CloudTranslationProvider {
@@ -83,9 +86,9 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
             key.isEmpty() ? HeaderAttempt {} : HeaderAttempt { storedName, apiKeyHeaderValue(storedName, key) });
     } else if (key.isEmpty()) {
         attempts.push_back({});
-    } else if (host.openRouterHost) {
-        attempts.push_back(
-            { QStringLiteral("Authorization"), apiKeyHeaderValue(QStringLiteral("Authorization"), key) });
+    } else if (const auto documented = documentedAPIKeyHeaderName(baseURL)) {
+        // A provider we know takes the key under its own header; any other is refused.
+        attempts.push_back({ *documented, apiKeyHeaderValue(*documented, key) });
     } else {
         for (const QString &name : candidateAPIKeyHeaderNames(baseURL))
             attempts.push_back({ name, apiKeyHeaderValue(name, key) });
@@ -95,9 +98,12 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
     const auto referer = openRouterReferer(host.openRouterHost);
     const std::optional<QByteArray> session
         = host.openCodeHost ? std::optional(config.id.toString(QUuid::WithoutBraces).toLower().toUtf8()) : std::nullopt;
+    const QString model = resolvedModelName(baseURL, config);
 
     std::exception_ptr lastError;
-    for (const HeaderAttempt &attempt : attempts) {
+    int rateLimitRetries = 0;
+    for (std::size_t index = 0; index < attempts.size();) {
+        const HeaderAttempt &attempt = attempts[index];
         CloudRequest copy = request;
         for (const QByteArray &name : keyHeaders)
             copy.removeHeader(name);
@@ -105,18 +111,10 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
             copy.setHeader(attempt.name->toUtf8(), attempt.value->toUtf8());
         if (session)
             copy.setHeader("x-opencode-session", *session);
-        if (host.geminiHost && !key.isEmpty()) {
-            if (!copy.hasHeader("Authorization"))
-                copy.setHeader("Authorization", apiKeyHeaderValue(QStringLiteral("Authorization"), key).toUtf8());
-            if (!copy.hasHeader("x-goog-api-key"))
-                copy.setHeader("x-goog-api-key", key.toUtf8());
-        }
-        if (host.openRouterHost && !key.isEmpty())
-            copy.setHeader("x-api-key", key.toUtf8());
         if (title)
             copy.setHeader("X-Title", title->toUtf8());
         if (referer)
-            copy.setHeader("Referer", referer->toUtf8());
+            copy.setHeader("HTTP-Referer", referer->toUtf8());
         if (!copy.hasHeader("Accept"))
             copy.setHeader("Accept", "application/json");
         if (host.anthropicHost && !copy.hasHeader("anthropic-version"))
@@ -131,6 +129,7 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
             throw;
         } catch (...) {
             lastError = std::current_exception();
+            ++index;
             continue;
         }
         if (reply->status >= 200 && reply->status <= 299) {
@@ -146,10 +145,60 @@ QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
         // not show it there in clear.
         if (!key.isEmpty())
             text.replace(key, QStringLiteral("\u2022\u2022\u2022\u2022"));
-        lastError = std::make_exception_ptr(TranslationProviderError::httpError(
-            reply->status, decoder.hasError() ? std::nullopt : std::optional(std::move(text))));
+        const std::optional<QString> message = decoder.hasError() ? std::nullopt : std::optional(std::move(text));
+        // A missing model is missing under every header and in every style.
+        if (isModelNotFoundAnswer(reply->status, message, model))
+            throw TranslationProviderError::modelNotFound(reply->status, model);
+        lastError = std::make_exception_ptr(TranslationProviderError::httpError(reply->status, message));
+        // Too many requests: the key was read, so no other header; the same request again
+        // once the provider's wait is over.
+        if (reply->status == 429) {
+            if (rateLimitRetries == rateLimitRetryLimit)
+                std::rethrow_exception(lastError);
+            const double wait = rateLimitDelaySeconds(rateLimitRetries++, retryAfterSeconds(reply->retryAfter));
+            SchedulerSleep sleeping { call.session.scheduler(), Clock::fromSeconds(wait), call.token };
+            const bool elapsed = co_await sleeping;
+            if (!elapsed)
+                throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
+            continue;
+        }
+        ++index;
     }
     std::rethrow_exception(lastError);
+}
+
+std::optional<double> retryAfterSeconds(const std::optional<QByteArray> &header)
+{
+    if (!header)
+        return std::nullopt;
+    bool ok = false;
+    // QByteArray::toDouble reads the C locale's decimal form.
+    const double value = header->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double rateLimitDelaySeconds(int retry, std::optional<double> retryAfter)
+{
+    if (retryAfter)
+        return std::clamp(*retryAfter, minimumRateLimitWaitSeconds, maximumRateLimitWaitSeconds);
+    const double base = std::min(0.8 * std::pow(1.8, retry), maximumRateLimitWaitSeconds);
+    // Languages translate side by side: their retries should not arrive together.
+    return 0.7 * base + QRandomGenerator::global()->generateDouble() * 0.6 * base;
+}
+
+bool isModelNotFoundAnswer(int status, const std::optional<QString> &message, const QString &model)
+{
+    static const char *const phrases[] = { "not found", "not_found", "does not exist", "not a valid model",
+        "unknown model", "no such model", "model_not_found" };
+    if ((status != 400 && status != 404) || !message || model.isEmpty())
+        return false;
+    const QString lower = message->toLower();
+    if (!lower.contains(model.toLower()))
+        return false;
+    return std::any_of(std::begin(phrases), std::end(phrases),
+        [&](const char *phrase) { return lower.contains(QLatin1String(phrase)); });
 }
 
 // --- Requests ---
@@ -411,6 +460,12 @@ QCoro::Task<QStringList> translate(QStringList inputs, std::optional<QString> so
         } catch (const CloudNetworkError &) {
             failure = std::current_exception();
             break;
+        } catch (const TranslationProviderError &error) {
+            failure = std::current_exception();
+            // Another style would meet the same limit, or the same missing model.
+            if (error.kind() == TranslationProviderError::Kind::modelNotFound
+                || (error.kind() == TranslationProviderError::Kind::httpError && error.status() == 429))
+                break;
         } catch (...) {
             failure = std::current_exception();
         }

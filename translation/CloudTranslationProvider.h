@@ -34,9 +34,24 @@ struct Call {
 
 // Tries the key under each candidate header until one is taken (HTTP 200-299) and
 // returns that reply; stores the header that worked when the configuration named none.
-// A network failure ends it at once; otherwise the last candidate's error is thrown.
+// A known provider gets only its own header. A 429 is sent again under the same header
+// after the provider's Retry-After (clamped as the App Store Connect client clamps it),
+// at most rateLimitRetryLimit times, and then ends the send. A network failure, a
+// cancelled wait and an answer that the model does not exist (modelNotFound) end it at
+// once; otherwise the last candidate's error is thrown.
 QCoro::Task<CloudHttpReply> sendAuthenticatedRequest(
     CloudRequest request, std::optional<QString> apiKey, QUrl baseURL, CloudModelConfig &config, Call call);
+
+inline constexpr int rateLimitRetryLimit = 3;
+inline constexpr double minimumRateLimitWaitSeconds = 0.2;
+inline constexpr double maximumRateLimitWaitSeconds = 8.0;
+// A Retry-After of delta seconds; none for a date or anything else.
+[[nodiscard]] std::optional<double> retryAfterSeconds(const std::optional<QByteArray> &header);
+// The wait before re-sending after the nth 429 (from 0): Retry-After within 0.2 to 8 s,
+// else min(0.8 x 1.8^n, 8) s with +-30 % jitter.
+[[nodiscard]] double rateLimitDelaySeconds(int retry, std::optional<double> retryAfter);
+// A 400 or 404 whose text names the model and says it is not there.
+[[nodiscard]] bool isModelNotFoundAnswer(int status, const std::optional<QString> &message, const QString &model);
 
 // --- Requests ---
 

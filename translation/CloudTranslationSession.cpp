@@ -81,7 +81,8 @@ QCoro::Task<CloudHttpReply> CloudTranslationSession::send(CloudRequest request, 
         throw CloudNetworkError(CloudNetworkError::Kind::timedOut, QStringLiteral("The request timed out."));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
-        co_return CloudHttpReply { status.toInt(), reply->readAll() };
+        co_return CloudHttpReply { status.toInt(), reply->readAll(),
+            reply->hasRawHeader("Retry-After") ? std::optional(reply->rawHeader("Retry-After")) : std::nullopt };
     switch (reply->error()) {
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:

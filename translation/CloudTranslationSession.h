@@ -28,6 +28,7 @@ struct CloudRequest {
 struct CloudHttpReply {
     int status = 0;
     QByteArray body;
+    std::optional<QByteArray> retryAfter;
 };
 
 // What the connection test of the settings window shows about the last cloud call.

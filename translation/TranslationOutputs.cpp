@@ -204,19 +204,37 @@ QStringList readResponsesReply(const QByteArray &body, const Labels &labels, int
     const auto reply = parseJSON(body);
     if (!reply || !reply->is_object())
         throw TranslationProviderError::decodingError();
+    const auto readParts = [&](const nlohmann::json &parts) {
+        std::optional<QStringList> found = outputsFromJSONParts(parts, labels);
+        if (!found)
+            found = outputsFromOutputTextParts(parts, labels);
+        if (!found)
+            found = outputsFromTextValueParts(parts, labels);
+        return found;
+    };
     std::optional<QStringList> outputs;
-    if (const auto text = textMember(*reply, "output_text"))
-        outputs = tryParse(*text, labels);
-    if (!outputs) {
-        const auto parts = reply->find("output");
-        if (parts != reply->end() && isArrayOfObjects(*parts)) {
-            outputs = outputsFromJSONParts(*parts, labels);
-            if (!outputs)
-                outputs = outputsFromOutputTextParts(*parts, labels);
-            if (!outputs)
-                outputs = outputsFromTextValueParts(*parts, labels);
+    const auto items = reply->find("output");
+    const bool hasItems = items != reply->end() && isArrayOfObjects(*items);
+    // The API's own shape: the text sits in the content of an output item of type
+    // "message", after any reasoning items.
+    if (hasItems) {
+        for (const auto &item : *items) {
+            if (item.value("type", nlohmann::json()) != "message")
+                continue;
+            const auto content = item.find("content");
+            if (content != item.end() && isArrayOfObjects(*content))
+                outputs = readParts(*content);
+            if (outputs)
+                break;
         }
     }
+    // SDK conveniences and older gateways: "output_text" at the top, parts in "output".
+    if (!outputs) {
+        if (const auto text = textMember(*reply, "output_text"))
+            outputs = tryParse(*text, labels);
+    }
+    if (!outputs && hasItems)
+        outputs = readParts(*items);
     if (!outputs)
         throw TranslationProviderError::decodingError();
     return unwrapNestedOutputs(*outputs, expectedCount);

@@ -23,6 +23,11 @@ TranslationProviderError TranslationProviderError::decodingError()
     return { Kind::decodingError, 0, std::nullopt };
 }
 
+TranslationProviderError TranslationProviderError::modelNotFound(int status, QString model)
+{
+    return { Kind::modelNotFound, status, std::move(model) };
+}
+
 QString TranslationProviderError::errorDescription() const
 {
     switch (m_kind) {
@@ -33,6 +38,9 @@ QString TranslationProviderError::errorDescription() const
         return QStringLiteral("Invalid translation response.");
     case Kind::decodingError:
         return QStringLiteral("Failed to decode response.");
+    case Kind::modelNotFound:
+        return QStringLiteral("The provider has no model named \u201C") + m_message.value_or(QString())
+            + QStringLiteral("\u201D. Enter a model it offers in Settings > Translations > Model.");
     }
     return {};
 }

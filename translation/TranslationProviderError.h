@@ -9,7 +9,7 @@
 class TranslationProviderError : public std::exception
 {
 public:
-    enum class Kind { httpError, invalidResponse, decodingError };
+    enum class Kind { httpError, invalidResponse, decodingError, modelNotFound };
 
     // "HTTP <status>: <message>", or "Unknown error" for a reply that is not UTF-8 text.
     [[nodiscard]] static TranslationProviderError httpError(int status, std::optional<QString> message);
@@ -17,9 +17,13 @@ public:
     [[nodiscard]] static TranslationProviderError invalidResponse();
     // "Failed to decode response."
     [[nodiscard]] static TranslationProviderError decodingError();
+    // The provider answered `status` that it has no model of that name: the text names
+    // the model and the setting that picks another.
+    [[nodiscard]] static TranslationProviderError modelNotFound(int status, QString model);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] int status() const { return m_status; }
+    // The reply's text; for modelNotFound, the model's name.
     [[nodiscard]] const std::optional<QString> &message() const { return m_message; }
     [[nodiscard]] QString errorDescription() const;
     [[nodiscard]] const char *what() const noexcept override { return m_what.c_str(); }

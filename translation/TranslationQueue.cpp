@@ -397,41 +397,72 @@ void TranslationQueue::announceFinished(const WorkItem &item)
 
 // --- Failures and cancellation ---
 
-void TranslationQueue::presentFailure(
+QUuid TranslationQueue::presentFailure(
     const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions)
 {
     const auto model = m_viewModel.lock();
     AnyUserAlert alert
         = AnyUserAlert::make(TranslationServiceErrorAlert::apiFailed(LanguageDisplayName::name(languageCode), message));
     alert.actions = std::move(actions);
+    const QUuid id = alert.id;
     model->setCriticalAlert(std::move(alert));
     TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
+    return id;
+}
+
+void TranslationQueue::recordFailedArtboard(const WorkItem &item)
+{
+    auto &failed = m_failedArtboards[item.targetVariation.code];
+    const bool known = std::any_of(failed.artboards.begin(), failed.artboards.end(),
+        [&](const auto &entry) { return entry.first == item.baseArtboardID; });
+    if (!known)
+        failed.artboards.emplace_back(item.baseArtboardID, item.targetVariation);
+}
+
+void TranslationQueue::alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message)
+{
+    const auto model = m_viewModel.lock();
+    auto &failed = m_failedArtboards[languageCode];
+    // The language's alert is still up: its Try Again already covers this artboard.
+    const auto &current = model->criticalAlert();
+    if (!failed.alertID.isNull() && current && current->id == failed.alertID) {
+        TranslationJobFailed { languageCode, message.value_or(QStringLiteral("Translation failed.")) }.post();
+        return;
+    }
+    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
+    VXUserAlertActions actions;
+    actions.primary = { QStringLiteral("Try Again"), VXUserAlertActions::Action::Role::none, [weak, languageCode] {
+                           if (const auto self = weak.lock())
+                               self->retryFailedArtboards(languageCode);
+                       } };
+    actions.secondary
+        = { QStringLiteral("Remove Translation"), VXUserAlertActions::Action::Role::destructive, [weak, languageCode] {
+               const auto self = weak.lock();
+               const auto model = self ? self->m_viewModel.lock() : nullptr;
+               if (!model)
+                   return;
+               self->m_failedArtboards.remove(languageCode);
+               self->cancel(languageCode);
+               VariantOperations(*model).removeVariants(languageCode);
+               if (const auto manager = self->m_languageManager.lock())
+                   manager->deactivateLanguage(languageCode);
+           } };
+    failed.alertID = presentFailure(languageCode, message, std::move(actions));
+}
+
+void TranslationQueue::retryFailedArtboards(const QString &languageCode)
+{
+    const auto failed = m_failedArtboards.take(languageCode);
+    for (const auto &[baseID, variation] : failed.artboards)
+        enqueueArtboard(baseID, variation, std::nullopt);
 }
 
 void TranslationQueue::failArtboard(const WorkItem &item, const std::optional<QString> &message)
 {
     if (!m_viewModel.lock() || !m_languageManager.lock())
         return;
-    const std::weak_ptr<TranslationQueue> weak = weak_from_this();
-    const QUuid baseID = item.baseArtboardID;
-    const VXVariation variation = item.targetVariation;
-    VXUserAlertActions actions;
-    actions.primary = { QStringLiteral("Try Again"), VXUserAlertActions::Action::Role::none, [weak, baseID, variation] {
-                           if (const auto self = weak.lock())
-                               self->enqueueArtboard(baseID, variation, std::nullopt);
-                       } };
-    actions.secondary = { QStringLiteral("Remove Translation"), VXUserAlertActions::Action::Role::destructive,
-        [weak, code = variation.code] {
-            const auto self = weak.lock();
-            const auto model = self ? self->m_viewModel.lock() : nullptr;
-            if (!model)
-                return;
-            self->cancel(code);
-            VariantOperations(*model).removeVariants(code);
-            if (const auto manager = self->m_languageManager.lock())
-                manager->deactivateLanguage(code);
-        } };
-    presentFailure(variation.code, message, std::move(actions));
+    recordFailedArtboard(item);
+    alertArtboardFailures(item.targetVariation.code, message);
 }
 
 void TranslationQueue::failBatch(const BatchJob &job, const std::optional<QString> &message)
@@ -531,7 +562,14 @@ QStringList TranslationQueue::cancelStalledLanguages(Clock::TimePoint now)
         const auto item = std::find_if(m_workQueue.cbegin(), m_workQueue.cend(),
             [&](const WorkItem &work) { return work.targetVariation.code == code; });
         if (item != m_workQueue.cend()) {
-            failArtboard(*item, stallMessage);
+            // Every artboard of the language is dropped below: Try Again brings back all.
+            if (m_viewModel.lock() && m_languageManager.lock()) {
+                for (const WorkItem &work : m_workQueue) {
+                    if (work.targetVariation.code == code)
+                        recordFailedArtboard(work);
+                }
+                alertArtboardFailures(code, stallMessage);
+            }
         } else {
             const auto job = std::find_if(m_batchJobs.cbegin(), m_batchJobs.cend(),
                 [&](const auto &entry) { return entry.second->languageCode == code; });

@@ -145,7 +145,9 @@ public:
 
     // Shows the failure alert ("Try Again", "Remove Translation") and posts
     // "GMTranslationJobFailed"; the work stays queued for its worker to finish. Nothing
-    // without an attached view model and language manager.
+    // without an attached view model and language manager. Artboards of one language
+    // share one alert: while it is up, further failures join it, and its Try Again
+    // queues every artboard that failed since.
     void failArtboard(const WorkItem &item, const std::optional<QString> &message);
     void failBatch(const BatchJob &job, const std::optional<QString> &message);
     void cancel(const QString &languageCode) override;
@@ -169,7 +171,12 @@ private:
     [[nodiscard]] std::optional<QUuid> variantArtboardID(const WorkItem &item) const;
     void announceStarted(const WorkItem &item, int attemptsLeft, int delayMilliseconds);
     void announceFinished(const WorkItem &item);
-    void presentFailure(const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions);
+    // The id of the alert shown.
+    QUuid presentFailure(
+        const QString &languageCode, const std::optional<QString> &message, VXUserAlertActions actions);
+    void recordFailedArtboard(const WorkItem &item);
+    void alertArtboardFailures(const QString &languageCode, const std::optional<QString> &message);
+    void retryFailedArtboards(const QString &languageCode);
     [[nodiscard]] QDateTime wallNow() const;
 
     std::shared_ptr<Scheduler> m_scheduler;
@@ -188,6 +195,12 @@ private:
     std::weak_ptr<LanguageLayerManager> m_languageManager;
     Cancellable m_janitor;
     bool m_janitorRunning = false;
+    // Per language: the artboards its failure alert retries, and that alert's id.
+    struct FailedArtboards {
+        QUuid alertID;
+        std::vector<std::pair<QUuid, VXVariation>> artboards;
+    };
+    QHash<QString, FailedArtboards> m_failedArtboards;
     std::map<quint64, Cancellable> m_announcementRetries;
     quint64 m_nextRetry = 0;
     mutable ObservationRegistrar m_registrar;

@@ -59,13 +59,13 @@ CloudModelConfig TranslationsTabModel::presetConfig(Preset preset)
         config.name = QStringLiteral("OpenAI");
         config.preset = CloudModelPreset::openAI;
         config.baseURL = QStringLiteral("https://") + Hosts::openAI;
-        config.model = QStringLiteral("gpt-4o-mini");
+        config.model = CloudEndpoints::DefaultModels::openAI;
         break;
     case Preset::openRouter:
         config.name = QStringLiteral("OpenRouter");
         config.preset = CloudModelPreset::openRouter;
         config.baseURL = QStringLiteral("https://") + Hosts::openRouter + QStringLiteral("/api/v1");
-        config.model = QStringLiteral("openai/gpt-4o-mini");
+        config.model = CloudEndpoints::DefaultModels::openRouter;
         break;
     case Preset::gemini:
         config.name = QStringLiteral("Gemini");
@@ -345,9 +345,9 @@ QString TranslationsTabModel::modelPrompt(CloudModelPreset preset)
 {
     switch (preset) {
     case CloudModelPreset::openAI:
-        return QStringLiteral("gpt-5.6-terra");
+        return CloudEndpoints::DefaultModels::openAI;
     case CloudModelPreset::openRouter:
-        return QStringLiteral("openai/gpt-5.6-terra");
+        return CloudEndpoints::DefaultModels::openRouter;
     default:
         return QStringLiteral("model name");
     }

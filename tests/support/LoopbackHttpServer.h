@@ -151,7 +151,19 @@ public:
         return json({ { "choices",
             nlohmann::json::array({ { { "message", { { "role", "assistant" }, { "content", content } } } } }) } });
     }
-    static Reply responsesReply(const std::string &outputText) { return json({ { "output_text", outputText } }); }
+    // The documented reply of OpenAI's Responses API: a reasoning item, then the message
+    // whose content holds the text (no top-level "output_text", which only SDKs add).
+    static Reply responsesReply(const std::string &outputText)
+    {
+        return json({ { "id", "resp_test" }, { "object", "response" }, { "status", "completed" },
+            { "output",
+                nlohmann::json::array({ { { "type", "reasoning" }, { "id", "rs_test" },
+                                            { "summary", nlohmann::json::array() } },
+                    { { "type", "message" }, { "id", "msg_test" }, { "status", "completed" }, { "role", "assistant" },
+                        { "content",
+                            nlohmann::json::array({ { { "type", "output_text" }, { "text", outputText },
+                                { "annotations", nlohmann::json::array() } } }) } } }) } });
+    }
     static Reply messagesReply(const std::string &text)
     {
         return json({ { "content", nlohmann::json::array({ { { "type", "text" }, { "text", text } } }) } });

@@ -77,7 +77,7 @@ TEST_F(SettingsTest, TheFirstStartMakesTheOpenAIModelTheDefault)
     EXPECT_EQ(made.name, "OpenAI");
     EXPECT_EQ(made.preset, CloudModelPreset::openAI);
     EXPECT_EQ(made.baseURL, "https://api.openai.com");
-    EXPECT_EQ(made.model, "gpt-4o-mini");
+    EXPECT_EQ(made.model, "gpt-5.6-terra");
     EXPECT_EQ(made.temperature, 0.35);
     EXPECT_TRUE(made.enabled);
     EXPECT_EQ(made.apiKeyHeaderName, std::nullopt);

@@ -57,11 +57,12 @@ TEST(CloudEndpoints, ModelsTemperaturesAndKeyHeaders)
 {
     CloudModelConfig config;
     config.model = "   ";
-    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://openrouter.ai/api/v1"), config), "openai/gpt-4o-mini");
-    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://api.anthropic.com"), config), "claude-3-5-sonnet-latest");
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://openrouter.ai/api/v1"), config), "openai/gpt-5.6-terra");
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://api.anthropic.com"), config), "claude-sonnet-5");
     EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://generativelanguage.googleapis.com"), config),
-        "gemini-2.0-flash");
-    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("http://llm.local"), config), "gpt-4o-mini");
+        "gemini-3.5-flash");
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("https://api.openai.com"), config), "gpt-5.6-terra");
+    EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("http://llm.local"), config), "gpt-5.6-terra");
     config.model = " my-model ";
     EXPECT_EQ(CloudEndpoints::resolvedModelName(QUrl("http://llm.local"), config), "my-model");
 
@@ -184,6 +185,16 @@ protected:
         }
         return QStringLiteral("no failure");
     }
+    // Runs the call while the session's clock moves on 200 ms at a time, each step once
+    // the network has had its turn, so waits on the clock end without real sleeps.
+    template <typename T> T onTheClock(QCoro::Task<T> task)
+    {
+        for (int step = 0; step < 2000 && !task.isReady(); ++step) {
+            TestSupport::spinUntil([&] { return task.isReady(); }, 8);
+            scheduler->advance(std::chrono::milliseconds(200));
+        }
+        return finished(std::move(task));
+    }
     static Server::Handler german()
     {
         return Server::translator([](const QString &in, const QString &) { return "DE:" + in; });
@@ -207,9 +218,11 @@ TEST_F(CloudCallTest, EachProviderGetsItsStyleAndHeaders)
             { "x-api-key: sk-test", "anthropic-version: 2023-06-01", "Accept: application/json" },
             { "Authorization" } },
         { "http://generativelanguage.googleapis.com", "generativelanguage.googleapis.com",
-            "/v1beta/openai/chat/completions", { "x-goog-api-key: sk-test", "Authorization: Bearer sk-test" }, {} },
+            "/v1beta/openai/chat/completions", { "Authorization: Bearer sk-test" }, { "x-goog-api-key" } },
         { "http://openrouter.ai/api/v1", "openrouter.ai", "/api/v1/chat/completions",
-            { "Authorization: Bearer sk-test", "x-api-key: sk-test", "X-Title: ", "Referer: https://" }, {} },
+            { "Authorization: Bearer sk-test", "X-Title: ", "HTTP-Referer: https://" }, { "x-api-key", "Referer" } },
+        { "http://me.openai.azure.com/openai/deployments/gpt", "me.openai.azure.com",
+            "/openai/deployments/gpt/chat/completions", { "api-key: sk-test" }, { "Authorization" } },
         { "http://llm.example/v1", "llm.example", "/v1/responses", { "Authorization: Bearer sk-test" }, {} },
         { "http://api.opencode.ai/zen/go/v1", "api.opencode.ai", "/zen/go/v1/chat/completions",
             { "x-opencode-session: " }, {} },
@@ -535,6 +548,162 @@ TEST_F(CloudCallTest, LabelledAnswersComeInLabelOrder)
     const auto body = server.log().back().json();
     EXPECT_EQ(body.at("text").at("format").at("type"), "json_schema");
     EXPECT_EQ(body.at("text").at("format").at("schema").at("properties").at("outputs").at("type"), "object");
+}
+
+// A provider we know is refused under its own header: the others are never tried, so each
+// style of its chain is sent once.
+TEST_F(CloudCallTest, AKnownProviderGetsOnlyItsOwnHeader)
+{
+    server.fallback([](const Server::Request &) { return Server::text(401, "invalid key"); });
+    struct Row {
+        const char *base;
+        QByteArray header;
+        std::size_t styles;
+    };
+    const Row rows[] = {
+        { "http://api.openai.com", "Authorization", 3 },
+        { "http://api.anthropic.com", "x-api-key", 1 },
+        { "http://generativelanguage.googleapis.com", "Authorization", 2 },
+        { "http://openrouter.ai/api/v1", "Authorization", 2 },
+        { "http://me.openai.azure.com/openai/deployments/gpt", "api-key", 3 },
+    };
+    for (const Row &row : rows) {
+        server.clearLog();
+        use(row.base);
+        EXPECT_EQ(failure({ "One" }), "HTTP 401: invalid key") << row.base;
+        EXPECT_EQ(server.log().size(), row.styles) << row.base;
+        for (const auto &request : server.log()) {
+            for (const QByteArray name : { "Authorization", "x-api-key", "x-goog-api-key", "api-key" })
+                EXPECT_EQ(request.hasHeader(name), name == row.header) << row.base << " " << name.constData();
+        }
+    }
+}
+
+// A reply in the documented shape of OpenAI's Responses API (the text nested in the
+// message item) is read: a custom address is asked once, not again in the chat style.
+TEST_F(CloudCallTest, TheDocumentedResponsesReplyIsReadTheFirstTime)
+{
+    use("http://llm.example/v1");
+    server.fallback(german());
+    EXPECT_EQ(run({ "One", "Two" }), (QStringList { "DE:One", "DE:Two" }));
+    ASSERT_EQ(server.log().size(), 1u);
+    EXPECT_EQ(server.log()[0].path, "/v1/responses");
+
+    // OpenAI's own address without chat completions: responses is the third style.
+    server.clearLog();
+    use("http://api.openai.com");
+    server.script("api.openai.com", "/v1/chat/completions", { Server::text(404, "no chat here") });
+    server.route("api.openai.com", "/v1/responses", german());
+    EXPECT_EQ(run({ "One" }), QStringList { "DE:One" });
+    EXPECT_EQ(server.log().size(), 3u);
+}
+
+// A 429 is answered by waiting as long as the provider asks, on the session's clock, and
+// sending the same request under the same header again; never by another header.
+TEST_F(CloudCallTest, TooManyRequestsWaitsForRetryAfterAndSendsTheSameRequestAgain)
+{
+    use("http://llm.example/v1");
+    std::vector<double> arrivals;
+    auto replies = std::make_shared<std::vector<Server::Reply>>(std::vector<Server::Reply> {
+        { 429, "{\"error\":\"slow down\"}", "application/json", false, false, { { "Retry-After", "5" } } } });
+    server.route("llm.example", "/v1/responses", [&, replies](const Server::Request &request) {
+        arrivals.push_back(Clock::seconds(scheduler->now().time_since_epoch()));
+        if (!replies->empty()) {
+            Server::Reply next = replies->front();
+            replies->erase(replies->begin());
+            return next;
+        }
+        return german()(request);
+    });
+    EXPECT_EQ(onTheClock(start({ "One" })), QStringList { "DE:One" });
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_GE(arrivals[1] - arrivals[0], 5.0);
+    EXPECT_LT(arrivals[1] - arrivals[0], 6.0);
+    for (const auto &request : server.log()) {
+        EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
+        EXPECT_FALSE(request.hasHeader("x-api-key"));
+    }
+    EXPECT_EQ(stored().apiKeyHeaderName, "Authorization");
+}
+
+// A wait longer than the App Store Connect client's cap is cut to 8 s; after three
+// re-sends the 429 is the answer, and no other style is tried.
+TEST_F(CloudCallTest, ALongRetryAfterIsCappedAndTheRateLimitEndsTheCall)
+{
+    use("http://llm.example/v1");
+    std::vector<double> arrivals;
+    server.fallback([&](const Server::Request &) {
+        arrivals.push_back(Clock::seconds(scheduler->now().time_since_epoch()));
+        return Server::Reply { 429, "rate limited", "text/plain", false, false, { { "Retry-After", "3600" } } };
+    });
+    QString text;
+    try {
+        onTheClock(start({ "One" }));
+    } catch (const TranslationProviderError &error) {
+        text = error.errorDescription();
+    }
+    EXPECT_EQ(text, "HTTP 429: rate limited");
+    ASSERT_EQ(arrivals.size(), 4u);
+    for (std::size_t i = 1; i < arrivals.size(); ++i) {
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], 8.0);
+        EXPECT_LT(arrivals[i] - arrivals[i - 1], 9.0);
+    }
+    for (const auto &request : server.log())
+        EXPECT_EQ(request.path, "/v1/responses");
+
+    // Cancelling during the wait ends the call as an interruption, with nothing sent.
+    server.clearLog();
+    CancellationToken token;
+    auto task = Provider::translate(
+        { "One" }, std::nullopt, "de", config, std::nullopt, std::nullopt, Provider::Call { session, settings, token });
+    ASSERT_TRUE(server.waitForRequests(1));
+    TestSupport::spinUntil([] { return false; }, 50);
+    token.cancel();
+    try {
+        onTheClock(std::move(task));
+        ADD_FAILURE() << "not cancelled";
+    } catch (const CloudNetworkError &error) {
+        EXPECT_TRUE(error.isCancelled());
+    }
+    EXPECT_EQ(server.log().size(), 1u);
+}
+
+// A provider that has no model of the name sent: the failure names the model and the
+// setting, and neither another header nor another style is tried.
+TEST_F(CloudCallTest, AMissingModelIsNamedWithTheSettingToChange)
+{
+    use("http://api.anthropic.com", "");
+    server.fallback([](const Server::Request &request) {
+        const std::string model = request.json().value("model", "");
+        return Server::json(
+            { { "type", "error" }, { "error", { { "type", "not_found_error" }, { "message", "model: " + model } } } },
+            404);
+    });
+    EXPECT_EQ(failure({ "One" }),
+        "The provider has no model named \u201Cclaude-sonnet-5\u201D. Enter a model it offers in Settings > "
+        "Translations > Model.");
+    EXPECT_EQ(server.log().size(), 1u);
+
+    // A custom address: the responses style's answer ends the chain.
+    server.clearLog();
+    use("http://llm.example/v1", "gpt-4o-mini");
+    server.fallback([](const Server::Request &) {
+        return Server::json(
+            { { "error",
+                { { "message", "The model `gpt-4o-mini` does not exist or you do not have access to it." },
+                    { "code", "model_not_found" } } } },
+            404);
+    });
+    EXPECT_EQ(failure({ "One" }),
+        "The provider has no model named \u201Cgpt-4o-mini\u201D. Enter a model it offers in Settings > Translations > "
+        "Model.");
+    EXPECT_EQ(server.log().size(), 1u);
+
+    // A 404 that does not name the model is a missing endpoint: the chain goes on.
+    server.clearLog();
+    server.fallback([](const Server::Request &) { return Server::text(404, "404 page not found"); });
+    EXPECT_EQ(failure({ "One" }), "HTTP 404: 404 page not found");
+    EXPECT_GT(server.log().size(), 1u);
 }
 
 } // namespace

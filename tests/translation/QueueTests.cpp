@@ -383,7 +383,9 @@ TEST_F(QueueTest, NoAlertWithoutAViewModel)
 TEST_F(QueueTest, TheJanitorCancelsALanguageSilentForMoreThan150Seconds)
 {
     const auto base = addBase();
+    const auto second = addBase();
     queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    queue->enqueueArtboard(second->id(), "de", std::nullopt);
     queue->enqueueBatch("de", std::nullopt, { "Hi" }, std::nullopt, "Metadata", {});
     const auto stamped = queue->languageHeartbeats().value("de");
 
@@ -397,6 +399,9 @@ TEST_F(QueueTest, TheJanitorCancelsALanguageSilentForMoreThan150Seconds)
         "(Translation stopped making progress and was cancelled. Try again, or check your network and translation "
         "settings.)");
     EXPECT_FALSE(queue->hasAnyWork());
+    // Both artboards were dropped; Try Again brings back both.
+    viewModel->criticalAlert()->actions->primary.handler();
+    EXPECT_EQ(queue->workQueue().size(), 2);
 }
 
 TEST_F(QueueTest, TheJanitorRunsOnTheSchedulersClockAndStopsWhenIdle)

@@ -2,6 +2,7 @@
 #include "TranslationTestSupport.h"
 #include "canvas/ArtboardTranslationProgress.h"
 #include "canvas/TranslationArtboardJobSucceeded.h"
+#include "canvas/TranslationJobFailed.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "translation/CloudTranslationSession.h"
@@ -372,6 +373,42 @@ TEST_F(RunnerTest, CloudArtboardFailuresWriteNothing)
         EXPECT_EQ(server.log().size(), row.requests) << row.message.toStdString();
         EXPECT_EQ(translations(*variant), (QStringList { "-", "-" }));
     }
+}
+
+// A failing provider gives one alert for the language, not one per artboard, and that
+// alert's Try Again queues every artboard of the language again.
+TEST_F(RunnerTest, AProviderFailureAlertsOncePerLanguageAndTryAgainRetriesEveryArtboard)
+{
+    NotificationLog failed(TranslationJobFailed::notificationName());
+    std::vector<std::shared_ptr<VXArtboard>> bases;
+    std::vector<std::shared_ptr<VXArtboard>> variants;
+    for (int i = 0; i < 3; ++i) {
+        bases.push_back(addBase({ "One" }));
+        variants.push_back(addVariant(bases.back(), "de"));
+    }
+    server.fallback([](const Server::Request &) { return Server::text(500, "overloaded"); });
+    QList<QUuid> shown;
+    const Cancellable watching
+        = viewModel->registrar().observe({ "criticalAlert" }, [&](ObservationKey, ObservationRegistrar::Phase phase) {
+              if (phase == ObservationRegistrar::Phase::DidSet && viewModel->criticalAlert())
+                  shown.append(viewModel->criticalAlert()->id);
+          });
+    for (const auto &base : bases)
+        queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(failed.posts.size(), 3u);
+    ASSERT_EQ(shown.size(), 1);
+    const AnyUserAlert alert = *viewModel->criticalAlert();
+    EXPECT_EQ(alert.id, shown.front());
+    EXPECT_TRUE(alert.message()->endsWith("(HTTP 500: overloaded)"));
+
+    server.fallback(
+        Server::translator([](const QString &input, const QString &target) { return target + ":" + input; }));
+    alert.actions->primary.handler();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    for (const auto &variant : variants)
+        EXPECT_EQ(translations(*variant), QStringList { "de:One" });
 }
 
 TEST_F(RunnerTest, CloudArtboardsAreTranslatedInOneRequest)

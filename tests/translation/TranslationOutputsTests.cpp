@@ -80,6 +80,20 @@ TEST(TranslationOutputs, RepliesOfEachStyle)
                   std::nullopt, 2),
         (QStringList { "v1", "v2" }));
     EXPECT_THROW((void)readResponsesReply("<html></html>", std::nullopt, 1), TranslationProviderError);
+    // The API's shape: reasoning first, then the message whose content holds the text.
+    const auto message = [](const nlohmann::json &content) {
+        return nlohmann::json { { "output",
+            { { { "type", "reasoning" }, { "summary", nlohmann::json::array() } },
+                { { "type", "message" }, { "role", "assistant" }, { "content", content } } } } };
+    };
+    EXPECT_EQ(readResponsesReply(
+                  body(message({ { { "type", "output_text" }, { "text", "{\"outputs\": {\"whatsNew\": \"n\"}}" } } })),
+                  QStringList { "description", "whatsNew" }, 2),
+        (QStringList { "", "n" }));
+    EXPECT_THROW(
+        (void)readResponsesReply(
+            body(message({ { { "type", "refusal" }, { "refusal", "I can't help with that." } } })), std::nullopt, 1),
+        TranslationProviderError);
 }
 
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(TranslationsTabTest, AddingAProviderSelectsTheNewModel)
     EXPECT_EQ(tab->selectedConfigID(), made.id);
     EXPECT_EQ(made.name, "OpenRouter");
     EXPECT_TRUE(made.baseURL.startsWith("https://") && made.baseURL.endsWith("/api/v1"));
-    EXPECT_EQ(made.model, "openai/gpt-4o-mini");
+    EXPECT_EQ(made.model, "openai/gpt-5.6-terra");
     EXPECT_EQ(Model::modelPrompt(made.preset), "openai/gpt-5.6-terra");
     tab->setAPIKeyHeaderName(made, "  x-api-key ");
     EXPECT_EQ(stored(made.id).apiKeyHeaderName, "x-api-key");
