@@ -111,9 +111,10 @@ QCoro::Task<std::vector<nlohmann::json>> ASCAPIClient::fetchAllPageElements(
         token.throwIfCancelled();
         if (response.status < 200 || response.status > 299)
             throw checkResponse(response, response.body, *next);
-        const ASCJson::Json page = ASCJson::parse(response.body);
-        for (const auto &element : ASCJson::requiredArray(page, "data"))
-            elements.push_back(element);
+        ASCJson::Json page = ASCJson::parse(response.body);
+        (void)ASCJson::requiredArray(page, "data");
+        for (auto &element : page["data"])
+            elements.push_back(std::move(element));
         next.reset();
         if (const ASCJson::Json *links = ASCJson::optionalObject(page, "links")) {
             if (const auto text = ASCJson::optionalString(*links, "next")) {
