@@ -4,6 +4,7 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryClient.h"
 #include "canvas/export/SchedulerSleep.h"
+#include "platform/PathSegment.h"
 #include "platform/Scheduler.h"
 
 #include <QDir>
@@ -59,6 +60,9 @@ ASCAPIClient::RetrySleep ASCAPIClient::defaultRetrySleep(std::shared_ptr<Schedul
 
 QUrl ASCAPIClient::apiURL(const QString &path, const QList<std::pair<QString, QString>> &query) const
 {
+    // Ids inside the path come from servers and agents: none may add or climb a segment.
+    if (!isPlainPath(path))
+        throw ASCAPIError::invalidResponse();
     QUrl url = base;
     QString joined = url.path();
     if (joined.endsWith(QLatin1Char('/')))

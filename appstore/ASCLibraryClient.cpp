@@ -6,6 +6,7 @@
 #include "canvas/export/SchedulerSleep.h"
 #include "platform/BoundedJson.h"
 #include "platform/FileLocations.h"
+#include "platform/PathSegment.h"
 #include "platform/Scheduler.h"
 
 #include <QLocale>
@@ -169,6 +170,8 @@ ASCLibraryClient::ASCLibraryClient(
 
 QUrl ASCLibraryClient::url(const QString &path, const Query &query) const
 {
+    if (!isPlainPath(path))
+        throw ASCAPIError::invalidResponse();
     QUrl address = base;
     QString joined = address.path();
     if (joined.endsWith(QLatin1Char('/')))
