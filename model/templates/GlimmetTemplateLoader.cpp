@@ -2,15 +2,23 @@
 
 #include "model/package/GlimmetFilePayload.h"
 #include "model/templates/InstalledTemplateRegistry.h"
+#include "platform/GuardedFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTemplateLoading, "glimmet.templates.loading")
+
+} // namespace
 
 GlimmetTemplateLoader::GlimmetTemplateLoader(InstalledTemplateRegistry *registry)
     : m_registry(registry)
@@ -53,6 +61,7 @@ void GlimmetTemplateLoader::load(bool force)
             });
         } catch (const std::exception &error) {
             const QString description = QString::fromUtf8(error.what());
+            qCWarning(lcTemplateLoading).noquote() << "Skipped a template:" << description;
             m_registrar.withMutation("lastError", [&] { m_lastError = description; });
         }
     }
@@ -164,16 +173,11 @@ LoadedTemplatePackage GlimmetTemplateLoader::loadPackage(
     const QString documentPath = package.filePath(QStringLiteral("Document.json"));
     const QString assetsPath = package.filePath(QStringLiteral("Assets"));
 
-    QFile file(documentPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("The template \"%1\" could not be read: %2")
-                                     .arg(documentPath, file.errorString())
-                                     .toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("The template \"%1\" could not be read: %2")
-                                     .arg(documentPath, file.errorString())
-                                     .toStdString());
+    const GuardedFile::Result read = GuardedFile::read(documentPath, maxDocumentBytes);
+    if (!read.bytes)
+        throw std::runtime_error(
+            QStringLiteral("The template \"%1\" could not be read: %2").arg(documentPath, read.failure).toStdString());
+    const QByteArray &bytes = *read.bytes;
     const GlimmetFilePayload payload = GlimmetFilePayload::decoded(bytes);
     const QString fingerprint = computeFingerprint(bytes, assetsPath);
 

@@ -67,6 +67,9 @@ public:
     // replacing one of the catalog's.
     [[nodiscard]] VXTemplateCatalog merged(const VXTemplateCatalog &compiled) const;
 
+    // A template document is a few kilobytes; a larger one is no template.
+    static constexpr qint64 maxDocumentBytes = 16LL * 1024 * 1024;
+
     // One package: throws std::exception (the read or decoding error) when its document
     // cannot be read. Records the fingerprints of its templates.
     LoadedTemplatePackage loadPackage(const QString &packagePath, const QString &setID, TemplateSource source);

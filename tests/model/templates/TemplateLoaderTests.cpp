@@ -2,6 +2,7 @@
 #include "model/templates/GlimmetTemplateLoader.h"
 
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +90,33 @@ TEST_F(TemplateLoaderTest, ABrokenPackageIsSkippedAndRemembered)
     ASSERT_TRUE(loader->lastError());
     EXPECT_FALSE(loader->lastError()->isEmpty());
     EXPECT_FALSE(loader->fingerprint("variants-only-0"));
+}
+
+// Any file can sit in the user's templates folder: a pipe, a link to a device or a huge
+// file named "Document.json" is skipped at once, and the other templates load.
+TEST_F(TemplateLoaderTest, ADocumentThatIsNoSmallRegularFileIsSkippedWithoutWaiting)
+{
+    writePackage(userFolder(), "Good.glimmet", nlohmann::json::array({ artboard("A") }));
+    const auto emptyPackage = [](const char *name) {
+        const QString package = userFolder() + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(package));
+        return package + "/Document.json";
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(emptyPackage("Pipe.glimmet")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", emptyPackage("Zero.glimmet")));
+    const QString outside = userFolder() + "/outside.json";
+    writePackage(userFolder(), "Outside.glimmet", nlohmann::json::array({ artboard("B") }));
+    ASSERT_TRUE(QFile::rename(userFolder() + "/Outside.glimmet/Document.json", outside));
+    ASSERT_TRUE(QFile::link(outside, userFolder() + "/Outside.glimmet/Document.json"));
+    QFile huge(emptyPackage("Huge.glimmet"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(GlimmetTemplateLoader::maxDocumentBytes + 1));
+    huge.close();
+
+    loader->load(true);
+    EXPECT_EQ(templateIDs(loader->templates()), QStringList { "good-0" });
+    ASSERT_TRUE(loader->lastError());
+    EXPECT_TRUE(loader->lastError()->startsWith("The template \"")) << loader->lastError()->toStdString();
 }
 
 TEST_F(TemplateLoaderTest, FingerprintsFollowTheDocumentAndTheAssetNamesAndSizes)
