@@ -4,6 +4,7 @@
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "capture/ScreenshotFolderEntries.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/SupportedImageExtensions.h"
 #include "model/core/LanguageRegistry.h"
@@ -67,7 +68,7 @@ QString unmatchedDeviceFoldersText(const QStringList &unmatched)
 
 QList<QFileInfo> scannedFolderEntries(const QString &folder)
 {
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    return screenshotFolderEntries(folder);
 }
 
 QList<QUrl> imagesInFolder(const QString &folder)
