@@ -444,7 +444,8 @@ TEST_F(AgentDocumentUploadTest, ScreenshotArgumentsAreCheckedBeforeAnythingIsRen
         { "no watch size", screenshots("en-US", { { "platform", "watch_os" } }),
             "No eligible Apple Watch artboards to upload. Select artboards with supported portrait Watch "
             "dimensions." },
-        { "version off its segment", screenshots("en-US", { { "appStoreVersionId", "ver-1/../../../v1/users" } }),
+        { "version off its segment",
+            { { "documentId", documentID }, { "appStoreVersionId", "ver-1/../../../v1/users" }, { "locale", "en-US" } },
             "Invalid appStoreVersionId" },
     };
     for (const Refusal &refusal : refusals) {
