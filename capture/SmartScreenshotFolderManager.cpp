@@ -580,6 +580,9 @@ void SmartScreenshotFolderManager::refreshLinkedFolder(const ScreenshotFolderBin
     (void)QtConcurrent::run([self, run, bookmark, snapshot, assetName] {
         Plan plan = planRefresh(bookmark, snapshot, assetName);
         run->scheduler->runSoon([self, run, plan = std::move(plan)]() mutable {
+            for (Batch &batch : plan.batches)
+                std::erase_if(batch.imports,
+                    [&self](const PlannedImport &planned) { return !self->acceptsFile(planned.file.toLocalFile()); });
             run->plan = std::move(plan);
             run->completed.assign(run->plan.batches.size(), 0);
             self->importNext(run);
