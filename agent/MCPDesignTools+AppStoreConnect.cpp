@@ -12,6 +12,7 @@
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
+#include "platform/PathSegment.h"
 #include "render/LiveExportError.h"
 #include "render/RenderEngine.h"
 #include "render/VXLiveExportPipeline.h"
@@ -157,6 +158,8 @@ QCoro::Task<MCPToolResult> ascListVersions(MCPToolCall call)
     const auto appID = ascToolString(call, "appId");
     if (!appID)
         co_return MCPToolResult::error("Missing required parameter: appId");
+    if (!isPlainPathSegment(*appID))
+        co_return MCPToolResult::error("Invalid appId");
     const QString platform = ascToolString(call, "platform").value_or(ascToolCredentials().defaultPlatform);
     std::vector<Access::Version> versions;
     std::exception_ptr failure;
@@ -183,6 +186,8 @@ QCoro::Task<MCPToolResult> ascCreateVersion(MCPToolCall call)
     const auto appID = ascToolString(call, "appId");
     if (!appID)
         co_return MCPToolResult::error("Missing required parameter: appId");
+    if (!isPlainPathSegment(*appID))
+        co_return MCPToolResult::error("Invalid appId");
     const auto versionString = ascToolString(call, "versionString");
     if (!versionString)
         co_return MCPToolResult::error("Missing required parameter: versionString");
@@ -219,6 +224,8 @@ QCoro::Task<MCPToolResult> ascUploadCreativeAsset(MCPToolCall call)
     const auto artboardText = ascToolString(call, "artboardId");
     if (!versionID || !locale || !artboardText)
         co_return MCPToolResult::error(refusal);
+    if (!isPlainPathSegment(*versionID))
+        co_return MCPToolResult::error("Invalid appStoreVersionId");
     const QUuid artboardID(*artboardText);
     const auto viewModel = document->viewModel();
     std::shared_ptr<VXArtboard> artboard;
@@ -307,6 +314,8 @@ QCoro::Task<MCPToolResult> ascUploadMetadata(MCPToolCall call)
     const auto versionID = ascToolString(call, "appStoreVersionId");
     if (!versionID)
         co_return MCPToolResult::error("Missing required parameter: appStoreVersionId");
+    if (!isPlainPathSegment(*versionID))
+        co_return MCPToolResult::error("Invalid appStoreVersionId");
     const auto locale = ascToolString(call, "locale");
     if (!locale)
         co_return MCPToolResult::error("Missing required parameter: locale");
@@ -370,6 +379,8 @@ QCoro::Task<MCPToolResult> ascUploadScreenshots(MCPToolCall call)
     const auto versionID = ascToolString(call, "appStoreVersionId");
     if (!versionID)
         co_return MCPToolResult::error("Missing required parameter: appStoreVersionId");
+    if (!isPlainPathSegment(*versionID))
+        co_return MCPToolResult::error("Invalid appStoreVersionId");
     const auto locale = ascToolString(call, "locale");
     if (!locale)
         co_return MCPToolResult::error("Missing required parameter: locale");

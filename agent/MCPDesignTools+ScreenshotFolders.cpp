@@ -9,6 +9,18 @@
 
 namespace MCPDesignTools {
 
+namespace {
+
+// A refresh an agent starts imports only files that, links resolved, lie in the agent
+// folders, whatever the linked folder holds by then.
+bool isAgentFile(const QString &path)
+{
+    const QString canonical = MCPAgentFiles::canonicalPath(path);
+    return !canonical.isEmpty() && MCPAgentFiles::isInsideAgentFolders(canonical);
+}
+
+} // namespace
+
 MCPToolResult designLinkScreenshotFolder(const MCPToolCall &call)
 {
     const auto target = lookupTarget(call, false);
@@ -35,7 +47,7 @@ MCPToolResult designLinkScreenshotFolder(const MCPToolCall &call)
         return failure(QStringLiteral("Glimmet can't access ") + *folderPath + QStringLiteral("."));
     VXCanvasViewModel &viewModel = *target.document->viewModel();
     viewModel.setScreenshotFolderBinding(ScreenshotFolderBinding { *bookmark, canonical, {}, {} });
-    ScreenImageOperations(viewModel).applyLinkedScreenshotsFolder(std::nullopt, true);
+    ScreenImageOperations(viewModel).applyLinkedScreenshotsFolder(std::nullopt, true, isAgentFile);
     return textResult(QStringLiteral("Screenshot folder linked: ") + *folderPath);
 }
 
@@ -44,7 +56,7 @@ MCPToolResult designRefreshScreenshots(const MCPToolCall &call)
     const auto target = lookupTarget(call, false);
     if (target.failure)
         return *target.failure;
-    ScreenImageOperations(*target.document->viewModel()).applyLinkedScreenshotsFolder(std::nullopt, false);
+    ScreenImageOperations(*target.document->viewModel()).applyLinkedScreenshotsFolder(std::nullopt, false, isAgentFile);
     return textResult(QStringLiteral("Screenshots refreshed."));
 }
 

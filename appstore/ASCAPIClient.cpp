@@ -4,6 +4,7 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryClient.h"
 #include "canvas/export/SchedulerSleep.h"
+#include "platform/PathSegment.h"
 #include "platform/Scheduler.h"
 
 #include <QDir>
@@ -59,6 +60,9 @@ ASCAPIClient::RetrySleep ASCAPIClient::defaultRetrySleep(std::shared_ptr<Schedul
 
 QUrl ASCAPIClient::apiURL(const QString &path, const QList<std::pair<QString, QString>> &query) const
 {
+    // Ids inside the path come from servers and agents: none may add or climb a segment.
+    if (!isPlainPath(path))
+        throw ASCAPIError::invalidResponse();
     QUrl url = base;
     QString joined = url.path();
     if (joined.endsWith(QLatin1Char('/')))
@@ -111,9 +115,10 @@ QCoro::Task<std::vector<nlohmann::json>> ASCAPIClient::fetchAllPageElements(
         token.throwIfCancelled();
         if (response.status < 200 || response.status > 299)
             throw checkResponse(response, response.body, *next);
-        const ASCJson::Json page = ASCJson::parse(response.body);
-        for (const auto &element : ASCJson::requiredArray(page, "data"))
-            elements.push_back(element);
+        ASCJson::Json page = ASCJson::parse(response.body);
+        (void)ASCJson::requiredArray(page, "data");
+        for (auto &element : page["data"])
+            elements.push_back(std::move(element));
         next.reset();
         if (const ASCJson::Json *links = ASCJson::optionalObject(page, "links")) {
             if (const auto text = ASCJson::optionalString(*links, "next")) {

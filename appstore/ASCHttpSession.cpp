@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCEndpoint.h"
+#include "platform/gui/ReplySizeLimit.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -127,6 +128,7 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
     const QPointer<QNetworkReply> reply = request.body
         ? m_network->sendCustomRequest(network, request.method, *request.body)
         : m_network->sendCustomRequest(network, request.method);
+    const ReplySizeLimit sizeLimit(reply.data());
     const auto abortedByToken = std::make_shared<bool>(false);
     const auto handler = token.onCancel([reply, abortedByToken] {
         *abortedByToken = true;
@@ -149,6 +151,8 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
 
     if (*abortedByToken || token.isCancelled())
         throw ASCTransportError(ASCTransportError::Kind::cancelled, QStringLiteral("cancelled"));
+    if (sizeLimit.exceeded())
+        throw ASCTransportError(ASCTransportError::Kind::other, sizeLimit.errorDescription());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt's codes below 100 are failures of the exchange itself: a body cut short by a
     // lost connection is no answer, even after its status line arrived.

@@ -1,5 +1,7 @@
 #include "appstore/ASCJson.h"
 
+#include "platform/BoundedJson.h"
+
 #include <cmath>
 #include <limits>
 
@@ -16,10 +18,13 @@ namespace {
 
 Json parse(const QByteArray &body)
 {
-    Json value = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (value.is_discarded())
+    auto parsed = BoundedJson::parse(std::string_view(body.constData(), std::size_t(body.size())));
+    if (parsed.failure == BoundedJson::Result::Failure::tooDeep)
+        throw ASCDecodingError(
+            "The data nests more than " + std::to_string(BoundedJson::replyDepthLimit) + " levels deep.");
+    if (!parsed.value)
         throw ASCDecodingError("The data is not valid JSON.");
-    return value;
+    return std::move(*parsed.value);
 }
 
 const Json &required(const Json &object, const char *key)

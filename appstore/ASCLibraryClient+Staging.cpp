@@ -157,9 +157,9 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
     try {
         auto sending
             = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryImages")), reservation, std::nullopt, token);
-        const Json answer = co_await sending;
-        if (const Json *object = stagingObject(answer, "data"))
-            data = *object;
+        Json answer = co_await sending;
+        if (stagingObject(answer, "data"))
+            data = std::move(answer["data"]);
         else
             pendingError = std::make_exception_ptr(ASCAPIError::invalidResponse());
     } catch (...) {
@@ -170,10 +170,10 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
         token.throwIfCancelled();
         auto lookup = get(QStringLiteral("/v1/appAssetLibraries/%1/images").arg(libraryID),
             { { QStringLiteral("filter[referenceName]"), referenceName } }, std::nullopt, token);
-        const std::vector<Json> found = co_await lookup;
+        std::vector<Json> found = co_await lookup;
         if (found.size() != 1)
             std::rethrow_exception(pendingError);
-        data = found.front();
+        data = std::move(found.front());
     }
     const auto id = stagingString(data, "id");
     const Json *attributes = stagingObject(data, "attributes");
@@ -200,7 +200,7 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
             QStringLiteral("Image %1 was reserved, but its transfer instructions are unavailable. It "
                            "remains in Asset Library.")
                 .arg(*id));
-    const Json operations = *operationsEntry;
+    const Json &operations = *operationsEntry;
     std::vector<std::pair<qint64, qint64>> ranges;
     for (const Json &operation : operations) {
         const auto range = stagingRange(operation, byteCount);

@@ -4,7 +4,9 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryFailure.h"
 #include "canvas/export/SchedulerSleep.h"
+#include "platform/BoundedJson.h"
 #include "platform/FileLocations.h"
+#include "platform/PathSegment.h"
 #include "platform/Scheduler.h"
 
 #include <QLocale>
@@ -168,6 +170,8 @@ ASCLibraryClient::ASCLibraryClient(
 
 QUrl ASCLibraryClient::url(const QString &path, const Query &query) const
 {
+    if (!isPlainPath(path))
+        throw ASCAPIError::invalidResponse();
     QUrl address = base;
     QString joined = address.path();
     if (joined.endsWith(QLatin1Char('/')))
@@ -346,9 +350,10 @@ std::optional<QString> ASCLibraryClient::errorLine(const Json &entry)
 
 std::optional<QString> ASCLibraryClient::errorSummary(const QByteArray &body)
 {
-    const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (!parsed.is_object())
+    const auto bounded = BoundedJson::parse(std::string_view(body.constData(), std::size_t(body.size())));
+    if (!bounded.value || !bounded.value->is_object())
         return std::nullopt;
+    const Json &parsed = *bounded.value;
     const auto errors = parsed.find("errors");
     if (errors == parsed.end() || !errors->is_array())
         return std::nullopt;

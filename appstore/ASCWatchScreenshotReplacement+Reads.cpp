@@ -1,5 +1,6 @@
 #include "appstore/ASCJson.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
+#include "platform/PathSegment.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -100,7 +101,7 @@ QCoro::Task<QByteArray> ASCWatchScreenshotReplacement::send(
     QString method, QString path, std::optional<Json> body, CancellationToken token) const
 {
     const QUrl relative(path, QUrl::StrictMode);
-    if (!relative.isValid())
+    if (!relative.isValid() || !isPlainPath(relative.path()))
         throw ASCAPIError::invalidResponse();
     const QUrl url = base.resolved(relative);
     if (!watchAllowedURL(url, base))

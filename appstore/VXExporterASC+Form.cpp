@@ -10,6 +10,7 @@
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
+#include "platform/PathSegment.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -28,18 +29,6 @@ QString counted(qsizetype count, const QString &singular, bool plural = true)
 {
     return QString::number(count) + QLatin1Char(' ') + singular
         + (plural && count != 1 ? QStringLiteral("s") : QString());
-}
-
-// Characters an address path segment holds as they are; anything else could change the path.
-bool isPlainPathSegment(const QString &text)
-{
-    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
-        return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-'
-            || u == u'.' || u == u'_' || u == u'~';
-    });
 }
 
 } // namespace

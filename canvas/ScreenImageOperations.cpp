@@ -104,13 +104,15 @@ std::vector<ScreenImageSnapshot> ScreenImageOperations::captureScreenImageSnapsh
     return snapshots;
 }
 
-void ScreenImageOperations::applyLinkedScreenshotsFolder(const std::optional<QString> &assetName, bool showSummary)
+void ScreenImageOperations::applyLinkedScreenshotsFolder(
+    const std::optional<QString> &assetName, bool showSummary, std::function<bool(const QString &path)> fileCheck)
 {
     if (!m_viewModel.screenshotFolderBinding())
         return;
     auto manager = ScreenshotFolderScanning::make(m_viewModel.weak_from_this());
     if (!manager)
         return;
+    manager->setFileCheck(std::move(fileCheck));
     // The caller does not wait: the refresh starts on a later turn of the event loop.
     const QUuid key = QUuid::createUuid();
     const std::weak_ptr<VXCanvasViewModel> weak = m_viewModel.weak_from_this();

@@ -57,8 +57,10 @@ public:
     [[nodiscard]] std::vector<ScreenImageSnapshot> captureScreenImageSnapshots(
         const std::vector<VXScreenRole> &roles) const;
     // Refreshes the linked screenshots folder in the background; the whole change is one
-    // undo step, "Link Screenshots". Nothing happens without a linked folder.
-    void applyLinkedScreenshotsFolder(const std::optional<QString> &assetName, bool showSummary);
+    // undo step, "Link Screenshots". Nothing happens without a linked folder. `fileCheck`
+    // (when set) is asked about every file before it is imported.
+    void applyLinkedScreenshotsFolder(const std::optional<QString> &assetName, bool showSummary,
+        std::function<bool(const QString &path)> fileCheck = {});
 
 private:
     void runLinkedFolderRefresh(const std::shared_ptr<ScreenshotFolderScanning> &manager,

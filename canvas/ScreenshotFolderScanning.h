@@ -21,6 +21,11 @@ public:
         ScreenshotScanDetails details;
     };
 
+    // Whether a planned file may be imported, asked on the main thread just before its
+    // import; files it refuses are left out. An agent's refresh takes only files inside
+    // the agent folders.
+    using FileCheck = std::function<bool(const QString &path)>;
+
     virtual ~ScreenshotFolderScanning() = default;
 
     // An unresolvable bookmark reports "Folder authorization needed" with no images and
@@ -32,4 +37,11 @@ public:
 
     // Makes the matcher for one refresh; none until one is installed.
     [[nodiscard]] static std::shared_ptr<ScreenshotFolderScanning> make(std::weak_ptr<VXCanvasViewModel> viewModel);
+
+    // Every file is taken unless a check is set.
+    void setFileCheck(FileCheck check) { m_fileCheck = std::move(check); }
+    [[nodiscard]] bool acceptsFile(const QString &path) const { return !m_fileCheck || m_fileCheck(path); }
+
+private:
+    FileCheck m_fileCheck;
 };

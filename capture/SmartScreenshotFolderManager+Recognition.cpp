@@ -1,3 +1,4 @@
+#include "capture/ScreenshotFolderEntries.h"
 #include "capture/SmartScreenshotFolderManager.h"
 #include "model/catalogs/SupportedImageExtensions.h"
 #include "model/core/LanguageRegistry.h"
@@ -131,8 +132,7 @@ int folderBrowserCompare(const QString &first, const QString &second)
 
 QList<QFileInfo> listFolderEntries(const QString &folder)
 {
-    // Hidden entries are left out; a folder that cannot be read lists nothing.
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    return screenshotFolderEntries(folder);
 }
 
 bool isImageEntry(const QFileInfo &entry)

@@ -4,6 +4,7 @@
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/SecurityScopedBookmark.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "capture/ScreenshotFolderEntries.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/SupportedImageExtensions.h"
 #include "model/core/LanguageRegistry.h"
@@ -67,7 +68,7 @@ QString unmatchedDeviceFoldersText(const QStringList &unmatched)
 
 QList<QFileInfo> scannedFolderEntries(const QString &folder)
 {
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    return screenshotFolderEntries(folder);
 }
 
 QList<QUrl> imagesInFolder(const QString &folder)
@@ -579,6 +580,9 @@ void SmartScreenshotFolderManager::refreshLinkedFolder(const ScreenshotFolderBin
     (void)QtConcurrent::run([self, run, bookmark, snapshot, assetName] {
         Plan plan = planRefresh(bookmark, snapshot, assetName);
         run->scheduler->runSoon([self, run, plan = std::move(plan)]() mutable {
+            for (Batch &batch : plan.batches)
+                std::erase_if(batch.imports,
+                    [&self](const PlannedImport &planned) { return !self->acceptsFile(planned.file.toLocalFile()); });
             run->plan = std::move(plan);
             run->completed.assign(run->plan.batches.size(), 0);
             self->importNext(run);

@@ -52,7 +52,7 @@ bool unfilter(uchar type, uchar *row, const uchar *previous, qsizetype length, i
 
 } // namespace
 
-std::optional<QImage> decodeStoredPng(const QByteArray &bytes, int maxSide)
+std::optional<QImage> decodeStoredPng(const QByteArray &bytes, int maxSide, qint64 maxPixels)
 {
     static const char signature[] = "\x89PNG\r\n\x1a\n";
     if (bytes.size() < 8 + 25 || std::memcmp(bytes.constData(), signature, 8) != 0)
@@ -92,7 +92,7 @@ std::optional<QImage> decodeStoredPng(const QByteArray &bytes, int maxSide)
         at += 12 + qsizetype(length);
     }
     if (!header || width == 0 || height == 0 || width > quint32(maxSide) || height > quint32(maxSide)
-        || compressed.isEmpty())
+        || qint64(width) * height > maxPixels || compressed.isEmpty())
         return std::nullopt;
     const qsizetype stride = qsizetype(width) * channels;
     const qsizetype expected = (stride + 1) * qsizetype(height);

@@ -1,5 +1,6 @@
 #include "StoredFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,14 +8,19 @@
 
 namespace QuickLook {
 
-std::optional<QByteArray> readStoredFile(const QString &path)
+std::optional<QByteArray> readStoredFile(const QString &packagePath, const char *name, qint64 maxBytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const QByteArray folderPath = QFile::encodeName(QDir(packagePath).filePath(QStringLiteral("QuickLook")));
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return std::nullopt;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ::close(folder);
     if (fd < 0)
         return std::nullopt;
     struct stat info {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxStoredFileBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -23,8 +29,8 @@ std::optional<QByteArray> readStoredFile(const QString &path)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes = file.read(maxStoredFileBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxStoredFileBytes)
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
         return std::nullopt;
     return bytes;
 }

@@ -25,16 +25,16 @@ std::optional<ThumbnailProvider::Reply> ThumbnailProvider::provideThumbnail(
     const QString path = QDir(packagePath).filePath(QStringLiteral("QuickLook/Thumbnail.png"));
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    return Reply { path, contextSide(maximumSize, minimumSize) };
+    return Reply { packagePath, contextSide(maximumSize, minimumSize) };
 }
 
 std::optional<QImage> ThumbnailProvider::Reply::draw() const
 {
-    auto bytes = QuickLook::readStoredFile(thumbnailPath);
-    if (!bytes)
+    auto bytes = QuickLook::readStoredFile(packagePath, "Thumbnail.png", maxStoredBytes);
+    if (!bytes || bytes->isEmpty())
         return std::nullopt;
     QImage stored;
-    if (auto fast = QuickLook::decodeStoredPng(*bytes)) {
+    if (auto fast = QuickLook::decodeStoredPng(*bytes, 16384, maxStoredPixels)) {
         stored = std::move(*fast);
     } else {
         QBuffer buffer(&*bytes);
@@ -42,6 +42,9 @@ std::optional<QImage> ThumbnailProvider::Reply::draw() const
         // Only PNG: a package is not trusted to pick which of Qt's decoders runs.
         QImageReader reader(&buffer, "png");
         reader.setAutoDetectImageFormat(false);
+        const QSize declared = reader.size();
+        if (!declared.isValid() || qint64(declared.width()) * declared.height() > maxStoredPixels)
+            return std::nullopt;
         stored = reader.read();
     }
     if (stored.isNull())

@@ -10,8 +10,13 @@
 class ThumbnailProvider
 {
 public:
+    // Stored thumbnails are 1024 pixels a side; twice that side is the most ever decoded,
+    // so a file declaring a huge picture costs no memory (a few tens of megabytes at most).
+    static constexpr qint64 maxStoredPixels = 2048LL * 2048;
+    static constexpr qint64 maxStoredBytes = 16LL * 1024 * 1024;
+
     struct Reply {
-        QString thumbnailPath;
+        QString packagePath;
         int side = 1;
 
         // Loads and draws at call time; nothing when the file does not decode as a PNG.

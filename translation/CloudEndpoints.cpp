@@ -3,6 +3,7 @@
 #include "canvas/CloudModelConfig.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 
 namespace CloudEndpoints {
 
@@ -62,6 +63,21 @@ std::optional<QUrl> parseBaseURL(const QString &text)
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
     return url;
+}
+
+std::optional<QString> baseURLProblem(const QString &text)
+{
+    const auto url = parseBaseURL(text);
+    if (!url || url->scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || url->host().isEmpty())
+        return std::nullopt;
+    const QString host = url->host().toLower();
+    QHostAddress address;
+    const bool loopback = host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"))
+        || (address.setAddress(host) && address.isLoopback());
+    if (loopback)
+        return std::nullopt;
+    return QStringLiteral("Use an https:// address. Plain http:// sends your API key unencrypted, so it is accepted "
+                          "only for a model server on this computer (localhost, 127.0.0.1 or ::1).");
 }
 
 QUrl cloudEndpointURL(const QUrl &baseURL, bool chatCompletions)

@@ -53,6 +53,10 @@ struct HostClass {
 
 // The trimmed text as an address; none when it is empty or no absolute address.
 [[nodiscard]] std::optional<QUrl> parseBaseURL(const QString &text);
+// What is wrong with a typed base address, for the settings field: plain http would send
+// the API key in the clear, so it is taken only for a model server on this computer.
+// None for an acceptable or still incomplete address.
+[[nodiscard]] std::optional<QString> baseURLProblem(const QString &text);
 
 // Chat completions ("…/chat/completions") or responses ("…/responses"); Anthropic
 // addresses always end in "v1/messages".

@@ -1,6 +1,7 @@
 #include "translation/CloudTranslationSession.h"
 
 #include "platform/Scheduler.h"
+#include "platform/gui/ReplySizeLimit.h"
 #include "translation/TranslationProviderError.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -48,6 +49,7 @@ QCoro::Task<CloudHttpReply> CloudTranslationSession::send(CloudRequest request, 
         network.setRawHeader(name, value);
 
     const QPointer<QNetworkReply> reply = m_network->post(network, request.body);
+    const ReplySizeLimit sizeLimit(reply.data());
     struct Abort {
         bool byToken = false;
         bool byLimit = false;
@@ -79,6 +81,8 @@ QCoro::Task<CloudHttpReply> CloudTranslationSession::send(CloudRequest request, 
         throw CloudNetworkError(CloudNetworkError::Kind::cancelled, QStringLiteral("cancelled"));
     if (abort->byLimit)
         throw CloudNetworkError(CloudNetworkError::Kind::timedOut, QStringLiteral("The request timed out."));
+    if (sizeLimit.exceeded())
+        throw CloudNetworkError(CloudNetworkError::Kind::connection, sizeLimit.errorDescription());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         co_return CloudHttpReply { status.toInt(), reply->readAll(),

@@ -1,5 +1,6 @@
 #include "translation/TranslationOutputs.h"
 
+#include "platform/BoundedJson.h"
 #include "translation/TranslationProviderError.h"
 
 #include <nlohmann/json.hpp>
@@ -13,8 +14,8 @@ const QString fence = QStringLiteral("```");
 // Strict: only an object or an array at the top.
 std::optional<nlohmann::json> parseJSON(const QByteArray &bytes)
 {
-    auto parsed = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array()))
+    auto parsed = BoundedJson::parse(std::string_view(bytes.constData(), std::size_t(bytes.size()))).value;
+    if (!parsed || !(parsed->is_object() || parsed->is_array()))
         return std::nullopt;
     return parsed;
 }
@@ -44,6 +45,13 @@ QStringList byLabels(const nlohmann::json &object, const QStringList &labels)
     return result;
 }
 
+// Whether the object's "type" is `type`, read in place.
+bool hasType(const nlohmann::json &object, const char *type)
+{
+    const auto found = object.find("type");
+    return found != object.end() && found->is_string() && found->get_ref<const std::string &>() == type;
+}
+
 std::optional<QString> textMember(const nlohmann::json &object, const char *key)
 {
     const auto found = object.find(key);
@@ -57,7 +65,7 @@ QString joinedTextParts(const nlohmann::json &parts)
 {
     QString joined;
     for (const auto &part : parts) {
-        if (!part.is_object() || part.value("type", nlohmann::json()) != "text")
+        if (!part.is_object() || !hasType(part, "text"))
             continue;
         if (const auto text = textMember(part, "text"))
             joined += *text;
@@ -126,7 +134,7 @@ QStringList unwrapNestedOutputs(const QStringList &outputs, int expectedCount)
 std::optional<QStringList> outputsFromJSONParts(const nlohmann::json &parts, const Labels &labels)
 {
     for (const auto &part : parts) {
-        if (!part.is_object() || part.value("type", nlohmann::json()) != "output_json")
+        if (!part.is_object() || !hasType(part, "output_json"))
             continue;
         const auto json = part.find("json");
         if (json == part.end() || !json->is_object())
@@ -145,7 +153,7 @@ std::optional<QStringList> outputsFromJSONParts(const nlohmann::json &parts, con
 std::optional<QStringList> outputsFromOutputTextParts(const nlohmann::json &parts, const Labels &labels)
 {
     for (const auto &part : parts) {
-        if (!part.is_object() || part.value("type", nlohmann::json()) != "output_text")
+        if (!part.is_object() || !hasType(part, "output_text"))
             continue;
         if (const auto text = textMember(part, "text")) {
             if (auto outputs = tryParse(*text, labels))
@@ -158,7 +166,7 @@ std::optional<QStringList> outputsFromOutputTextParts(const nlohmann::json &part
 std::optional<QStringList> outputsFromTextValueParts(const nlohmann::json &parts, const Labels &labels)
 {
     for (const auto &part : parts) {
-        if (!part.is_object() || part.value("type", nlohmann::json()) != "text")
+        if (!part.is_object() || !hasType(part, "text"))
             continue;
         const auto text = part.find("text");
         if (text == part.end() || !text->is_object())

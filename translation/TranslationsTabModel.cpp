@@ -321,6 +321,9 @@ void TranslationsTabModel::setName(const CloudModelConfig &config, const QString
 
 void TranslationsTabModel::setBaseURL(const CloudModelConfig &config, const QString &text)
 {
+    // The field shows why; the stored address stays the last one that was safe.
+    if (CloudEndpoints::baseURLProblem(text))
+        return;
     CloudModelConfig changed = config;
     changed.baseURL = text;
     update(changed);

@@ -5,6 +5,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "model/package/GlimmetDocumentError.h"
 #include "platform/FileLocations.h"
+#include "platform/GuardedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,14 +38,12 @@ bool isRealDirectory(const QFileInfo &info)
     return info.exists() && !info.isSymLink() && info.isDir();
 }
 
+// Far above any document or image the application writes.
+constexpr qint64 maxPackageFileBytes = 256LL * 1024 * 1024;
+
 std::optional<QByteArray> readRegularFile(const QString &path)
 {
-    if (!isRegularFile(QFileInfo(path)))
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return GuardedFile::read(path, maxPackageFileBytes).bytes;
 }
 
 QString errnoText()

@@ -2,15 +2,26 @@
 
 #include "model/package/GlimmetFilePayload.h"
 #include "model/templates/InstalledTemplateRegistry.h"
+#include "platform/GuardedFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTemplateLoading, "glimmet.templates.loading")
+
+} // namespace
 
 GlimmetTemplateLoader::GlimmetTemplateLoader(InstalledTemplateRegistry *registry)
     : m_registry(registry)
@@ -23,40 +34,100 @@ GlimmetTemplateLoader &GlimmetTemplateLoader::shared()
     return loader;
 }
 
-void GlimmetTemplateLoader::load(bool force)
+bool GlimmetTemplateLoader::beginLoad(bool force)
 {
     if (m_hasDiscovered && !force)
-        return;
+        return false;
+    ++*m_generation;
     assignObserved(m_registrar, "hasDiscovered", m_hasDiscovered, true);
     assignObserved(m_registrar, "isLoading", m_isLoading, true);
     m_registrar.withMutation("lastError", [&] { m_lastError.reset(); });
+    return true;
+}
 
-    InstalledTemplateRegistry &registry = m_registry ? *m_registry : InstalledTemplateRegistry::shared();
-    registry.refresh();
+std::vector<GlimmetTemplateLoader::PackageRead> GlimmetTemplateLoader::readAll(
+    const std::map<QString, InstalledTemplate> &installed)
+{
+    std::vector<PackageRead> reads;
+    for (const auto &[id, templ] : installed) {
+        try {
+            reads.push_back({ readPackage(templ.url, templ.id, templ.source), QString() });
+        } catch (const std::exception &error) {
+            reads.push_back({ std::nullopt, QString::fromUtf8(error.what()) });
+        }
+    }
+    return reads;
+}
+
+void GlimmetTemplateLoader::finishLoad(std::vector<PackageRead> reads)
+{
     m_registrar.withMutation("templates", [&] { m_templates.clear(); });
     m_registrar.withMutation("sets", [&] { m_sets.clear(); });
     m_registrar.withMutation("artboardSnapshots", [&] { m_records.clear(); });
     m_fingerprints.clear();
-
-    // Copied: a package's own reads must not see the map change under them.
-    const std::map<QString, InstalledTemplate> installed = registry.installedTemplates();
-    for (const auto &[id, templ] : installed) {
-        try {
-            LoadedTemplatePackage package = loadPackage(templ.url, templ.id, templ.source);
-            m_registrar.withMutation("templates",
-                [&] { m_templates.insert(m_templates.end(), package.templates.begin(), package.templates.end()); });
-            if (package.set)
-                m_registrar.withMutation("sets", [&] { m_sets.push_back(*package.set); });
-            m_registrar.withMutation("artboardSnapshots", [&] {
-                for (auto it = package.artboardSnapshots.cbegin(); it != package.artboardSnapshots.cend(); ++it)
-                    m_records.insert(it.key(), it.value());
-            });
-        } catch (const std::exception &error) {
-            const QString description = QString::fromUtf8(error.what());
-            m_registrar.withMutation("lastError", [&] { m_lastError = description; });
+    for (PackageRead &read : reads) {
+        if (!read.package) {
+            qCWarning(lcTemplateLoading).noquote() << "Skipped a template:" << read.failure;
+            m_registrar.withMutation("lastError", [&] { m_lastError = read.failure; });
+            continue;
         }
+        LoadedTemplatePackage &package = *read.package;
+        m_registrar.withMutation("templates", [&] {
+            m_templates.insert(m_templates.end(), std::make_move_iterator(package.templates.begin()),
+                std::make_move_iterator(package.templates.end()));
+        });
+        if (package.set)
+            m_registrar.withMutation("sets", [&] { m_sets.push_back(std::move(*package.set)); });
+        m_registrar.withMutation("artboardSnapshots", [&] {
+            for (auto it = package.artboardSnapshots.cbegin(); it != package.artboardSnapshots.cend(); ++it)
+                m_records.insert(it.key(), it.value());
+        });
+        for (auto it = package.fingerprints.cbegin(); it != package.fingerprints.cend(); ++it)
+            m_fingerprints.insert(it.key(), it.value());
     }
     assignObserved(m_registrar, "isLoading", m_isLoading, false);
+}
+
+void GlimmetTemplateLoader::load(bool force)
+{
+    if (!beginLoad(force))
+        return;
+    InstalledTemplateRegistry &registry = m_registry ? *m_registry : InstalledTemplateRegistry::shared();
+    registry.refresh();
+    finishLoad(readAll(registry.installedTemplates()));
+    // A background load this one superseded has its answer too.
+    for (const auto &waiting : std::exchange(m_waiting, {}))
+        waiting();
+}
+
+void GlimmetTemplateLoader::loadInBackground(bool force, std::function<void()> done)
+{
+    if (!beginLoad(force)) {
+        if (done)
+            done();
+        return;
+    }
+    if (done)
+        m_waiting.push_back(std::move(done));
+    InstalledTemplateRegistry &registry = m_registry ? *m_registry : InstalledTemplateRegistry::shared();
+    registry.refresh();
+    // A user's template may be anything on disk; its reading never holds the main thread.
+    const std::weak_ptr<int> generation = m_generation;
+    const int started = *m_generation;
+    QThreadPool::globalInstance()->start([this, generation, started, installed = registry.installedTemplates()] {
+        auto reads = std::make_shared<std::vector<PackageRead>>(readAll(installed));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, generation, started, reads] {
+                const auto current = generation.lock();
+                if (!current || *current != started)
+                    return;
+                finishLoad(std::move(*reads));
+                for (const auto &waiting : std::exchange(m_waiting, {}))
+                    waiting();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 const std::vector<VXTemplate> &GlimmetTemplateLoader::templates() const
@@ -160,20 +231,24 @@ VXTemplateCatalog GlimmetTemplateLoader::merged(const VXTemplateCatalog &compile
 LoadedTemplatePackage GlimmetTemplateLoader::loadPackage(
     const QString &packagePath, const QString &setID, TemplateSource source)
 {
+    LoadedTemplatePackage loaded = readPackage(packagePath, setID, source);
+    for (auto it = loaded.fingerprints.cbegin(); it != loaded.fingerprints.cend(); ++it)
+        m_fingerprints.insert(it.key(), it.value());
+    return loaded;
+}
+
+LoadedTemplatePackage GlimmetTemplateLoader::readPackage(
+    const QString &packagePath, const QString &setID, TemplateSource source)
+{
     const QDir package(packagePath);
     const QString documentPath = package.filePath(QStringLiteral("Document.json"));
     const QString assetsPath = package.filePath(QStringLiteral("Assets"));
 
-    QFile file(documentPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("The template \"%1\" could not be read: %2")
-                                     .arg(documentPath, file.errorString())
-                                     .toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("The template \"%1\" could not be read: %2")
-                                     .arg(documentPath, file.errorString())
-                                     .toStdString());
+    const GuardedFile::Result read = GuardedFile::read(documentPath, maxDocumentBytes);
+    if (!read.bytes)
+        throw std::runtime_error(
+            QStringLiteral("The template \"%1\" could not be read: %2").arg(documentPath, read.failure).toStdString());
+    const QByteArray &bytes = *read.bytes;
     const GlimmetFilePayload payload = GlimmetFilePayload::decoded(bytes);
     const QString fingerprint = computeFingerprint(bytes, assetsPath);
 
@@ -187,7 +262,7 @@ LoadedTemplatePackage GlimmetTemplateLoader::loadPackage(
     for (std::size_t i = 0; i < bases.size(); ++i) {
         VXTemplate templ = makeTemplate(bases[i], setID, qsizetype(i), assetsPath, source);
         loaded.artboardSnapshots.insert(templ.id, TemplateSnapshotEntry { bases[i], bases, assetsPath });
-        m_fingerprints.insert(templ.id, fingerprint);
+        loaded.fingerprints.insert(templ.id, fingerprint);
         set.items.push_back(VXSetItem { templ.id });
         loaded.templates.push_back(std::move(templ));
     }

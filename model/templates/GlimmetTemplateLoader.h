@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/templates/InstalledTemplateRegistry.h"
 #include "model/templates/TemplateSource.h"
 #include "model/templates/VXArtboardSnapshot.h"
 #include "model/templates/VXTemplate.h"
@@ -10,10 +11,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class InstalledTemplateRegistry;
 
 // The stored artboard a template was made from, with every base artboard of its
 // document (itself among them) and the document's "Assets" folder.
@@ -32,6 +34,8 @@ struct LoadedTemplatePackage {
     // None when the document has no base artboard.
     std::optional<VXTemplateSet> set;
     QHash<QString, TemplateSnapshotEntry> artboardSnapshots;
+    // Template id to its document's fingerprint.
+    QHash<QString, QString> fingerprints;
 };
 
 // Reads the installed template documents into one template set each (one template per
@@ -47,6 +51,11 @@ public:
     // Rescans the registry and reads every package again; without `force` only the
     // first call loads. Never fails: a package that cannot be read becomes lastError().
     void load(bool force);
+    // The same, with the packages read and decoded on the thread pool: the call returns at
+    // once with isLoading() set, and `done` runs on the main thread once the templates are
+    // in place (at once when nothing is to load). A later load supersedes one still reading;
+    // the callers of both are answered when it is done.
+    void loadInBackground(bool force, std::function<void()> done);
 
     [[nodiscard]] const std::vector<VXTemplate> &templates() const;
     [[nodiscard]] const std::vector<VXTemplateSet> &sets() const;
@@ -67,9 +76,15 @@ public:
     // replacing one of the catalog's.
     [[nodiscard]] VXTemplateCatalog merged(const VXTemplateCatalog &compiled) const;
 
+    // A template document is a few kilobytes; a larger one is no template.
+    static constexpr qint64 maxDocumentBytes = 16LL * 1024 * 1024;
+
     // One package: throws std::exception (the read or decoding error) when its document
     // cannot be read. Records the fingerprints of its templates.
     LoadedTemplatePackage loadPackage(const QString &packagePath, const QString &setID, TemplateSource source);
+    // The same without recording anything (pure; any thread).
+    [[nodiscard]] static LoadedTemplatePackage readPackage(
+        const QString &packagePath, const QString &setID, TemplateSource source);
     // 16 lower-case hexadecimal digits over the document's bytes and the names and sizes
     // of everything in the assets folder.
     [[nodiscard]] static QString computeFingerprint(const QByteArray &documentData, const QString &assetsPath);
@@ -92,6 +107,16 @@ public:
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
 
 private:
+    // A package read, or the description of why it could not be.
+    struct PackageRead {
+        std::optional<LoadedTemplatePackage> package;
+        QString failure;
+    };
+    [[nodiscard]] static std::vector<PackageRead> readAll(const std::map<QString, InstalledTemplate> &installed);
+    // Starts a load: false when an unforced one is not needed.
+    [[nodiscard]] bool beginLoad(bool force);
+    void finishLoad(std::vector<PackageRead> reads);
+
     mutable ObservationRegistrar m_registrar;
     InstalledTemplateRegistry *m_registry = nullptr;
     std::vector<VXTemplate> m_templates;
@@ -101,4 +126,7 @@ private:
     QHash<QString, TemplateSnapshotEntry> m_records;
     QHash<QString, QString> m_fingerprints;
     bool m_hasDiscovered = false;
+    // Tells a background read whether its loader still exists and its load is the latest.
+    std::shared_ptr<int> m_generation = std::make_shared<int>(0);
+    std::vector<std::function<void()>> m_waiting;
 };

@@ -1,5 +1,7 @@
 #include "platform/mcp/MCPProtocol.h"
 
+#include "platform/BoundedJson.h"
+
 #include <algorithm>
 
 using nlohmann::json;
@@ -52,19 +54,7 @@ json errorResponse(const std::optional<json> &id, const MCPError &error)
 
 std::optional<json> parse(std::string_view text)
 {
-    bool tooDeep = false;
-    // The callback's depth counts the containers around the one that starts.
-    const json::parser_callback_t bounded = [&tooDeep](int depth, json::parse_event_t event, json &) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)
-            && depth >= maxNestingDepth)
-            tooDeep = true;
-        // Once too deep, every value is dropped: the rest is only read to its end.
-        return !tooDeep;
-    };
-    json value = json::parse(text.begin(), text.end(), bounded, false);
-    if (tooDeep || value.is_discarded())
-        return std::nullopt;
-    return value;
+    return BoundedJson::parse(text, maxNestingDepth).value;
 }
 
 std::string serialize(const json &message)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,6 +66,15 @@ TemplateChooserSheet::Services TemplateChooserSheet::defaultServices(TemplateCho
         catalog.templates = loader.templates();
         catalog.sets = loader.sets();
         return catalog;
+    };
+    services.loadCatalogInBackground = [](std::function<void(VXTemplateCatalog)> done) {
+        auto &loader = GlimmetTemplateLoader::shared();
+        loader.loadInBackground(true, [&loader, done = std::move(done)] {
+            VXTemplateCatalog catalog;
+            catalog.templates = loader.templates();
+            catalog.sets = loader.sets();
+            done(std::move(catalog));
+        });
     };
     services.favorites = std::move(favorites);
     services.thumbnail = [](const QString &templateID) { return CatalogThumbnails::shared().image(templateID); };
@@ -311,7 +321,25 @@ void TemplateChooserSheet::finishLoading()
     if (!m_model.isLoading())
         return;
     m_loadStarted = true;
-    m_model.finishLoading(m_services.loadCatalog ? m_services.loadCatalog() : VXTemplateCatalog {});
+    if (m_services.loadCatalogInBackground) {
+        if (m_backgroundLoadAsked)
+            return;
+        m_backgroundLoadAsked = true;
+        const QPointer<TemplateChooserSheet> self(this);
+        m_services.loadCatalogInBackground([self](VXTemplateCatalog catalog) {
+            if (self)
+                self->showCatalog(std::move(catalog));
+        });
+        return;
+    }
+    showCatalog(m_services.loadCatalog ? m_services.loadCatalog() : VXTemplateCatalog {});
+}
+
+void TemplateChooserSheet::showCatalog(VXTemplateCatalog catalog)
+{
+    if (!m_model.isLoading())
+        return;
+    m_model.finishLoading(std::move(catalog));
     m_body->setCurrentIndex(1);
     refreshSidebar();
     refreshHeader();

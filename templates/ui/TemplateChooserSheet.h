@@ -30,6 +30,9 @@ public:
     struct Services {
         // Reads the installed templates again.
         std::function<VXTemplateCatalog()> loadCatalog;
+        // The same read off the main thread, the catalog handed on on the main thread;
+        // taken over loadCatalog when set.
+        std::function<void(std::function<void(VXTemplateCatalog)>)> loadCatalogInBackground;
         TemplateChooserModel::FavoriteStore favorites;
         SetPreviewStrip::ThumbnailLookup thumbnail;
         std::function<void()> openTemplatesFolder;
@@ -42,7 +45,8 @@ public:
     [[nodiscard]] const TemplateChooserModel &model() const { return m_model; }
     [[nodiscard]] QList<TemplateChooserSetCard *> setCards() const { return m_setCards; }
     [[nodiscard]] StartFromScratchCard *scratchCard() const { return m_scratchCard; }
-    // Loads now, as showing the sheet does on the next turn of the event loop.
+    // Loads now, as showing the sheet does on the next turn of the event loop; a load in
+    // the background shows its catalog when it arrives.
     void finishLoading();
 
     void selectSidebar(TemplateChooserModel::SidebarSelection selection);
@@ -54,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showCatalog(VXTemplateCatalog catalog);
     QWidget *makeSidebar();
     QWidget *makeMainColumn();
     QWidget *makeFooter();
@@ -71,6 +76,7 @@ private:
     Services m_services;
     TemplateChooserModel m_model;
     bool m_loadStarted = false;
+    bool m_backgroundLoadAsked = false;
     std::optional<QString> m_hoveredSetID;
     bool m_isScratchHovered = false;
 

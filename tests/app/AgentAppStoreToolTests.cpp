@@ -163,6 +163,32 @@ TEST_F(AgentAppStoreToolTest, TheActiveAccountListsAppsAndVersionsAndCreatesOne)
     EXPECT_EQ(text(refused).rfind("Failed to list apps: Server error (HTTP 403)", 0), 0U) << text(refused);
 }
 
+// An id goes into a request path: one that could add or climb a segment is refused before
+// anything is sent.
+TEST_F(AgentAppStoreToolTest, IdsThatAreNoPlainPathSegmentAreRefused)
+{
+    signIn();
+    struct Row {
+        const char *tool;
+        Json arguments;
+        std::string expected;
+    };
+    const Row rows[] = {
+        { "asc_list_versions", { { "appId", "app-1/../../../v1/users" } }, "Invalid appId" },
+        { "asc_list_versions", { { "appId", ".." } }, "Invalid appId" },
+        { "asc_list_versions", { { "appId", "app-1?limit=1" } }, "Invalid appId" },
+        { "asc_list_versions", { { "appId", "app%2F1" } }, "Invalid appId" },
+        { "asc_list_versions", { { "appId", "" } }, "Invalid appId" },
+        { "asc_create_version", { { "appId", "app-1/x" }, { "versionString", "2.0" } }, "Invalid appId" },
+    };
+    for (const Row &row : rows) {
+        const MCPToolResult result = call(row.tool, row.arguments);
+        EXPECT_EQ(result.isError, true) << row.arguments.dump();
+        EXPECT_EQ(text(result), row.expected) << row.arguments.dump();
+    }
+    EXPECT_TRUE(fake.log().empty());
+}
+
 // Header artwork rendered by the real engine and placed through the asset library.
 class AgentCreativeUploadTest : public AgentAppStoreToolTest
 {
@@ -418,6 +444,9 @@ TEST_F(AgentDocumentUploadTest, ScreenshotArgumentsAreCheckedBeforeAnythingIsRen
         { "no watch size", screenshots("en-US", { { "platform", "watch_os" } }),
             "No eligible Apple Watch artboards to upload. Select artboards with supported portrait Watch "
             "dimensions." },
+        { "version off its segment",
+            { { "documentId", documentID }, { "appStoreVersionId", "ver-1/../../../v1/users" }, { "locale", "en-US" } },
+            "Invalid appStoreVersionId" },
     };
     for (const Refusal &refusal : refusals) {
         const MCPToolResult result = call("asc_upload_screenshots", refusal.arguments);

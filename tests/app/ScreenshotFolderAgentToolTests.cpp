@@ -80,3 +80,34 @@ TEST_F(AgentFolderRefreshTest, LinkScansAndRefreshScansAgain)
     EXPECT_EQ(viewModel().screenshotFolderBinding()->lastScanSummary, "Applied 2 image(s) • de-DE: 1, fr-FR: 1");
     EXPECT_TRUE(french->models().front()->screenImageURL());
 }
+
+// An agent confined to its folders gets no image from elsewhere through the linked folder:
+// not through a link in it, nor once the Agent Import Folder has moved away from it.
+TEST_F(AgentFolderRefreshTest, ARefreshAnAgentStartsImportsOnlyFilesInTheAgentFolders)
+{
+    auto board = phoneBoard("One");
+    auto second = phoneBoard("Two");
+    const QString outside = QFileInfo(scratch.path()).canonicalFilePath() + "/Pictures";
+    QDir().mkpath(outside);
+    QImage secret(10, 20, QImage::Format_RGB32);
+    secret.fill(Qt::green);
+    ASSERT_TRUE(secret.save(outside + "/secret.png", "PNG"));
+    shots("Shots", 1);
+    ASSERT_TRUE(QFile::link(outside + "/secret.png", imports + "/Shots/2.png"));
+
+    const auto linked
+        = designLinkScreenshotFolder(call(nullptr, { { "folderPath", (imports + "/Shots").toStdString() } }));
+    ASSERT_FALSE(linked.isError.has_value());
+    settle();
+    EXPECT_EQ(viewModel().screenshotFolderBinding()->lastScanSummary, "Flat: applied 1 to base");
+    EXPECT_TRUE(board->models().front()->screenImageURL());
+    EXPECT_FALSE(second->models().front()->screenImageURL());
+
+    // The user points the Agent Import Folder elsewhere: the linked folder is no agent folder.
+    board->models().front()->setScreenImageURL(std::nullopt);
+    UserDefaults::standard().setValue(MCPAgentFiles::importFolderKey, outside);
+    (void)designRefreshScreenshots(call());
+    settle();
+    EXPECT_FALSE(board->models().front()->screenImageURL());
+    EXPECT_FALSE(second->models().front()->screenImageURL());
+}

@@ -97,6 +97,8 @@ TEST_F(TemplateEndToEnd, EveryShippedSetStartsADocumentWhoseSaveCarriesCurrentPr
         window->activateWindow();
         ASSERT_TRUE(sheet);
         sheet->finishLoading();
+        // The templates are read on the thread pool.
+        ASSERT_TRUE(waitUntil([&] { return !sheet->model().isLoading(); }, 30000));
         sheet->selectAndCreate(set.id);
         ASSERT_FALSE(window->isShowingTemplateChooser()) << "the set created nothing";
         const auto &document = *window->document();

@@ -1,5 +1,6 @@
 #include "FakeConnectFixture.h"
 #include "appstore/ASCEndpoint.h"
+#include "platform/gui/ReplySizeLimit.h"
 
 #include <QTcpServer>
 
@@ -107,6 +108,18 @@ TEST(ClientEndpoint, OnlyHttpsAddressesAreTaken)
     EXPECT_EQ(ASCEndpoint::from("https://127.0.0.1:8443", "").base, QUrl("https://127.0.0.1:8443"));
     EXPECT_EQ(ASCEndpoint::from("http://127.0.0.1:8080", "").base, QUrl("https://api.appstoreconnect.apple.com"));
     EXPECT_TRUE(ASCEndpoint::from("", "/nonexistent/ca.pem").extraAuthorities.isEmpty());
+}
+
+TEST_F(FakeConnectTest, RequestPathsTakeOnlyPlainSegments)
+{
+    EXPECT_EQ(url("/v1/apps/app-1/appStoreVersions").path(), "/v1/apps/app-1/appStoreVersions");
+    for (const QString path : { "/v1/apps/app-1/../../../v1/users/appStoreVersions", "/v1/apps/./x", "/v1/apps//x",
+             "/v1/apps/a?b", "/v1/apps/a%2Fb", "/v1/apps/a#b", "v1/apps", "/v1/apps/" }) {
+        EXPECT_THROW((void)url(path), ASCAPIError) << path.toStdString();
+    }
+    fake.server().clearLog();
+    EXPECT_EQ(failure(client.listVersions("app-1/../../../v1/users", "IOS", jwt(), token)), "Invalid response.");
+    EXPECT_TRUE(fake.log().empty());
 }
 
 TEST_F(FakeConnectTest, PagedReadsFollowNextLinksToTheEnd)
@@ -225,6 +238,38 @@ TEST_F(FakeConnectTest, TheSingleGetHandsBackAnyStatus)
     // A connection lost mid-answer is the platform's error, unchanged.
     fake.fault("GET", "/v1/apps", { Fake::Reply { .cutShort = true } });
     EXPECT_THROW(finished(client.get(url("/v1/apps"), jwt(), token)), ASCTransportError);
+}
+
+// A hostile or broken server's answer fails only its own request, with a clear error,
+// and the client answers the next one as before.
+TEST_F(FakeConnectTest, NestedAndOversizedRepliesFailTheirRequestOnly)
+{
+    const QUrl first = url("/v1/apps");
+    const QByteArray deep = "{\"data\":[" + QByteArray(300'000, '[') + QByteArray(300'000, ']') + "]}";
+    const QByteArray huge(ReplySizeLimit::jsonReplyBytes + 1024, ' ');
+    struct Row {
+        const char *name;
+        Fake::Reply reply;
+        QString failure;
+    };
+    const Row rows[] = {
+        { "nested", { 200, deep }, "The data nests more than 64 levels deep." },
+        { "nested error document",
+            { 500, "{\"errors\":[" + QByteArray(300'000, '[') + QByteArray(300'000, ']') + "]}" },
+            "Server error (HTTP 500)." },
+        { "declared too long", { .body = "{", .declaredLength = qint64(1500) * 1024 * 1024 },
+            "The reply is larger than 32 MB." },
+        { "sent without a length", { .body = "{\"data\":[]}" + huge, .unsized = true },
+            "The reply is larger than 32 MB." },
+    };
+    for (const Row &row : rows) {
+        fake.fault("GET", "/v1/apps", { row.reply });
+        EXPECT_EQ(failure(client.fetchAllPageElements(first, jwt(), token)), row.failure) << row.name;
+    }
+    // Oversized answers are no transient failure: each was asked for once.
+    EXPECT_EQ(fake.requests("GET", "/v1/apps").size(), std::size(rows));
+    fake.apps.push_back({ "app-1", "com.example.one", "One" });
+    EXPECT_EQ(finished(client.fetchAllPageElements(first, jwt(), token)).size(), 1u);
 }
 
 } // namespace

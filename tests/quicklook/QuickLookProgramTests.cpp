@@ -6,10 +6,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -20,9 +22,15 @@ struct ProgramRun {
     QByteArray err;
 };
 
-ProgramRun runProgram(const char *program, const QStringList &arguments)
+// `dataLimitBytes`: the most heap and private memory the program may take, when set.
+ProgramRun runProgram(const char *program, const QStringList &arguments, qint64 dataLimitBytes = 0)
 {
     QProcess process;
+    if (dataLimitBytes > 0)
+        process.setChildProcessModifier([dataLimitBytes] {
+            const rlimit limit { rlim_t(dataLimitBytes), rlim_t(dataLimitBytes) };
+            ::setrlimit(RLIMIT_DATA, &limit);
+        });
     process.start(QString::fromUtf8(program), arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
@@ -56,7 +64,8 @@ QByteArray twoColourPNG()
 
 const QByteArray pdfBytes = "%PDF-1.4 stored preview\n";
 
-enum class Entry { absent, file, empty, folder, fifo };
+// `outsideLink`: a symbolic link to a file of the same bytes outside the package.
+enum class Entry { absent, file, empty, folder, fifo, outsideLink };
 
 struct Layout {
     const char *name;
@@ -84,6 +93,16 @@ void put(const QString &path, Entry entry, const QByteArray &bytes)
     case Entry::fifo:
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         return;
+    case Entry::outsideLink: {
+        // Beside the package, where a user's own files are.
+        const QString outside = QFileInfo(path).absolutePath() + "/../../outside-" + QFileInfo(path).fileName();
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(QFile::link(QFileInfo(outside).canonicalFilePath(), path));
+        return;
+    }
     }
 }
 
@@ -153,6 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Packages, PreviewProgramTest,
         PreviewCase {
             { "Neither", false, Entry::absent, Entry::absent }, 1, "glimmet-quicklook-preview: No such file", false },
         PreviewCase { { "QuickLookIsAFile", true, Entry::absent, Entry::absent }, 1,
+            "glimmet-quicklook-preview: No such file", false },
+        // A link out of the package never hands on the file it points at.
+        PreviewCase { { "PdfLinkedOut", false, Entry::outsideLink, Entry::file }, 0, "image/png", false },
+        PreviewCase { { "BothLinkedOut", false, Entry::outsideLink, Entry::outsideLink }, 1,
             "glimmet-quicklook-preview: No such file", false }),
     [](const auto &info) { return std::string(info.param.layout.name); });
 
@@ -195,6 +218,8 @@ TEST(QuickLookThumbnailProgram, FailsWithoutWritingWhenThereIsNoReadablePNG)
             "glimmet-quicklook-thumbnail: the stored thumbnail is not a readable PNG" },
         { { "FolderAsPng", false, Entry::absent, Entry::folder },
             "glimmet-quicklook-thumbnail: the stored thumbnail is not a readable PNG" },
+        { { "PngLinkedOut", false, Entry::absent, Entry::outsideLink },
+            "glimmet-quicklook-thumbnail: the stored thumbnail is not a readable PNG" },
     };
     for (const Row &row : rows) {
         QTemporaryDir home;
@@ -236,6 +261,87 @@ TEST(QuickLookThumbnailProgram, ThePreviewTheApplicationStoresGivesA256PixelThum
     const QImage thumbnail(output);
     EXPECT_EQ(thumbnail.size(), QSize(256, 256));
     EXPECT_TRUE(thumbnail.hasAlphaChannel());
+}
+
+TEST(QuickLookPrograms, AQuickLookFolderLinkedOutOfThePackageIsNotRead)
+{
+    QTemporaryDir home;
+    const QString outside = home.filePath("Pictures");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    put(outside + "/Preview.pdf", Entry::file, pdfBytes);
+    put(outside + "/Thumbnail.png", Entry::file, twoColourPNG());
+    const QString package = home.filePath("Linked.glimmet");
+    ASSERT_TRUE(QDir().mkpath(package));
+    ASSERT_TRUE(QFile::link(outside, package + "/QuickLook"));
+    const ProgramRun preview = runProgram(GLIMMET_QUICKLOOK_PREVIEW, { package });
+    EXPECT_EQ(preview.exitCode, 1);
+    EXPECT_TRUE(preview.out.isEmpty());
+    const QString output = home.filePath("thumb.png");
+    EXPECT_EQ(runProgram(GLIMMET_QUICKLOOK_THUMBNAIL, { "-s", "64", package, output }).exitCode, 1);
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+// A PNG's chunk: length, type, data and the CRC-32 of type and data.
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    const auto put32 = [&chunk](quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((value >> shift) & 0xff));
+    };
+    put32(quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    quint32 crc = 0xffffffffu;
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    chunk += typed;
+    put32(~crc);
+    return chunk;
+}
+
+// A small RGBA PNG that declares `side` × `side` pixels; its data is one compressed row.
+QByteArray declaredPNG(quint32 side)
+{
+    QByteArray header;
+    for (int i = 0; i < 2; ++i)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((side >> shift) & 0xff));
+    header += QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray row = qCompress(QByteArray(qsizetype(side) * 4 + 1, '\0')).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", row) + pngChunk("IEND", {});
+}
+
+// File managers run the thumbnailer on every package they list: a declared size is no
+// licence to allocate, and the program stays within 100 MB whatever the file says.
+TEST(QuickLookThumbnailProgram, AHugeDeclaredPictureIsRefusedWithoutAllocatingIt)
+{
+    constexpr qint64 budget = 100LL * 1024 * 1024;
+    QTemporaryDir home;
+    const QString package = makePackage(home, { "Bomb", false, Entry::absent, Entry::absent });
+    const QString stored = package + "/QuickLook/Thumbnail.png";
+    const QString output = home.filePath("thumb.png");
+    for (const quint32 side : { 16384u, 8192u, 4096u }) {
+        QFile file(stored);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(declaredPNG(side));
+        file.close();
+        const ProgramRun run = runProgram(GLIMMET_QUICKLOOK_THUMBNAIL, { "-s", "256", package, output }, budget);
+        EXPECT_EQ(run.exitCode, 1) << side;
+        EXPECT_EQ(run.err, "glimmet-quicklook-thumbnail: the stored thumbnail is not a readable PNG") << side;
+    }
+    // The largest picture still drawn fits the same memory.
+    QImage largest(2048, 2048, QImage::Format_ARGB32);
+    largest.fill(QColor(20, 90, 160));
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(pngOf(largest));
+    file.close();
+    const ProgramRun run = runProgram(GLIMMET_QUICKLOOK_THUMBNAIL, { "-s", "256", package, output }, budget);
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(QImage(output).pixelColor(128, 128), QColor(20, 90, 160));
 }
 
 TEST(QuickLookPrograms, AWrongCommandLineIsAUsageError)

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 namespace TestSupport {
@@ -60,6 +61,10 @@ public:
         // The answer breaks off after its headers and the connection closes. Unlike a
         // drop, which a client resends on a reused connection, this fails the exchange.
         bool cutShort = false;
+        // Claimed in Content-Length instead of the body's size; the connection then stays open.
+        std::optional<qint64> declaredLength {};
+        // Sent without Content-Length, the end of the body marked by closing the connection.
+        bool unsized = false;
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -273,12 +278,18 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: "
-            + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        QByteArray out
+            = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: " + reply.contentType + "\r\n";
+        if (reply.unsized)
+            out += "Connection: close\r\n";
+        else
+            out += "Content-Length: " + QByteArray::number(reply.declaredLength.value_or(reply.body.size())) + "\r\n";
         for (const auto &[name, value] : reply.headers)
             out += name + ": " + value + "\r\n";
         out += "\r\n" + reply.body;
         socket->write(out);
+        if (reply.unsized)
+            socket->disconnectFromHost();
     }
 
     std::unique_ptr<QTcpServer> m_server;

@@ -1,4 +1,5 @@
 #include "TranslationTestSupport.h"
+#include "platform/gui/ReplySizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "translation/CloudEndpoints.h"
 #include "translation/CloudTranslationProvider.h"
@@ -50,6 +51,26 @@ TEST(CloudEndpoints, EndpointsFollowTheHostClass)
     for (const Row &row : rows) {
         EXPECT_EQ(path(row.base, true), row.chat) << row.base;
         EXPECT_EQ(path(row.base, false), row.responses) << row.base;
+    }
+}
+
+// Plain http would carry the API key in the clear: only a server on this computer gets it.
+TEST(CloudEndpoints, PlainHttpIsTakenOnlyForLoopbackHosts)
+{
+    struct Row {
+        const char *text;
+        bool refused;
+    };
+    const Row rows[] = { { "https://api.openai.com", false }, { "http://localhost:11434/v1", false },
+        { "http://LOCALHOST:8080", false }, { "http://127.0.0.1:1234", false }, { "http://127.8.9.1", false },
+        { "http://[::1]:8080", false }, { "http://models.localhost", false }, { "http:", false }, { "", false },
+        { "http://api.openai.com", true }, { "HTTP://api.example.com/v1", true }, { "http://192.168.1.20:8080", true },
+        { "http://localhost.example.com", true }, { "http://127.0.0.1.example.com", true } };
+    for (const Row &row : rows) {
+        const auto problem = CloudEndpoints::baseURLProblem(row.text);
+        EXPECT_EQ(problem.has_value(), row.refused) << row.text;
+        if (problem)
+            EXPECT_TRUE(problem->contains("only for a model server on this computer")) << row.text;
     }
 }
 
@@ -484,6 +505,35 @@ TEST_F(CloudCallTest, CancellingTheTokenAbortsTheExchange)
     } catch (const CloudNetworkError &error) {
         EXPECT_TRUE(error.isCancelled());
     }
+}
+
+// A hostile or broken model server's answer fails the call with a clear error; the next
+// call is answered as before.
+TEST_F(CloudCallTest, NestedAndOversizedRepliesFailTheCall)
+{
+    use("http://api.openai.com");
+    const QByteArray deep = QByteArray(300'000, '[') + QByteArray(300'000, ']');
+    struct Row {
+        const char *name;
+        Server::Reply reply;
+        QString failure;
+    };
+    const Row rows[] = {
+        { "nested reply", { 200, "{\"choices\":[" + deep + "]}" }, "Failed to decode response." },
+        { "nested parts", { 200, "{\"output\":[{\"type\":" + deep + "}]}" }, "Failed to decode response." },
+        { "nested answer", Server::chatReply("{\"outputs\":" + deep.toStdString() + "}"),
+            "Failed to decode response." },
+        { "declared too long", { .body = "{", .declaredLength = qint64(1024) * 1024 * 1024 },
+            "network: The reply is larger than 32 MB." },
+        { "sent without a length", { .body = QByteArray(ReplySizeLimit::jsonReplyBytes + 1024, ' '), .unsized = true },
+            "network: The reply is larger than 32 MB." },
+    };
+    for (const Row &row : rows) {
+        server.fallback([reply = row.reply](const Server::Request &) { return reply; });
+        EXPECT_EQ(failure({ "One" }), row.failure) << row.name;
+    }
+    server.fallback(german());
+    EXPECT_EQ(run({ "One" }), QStringList { "DE:One" });
 }
 
 TEST_F(CloudCallTest, AnUnusableBaseAddressSendsNothing)

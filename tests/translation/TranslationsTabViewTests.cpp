@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,21 @@ TEST(TranslationsTabView, ShowsTheDetailsOfTheSelectionAndStoresWhatIsTyped)
     EXPECT_EQ(fixture.settings.cloudConfigs().front().name, "Custom EU");
     EXPECT_EQ(fixture.find<QLineEdit>("translations.description"), description) << "typing rebuilt nothing";
     EXPECT_EQ(description->text(), "Custom EU");
+
+    // A plain http address of another computer is refused, and the field says why.
+    auto *url = fixture.find<QLineEdit>("translations.url");
+    auto *urlError = fixture.find<QLabel>("translations.urlError");
+    ASSERT_TRUE(url && urlError);
+    url->setFocus();
+    url->selectAll();
+    typeInto(url, "http://models.example.com");
+    EXPECT_FALSE(urlError->isHidden());
+    EXPECT_TRUE(urlError->text().contains("only for a model server on this computer"));
+    EXPECT_FALSE(fixture.settings.cloudConfigs().front().baseURL.startsWith("http://models"));
+    url->selectAll();
+    typeInto(url, "http://localhost:11434");
+    EXPECT_TRUE(urlError->isHidden());
+    EXPECT_EQ(fixture.settings.cloudConfigs().front().baseURL, "http://localhost:11434");
 
     auto *temperature = fixture.find<QLineEdit>("translations.temperature");
     ASSERT_TRUE(temperature);

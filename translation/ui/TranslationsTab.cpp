@@ -1,6 +1,7 @@
 #include "translation/ui/TranslationsTab.h"
 
 #include "translation/AppTranslationSettings.h"
+#include "translation/CloudEndpoints.h"
 #include "ui/GMInfoTooltip.h"
 #include "ui/GroupedForm.h"
 #include "ui/SymbolIcon.h"
@@ -401,6 +402,18 @@ QWidget *TranslationsTab::cloudDetails(const CloudModelConfig &initial)
                 QStringLiteral("link")),
             details),
         urlField, 360);
+    auto *urlError = new QLabel(details);
+    urlError->setObjectName(QStringLiteral("translations.urlError"));
+    urlError->setWordWrap(true);
+    urlError->setStyleSheet(QStringLiteral("color: #d70015;"));
+    const auto showURLProblem = [urlError](const QString &text) {
+        const auto problem = CloudEndpoints::baseURLProblem(text);
+        urlError->setText(problem.value_or(QString()));
+        urlError->setVisible(problem.has_value());
+    };
+    showURLProblem(initial.baseURL);
+    connect(urlField, &QLineEdit::textEdited, urlError, showURLProblem);
+    column->addWidget(urlError);
 
     // The API key: never the stored key, only the mask or what was typed.
     auto *key = new QLineEdit(details);

@@ -1,16 +1,21 @@
 // Bodies App Store Connect answers with, from anywhere: the error document gives a
 // message or none, and an upload operation decodes or fails with a decoding error;
-// nothing else escapes.
+// nothing else escapes. What parses is shallow enough to copy and write out.
 #include "appstore/ASCAPIClient.h"
 #include "appstore/ASCJson.h"
+#include "appstore/ASCLibraryClient.h"
 #include "tests/support/FuzzTarget.h"
 
 GLIMMET_FUZZ_TARGET(AscResponse, "tests/appstore/fuzz/AscResponse")
 {
     const auto message = ASCAPIClient::errorMessage(input);
     GLIMMET_FUZZ_CHECK(!message || !message->isEmpty());
+    const auto summary = ASCLibraryClient::errorSummary(input);
+    GLIMMET_FUZZ_CHECK(!summary || !summary->isEmpty());
     try {
         const auto document = ASCJson::parse(input);
+        const ASCJson::Json copy = document;
+        GLIMMET_FUZZ_CHECK(copy.dump(-1, ' ', false, ASCJson::Json::error_handler_t::replace).size() > 0);
         const auto *operations = document.is_object() ? ASCJson::optionalArray(document, "uploadOperations") : nullptr;
         if (operations) {
             for (const auto &entry : *operations)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,6 +194,31 @@ TEST_F(FolderRefreshTest, OnlyCompletedImportsAreCountedAndListed)
     EXPECT_EQ(details.locales[0].files, QStringList({ "1.png", "3.png" }));
     EXPECT_EQ(details.totalImages, 2);
     EXPECT_EQ(shown(bases), 2);
+}
+
+// Only what lies in the linked folder is imported: a link to an image or a folder
+// elsewhere, or a pipe named like an image, is left out of the scan.
+TEST_F(FolderRefreshTest, LinksAndSpecialFilesInTheFolderAreLeftOut)
+{
+    png("elsewhere/secret.png");
+    pngs("elsewhere/Phone", 2);
+    png("shots/1.png");
+    ASSERT_TRUE(QFile::link(path("elsewhere/secret.png"), path("shots/2.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("shots/3.png")).constData(), 0600), 0);
+    auto vm = document({}, 3);
+    EXPECT_EQ(refresh(*vm, path("shots")), "Flat: applied 1 to base");
+    EXPECT_EQ(vm->screenshotFolderBinding()->lastScanDetails->locales[0].files, QStringList { "1.png" });
+    EXPECT_EQ(shown(bases), 1);
+
+    // A linked device folder is no folder of the link's either.
+    png("devices/iPhone/1.png");
+    ASSERT_TRUE(QFile::link(path("elsewhere/Phone"), path("devices/iPad")));
+    auto other = document({}, 3);
+    refresh(*other, path("devices"));
+    QStringList files;
+    for (const auto &locale : other->screenshotFolderBinding()->lastScanDetails->locales)
+        files << locale.files;
+    EXPECT_EQ(files, QStringList { "1.png" });
 }
 
 TEST_F(FolderRefreshTest, ARefreshWritesOnlyIntoItsOwnLink)

@@ -1,7 +1,10 @@
 #include "TemplatePackageFixture.h"
 #include "model/templates/GlimmetTemplateLoader.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +92,68 @@ TEST_F(TemplateLoaderTest, ABrokenPackageIsSkippedAndRemembered)
     ASSERT_TRUE(loader->lastError());
     EXPECT_FALSE(loader->lastError()->isEmpty());
     EXPECT_FALSE(loader->fingerprint("variants-only-0"));
+}
+
+// Any file can sit in the user's templates folder: a pipe, a link to a device or a huge
+// file named "Document.json" is skipped at once, and the other templates load.
+TEST_F(TemplateLoaderTest, ADocumentThatIsNoSmallRegularFileIsSkippedWithoutWaiting)
+{
+    writePackage(userFolder(), "Good.glimmet", nlohmann::json::array({ artboard("A") }));
+    const auto emptyPackage = [](const char *name) {
+        const QString package = userFolder() + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(package));
+        return package + "/Document.json";
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(emptyPackage("Pipe.glimmet")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", emptyPackage("Zero.glimmet")));
+    const QString outside = userFolder() + "/outside.json";
+    writePackage(userFolder(), "Outside.glimmet", nlohmann::json::array({ artboard("B") }));
+    ASSERT_TRUE(QFile::rename(userFolder() + "/Outside.glimmet/Document.json", outside));
+    ASSERT_TRUE(QFile::link(outside, userFolder() + "/Outside.glimmet/Document.json"));
+    QFile huge(emptyPackage("Huge.glimmet"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(GlimmetTemplateLoader::maxDocumentBytes + 1));
+    huge.close();
+
+    loader->load(true);
+    EXPECT_EQ(templateIDs(loader->templates()), QStringList { "good-0" });
+    ASSERT_TRUE(loader->lastError());
+    EXPECT_TRUE(loader->lastError()->startsWith("The template \"")) << loader->lastError()->toStdString();
+}
+
+// The chooser's load reads the packages on the thread pool: the call returns at once and
+// the templates arrive on the main thread, with their records and fingerprints.
+TEST_F(TemplateLoaderTest, ABackgroundLoadReadsOffTheMainThreadAndHandsOnTheTemplates)
+{
+    writePackage(userFolder(), "One.glimmet", nlohmann::json::array({ artboard("A"), artboard("B") }));
+    bool done = false;
+    loader->loadInBackground(true, [&] { done = true; });
+    EXPECT_TRUE(loader->isLoading());
+    EXPECT_TRUE(loader->templates().empty()) << "nothing is read on the calling thread";
+    for (int turn = 0; turn < 1000 && !done; ++turn) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(loader->isLoading());
+    EXPECT_EQ(templateIDs(loader->templates()), QStringList({ "one-0", "one-1" }));
+    EXPECT_TRUE(loader->fingerprint("one-0"));
+    EXPECT_TRUE(loader->artboardSnapshots("one-1"));
+
+    // A load started while another still reads supersedes it, and both callers hear of it;
+    // the unforced one after it has nothing to do and says so at once.
+    bool first = false, second = false;
+    loader->loadInBackground(true, [&] { first = true; });
+    loader->loadInBackground(true, [&] { second = true; });
+    for (int turn = 0; turn < 1000 && !second; ++turn) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(first);
+    bool unforced = false;
+    loader->loadInBackground(false, [&] { unforced = true; });
+    EXPECT_TRUE(unforced);
 }
 
 TEST_F(TemplateLoaderTest, FingerprintsFollowTheDocumentAndTheAssetNamesAndSizes)
