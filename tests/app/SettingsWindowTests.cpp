@@ -309,7 +309,12 @@ TEST(ShortcutsTab, TheCardShowsTheCatalogsKeysAndTheInspectorsTabs)
     EXPECT_EQ(cardRows(sections[1]).value("Zoom Out").caps.back(), "-");
     const auto editing = cardRows(sections[2]);
     EXPECT_EQ(editing.value("Delete Selection").caps.size(), 1);
-    EXPECT_EQ(editing.value("Delete Selection").spoken, "Delete");
+    EXPECT_EQ(editing.value("Delete Selection").spoken, "Backspace");
+    // This platform's key names, as the menus show them, in the caps and the notes.
+    EXPECT_EQ(document.value("Open Settings").caps, (QStringList { "Ctrl", "," }));
+    EXPECT_EQ(document.value("Open Settings").spoken, "Ctrl+,");
+    EXPECT_TRUE(sections[2].note.contains("On the canvas, Backspace removes"));
+    EXPECT_TRUE(sections[3].leadNote.startsWith("Ctrl+number selects"));
     EXPECT_EQ(cardRows(sections[4]).value("Pan, hold Space and drag").caps, QStringList { "Space" });
 
     // "Devices" is the second tab of a base artboard and the first of a variant.
