@@ -54,8 +54,8 @@ QSet<QString> filesUnder(const QString &root)
 // The value of `key=` in a desktop-entry style file.
 QString entryValue(const QString &text, const QString &key)
 {
-    const auto match = QRegularExpression(QStringLiteral("^%1=(.*)$").arg(key), QRegularExpression::MultilineOption)
-                           .match(text);
+    const auto match
+        = QRegularExpression(QStringLiteral("^%1=(.*)$").arg(key), QRegularExpression::MultilineOption).match(text);
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
@@ -89,8 +89,7 @@ TEST(InstallScript, InstallsTheDesktopEntryTypeIconAndThumbnailerAndUninstallsEx
     const ScriptRun installed = runInstall(prefix);
     ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
 
-    for (const char *program :
-        { "glimmet", "glimmet-mcp", "glimmet-quicklook-preview", "glimmet-quicklook-thumbnail" })
+    for (const char *program : { "glimmet", "glimmet-mcp", "glimmet-quicklook-preview", "glimmet-quicklook-thumbnail" })
         EXPECT_TRUE(QFileInfo(prefix + "/bin/" + program).isExecutable()) << program;
     EXPECT_TRUE(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/glimmet.svg"));
     EXPECT_TRUE(QFileInfo::exists(prefix + "/share/glimmet/resources/links.json"));
