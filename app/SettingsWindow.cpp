@@ -5,6 +5,7 @@
 #include "ui/UiServices.h"
 
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 const QList<SettingsWindow::Entry> &SettingsWindow::entries()
@@ -54,6 +55,13 @@ SettingsWindow::SettingsWindow(PageFactory makePage, SettingsRouter &router, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_split);
     setFixedSize(720, 560);
+
+    // Closed as other windows are: Escape, or Ctrl+W (Close on this platform).
+    for (const QKeySequence &keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     connect(&m_router, &SettingsRouter::selectedChanged, this,
         [this](SettingsRouter::Tab tab) { showTab(tab, !UiServices::isMotionReduced()); });

@@ -342,3 +342,20 @@ TEST(SettingsPages, TheCaptureTabIsTheCaptureSettings)
     std::unique_ptr<QWidget> page(applicationSettingsPages()(Tab::capture));
     EXPECT_TRUE(qobject_cast<CaptureTab *>(page.get()));
 }
+
+namespace {
+
+TEST(SettingsWindow, EscapeAndCtrlWCloseIt)
+{
+    for (const auto &keys : { QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W }) {
+        WindowFixture fixture;
+        ASSERT_TRUE(WidgetEvents::showExposed(&fixture.window));
+        fixture.window.activateWindow();
+        QApplication::processEvents();
+        WidgetEvents::keyClick(&fixture.window, keys.key(), keys.keyboardModifiers());
+        QApplication::processEvents();
+        EXPECT_FALSE(fixture.window.isVisible()) << QKeySequence(keys).toString().toStdString();
+    }
+}
+
+} // namespace
