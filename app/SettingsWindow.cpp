@@ -76,6 +76,14 @@ void SettingsWindow::showTab(SettingsRouter::Tab tab, bool animated)
     if (!page)
         page = new QWidget;
     page->setObjectName(QStringLiteral("settings.page.%1").arg(int(tab)));
-    m_split->setDetail(page); // drops the page shown before
+    // A page taller than the fixed window scrolls rather than squeezing its rows onto each other.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settings.pageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    m_split->setDetail(scroll); // drops the page shown before
     m_page = page;
 }

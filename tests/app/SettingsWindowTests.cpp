@@ -359,3 +359,53 @@ TEST(SettingsWindow, EscapeAndCtrlWCloseIt)
 }
 
 } // namespace
+
+#include "agent/MCPService.h"
+#include "app/AppearanceCoordinator.h"
+#include "tests/support/LayoutChecks.h"
+#include "translation/TranslationsTabModel.h"
+#include "translation/ui/TranslationsTab.h"
+
+namespace {
+
+// Every tab of the real window, at the window's one (fixed) size, in both themes: nothing is
+// drawn over anything else or cut off, and a theme chosen while it is open reaches it at once.
+TEST(SettingsWindow, EveryTabReadsAtTheWindowsSizeInBothThemes)
+{
+    SettingsRouter router;
+    MCPService::shared().setEnabled(true);
+    SettingsWindow window(applicationSettingsPages(), router);
+    ASSERT_TRUE(WidgetEvents::showExposed(&window));
+    const auto savedTheme = UserPreferences::shared().theme();
+    for (const auto theme : { UserPreferences::Theme::dark, UserPreferences::Theme::light }) {
+        // Chosen as the user does, on the General page of the open window.
+        router.setSelected(Tab::general);
+        auto *picker = window.page()->findChild<ThemePicker *>();
+        ASSERT_TRUE(picker);
+        emit picker->picked(theme);
+        QApplication::processEvents();
+        const QColor background = AppearanceCoordinator::palette(theme).color(QPalette::Window);
+        for (const auto &entry : SettingsWindow::entries()) {
+            SCOPED_TRACE(entry.title.toStdString());
+            router.setSelected(entry.tab);
+            if (auto *translations = qobject_cast<TranslationsTab *>(window.page())) {
+                for (int i = 0; i < 4; ++i)
+                    translations->model().appendStatus(QStringLiteral("Model %1: Connection succeeded").arg(i));
+            }
+            QApplication::processEvents();
+            const QStringList problems = LayoutChecks::problems(&window);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+            const QImage grab = window.grab().toImage();
+            // The page's own background, below its last row and left of any scroll bar.
+            const QColor shown = grab.pixelColor(grab.width() / 2, grab.height() - 3);
+            EXPECT_LE(std::abs(shown.lightness() - background.lightness()), 24)
+                << "the window follows the theme: " << shown.name().toStdString() << " for "
+                << background.name().toStdString();
+        }
+    }
+    UserPreferences::shared().setTheme(savedTheme);
+    AppearanceCoordinator::apply(savedTheme);
+    MCPService::shared().setEnabled(false);
+}
+
+} // namespace

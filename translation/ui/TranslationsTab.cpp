@@ -556,11 +556,17 @@ QWidget *TranslationsTab::statusLogBox()
         if (*shownTop == top)
             return;
         *shownTop = top;
-        while (QLayoutItem *item = lines->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                widget->deleteLater();
-            delete item;
-        }
+        // Each line is a row layout: its labels go with it, or they stay drawn where they were.
+        const std::function<void(QLayout *)> clear = [&clear](QLayout *layout) {
+            while (QLayoutItem *item = layout->takeAt(0)) {
+                if (QWidget *widget = item->widget())
+                    delete widget;
+                else if (QLayout *inner = item->layout())
+                    clear(inner);
+                delete item;
+            }
+        };
+        clear(lines);
         const auto addLine = [&](const QString &text, const QString &time, bool secondary) {
             auto *row = new QHBoxLayout;
             auto *label = new QLabel(text, holder);
