@@ -21,6 +21,7 @@
 #include "model/templates/VXTemplateCatalog.h"
 #include "platform/AppAnalytics.h"
 #include "platform/MainThread.h"
+#include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/HttpAnalyticsClient.h"
@@ -56,7 +57,8 @@ std::shared_ptr<AnalyticsClient> analyticsClient()
 
 std::shared_ptr<AppTranslationSettings> AppServices::translationSettings()
 {
-    static const auto settings = std::make_shared<AppTranslationSettings>(UserDefaults::standard(), Keychain::shared());
+    static const auto settings = std::make_shared<AppTranslationSettings>(
+        UserDefaults::standard(), Keychain::shared(), OnDeviceTranslation::unsupported()->exists());
     return settings;
 }
 

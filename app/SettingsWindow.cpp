@@ -5,6 +5,7 @@
 #include "ui/UiServices.h"
 
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 const QList<SettingsWindow::Entry> &SettingsWindow::entries()
@@ -55,6 +56,13 @@ SettingsWindow::SettingsWindow(PageFactory makePage, SettingsRouter &router, QWi
     layout->addWidget(m_split);
     setFixedSize(720, 560);
 
+    // Closed as other windows are: Escape, or Ctrl+W (Close on this platform).
+    for (const QKeySequence &keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+
     connect(&m_router, &SettingsRouter::selectedChanged, this,
         [this](SettingsRouter::Tab tab) { showTab(tab, !UiServices::isMotionReduced()); });
     showTab(m_router.selected(), false);
@@ -68,6 +76,14 @@ void SettingsWindow::showTab(SettingsRouter::Tab tab, bool animated)
     if (!page)
         page = new QWidget;
     page->setObjectName(QStringLiteral("settings.page.%1").arg(int(tab)));
-    m_split->setDetail(page); // drops the page shown before
+    // A page taller than the fixed window scrolls rather than squeezing its rows onto each other.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settings.pageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    m_split->setDetail(scroll); // drops the page shown before
     m_page = page;
 }

@@ -68,9 +68,13 @@ QList<ShortcutsTab::Section> ShortcutsTab::sections()
             {} },
         { tr("Editing"), {},
             catalogRows({ C::cut, C::copy, C::paste, C::selectAll, C::duplicate, C::deleteSelection, C::deselect }), {},
-            tr("Text fields keep their standard editing shortcuts. On the canvas, Delete removes the active text block "
-               "or selected artboards.") },
-        { tr("Inspector"), tr("Command-number selects the corresponding visible inspector tab."), {},
+            tr("Text fields keep their standard editing shortcuts. On the canvas, %1 removes the active text block "
+               "or selected artboards.")
+                .arg(KeyboardShortcut::spokenDescription(keyboardShortcut(C::deleteSelection)[0])) },
+        { tr("Inspector"),
+            tr("%1+number selects the corresponding visible inspector tab.")
+                .arg(KeyboardShortcut::glyphString(Qt::CTRL | Qt::Key_1).front()),
+            {},
             { inspectorGroup(tr("Base Artboard"), VXDetailSections::artboardTabs()),
                 inspectorGroup(tr("Language Variant"), VXDetailSections::variantTabs()) },
             {} },

@@ -29,6 +29,14 @@ public:
     virtual void startObserving() = 0;
     // May take an opened package's stored previews as its cache.
     virtual void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) = 0;
+    // The document was just written to `packagePath` with `payload`. When the cached previews do
+    // not show that content, they are rendered now, off the main thread, and written into the
+    // package's "QuickLook" folder unless a later save came first. The save never waits for it.
+    virtual void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
+    {
+        (void)packagePath;
+        (void)payload;
+    }
 
     // The "QuickLook" folder's files: "Thumbnail.png" and "Preview.pdf", each only when
     // given; empty (no folder) when both are absent.

@@ -314,6 +314,7 @@ void GlimmetDocument::writePackage(const QString &packagePath)
     m_objectWillChange.send(true);
     m_filePath = packagePath;
     markClean();
+    m_previewService->documentSaved(packagePath, saved.payload);
 }
 
 void GlimmetDocument::save()

@@ -362,7 +362,7 @@ void CaptureToolDiagnostics::refreshSupportReport()
           << QStringLiteral("Runtime snapshot: ") + reportDate(m_env.scheduler->clock()->wallNow())
           << QStringLiteral("Glimmet: %1 (%2)").arg(version, version)
           << QStringLiteral("Bundle: ") + ApplicationActivation::bundleIdentifier
-          << QStringLiteral("macOS: ") + QSysInfo::prettyProductName();
+          << QStringLiteral("System: ") + QSysInfo::prettyProductName();
     lines << m_configurationDetails;
     lines << QStringLiteral("Project open: ") + diagnosticsBool(h.hasProject)
           << QStringLiteral("Automatic discovery running: ") + diagnosticsBool(scanner.isRunning())

@@ -7,6 +7,7 @@
 #include "model/devices/VXModelInstance.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QRegularExpression>
 
 namespace {
@@ -67,9 +68,9 @@ ProjectSettingsPanelModel::ReplaceQuestion ProjectSettingsPanelModel::replaceQue
     const QString plural = existingScreenshots == 1 ? QString() : QStringLiteral("s");
     return { QStringLiteral("Replace Existing Screenshots?"),
         QStringLiteral("You have %1 manually-added screenshot%2 that will be replaced. This action can be undone "
-                       "with ⌘Z.")
+                       "with %3.")
             .arg(existingScreenshots)
-            .arg(plural),
+            .arg(plural, QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText)),
         QStringLiteral("Replace %1 Screenshot%2").arg(existingScreenshots).arg(plural), QStringLiteral("Cancel") };
 }
 

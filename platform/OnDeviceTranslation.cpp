@@ -5,6 +5,7 @@ namespace {
 class UnsupportedOnDeviceTranslation final : public OnDeviceTranslation
 {
 public:
+    bool exists() const override { return false; }
     void supportedLanguages(std::function<void(std::vector<Language>)> done) override { done({}); }
     void status(const QString &, const QString &, std::function<void(Status)> done) override
     {

@@ -39,6 +39,9 @@ public:
 
     virtual ~OnDeviceTranslation() = default;
 
+    // False where the system has no translator at all, so nothing should default to it.
+    [[nodiscard]] virtual bool exists() const { return true; }
+
     virtual void supportedLanguages(std::function<void(std::vector<Language>)> done) = 0;
     virtual void status(const QString &source, const QString &target, std::function<void(Status)> done) = 0;
     // No source lets the translator detect it.

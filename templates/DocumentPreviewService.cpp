@@ -11,11 +11,15 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSet>
 #include <QtConcurrent>
 #include <cmath>
@@ -126,30 +130,102 @@ void DocumentPreviewService::renderIfNeeded()
     }
     if (m_renderedFingerprint == printed)
         return;
-    const auto selection = selectArtboards(document->viewModel()->artboards());
-    if (!selection)
+    auto images = chosenImages(*document);
+    if (!images)
         return;
     const quint64 generation = ++m_generation;
-    const QHash<QUuid, QImage> &images = m_store->images();
-    QList<QImage> fan;
-    QList<QImage> pages;
-    for (const QUuid &id : selection->fan) {
-        const auto it = images.constFind(id);
-        if (it == images.constEnd())
-            return;
-        fan << *it;
-    }
-    for (const QUuid &id : selection->pages) {
-        const auto it = images.constFind(id);
-        if (it == images.constEnd())
-            return;
-        pages << *it;
-    }
-    m_services.render(
-        std::move(fan), std::move(pages), [weak = weak_from_this(), generation, printed](RenderOutput output) {
+    m_services.render(std::move(images->fan), std::move(images->pages),
+        [weak = weak_from_this(), generation, printed](RenderOutput output) {
             if (const auto self = weak.lock())
                 self->finishRender(generation, printed, std::move(output));
         });
+}
+
+std::optional<DocumentPreviewService::Images> DocumentPreviewService::chosenImages(
+    const GlimmetDocument &document) const
+{
+    const auto selection = selectArtboards(document.viewModel()->artboards());
+    if (!selection)
+        return std::nullopt;
+    const QHash<QUuid, QImage> &stored = m_store->images();
+    Images images;
+    for (const QUuid &id : selection->fan) {
+        const auto it = stored.constFind(id);
+        if (it == stored.constEnd())
+            return std::nullopt;
+        images.fan << *it;
+    }
+    for (const QUuid &id : selection->pages) {
+        const auto it = stored.constFind(id);
+        if (it == stored.constEnd())
+            return std::nullopt;
+        images.pages << *it;
+    }
+    return images;
+}
+
+void DocumentPreviewService::documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
+{
+    const quint64 save = ++m_saves;
+    if (m_isStopped || !m_store)
+        return;
+    const auto document = m_document.lock();
+    if (!document)
+        return;
+    QString printed;
+    try {
+        printed = fingerprint(payload.encoded());
+    } catch (const std::exception &) {
+        return;
+    }
+    // What the save wrote already shows this content.
+    if (m_renderedFingerprint == printed)
+        return;
+    auto images = chosenImages(*document);
+    if (!images)
+        return;
+    const quint64 generation = ++m_generation;
+    m_services.render(std::move(images->fan), std::move(images->pages),
+        [weak = weak_from_this(), generation, save, printed, packagePath](RenderOutput output) {
+            const auto self = weak.lock();
+            if (!self || self->m_isStopped || (!output.thumbnailPNG && !output.previewPDF))
+                return;
+            if (save == self->m_saves)
+                writeQuickLook(packagePath, output);
+            self->finishRender(generation, printed, std::move(output));
+        });
+}
+
+bool DocumentPreviewService::writeQuickLook(const QString &packagePath, const RenderOutput &output)
+{
+    // The package must still be a real folder; a link put in its place is never followed.
+    const QFileInfo package(packagePath);
+    if (package.isSymLink() || !package.isDir())
+        return false;
+    const QString folderPath = QDir(packagePath).filePath(GlimmetPackage::quickLookFolderName);
+    const QFileInfo folder(folderPath);
+    if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
+        return false;
+    if (!folder.exists() && !QDir().mkdir(folderPath))
+        return false;
+    bool written = true;
+    const auto store = [&](const QString &name, const std::optional<QByteArray> &bytes) {
+        const QString path = QDir(folderPath).filePath(name);
+        if (!bytes) {
+            if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+                QFile::remove(path);
+            return;
+        }
+        // A link in the file's place is replaced, never written through.
+        if (QFileInfo(path).isSymLink())
+            QFile::remove(path);
+        QSaveFile file(path);
+        file.setDirectWriteFallback(false);
+        written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit() && written;
+    };
+    store(GlimmetPackage::thumbnailFileName, output.thumbnailPNG);
+    store(GlimmetPackage::previewFileName, output.previewPDF);
+    return written;
 }
 
 void DocumentPreviewService::finishRender(quint64 generation, const QString &printed, RenderOutput output)

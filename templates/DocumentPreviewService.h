@@ -62,6 +62,7 @@ public:
     void stop() override;
     void startObserving() override;
     void adoptStoredPreviews(const GlimmetPackage::StoredPreviews &previews) override;
+    void documentSaved(const QString &packagePath, const GlimmetFilePayload &payload) override;
 
     // A render 2 s from now, unless another change comes first.
     void scheduleRender();
@@ -83,7 +84,17 @@ public:
     // The mean colour of the outer three-pixel frame of the image shrunk to 32 × 32.
     [[nodiscard]] static QColor averageEdgeColor(const QImage &image);
 
+    // Writes the outputs into the package's "QuickLook" folder, each file through a temporary
+    // name; an absent output removes its file. False when the folder cannot be written.
+    static bool writeQuickLook(const QString &packagePath, const RenderOutput &output);
+
 private:
+    struct Images {
+        QList<QImage> fan;
+        QList<QImage> pages;
+    };
+    // The chosen artboards' composited images, or nothing while one is missing.
+    [[nodiscard]] std::optional<Images> chosenImages(const GlimmetDocument &document) const;
     void finishRender(quint64 generation, const QString &fingerprint, RenderOutput output);
 
     ArtboardImageStore *m_store = nullptr;
@@ -95,5 +106,7 @@ private:
     Cancellable m_debounce;
     Cancellable m_observation;
     quint64 m_generation = 0;
+    // Counts saves, so a render for an older save never writes over a newer package.
+    quint64 m_saves = 0;
     bool m_isStopped = false;
 };

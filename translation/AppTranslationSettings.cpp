@@ -46,9 +46,10 @@ QString AppTranslationSettings::apiKeyAccount(const QUuid &configID)
     return QStringLiteral("cloud_api_key:") + upperText(configID);
 }
 
-AppTranslationSettings::AppTranslationSettings(UserDefaults &defaults, Keychain &keychain)
+AppTranslationSettings::AppTranslationSettings(UserDefaults &defaults, Keychain &keychain, bool hasOnDeviceTranslator)
     : m_defaults(defaults)
     , m_keychain(keychain)
+    , m_hasOnDeviceTranslator(hasOnDeviceTranslator)
 {
     migrateLegacyOpenAISettings();
     migrateLegacyAPIKey();
@@ -80,7 +81,12 @@ TranslationEngine AppTranslationSettings::defaultEngine() const
         return TranslationEngine::openAI;
     if (stored == QLatin1String("manual"))
         return TranslationEngine::manual;
-    return TranslationEngine::apple;
+    return fallbackEngine();
+}
+
+TranslationEngine AppTranslationSettings::fallbackEngine() const
+{
+    return m_hasOnDeviceTranslator ? TranslationEngine::apple : TranslationEngine::manual;
 }
 
 QHash<QString, TranslationEngine> AppTranslationSettings::engineOverrides() const
@@ -242,7 +248,14 @@ void AppTranslationSettings::deleteCloudConfig(const QUuid &id)
 
 void AppTranslationSettings::setAPIKey(const QString &key, const QUuid &configID)
 {
-    m_keychain.save(key.trimmed().toUtf8(), keychainService, apiKeyAccount(configID));
+    const QString trimmed = key.trimmed();
+    m_keychain.save(trimmed.toUtf8(), keychainService, apiKeyAccount(configID));
+    const QString stored = m_defaults.stringValue(defaultEngineKey);
+    const bool chosen = stored == QLatin1String("openAI") || stored == QLatin1String("manual");
+    if (!m_hasOnDeviceTranslator && !chosen && !trimmed.isEmpty() && cloudConfig(configID)) {
+        setDefaultEngine(TranslationEngine::openAI);
+        setDefaultCloudConfigID(configID);
+    }
 }
 
 void AppTranslationSettings::saveCloudConfigs(std::vector<CloudModelConfig> configs)

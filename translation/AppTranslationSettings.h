@@ -39,7 +39,13 @@ public:
     // "cloud_api_key:" and the identifier in upper case.
     [[nodiscard]] static QString apiKeyAccount(const QUuid &configID);
 
-    AppTranslationSettings(UserDefaults &defaults, Keychain &keychain);
+    // Without an on-device translator (Linux) nothing defaults to it: the engine is Manual until
+    // a cloud model gets its API key.
+    AppTranslationSettings(UserDefaults &defaults, Keychain &keychain, bool hasOnDeviceTranslator = false);
+
+    [[nodiscard]] bool hasOnDeviceTranslator() const { return m_hasOnDeviceTranslator; }
+    // The engine when none is chosen: on-device where it exists, else Manual.
+    [[nodiscard]] TranslationEngine fallbackEngine() const;
 
     [[nodiscard]] ObservationRegistrar &registrar() const { return m_registrar; }
     [[nodiscard]] UserDefaults &defaults() const { return m_defaults; }
@@ -69,7 +75,8 @@ public:
     // Also its key, the default pointing at it (the first model left takes over) and the
     // languages that chose it.
     void deleteCloudConfig(const QUuid &id);
-    // Trimmed; a keychain failure is thrown as KeychainError.
+    // Trimmed; a keychain failure is thrown as KeychainError. Without an on-device translator
+    // and before any engine is chosen, the model with the first key becomes the default.
     void setAPIKey(const QString &key, const QUuid &configID);
     void saveCloudConfigs(std::vector<CloudModelConfig> configs);
     void saveCloudOverrides(const QHash<QString, QUuid> &overrides);
@@ -82,6 +89,7 @@ private:
 
     UserDefaults &m_defaults;
     Keychain &m_keychain;
+    bool m_hasOnDeviceTranslator = false;
     QUuid m_observationToken = QUuid::createUuid();
     mutable std::optional<std::vector<CloudModelConfig>> m_cache;
     mutable ObservationRegistrar m_registrar;

@@ -166,7 +166,9 @@ void LanguageAddSheetModel::setSelectedModel(const ModelSelection &selection)
 void LanguageAddSheetModel::applyDefaultModelSelection()
 {
     const auto &settings = m_services.settings;
-    ModelSelection chosen = ModelSelection::apple();
+    // Without a translator on the device, starting there would grey out every language.
+    const bool onDevice = m_services.onDevice && m_services.onDevice->exists();
+    ModelSelection chosen = onDevice ? ModelSelection::apple() : ModelSelection::manual();
     if (settings.defaultEngine == QLatin1String("openAI")) {
         if (settings.defaultCloudConfigID)
             chosen = ModelSelection::cloud(*settings.defaultCloudConfigID);

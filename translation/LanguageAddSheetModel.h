@@ -44,7 +44,7 @@ public:
 
     // The application-wide settings the sheet reads.
     struct Settings {
-        // Exactly as stored under "translation.defaultEngine".
+        // The raw value of the default engine ("apple", "openAI", "manual").
         std::optional<QString> defaultEngine;
         std::optional<QUuid> defaultCloudConfigID;
         std::vector<CloudModelConfig> cloudConfigs;

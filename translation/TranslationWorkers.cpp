@@ -409,8 +409,8 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
         m_queue->failArtboard(m_workItem,
             QStringLiteral("On\u2011device translation isn\u2019t available for ") + displayName()
                 + QStringLiteral(". ") + reason
-                + QStringLiteral(" Install packs in System Settings \u203a General \u203a Language & Region \u203a "
-                                 "Translation Languages."));
+                + QStringLiteral(" Choose a cloud model for this language in Settings \u203a Translations, or "
+                                 "translate it by hand."));
         completeWorkItem();
         co_return;
     }
@@ -424,9 +424,8 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
         if (outcome.kind == Outcome::Kind::failed) {
             m_queue->failArtboard(m_workItem,
                 QStringLiteral("Translation languages for ") + displayName()
-                    + QStringLiteral(" need to be downloaded. Approve the download when macOS asks, or install them "
-                                     "in System Settings \u203a General \u203a Language & Region \u203a Translation "
-                                     "Languages, then try again."));
+                    + QStringLiteral(" could not be prepared on this system. Choose a cloud model for this language "
+                                     "in Settings \u203a Translations, or translate it by hand."));
             completeWorkItem();
             co_return;
         }
@@ -465,8 +464,8 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
             m_queue->failArtboard(m_workItem,
                 translatedIDs->isEmpty()
                     ? QStringLiteral("On\u2011device translation isn\u2019t available for ") + displayName()
-                        + QStringLiteral(". Ensure translation assets are installed (System Settings \u203a General "
-                                         "\u203a Language & Region \u203a Translation Languages) and retry.")
+                        + QStringLiteral(". Choose a cloud model for this language in Settings \u203a "
+                                         "Translations, or translate it by hand.")
                     : outcome.message);
             completeWorkItem();
             co_return;

@@ -190,14 +190,21 @@ void TranslationsTabModel::setCloudConfigDefault(const QUuid &id, bool isDefault
         m_settings.setDefaultEngine(TranslationEngine::openAI);
         m_settings.setDefaultCloudConfigID(id);
     } else {
-        m_settings.setDefaultEngine(TranslationEngine::apple);
+        m_settings.setDefaultEngine(m_settings.fallbackEngine());
         m_settings.setDefaultCloudConfigID(std::nullopt);
     }
     renewList();
 }
 
+bool TranslationsTabModel::hasOnDeviceTranslator() const
+{
+    return m_settings.hasOnDeviceTranslator();
+}
+
 bool TranslationsTabModel::onDeviceIsDefault() const
 {
+    if (!m_settings.hasOnDeviceTranslator())
+        return false;
     if (!m_settings.defaults().contains(AppTranslationSettings::defaultEngineKey))
         return true;
     const QString engine = storedEngine();
@@ -207,7 +214,7 @@ bool TranslationsTabModel::onDeviceIsDefault() const
 void TranslationsTabModel::setOnDeviceIsDefault(bool isDefault)
 {
     // Turning the switch off does nothing: another entry takes over only by being chosen.
-    if (!isDefault)
+    if (!isDefault || !m_settings.hasOnDeviceTranslator())
         return;
     m_settings.setDefaultEngine(TranslationEngine::apple);
     m_settings.setDefaultCloudConfigID(std::nullopt);
@@ -222,7 +229,8 @@ void TranslationsTabModel::renewList()
 
 QList<TranslationsTabModel::ConfigRow> TranslationsTabModel::configRows() const
 {
-    QList<ConfigRow> rows { { onDeviceID, tr("On-device"), true, true } };
+    const QString onDevice = hasOnDeviceTranslator() ? tr("On-device") : tr("On-device (not available)");
+    QList<ConfigRow> rows { { onDeviceID, onDevice, true, true } };
     for (const auto &config : m_settings.cloudConfigs()) {
         QString name = config.name;
         if (name.endsWith(QLatin1String(" (Compat)")))
@@ -248,6 +256,8 @@ bool TranslationsTabModel::isDefault(const ConfigRow &row) const
 void TranslationsTabModel::makeDefault(const ConfigRow &row)
 {
     if (row.isApple) {
+        if (!m_settings.hasOnDeviceTranslator())
+            return;
         m_settings.setDefaultEngine(TranslationEngine::apple);
         m_settings.setDefaultCloudConfigID(std::nullopt);
     } else {
@@ -507,7 +517,7 @@ void TranslationsTabModel::persistKey(const QString &text, const QUuid &id)
     } catch (const KeychainError &) {
         // The keychain keeps what it held; the typed text stays in the field.
     }
-    emit changed();
+    renewList(); // a first key can make its model the default
 }
 
 TranslationsTabModel::SimpleStatus TranslationsTabModel::status(const QUuid &id) const

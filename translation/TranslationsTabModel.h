@@ -70,6 +70,7 @@ public:
     [[nodiscard]] bool isDefaultCloudConfig(const QUuid &id) const;
     void setCloudConfigDefault(const QUuid &id, bool isDefault);
     [[nodiscard]] bool onDeviceIsDefault() const;
+    [[nodiscard]] bool hasOnDeviceTranslator() const;
     void setOnDeviceIsDefault(bool isDefault);
     [[nodiscard]] QUuid listRefreshToken() const { return m_listRefreshToken; }
 

@@ -4,15 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-// A shortcut as key-cap glyphs and as spoken words. Shortcuts are Qt key combinations in
-// which Ctrl stands where the design has Command and Alt where it has Option (Qt's own
-// convention on every platform), so ControlModifier shows as ⌘, AltModifier as ⌥,
-// MetaModifier as ⌃. Menus show Qt's native text instead; these are for our own views.
+// A shortcut as key caps and as spoken words, in this platform's own names
+// (QKeySequence::NativeText: "Ctrl", "Alt", "Shift"), as the menus show it. Shortcuts are Qt
+// key combinations in which Ctrl stands where the design has Command and Alt where it has Option.
 class KeyboardShortcut
 {
 public:
-    // One string per modifier present (⌃ ⌥ ⇧ ⌘, always in that order), then the key's.
+    // One cap per modifier present, in the platform's order, then the key's.
     [[nodiscard]] static QStringList glyphString(QKeyCombination shortcut);
-    // The modifier words and the key name joined with "-", such as "Shift-Command-N".
+    // The whole shortcut as the menus write it, such as "Ctrl+Shift+N".
     [[nodiscard]] static QString spokenDescription(QKeyCombination shortcut);
 };

@@ -60,7 +60,7 @@ QFont RichTipBubble::keyCapFont() const
 
 QString RichTipBubble::keyCapText() const
 {
-    return m_tip.shortcut ? KeyboardShortcut::glyphString(*m_tip.shortcut).join(QString()) : QString();
+    return m_tip.shortcut ? KeyboardShortcut::spokenDescription(*m_tip.shortcut) : QString();
 }
 
 RichTipBubble::Layout RichTipBubble::layoutFor(int maxWidth) const

@@ -169,7 +169,6 @@ MCPTab::MCPTab(MCPService &service, Desktop desktop, std::shared_ptr<Scheduler> 
     folderTexts->addWidget(MCPSettingsLabels::subheadline(QStringLiteral("Agent Import Folder"), false, folder));
     m_folderPath = MCPSettingsLabels::caption(QString(), folder);
     m_folderPath->setObjectName(QStringLiteral("mcp.importFolderPath"));
-    m_folderPath->setWordWrap(false);
     folderTexts->addWidget(m_folderPath);
     folderRow->addLayout(folderTexts, 1);
     m_clearFolder = new QPushButton(QStringLiteral("Clear"), folder);
@@ -313,6 +312,10 @@ void MCPTab::refresh()
 
 void MCPTab::refreshImportFolder()
 {
+    // A path is elided to the width it gets; the notice wraps so it is read whole.
+    m_folderPath->setWordWrap(!m_importFolderPath);
+    m_folderPath->setSizePolicy(
+        m_importFolderPath ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (m_importFolderPath) {
         m_folderPath->setFont(QFont(QStringLiteral("monospace"), m_folderPath->font().pointSize()));
         // Before the first layout there is no width to elide to.

@@ -26,6 +26,7 @@
 #include "canvas/SelectionOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/TranslationArtboardJobSucceeded.h"
+#include "canvas/TranslationEngine.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/ResizePromptContent.h"
@@ -610,9 +611,7 @@ void VXStudioView::presentLanguageAddSheet()
     services.metadata = m_environment.metadata;
     services.translationQueue = m_viewModel->translationQueue();
     if (const auto &settings = m_environment.translationSettings) {
-        const QVariant engine = settings->defaults().value(AppTranslationSettings::defaultEngineKey);
-        if (engine.isValid())
-            services.settings.defaultEngine = engine.toString();
+        services.settings.defaultEngine = rawValue(settings->defaultEngine());
         services.settings.defaultCloudConfigID = settings->defaultCloudConfigID();
         services.settings.cloudConfigs = settings->cloudConfigs();
         // Read once per opening and again after the settings change, not on every redraw.

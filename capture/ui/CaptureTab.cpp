@@ -132,8 +132,9 @@ void CaptureTab::build()
     introRow->addLayout(pictureColumn);
     auto *introTexts = new QVBoxLayout;
     introTexts->setSpacing(8);
-    auto *intro
-        = new QLabel(tr("Quickly capture screenshots directly from Xcode Device Hub and iOS Simulators."), this);
+    // Said once, here: the controls below are the other platform's, kept so the tool reports what is missing.
+    auto *intro = new QLabel(platformNotice(), this);
+    intro->setObjectName(QStringLiteral("capture.platformNotice"));
     intro->setWordWrap(true);
     intro->setForegroundRole(QPalette::PlaceholderText);
     introTexts->addWidget(intro);
@@ -213,13 +214,14 @@ void CaptureTab::build()
     locationRow(tr("Xcode Application"), m_xcodeDetail, m_xcodeSelect, m_xcodeClear, tr("Select Xcode.app…"),
         &CaptureTab::selectXcodeApp, &CaptureTab::clearXcodeApp);
 
-    auto *footer = new QLabel(tr("Select these locations to give Glimmet access to Xcode and your simulators. To show "
-                                 "the Capture Tool, open a Glimmet project, start a simulated device, and focus "
-                                 "Simulator or Device Hub."),
-        this);
-    footer->setWordWrap(true);
-    layout->addWidget(footer);
     layout->addStretch();
+}
+
+QString CaptureTab::platformNotice()
+{
+    return tr("Capturing from the iOS Simulator needs macOS, where Xcode and the Simulator run, so this system cannot "
+              "capture from it. Screenshots come in by drag and drop, the linked screenshots folder or the agent "
+              "tools.");
 }
 
 std::optional<QUrl> CaptureTab::learnMoreUrl()

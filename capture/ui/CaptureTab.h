@@ -68,6 +68,8 @@ public:
 
     // The capture guide on the documentation site, or none when the site's address is not known.
     [[nodiscard]] static std::optional<QUrl> learnMoreUrl();
+    // What the tab says about simulator capture on this system.
+    [[nodiscard]] static QString platformNotice();
 
     // The status line's label and the message under it.
     [[nodiscard]] QString statusText() const;

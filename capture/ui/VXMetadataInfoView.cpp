@@ -22,8 +22,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -326,7 +328,32 @@ void VXMetadataInfoView::showPopover()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildPopoverContent(m_popover));
     m_popover->setFixedSize(380, 360);
-    m_popover->open(Qt::BottomEdge);
+    m_popover->open(Qt::LeftEdge);
+    m_popover->setGeometry(popoverFrame());
+}
+
+QRect VXMetadataInfoView::popoverFrame() const
+{
+    // Beside the panel at the icon's height (over the canvas), else beside the icon: the first
+    // place from which the popover, kept on screen, leaves the panel's buttons uncovered.
+    const QRect icon(m_info->mapToGlobal(QPoint(0, 0)), m_info->size());
+    const QRect panel(mapToGlobal(QPoint(0, 0)), size());
+    const QRect besidePanel(panel.left(), icon.top(), panel.width(), icon.height());
+    const QScreen *screen = m_info->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QList<QRect> actions;
+    for (const QPushButton *button : findChildren<QPushButton *>()) {
+        if (button->isVisible())
+            actions.push_back(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    }
+    const std::pair<QRect, Qt::Edge> places[] = { { besidePanel, Qt::LeftEdge }, { besidePanel, Qt::RightEdge },
+        { icon, Qt::BottomEdge }, { icon, Qt::TopEdge } };
+    for (const auto &[anchor, edge] : places) {
+        const QRect frame = GMPopover::frameFor(anchor, m_popover->size(), edge, area);
+        if (std::none_of(actions.cbegin(), actions.cend(), [&](const QRect &r) { return r.intersects(frame); }))
+            return frame;
+    }
+    return GMPopover::frameFor(besidePanel, m_popover->size(), Qt::LeftEdge, area);
 }
 
 QWidget *VXMetadataInfoView::buildPopoverContent(QWidget *parent) const

@@ -48,6 +48,8 @@ private:
     void track();
     void hoverChanged(bool inside);
     void showPopover();
+    // Where the details popover opens: near the info icon, clear of the panel's buttons.
+    [[nodiscard]] QRect popoverFrame() const;
     [[nodiscard]] QWidget *buildPopoverContent(QWidget *parent) const;
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;

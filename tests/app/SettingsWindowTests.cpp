@@ -309,7 +309,12 @@ TEST(ShortcutsTab, TheCardShowsTheCatalogsKeysAndTheInspectorsTabs)
     EXPECT_EQ(cardRows(sections[1]).value("Zoom Out").caps.back(), "-");
     const auto editing = cardRows(sections[2]);
     EXPECT_EQ(editing.value("Delete Selection").caps.size(), 1);
-    EXPECT_EQ(editing.value("Delete Selection").spoken, "Delete");
+    EXPECT_EQ(editing.value("Delete Selection").spoken, "Backspace");
+    // This platform's key names, as the menus show them, in the caps and the notes.
+    EXPECT_EQ(document.value("Open Settings").caps, (QStringList { "Ctrl", "," }));
+    EXPECT_EQ(document.value("Open Settings").spoken, "Ctrl+,");
+    EXPECT_TRUE(sections[2].note.contains("On the canvas, Backspace removes"));
+    EXPECT_TRUE(sections[3].leadNote.startsWith("Ctrl+number selects"));
     EXPECT_EQ(cardRows(sections[4]).value("Pan, hold Space and drag").caps, QStringList { "Space" });
 
     // "Devices" is the second tab of a base artboard and the first of a variant.
@@ -337,3 +342,70 @@ TEST(SettingsPages, TheCaptureTabIsTheCaptureSettings)
     std::unique_ptr<QWidget> page(applicationSettingsPages()(Tab::capture));
     EXPECT_TRUE(qobject_cast<CaptureTab *>(page.get()));
 }
+
+namespace {
+
+TEST(SettingsWindow, EscapeAndCtrlWCloseIt)
+{
+    for (const auto &keys : { QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W }) {
+        WindowFixture fixture;
+        ASSERT_TRUE(WidgetEvents::showExposed(&fixture.window));
+        fixture.window.activateWindow();
+        QApplication::processEvents();
+        WidgetEvents::keyClick(&fixture.window, keys.key(), keys.keyboardModifiers());
+        QApplication::processEvents();
+        EXPECT_FALSE(fixture.window.isVisible()) << QKeySequence(keys).toString().toStdString();
+    }
+}
+
+} // namespace
+
+#include "agent/MCPService.h"
+#include "app/AppearanceCoordinator.h"
+#include "tests/support/LayoutChecks.h"
+#include "translation/TranslationsTabModel.h"
+#include "translation/ui/TranslationsTab.h"
+
+namespace {
+
+// Every tab of the real window, at the window's one (fixed) size, in both themes: nothing is
+// drawn over anything else or cut off, and a theme chosen while it is open reaches it at once.
+TEST(SettingsWindow, EveryTabReadsAtTheWindowsSizeInBothThemes)
+{
+    SettingsRouter router;
+    MCPService::shared().setEnabled(true);
+    SettingsWindow window(applicationSettingsPages(), router);
+    ASSERT_TRUE(WidgetEvents::showExposed(&window));
+    const auto savedTheme = UserPreferences::shared().theme();
+    for (const auto theme : { UserPreferences::Theme::dark, UserPreferences::Theme::light }) {
+        // Chosen as the user does, on the General page of the open window.
+        router.setSelected(Tab::general);
+        auto *picker = window.page()->findChild<ThemePicker *>();
+        ASSERT_TRUE(picker);
+        emit picker->picked(theme);
+        QApplication::processEvents();
+        const QColor background = AppearanceCoordinator::palette(theme).color(QPalette::Window);
+        for (const auto &entry : SettingsWindow::entries()) {
+            SCOPED_TRACE(entry.title.toStdString());
+            router.setSelected(entry.tab);
+            if (auto *translations = qobject_cast<TranslationsTab *>(window.page())) {
+                for (int i = 0; i < 4; ++i)
+                    translations->model().appendStatus(QStringLiteral("Model %1: Connection succeeded").arg(i));
+            }
+            QApplication::processEvents();
+            const QStringList problems = LayoutChecks::problems(&window);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+            const QImage grab = window.grab().toImage();
+            // The page's own background, below its last row and left of any scroll bar.
+            const QColor shown = grab.pixelColor(grab.width() / 2, grab.height() - 3);
+            EXPECT_LE(std::abs(shown.lightness() - background.lightness()), 24)
+                << "the window follows the theme: " << shown.name().toStdString() << " for "
+                << background.name().toStdString();
+        }
+    }
+    UserPreferences::shared().setTheme(savedTheme);
+    AppearanceCoordinator::apply(savedTheme);
+    MCPService::shared().setEnabled(false);
+}
+
+} // namespace

@@ -22,11 +22,11 @@ inline void click(QWidget *widget, QPoint position)
 }
 
 // Through the window, so that shortcuts see the key.
-inline void keyClick(QWidget *window, Qt::Key key)
+inline void keyClick(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWindow *handle = window->windowHandle();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(handle ? static_cast<QObject *>(handle) : window, &press);
     QApplication::sendEvent(handle ? static_cast<QObject *>(handle) : window, &release);
 }

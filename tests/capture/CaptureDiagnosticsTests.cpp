@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,6 +185,9 @@ TEST_F(CaptureDiagnosticsTest, OnLinuxTheMissingToolIsTheDiscoveryError)
     EXPECT_TRUE(lines.contains("Discovery error: Error running simctl list devices (Code: 127). Stderr: simctl not "
                                "executable in selected Xcode path"));
     EXPECT_TRUE(lines.contains("Checked: 2026-01-01T00:00:00Z"));
+    // The system is named for what it is, never as macOS.
+    EXPECT_TRUE(lines.contains("System: " + QSysInfo::prettyProductName()));
+    EXPECT_FALSE(diagnostics->details().contains("macOS"));
     EXPECT_TRUE(lines.contains("Current target: None [None]"));
     EXPECT_EQ(lines.last(), "Panel visible: false");
     EXPECT_EQ(SecurityScopedAccess::runningCount(), 0);

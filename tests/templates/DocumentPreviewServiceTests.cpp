@@ -291,3 +291,51 @@ TEST_F(PreviewServiceTest, ARenderThatYieldsOnlyAPdfClearsTheThumbnail)
     scheduler->advance(2s);
     EXPECT_TRUE(service->cachedPreviewPDF());
 }
+
+// A save made before the previews caught up does not wait for them: they are rendered off
+// the main thread and follow it into the package, and a render for an older save never
+// writes over a newer one.
+TEST_F(PreviewServiceTest, ASaveBeforeThePreviewsCaughtUpGetsThemWrittenAfterItWithoutWaiting)
+{
+    const auto bytesOf = [](const QString &file) {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    };
+    const auto expectedThumbnail = [](QColor color) {
+        const QImage image = solidImage(1290, 2796, color);
+        return DocumentPreviewService::makeOutputs({ image }, { image }).thumbnailPNG.value_or(QByteArray());
+    };
+    const QString package = path("Edited.glimmet");
+    const QString thumbnail = package + "/QuickLook/Thumbnail.png";
+    auto document = makeDocument({ artboard("A", 1) });
+    composite(*document);
+    scheduler->advance(2s);
+    document->saveAs(package);
+    ASSERT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160)));
+    EXPECT_EQ(renders, 1);
+
+    holdRenders = true;
+    document->viewModel()->artboards().front()->setName("Edited");
+    composite(*document, Qt::red);
+    document->save();
+    ASSERT_EQ(held.size(), 1u) << "the save starts a render of what it wrote";
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(QColor(20, 90, 160))) << "and does not wait for it";
+    held.front()();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::red));
+    EXPECT_EQ(quickLook(package), (QStringList { "Preview.pdf", "Thumbnail.png" }));
+    scheduler->advance(3s);
+    EXPECT_EQ(renders, 2) << "the debounced render finds the previews current";
+
+    document->viewModel()->artboards().front()->setName("Second");
+    composite(*document, Qt::green);
+    document->save();
+    document->viewModel()->artboards().front()->setName("Third");
+    composite(*document, Qt::blue);
+    document->save();
+    ASSERT_EQ(held.size(), 3u);
+    held[2]();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue));
+    held[1]();
+    EXPECT_EQ(bytesOf(thumbnail), expectedThumbnail(Qt::blue)) << "the older save's render came too late";
+    EXPECT_EQ(service->cachedThumbnailPNG(), expectedThumbnail(Qt::blue));
+}

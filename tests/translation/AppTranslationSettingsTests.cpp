@@ -24,7 +24,11 @@ protected:
         };
     } };
 
-    std::unique_ptr<Settings> start() { return std::make_unique<Settings>(defaults, keychain); }
+    // A system with an on-device translator unless told otherwise.
+    std::unique_ptr<Settings> start(bool hasOnDeviceTranslator = true)
+    {
+        return std::make_unique<Settings>(defaults, keychain, hasOnDeviceTranslator);
+    }
     void storeJSON(const QString &key, const nlohmann::json &json)
     {
         defaults.setValue(key, QByteArray::fromStdString(json.dump()));
@@ -56,6 +60,38 @@ TEST_F(SettingsTest, EnginesComeFromTheLanguagesOverrideThenTheDefault)
     };
     for (const auto &[code, engine] : rows)
         EXPECT_EQ(settings->engine(code), engine) << code;
+}
+
+// Linux has no on-device translator: nothing defaults to it, and the first model to get
+// its key becomes the default, unless an engine was chosen by hand.
+TEST_F(SettingsTest, WithoutAnOnDeviceTranslatorTheDefaultIsManualUntilAModelHasItsKey)
+{
+    auto settings = start(false);
+    EXPECT_EQ(settings->defaultEngine(), TranslationEngine::manual);
+    EXPECT_EQ(settings->engine("de"), TranslationEngine::manual);
+    defaults.setValue(Settings::defaultEngineKey, "apple");
+    EXPECT_EQ(settings->defaultEngine(), TranslationEngine::manual) << "a stored on-device choice can only fail";
+    const CloudModelConfig second = model("Second");
+    settings->addCloudConfig(second);
+    settings->setAPIKey("  sk-second  ", second.id);
+    EXPECT_EQ(keyOf(second.id), "sk-second");
+    EXPECT_EQ(settings->defaultEngine(), TranslationEngine::openAI);
+    EXPECT_EQ(settings->defaultCloudConfigID(), second.id) << "the model with the key, not the first one";
+    EXPECT_EQ(settings->engine("de"), TranslationEngine::openAI);
+
+    // Chosen by hand, Manual stays; an empty key changes nothing.
+    defaults.setValue(Settings::defaultEngineKey, "manual");
+    settings->setAPIKey("sk-again", settings->cloudConfigs().front().id);
+    EXPECT_EQ(settings->defaultEngine(), TranslationEngine::manual);
+    defaults.remove(Settings::defaultEngineKey);
+    settings->setAPIKey("   ", settings->cloudConfigs().front().id);
+    EXPECT_EQ(settings->defaultEngine(), TranslationEngine::manual);
+
+    // Where the translator exists it stays the default.
+    defaults.remove(Settings::defaultEngineKey);
+    auto withTranslator = start(true);
+    withTranslator->setAPIKey("sk-mac", second.id);
+    EXPECT_EQ(withTranslator->defaultEngine(), TranslationEngine::apple);
 }
 
 TEST_F(SettingsTest, SettingTheSameEngineRecordsNothingButStillRenews)

@@ -17,12 +17,13 @@ protected:
     CloudModelConfig modelA { QUuid::createUuid(), QStringLiteral("Model A") };
     CloudModelConfig modelB { QUuid::createUuid(), QStringLiteral("Model B") };
 
-    LanguageAddSheetModel sheet(LanguageAddSheetModel::Settings settings = {})
+    LanguageAddSheetModel sheet(
+        LanguageAddSheetModel::Settings settings = {}, std::shared_ptr<OnDeviceTranslation> onDevice = {})
     {
         if (!settings.hasAPIKey)
             settings.hasAPIKey = [this](const QUuid &id) { return keyed.contains(id); };
-        return LanguageAddSheetModel(
-            { viewModel, languages, metadata, queue, std::move(settings), [this] { ++closed; }, {}, {}, {} });
+        return LanguageAddSheetModel({ viewModel, languages, metadata, queue, std::move(settings), [this] { ++closed; },
+            {}, std::move(onDevice), {} });
     }
     std::vector<TranslationQueue::BatchJobPtr> batches() const
     {
@@ -86,31 +87,42 @@ TEST_F(LanguageAddSheetTest, TickingHoldsLowerCaseCodesAndSkipsLanguagesTheDocum
     EXPECT_TRUE(model.selectedLanguages().isEmpty()) << "a new engine empties the selection";
 }
 
+// Where the system has a translator the sheet starts on it; where it has none (Linux),
+// on Manual, so no language is greyed out before the user picks an engine.
 TEST_F(LanguageAddSheetTest, DefaultEngineFromTheSettings)
 {
     struct Case {
         std::optional<QString> stored;
         std::optional<QUuid> defaultID;
         bool withModels;
-        Selection expected;
+        Selection withTranslator;
+        Selection withoutTranslator;
     };
     const QUuid chosen = QUuid::createUuid();
     const Case cases[] = {
-        { QStringLiteral("openAI"), std::nullopt, true, Selection::cloud(modelA.id) },
-        { QStringLiteral("openAI"), chosen, true, Selection::cloud(chosen) },
-        { QStringLiteral("openAI"), std::nullopt, false, Selection::apple() },
-        { QStringLiteral("manual"), std::nullopt, true, Selection::manual() },
-        { QStringLiteral("Manual"), std::nullopt, true, Selection::apple() },
-        { QStringLiteral(""), std::nullopt, true, Selection::apple() },
-        { std::nullopt, std::nullopt, true, Selection::apple() },
+        { QStringLiteral("openAI"), std::nullopt, true, Selection::cloud(modelA.id), Selection::cloud(modelA.id) },
+        { QStringLiteral("openAI"), chosen, true, Selection::cloud(chosen), Selection::cloud(chosen) },
+        { QStringLiteral("openAI"), std::nullopt, false, Selection::apple(), Selection::manual() },
+        { QStringLiteral("manual"), std::nullopt, true, Selection::manual(), Selection::manual() },
+        { QStringLiteral("Manual"), std::nullopt, true, Selection::apple(), Selection::manual() },
+        { QStringLiteral("apple"), std::nullopt, true, Selection::apple(), Selection::manual() },
+        { QStringLiteral(""), std::nullopt, true, Selection::apple(), Selection::manual() },
+        { std::nullopt, std::nullopt, true, Selection::apple(), Selection::manual() },
     };
+    const auto translator = std::make_shared<FakeOnDeviceTranslation>(scheduler);
     for (const Case &c : cases) {
         CloudModelConfig disabled = modelA;
         disabled.enabled = false;
-        auto model = sheet({ c.stored, c.defaultID,
-            c.withModels ? std::vector<CloudModelConfig> { disabled, modelB } : std::vector<CloudModelConfig> {}, {} });
+        const auto configs
+            = c.withModels ? std::vector<CloudModelConfig> { disabled, modelB } : std::vector<CloudModelConfig> {};
+        auto model = sheet({ c.stored, c.defaultID, configs, {} }, translator);
         model.applyDefaultModelSelection();
-        EXPECT_EQ(model.selectedModel(), c.expected) << c.stored.value_or("(none)").toStdString();
+        EXPECT_EQ(model.selectedModel(), c.withTranslator) << c.stored.value_or("(none)").toStdString();
+        for (const auto &none : { std::shared_ptr<OnDeviceTranslation>(), OnDeviceTranslation::unsupported() }) {
+            auto bare = sheet({ c.stored, c.defaultID, configs, {} }, none);
+            bare.applyDefaultModelSelection();
+            EXPECT_EQ(bare.selectedModel(), c.withoutTranslator) << c.stored.value_or("(none)").toStdString();
+        }
     }
 }
 

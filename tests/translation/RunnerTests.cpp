@@ -227,8 +227,8 @@ TEST_F(RunnerTest, AnUnsupportedPairSaysWhichSideIsMissing)
     startRunner();
     ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
     EXPECT_TRUE(alertMessage()->endsWith(
-        "(On\u2011device translation isn\u2019t available for Chinese. Target is missing. Install packs in System "
-        "Settings \u203a General \u203a Language & Region \u203a Translation Languages.)"))
+        "(On\u2011device translation isn\u2019t available for Chinese. Target is missing. Choose a cloud model for "
+        "this language in Settings \u203a Translations, or translate it by hand.)"))
         << alertMessage()->toStdString();
     EXPECT_TRUE(onDevice->runs.empty());
 }
@@ -243,6 +243,8 @@ TEST_F(RunnerTest, TheLinuxTranslatorReportsEveryPairUnsupported)
         TranslationWorkerEnvironment { scheduler, session, settings, OnDeviceTranslation::unsupported() });
     ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
     EXPECT_TRUE(alertMessage()->contains("Source and target are missing."));
+    EXPECT_FALSE(alertMessage()->contains("macOS") || alertMessage()->contains("System Settings"))
+        << "no failure sends a Linux user to the other platform";
 }
 
 // Interruptions restart the run after 0.25, 0.5, 1, 2 and 4 s; the sixth gives up.

@@ -30,9 +30,9 @@ protected:
 
     // Settings with exactly these models, no default model, and `engine` stored or not.
     void start(std::vector<CloudModelConfig> configs, std::optional<QString> engine = std::nullopt,
-        std::optional<QUuid> defaultID = std::nullopt)
+        std::optional<QUuid> defaultID = std::nullopt, bool hasOnDeviceTranslator = true)
     {
-        settings = std::make_unique<AppTranslationSettings>(defaults, keychain);
+        settings = std::make_unique<AppTranslationSettings>(defaults, keychain, hasOnDeviceTranslator);
         settings->saveCloudConfigs(std::move(configs));
         settings->setDefaultCloudConfigID(defaultID);
         if (engine)
@@ -284,3 +284,25 @@ TEST_F(TranslationsTabTest, TheLogKeepsTheNewest200AndCopiesNewestFirst)
 }
 
 } // namespace
+
+// Where the system has no on-device translator, the entry is marked unavailable, never
+// becomes the default, and taking a model's default away leaves Manual.
+TEST_F(TranslationsTabTest, WithoutAnOnDeviceTranslatorTheEntryIsUnavailableAndManualIsTheFallback)
+{
+    const auto a = model("A");
+    start({ a }, std::nullopt, std::nullopt, false);
+    tab->appear();
+    EXPECT_FALSE(tab->onDeviceIsDefault());
+    const auto rows = tab->configRows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(Model::rowTitle(rows.front()), "On-device (not available)");
+    tab->setOnDeviceIsDefault(true);
+    tab->makeDefault(rows.front());
+    EXPECT_FALSE(defaults.contains(AppTranslationSettings::defaultEngineKey));
+    EXPECT_EQ(settings->defaultEngine(), TranslationEngine::manual);
+    tab->setCloudConfigDefault(a.id, true);
+    EXPECT_TRUE(tab->isDefaultCloudConfig(a.id));
+    tab->setCloudConfigDefault(a.id, false);
+    EXPECT_EQ(defaults.stringValue(AppTranslationSettings::defaultEngineKey), "manual");
+    EXPECT_FALSE(tab->onDeviceIsDefault());
+}

@@ -30,11 +30,13 @@ struct PageFixture {
     MemoryKeychain keychain;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     CloudTranslationSession session { scheduler };
-    AppTranslationSettings settings { defaults, keychain };
+    bool hasOnDeviceTranslator = true;
+    AppTranslationSettings settings { defaults, keychain, hasOnDeviceTranslator };
     TranslationsTab *page = nullptr;
     std::unique_ptr<QWidget> holder;
 
-    PageFixture()
+    explicit PageFixture(bool onDevice = true)
+        : hasOnDeviceTranslator(onDevice)
     {
         settings.saveCloudConfigs({});
         settings.setDefaultCloudConfigID(std::nullopt);
@@ -105,3 +107,24 @@ TEST(TranslationsTabView, ShowsTheDetailsOfTheSelectionAndStoresWhatIsTyped)
 }
 
 } // namespace
+
+// Without an on-device translator the entry says so, its default switch is off and cannot
+// be turned on, and nothing names the other platform's models.
+TEST(TranslationsTabView, TheOnDeviceEntrySaysItIsNotAvailableOnThisSystem)
+{
+    PageFixture fixture(false);
+    QCoreApplication::processEvents();
+    auto *notice = fixture.find<QLabel>("translations.onDeviceUnavailable");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("not available on this system"));
+    auto *useAsDefault = fixture.find<QCheckBox>("translations.useAsDefault");
+    ASSERT_TRUE(useAsDefault);
+    EXPECT_FALSE(useAsDefault->isChecked());
+    EXPECT_FALSE(useAsDefault->isEnabled());
+    for (const QLabel *label : fixture.page->findChildren<QLabel *>()) {
+        EXPECT_FALSE(label->text().contains("Apple")) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains("macOS")) << label->text().toStdString();
+    }
+    EXPECT_EQ(fixture.settings.defaultEngine(), TranslationEngine::manual);
+}

@@ -186,7 +186,7 @@ TEST_F(GMTooltipTest, PlainInfoTooltipPutsARichTipOnItsGlyph)
     ASSERT_NE(glyph, nullptr);
     ASSERT_NE(RichTipModifier::find(glyph), nullptr);
     EXPECT_EQ(RichTipModifier::find(glyph)->tip(), c.tip);
-    EXPECT_EQ(label->accessibleDescription(), u"Scale. Shortcut: Command-+."_s);
+    EXPECT_EQ(label->accessibleDescription(), u"Scale. Shortcut: Ctrl++."_s);
 }
 
 TEST(GMPopover, FrameOpensAtTheChosenEdgeInsideTheArea)

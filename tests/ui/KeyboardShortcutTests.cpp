@@ -28,37 +28,36 @@ TEST_P(KeyboardShortcutTexts, GlyphsAndSpokenWords)
     EXPECT_EQ(KeyboardShortcut::spokenDescription(c.shortcut), c.spoken);
 }
 
-// Ctrl is the design's Command and Meta its Control, as Qt maps them.
+// The platform's own names, as the menus show them: Ctrl where the design has Command.
 INSTANTIATE_TEST_SUITE_P(Table, KeyboardShortcutTexts,
     ::testing::Values(
-        ShortcutCase { Qt::SHIFT | Qt::CTRL | Qt::Key_N, { u"\u21E7"_s, u"\u2318"_s, u"N"_s }, u"Shift-Command-N"_s },
-        // Built in a scrambled order, always shown Control, Option, Shift, Command.
+        ShortcutCase { Qt::SHIFT | Qt::CTRL | Qt::Key_N, { u"Ctrl"_s, u"Shift"_s, u"N"_s }, u"Ctrl+Shift+N"_s },
+        // Built in a scrambled order, always shown in the platform's order.
         ShortcutCase { Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::META | Qt::Key_K,
-            { u"\u2303"_s, u"\u2325"_s, u"\u21E7"_s, u"\u2318"_s, u"K"_s }, u"Control-Option-Shift-Command-K"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Escape), { u"\u238B"_s }, u"Escape"_s },
-        ShortcutCase { Qt::CTRL | Qt::Key_Comma, { u"\u2318"_s, u","_s }, u"Command-,"_s },
+            { u"Meta"_s, u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"K"_s }, u"Meta+Ctrl+Alt+Shift+K"_s },
+        ShortcutCase { QKeyCombination(Qt::Key_Escape), { u"Esc"_s }, u"Esc"_s },
+        ShortcutCase { Qt::CTRL | Qt::Key_Comma, { u"Ctrl"_s, u","_s }, u"Ctrl+,"_s },
+        // The "+" key is a cap of its own, not a separator.
+        ShortcutCase { Qt::CTRL | Qt::Key_Plus, { u"Ctrl"_s, u"+"_s }, u"Ctrl++"_s },
         ShortcutCase { QKeyCombination(Qt::Key_Space), { u"Space"_s }, u"Space"_s },
-        ShortcutCase { Qt::ALT | Qt::Key_Return, { u"\u2325"_s, u"\u23CE"_s }, u"Option-Return"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Backspace), { u"\u232B"_s }, u"Delete"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Delete), { u"\u2326"_s }, u"Forward Delete"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Tab), { u"\u21E5"_s }, u"Tab"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Up), { u"\u2191"_s }, u"Up Arrow"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Down), { u"\u2193"_s }, u"Down Arrow"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Left), { u"\u2190"_s }, u"Left Arrow"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Right), { u"\u2192"_s }, u"Right Arrow"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_Home), { u"\u2196"_s }, u"Home"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_End), { u"\u2198"_s }, u"End"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_PageUp), { u"\u21DE"_s }, u"Page Up"_s },
-        ShortcutCase { QKeyCombination(Qt::Key_PageDown), { u"\u21DF"_s }, u"Page Down"_s },
-        // A lowercase key character comes out upper-cased in both forms.
-        ShortcutCase {
-            QKeyCombination(Qt::CTRL, Qt::Key(u'\u00e9')), { u"\u2318"_s, u"\u00C9"_s }, u"Command-\u00C9"_s }));
+        ShortcutCase { Qt::ALT | Qt::Key_Return, { u"Alt"_s, u"Return"_s }, u"Alt+Return"_s },
+        ShortcutCase { QKeyCombination(Qt::Key_Backspace), { u"Backspace"_s }, u"Backspace"_s },
+        ShortcutCase { QKeyCombination(Qt::Key_Delete), { u"Del"_s }, u"Del"_s },
+        ShortcutCase { QKeyCombination(Qt::Key_Left), { u"Left"_s }, u"Left"_s },
+        ShortcutCase { QKeyCombination(Qt::Key_PageUp), { u"PgUp"_s }, u"PgUp"_s },
+        ShortcutCase { QKeyCombination(Qt::CTRL, Qt::Key(u'\u00e9')), { u"Ctrl"_s, u"\u00C9"_s }, u"Ctrl+\u00C9"_s }));
 
-TEST(KeyboardShortcut, IgnoresModifiersOtherThanTheFour)
+// No cap anywhere shows the other platform's symbols.
+TEST(KeyboardShortcut, IgnoresModifiersOtherThanTheFourAndShowsNoMacSymbols)
 {
     const QKeyCombination shortcut(Qt::KeypadModifier | Qt::ControlModifier, Qt::Key_Z);
-    EXPECT_EQ(KeyboardShortcut::glyphString(shortcut), (QStringList { u"\u2318"_s, u"Z"_s }));
-    EXPECT_EQ(KeyboardShortcut::spokenDescription(shortcut), u"Command-Z"_s);
+    EXPECT_EQ(KeyboardShortcut::glyphString(shortcut), (QStringList { u"Ctrl"_s, u"Z"_s }));
+    EXPECT_EQ(KeyboardShortcut::spokenDescription(shortcut), u"Ctrl+Z"_s);
+    const QString mac = u"\u2303\u2325\u21E7\u2318"_s;
+    for (const auto combination : { Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::META | Qt::Key_A, Qt::ALT | Qt::Key_Up }) {
+        for (const QChar c : KeyboardShortcut::glyphString(combination).join(QString()))
+            EXPECT_FALSE(mac.contains(c));
+    }
 }
 
 } // namespace

@@ -37,9 +37,9 @@ TEST(RichTipContent, AccessibleTextIsTheMessageOrTitleWithTheSpokenShortcut)
         { { .title = u"Undo"_s }, u"Undo"_s },
         // The title is not repeated when there is a message.
         { { .title = u"Undo"_s, .message = u"Reverts the last change"_s }, u"Reverts the last change"_s },
-        { { .title = u"Undo"_s, .shortcut = Qt::CTRL | Qt::Key_Z }, u"Undo. Shortcut: Command-Z."_s },
+        { { .title = u"Undo"_s, .shortcut = Qt::CTRL | Qt::Key_Z }, u"Undo. Shortcut: Ctrl+Z."_s },
         { { .title = u"Redo"_s, .message = u"Applies it again"_s, .shortcut = Qt::SHIFT | Qt::CTRL | Qt::Key_Z },
-            u"Applies it again. Shortcut: Shift-Command-Z."_s },
+            u"Applies it again. Shortcut: Ctrl+Shift+Z."_s },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.tip.accessibleText(), c.expected);
@@ -86,8 +86,10 @@ TEST(RichTipBubble, IconComesFirstAndTheKeyCapLast)
     EXPECT_EQ(layout.title.left(), layout.icon.right() + 1 + RichTipBubble::spacing);
     EXPECT_EQ(layout.keyCap.left(), layout.title.right() + 1 + RichTipBubble::spacing);
     EXPECT_EQ(layout.size.width(), layout.keyCap.right() + 1 + RichTipBubble::horizontalPadding);
-    // No modifiers: the key's glyph alone.
-    EXPECT_EQ(bubble.keyCapText(), u"\u232B"_s);
+    // No modifiers: the key's name alone; with them, as the menus write it.
+    EXPECT_EQ(bubble.keyCapText(), u"Backspace"_s);
+    bubble.setTip({ .title = u"Redo"_s, .shortcut = Qt::SHIFT | Qt::CTRL | Qt::Key_Z });
+    EXPECT_EQ(bubble.keyCapText(), u"Ctrl+Shift+Z"_s);
 }
 
 } // namespace

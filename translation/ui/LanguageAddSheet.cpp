@@ -2,6 +2,7 @@
 
 #include "canvas/LanguageLayerManager.h"
 #include "platform/Observation.h"
+#include "platform/OnDeviceTranslation.h"
 #include "translation/ui/FlagImageView.h"
 #include "ui/GMTooltip.h"
 #include "ui/InkButtonStyle.h"
@@ -467,7 +468,8 @@ void LanguageAddSheet::rebuildEngineChoices()
         if (chosen.kind == kind && (kind != Selection::Kind::cloud || chosen.cloudConfigID == id))
             m_enginePicker->setCurrentIndex(index);
     };
-    add(tr("On-device"), Selection::Kind::apple, {});
+    const bool onDevice = m_services.onDevice && m_services.onDevice->exists();
+    add(onDevice ? tr("On-device") : tr("On-device (not available on this system)"), Selection::Kind::apple, {});
     for (const auto &config : m_services.settings.cloudConfigs)
         add(config.name, Selection::Kind::cloud, config.id);
     add(tr("Manual"), Selection::Kind::manual, {});

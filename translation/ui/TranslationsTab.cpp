@@ -354,12 +354,22 @@ QWidget *TranslationsTab::onDeviceDetails()
     auto *details = new QWidget;
     auto *column = new QVBoxLayout(details);
     column->setSpacing(12);
-    column->addWidget(defaultRow(
-        [this] { return m_model->onDeviceIsDefault(); }, [this](bool on) { m_model->setOnDeviceIsDefault(on); }));
+    auto *useAsDefault = defaultRow(
+        [this] { return m_model->onDeviceIsDefault(); }, [this](bool on) { m_model->setOnDeviceIsDefault(on); });
+    column->addWidget(useAsDefault);
+    if (!m_model->hasOnDeviceTranslator()) {
+        useAsDefault->setEnabled(false);
+        auto *notice = GroupedForm::secondaryLabel(
+            tr("On-device translation is not available on this system: it has no built-in translator. Add a cloud "
+               "model with its API key, or translate by hand with the Manual engine when adding a language."),
+            details, 0.85);
+        notice->setObjectName(QStringLiteral("translations.onDeviceUnavailable"));
+        column->addWidget(notice);
+        return details;
+    }
     column->addWidget(GroupedForm::secondaryLabel(
-        tr("On-device translation utilizes Apple's built-in language models that work completely offline. These "
-           "models are automatically downloaded when needed and provide fast, private translation without sending "
-           "data to external servers."),
+        tr("On-device translation uses the system's built-in language models, which work completely offline and "
+           "provide fast, private translation without sending data to external servers."),
         details, 0.85));
     return details;
 }
@@ -559,11 +569,17 @@ QWidget *TranslationsTab::statusLogBox()
         if (*shownTop == top)
             return;
         *shownTop = top;
-        while (QLayoutItem *item = lines->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                widget->deleteLater();
-            delete item;
-        }
+        // Each line is a row layout: its labels go with it, or they stay drawn where they were.
+        const std::function<void(QLayout *)> clear = [&clear](QLayout *layout) {
+            while (QLayoutItem *item = layout->takeAt(0)) {
+                if (QWidget *widget = item->widget())
+                    delete widget;
+                else if (QLayout *inner = item->layout())
+                    clear(inner);
+                delete item;
+            }
+        };
+        clear(lines);
         const auto addLine = [&](const QString &text, const QString &time, bool secondary) {
             auto *row = new QHBoxLayout;
             auto *label = new QLabel(text, holder);

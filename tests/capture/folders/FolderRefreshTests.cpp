@@ -269,3 +269,47 @@ TEST_F(FolderRefreshTest, OneUndoStepRestoresTheEarlierScreens)
     manager->redo();
     EXPECT_EQ(shown(variants["de-DE"]), 2);
 }
+
+// A device folder fills only the devices it names, each file goes to a display of its own
+// orientation, in file order, and only files that stay on a display are counted and listed.
+TEST_F(FolderRefreshTest, DeviceFoldersMatchByNameOrientationAndOrderAndCountWhatChanged)
+{
+    VXArtboard::Init portrait;
+    portrait.name = QStringLiteral("Home");
+    portrait.size = { 1.6f, 3.2f };
+    portrait.models = { device("iPhone18ProMax") };
+    VXArtboard::Init landscape;
+    landscape.name = QStringLiteral("Landscape");
+    landscape.size = { 3.2f, 1.6f };
+    landscape.models = { device("iPhone17ProMax") };
+    const auto home = VXArtboard::make(std::move(portrait));
+    const auto wide = VXArtboard::make(std::move(landscape));
+    auto vm = open({ home, wide });
+    vm->setBaseLanguageCode(QStringLiteral("en"));
+    png("linked/en-US/iPhone 18 Pro Max/01-home.png", 12, 24);
+    png("linked/en-US/iPhone 18 Pro Max/02-home.png", 12, 24);
+    png("linked/en-US/iPhone 17 Pro Max/01-land.png", 24, 12);
+
+    EXPECT_EQ(refresh(*vm, path("linked")), "Applied 2 image(s) • en-US: 2");
+    const auto shownFile = [](const std::shared_ptr<VXArtboard> &board) {
+        const auto url = board->models().front()->screenImageURL();
+        return url ? QFileInfo(url->toLocalFile()).fileName() : QString();
+    };
+    EXPECT_FALSE(shownFile(home).isEmpty());
+    EXPECT_FALSE(shownFile(wide).isEmpty());
+    const auto &details = *vm->screenshotFolderBinding()->lastScanDetails;
+    ASSERT_EQ(details.locales.size(), 1);
+    EXPECT_EQ(details.locales[0].files, QStringList({ "01-home.png", "01-land.png" }));
+    EXPECT_EQ(details.totalImages, 2);
+
+    // The folder's own words never reach another model: an iPhone 16 folder finds nothing.
+    SmartScreenshotFolderManager::ArtboardSnapshot a { QUuid::createUuid(), std::nullopt, 1, "A", false,
+        { { QUuid::createUuid(), "iPhone18ProMax", "iphone 18 pro max", false } }, false };
+    SmartScreenshotFolderManager::ArtboardSnapshot b { QUuid::createUuid(), std::nullopt, 2, "B", false,
+        { { QUuid::createUuid(), "iPhone17ProMax", "iphone 17 pro max", false } }, true };
+    const auto found = SmartScreenshotFolderManager::targets(QStringLiteral("iphone 18 pro max"), { a, b });
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().artID, a.id);
+    // With no name equal or contained anywhere, the words still match across artboards.
+    EXPECT_EQ(SmartScreenshotFolderManager::targets(QStringLiteral("iphone pro max"), { a, b }).size(), 2u);
+}

@@ -38,12 +38,12 @@ TEST(ProjectSettingsPanel, ReplaceQuestionInSingularAndPlural)
     EXPECT_EQ(one.title, "Replace Existing Screenshots?");
     EXPECT_EQ(one.message,
         "You have 1 manually-added screenshot that will be replaced. This action can be undone "
-        "with ⌘Z.");
+        "with Ctrl+Z.");
     EXPECT_EQ(one.replaceTitle, "Replace 1 Screenshot");
     const auto three = Panel::replaceQuestion(3);
     EXPECT_EQ(three.message,
         "You have 3 manually-added screenshots that will be replaced. This action can be "
-        "undone with ⌘Z.");
+        "undone with Ctrl+Z.");
     EXPECT_EQ(three.replaceTitle, "Replace 3 Screenshots");
     EXPECT_EQ(three.cancelTitle, "Cancel");
 }

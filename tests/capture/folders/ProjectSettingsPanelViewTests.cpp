@@ -129,6 +129,14 @@ TEST_F(ProjectSettingsViewTest, TheInfoIconOpensThePopoverAfter120MsOfHovering)
     EXPECT_EQ(lines, QStringList({ "\u2022 a.png", "\u2022 b.png" })) << "files in ascending order";
     QApplication::sendEvent(info, &leave);
     EXPECT_TRUE(panel->isPopoverShown()) << "an open popover stays until dismissed";
+    // It never covers the panel's own buttons, such as "Refresh Images".
+    const QRect shownAt = popover->frameGeometry();
+    for (auto *button : panel->findChildren<QPushButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QRect buttonAt(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_FALSE(shownAt.intersects(buttonAt)) << button->text().toStdString();
+    }
 }
 
 TEST_F(ProjectSettingsViewTest, NamesFromDiskAreShownAsTextNotMarkup)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,4 +151,30 @@ TEST_F(CaptureTabTest, TheIntroductionShowsTheIllustrationAndOpensTheCaptureGuid
     EXPECT_EQ(guide->query(), "utm_source=macapp");
     emit learnMore->linkActivated(guide->toString());
     EXPECT_EQ(opened, QList<QUrl> { *guide });
+}
+
+// The tab says once that simulator capture needs macOS and how screenshots come in, and no
+// other text on it promises a capture from this system.
+TEST_F(CaptureTabTest, TheTabSaysOncePlainlyThatSimulatorCaptureNeedsMacOS)
+{
+    auto tab = makeTab();
+    tab->selectDeveloperFolder();
+    tab->selectXcodeApp();
+    tab->setCaptureToolEnabled(true);
+    scheduler->runPending();
+    QStringList texts;
+    for (const QLabel *label : tab->findChildren<QLabel *>())
+        texts << label->text();
+    const auto mentioning = [&](const QString &word) {
+        return std::count_if(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(word); });
+    };
+    auto *notice = tab->findChild<QLabel *>("capture.platformNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), CaptureTab::platformNotice());
+    for (const char *part : { "needs macOS", "drag and drop", "linked screenshots folder", "agent tools" })
+        EXPECT_TRUE(notice->text().contains(part)) << part;
+    EXPECT_EQ(mentioning("macOS"), 1) << texts.join(" | ").toStdString();
+    for (const char *promise : { "Quickly capture", "give Glimmet access", "focus Simulator" })
+        EXPECT_EQ(mentioning(promise), 0) << promise;
 }
