@@ -337,7 +337,7 @@ TEST_F(VXStudioViewTest, AChooserPickAddsOnceAfterThePanelHasClosed)
     scheduler->advance(Clock::fromSeconds(0.21));
     EXPECT_TRUE(undo->calls.isEmpty());
     scheduler->advance(Clock::fromSeconds(0.01));
-    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    EXPECT_EQ(undo->calls, QStringList { "addCreativeAssetArtboards header" });
     EXPECT_TRUE(studio->isAddingArtboard());
     // The whole chooser is unavailable while the add is in flight.
     studio->openArtboardChooser();
@@ -472,7 +472,7 @@ TEST_F(VXStudioViewTest, TheCanvasColumnSwitchesBetweenCanvasMetadataAndCreative
     // The project settings show in creative mode even with artboards selected.
     EXPECT_TRUE(shown("studio.projectSettings"));
     find<QPushButton>("studio.creativeEmptyState.createBlank")->click();
-    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    EXPECT_EQ(undo->calls, QStringList { "addCreativeAssetArtboards header" });
     EXPECT_FALSE(studio->pendingCreative());
     studio->beginCreativeAsset("searchResults");
     find<QPushButton>("studio.creativeEmptyState.cancel")->click();
