@@ -334,14 +334,12 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     auto *weight = new QComboBox;
     weight->setObjectName(QStringLiteral("variant.text.weight"));
     weight->setMaximumWidth(140);
-    for (FontWeight w : allFontWeights)
-        weight->addItem(fontWeightTitle(w), int(w));
     weightLine->addWidget(weight);
     connect(weight, &QComboBox::activated, this,
         [this, weight](int index) { m_controller.setWeight(FontWeight(weight->itemData(index).toInt())); });
     m_tab.addUpdater([this, weight] {
         if (const auto block = m_controller.selectedBlock())
-            weight->setCurrentIndex(weight->findData(int(block->weight)));
+            FontFamilyMenu::refreshWeightMenu(weight, block->fontFamily, block->weight);
     });
 
     numberRow(
