@@ -159,6 +159,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QStringLiteral("transform-move") },
         { QStringLiteral("arrow.clockwise"), QStringLiteral("object-rotate-right") },
         { QStringLiteral("rotate.3d"), QStringLiteral("transform-rotate") },
+        { QStringLiteral("view.3d"), QStringLiteral("perspective") },
         // Devices.
         { QStringLiteral("iphone"), QStringLiteral("smartphone") },
         { QStringLiteral("ipad"), QStringLiteral("tablet") },
