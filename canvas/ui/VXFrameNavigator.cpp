@@ -77,7 +77,8 @@ protected:
             event->accept();
             return;
         }
-        if (event->key() == Qt::Key_Backspace && !renaming) {
+        // Linux keyboards have both keys; either deletes.
+        if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) && !renaming) {
             controller.deleteSelectedArtboards();
             event->accept();
             return;

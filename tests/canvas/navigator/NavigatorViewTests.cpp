@@ -144,6 +144,27 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
     EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
 }
 
+TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneStep)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    const auto list = iphone(QStringLiteral("List"), 2);
+    const auto detail = iphone(QStringLiteral("Detail"), 3);
+    show({ home, list, detail });
+    for (const auto &[artboard, key] :
+        { std::pair { home, int(Qt::Key_Delete) }, std::pair { list, int(Qt::Key_Backspace) } }) {
+        SelectionOperations(*vm).setSelection({ VXSelection::artboard(artboard->id()) });
+        settle();
+        view->list()->setFocus();
+        press(view->list(), key);
+        EXPECT_FALSE(vm->artboard(artboard->id())) << key;
+        EXPECT_FALSE(manager->undoActionName().isEmpty()) << key;
+    }
+    EXPECT_EQ(vm->artboards().size(), 1u);
+    manager->undo();
+    settle();
+    EXPECT_EQ(vm->artboards().size(), 2u);
+}
+
 TEST_F(NavigatorViewTest, RowsAreDraggedOnlyWithinTheirSection)
 {
     const auto a = iphone(QStringLiteral("A"), 1);
