@@ -65,7 +65,8 @@ AppearanceSection::AppearanceSection(std::shared_ptr<VXCanvasViewModel> viewMode
     } else {
         column->addWidget(m_addImage);
     }
-    if (const auto page = ProductLinks::shipped().url(ProductLinks::Link::TemplatesPage)) {
+    if (const auto page = ProductLinks::shipped().url(ProductLinks::Link::TemplatesPage);
+        page && m_services.showsMoreLink) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         auto *symbol = new QLabel;
