@@ -83,9 +83,10 @@ protected:
         QApplication::processEvents();
         ShellHooks::current() = savedHooks;
     }
+    // Rebuilt rows show a few turns later, once their layouts have run.
     void settle()
     {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 12; ++i) {
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -337,7 +337,7 @@ TEST_F(VXStudioViewTest, AChooserPickAddsOnceAfterThePanelHasClosed)
     scheduler->advance(Clock::fromSeconds(0.21));
     EXPECT_TRUE(undo->calls.isEmpty());
     scheduler->advance(Clock::fromSeconds(0.01));
-    EXPECT_EQ(undo->calls, QStringList { "addCreativeAssetArtboards header" });
+    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
     EXPECT_TRUE(studio->isAddingArtboard());
     // The whole chooser is unavailable while the add is in flight.
     studio->openArtboardChooser();
