@@ -19,13 +19,18 @@
 #include "model/devices/VXModelInstance.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/GMUndoManagedMultilineTextEditor.h"
 #include "ui/UiServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -147,6 +152,19 @@ TEST_F(VariantInspectorTest, TypingAnOverrideIsOneEditTextStep)
     ASSERT_TRUE(editor);
     ASSERT_EQ(at(1)->textBlocks().front().id, titleID);
     EXPECT_EQ(editor->toPlainText(), "de translation");
+    // The undo-managed editor, with its find bar; finding writes nothing.
+    auto *managed = qobject_cast<GMUndoManagedMultilineTextEditor *>(editor);
+    ASSERT_TRUE(managed);
+    EXPECT_FALSE(editor->isUndoRedoEnabled());
+    managed->showFindBar();
+    ASSERT_TRUE(managed->findBar());
+    managed->findBar()->setText(QStringLiteral("translation"));
+    QKeyEvent next(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(managed->findBar(), &next);
+    EXPECT_EQ(editor->textCursor().selectedText(), "translation");
+    managed->hideFindBar();
+    scheduler->advance(800ms);
+    EXPECT_FALSE(coordinator->canUndo());
     editor->setPlainText(QStringLiteral("Start"));
     scheduler->advance(300ms);
     editor->setPlainText(QStringLiteral("Startseite"));
