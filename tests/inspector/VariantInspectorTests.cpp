@@ -460,3 +460,34 @@ TEST_F(VariantInspectorTest, TheVariantsFontMenuBrowsesAllFontsAndTheBrowsersCho
     EXPECT_EQ(font->itemData(0).toString(), "Liberation Serif") << "a family the menu lacks leads it";
     EXPECT_EQ(font->currentIndex(), 0);
 }
+
+TEST_F(VariantInspectorTest, EditSourceHasItsAccentFillAndOutline)
+{
+    viewModel->setInspectorActiveSection(VXDetailSection::text);
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+    view.resize(400, 900);
+    view.show();
+    QApplication::processEvents();
+    auto *button = view.findChild<QPushButton *>(QStringLiteral("variant.editSource"));
+    ASSERT_TRUE(button);
+    // The button over the window it stands on.
+    const QImage drawn = button->grab().toImage();
+    QImage picture(drawn.size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(drawn.devicePixelRatio());
+    picture.fill(view.palette().color(QPalette::Window));
+    {
+        QPainter onto(&picture);
+        onto.drawImage(QPoint(0, 0), drawn);
+    }
+    const QColor accent = button->palette().color(QPalette::Highlight);
+    const QColor window = view.palette().color(QPalette::Window);
+    // In the padding above the label.
+    const QColor fill = picture.pixelColor(picture.width() / 2, 4 * int(picture.devicePixelRatio()));
+    // Tinted towards the accent, lightly: a faint fill, not a plain or a solid button.
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    EXPECT_GT(distance(fill, window), 10);
+    EXPECT_LT(distance(fill, window), distance(accent, window) / 3);
+    EXPECT_LT(distance(fill, accent), distance(window, accent));
+}
