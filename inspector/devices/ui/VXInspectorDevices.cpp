@@ -19,6 +19,7 @@
 #include "model/devices/VXModelTransforms.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/ChooserFolders.h"
 #include "ui/MeasuredLabel.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
@@ -32,7 +33,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -125,10 +125,8 @@ private:
 
 std::optional<QUrl> chooseDeviceImageWithDialog(QWidget *parent)
 {
-    // The picker offers PNG and JPEG; drops may also bring HEIC, which the import takes.
-    const QUrl chosen = QFileDialog::getOpenFileUrl(
-        parent, QObject::tr("Choose Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg)"));
-    return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
+    // The picker offers what a drop takes: PNG, JPEG and HEIC.
+    return ChooserFolders::chooseImage(parent, QObject::tr("Choose Image"));
 }
 
 } // namespace
