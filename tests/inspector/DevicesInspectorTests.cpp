@@ -434,9 +434,22 @@ TEST_F(DevicesInspectorTest, TheDeviceListAddsSelectsAndDeletesWithItsRowsAndThe
     ASSERT_TRUE(remove);
     ASSERT_TRUE(RichTipModifier::find(remove));
     EXPECT_EQ(RichTipModifier::find(remove)->tip().title, "Delete device");
-    // Every part of a row fits the row.
+    // Every part of a row fits the row, and the row the list.
     for (auto *child : thirdRow->findChildren<QWidget *>())
         EXPECT_TRUE(thirdRow->rect().contains(child->geometry())) << child->objectName().toStdString();
+    EXPECT_LE(thirdRow->geometry().right(), list()->viewport()->rect().right());
+    // The active row's checkmark is a tick, not a filled square.
+    auto *check = thirdRow->findChild<QLabel *>(QStringLiteral("inspector.device.checkmark"));
+    ASSERT_TRUE(check);
+    const QImage tick = check->pixmap().toImage();
+    ASSERT_FALSE(tick.isNull());
+    int covered = 0;
+    for (int y = 0; y < tick.height(); ++y) {
+        for (int x = 0; x < tick.width(); ++x)
+            covered += tick.pixelColor(x, y).alpha() > 128;
+    }
+    EXPECT_GT(covered, 0);
+    EXPECT_LT(covered, tick.width() * tick.height() / 2);
 
     // A click on the first row activates its device.
     {

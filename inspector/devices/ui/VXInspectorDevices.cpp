@@ -104,6 +104,13 @@ public:
     }
 
 protected:
+    // The rows span the list, whatever their own widths ask for.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QListWidget::resizeEvent(event);
+        for (int row = 0; row < count(); ++row)
+            item(row)->setSizeHint(QSize(viewport()->width(), item(row)->sizeHint().height()));
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
@@ -323,7 +330,8 @@ QWidget *VXInspectorDevices::makeDevicesBox()
         check->setObjectName(QStringLiteral("inspector.device.checkmark"));
         check->setFixedSize(14, 14);
         if (isSelected)
-            check->setPixmap(SymbolIcon::icon(QStringLiteral("checkmark")).pixmap(14, 14));
+            check->setPixmap(
+                SymbolIcon::icon(QStringLiteral("checkmark"), palette().color(QPalette::WindowText)).pixmap(14, 14));
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("inspector.deleteDevice"));
         remove->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
