@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -195,9 +196,32 @@ const std::shared_ptr<AppStoreMetadataStoring> &DocumentRoot::metadataStore() co
 
 bool DocumentRoot::hasAttachedSheet() const
 {
-    const auto dialogs = findChildren<QDialog *>();
-    return std::any_of(dialogs.begin(), dialogs.end(),
-        [](const QDialog *dialog) { return dialog->isVisible() && dialog->windowModality() != Qt::NonModal; });
+    return attachedSheet() != nullptr;
+}
+
+QDialog *DocumentRoot::attachedSheet() const
+{
+    for (QDialog *dialog : findChildren<QDialog *>()) {
+        if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool DocumentRoot::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Whoever raises the window (its first appearance, the onboarding closing, a menu
+    // command) brings its sheet along: the sheet stays above the window it belongs to.
+    if (event->type() == QEvent::WindowActivate) {
+        if (QDialog *sheet = attachedSheet()) {
+            if (QWindow *handle = sheet->windowHandle(); handle && windowHandle())
+                handle->setTransientParent(windowHandle());
+            sheet->raise();
+            sheet->activateWindow();
+        }
+    }
+    return handled;
 }
 
 void DocumentRoot::refreshTitle()

@@ -10,6 +10,7 @@
 #include <vector>
 
 class AppStoreMetadataStoring;
+class QDialog;
 class GlimmetDocument;
 class LanguageLayerManager;
 class RenderEngineAPI;
@@ -63,6 +64,8 @@ public:
     [[nodiscard]] bool isShowingTemplateChooser() const { return m_showingTemplateChooser; }
     // A window-modal dialog is open on the window; saving waits until it closes.
     [[nodiscard]] bool hasAttachedSheet() const;
+    // The open window-modal dialog, if any.
+    [[nodiscard]] QDialog *attachedSheet() const;
 
     void handleAppear();
     void handleDisappear();
@@ -80,6 +83,7 @@ public:
     void documentChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -312,7 +312,15 @@ QString BackgroundPickerActions::deletionTitle()
 QString BackgroundPickerActions::deletionMessage(const QUrl &url) const
 {
     const QString name = lastPathComponent(url);
-    const int count = imageUsageCounts().value(name);
+    // Counted as the deletion resets them: by the file, not by its name.
+    const QString key = samePathKey(url);
+    int count = 0;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        const auto *image = artboard->backgroundStyle().asImage();
+        const auto file = image ? image->ref.url() : std::nullopt;
+        if (file && file->isLocalFile() && samePathKey(*file) == key)
+            ++count;
+    }
     if (count <= 1)
         return QStringLiteral("This will remove \"%1\" from My Images and reset any artboard using it to the default "
                               "color.")

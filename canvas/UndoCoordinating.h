@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/catalogs/AssetPurpose.h"
 #include "model/devices/VXScreenRole.h"
 
 #include <QHash>
@@ -45,6 +46,9 @@ public:
     // "Add Screenshot" of a pixel size that follows no preset, placed beside the anchor.
     virtual std::shared_ptr<VXArtboard> addCustomArtboard(QSize pixelSize, const std::optional<QUuid> &anchorArtboardID)
         = 0;
+    // "Create Blank" of the optional App Store artwork ("Add Header", ...): the purpose's
+    // artboard with its starter layout, or the one already there, selected.
+    virtual std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose purpose) = 0;
     // "Add Device".
     virtual void addDevice(const QString &assetName, const QUuid &artboardID) = 0;
     // Inserts a copy of the device into the artboard as one step under the action name;

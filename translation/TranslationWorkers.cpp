@@ -460,13 +460,20 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
             co_return;
         }
         if (outcome.kind == Outcome::Kind::failed) {
-            // What arrived stays written; Try Again queues the whole artboard for the rest.
+            // What arrived stays written, and the run is a failure all the same: counted as a
+            // success, the blocks that never came back would keep their source text unnoticed.
+            // Try Again queues the whole artboard for the rest.
             m_queue->failArtboard(m_workItem,
                 translatedIDs->isEmpty()
                     ? QStringLiteral("On\u2011device translation isn\u2019t available for ") + displayName()
                         + QStringLiteral(". Choose a cloud model for this language in Settings \u203a "
                                          "Translations, or translate it by hand.")
-                    : outcome.message);
+                    : QStringLiteral("On\u2011device translation into %1 stopped after %2 of %3 text blocks: %4 "
+                                     "Try Again translates the rest.")
+                          .arg(displayName())
+                          .arg(translatedIDs->size())
+                          .arg(positions.size())
+                          .arg(outcome.message));
             completeWorkItem();
             co_return;
         }

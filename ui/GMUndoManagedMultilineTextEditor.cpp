@@ -2,7 +2,11 @@
 
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
 
 GMUndoManagedMultilineTextEditor::GMUndoManagedMultilineTextEditor(
     Binding<QString> text, Binding<bool> isFocused, QWidget *parent)
@@ -82,4 +86,90 @@ void GMUndoManagedMultilineTextEditor::insertFromMimeData(const QMimeData *sourc
     // Pasted rich text arrives as its plain text.
     if (source && source->hasText())
         insertPlainText(source->text());
+}
+
+void GMUndoManagedMultilineTextEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Find)) {
+        showFindBar();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void GMUndoManagedMultilineTextEditor::showFindBar()
+{
+    if (!m_findBar) {
+        m_findBar = new QLineEdit(this);
+        m_findBar->setObjectName(QStringLiteral("GMUndoManagedMultilineTextEditor.findBar"));
+        m_findBar->setPlaceholderText(tr("Find"));
+        m_findBar->setClearButtonEnabled(true);
+        m_findBar->installEventFilter(this);
+    }
+    // Only the typed search shows in the bar: the text itself stays the owner's.
+    if (textCursor().hasSelection())
+        m_findBar->setText(textCursor().selectedText());
+    setViewportMargins(0, m_findBar->sizeHint().height() + 4, 0, 4);
+    placeFindBar();
+    m_findBar->show();
+    m_findBar->setFocus(Qt::ShortcutFocusReason);
+    m_findBar->selectAll();
+}
+
+void GMUndoManagedMultilineTextEditor::hideFindBar()
+{
+    if (!m_findBar || m_findBar->isHidden())
+        return;
+    m_findBar->hide();
+    setViewportMargins(0, 4, 0, 4);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void GMUndoManagedMultilineTextEditor::findNext(bool backward)
+{
+    const QString wanted = m_findBar ? m_findBar->text() : QString();
+    if (wanted.isEmpty())
+        return;
+    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (find(wanted, flags))
+        return;
+    // Past the last match the search starts again at the other end.
+    QTextCursor wrap = textCursor();
+    wrap.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    setTextCursor(wrap);
+    find(wanted, flags);
+}
+
+void GMUndoManagedMultilineTextEditor::placeFindBar()
+{
+    if (!m_findBar)
+        return;
+    const QRect inside = contentsRect();
+    m_findBar->setGeometry(inside.left(), inside.top(), inside.width(), m_findBar->sizeHint().height());
+}
+
+void GMUndoManagedMultilineTextEditor::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeFindBar();
+}
+
+bool GMUndoManagedMultilineTextEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_findBar && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            findNext(key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        case Qt::Key_Escape:
+            hideFindBar();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -52,6 +53,19 @@ void InkToggleStyle::drawControl(
     shape.addRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
     painter->fillPath(shape, InkButtonStyle::inkColor(dark));
     painter->setPen(InkButtonStyle::labelColor(dark));
-    painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+    if (!button->icon.isNull() && button->text.isEmpty()) {
+        // A symbol segment: the symbol in the label colour over the ink.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        QPixmap symbol = button->icon.pixmap(button->iconSize, ratio);
+        {
+            QPainter tint(&symbol);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(symbol.rect(), InkButtonStyle::labelColor(dark));
+        }
+        const QSize shown = symbol.deviceIndependentSize().toSize();
+        painter->drawPixmap(QStyle::alignedRect(option->direction, Qt::AlignCenter, shown, option->rect), symbol);
+    } else {
+        painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+    }
     painter->restore();
 }

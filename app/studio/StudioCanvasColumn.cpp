@@ -79,7 +79,9 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
     } else {
         metadata->setVisible(studio.isShowingMetadata());
     }
-    creative->setVisible(!studio.isShowingMetadata() && studio.pendingCreative().has_value());
+    const bool showCreative = !studio.isShowingMetadata() && studio.pendingCreative().has_value();
+    const bool creativeOpens = showCreative && creative->isHidden();
+    creative->setVisible(showCreative);
     if (const auto &pending = studio.pendingCreative()) {
         if (const auto purpose = AssetPurpose::fromRawValue(*pending))
             creative->setPurpose(*purpose);
@@ -100,6 +102,10 @@ void StudioCanvasColumn::refreshLayers(const VXStudioView &studio)
         toast->raise();
     }
     layoutLayers();
+    // The prompt answers Return and Escape, which would otherwise reach the navigator row
+    // that opened it and start renaming it.
+    if (creativeOpens)
+        creative->setFocus(Qt::OtherFocusReason);
 }
 
 void StudioCanvasColumn::layoutLayers()

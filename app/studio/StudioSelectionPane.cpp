@@ -32,6 +32,23 @@ public:
     void openFolder(const QString &path) override { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 };
 
+// The Background tab's editor; a language variant's has its own titles and no link to
+// more backgrounds.
+QWidget *backgroundEditor(const InspectorContext &context, bool variant)
+{
+    AppearanceSection::Services services;
+    services.showsMoreLink = !variant;
+    services.makePicker = [variant](const std::shared_ptr<VXCanvasViewModel> &viewModel,
+                              const std::shared_ptr<UndoCoordinator> &undo, const QList<QUuid> &ids) {
+        BackgroundPickerPanel::Services pickers;
+        pickers.provider = BackgroundImageProvider::shared();
+        pickers.thumbCache = &ProjectImageThumbCache::shared();
+        pickers.variantTitles = variant;
+        return new BackgroundPickerPanel(viewModel, undo, ids, std::move(pickers));
+    };
+    return new AppearanceSection(context.viewModel, context.undo, context.artboardIDs, std::move(services));
+}
+
 // Every section editor of the artboard inspector, listed once.
 InspectorEditors studioInspectorEditors()
 {
@@ -50,17 +67,8 @@ InspectorEditors studioInspectorEditors()
         };
         return new VXInspectorDevices(context.viewModel, context.undo, context.artboardIDs, std::move(services));
     });
-    editors.insert(VXDetailSection::appearance, [](const InspectorContext &context) -> QWidget * {
-        AppearanceSection::Services services;
-        services.makePicker = [](const std::shared_ptr<VXCanvasViewModel> &viewModel,
-                                  const std::shared_ptr<UndoCoordinator> &undo, const QList<QUuid> &ids) {
-            BackgroundPickerPanel::Services pickers;
-            pickers.provider = BackgroundImageProvider::shared();
-            pickers.thumbCache = &ProjectImageThumbCache::shared();
-            return new BackgroundPickerPanel(viewModel, undo, ids, std::move(pickers));
-        };
-        return new AppearanceSection(context.viewModel, context.undo, context.artboardIDs, std::move(services));
-    });
+    editors.insert(VXDetailSection::appearance,
+        [](const InspectorContext &context) -> QWidget * { return backgroundEditor(context, false); });
     editors.insert(VXDetailSection::text, [](const InspectorContext &context) -> QWidget * {
         return new VXInspectorText(context.viewModel, context.undo, context.artboardIDs);
     });
@@ -118,8 +126,9 @@ void StudioSelectionPane::rebuild()
     }
     if (m_undo) {
         const InspectorEditors editors = studioInspectorEditors();
-        // A variant's Background tab hosts the base inspector's background editor.
-        const InspectorEditorFactory background = editors.value(VXDetailSection::appearance);
+        // A variant's Background tab hosts the background editor with the variant's titles.
+        const InspectorEditorFactory background
+            = [](const InspectorContext &context) { return backgroundEditor(context, true); };
         m_inspector = new VXInspectorPane(m_viewModel, m_undo,
             { editors,
                 [background](const InspectorContext &context) -> QWidget * {

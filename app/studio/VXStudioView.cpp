@@ -42,6 +42,7 @@
 #include "capture/SharedCaptureWidgetWindowManager.h"
 #include "capture/ui/VXMetadataInfoView.h"
 #include "model/catalogs/ArtboardSizePreset.h"
+#include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "platform/AppAnalytics.h"
 #include "platform/NotificationCenter.h"
@@ -710,8 +711,9 @@ void VXStudioView::beginCreativeAsset(const QString &purpose)
 
 void VXStudioView::createCreativeArtboards(const QString &purpose)
 {
-    if (m_undoCoordinator)
-        m_undoCoordinator->addArtboard(std::nullopt, purpose, std::nullopt);
+    const auto assetPurpose = AssetPurpose::fromRawValue(purpose);
+    if (m_undoCoordinator && assetPurpose)
+        m_undoCoordinator->addCreativeAssetArtboards(*assetPurpose);
     m_pendingCreative.reset();
     refresh();
 }

@@ -71,7 +71,8 @@ BackgroundPickerPanel::BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> 
 
     auto *projectHeader = new QHBoxLayout;
     projectHeader->addWidget(
-        PickerStyle::label(QStringLiteral("My Project Images"), PickerStyle::TextStyle::subheadline, true));
+        PickerStyle::label(m_services.variantTitles ? QStringLiteral("Image") : QStringLiteral("My Project Images"),
+            PickerStyle::TextStyle::subheadline, true));
     projectHeader->addStretch(1);
     layout->addLayout(projectHeader);
     m_projectHeader = projectHeader;
@@ -82,7 +83,8 @@ BackgroundPickerPanel::BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> 
     italic.setItalic(true);
     m_noProjectImages->setFont(italic);
     layout->addWidget(m_noProjectImages);
-    layout->addWidget(divider());
+    m_projectDivider = divider();
+    layout->addWidget(m_projectDivider);
 
     m_panoramas = new PanoramicBackgroundGrid({});
     layout->addWidget(m_panoramas);
@@ -151,17 +153,21 @@ void BackgroundPickerPanel::refresh()
     const auto usage = host.imageUsageCounts();
     const QList<QUrl> urls = host.projectImageURLs();
     m_projectGrid->setVisible(!urls.isEmpty());
-    m_noProjectImages->setVisible(urls.isEmpty());
-    m_projectGrid->setInputs({ std::nullopt, urls, [this](const QUrl &url) { actions().selectProjectImage(url); },
+    m_noProjectImages->setVisible(urls.isEmpty() && !m_services.variantTitles);
+    m_projectDivider->setVisible(!urls.isEmpty() || !m_services.variantTitles);
+    const std::optional<QString> projectTitle
+        = m_services.variantTitles ? std::optional<QString>(QStringLiteral("In this project")) : std::nullopt;
+    m_projectGrid->setInputs({ projectTitle, urls, [this](const QUrl &url) { actions().selectProjectImage(url); },
         [this](const QUrl &url) { requestProjectImageDeletion(url); }, currentName, usage });
 
     const auto select
         = [this](const BackgroundImageProvider::BackgroundImage &image) { actions().selectBuiltInImage(image); };
     const bool loading = m_services.provider && m_services.provider->isLoading();
-    m_panoramas->setInputs({ QStringLiteral("Built-in Backgrounds"),
-        m_services.provider ? m_services.provider->panoramaImages()
-                            : std::vector<BackgroundImageProvider::BackgroundImage> {},
-        loading, select, currentName, QStringLiteral("No panoramic images found"), usage });
+    m_panoramas->setInputs(
+        { m_services.variantTitles ? QStringLiteral("Panoramic Backgrounds") : QStringLiteral("Built-in Backgrounds"),
+            m_services.provider ? m_services.provider->panoramaImages()
+                                : std::vector<BackgroundImageProvider::BackgroundImage> {},
+            loading, select, currentName, QStringLiteral("No panoramic images found"), usage });
     const auto legacy = m_services.provider ? host.legacyPresetsInUse(m_services.provider->presetImages())
                                             : std::vector<BackgroundImageProvider::BackgroundImage> {};
     m_legacyDivider->setVisible(!legacy.empty());

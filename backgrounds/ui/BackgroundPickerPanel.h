@@ -49,6 +49,10 @@ public:
         std::function<bool(const QString &title, const QString &message)> confirm;
         // The dynamic background section is built but the inspectors keep its place empty.
         bool showsDynamicBackgrounds = false;
+        // A language variant's pickers: the image part is headed "Image", the project's
+        // images are titled "In this project" (shown only when there are some) and the
+        // panoramas "Panoramic Backgrounds".
+        bool variantTitles = false;
     };
 
     BackgroundPickerPanel(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,
@@ -58,7 +62,8 @@ public:
     [[nodiscard]] VXBackgroundPaletteSections *paletteSections() const { return m_palette; }
     [[nodiscard]] ProjectBackgroundImageGrid *projectGrid() const { return m_projectGrid; }
     [[nodiscard]] QLabel *noProjectImagesLabel() const { return m_noProjectImages; }
-    // The row of the "My Project Images" heading, where the host puts its import button.
+    // The row of the image heading ("My Project Images", a variant's "Image"), where the
+    // host puts its import button.
     [[nodiscard]] QHBoxLayout *projectImagesHeader() const { return m_projectHeader; }
     [[nodiscard]] PanoramicBackgroundGrid *panoramaGrid() const { return m_panoramas; }
     [[nodiscard]] BackgroundImageGrid *legacyGrid() const { return m_legacy; }
@@ -78,6 +83,7 @@ private:
     VXBackgroundPaletteSections *m_palette;
     ProjectBackgroundImageGrid *m_projectGrid;
     QLabel *m_noProjectImages;
+    QWidget *m_projectDivider = nullptr;
     QHBoxLayout *m_projectHeader = nullptr;
     PanoramicBackgroundGrid *m_panoramas;
     QWidget *m_legacyDivider;

@@ -53,7 +53,7 @@ QList<ArtboardChooserFamily> makeChooserFamilies()
         { QStringLiteral("ipad"), t("iPad"), QStringLiteral("ipad"), QLatin1Char('3'),
             { size(t("iPad for App Store"), std::nullopt,
                 { QStringLiteral("app_store_ipad"), QStringLiteral("app_store_ipad_landscape") },
-                QStringLiteral("12.9") + inch, 2) },
+                QStringLiteral("13") + inch, 2) },
             D::tablet },
         { QStringLiteral("tv"), t("Apple TV"), QStringLiteral("appletv"), QLatin1Char('7'),
             { size(

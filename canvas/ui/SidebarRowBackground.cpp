@@ -16,7 +16,13 @@ QRectF SidebarRowBackground::wrappedFillRect(const QRectF &content)
 void SidebarRowBackground::paint(
     QPainter &painter, const QRectF &rect, const QColor &primary, bool isSelected, bool isHovering)
 {
-    const double alpha = opacity(isSelected, isHovering);
+    paint(painter, rect, primary, isSelected, isHovering ? 1.0 : 0.0);
+}
+
+void SidebarRowBackground::paint(
+    QPainter &painter, const QRectF &rect, const QColor &primary, bool isSelected, double hoverAmount)
+{
+    const double alpha = isSelected ? opacity(true, false) : opacity(false, true) * hoverAmount;
     if (alpha <= 0)
         return;
     QColor fill = primary;

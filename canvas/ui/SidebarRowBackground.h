@@ -13,5 +13,7 @@ namespace SidebarRowBackground {
 [[nodiscard]] double opacity(bool isSelected, bool isHovering);
 [[nodiscard]] QRectF wrappedFillRect(const QRectF &content);
 void paint(QPainter &painter, const QRectF &rect, const QColor &primary, bool isSelected, bool isHovering);
+// With the hover fill part of the way in (0 to 1), as it fades; selection wins.
+void paint(QPainter &painter, const QRectF &rect, const QColor &primary, bool isSelected, double hoverAmount);
 
 } // namespace SidebarRowBackground

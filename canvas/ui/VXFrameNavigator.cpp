@@ -6,6 +6,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasContextMenu.h"
 #include "canvas/ui/NavigatorHeaderAddButton.h"
+#include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/SidebarListClickAnchor.h"
 #include "canvas/ui/SidebarRowBackground.h"
 #include "model/catalogs/AssetPurpose.h"
@@ -77,7 +78,8 @@ protected:
             event->accept();
             return;
         }
-        if (event->key() == Qt::Key_Backspace && !renaming) {
+        // Linux keyboards have both keys; either deletes.
+        if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) && !renaming) {
             controller.deleteSelectedArtboards();
             event->accept();
             return;
@@ -146,7 +148,8 @@ public:
         switch (kind) {
         case VXFrameNavigator::RowKind::header: {
             const QString sectionID = index.data(VXFrameNavigator::SectionIDRole).toString();
-            SidebarRowBackground::paint(*painter, QRectF(rect).adjusted(4, 1, -8, -1), primary, false, hovered);
+            SidebarRowBackground::paint(
+                *painter, QRectF(rect).adjusted(4, 1, -8, -1), primary, false, m_navigator.m_hoverFade->amount(index));
             painter->setPen(secondary);
             painter->translate(rect.left() + 4 + navigatorChevronWidth / 2.0, rect.center().y());
             painter->rotate(m_navigator.chevronAngle(sectionID));
@@ -173,7 +176,7 @@ public:
                 && m_navigator.m_controller->renamingArtboardID()->toString(QUuid::WithoutBraces) == artboardID;
             SidebarRowBackground::paint(*painter,
                 SidebarRowBackground::wrappedFillRect(QRectF(rect).adjusted(15, 0, -12, 0)), primary, selected,
-                hovered && !renaming);
+                renaming ? 0.0 : m_navigator.m_hoverFade->amount(index));
             QRect text = rect.adjusted(15, 0, -8, 0);
             painter->setPen(kind == VXFrameNavigator::RowKind::artboard ? primary : secondary);
             if (kind == VXFrameNavigator::RowKind::add) {
@@ -334,6 +337,7 @@ VXFrameNavigator::VXFrameNavigator(std::shared_ptr<VXCanvasViewModel> viewModel,
     m_tree->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_tree->setItemDelegate(new NavigatorRowDelegate(*this));
     m_tree->viewport()->installEventFilter(this);
+    m_hoverFade = new SidebarHoverFade([this] { m_tree->viewport()->update(); }, this);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &VXFrameNavigator::showContextMenu);
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRowFrames(); });
     connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_controller->endRenaming(); });
@@ -957,6 +961,7 @@ bool VXFrameNavigator::eventFilter(QObject *watched, QEvent *event)
         m_hover.setLocation(QPointF(position));
         if (index != m_hoveredIndex) {
             m_hoveredIndex = index;
+            m_hoverFade->setHovered(index);
             refreshAddButtons();
             m_tree->viewport()->update();
         }
@@ -964,6 +969,7 @@ bool VXFrameNavigator::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Leave:
         m_hoveredIndex = QModelIndex();
+        m_hoverFade->setHovered(QModelIndex());
         m_hover.setLocation(std::nullopt);
         refreshAddButtons();
         m_tree->viewport()->update();

@@ -16,6 +16,7 @@ class QVariantAnimation;
 class QAbstractItemView;
 class QLabel;
 class QStandardItemModel;
+class SidebarHoverFade;
 class SidebarListClickAnchor;
 class VXCanvasViewModel;
 class NavigatorTreeView;
@@ -63,6 +64,8 @@ public:
     [[nodiscard]] double chevronAngle(const QString &sectionID) const;
     // The running turn of a section's chevron, if any.
     [[nodiscard]] QVariantAnimation *chevronTurn(const QString &sectionID) const;
+    // The rows' hover fills as they fade in and out.
+    [[nodiscard]] const SidebarHoverFade &hoverFade() const { return *m_hoverFade; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -106,6 +109,7 @@ private:
     bool m_applyingSelection = false;
     bool m_shown = false;
     QModelIndex m_hoveredIndex;
+    SidebarHoverFade *m_hoverFade = nullptr;
     QHash<QString, NavigatorHeaderAddButton *> m_addButtons;
     QHash<QString, QVariantAnimation *> m_chevronTurns;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

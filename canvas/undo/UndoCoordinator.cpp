@@ -7,6 +7,7 @@
 #include "canvas/clipboard/DeviceClipboard.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardStyleEdits.h"
+#include "canvas/undo/CreativeAssetEdits.h"
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/LocalizedScreenshotEdits.h"
@@ -303,6 +304,11 @@ std::shared_ptr<VXArtboard> UndoCoordinator::addCustomArtboard(
     QSize pixelSize, const std::optional<QUuid> &anchorArtboardID)
 {
     return ArtboardListEdits(*this).addCustomArtboard(pixelSize, anchorArtboardID);
+}
+
+std::shared_ptr<VXArtboard> UndoCoordinator::addCreativeAssetArtboards(AssetPurpose purpose)
+{
+    return CreativeAssetEdits(*this).addCreativeAsset(purpose);
 }
 
 void UndoCoordinator::addDevice(const QString &assetName, const QUuid &artboardID)

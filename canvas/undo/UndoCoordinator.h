@@ -137,6 +137,7 @@ public:
         const std::optional<QString> &assetPurpose, const std::optional<QUuid> &anchorArtboardID) override;
     std::shared_ptr<VXArtboard> addCustomArtboard(
         QSize pixelSize, const std::optional<QUuid> &anchorArtboardID) override;
+    std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose purpose) override;
     void addDevice(const QString &assetName, const QUuid &artboardID) override;
     void insertDevice(
         const VXModelInstance &device, const QUuid &artboardID, const QString &actionName, bool selectDevice) override;

@@ -502,6 +502,9 @@ void DevicesInspectorController::addDevice(const QString &assetName)
         DeviceEdits(*m_undo).addDevice(board->id(), assetName);
     else
         DeviceOperations(*m_viewModel).addDevice(assetName, board->id());
+    // The new device, last in the list, takes the canvas controls.
+    if (const auto inspected = artboard(); inspected && !inspected->models().empty())
+        activateDevice(inspected->models().back()->id());
 }
 
 void DevicesInspectorController::deleteDevice(const QUuid &modelID)
@@ -513,6 +516,25 @@ void DevicesInspectorController::deleteDevice(const QUuid &modelID)
         DeviceEdits(*m_undo).deleteDevice(modelID, board->id());
     else
         DeviceOperations(*m_viewModel).removeDevice(modelID, board->id());
+    // A removal that left the deleted device active hands the controls to the first one.
+    const auto inspected = artboard();
+    if (inspected && DeviceOperations(*m_viewModel).activeDeviceModelID(inspected->id()) == modelID) {
+        const auto &models = inspected->models();
+        DeviceOperations(*m_viewModel)
+            .activateDevice(
+                models.empty() ? std::nullopt : std::optional<QUuid>(models.front()->id()), inspected->id());
+    }
+}
+
+int DevicesInspectorController::deviceListHeight(int deviceCount)
+{
+    return std::clamp(deviceCount * deviceRowHeight, 66, 120);
+}
+
+void DevicesInspectorController::deleteDevices(const QList<QUuid> &modelIDs)
+{
+    for (const QUuid &id : modelIDs)
+        deleteDevice(id);
 }
 
 void DevicesInspectorController::duplicateDevice(const QUuid &modelID)

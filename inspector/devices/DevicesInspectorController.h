@@ -103,8 +103,16 @@ public:
     void setShadowAngle(double degrees);
     void setShadowColor(const Color &color);
 
+    // The device list's rows and its height: 33 per device, from 66 up to 120 (then it scrolls).
+    static constexpr int deviceRowHeight = 33;
+    [[nodiscard]] static int deviceListHeight(int deviceCount);
+
+    // "Add Device"; the new device becomes the active one.
     void addDevice(const QString &assetName);
+    // "Delete Device"; when the deleted device was active, the first remaining one is.
     void deleteDevice(const QUuid &modelID);
+    // The list's delete command: each device in turn.
+    void deleteDevices(const QList<QUuid> &modelIDs);
     void duplicateDevice(const QUuid &modelID);
     void copyDevice(const QUuid &modelID, const QUuid &destinationID);
     void activateDevice(const QUuid &modelID);

@@ -1,6 +1,5 @@
 #include "inspector/devices/DuoHingeController.h"
 
-#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DevicePoseWillApply.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/DevicePoseEdits.h"
@@ -37,11 +36,12 @@ DuoHingeController::DuoHingeController(std::shared_ptr<VXCanvasViewModel> viewMo
     , m_artboardID(artboardID)
     , m_modelID(modelID)
 {
+    // Only a pose on this very device closes the drag: a variant's device shares its
+    // base's identifier, so the artboard has to match too.
     m_poseWatch = DevicePoseWillApply::observe(m_viewModel.get(), [this](const DevicePoseWillApply &pose) {
-        if (pose.modelID == m_modelID)
+        if (pose.artboardID == m_artboardID && pose.modelID == m_modelID)
             endDrag();
     });
-    m_editWatch = CanvasDeviceEditWillBegin::observe(m_viewModel.get(), [this] { endDrag(); });
 }
 
 DuoHingeController::~DuoHingeController()

@@ -45,5 +45,4 @@ private:
     bool m_dragging = false;
     std::optional<float> m_dragStart;
     Cancellable m_poseWatch;
-    Cancellable m_editWatch;
 };

@@ -258,7 +258,12 @@ LoadedTemplatePackage GlimmetTemplateLoader::readPackage(
         return loaded;
     VXTemplateSet set;
     set.id = setID;
-    set.label = displayName(setID);
+    // A package named for people ("Studio iPad") keeps its capitals, which the identifier
+    // made from it has lost.
+    const QString packageName = QFileInfo(packagePath).completeBaseName();
+    set.label = packageName.contains(QLatin1Char(' ')) && InstalledTemplateRegistry::templateID(packageName) == setID
+        ? packageName.simplified()
+        : displayName(setID);
     for (std::size_t i = 0; i < bases.size(); ++i) {
         VXTemplate templ = makeTemplate(bases[i], setID, qsizetype(i), assetsPath, source);
         loaded.artboardSnapshots.insert(templ.id, TemplateSnapshotEntry { bases[i], bases, assetsPath });

@@ -12,7 +12,8 @@ const QHash<QString, QString> &table()
         { QStringLiteral("info.circle"), QStringLiteral("help-about") },
         { QStringLiteral("exclamationmark.triangle"), QStringLiteral("emblem-warning") },
         { QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("emblem-warning") },
-        { QStringLiteral("checkmark"), QStringLiteral("checkmark") },
+        // Not "checkmark": the theme also has an emblem of that name, a filled green square.
+        { QStringLiteral("checkmark"), QStringLiteral("dialog-ok-apply") },
         { QStringLiteral("checkmark.circle.fill"), QStringLiteral("dialog-ok") },
         // The publish sheet's account state and its way to the settings.
         { QStringLiteral("checkmark.seal.fill"), QStringLiteral("dialog-ok") },
@@ -159,6 +160,7 @@ const QHash<QString, QString> &table()
         { QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QStringLiteral("transform-move") },
         { QStringLiteral("arrow.clockwise"), QStringLiteral("object-rotate-right") },
         { QStringLiteral("rotate.3d"), QStringLiteral("transform-rotate") },
+        { QStringLiteral("view.3d"), QStringLiteral("perspective") },
         // Devices.
         { QStringLiteral("iphone"), QStringLiteral("smartphone") },
         { QStringLiteral("ipad"), QStringLiteral("tablet") },

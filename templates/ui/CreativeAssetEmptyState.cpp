@@ -16,6 +16,7 @@ CreativeAssetEmptyState::CreativeAssetEmptyState(
     , m_title(new QLabel(this))
 {
     setObjectName(QStringLiteral("studio.creativeEmptyState"));
+    setFocusPolicy(Qt::StrongFocus);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(20);
@@ -40,7 +41,13 @@ CreativeAssetEmptyState::CreativeAssetEmptyState(
     explanation->setWordWrap(true);
     explanation->setMaximumWidth(410);
     explanation->setForegroundRole(QPalette::PlaceholderText);
-    stack->addWidget(explanation, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than an alignment: an aligned item is measured at the
+    // column's width and laid out narrower, which cut the wrapped line in half.
+    auto *explanationRow = new QHBoxLayout;
+    explanationRow->addStretch(1);
+    explanationRow->addWidget(explanation, 100);
+    explanationRow->addStretch(1);
+    stack->addLayout(explanationRow);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);

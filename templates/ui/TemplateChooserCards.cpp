@@ -248,7 +248,7 @@ QMenu *TemplateChooserSetCard::makeContextMenu(QWidget *parent)
     });
     if (m_showsOpenInFinder) {
         menu->addSeparator();
-        QAction *open = menu->addAction(SymbolIcon::icon(QStringLiteral("folder")), tr("Open in Finder"));
+        QAction *open = menu->addAction(SymbolIcon::icon(QStringLiteral("folder")), tr("Show in Files"));
         connect(open, &QAction::triggered, this, [this] {
             if (m_actions.onOpenInFinder)
                 m_actions.onOpenInFinder();

@@ -27,6 +27,7 @@ public:
         return nullptr;
     }
     std::shared_ptr<VXArtboard> addCustomArtboard(QSize, const std::optional<QUuid> &) override { return nullptr; }
+    std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose) override { return nullptr; }
     void addDevice(const QString &, const QUuid &) override { }
     void duplicateArtboards(const QList<QUuid> &ids) override
     {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +62,26 @@ TEST_F(TemplateChooserPresenterTest, CreatingFillsTheNewDocumentAndClosesTheShee
     EXPECT_FALSE(window->document()->needsTemplateChooser());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet);
+    window->close();
+    delete window.data();
+}
+
+TEST_F(TemplateChooserPresenterTest, TheSheetStaysAboveItsWindowWhenTheWindowIsActivated)
+{
+    QPointer<DocumentRoot> window = makeWindow();
+    window->show();
+    ASSERT_TRUE(sheet);
+    // The window raises and activates itself one turn after it appears.
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    ASSERT_TRUE(sheet->windowHandle());
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), window->windowHandle());
+    EXPECT_EQ(QApplication::activeWindow(), sheet.data());
+    // Activated again later (a menu command, the onboarding closing), it hands the focus on.
+    window->activateHostingWindow();
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), sheet.data());
     window->close();
     delete window.data();
 }

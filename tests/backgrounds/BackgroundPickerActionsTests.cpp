@@ -151,10 +151,25 @@ TEST_F(PickerActionsTest, UsageAndProjectImagesCountEveryArtboardByName)
     const auto inUse = h.legacyPresetsInUse({ one, two });
     ASSERT_EQ(inUse.size(), 1u);
     EXPECT_EQ(inUse.front().name, "preset-bg-2");
+    // The alert counts the artboards the deletion resets: those of the file, not of its name.
     EXPECT_EQ(h.deletionMessage(a),
-        "This will remove \"Sunset.png\" from My Images and reset 3 artboards to the default color.");
+        "This will remove \"Sunset.png\" from My Images and reset 2 artboards to the default color.");
+    EXPECT_EQ(h.deletionMessage(b),
+        "This will remove \"Sunset.png\" from My Images and reset any artboard using it to the default color.");
     EXPECT_EQ(h.deletionMessage(QUrl::fromLocalFile("/x/Other.png")),
         "This will remove \"Other.png\" from My Images and reset any artboard using it to the default color.");
+}
+
+TEST_F(PickerActionsTest, TheDeletionAlertCountsAFileReachedThroughALinkOnce)
+{
+    QTemporaryDir root;
+    const QString file = writePng(root.filePath("images/Sunset.png"));
+    const QString link = root.filePath("Linked.png");
+    ASSERT_TRUE(QFile::link(file, link));
+    at(0)->setBackgroundStyle(Style::image(ImageRef::fromUrl(QUrl::fromLocalFile(file)), FillMode::fill));
+    at(1)->setBackgroundStyle(Style::image(ImageRef::fromUrl(QUrl::fromLocalFile(link)), FillMode::fill));
+    EXPECT_EQ(host({ at(0)->id() }).deletionMessage(QUrl::fromLocalFile(file)),
+        "This will remove \"Sunset.png\" from My Images and reset 2 artboards to the default color.");
 }
 
 TEST_F(PickerActionsTest, DeletionTrashesOnlyOwnFilesAndUndoPutsThemBack)

@@ -7,15 +7,26 @@
 #include "model/devices/VXDeviceFinishCatalog.h"
 #include "model/devices/VXDevicePoseCatalog.h"
 #include "model/devices/VXDevicePosePreset.h"
+#include "model/devices/VXModelTransforms.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/RichTipModifier.h"
 #include "ui/UiServices.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -362,4 +373,154 @@ TEST_F(DevicesInspectorTest, TheCornerRadiusIsClampedOnEverySelectedArtboardAndT
     turn();
     EXPECT_NEAR(generic.bezelSize(), 0.05, 1e-7) << "a typed bezel is not clamped to the slider";
     EXPECT_EQ(coordinator->undoActionName(), "Bezel Size");
+}
+
+TEST(DevicesInspectorList, TheListIsThirtyThreePerDeviceBetweenSixtySixAndOneHundredTwenty)
+{
+    const std::pair<int, int> rows[] = { { 1, 66 }, { 2, 66 }, { 3, 99 }, { 4, 120 }, { 10, 120 } };
+    for (const auto &[devices, height] : rows)
+        EXPECT_EQ(DevicesInspectorController::deviceListHeight(devices), height) << devices;
+}
+
+TEST_F(DevicesInspectorTest, TheDeviceListAddsSelectsAndDeletesWithItsRowsAndTheDeleteKey)
+{
+    // A rebuilt tab drops its old widgets once the event is done.
+    const auto settle = [this] {
+        turn();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto pressKey = [](QWidget *target, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *tab = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+    column->addWidget(tab);
+    window.resize(360, 900);
+    window.show();
+    const auto list = [&] { return window.findChild<QListWidget *>(QStringLiteral("inspector.devicesList")); };
+    const auto rowOf = [&](const std::shared_ptr<VXModelInstance> &model) {
+        return window.findChild<QWidget *>(
+            QStringLiteral("inspector.device.") + model->id().toString(QUuid::WithoutBraces).toUpper());
+    };
+    const auto activeID = [&] { return DeviceOperations(*viewModel).activeDeviceModelID(at(0)->id()); };
+    ASSERT_TRUE(list());
+    EXPECT_EQ(list()->count(), 1);
+    EXPECT_EQ(list()->height(), 66);
+
+    // Adding from the menu makes the new device the active one, its row the selected one.
+    for (int added = 0; added < 2; ++added) {
+        auto *item = window.findChild<QAction *>(QStringLiteral("inspector.addDevice.iPhone18ProMax"));
+        ASSERT_TRUE(item);
+        item->trigger();
+        settle();
+    }
+    ASSERT_EQ(at(0)->models().size(), 3u);
+    const auto third = at(0)->models().back();
+    EXPECT_EQ(activeID(), third->id());
+    EXPECT_EQ(list()->count(), 3);
+    EXPECT_EQ(list()->height(), 99);
+    auto *thirdRow = rowOf(third);
+    ASSERT_TRUE(thirdRow);
+    auto *name = thirdRow->findChild<QLabel *>(QStringLiteral("inspector.device.name"));
+    EXPECT_EQ(name->text(), VXModelTransforms::displayName(third->assetName()));
+    EXPECT_EQ(name->font().weight(), QFont::DemiBold);
+    const auto first = at(0)->models().front();
+    EXPECT_EQ(rowOf(first)->findChild<QLabel *>(QStringLiteral("inspector.device.name"))->font().weight(),
+        list()->font().weight());
+    auto *remove = thirdRow->findChild<QToolButton *>(QStringLiteral("inspector.deleteDevice"));
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(RichTipModifier::find(remove));
+    EXPECT_EQ(RichTipModifier::find(remove)->tip().title, "Delete device");
+    // Every part of a row fits the row, and the row the list.
+    for (auto *child : thirdRow->findChildren<QWidget *>())
+        EXPECT_TRUE(thirdRow->rect().contains(child->geometry())) << child->objectName().toStdString();
+    EXPECT_LE(thirdRow->geometry().right(), list()->viewport()->rect().right());
+    // The active row's checkmark is a tick, not a filled square.
+    auto *check = thirdRow->findChild<QLabel *>(QStringLiteral("inspector.device.checkmark"));
+    ASSERT_TRUE(check);
+    const QImage tick = check->pixmap().toImage();
+    ASSERT_FALSE(tick.isNull());
+    int covered = 0;
+    for (int y = 0; y < tick.height(); ++y) {
+        for (int x = 0; x < tick.width(); ++x)
+            covered += tick.pixelColor(x, y).alpha() > 128;
+    }
+    EXPECT_GT(covered, 0);
+    EXPECT_LT(covered, tick.width() * tick.height() / 2);
+
+    // A click on the first row activates its device.
+    {
+        const QPointF at(list()->visualItemRect(list()->item(0)).center());
+        const QPointF global(list()->viewport()->mapToGlobal(at));
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, {}, {});
+        QApplication::sendEvent(list()->viewport(), &release);
+    }
+    settle();
+    EXPECT_EQ(activeID(), first->id());
+
+    // Delete over the selected row deletes its device; the first remaining one is active.
+    list()->setFocus();
+    pressKey(list(), Qt::Key_Delete);
+    settle();
+    ASSERT_EQ(at(0)->models().size(), 2u);
+    EXPECT_NE(at(0)->models().front()->id(), first->id());
+    EXPECT_EQ(activeID(), at(0)->models().front()->id());
+    EXPECT_EQ(coordinator->undoActionName(), "Delete Device");
+    pressKey(list(), Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(at(0)->models().size(), 1u);
+
+    // The last row's delete button leaves the empty state, which is the add menu.
+    rowOf(at(0)->models().front())->findChild<QToolButton *>(QStringLiteral("inspector.deleteDevice"))->click();
+    settle();
+    EXPECT_TRUE(at(0)->models().empty());
+    EXPECT_FALSE(list());
+    auto *empty = window.findChild<QToolButton *>(QStringLiteral("inspector.addDeviceEmpty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), "Add a Device");
+    EXPECT_EQ(empty->height(), 80);
+    ASSERT_TRUE(empty->menu());
+    EXPECT_EQ(empty->menu()->actions().size(), VXModelTransforms::knownAssetNames().size());
+    empty->menu()->actions().front()->trigger();
+    settle();
+    EXPECT_EQ(at(0)->models().size(), 1u);
+    EXPECT_EQ(activeID(), at(0)->models().front()->id());
+}
+
+TEST_F(DevicesInspectorTest, ThePositionRowsHaveTheirOwnSymbolsAndTips)
+{
+    QWidget window;
+    auto *tab = new VXInspectorDevices(viewModel, coordinator, m_ids, {}, &window);
+    const struct {
+        const char *row;
+        const char *title;
+        const char *symbol;
+        const char *message;
+    } rows[] = {
+        { "inspector.devices.positionx", "Position X", "arrow.left.and.right",
+            "Moves the device left or right on the canvas." },
+        { "inspector.devices.positiony", "Position Y", "arrow.up.and.down",
+            "Moves the device up or down on the canvas." },
+        { "inspector.devices.positionz", "Position Z", "view.3d",
+            "Controls depth. Use this to move the device closer to the camera or farther away." },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        auto *widget = tab->findChild<QWidget *>(QString::fromLatin1(row.row));
+        ASSERT_TRUE(widget);
+        const RichTipModifier *tip = nullptr;
+        for (auto *label : widget->findChildren<QLabel *>()) {
+            if (label->text() == QLatin1String(row.title))
+                tip = RichTipModifier::find(label);
+        }
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->tip().title, row.title);
+        EXPECT_EQ(tip->tip().message.value_or(QString()), QString::fromLatin1(row.message));
+        EXPECT_EQ(tip->tip().icon.value_or(QString()), QString::fromLatin1(row.symbol));
+    }
 }

@@ -1,3 +1,4 @@
+#include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DevicePoseWillApply.h"
 #include "inspector/callouts/ui/VXCalloutsArea.h"
 #include "inspector/devices/DuoHingeController.h"
@@ -57,6 +58,11 @@ TEST_F(HingeAndCalloutMoveTest, APosePresetDuringADragEndsTheDragWithItsOwnStep)
     auto controls = hinge();
     controls.beginDrag();
     controls.setAngle(60);
+    // A pose on the same device of another artboard (a variant's copy shares the
+    // device's identifier) or a device command elsewhere leaves the drag going.
+    DevicePoseWillApply { at(0)->id(), duo()->id() }.post(*viewModel);
+    CanvasDeviceEditWillBegin::post(*viewModel);
+    EXPECT_TRUE(controls.isDragging());
     DevicePoseWillApply { at(3)->id(), duo()->id() }.post(*viewModel);
     EXPECT_FALSE(controls.isDragging());
     turn();

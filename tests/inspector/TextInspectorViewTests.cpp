@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,11 +48,6 @@ TEST_F(TextInspectorViewTest, TheTabListsTheBlocksAndEditsTheSelectedOne)
     EXPECT_EQ(preview->text(), "Home title");
 
     auto *weight = find<QComboBox>(view, "inspector.text.weight");
-    QStringList weights;
-    for (int i = 0; i < weight->count(); ++i)
-        weights << weight->itemText(i);
-    EXPECT_EQ(weights,
-        QStringList({ "Ultra Light", "Thin", "Light", "Regular", "Medium", "Semibold", "Bold", "Heavy", "Black" }));
     EXPECT_EQ(weight->currentData().toInt(), int(at(0)->textBlocks().front().weight));
 
     find<QCheckBox>(view, "inspector.text.italic")->click();
@@ -89,6 +85,68 @@ TEST_F(TextInspectorViewTest, TheTabListsTheBlocksAndEditsTheSelectedOne)
     view.refresh();
     EXPECT_FALSE(shows(view, "inspector.text.left"));
     EXPECT_TRUE(shows(view, "inspector.text.sides"));
+}
+
+TEST_F(TextInspectorViewTest, TheWeightMenuListsTheFamilysOwnWeightsAndAlignShowsTheActiveSegment)
+{
+    VXInspectorText view(viewModel, coordinator, { at(0)->id() });
+    auto *weight = find<QComboBox>(view, "inspector.text.weight");
+    ASSERT_TRUE(weight);
+    const auto shownWeights = [&] {
+        QStringList titles;
+        for (int i = 0; i < weight->count(); ++i)
+            titles << weight->itemText(i);
+        return titles;
+    };
+    const struct {
+        const char *family;
+        FontWeight weight;
+        QStringList titles;
+    } rows[] = {
+        // Liberation Serif comes in Regular and Bold only.
+        { "Liberation Serif", FontWeight::bold, { "Regular", "Bold" } },
+        // A stored weight the family lacks still shows, checked.
+        { "Liberation Serif", FontWeight::black, { "Regular", "Bold", "Black" } },
+        { "No Such Family Anywhere", FontWeight::regular,
+            { "Ultra Light", "Thin", "Light", "Regular", "Medium", "Semibold", "Bold", "Heavy", "Black" } },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.family);
+        view.controller().setFontFamily(QString::fromLatin1(row.family));
+        view.controller().setFontWeight(row.weight);
+        turn();
+        view.refresh();
+        EXPECT_EQ(shownWeights(), row.titles);
+        EXPECT_EQ(weight->currentText(), fontWeightTitle(row.weight));
+    }
+
+    const struct {
+        const char *name;
+        VXHorizontalAlignment alignment;
+    } segments[] = { { "inspector.text.align.left", VXHorizontalAlignment::leading },
+        { "inspector.text.align.center", VXHorizontalAlignment::center },
+        { "inspector.text.align.right", VXHorizontalAlignment::trailing } };
+    for (const auto &clicked : segments) {
+        SCOPED_TRACE(clicked.name);
+        auto *button = find<QPushButton>(view, clicked.name);
+        ASSERT_TRUE(button);
+        button->click();
+        turn();
+        view.refresh();
+        EXPECT_EQ(at(0)->textBlocks().front().horizontalAlignment, clicked.alignment);
+        for (const auto &other : segments)
+            EXPECT_EQ(find<QPushButton>(view, other.name)->isChecked(), other.alignment == clicked.alignment)
+                << other.name;
+        // The active segment is drawn filled with the ink, the others plain.
+        const QImage active = button->grab().toImage();
+        const QColor middle = active.pixelColor(active.width() / 4, active.height() / 2);
+        const QImage plain = find<QPushButton>(view,
+            clicked.alignment == VXHorizontalAlignment::center ? "inspector.text.align.left"
+                                                               : "inspector.text.align.center")
+                                 ->grab()
+                                 .toImage();
+        EXPECT_NE(middle, plain.pixelColor(plain.width() / 4, plain.height() / 2));
+    }
 }
 
 TEST_F(TextInspectorViewTest, SeveralArtboardsWithoutABlockShowThePlaceholder)

@@ -19,13 +19,18 @@
 #include "model/devices/VXModelInstance.h"
 #include "tests/canvas/undo/UndoTestSupport.h"
 #include "tests/support/ScopedServices.h"
+#include "ui/GMUndoManagedMultilineTextEditor.h"
 #include "ui/UiServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -147,6 +152,19 @@ TEST_F(VariantInspectorTest, TypingAnOverrideIsOneEditTextStep)
     ASSERT_TRUE(editor);
     ASSERT_EQ(at(1)->textBlocks().front().id, titleID);
     EXPECT_EQ(editor->toPlainText(), "de translation");
+    // The undo-managed editor, with its find bar; finding writes nothing.
+    auto *managed = qobject_cast<GMUndoManagedMultilineTextEditor *>(editor);
+    ASSERT_TRUE(managed);
+    EXPECT_FALSE(editor->isUndoRedoEnabled());
+    managed->showFindBar();
+    ASSERT_TRUE(managed->findBar());
+    managed->findBar()->setText(QStringLiteral("translation"));
+    QKeyEvent next(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(managed->findBar(), &next);
+    EXPECT_EQ(editor->textCursor().selectedText(), "translation");
+    managed->hideFindBar();
+    scheduler->advance(800ms);
+    EXPECT_FALSE(coordinator->canUndo());
     editor->setPlainText(QStringLiteral("Start"));
     scheduler->advance(300ms);
     editor->setPlainText(QStringLiteral("Startseite"));
@@ -441,4 +459,35 @@ TEST_F(VariantInspectorTest, TheVariantsFontMenuBrowsesAllFontsAndTheBrowsersCho
     font = view->findChild<QComboBox *>(QStringLiteral("variant.text.font"));
     EXPECT_EQ(font->itemData(0).toString(), "Liberation Serif") << "a family the menu lacks leads it";
     EXPECT_EQ(font->currentIndex(), 0);
+}
+
+TEST_F(VariantInspectorTest, EditSourceHasItsAccentFillAndOutline)
+{
+    viewModel->setInspectorActiveSection(VXDetailSection::text);
+    VXInspectorVariant view(viewModel, coordinator, { at(1)->id() });
+    view.resize(400, 900);
+    view.show();
+    QApplication::processEvents();
+    auto *button = view.findChild<QPushButton *>(QStringLiteral("variant.editSource"));
+    ASSERT_TRUE(button);
+    // The button over the window it stands on.
+    const QImage drawn = button->grab().toImage();
+    QImage picture(drawn.size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(drawn.devicePixelRatio());
+    picture.fill(view.palette().color(QPalette::Window));
+    {
+        QPainter onto(&picture);
+        onto.drawImage(QPoint(0, 0), drawn);
+    }
+    const QColor accent = button->palette().color(QPalette::Highlight);
+    const QColor window = view.palette().color(QPalette::Window);
+    // In the padding above the label.
+    const QColor fill = picture.pixelColor(picture.width() / 2, 4 * int(picture.devicePixelRatio()));
+    // Tinted towards the accent, lightly: a faint fill, not a plain or a solid button.
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    EXPECT_GT(distance(fill, window), 10);
+    EXPECT_LT(distance(fill, window), distance(accent, window) / 3);
+    EXPECT_LT(distance(fill, accent), distance(window, accent));
 }

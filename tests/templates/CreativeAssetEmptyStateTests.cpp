@@ -76,9 +76,12 @@ TEST_F(CreativeAssetEmptyStateTest, ANarrowWindowWrapsTheExplanationAndKeepsTheB
     const auto *create = find<QPushButton>("studio.creativeEmptyState.createBlank");
     EXPECT_EQ(cancel->geometry().center().y(), create->geometry().center().y());
     EXPECT_LT(cancel->geometry().right(), create->geometry().left());
-    // A wide window keeps the line within its limit.
-    prompt.resize(1200, 600);
-    QApplication::processEvents();
-    EXPECT_LE(explanation->width(), 410);
-    EXPECT_GT(prompt.width(), 1000);
+    EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
+    // A wide window keeps the line within its limit, with all of its lines in view.
+    for (const int width : { 1200, 700, 480 }) {
+        prompt.resize(width, 600);
+        QApplication::processEvents();
+        EXPECT_LE(explanation->width(), 410) << width;
+        EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width())) << width;
+    }
 }

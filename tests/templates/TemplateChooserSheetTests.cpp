@@ -236,8 +236,8 @@ TEST_F(TemplateChooserSheetTest, MyTemplatesListsUserSetsWithTheFolderButtonAndF
     EXPECT_TRUE(folder->isVisibleTo(sheet.get()));
     folder->click();
     EXPECT_EQ(folderReveals, 1);
-    EXPECT_EQ(menuTexts(card("mine")), (QStringList { "Favorite", "-", "Open in Finder" }));
-    trigger(card("mine"), "Open in Finder");
+    EXPECT_EQ(menuTexts(card("mine")), (QStringList { "Favorite", "-", "Show in Files" }));
+    trigger(card("mine"), "Show in Files");
     EXPECT_EQ(folderReveals, 2);
     // A Mac-only user set falls through to the Mac destination.
     doubleClick(card("mine"));

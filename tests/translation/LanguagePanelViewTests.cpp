@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +195,20 @@ TEST_F(LanguageListViewTest, RowsSwitchTheLayerAndDeleteKeyRemovesTheSelectionIn
     clickPanelRow(child(*list, "languageList.row.de"), Qt::ControlModifier);
     EXPECT_EQ(languages->activeLanguage(), "fr");
     EXPECT_EQ(list->model().selection(), (LanguageLayerListModel::Selection { "fr", "de" }));
+    // Selected rows have the sidebar lists' own fill: the text colour at 0.18 over the list.
+    const auto topMiddle = [&](const char *row) {
+        QWidget *widget = child(*list, row);
+        const QImage picture = widget->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, 2 * int(picture.devicePixelRatio()));
+    };
+    const QColor plain = topMiddle("languageList.row.en-GB");
+    const QColor text = list->palette().color(QPalette::WindowText);
+    for (const char *row : { "languageList.row.fr", "languageList.row.de" }) {
+        const QColor fill = topMiddle(row);
+        EXPECT_NEAR(fill.red(), plain.red() * 0.82 + text.red() * 0.18, 3) << row;
+        EXPECT_NEAR(fill.green(), plain.green() * 0.82 + text.green() * 0.18, 3) << row;
+        EXPECT_NEAR(fill.blue(), plain.blue() * 0.82 + text.blue() * 0.18, 3) << row;
+    }
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(list.get(), &press);

@@ -203,9 +203,10 @@ TEST_F(RunnerTest, AStreamFailingMidwayAlertsAndTryAgainFinishesTheRest)
     ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
     EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two", "-", "-" }));
     ASSERT_TRUE(viewModel->criticalAlert());
-    EXPECT_EQ(alertMessage(),
-        "We couldn\u2019t translate German. Check your internet connection, API key/limits, and try again. (The "
-        "translation service stopped.)");
+    // The alert says how far the run came, so the untranslated blocks do not pass unnoticed.
+    EXPECT_TRUE(alertMessage()->endsWith("(On\u2011device translation into German stopped after 2 of 4 text "
+                                         "blocks: The translation service stopped. Try Again translates the rest.)"))
+        << alertMessage()->toStdString();
     EXPECT_TRUE(succeeded.posts.empty());
 
     onDevice->failAfter = -1;

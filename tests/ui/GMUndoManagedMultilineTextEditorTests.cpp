@@ -135,3 +135,37 @@ TEST_F(MultilineEditorTest, PastedRichTextArrivesAsPlainText)
     const QTextCharFormat format = editor->document()->lastBlock().begin().fragment().charFormat();
     EXPECT_NE(format.fontWeight(), QFont::Bold);
 }
+
+TEST_F(MultilineEditorTest, CtrlFOpensAFindBarThatSelectsEachMatchInTurnAndWritesNothing)
+{
+    text = QStringLiteral("one two one three one");
+    editor->updateFromBindings();
+    show();
+    editor->setFocus();
+    QApplication::processEvents();
+    QKeyEvent find(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
+    QApplication::sendEvent(editor, &find);
+    QLineEdit *bar = editor->findBar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->objectName(), "GMUndoManagedMultilineTextEditor.findBar");
+    bar->setText(QStringLiteral("one"));
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(bar, &event);
+    };
+    QList<int> starts;
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Return);
+        EXPECT_EQ(editor->textCursor().selectedText(), "one");
+        starts << editor->textCursor().selectionStart();
+    }
+    // Past the last match it starts again at the top.
+    EXPECT_EQ(starts, (QList<int> { 0, 8, 18, 0 }));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(editor->textCursor().selectionStart(), 18);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(textWrites.isEmpty());
+    EXPECT_EQ(editor->toPlainText(), text);
+}

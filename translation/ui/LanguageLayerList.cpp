@@ -5,6 +5,7 @@
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/ui/SidebarRowBackground.h"
 #include "model/core/LanguageRegistry.h"
 #include "platform/Observation.h"
 #include "platform/Scheduler.h"
@@ -293,13 +294,11 @@ protected:
     {
         if (!m_isSelected)
             return;
+        // The sidebar lists' own selection fill, as the navigator's rows have it.
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.1);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 6, 6);
+        SidebarRowBackground::paint(painter,
+            SidebarRowBackground::wrappedFillRect(QRectF(rect()).adjusted(12, 0, -12, 0)),
+            palette().color(QPalette::WindowText), true, false);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "canvas/ui/export/FileDialogExportPanels.h"
 
+#include "ui/ChooserFolders.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -9,10 +11,12 @@ void present(QFileDialog *dialog, ExportPanelPresenting::Answer answer)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
         const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty())
+        if (result == QDialog::Accepted && !chosen.isEmpty()) {
+            ChooserFolders::remember(ChooserFolders::exports, chosen.first());
             answer(chosen.first());
-        else
+        } else {
             answer(std::nullopt);
+        }
     });
     dialog->open();
 }
@@ -21,7 +25,8 @@ void present(QFileDialog *dialog, ExportPanelPresenting::Answer answer)
 
 void FileDialogExportPanels::chooseFile(const Request &request, Answer answer)
 {
-    auto *dialog = new QFileDialog(nullptr, request.title);
+    // Where the last export went, else Pictures or home; never the working folder.
+    auto *dialog = new QFileDialog(nullptr, request.title, ChooserFolders::startFolder(ChooserFolders::exports));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PNG image (*.png)"));
@@ -35,7 +40,8 @@ void FileDialogExportPanels::chooseFile(const Request &request, Answer answer)
 
 void FileDialogExportPanels::chooseFolder(const Request &request, Answer answer)
 {
-    auto *dialog = new QFileDialog(nullptr, request.title);
+    // Where the last export went, else Pictures or home; never the working folder.
+    auto *dialog = new QFileDialog(nullptr, request.title, ChooserFolders::startFolder(ChooserFolders::exports));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);

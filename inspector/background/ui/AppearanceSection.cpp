@@ -3,6 +3,7 @@
 #include "backgrounds/ui/BackgroundPickerPanel.h"
 #include "inspector/background/BackgroundImageImport.h"
 #include "platform/ProductLinks.h"
+#include "ui/ChooserFolders.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -10,7 +11,6 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -21,11 +21,7 @@ namespace {
 
 std::optional<QUrl> chooseBackgroundFileWithDialog(QWidget *parent)
 {
-    const QUrl chosen
-        = QFileDialog::getOpenFileUrl(parent, QObject::tr("Add Image"), QUrl(), BackgroundImageImport::fileFilter);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return ChooserFolders::chooseImage(parent, QObject::tr("Add Image"), BackgroundImageImport::fileFilter);
 }
 
 } // namespace
@@ -65,7 +61,8 @@ AppearanceSection::AppearanceSection(std::shared_ptr<VXCanvasViewModel> viewMode
     } else {
         column->addWidget(m_addImage);
     }
-    if (const auto page = ProductLinks::shipped().url(ProductLinks::Link::TemplatesPage)) {
+    if (const auto page = ProductLinks::shipped().url(ProductLinks::Link::TemplatesPage);
+        page && m_services.showsMoreLink) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         auto *symbol = new QLabel;

@@ -31,6 +31,8 @@ public:
         std::function<std::optional<QUrl>(QWidget *parent)> chooseImageFile;
         // Opens a web page; the desktop's browser by default.
         std::function<void(const QUrl &)> openURL;
+        // The link to more backgrounds, which a language variant's tab leaves out.
+        bool showsMoreLink = true;
     };
 
     AppearanceSection(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo,

@@ -19,7 +19,11 @@
 #include "model/devices/VXModelTransforms.h"
 #include "platform/ProductLinks.h"
 #include "platform/UserDefaults.h"
+#include "ui/ChooserFolders.h"
 #include "ui/MeasuredLabel.h"
+#include "ui/RichTipContent.h"
+#include "ui/RichTipModifier.h"
+#include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
 #include "ui/TipInline.h"
 #include "ui/TipStore.h"
@@ -29,19 +33,23 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,12 +62,78 @@ QFrame *devicesDivider()
     return rule;
 }
 
+// One device of the list: its ink fill and border when it is the active device.
+class DeviceRow final : public QWidget
+{
+public:
+    explicit DeviceRow(bool selected)
+        : m_selected(selected)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_selected)
+            return;
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        QColor ink
+            = StudioChrome::primaryInkColor(dark ? StudioChrome::ColorScheme::dark : StudioChrome::ColorScheme::light);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        ink.setAlphaF(0.12f);
+        painter.fillPath(shape, ink);
+        ink.setAlphaF(0.3f);
+        painter.setPen(QPen(ink, 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    bool m_selected;
+};
+
+// The device list: Delete and Backspace delete the selected rows.
+class DeviceList final : public QListWidget
+{
+public:
+    explicit DeviceList(std::function<void(const QList<int> &rows)> onDelete)
+        : m_onDelete(std::move(onDelete))
+    {
+    }
+
+protected:
+    // The rows span the list, whatever their own widths ask for.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QListWidget::resizeEvent(event);
+        for (int row = 0; row < count(); ++row)
+            item(row)->setSizeHint(QSize(viewport()->width(), item(row)->sizeHint().height()));
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+            QList<int> rows;
+            for (const QModelIndex &index : selectionModel()->selectedRows())
+                rows << index.row();
+            std::sort(rows.begin(), rows.end());
+            if (!rows.isEmpty())
+                m_onDelete(rows);
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void(const QList<int> &rows)> m_onDelete;
+};
+
 std::optional<QUrl> chooseDeviceImageWithDialog(QWidget *parent)
 {
-    // The picker offers PNG and JPEG; drops may also bring HEIC, which the import takes.
-    const QUrl chosen = QFileDialog::getOpenFileUrl(
-        parent, QObject::tr("Choose Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg)"));
-    return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
+    // The picker offers what a drop takes: PNG, JPEG and HEIC.
+    return ChooserFolders::chooseImage(parent, QObject::tr("Choose Image"));
 }
 
 } // namespace
@@ -161,18 +235,26 @@ QWidget *VXInspectorDevices::makeDevicesBox()
 {
     auto *box = makeDevicesGroup(QStringLiteral("devices"), tr("Devices"));
     auto *column = static_cast<QVBoxLayout *>(box->layout());
+    RichTipContent addTip;
+    addTip.title = tr("Add Device");
+    const auto makeAddMenu = [this](QWidget *owner) {
+        auto *menu = new QMenu(owner);
+        for (const QString &asset : VXModelTransforms::knownAssetNames()) {
+            QAction *item = menu->addAction(SymbolIcon::icon(VXModelTransforms::symbolName(asset)),
+                VXModelTransforms::displayName(asset), this, [this, asset] { m_controller.addDevice(asset); });
+            item->setObjectName(QStringLiteral("inspector.addDevice.") + asset);
+        }
+        return menu;
+    };
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("inspector.addDevice"));
     add->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
-    add->setToolTip(tr("Add Device"));
+    add->setAccessibleName(tr("Add Device"));
+    add->setAutoRaise(true);
     add->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(add);
-    for (const QString &asset : VXModelTransforms::knownAssetNames()) {
-        QAction *item = menu->addAction(SymbolIcon::icon(VXModelTransforms::symbolName(asset)),
-            VXModelTransforms::displayName(asset), this, [this, asset] { m_controller.addDevice(asset); });
-        item->setObjectName(QStringLiteral("inspector.addDevice.") + asset);
-    }
-    add->setMenu(menu);
+    add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    add->setMenu(makeAddMenu(add));
+    RichTipModifier::attach(add, addTip);
     auto *header = new QHBoxLayout;
     header->addStretch(1);
     header->addWidget(add);
@@ -180,31 +262,88 @@ QWidget *VXInspectorDevices::makeDevicesBox()
     const auto board = m_controller.artboard();
     const auto selected = m_controller.selectedModel();
     if (board->models().empty()) {
-        auto *empty = new MeasuredLabel(tr("Add a Device"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setMinimumHeight(80);
+        // The empty state is the add menu itself.
+        auto *empty = new QToolButton;
+        empty->setObjectName(QStringLiteral("inspector.addDeviceEmpty"));
+        empty->setText(tr("Add a Device"));
+        empty->setIcon(
+            SymbolIcon::icon(QStringLiteral("arrow.turn.right.up"), palette().color(QPalette::PlaceholderText)));
+        empty->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        empty->setLayoutDirection(Qt::RightToLeft);
+        empty->setAutoRaise(true);
+        empty->setPopupMode(QToolButton::InstantPopup);
+        empty->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+        empty->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        empty->setFixedHeight(80);
+        empty->setMenu(makeAddMenu(empty));
+        RichTipModifier::attach(empty, addTip);
         column->addWidget(empty);
         return box;
     }
+    std::vector<QUuid> ids;
+    for (const auto &model : board->models())
+        ids.push_back(model->id());
+    auto *list = new DeviceList([this, ids](const QList<int> &rows) {
+        QList<QUuid> doomed;
+        for (int row : rows) {
+            if (row >= 0 && size_t(row) < ids.size())
+                doomed << ids[size_t(row)];
+        }
+        m_controller.deleteDevices(doomed);
+    });
+    list->setObjectName(QStringLiteral("inspector.devicesList"));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setFrameShape(QFrame::NoFrame);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    list->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; } "
+                       "QListWidget::item:selected, QListWidget::item:hover { background: transparent; }"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFixedHeight(DevicesInspectorController::deviceListHeight(int(ids.size())));
+    QFont regular = list->font();
+    QFont semibold = regular;
+    semibold.setWeight(QFont::DemiBold);
     for (const auto &model : board->models()) {
         const QUuid id = model->id();
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("inspector.deviceRow"));
+        const bool isSelected = selected && selected->id() == id;
+        auto *item = new QListWidgetItem(list);
+        item->setSizeHint(QSize(0, DevicesInspectorController::deviceRowHeight));
+        item->setData(Qt::UserRole, id);
+        auto *row = new DeviceRow(isSelected);
+        row->setObjectName(QStringLiteral("inspector.device.") + id.toString(QUuid::WithoutBraces).toUpper());
+        row->setAccessibleName(VXModelTransforms::displayName(model->assetName()));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
-        auto *pick = new QPushButton(
-            SymbolIcon::icon(VXModelTransforms::symbolName(model->assetName())), model->instanceLabel());
-        pick->setFlat(true);
-        pick->setCheckable(true);
-        pick->setChecked(selected && selected->id() == id);
-        connect(pick, &QPushButton::clicked, this, [this, id] { m_controller.activateDevice(id); });
+        line->setSpacing(6);
+        auto *icon = new QLabel;
+        icon->setPixmap(SymbolIcon::icon(
+            VXModelTransforms::symbolName(model->assetName()), palette().color(QPalette::PlaceholderText))
+                            .pixmap(16, 16));
+        auto *name = new QLabel(VXModelTransforms::displayName(model->assetName()));
+        name->setObjectName(QStringLiteral("inspector.device.name"));
+        name->setFont(isSelected ? semibold : regular);
+        name->setTextFormat(Qt::PlainText);
+        name->setMinimumWidth(0);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *check = new QLabel;
+        check->setObjectName(QStringLiteral("inspector.device.checkmark"));
+        check->setFixedSize(14, 14);
+        if (isSelected)
+            check->setPixmap(
+                SymbolIcon::icon(QStringLiteral("checkmark"), palette().color(QPalette::WindowText)).pixmap(14, 14));
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("inspector.deleteDevice"));
         remove->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill")));
-        remove->setToolTip(tr("Delete device"));
+        remove->setAccessibleName(tr("Delete device"));
         remove->setAutoRaise(true);
+        RichTipContent deleteTip;
+        deleteTip.title = tr("Delete device");
+        RichTipModifier::attach(remove, deleteTip);
         connect(remove, &QToolButton::clicked, this, [this, id] { m_controller.deleteDevice(id); });
-        line->addWidget(pick, 1);
+        line->addWidget(icon);
+        line->addWidget(name, 1);
+        line->addWidget(check);
         line->addWidget(remove);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, row, [this, row, id](const QPoint &at) {
@@ -225,8 +364,13 @@ QWidget *VXInspectorDevices::makeDevicesBox()
             context.addAction(tr("Delete"), this, [this, id] { m_controller.deleteDevice(id); });
             context.exec(row->mapToGlobal(at));
         });
-        column->addWidget(row);
+        list->setItemWidget(item, row);
+        if (isSelected)
+            item->setSelected(true);
     }
+    connect(list, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem *item) { m_controller.activateDevice(item->data(Qt::UserRole).toUuid()); });
+    column->addWidget(list);
     return box;
 }
 
@@ -403,25 +547,30 @@ QWidget *VXInspectorDevices::makeStyleBox(const DevicesInspectorController::Sect
         column->addSpacing(8);
     }
 
-    const auto addAxisRow = [&](const QString &title, const QString &icon, InspectorSliderRowRules::Range range,
-                                double step, std::function<double()> read, std::function<void(double)> write,
-                                std::optional<int> digits = std::nullopt) {
+    const auto addAxisRow = [&](const QString &title, const QString &icon, const QString &message,
+                                InspectorSliderRowRules::Range range, double step, std::function<double()> read,
+                                std::function<void(double)> write, std::optional<int> digits = std::nullopt) {
         VXInspectorSliderRow::Config config;
         config.title = title;
         config.icon = icon;
         config.range = range;
         config.arrowStep = step;
         config.fractionDigits = digits;
+        config.tip = RichTipContent { .title = title, .message = message, .icon = icon, .eager = true };
         auto *row = new VXInspectorSliderRow(config, std::move(read), std::move(write));
         row->setObjectName(QStringLiteral("inspector.devices.") + title.toLower().remove(u' '));
         m_refreshers.push_back([row] { row->refresh(); });
         column->addWidget(row);
     };
     const char *axes[] = { "X", "Y", "Z" };
+    const char *positionSymbols[] = { "arrow.left.and.right", "arrow.up.and.down", "view.3d" };
+    const char *positionHelp[] = { QT_TR_NOOP("Moves the device left or right on the canvas."),
+        QT_TR_NOOP("Moves the device up or down on the canvas."),
+        QT_TR_NOOP("Controls depth. Use this to move the device closer to the camera or farther away.") };
     for (int axis = 0; axis < 3; ++axis) {
         addAxisRow(
-            QStringLiteral("Position ") + QLatin1String(axes[axis]), QStringLiteral("move.3d"), { -0.5, 0.5 }, 0.001,
-            [this, axis] { return m_controller.shownPosition(axis); },
+            QStringLiteral("Position ") + QLatin1String(axes[axis]), QLatin1String(positionSymbols[axis]),
+            tr(positionHelp[axis]), { -0.5, 0.5 }, 0.001, [this, axis] { return m_controller.shownPosition(axis); },
             [this, axis](double value) { m_controller.setShownPosition(axis, value); }, 3);
     }
     column->addWidget(devicesDivider());

@@ -3,11 +3,13 @@
 #include "canvas/DeviceOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/frame/ui/InspectorScrollArea.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
+#include "ui/ScrollPositionKeeper.h"
 #include "ui/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -49,9 +51,7 @@ VXInspectorArtboard::VXInspectorArtboard(std::shared_ptr<VXCanvasViewModel> view
     row->addWidget(new VXInspectorTabDivider(true, this));
 
     m_scroll->setObjectName(QStringLiteral("inspector.sectionScroll"));
-    m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setSpacing(20);
@@ -88,6 +88,7 @@ VXInspectorArtboard::VXInspectorArtboard(std::shared_ptr<VXCanvasViewModel> view
     m_column->addLayout(header);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    m_scrollKeeper = makeInspectorScrollArea(m_scroll);
     row->addWidget(m_scroll, 1);
 
     m_refresh = new InspectorRefresh(
@@ -110,6 +111,9 @@ void VXInspectorArtboard::refresh()
     // The artboards' own changes reach the editor through its own tracking.
     if (m_editorSection == section && m_editorIDs == ids)
         return;
+    // Another tab starts at its top; another selection in the same tab keeps the place.
+    if (m_editorSection != section)
+        m_scrollKeeper->reset();
     m_editorSection = section;
     m_editorIDs = ids;
     if (m_editor) {

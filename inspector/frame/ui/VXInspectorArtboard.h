@@ -9,6 +9,7 @@
 class InspectorRefresh;
 class QLabel;
 class QScrollArea;
+class ScrollPositionKeeper;
 class QToolButton;
 class QVBoxLayout;
 class VXInspectorTabBar;
@@ -40,6 +41,7 @@ private:
     ArtboardInspectorController m_controller;
     VXInspectorTabBar *m_tabBar;
     QScrollArea *m_scroll;
+    ScrollPositionKeeper *m_scrollKeeper = nullptr;
     QVBoxLayout *m_column;
     QLabel *m_headerSymbol;
     QLabel *m_headerTitle;

@@ -5,8 +5,8 @@
 #include "inspector/images/ui/InspectorBlockGroup.h"
 #include "inspector/rows/ui/VXInspectorSliderRow.h"
 #include "model/core/VXArtboard.h"
+#include "ui/ChooserFolders.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +18,7 @@ namespace {
 
 std::optional<QUrl> pickImageFileWithPanel(QWidget *parent)
 {
-    const QUrl url = QFileDialog::getOpenFileUrl(
-        parent, QObject::tr("Add Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg)"));
-    return url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+    return ChooserFolders::chooseImage(parent, QObject::tr("Add Image"));
 }
 
 struct ImageTransformRow {

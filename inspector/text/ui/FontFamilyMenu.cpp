@@ -6,6 +6,9 @@
 #include "render/TextTextureFactory.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QSignalBlocker>
+#include <algorithm>
 
 namespace {
 
@@ -111,4 +114,40 @@ void FontFamilyMenu::openBrowser()
 InspectorFontFamilyBrowserSheet *FontFamilyMenu::browser() const
 {
     return m_browser;
+}
+
+QList<FontWeight> FontFamilyMenu::familyWeights(const QString &family, FontWeight current)
+{
+    const QString drawn = TextTextureFactory::effectiveFamily(family);
+    QList<FontWeight> weights;
+    for (const QString &style : QFontDatabase::styles(drawn)) {
+        const int openType = QFontDatabase::weight(drawn, style);
+        if (openType <= 0)
+            continue;
+        // The nine named weights stand at 100, 200, … 900 of the OpenType scale.
+        const FontWeight named = allFontWeights[std::clamp((openType + 50) / 100 - 1, 0, 8)];
+        if (!weights.contains(named))
+            weights << named;
+    }
+    if (weights.isEmpty())
+        return { allFontWeights.begin(), allFontWeights.end() };
+    if (!weights.contains(current))
+        weights << current;
+    std::sort(weights.begin(), weights.end());
+    return weights;
+}
+
+void FontFamilyMenu::refreshWeightMenu(QComboBox *menu, const QString &family, FontWeight current)
+{
+    const QList<FontWeight> weights = familyWeights(family, current);
+    QList<FontWeight> shown;
+    for (int i = 0; i < menu->count(); ++i)
+        shown << FontWeight(menu->itemData(i).toInt());
+    const QSignalBlocker quiet(menu);
+    if (shown != weights) {
+        menu->clear();
+        for (FontWeight weight : weights)
+            menu->addItem(fontWeightTitle(weight), int(weight));
+    }
+    menu->setCurrentIndex(menu->findData(int(current)));
 }

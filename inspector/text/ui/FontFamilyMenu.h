@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/core/FontWeight.h"
+
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -30,6 +33,14 @@ public:
     // The items of a common-families menu for a block whose family is family, browse item
     // included. "System Default" stays the tag; its title names what the renderer draws.
     [[nodiscard]] static std::vector<Item> commonItems(const QString &family, const FontCatalogData &catalog);
+
+    // The weights the family's installed faces have, lightest first, with the block's own
+    // weight among them so that the menu shows it; all nine for a family the font
+    // database does not know.
+    [[nodiscard]] static QList<FontWeight> familyWeights(const QString &family, FontWeight current);
+    // Fills a weight menu with familyWeights and checks the current weight; the items are
+    // rebuilt only when the list changed.
+    static void refreshWeightMenu(QComboBox *menu, const QString &family, FontWeight current);
 
     // family reads the edited block's family (empty: no block); choose writes one. The
     // browser is a window-modal sheet over owner.

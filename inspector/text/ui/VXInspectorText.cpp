@@ -13,6 +13,7 @@
 #include "model/fonts/FontCatalogLoader.h"
 #include "ui/ColorPickerButton.h"
 #include "ui/GMCharacterCountIndicator.h"
+#include "ui/InkToggleStyle.h"
 #include "ui/RichTip.h"
 #include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
@@ -479,14 +480,12 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
     auto *weightRow = textInspectorRow(group, QStringLiteral("bold"), QStringLiteral("Weight"));
     auto *weight = new QComboBox;
     weight->setObjectName(QStringLiteral("inspector.text.weight"));
-    for (FontWeight w : allFontWeights)
-        weight->addItem(fontWeightTitle(w), int(w));
     weightRow->addWidget(weight);
     connect(weight, &QComboBox::activated, this,
         [this, weight](int index) { m_controller.setFontWeight(FontWeight(weight->itemData(index).toInt())); });
     m_tab.addUpdater([this, weight] {
         if (const auto block = m_controller.selectedTextBlock())
-            weight->setCurrentIndex(weight->findData(int(block->weight)));
+            FontFamilyMenu::refreshWeightMenu(weight, block->fontFamily, block->weight);
     });
 
     auto *size = new VXInspectorSliderRow(
@@ -545,14 +544,21 @@ void VXInspectorText::buildStyle(QVBoxLayout *column, const VXTextBlock &)
 
     auto *alignRow = textInspectorRow(group, QStringLiteral("text.aligncenter"), QStringLiteral("Align"));
     auto *alignments = new QButtonGroup(alignRow);
-    const std::pair<VXHorizontalAlignment, const char *> aligns[] = { { VXHorizontalAlignment::leading, "Left" },
-        { VXHorizontalAlignment::center, "Center" }, { VXHorizontalAlignment::trailing, "Right" } };
-    for (const auto &[alignment, title] : aligns) {
-        auto *button = new QToolButton;
-        button->setText(QString::fromLatin1(title));
-        button->setCheckable(true);
-        button->setObjectName(QStringLiteral("inspector.text.align.") + QString::fromLatin1(title).toLower());
-        alignments->addButton(button, int(alignment));
+    const struct {
+        VXHorizontalAlignment alignment;
+        const char *title;
+        const char *symbol;
+    } aligns[] = { { VXHorizontalAlignment::leading, "Left", "text.alignleft" },
+        { VXHorizontalAlignment::center, "Center", "text.aligncenter" },
+        { VXHorizontalAlignment::trailing, "Right", "text.alignright" } };
+    for (const auto &align : aligns) {
+        // Segments of symbols; the active one is filled with the ink.
+        auto *button = new QPushButton(SymbolIcon::icon(QString::fromLatin1(align.symbol)), QString());
+        InkToggleStyle::apply(button);
+        button->setToolTip(tr(align.title));
+        button->setAccessibleName(tr(align.title));
+        button->setObjectName(QStringLiteral("inspector.text.align.") + QString::fromLatin1(align.title).toLower());
+        alignments->addButton(button, int(align.alignment));
         alignRow->addWidget(button);
     }
     connect(alignments, &QButtonGroup::idClicked, this,

@@ -11,13 +11,13 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/devices/VXModelTransforms.h"
+#include "ui/ChooserFolders.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,9 +31,8 @@ namespace {
 
 std::optional<QUrl> pickScreenImageWithPanel(QWidget *parent)
 {
-    const QUrl url = QFileDialog::getOpenFileUrl(
-        parent, QObject::tr("Screen Image"), QUrl(), QObject::tr("Images (*.png *.jpg *.jpeg *.heic *.gif *.tiff)"));
-    return url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+    return ChooserFolders::chooseImage(
+        parent, QObject::tr("Screen Image"), QObject::tr("Images (*.png *.jpg *.jpeg *.heic *.gif *.tiff)"));
 }
 
 QVBoxLayout *variantDevicesGroup(QVBoxLayout *column, const QString &title)

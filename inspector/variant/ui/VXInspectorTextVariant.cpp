@@ -11,6 +11,7 @@
 #include "inspector/variant/ui/VariantNumericField.h"
 #include "model/core/VXArtboard.h"
 #include "model/fonts/FontCatalogLoader.h"
+#include "ui/GMUndoManagedMultilineTextEditor.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
 #include "ui/SymbolIcon.h"
@@ -231,18 +232,31 @@ void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
         RichTipModifier::attach(title, tip);
         title->setObjectName(QStringLiteral("variant.text.contentTitle"));
     }
-    m_editor = new QPlainTextEdit;
+    // The window's undo records the typing: the editor keeps no history of its own, and
+    // leaving it commits the text.
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("variant.text.editorFrame"));
+    auto *inset = new QVBoxLayout(frame);
+    inset->setContentsMargins(6, 6, 6, 6);
+    auto *editor = new GMUndoManagedMultilineTextEditor({ [this] { return m_controller.editorText(); },
+                                                            [this](const QString &text) {
+                                                                if (!m_tab.isUpdating())
+                                                                    m_controller.editText(text);
+                                                            } },
+        { [this] { return m_contentFocused; },
+            [this, frame](const bool &focused) {
+                m_contentFocused = focused;
+                showEditorFrame(frame, focused);
+                if (!focused)
+                    m_controller.commitText();
+            } });
+    m_editor = editor;
     m_editor->setObjectName(QStringLiteral("variant.text.editor"));
-    // Undo is the window's: the editor keeps none of its own.
-    m_editor->setUndoRedoEnabled(false);
-    m_editor->setMinimumHeight(72);
-    m_editor->setMaximumHeight(160);
-    m_editor->installEventFilter(this);
-    {
-        const QSignalBlocker quiet(m_editor);
-        m_editor->setPlainText(m_controller.editorText());
-    }
-    group->addWidget(m_editor);
+    inset->addWidget(m_editor);
+    frame->setMinimumHeight(72);
+    frame->setMaximumHeight(160);
+    showEditorFrame(frame, false);
+    group->addWidget(frame);
     auto *counterRow = new QHBoxLayout;
     counterRow->setContentsMargins(4, 0, 4, 0);
     counterRow->addStretch(1);
@@ -260,26 +274,21 @@ void VXInspectorTextVariant::buildContent(QVBoxLayout *column)
         counter->setPalette(palette);
     };
     showCount();
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this, showCount] {
-        showCount();
-        // The view's own refills write nothing.
-        if (!m_tab.isUpdating())
-            m_controller.editText(m_editor->toPlainText());
-    });
-    m_tab.addUpdater([this] {
-        if (m_editor->hasFocus())
-            return;
-        const QString text = m_controller.editorText();
-        if (m_editor->toPlainText() != text)
-            m_editor->setPlainText(text);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, showCount);
+    m_tab.addUpdater([editor] {
+        // What the user is typing stays as typed until the editor lets go of it.
+        if (!editor->hasFocus())
+            editor->updateFromBindings();
     });
 }
 
-bool VXInspectorTextVariant::eventFilter(QObject *watched, QEvent *event)
+void VXInspectorTextVariant::showEditorFrame(QFrame *frame, bool focused)
 {
-    if (watched == m_editor && event->type() == QEvent::FocusOut)
-        m_controller.commitText();
-    return QWidget::eventFilter(watched, event);
+    // The window background in a rounded outline: the accent while typing, else a separator.
+    frame->setStyleSheet(QStringLiteral("#variant\\.text\\.editorFrame { background: palette(base); "
+                                        "border-radius: 8px; border: %1 solid %2; }")
+                             .arg(focused ? QStringLiteral("2px") : QStringLiteral("1px"),
+                                 focused ? QStringLiteral("palette(highlight)") : QStringLiteral("palette(mid)")));
 }
 
 void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
@@ -334,14 +343,12 @@ void VXInspectorTextVariant::buildStyle(QVBoxLayout *outer)
     auto *weight = new QComboBox;
     weight->setObjectName(QStringLiteral("variant.text.weight"));
     weight->setMaximumWidth(140);
-    for (FontWeight w : allFontWeights)
-        weight->addItem(fontWeightTitle(w), int(w));
     weightLine->addWidget(weight);
     connect(weight, &QComboBox::activated, this,
         [this, weight](int index) { m_controller.setWeight(FontWeight(weight->itemData(index).toInt())); });
     m_tab.addUpdater([this, weight] {
         if (const auto block = m_controller.selectedBlock())
-            weight->setCurrentIndex(weight->findData(int(block->weight)));
+            FontFamilyMenu::refreshWeightMenu(weight, block->fontFamily, block->weight);
     });
 
     numberRow(

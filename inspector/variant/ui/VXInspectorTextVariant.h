@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class InspectorRefresh;
+class QFrame;
 class QListWidget;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -32,10 +33,8 @@ public:
     [[nodiscard]] InspectorFontFamilyBrowserSheet *fontBrowser() const;
     void refresh();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    static void showEditorFrame(QFrame *frame, bool focused);
     [[nodiscard]] QString layoutSignature() const;
     void rebuild();
     void buildCard(QVBoxLayout *column);
@@ -51,6 +50,8 @@ private:
     FontFamilyMenu m_fontMenu;
     QListWidget *m_list = nullptr;
     QPlainTextEdit *m_editor = nullptr;
+    // The content editor's focus, as its binding reads it.
+    bool m_contentFocused = false;
     VariantCard *m_card = nullptr;
     std::optional<QUuid> m_lastCanvasBlock;
     InspectorTabContent m_tab;

@@ -3,6 +3,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/frame/ui/InspectorRefresh.h"
+#include "inspector/frame/ui/InspectorScrollArea.h"
 #include "inspector/frame/ui/VXInspectorTabBar.h"
 #include "inspector/rows/ui/InspectorRowHeading.h"
 #include "inspector/variant/ui/VXInspectorBackgroundVariant.h"
@@ -45,7 +46,7 @@ VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewMo
     row->addWidget(m_tabBar);
     row->addWidget(new VXInspectorTabDivider);
     auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
+    scroll->setObjectName(QStringLiteral("variant.sectionScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
@@ -54,6 +55,7 @@ VXInspectorVariant::VXInspectorVariant(std::shared_ptr<VXCanvasViewModel> viewMo
     bodyColumn->addLayout(m_column);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    makeInspectorScrollArea(scroll);
     row->addWidget(scroll, 1);
 
     m_controller.keepSectionValid();

@@ -4,6 +4,7 @@
 #include "model/core/VXArtboard.h"
 #include "ui/RichTipContent.h"
 #include "ui/RichTipModifier.h"
+#include "ui/StudioChrome.h"
 #include "ui/SymbolIcon.h"
 
 #include <QCheckBox>
@@ -13,6 +14,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
+
+QString VariantCard::editSourceStyle(const QColor &accent, const QColor &text)
+{
+    // The accent at a tenth as the fill, at three tenths as the outline.
+    const auto rgba = [](const QColor &color, double alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4%)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(int(std::lround(alpha * 100)));
+    };
+    return QStringLiteral("QPushButton { padding: 12px 16px; border-radius: 8px; background: %1; border: 1px solid %2; "
+                          "color: %3; font-weight: 500; }")
+        .arg(rgba(accent, 0.1), rgba(accent, 0.3), text.name(QColor::HexRgb));
+}
 
 VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std::function<void(bool)> setLinked,
     std::function<void()> editSource, QWidget *parent)
@@ -64,9 +81,7 @@ VariantCard::VariantCard(const Texts &texts, std::function<bool()> isLinked, std
     m_editSource->setObjectName(QStringLiteral("variant.editSource"));
     m_editSource->setIcon(SymbolIcon::icon(QStringLiteral("arrow.right.circle")));
     m_editSource->setLayoutDirection(Qt::RightToLeft);
-    m_editSource->setStyleSheet(
-        QStringLiteral("QPushButton { padding: 12px 16px; border-radius: 8px; border: 1px solid palette(highlight); "
-                       "font-weight: 500; }"));
+    m_editSource->setStyleSheet(editSourceStyle(palette().color(QPalette::Highlight), StudioChrome::brandTextColor()));
     RichTipContent tip;
     tip.title = tr("Switch to base language and select the source artboard for editing");
     RichTipModifier::attach(m_editSource, tip);

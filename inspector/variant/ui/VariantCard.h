@@ -7,6 +7,7 @@
 #include <memory>
 
 class QCheckBox;
+class QColor;
 class QPushButton;
 
 // The "Variant" box at the top of a variant's text, background, images and shapes tabs:
@@ -30,6 +31,8 @@ public:
 
     // The card of one link: the one selected artboard's flag, or with acrossSelection every
     // selected variant's. "Edit Source" selects the first variant's source.
+    // "Edit Source": the accent at 10 % as its fill and 30 % as its outline, in the brand's text colour.
+    [[nodiscard]] static QString editSourceStyle(const QColor &accent, const QColor &text);
     [[nodiscard]] static VariantCard *forLink(const Texts &texts, VariantInspectorController &links,
         const std::shared_ptr<VXCanvasViewModel> &viewModel, VariantInspectorController::Link link,
         bool acrossSelection = false);

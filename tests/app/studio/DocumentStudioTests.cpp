@@ -15,6 +15,7 @@
 #include "tests/app/WaitUntil.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -125,6 +126,65 @@ TEST(DocumentStudioTest, TheInspectorPicksTheSelectedArtboardsBackgroundAsOneUnd
     SelectionOperations(*window->viewModel()).selectArtboards({ artboards[0]->id() }, true);
     QApplication::processEvents();
     EXPECT_NE(pane->backgroundPicker(), first);
+
+    window->close();
+    QApplication::processEvents();
+    ShellHooks::current() = savedHooks;
+}
+
+TEST(DocumentStudioTest, AVariantsBackgroundTabHasItsOwnTitlesAndNoLinkToMoreBackgrounds)
+{
+    const ShellHooks savedHooks = ShellHooks::current();
+    ShellHooks::current() = {};
+    auto document = GlimmetDocument::makeNew();
+    addArtboards(*document->viewModel(), 1);
+    const auto base = document->viewModel()->artboards().front();
+    VXArtboard::Init init;
+    init.name = base->name();
+    init.parentID = base->id();
+    init.variation = VXVariation { VXVariationKind::language, QStringLiteral("de") };
+    init.sequenceIndex = base->sequenceIndex();
+    init.position = base->position();
+    init.size = base->size();
+    const auto german = VXArtboard::make(std::move(init));
+    auto artboards = document->viewModel()->artboards();
+    artboards.push_back(german);
+    document->viewModel()->setArtboards(artboards);
+    QPointer<DocumentRoot> window = new DocumentRoot(document, {});
+    window->show();
+    QApplication::processEvents();
+    window->viewModel()->setInspectorActiveSection(VXDetailSection::appearance);
+    auto *pane = window->studio()->findChild<StudioSelectionPane *>("studio.inspectorPane");
+    ASSERT_TRUE(pane);
+    const auto texts = [&] {
+        QStringList shown;
+        for (const auto *label : pane->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(pane))
+                shown << label->text();
+        }
+        return shown;
+    };
+    const auto moreLink = [&] {
+        const auto *link = pane->findChild<QLabel *>("inspector.background.moreLink");
+        return link && link->isVisibleTo(pane);
+    };
+
+    SelectionOperations(*window->viewModel()).selectArtboards({ base->id() }, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(texts().contains("My Project Images"));
+    EXPECT_TRUE(texts().contains("Built-in Backgrounds"));
+    EXPECT_TRUE(moreLink());
+
+    SelectionOperations(*window->viewModel()).selectArtboards({ german->id() }, true);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList variant = texts();
+    EXPECT_TRUE(variant.contains("Image"));
+    EXPECT_TRUE(variant.contains("Panoramic Backgrounds"));
+    EXPECT_FALSE(variant.contains("My Project Images"));
+    EXPECT_FALSE(variant.contains("Built-in Backgrounds"));
+    EXPECT_FALSE(variant.contains("No images added yet."));
+    EXPECT_FALSE(moreLink());
 
     window->close();
     QApplication::processEvents();

@@ -472,7 +472,7 @@ TEST_F(VXStudioViewTest, TheCanvasColumnSwitchesBetweenCanvasMetadataAndCreative
     // The project settings show in creative mode even with artboards selected.
     EXPECT_TRUE(shown("studio.projectSettings"));
     find<QPushButton>("studio.creativeEmptyState.createBlank")->click();
-    EXPECT_EQ(undo->calls, QStringList { "addArtboard" });
+    EXPECT_EQ(undo->calls, QStringList { "addCreativeAssetArtboards header" });
     EXPECT_FALSE(studio->pendingCreative());
     studio->beginCreativeAsset("searchResults");
     find<QPushButton>("studio.creativeEmptyState.cancel")->click();

@@ -75,6 +75,9 @@ TEST(ChooserFamilyTable, SizesNameTheirPresetsAndDevices)
         EXPECT_FALSE(size.display.diagonal) << id;
     }
     EXPECT_EQ(family("iphone").sizes[1].display.diagonal, QStringLiteral("6.7\u2033"));
+    // The hero says the size its presets are: the 13-inch iPad's 2064 × 2752.
+    EXPECT_EQ(family("ipad").sizes[0].id(), QStringLiteral("app_store_ipad"));
+    EXPECT_EQ(family("ipad").sizes[0].display.diagonal, QStringLiteral("13\u2033"));
 }
 
 // A missing catalog id would silently drop a chooser row, a section title or the required chip.

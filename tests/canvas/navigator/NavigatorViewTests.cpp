@@ -1,5 +1,6 @@
 #include "NavigatorTestSupport.h"
 #include "canvas/ui/NavigatorHeaderAddButton.h"
+#include "canvas/ui/SidebarHoverFade.h"
 #include "canvas/ui/VXFrameNavigator.h"
 #include "tests/support/ScopedServices.h"
 #include "ui/RichTipModifier.h"
@@ -8,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QEasingCurve>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -144,6 +146,27 @@ TEST_F(NavigatorViewTest, ReturnRenamesTheSelectedArtboardAsOneStep)
     EXPECT_EQ(home->name(), QStringLiteral("Welcome"));
 }
 
+TEST_F(NavigatorViewTest, DeleteAndBackspaceEachDeleteTheSelectedArtboardAsOneStep)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    const auto list = iphone(QStringLiteral("List"), 2);
+    const auto detail = iphone(QStringLiteral("Detail"), 3);
+    show({ home, list, detail });
+    for (const auto &[artboard, key] :
+        { std::pair { home, int(Qt::Key_Delete) }, std::pair { list, int(Qt::Key_Backspace) } }) {
+        SelectionOperations(*vm).setSelection({ VXSelection::artboard(artboard->id()) });
+        settle();
+        view->list()->setFocus();
+        press(view->list(), key);
+        EXPECT_FALSE(vm->artboard(artboard->id())) << key;
+        EXPECT_FALSE(manager->undoActionName().isEmpty()) << key;
+    }
+    EXPECT_EQ(vm->artboards().size(), 1u);
+    manager->undo();
+    settle();
+    EXPECT_EQ(vm->artboards().size(), 2u);
+}
+
 TEST_F(NavigatorViewTest, RowsAreDraggedOnlyWithinTheirSection)
 {
     const auto a = iphone(QStringLiteral("A"), 1);
@@ -156,6 +179,50 @@ TEST_F(NavigatorViewTest, RowsAreDraggedOnlyWithinTheirSection)
     drop(row(a), row(b));
     EXPECT_EQ(view->controller().model().presetNodes()[0].artboardIDs, (QList<QUuid> { b->id(), a->id() }));
     EXPECT_EQ(manager->undoActionName(), QStringLiteral("Reorder Screenshots"));
+}
+
+TEST_F(NavigatorViewTest, HoverFillsFadeInAndOutOverATenthOfASecondUnlessMotionIsReduced)
+{
+    const auto home = iphone(QStringLiteral("Home"), 1);
+    const auto list = iphone(QStringLiteral("List"), 2);
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce);
+        ScopedServices<UiServices> services { [reduce](
+                                                  UiServices &s) { s.reduceMotion = [reduce] { return reduce; }; } };
+        show({ home, list });
+        const auto &fade = view->hoverFade();
+        pointerAt(view->list()->visualRect(row(home)).center());
+        if (reduce) {
+            EXPECT_FALSE(fade.animation());
+            EXPECT_EQ(fade.amount(row(home)), 1.0);
+        } else {
+            ASSERT_TRUE(fade.animation());
+            EXPECT_EQ(fade.animation()->duration(), 120);
+            EXPECT_EQ(fade.animation()->easingCurve().type(), QEasingCurve::InOutQuad);
+            EXPECT_EQ(fade.amount(row(home)), 0.0);
+            fade.animation()->setCurrentTime(60);
+            EXPECT_NEAR(fade.amount(row(home)), 0.5, 0.01);
+            fade.animation()->setCurrentTime(120);
+            EXPECT_EQ(fade.amount(row(home)), 1.0);
+        }
+        // Moving on: the row left fades out while the next fades in.
+        pointerAt(view->list()->visualRect(row(list)).center());
+        if (reduce) {
+            EXPECT_EQ(fade.amount(row(home)), 0.0);
+            EXPECT_EQ(fade.amount(row(list)), 1.0);
+        } else {
+            EXPECT_EQ(fade.amount(row(home)), 1.0);
+            fade.animation()->setCurrentTime(60);
+            EXPECT_NEAR(fade.amount(row(home)), 0.5, 0.01);
+            EXPECT_NEAR(fade.amount(row(list)), 0.5, 0.01);
+            fade.animation()->setCurrentTime(120);
+            EXPECT_EQ(fade.amount(row(home)), 0.0);
+        }
+        pointerLeaves();
+        if (fade.animation())
+            fade.animation()->setCurrentTime(120);
+        EXPECT_EQ(fade.amount(row(list)), 0.0);
+    }
 }
 
 TEST_F(NavigatorViewTest, AMissingTranslationOffersTheSource)

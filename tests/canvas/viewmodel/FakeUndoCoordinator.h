@@ -30,6 +30,11 @@ public:
         calls << QStringLiteral("addCustomArtboard %1x%2").arg(pixelSize.width()).arg(pixelSize.height());
         return addArtboardResult;
     }
+    std::shared_ptr<VXArtboard> addCreativeAssetArtboards(AssetPurpose purpose) override
+    {
+        calls << QStringLiteral("addCreativeAssetArtboards ") + purpose.rawValue();
+        return addArtboardResult;
+    }
     void addDevice(const QString &assetName, const QUuid &artboardID) override
     {
         calls << QStringLiteral("addDevice %1 %2").arg(assetName, artboardID.toString(QUuid::WithoutBraces));

@@ -65,6 +65,18 @@ TEST_F(TemplateLoaderTest, ADocumentBecomesOneSetWithATemplatePerBaseArtboard)
     EXPECT_FALSE(loader->isLoading());
 }
 
+TEST_F(TemplateLoaderTest, APackageNamedForPeopleKeepsItsCapitalsAsTheSetsLabel)
+{
+    writePackage(shippedFolder(), "Studio iPad.glimmet", nlohmann::json::array({ artboard("Canvas", 1) }));
+    writePackage(shippedFolder(), "template-night-bold.glimmet", nlohmann::json::array({ artboard("Night", 1) }));
+    loader->load(true);
+    QStringList labels;
+    for (const auto &set : loader->sets())
+        labels << set.label;
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList { "Night Bold", "Studio iPad" }));
+}
+
 TEST_F(TemplateLoaderTest, OnlyAForcedLoadSeesPackagesAddedLater)
 {
     EXPECT_FALSE(loader->hasDiscovered());

@@ -1,0 +1,223 @@
+#include "app/DocumentRoot.h"
+#include "app/ShellHooks.h"
+#include "app/studio/StudioColumnLayout.h"
+#include "app/studio/VXStudioView.h"
+#include "backgrounds/ui/BackgroundColorSwatch.h"
+#include "canvas/GlimmetDocument.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "model/core/VXArtboard.h"
+#include "model/core/VXTextBlock.h"
+#include "model/devices/VXModelInstance.h"
+#include "platform/UndoManager.h"
+#include "tests/app/WidgetEvents.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <numeric>
+
+// What Qt Test does to make a made-up event pass for one of the window system's: only
+// those travel on to the parents when a widget leaves them.
+class QSpontaneKeyEvent
+{
+public:
+    static void setSpontaneous(QEvent *event) { event->setSpontaneous(); }
+};
+
+namespace {
+
+// A document of two iPhone screenshots, each with a device and two text blocks, in its
+// window with the inspector column at the narrowest width the splitter allows.
+class InspectorColumnTest : public ::testing::Test
+{
+protected:
+    ShellHooks savedHooks = ShellHooks::current();
+    std::shared_ptr<GlimmetDocument> document;
+    QPointer<DocumentRoot> window;
+
+    void SetUp() override
+    {
+        ShellHooks::current() = {};
+        document = GlimmetDocument::makeNew();
+        VXCanvasViewModel::ArtboardList artboards;
+        for (int i = 0; i < 2; ++i) {
+            VXArtboard::Init init;
+            init.name = QStringLiteral("Screen %1").arg(i + 1);
+            init.sequenceIndex = i;
+            init.position = { float(2 * i), 0, 0 };
+            init.size = { 1.5075f, 3.2775f };
+            init.sizePresetID = QStringLiteral("app_store_iphone");
+            init.textBlocks = { VXTextBlock::makeDefault(QStringLiteral("Title"), 0, QStringLiteral("Hello")),
+                VXTextBlock::makeDefault(QStringLiteral("Subtitle"), 1, QStringLiteral("World")) };
+            init.models = { std::make_shared<VXModelInstance>(QStringLiteral("iPhone16Pro")) };
+            artboards.push_back(VXArtboard::make(std::move(init)));
+        }
+        document->viewModel()->appendArtboards(artboards);
+        window = new DocumentRoot(document, {});
+        window->resize(1100, 700);
+        window->show();
+        settle();
+        auto *columns = window->findChild<QSplitter *>(QStringLiteral("studio.columns"));
+        ASSERT_TRUE(columns);
+        QList<int> sizes = columns->sizes();
+        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+        sizes.back() = StudioColumnLayout::inspectorMinimumWidth;
+        sizes.front() = StudioColumnLayout::navigatorMinimumWidth;
+        sizes[1] = total - sizes.front() - sizes.back();
+        columns->setSizes(sizes);
+        SelectionOperations(*document->viewModel()).selectArtboards({ first()->id() }, true);
+        settle();
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        delete window.data();
+        QApplication::processEvents();
+        ShellHooks::current() = savedHooks;
+    }
+    // Rebuilt rows show a few turns later, once their layouts have run.
+    void settle()
+    {
+        for (int i = 0; i < 12; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    std::shared_ptr<VXArtboard> first() const { return document->viewModel()->artboards().front(); }
+    QScrollArea *scroll() const { return window->findChild<QScrollArea *>(QStringLiteral("inspector.sectionScroll")); }
+    void show(VXDetailSection section)
+    {
+        document->viewModel()->setInspectorActiveSection(section);
+        settle();
+    }
+    void wheel(QWidget *target, int steps)
+    {
+        const QPointF at = QPointF(target->rect().center());
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        // Straight to notify, as sendEvent would mark it synthetic again.
+        qApp->notify(target, &event);
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(InspectorColumnTest, EveryTabFitsTheNarrowestColumnWithoutScrollingSideways)
+{
+    for (const VXDetailSection section : { VXDetailSection::basics, VXDetailSection::transform,
+             VXDetailSection::appearance, VXDetailSection::text, VXDetailSection::images, VXDetailSection::shapes }) {
+        show(section);
+        SCOPED_TRACE(int(section));
+        QScrollArea *area = scroll();
+        ASSERT_TRUE(area);
+        ASSERT_LE(window->findChild<QWidget *>(QStringLiteral("studio.inspectorColumn"))->width(),
+            StudioColumnLayout::inspectorMinimumWidth + 1);
+        QWidget *viewport = area->viewport();
+        EXPECT_LE(area->widget()->width(), viewport->width());
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        // Every control shows whole between the column's edges.
+        for (QWidget *child : area->widget()->findChildren<QWidget *>()) {
+            if (!child->isVisibleTo(area->widget()) || child->width() == 0
+                || child->parentWidget()->inherits("QComboBox")
+                || child->parentWidget()->inherits("QAbstractScrollArea"))
+                continue;
+            const QRect shown(child->mapTo(viewport, QPoint(0, 0)), child->size());
+            EXPECT_GE(shown.left(), 0) << child->metaObject()->className() << " " << child->objectName().toStdString();
+            EXPECT_LE(shown.right(), viewport->width())
+                << child->metaObject()->className() << " " << child->objectName().toStdString() << " " << shown.right()
+                << " > " << viewport->width();
+        }
+    }
+}
+
+TEST_F(InspectorColumnTest, TheWheelScrollsTheColumnAndReachesOnlyAFocusedControl)
+{
+    show(VXDetailSection::transform);
+    QScrollArea *area = scroll();
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    const auto offset = first()->models().front()->positionOffset();
+    const auto *manager = window->undoManager().get();
+    const QString undoBefore = manager->undoActionName();
+    // Over every slider and menu in turn: the column scrolls, the device stays.
+    int scrolled = 0;
+    QList<QPointer<QWidget>> controls;
+    for (QWidget *control : area->widget()->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractSlider *>(control) || qobject_cast<QComboBox *>(control))
+            controls << control;
+    }
+    ASSERT_GT(controls.size(), 5);
+    for (const QPointer<QWidget> &control : controls) {
+        // A control that took the wheel may have rebuilt the tab.
+        ASSERT_TRUE(control);
+        if (!control->isVisibleTo(area->widget()))
+            continue;
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+        const int before = area->verticalScrollBar()->value();
+        wheel(control, 1);
+        scrolled += area->verticalScrollBar()->value() != before;
+        EXPECT_FALSE(control->hasFocus()) << control->objectName().toStdString();
+    }
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(first()->models().front()->positionOffset(), offset);
+    EXPECT_EQ(manager->undoActionName(), undoBefore);
+
+    // A slider the user clicked into takes the wheel.
+    auto *row = area->widget()->findChild<QWidget *>(QStringLiteral("inspector.devices.positionx"));
+    ASSERT_TRUE(row);
+    auto *slider = row->findChild<QAbstractSlider *>();
+    ASSERT_TRUE(slider);
+    slider->setFocus(Qt::MouseFocusReason);
+    const int position = slider->value();
+    wheel(slider, 3);
+    EXPECT_NE(slider->value(), position);
+}
+
+TEST_F(InspectorColumnTest, ASwatchClickKeepsTheScrollPositionAndAnotherTabStartsAtTheTop)
+{
+    show(VXDetailSection::appearance);
+    QScrollArea *area = scroll();
+    ASSERT_TRUE(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    const auto background = first()->backgroundStyle();
+    // Swatches one after another, each with the column scrolled to put it near the top.
+    int clicked = 0;
+    for (int turn = 0; turn < 3; ++turn) {
+        QList<BackgroundColorSwatch *> swatches;
+        for (auto *swatch : area->widget()->findChildren<BackgroundColorSwatch *>()) {
+            if (swatch->isVisibleTo(area->widget()))
+                swatches << swatch;
+        }
+        ASSERT_GT(swatches.size(), turn);
+        QWidget *swatch = swatches[turn];
+        bar->setValue(std::min(bar->maximum(), swatch->mapTo(area->widget(), QPoint(0, 0)).y() - 30));
+        settle();
+        const int kept = bar->value();
+        ASSERT_GT(kept, 0);
+        const QPoint pointer = swatch->mapTo(area->viewport(), swatch->rect().center());
+        // A real click focuses the swatch first; the rebuild that follows then hides it.
+        swatch->setFocus(Qt::MouseFocusReason);
+        WidgetEvents::click(swatch, swatch->rect().center());
+        settle();
+        ++clicked;
+        EXPECT_EQ(bar->value(), kept) << turn;
+        // What is under the pointer is still a colour swatch.
+        QWidget *under = area->viewport()->childAt(pointer);
+        EXPECT_TRUE(under && (qobject_cast<BackgroundColorSwatch *>(under) || under->inherits("PresetSwatch"))) << turn;
+    }
+    EXPECT_EQ(clicked, 3);
+    EXPECT_NE(first()->backgroundStyle(), background);
+    show(VXDetailSection::text);
+    EXPECT_EQ(scroll()->verticalScrollBar()->value(), 0);
+}
