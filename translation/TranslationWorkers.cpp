@@ -17,9 +17,11 @@
 #include "translation/TranslationProviderError.h"
 
 #include <QCoro/QCoroFuture>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
@@ -333,15 +335,20 @@ void StableTranslationWorker::failAndFinish(const QString &message, bool force)
     m_queue->finishArtboardItem(m_workItem);
 }
 
-void StableTranslationWorker::applyResult(const QUuid &blockID, const QString &text)
+bool StableTranslationWorker::applyResult(const QUuid &blockID, const QString &sent, const QString &text)
 {
+    const auto &sources = m_baseArtboard->textBlocks();
+    const auto source = std::ranges::find(sources, blockID, &VXTextBlock::id);
+    if (source == sources.end() || source->translationSource().trimmed() != sent)
+        return false;
     std::vector<VXTextBlock> blocks = m_targetVariant->textBlocks();
     const auto found
         = std::find_if(blocks.begin(), blocks.end(), [&](const VXTextBlock &block) { return block.id == blockID; });
     if (found == blocks.end())
-        return;
+        return false;
     found->translatedString = text;
     m_targetVariant->setTextBlocks(std::move(blocks));
+    return true;
 }
 
 void StableTranslationWorker::syncVariant()
@@ -442,16 +449,20 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
             requests.push_back({ blocks[position].translationSource().trimmed(),
                 blocks[position].id.toString(QUuid::WithoutBraces).toUpper() });
         }
+        auto sent = std::make_shared<QHash<QUuid, QString>>();
+        for (const auto &request : requests)
+            sent->insert(QUuid::fromString(request.clientIdentifier), request.sourceText);
         auto translatedIDs = std::make_shared<QSet<QUuid>>();
         const auto self = std::static_pointer_cast<StableTranslationWorker>(shared_from_this());
         auto translating = translated(translator, base, target, std::move(requests), token,
-            [self, translatedIDs](const OnDeviceTranslation::Response &response) {
+            [self, sent, translatedIDs](const OnDeviceTranslation::Response &response) {
                 const QUuid id = QUuid::fromString(response.clientIdentifier);
-                if (id.isNull())
+                if (id.isNull() || !sent->contains(id))
                     return;
                 self->m_hasReceivedFirstResponse = true;
                 self->markProgress();
-                self->applyResult(id, normalizeTranslatedText(response.targetText));
+                if (!self->applyResult(id, sent->value(id), normalizeTranslatedText(response.targetText)))
+                    return;
                 self->syncVariant();
                 translatedIDs->insert(id);
             });
@@ -532,8 +543,8 @@ QCoro::Task<> StableTranslationWorker::runCloud(CancellationToken token)
     QSet<QUuid> translatedIDs;
     for (qsizetype k = 0; k < outcome.outputs.size(); ++k) {
         const QUuid id = blocks[positions[k]].id;
-        applyResult(id, normalizeTranslatedText(outcome.outputs[k]));
-        translatedIDs.insert(id);
+        if (applyResult(id, texts[k], normalizeTranslatedText(outcome.outputs[k])))
+            translatedIDs.insert(id);
     }
     syncVariant();
     markProgress();

@@ -3,6 +3,8 @@
 #include "canvas/ArtboardTranslationProgress.h"
 #include "canvas/TranslationArtboardJobSucceeded.h"
 #include "canvas/TranslationSettingsOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "translation/CloudTranslationSession.h"
 #include "translation/TranslationQueueProvider.h"
@@ -163,6 +165,56 @@ TEST_F(RunnerTest, OnDeviceWritesOnlyTheVariantsTranslations)
     EXPECT_TRUE(std::any_of(
         engine->calls.begin(), engine->calls.end(), [](const QString &call) { return call.startsWith("syncBoard"); }));
 }
+
+// The user undoes the base text edit while its translation runs: the answer for the text
+// sent no longer fits the base and is dropped, so the translation the undo put back stays.
+class AnswerAfterUndo : public RunnerTest, public ::testing::WithParamInterface<TranslationEngine>
+{
+};
+
+TEST_P(AnswerAfterUndo, IsDroppedWhenTheBaseTextNoLongerMatches)
+{
+    settings->defaultEngineValue = GetParam();
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    auto corrected = variant->textBlocks();
+    corrected[0].translatedString = "Eins!";
+    variant->setTextBlocks(corrected);
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+
+    const QUuid blockID = base->textBlocks()[0].id;
+    TextEdits(*coordinator).recordTextEdit(base->id(), blockID, "Uno");
+    TextEdits(*coordinator).commitTextEdit(base->id(), blockID);
+    scheduler->runPending();
+    ASSERT_EQ(manager->undoActionName(), "Edit Text");
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    bool undone = false;
+    const auto undoOnce = [&] {
+        if (!std::exchange(undone, true))
+            manager->undo();
+    };
+    onDevice->beforeEachAnswer = undoOnce;
+    server.fallback([&, translate = Server::translator([](const QString &input, const QString &target) {
+        return target + ":" + input;
+    })](const Server::Request &request) {
+        undoOnce();
+        return translate(request);
+    });
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(base->textBlocks()[0].string, "One");
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "de:Two" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AnswerAfterUndo,
+    ::testing::Values(TranslationEngine::openAI, TranslationEngine::apple),
+    [](const ::testing::TestParamInfo<TranslationEngine> &info) {
+        return std::string(info.param == TranslationEngine::apple ? "OnDevice" : "Cloud");
+    });
 
 TEST_F(RunnerTest, TranslatedTextIsCleanedUp)
 {
