@@ -7,6 +7,7 @@
 #include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "translation/CloudTranslationSession.h"
+#include "translation/LanguageLayerRowModel.h"
 #include "translation/TranslationQueueProvider.h"
 
 namespace {
@@ -215,6 +216,39 @@ INSTANTIATE_TEST_SUITE_P(Engines, AnswerAfterUndo,
     [](const ::testing::TestParamInfo<TranslationEngine> &info) {
         return std::string(info.param == TranslationEngine::apple ? "OnDevice" : "Cloud");
     });
+
+// A new provider translates the language again; undo puts back the translations the user
+// had, corrections included, and redo the ones the provider produced, queueing nothing.
+TEST_F(RunnerTest, UndoingAProviderChangePutsTheTranslationsBack)
+{
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    auto corrected = variant->textBlocks();
+    corrected[0].translatedString = "Eins!";
+    variant->setTextBlocks(corrected);
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+    startRunner();
+
+    LanguageLayerRowModel({ viewModel, languages, queue, {} })
+        .changeProvider({ "de" }, TranslationEngine::apple, std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two" }));
+    ASSERT_EQ(manager->undoActionName(), "Change Translation Provider");
+
+    manager->undo();
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
+    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("de"), TranslationEngine::manual);
+    pump();
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
+    manager->redo();
+    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("de"), TranslationEngine::apple);
+    EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two" }));
+    EXPECT_FALSE(queue->hasAnyWork());
+}
 
 TEST_F(RunnerTest, TranslatedTextIsCleanedUp)
 {

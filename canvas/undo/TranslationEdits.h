@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+class VXCanvasViewModel;
+
+// The translations of one language's variants as values, for steps whose edit makes the
+// language translate again (a new provider, "Do Not Translate" turned off): the step
+// keeps them, so that its undo puts back what the user had, corrections included.
+class TranslationEdits
+{
+public:
+    // Per variant, per block, its translation.
+    using Translations = QHash<QUuid, QHash<QUuid, std::optional<QString>>>;
+
+    explicit TranslationEdits(VXCanvasViewModel &viewModel)
+        : m_viewModel(viewModel)
+    {
+    }
+
+    // Every block translation of the language's variants.
+    [[nodiscard]] Translations capture(const QString &languageCode) const;
+    // Writes each listed translation that differs; a variant or block gone since is skipped.
+    void restore(const Translations &translations);
+
+private:
+    VXCanvasViewModel &m_viewModel;
+};
