@@ -48,6 +48,7 @@ UndoCoordinator::~UndoCoordinator()
     m_backgroundEdits.clear();
     m_shadowEdits.clear();
     m_calloutOffsetEdits.clear();
+    m_calloutStyleEdits.clear();
 }
 
 void UndoCoordinator::bindUndoManager(const std::shared_ptr<UndoManager> &manager)
