@@ -4,6 +4,8 @@
 #include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 
+#include <algorithm>
+
 TranslationEdits::Translations TranslationEdits::capture(const QString &languageCode) const
 {
     Translations translations;
@@ -16,6 +18,37 @@ TranslationEdits::Translations TranslationEdits::capture(const QString &language
             blocks.insert(block.id, block.translatedString);
     }
     return translations;
+}
+
+TranslationEdits::Translations TranslationEdits::captureCopies(
+    const std::vector<std::pair<QUuid, QUuid>> &baseBlocks) const
+{
+    Translations translations;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        const auto &variation = artboard->variation();
+        if (!variation || variation->kind != VXVariationKind::language || !artboard->parentID())
+            continue;
+        const auto &blocks = artboard->textBlocks();
+        for (const auto &[baseID, blockID] : baseBlocks) {
+            if (baseID != *artboard->parentID())
+                continue;
+            const auto copy = std::ranges::find(blocks, blockID, &VXTextBlock::id);
+            if (copy != blocks.end())
+                translations[artboard->id()].insert(blockID, copy->translatedString);
+        }
+    }
+    return translations;
+}
+
+QSet<QString> TranslationEdits::languageCodes(const Translations &translations) const
+{
+    QSet<QString> codes;
+    for (auto it = translations.cbegin(); it != translations.cend(); ++it) {
+        const auto artboard = m_viewModel.artboard(it.key());
+        if (artboard && artboard->variation())
+            codes.insert(artboard->variation()->code);
+    }
+    return codes;
 }
 
 void TranslationEdits::restore(const Translations &translations)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class VXCanvasViewModel;
 
@@ -23,6 +26,10 @@ public:
 
     // Every block translation of the language's variants.
     [[nodiscard]] Translations capture(const QString &languageCode) const;
+    // The translations of the language variants' copies of the given base blocks.
+    [[nodiscard]] Translations captureCopies(const std::vector<std::pair<QUuid, QUuid>> &baseBlocks) const;
+    // The languages of the variants the translations belong to.
+    [[nodiscard]] QSet<QString> languageCodes(const Translations &translations) const;
     // Writes each listed translation that differs; a variant or block gone since is skipped.
     void restore(const Translations &translations);
 
