@@ -68,6 +68,10 @@ VXMetadataPane::VXMetadataPane(Environment environment, QWidget *parent)
     inputs.isManual = [this](const QString &code) { return isManual(code); };
     inputs.syncDisplayedEntry = [this] { syncDisplayedEntry(); };
     inputs.changed = [this] { scheduleRefresh(); };
+    inputs.undoCoordinator = [this] {
+        return m_environment.viewModel ? m_environment.viewModel->undoCoordinator()
+                                       : std::shared_ptr<UndoCoordinating>();
+    };
     m_translation = MetadataTranslation::make(std::move(inputs));
     m_shownLanguage = activeLanguage();
     build();
