@@ -188,6 +188,10 @@ void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<
     manager->registerUndo(this, std::move(undo));
     manager->setActionName(actionName);
     ++m_registrations;
+    // A shape edit after this step opens one of its own: merged into an older shape step
+    // below it, its undo would take back this step's edit too.
+    if (const auto viewModel = this->viewModel())
+        viewModel->setShapeEditCoalescing(std::nullopt);
 }
 
 void UndoCoordinator::registerStep(const QString &actionName, Step step)
