@@ -7,6 +7,7 @@
 #include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CallbackAwaiter.h"
@@ -337,18 +338,7 @@ void StableTranslationWorker::failAndFinish(const QString &message, bool force)
 
 bool StableTranslationWorker::applyResult(const QUuid &blockID, const QString &sent, const QString &text)
 {
-    const auto &sources = m_baseArtboard->textBlocks();
-    const auto source = std::ranges::find(sources, blockID, &VXTextBlock::id);
-    if (source == sources.end() || source->translationSource().trimmed() != sent)
-        return false;
-    std::vector<VXTextBlock> blocks = m_targetVariant->textBlocks();
-    const auto found
-        = std::find_if(blocks.begin(), blocks.end(), [&](const VXTextBlock &block) { return block.id == blockID; });
-    if (found == blocks.end())
-        return false;
-    found->translatedString = text;
-    m_targetVariant->setTextBlocks(std::move(blocks));
-    return true;
+    return TranslationEdits(*m_viewModel).landTranslation(m_targetVariant->id(), blockID, sent, text);
 }
 
 void StableTranslationWorker::syncVariant()

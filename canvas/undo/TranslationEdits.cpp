@@ -51,6 +51,29 @@ QSet<QString> TranslationEdits::languageCodes(const Translations &translations) 
     return codes;
 }
 
+bool TranslationEdits::landTranslation(
+    const QUuid &variantID, const QUuid &blockID, const QString &sent, const QString &text)
+{
+    const auto variant = m_viewModel.artboard(variantID);
+    const auto base = variant && variant->parentID() ? m_viewModel.artboard(*variant->parentID()) : nullptr;
+    if (!base)
+        return false;
+    const auto &sources = base->textBlocks();
+    const auto source = std::ranges::find(sources, blockID, &VXTextBlock::id);
+    if (source == sources.end() || source->translationSource().trimmed() != sent)
+        return false;
+    const auto &copies = variant->textBlocks();
+    const auto copy = std::ranges::find(copies, blockID, &VXTextBlock::id);
+    if (copy == copies.end())
+        return false;
+    if (copy->translatedString == text)
+        return true;
+    return UndoViewModelBridge(m_viewModel).updateTextBlocks(variantID, [&](std::vector<VXTextBlock> &blocks) {
+        std::ranges::find(blocks, blockID, &VXTextBlock::id)->translatedString = text;
+        return true;
+    });
+}
+
 void TranslationEdits::restore(const Translations &translations)
 {
     for (auto variant = translations.cbegin(); variant != translations.cend(); ++variant) {

@@ -32,6 +32,10 @@ public:
     [[nodiscard]] QSet<QString> languageCodes(const Translations &translations) const;
     // Writes each listed translation that differs; a variant or block gone since is skipped.
     void restore(const Translations &translations);
+    // A translation coming back from the language's work, for the text `sent`: written on
+    // the variant's block only while its base block's source is still that text (an undo or
+    // an edit since makes it stale) and both blocks exist. Lands with no step of its own.
+    bool landTranslation(const QUuid &variantID, const QUuid &blockID, const QString &sent, const QString &text);
 
 private:
     VXCanvasViewModel &m_viewModel;
