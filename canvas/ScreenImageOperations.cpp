@@ -21,10 +21,6 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 
-namespace {
-const std::vector<VXScreenRole> bothDisplays { VXScreenRole::primary, VXScreenRole::cover };
-}
-
 QUuid ScreenImageOperations::beginScreenImport(const ScreenImportTarget &target)
 {
     const QUuid token = QUuid::createUuid();
@@ -91,6 +87,33 @@ void ScreenImageOperations::setScreenImage(
     m_viewModel.artboardChangeSubject().send(artboardID);
 }
 
+std::optional<ScreenImageSnapshot> ScreenImageOperations::captureScreenImageSnapshot(
+    const QUuid &artboardID, const QUuid &modelID, VXScreenRole role) const
+{
+    const auto board = m_viewModel.artboard(artboardID);
+    if (!board)
+        return std::nullopt;
+    for (const auto &model : board->models()) {
+        if (model->id() == modelID)
+            return ScreenImageSnapshot { artboardID, modelID, model->screenImageURL(role), role, model->callouts() };
+    }
+    return std::nullopt;
+}
+
+void ScreenshotFolderScanning::Result::recordAssignment(
+    const ScreenImageSnapshot &before, const ScreenImageSnapshot &after)
+{
+    for (size_t i = 0; i < assigned.size(); ++i) {
+        const ScreenImageSnapshot &display = assigned[i];
+        if (display.artboardID == after.artboardID && display.modelID == after.modelID && display.role == after.role) {
+            assigned[i] = after;
+            return;
+        }
+    }
+    replaced.push_back(before);
+    assigned.push_back(after);
+}
+
 std::vector<ScreenImageSnapshot> ScreenImageOperations::captureScreenImageSnapshots(
     const std::vector<VXScreenRole> &roles) const
 {
@@ -143,20 +166,20 @@ void ScreenImageOperations::runLinkedFolderRefresh(
     const auto binding = m_viewModel.screenshotFolderBinding();
     if (!binding)
         return;
-    auto before = captureScreenImageSnapshots(bothDisplays);
     // The completion keeps the matcher alive until it reports; the view model only weakly.
     manager->refreshLinkedFolder(*binding, assetName,
-        [weak, manager, bookmark = binding->bookmarkData, before = std::move(before), showSummary](
+        [weak, manager, bookmark = binding->bookmarkData, showSummary](
             ScreenshotFolderScanning::Result result) mutable {
             if (auto self = weak.lock())
-                ScreenImageOperations(*self).finishLinkedFolderRefresh(
-                    bookmark, std::move(before), std::move(result.summary), std::move(result.details), showSummary);
+                ScreenImageOperations(*self).finishLinkedFolderRefresh(bookmark, std::move(result), showSummary);
         });
 }
 
-void ScreenImageOperations::finishLinkedFolderRefresh(const QByteArray &bookmarkData,
-    std::vector<ScreenImageSnapshot> before, QString summary, ScreenshotScanDetails details, bool showSummary)
+void ScreenImageOperations::finishLinkedFolderRefresh(
+    const QByteArray &bookmarkData, ScreenshotFolderScanning::Result result, bool showSummary)
 {
+    QString summary = std::move(result.summary);
+    const ScreenshotScanDetails details = std::move(result.details);
     // A binding removed during the scan stays removed; one linked anew keeps its own
     // results rather than those of the folder linked before it.
     if (const auto &binding = m_viewModel.screenshotFolderBinding(); binding && binding->bookmarkData == bookmarkData) {
@@ -169,7 +192,9 @@ void ScreenImageOperations::finishLinkedFolderRefresh(const QByteArray &bookmark
                 ? LinkedScreenshotsAlert::noImagesFound()
                 : LinkedScreenshotsAlert::scanComplete(details.totalImages, int(details.locales.size())));
     }
-    auto after = captureScreenImageSnapshots(bothDisplays);
+    // Only what the refresh itself assigned: a display the user changed meanwhile stays.
+    auto before = std::move(result.replaced);
+    auto after = std::move(result.assigned);
     const auto coordinator = m_viewModel.undoCoordinator();
     if (!coordinator || after == before)
         return;
@@ -272,7 +297,7 @@ void ScreenImageOperations::finishScreenImportRequest(const ScreenImportTarget &
 }
 
 void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &modelID, const QUuid &artboardID,
-    VXScreenRole role, bool skipIfUnchanged, std::function<void(bool)> done)
+    VXScreenRole role, bool skipIfUnchanged, std::function<void(bool)> done, Assigned assigned)
 {
     const auto finish = [done](bool applied) {
         if (done)
@@ -306,12 +331,21 @@ void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &m
         finish(applied);
     };
 
+    // The setter, with the display recorded on both sides of it.
+    const auto set = [self, target, role, assigned = std::move(assigned)](const QUrl &file) {
+        ScreenImageOperations operations(*self);
+        const auto before = operations.captureScreenImageSnapshot(target.artboardID, target.modelID, role);
+        operations.setScreenImage(file, target.modelID, target.artboardID, role);
+        const auto after = operations.captureScreenImageSnapshot(target.artboardID, target.modelID, role);
+        if (assigned && before && after)
+            assigned(*before, *after);
+    };
     // The last step: the duplicate check, then the setter.
-    auto apply = [self, target, token, watch, role, skipIfUnchanged, current, giveUp, finish](const QUrl &file) {
+    auto apply = [self, target, token, watch, role, skipIfUnchanged, current, giveUp, finish, set](const QUrl &file) {
         const auto model = watch.device.lock();
         const auto shown = model ? model->screenImageURL(role) : std::nullopt;
         if (!skipIfUnchanged || !shown || !shown->isLocalFile()) {
-            ScreenImageOperations(*self).setScreenImage(file, target.modelID, target.artboardID, role);
+            set(file);
             ScreenImageOperations(*self).finishScreenImportRequest(target, token);
             finish(true);
             return;
@@ -319,7 +353,7 @@ void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &m
         whenReady<std::optional<bool>>(
             QtConcurrent::run(filesHaveSameContents, file.toLocalFile(), shown->toLocalFile()),
             self->services().scheduler,
-            [self, target, token, watch, role, shown, file, current, giveUp, finish](std::optional<bool> same) {
+            [self, target, token, watch, role, shown, file, current, giveUp, finish, set](std::optional<bool> same) {
                 const auto model = watch.device.lock();
                 if (!same || !current() || !model || model->screenImageURL(role) != shown) {
                     giveUp(file.toLocalFile(), false);
@@ -329,7 +363,7 @@ void ScreenImageOperations::importScreenImage(const QUrl &source, const QUuid &m
                     giveUp(file.toLocalFile(), true);
                     return;
                 }
-                ScreenImageOperations(*self).setScreenImage(file, target.modelID, target.artboardID, role);
+                set(file);
                 ScreenImageOperations(*self).finishScreenImportRequest(target, token);
                 finish(true);
             });

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderBinding.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class VXCanvasViewModel;
 
@@ -19,6 +21,13 @@ public:
     struct Result {
         QString summary;
         ScreenshotScanDetails details;
+        // The displays the refresh assigned, recorded as it assigned them: each as it was
+        // just before its first assignment and as its last one left it, in one order.
+        std::vector<ScreenImageSnapshot> replaced;
+        std::vector<ScreenImageSnapshot> assigned;
+
+        // Records one assignment; a display assigned again keeps its first `before`.
+        void recordAssignment(const ScreenImageSnapshot &before, const ScreenImageSnapshot &after);
     };
 
     // Whether a planned file may be imported, asked on the main thread just before its

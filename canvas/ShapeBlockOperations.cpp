@@ -144,8 +144,8 @@ void ShapeBlockOperations::setShapeProperty(
     const auto &open = m_viewModel.shapeEditCoalescing();
     const bool merges = open && open->blockID == blockID && open->actionName == actionName
         && open->at.msecsTo(now) < coalescingWindowMs;
-    m_viewModel.setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing { blockID, actionName, now });
     if (merges) {
+        m_viewModel.setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing { blockID, actionName, now });
         applyShapeBlockChange(*artboard, blockID, mutation);
         return;
     }
@@ -153,6 +153,8 @@ void ShapeBlockOperations::setShapeProperty(
         coordinator->editShapeBlock(artboardID, blockID, actionName, mutation);
     else
         applyShapeBlockChange(*artboard, blockID, mutation);
+    // After the registration, which ends any earlier merge.
+    m_viewModel.setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing { blockID, actionName, now });
 }
 
 void ShapeBlockOperations::setShapeNumber(const QUuid &artboardID, const QUuid &blockID, const QString &actionName,

@@ -592,6 +592,8 @@ struct SmartScreenshotFolderManager::Run {
     Plan plan;
     std::vector<int> completed;
     QHash<QString, QStringList> recorded;
+    // The displays assigned so far, for the step of the refresh.
+    Result assignments;
     size_t batch = 0;
     size_t item = 0;
 };
@@ -601,7 +603,7 @@ void SmartScreenshotFolderManager::refreshLinkedFolder(const ScreenshotFolderBin
 {
     const auto viewModel = m_viewModel.lock();
     if (!viewModel) {
-        completion({ QStringLiteral("Folder authorization needed"), {} });
+        completion({ QStringLiteral("Folder authorization needed"), {}, {}, {} });
         return;
     }
     auto run = std::make_shared<Run>();
@@ -652,7 +654,8 @@ void SmartScreenshotFolderManager::importNext(const std::shared_ptr<Run> &run)
     }
     const auto self = shared_from_this();
     ScreenImageOperations(*viewModel)
-        .importScreenImage(planned.file, planned.modelID, planned.artID, planned.role, true,
+        .importScreenImage(
+            planned.file, planned.modelID, planned.artID, planned.role, true,
             [self, run, batch, planned](bool applied) {
                 // A file that did not reach its display is neither counted nor listed.
                 if (applied) {
@@ -661,12 +664,16 @@ void SmartScreenshotFolderManager::importNext(const std::shared_ptr<Run> &run)
                 }
                 // Later, so that a long folder does not grow the stack.
                 run->scheduler->runSoon([self, run] { self->importNext(run); });
+            },
+            [run](const ScreenImageSnapshot &before, const ScreenImageSnapshot &after) {
+                run->assignments.recordAssignment(before, after);
             });
 }
 
 void SmartScreenshotFolderManager::finish(const std::shared_ptr<Run> &run)
 {
-    Result result { run->plan.summarize ? run->plan.summarize(run->completed) : QString(), makeDetails(run->recorded) };
+    Result result { run->plan.summarize ? run->plan.summarize(run->completed) : QString(), makeDetails(run->recorded),
+        std::move(run->assignments.replaced), std::move(run->assignments.assigned) };
     auto completion = std::move(run->completion);
     run->completion = nullptr;
     if (completion)

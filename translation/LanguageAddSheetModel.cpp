@@ -370,7 +370,8 @@ void LanguageAddSheetModel::addSelectedLanguages()
             if (m_services.languageManager)
                 m_services.languageManager->addLanguage(code, *viewModel, translate);
         }
-        if (m_services.metadata)
+        // Texts already kept for the code (a language removed and added again) stay.
+        if (m_services.metadata && !m_services.metadata->entries().contains(code))
             m_services.metadata->setEntry(code, AppStoreMetadataEntry {});
         if (translate)
             translateMetadata(code);

@@ -70,7 +70,8 @@ std::vector<LanguageLayerRowModel::ProviderEntry> LanguageLayerRowModel::provide
     std::vector<ProviderEntry> snapshot;
     for (const QString &code : codes) {
         const auto stored = TranslationSettingsOperations(*m_services.viewModel).storedTranslationSettings(code);
-        snapshot.push_back({ code, stored.engine, stored.cloudConfigID });
+        snapshot.push_back(
+            { code, stored.engine, stored.cloudConfigID, TranslationEdits(*m_services.viewModel).capture(code) });
     }
     return snapshot;
 }
@@ -137,6 +138,7 @@ void LanguageLayerRowModel::restoreProviders(const Services &services, const std
             services.translationQueue->cancel(entry.code);
         TranslationSettingsOperations(*services.viewModel)
             .restoreTranslationSettings(entry.engine, entry.cloudConfigID, entry.code);
+        TranslationEdits(*services.viewModel).restore(entry.translations);
     }
     row.registerProviderUndo(std::move(inverse));
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/CloudModelConfig.h"
 #include "canvas/TranslationEngine.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "platform/Cancellable.h"
 #include "platform/Scheduler.h"
 
@@ -68,6 +69,8 @@ private:
         QString code;
         std::optional<QString> engine;
         std::optional<QString> cloudConfigID;
+        // The language's translations, which the provider's work replaces.
+        TranslationEdits::Translations translations;
     };
     [[nodiscard]] std::vector<ProviderEntry> providerSnapshot(const QStringList &codes) const;
     void registerProviderUndo(std::vector<ProviderEntry> snapshot);

@@ -7,6 +7,7 @@
 #include "canvas/TranslationSettingsProviding.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/export/LanguageDisplayName.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "model/core/LanguageRegistry.h"
 #include "model/core/VXArtboard.h"
 #include "platform/CallbackAwaiter.h"
@@ -17,9 +18,11 @@
 #include "translation/TranslationProviderError.h"
 
 #include <QCoro/QCoroFuture>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
@@ -333,15 +336,9 @@ void StableTranslationWorker::failAndFinish(const QString &message, bool force)
     m_queue->finishArtboardItem(m_workItem);
 }
 
-void StableTranslationWorker::applyResult(const QUuid &blockID, const QString &text)
+bool StableTranslationWorker::applyResult(const QUuid &blockID, const QString &sent, const QString &text)
 {
-    std::vector<VXTextBlock> blocks = m_targetVariant->textBlocks();
-    const auto found
-        = std::find_if(blocks.begin(), blocks.end(), [&](const VXTextBlock &block) { return block.id == blockID; });
-    if (found == blocks.end())
-        return;
-    found->translatedString = text;
-    m_targetVariant->setTextBlocks(std::move(blocks));
+    return TranslationEdits(*m_viewModel).landTranslation(m_targetVariant->id(), blockID, sent, text);
 }
 
 void StableTranslationWorker::syncVariant()
@@ -441,16 +438,20 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
             requests.push_back({ blocks[position].translationSource().trimmed(),
                 blocks[position].id.toString(QUuid::WithoutBraces).toUpper() });
         }
+        auto sent = std::make_shared<QHash<QUuid, QString>>();
+        for (const auto &request : requests)
+            sent->insert(QUuid::fromString(request.clientIdentifier), request.sourceText);
         auto translatedIDs = std::make_shared<QSet<QUuid>>();
         const auto self = std::static_pointer_cast<StableTranslationWorker>(shared_from_this());
         auto translating = translated(translator, base, target, std::move(requests), token,
-            [self, translatedIDs](const OnDeviceTranslation::Response &response) {
+            [self, sent, translatedIDs](const OnDeviceTranslation::Response &response) {
                 const QUuid id = QUuid::fromString(response.clientIdentifier);
-                if (id.isNull())
+                if (id.isNull() || !sent->contains(id))
                     return;
                 self->m_hasReceivedFirstResponse = true;
                 self->markProgress();
-                self->applyResult(id, normalizeTranslatedText(response.targetText));
+                if (!self->applyResult(id, sent->value(id), normalizeTranslatedText(response.targetText)))
+                    return;
                 self->syncVariant();
                 translatedIDs->insert(id);
             });
@@ -538,8 +539,8 @@ QCoro::Task<> StableTranslationWorker::runCloud(CancellationToken token)
     QSet<QUuid> translatedIDs;
     for (qsizetype k = 0; k < outcome.outputs.size(); ++k) {
         const QUuid id = blocks[positions[k]].id;
-        applyResult(id, normalizeTranslatedText(outcome.outputs[k]));
-        translatedIDs.insert(id);
+        if (applyResult(id, texts[k], normalizeTranslatedText(outcome.outputs[k])))
+            translatedIDs.insert(id);
     }
     syncVariant();
     markProgress();

@@ -162,7 +162,9 @@ protected:
 private:
     QCoro::Task<> runOnDevice(CancellationToken token);
     QCoro::Task<> runCloud(CancellationToken token);
-    void applyResult(const QUuid &blockID, const QString &text);
+    // Writes the answer for the text sent, unless the base block's source is no longer that
+    // text (an undo or an edit since): then the answer is dropped, and false.
+    bool applyResult(const QUuid &blockID, const QString &sent, const QString &text);
     void syncVariant();
     void clearSuppression();
     [[nodiscard]] QString displayName() const;

@@ -1,7 +1,7 @@
 #include "appstore/metadata/AppStoreMetadataStore.h"
 
 #include "appstore/metadata/AppStoreMetadataEntryUpdated.h"
-#include "platform/UndoManager.h"
+#include "canvas/UndoCoordinating.h"
 
 #include <QCoreApplication>
 #include <set>
@@ -83,22 +83,21 @@ int AppStoreMetadataStore::revision(AppStoreMetadataField field, const std::opti
 }
 
 void AppStoreMetadataStore::importText(const QString &text, AppStoreMetadataField field,
-    const std::optional<QString> &key, const std::shared_ptr<UndoManager> &undoManager)
+    const std::optional<QString> &key, const std::shared_ptr<UndoCoordinating> &coordinator)
 {
     AppStoreMetadataEntry updated = entry(key);
     QString &current = updated.*AppStoreMetadataFields::member(field);
     if (current == text)
         return;
-    if (undoManager) {
-        undoManager->registerUndo(
-            this, [store = weak_from_this(), manager = std::weak_ptr(undoManager), previous = current, field, key] {
+    if (coordinator) {
+        coordinator->registerUndoStep(
+            QCoreApplication::translate("AppStoreMetadataStore", "Import %1").arg(AppStoreMetadataFields::title(field)),
+            [store = weak_from_this(), weak = std::weak_ptr(coordinator), previous = current, field, key] {
                 const auto held = store.lock();
-                const auto history = manager.lock();
-                if (held && history)
-                    held->importText(previous, field, key, history);
+                const auto undo = weak.lock();
+                if (held && undo)
+                    held->importText(previous, field, key, undo);
             });
-        undoManager->setActionName(QCoreApplication::translate("AppStoreMetadataStore", "Import %1")
-                                       .arg(AppStoreMetadataFields::title(field)));
     }
     current = text;
     setEntry(updated, key);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class UndoManager;
+class UndoCoordinating;
 
 // The document's App Store texts with what the editors and the import need beside them:
 // a change counter per language and field, and the App Store Connect app and platform of
@@ -41,11 +41,11 @@ public:
     // 0 for a field that never changed.
     [[nodiscard]] int revision(AppStoreMetadataField field, const std::optional<QString> &key) const;
 
-    // Replaces one field as one undoable step named "Import " and the field's title;
-    // undo and redo run back through here. The same text registers nothing. The step
-    // holds the undo manager weakly and does nothing once it is gone.
+    // Replaces one field as one document step named "Import " and the field's title,
+    // through the window's undo front end; undo and redo run back through here. The same
+    // text registers nothing. The step holds the front end weakly.
     void importText(const QString &text, AppStoreMetadataField field, const std::optional<QString> &key,
-        const std::shared_ptr<UndoManager> &undoManager);
+        const std::shared_ptr<UndoCoordinating> &coordinator);
 
     [[nodiscard]] const std::optional<FetchSource> &fetchSource() const { return m_fetchSource; }
     void setFetchSource(std::optional<FetchSource> source) { m_fetchSource = std::move(source); }

@@ -378,7 +378,7 @@ void MetadataFetchModel::reviewCurrentText(const AppStoreMetadataStore &store)
     setError(std::nullopt);
 }
 
-bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_ptr<UndoManager> &undoManager,
+bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_ptr<UndoCoordinating> &coordinator,
     bool translationBusy, int credentialsRevision)
 {
     if (m_isLoading || !m_preview || m_appID.isEmpty() || m_versionID.isEmpty())
@@ -393,7 +393,7 @@ bool MetadataFetchModel::apply(AppStoreMetadataStore &store, const std::shared_p
     }
     if (canonicallyEqual(localText(store), *m_preview))
         return false;
-    store.importText(*m_preview, m_request.field, m_request.language, undoManager);
+    store.importText(*m_preview, m_request.field, m_request.language, coordinator);
     store.setFetchSource(AppStoreMetadataStore::FetchSource { m_appID, m_platform, credentialsRevision });
     return true;
 }

@@ -3,8 +3,11 @@
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/TranslationJobFailed.h"
+#include "canvas/UndoCoordinating.h"
 
 #include <QCoreApplication>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,16 +16,60 @@ QString translationTr(const char *text)
     return QCoreApplication::translate("MetadataTranslation", text);
 }
 
-// The store's entry with the translated text where one came back, not empty and different.
-bool replaceWithTranslation(QString &stored, const QStringList &results, qsizetype index)
+using FieldTexts = std::vector<std::pair<AppStoreMetadataField, QString>>;
+
+const AppStoreMetadataField entryFields[] { AppStoreMetadataField::description, AppStoreMetadataField::promotional,
+    AppStoreMetadataField::whatsNew };
+
+// Writes the texts into the code's entry and registers the step that writes back the ones
+// they replaced, which registers its own inverse in turn.
+void writeTexts(const std::shared_ptr<AppStoreMetadataStore> &store, const std::weak_ptr<UndoCoordinating> &coordinator,
+    const QString &code, const FieldTexts &texts, const QString &actionName)
 {
-    if (index >= results.size())
+    AppStoreMetadataEntry entry = store->entry(code);
+    FieldTexts previous;
+    for (const auto &[field, text] : texts) {
+        QString &stored = entry.*AppStoreMetadataFields::member(field);
+        previous.push_back({ field, stored });
+        stored = text;
+    }
+    store->setEntry(entry, code);
+    if (const auto undo = coordinator.lock()) {
+        undo->registerUndoStep(
+            actionName, [held = std::weak_ptr(store), coordinator, code, previous = std::move(previous), actionName] {
+                if (const auto target = held.lock())
+                    writeTexts(target, coordinator, code, previous, actionName);
+            });
+    }
+}
+
+// Writes what came back for the fields, where it is not empty and differs, as one step;
+// answers whether anything was written.
+bool applyResults(const std::shared_ptr<AppStoreMetadataStore> &store,
+    const std::weak_ptr<UndoCoordinating> &coordinator, const QString &code,
+    const std::vector<AppStoreMetadataField> &fields, const QStringList &results, const QString &actionName)
+{
+    const AppStoreMetadataEntry entry = store->entry(code);
+    FieldTexts texts;
+    for (size_t i = 0; i < fields.size() && qsizetype(i) < results.size(); ++i) {
+        const QString translated = MetadataTranslation::normalizedTranslation(results.at(qsizetype(i)));
+        if (!translated.isEmpty() && translated != entry.*AppStoreMetadataFields::member(fields[i]))
+            texts.push_back({ fields[i], translated });
+    }
+    if (texts.empty())
         return false;
-    const QString translated = MetadataTranslation::normalizedTranslation(results.at(index));
-    if (translated.isEmpty() || translated == stored)
-        return false;
-    stored = translated;
+    writeTexts(store, coordinator, code, texts, actionName);
     return true;
+}
+
+QString fieldActionName(AppStoreMetadataField field)
+{
+    return translationTr("Translate %1").arg(AppStoreMetadataFields::title(field));
+}
+
+QString entryActionName()
+{
+    return translationTr("Translate App Store Texts");
 }
 
 } // namespace
@@ -94,8 +141,8 @@ void MetadataTranslation::translateField(AppStoreMetadataField field)
     m_sectionJobs.insert(key);
     const QString label = translationTr("Metadata: %1").arg(AppStoreMetadataFields::title(field));
     const bool queued = enqueue(*language, { baseFieldText(field) }, label,
-        [weak = weak_from_this(), store = std::weak_ptr(m_inputs.store), code = *language, field, key](
-            const QStringList &results) {
+        [weak = weak_from_this(), store = std::weak_ptr(m_inputs.store), undo = coordinator(), code = *language, field,
+            key](const QStringList &results) {
             const auto self = weak.lock();
             if (self) {
                 self->applyFieldTranslation(results, code, field);
@@ -103,9 +150,7 @@ void MetadataTranslation::translateField(AppStoreMetadataField field)
                 self->notifyChanged();
             } else if (const auto held = store.lock()) {
                 // The pane has gone: the texts still reach the document.
-                AppStoreMetadataEntry entry = held->entry(code);
-                if (replaceWithTranslation(entry.*AppStoreMetadataFields::member(field), results, 0))
-                    held->setEntry(entry, code);
+                applyResults(held, undo, code, { field }, results, fieldActionName(field));
             }
         });
     if (!queued)
@@ -116,9 +161,7 @@ void MetadataTranslation::translateField(AppStoreMetadataField field)
 void MetadataTranslation::applyFieldTranslation(
     const QStringList &results, const QString &language, AppStoreMetadataField field)
 {
-    AppStoreMetadataEntry entry = m_inputs.store->entry(language);
-    if (replaceWithTranslation(entry.*AppStoreMetadataFields::member(field), results, 0))
-        m_inputs.store->setEntry(entry, language);
+    applyResults(m_inputs.store, coordinator(), language, { field }, results, fieldActionName(field));
     if (m_inputs.activeLanguage() == language && m_inputs.syncDisplayedEntry)
         m_inputs.syncDisplayedEntry();
 }
@@ -145,7 +188,7 @@ void MetadataTranslation::translateFieldToAllLocalizations(AppStoreMetadataField
         const QString key = jobKey(target, field);
         m_sectionJobs.insert(key);
         const bool queued = enqueue(target, { source }, label,
-            [weak = weak_from_this(), store = std::weak_ptr(m_inputs.store), target, field, key](
+            [weak = weak_from_this(), store = std::weak_ptr(m_inputs.store), undo = coordinator(), target, field, key](
                 const QStringList &results) {
                 const auto self = weak.lock();
                 if (self) {
@@ -154,9 +197,7 @@ void MetadataTranslation::translateFieldToAllLocalizations(AppStoreMetadataField
                     self->m_sectionJobs.remove(key);
                     self->notifyChanged();
                 } else if (const auto held = store.lock()) {
-                    AppStoreMetadataEntry entry = held->entry(target);
-                    if (replaceWithTranslation(entry.*AppStoreMetadataFields::member(field), results, 0))
-                        held->setEntry(entry, target);
+                    applyResults(held, undo, target, { field }, results, fieldActionName(field));
                 }
             });
         if (!queued) {
@@ -181,18 +222,15 @@ void MetadataTranslation::translateAllLocalizations(const QStringList &languages
         m_activelyTranslating.insert(code);
     for (const QString &code : languages) {
         const bool queued = enqueue(code, strings, translationTr("Metadata"),
-            [weak = weak_from_this(), store = std::weak_ptr(m_inputs.store), code](const QStringList &results) {
+            [weak = weak_from_this(), store = std::weak_ptr(m_inputs.store), undo = coordinator(), code](
+                const QStringList &results) {
                 if (const auto self = weak.lock()) {
                     self->applyEntryTranslation(results, code);
                     self->m_activelyTranslating.remove(code);
                     self->notifyChanged();
                 } else if (const auto held = store.lock()) {
-                    AppStoreMetadataEntry entry = held->entry(code);
-                    bool changed = replaceWithTranslation(entry.description, results, 0);
-                    changed |= replaceWithTranslation(entry.promotionalText, results, 1);
-                    changed |= replaceWithTranslation(entry.whatsNew, results, 2);
-                    if (changed)
-                        held->setEntry(entry, code);
+                    applyResults(held, undo, code, { std::begin(entryFields), std::end(entryFields) }, results,
+                        entryActionName());
                 }
             });
         if (!queued)
@@ -203,14 +241,15 @@ void MetadataTranslation::translateAllLocalizations(const QStringList &languages
 
 void MetadataTranslation::applyEntryTranslation(const QStringList &results, const QString &language)
 {
-    AppStoreMetadataEntry entry = m_inputs.store->entry(language);
-    bool changed = replaceWithTranslation(entry.description, results, 0);
-    changed |= replaceWithTranslation(entry.promotionalText, results, 1);
-    changed |= replaceWithTranslation(entry.whatsNew, results, 2);
-    if (changed)
-        m_inputs.store->setEntry(entry, language);
+    applyResults(m_inputs.store, coordinator(), language, { std::begin(entryFields), std::end(entryFields) }, results,
+        entryActionName());
     if (m_inputs.activeLanguage() == language && m_inputs.syncDisplayedEntry)
         m_inputs.syncDisplayedEntry();
+}
+
+std::weak_ptr<UndoCoordinating> MetadataTranslation::coordinator() const
+{
+    return m_inputs.undoCoordinator ? m_inputs.undoCoordinator() : nullptr;
 }
 
 void MetadataTranslation::handleTranslationFailure(const TranslationJobFailed &failure)

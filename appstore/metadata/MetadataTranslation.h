@@ -12,12 +12,14 @@
 
 class AppStoreMetadataStore;
 class TranslationEnqueuing;
+class UndoCoordinating;
 struct TranslationJobFailed;
 
 // The App Store texts pane's translations: one field or a whole entry from the source
 // language into the shown localization or into every localization, as batches of the
 // window's translation queue, with the busy marks the pane shows while they are out.
-// A batch the queue declines leaves no mark. Main thread.
+// A batch the queue declines leaves no mark. What comes back is written as one document
+// step ("Translate Description", "Translate App Store Texts" …). Main thread.
 class MetadataTranslation : public std::enable_shared_from_this<MetadataTranslation>
 {
 public:
@@ -36,6 +38,9 @@ public:
         std::function<void()> syncDisplayedEntry;
         // The marks or the inline error changed.
         std::function<void()> changed;
+        // The document's undo front end, which takes the steps of the translations; none
+        // writes them without a step.
+        std::function<std::shared_ptr<UndoCoordinating>()> undoCoordinator;
     };
 
     [[nodiscard]] static std::shared_ptr<MetadataTranslation> make(Inputs inputs);
@@ -72,6 +77,7 @@ private:
 
     void applyFieldTranslation(const QStringList &results, const QString &language, AppStoreMetadataField field);
     void applyEntryTranslation(const QStringList &results, const QString &language);
+    [[nodiscard]] std::weak_ptr<UndoCoordinating> coordinator() const;
     [[nodiscard]] bool enqueue(const QString &language, const QStringList &strings, const QString &label,
         std::function<void(const QStringList &)> apply);
     [[nodiscard]] QString baseFieldText(AppStoreMetadataField field) const;

@@ -2,8 +2,8 @@
 
 #include "appstore/AppASCSettings.h"
 #include "canvas/TranslationEnqueuing.h"
+#include "canvas/UndoCoordinating.h"
 #include "model/core/LanguageRegistry.h"
-#include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/InkButtonStyle.h"
 #include "ui/SymbolIcon.h"
@@ -241,7 +241,7 @@ bool VXMetadataFetchSheet::credentialsAvailable() const
 
 bool VXMetadataFetchSheet::canReplace() const
 {
-    return m_environment.undoManager && m_connectedRevision && m_environment.asc
+    return m_environment.undoCoordinator && m_connectedRevision && m_environment.asc
         && *m_connectedRevision == m_environment.asc->credentialsRevision();
 }
 
@@ -338,7 +338,7 @@ void VXMetadataFetchSheet::apply()
         return;
     }
     if (m_model->apply(
-            *m_store, m_environment.undoManager, translationBusy(), m_environment.asc->credentialsRevision()))
+            *m_store, m_environment.undoCoordinator, translationBusy(), m_environment.asc->credentialsRevision()))
         accept();
 }
 

@@ -68,6 +68,10 @@ VXMetadataPane::VXMetadataPane(Environment environment, QWidget *parent)
     inputs.isManual = [this](const QString &code) { return isManual(code); };
     inputs.syncDisplayedEntry = [this] { syncDisplayedEntry(); };
     inputs.changed = [this] { scheduleRefresh(); };
+    inputs.undoCoordinator = [this] {
+        return m_environment.viewModel ? m_environment.viewModel->undoCoordinator()
+                                       : std::shared_ptr<UndoCoordinating>();
+    };
     m_translation = MetadataTranslation::make(std::move(inputs));
     m_shownLanguage = activeLanguage();
     build();
@@ -396,7 +400,8 @@ void VXMetadataPane::requestImport(AppStoreMetadataField field)
     VXMetadataFetchSheet::Environment sheetEnvironment;
     sheetEnvironment.asc = m_environment.asc;
     sheetEnvironment.translationQueue = m_environment.translationQueue;
-    sheetEnvironment.undoManager = m_environment.documentUndoManager;
+    sheetEnvironment.undoCoordinator
+        = m_environment.viewModel ? m_environment.viewModel->undoCoordinator() : std::shared_ptr<UndoCoordinating>();
     sheetEnvironment.openIntegrations = m_environment.openIntegrations;
     sheetEnvironment.service = m_environment.fetchService;
     auto *sheet = new VXMetadataFetchSheet(request, m_environment.store, std::move(sheetEnvironment), this);

@@ -12,6 +12,7 @@
 #include "model/templates/IPhoneScreenshotResize.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -103,25 +104,33 @@ float matchingOrthoHeight(float fovDeg)
     return 0.6f * std::tan(fovDeg * pi / 180.0f * 0.5f);
 }
 
+bool sameModels(const ArtboardSizeEdits::BasicState &a, const ArtboardSizeEdits::BasicState &b)
+{
+    return std::ranges::equal(a.models, b.models, [](const auto &m, const auto &n) { return *m == *n; });
+}
+
+// The blocks kept in both captures whose translation differs between them.
+QSet<QUuid> changedTranslations(const std::vector<VXTextBlock> &before, const std::vector<VXTextBlock> &after)
+{
+    QSet<QUuid> ids;
+    for (const VXTextBlock &block : after) {
+        const auto old = std::ranges::find(before, block.id, &VXTextBlock::id);
+        if (old != before.end() && old->translatedString != block.translatedString)
+            ids.insert(block.id);
+    }
+    return ids;
+}
+
 } // namespace
 
 bool operator==(const ArtboardSizeEdits::BasicState &a, const ArtboardSizeEdits::BasicState &b)
 {
-    const auto sameModels = [&] {
-        if (a.models.size() != b.models.size())
-            return false;
-        for (size_t i = 0; i < a.models.size(); ++i) {
-            if (!(*a.models[i] == *b.models[i]))
-                return false;
-        }
-        return true;
-    };
     return a.name == b.name && a.sequenceIndex == b.sequenceIndex && a.sizePresetID == b.sizePresetID
         && a.assetPurpose == b.assetPurpose && a.spanDevicesEnabled == b.spanDevicesEnabled && a.position == b.position
         && a.size == b.size && a.backgroundStyle == b.backgroundStyle && a.shadowStyle == b.shadowStyle
         && a.dynamicBackground == b.dynamicBackground && a.textBlocks == b.textBlocks && a.imageBlocks == b.imageBlocks
         && a.cameraProjection == b.cameraProjection && a.perspectiveFOVDeg == b.perspectiveFOVDeg
-        && a.orthoHeight == b.orthoHeight && sameModels() && a.linkTextStyles == b.linkTextStyles
+        && a.orthoHeight == b.orthoHeight && sameModels(a, b) && a.linkTextStyles == b.linkTextStyles
         && a.linkBackground == b.linkBackground && a.linkImages == b.linkImages && a.linkCallouts == b.linkCallouts;
 }
 
@@ -229,6 +238,21 @@ ArtboardSizeEdits::BasicStates ArtboardSizeEdits::captureBasicStates() const
     return states;
 }
 
+std::vector<VXTextBlock> ArtboardSizeEdits::keepingTranslations(
+    std::vector<VXTextBlock> stored, const std::vector<VXTextBlock> &current, const QSet<QUuid> &written)
+{
+    for (VXTextBlock &block : stored) {
+        if (written.contains(block.id))
+            continue;
+        // A translation of the same source may have landed since; one of another source
+        // belongs to the text the edit brought.
+        const auto now = std::ranges::find(current, block.id, &VXTextBlock::id);
+        if (now != current.end() && now->translationSource() == block.translationSource())
+            block.translatedString = now->translatedString;
+    }
+    return stored;
+}
+
 void ArtboardSizeEdits::restoreBasicStates(const BasicStates &states)
 {
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
@@ -246,7 +270,7 @@ void ArtboardSizeEdits::restoreBasicStates(const BasicStates &states)
         artboard->setBackgroundStyle(s.backgroundStyle);
         artboard->setShadowStyle(s.shadowStyle);
         artboard->setDynamicBackground(s.dynamicBackground);
-        artboard->setTextBlocks(s.textBlocks);
+        artboard->setTextBlocks(keepingTranslations(s.textBlocks, artboard->textBlocks(), s.translationsWritten));
         artboard->setImageBlocks(s.imageBlocks);
         artboard->setCameraProjection(s.cameraProjection);
         artboard->setPerspectiveFOVDeg(s.perspectiveFOVDeg);
@@ -271,9 +295,35 @@ void ArtboardSizeEdits::registerBasicStateEdit(
     BasicStates before = captureBasicStates();
     edit(*viewModel);
     BasicStates after = captureBasicStates();
-    if (before == after)
+    // The step keeps only the artboards the edit changed, with the variants of the bases
+    // among them (the edit reaches those through propagation, later), so that its undo
+    // leaves alone what other writers changed since on the others.
+    QSet<QUuid> changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old != before.cend() && !(old.value() == it.value()))
+            changed.insert(it.key());
+    }
+    for (const auto &artboard : viewModel->artboards()) {
+        if (artboard->parentID() && changed.contains(*artboard->parentID()))
+            changed.insert(artboard->id());
+    }
+    BasicStates undo;
+    BasicStates redo;
+    for (const QUuid &id : std::as_const(changed)) {
+        const auto old = before.find(id);
+        const auto now = after.find(id);
+        if (old == before.end() || now == after.end())
+            continue;
+        const QSet<QUuid> written = changedTranslations(old->textBlocks, now->textBlocks);
+        old->translationsWritten = written;
+        now->translationsWritten = written;
+        undo.insert(id, std::move(old.value()));
+        redo.insert(id, std::move(now.value()));
+    }
+    if (redo.isEmpty())
         return;
-    m_coordinator.registerSwapStep<BasicStates>(actionName, std::move(before), std::move(after),
+    m_coordinator.registerSwapStep<BasicStates>(actionName, std::move(undo), std::move(redo),
         [](UndoCoordinator &c, VXCanvasViewModel &, const BasicStates &states) {
             ArtboardSizeEdits(c).restoreBasicStates(states);
             return true;

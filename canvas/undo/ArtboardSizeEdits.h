@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -25,7 +26,8 @@ class VXModelInstance;
 
 // Undo of an artboard's size, camera and device overflow ("Resize Artboard", "Change
 // Camera", "Device Overflow"), and of edits that may renumber and move any artboard
-// (presets, templates), which keep the whole document's basic state before and after.
+// (presets, templates), which keep the basic state before and after of the artboards
+// they change.
 class ArtboardSizeEdits
 {
 public:
@@ -52,6 +54,9 @@ public:
         bool linkBackground = true;
         bool linkImages = true;
         bool linkCallouts = true;
+        // The blocks whose translation the edit itself wrote; a restore keeps the others'
+        // translations as they are then. Not compared.
+        QSet<QUuid> translationsWritten;
 
         friend bool operator==(const BasicState &a, const BasicState &b);
     };
@@ -77,7 +82,13 @@ public:
     void applyDeviceTransforms(const VXTemplate &templ);
 
     [[nodiscard]] BasicStates captureBasicStates() const;
+    // Text blocks keep the translation they have now of the same source (it lands with no
+    // step of its own), but for those the edit wrote.
     void restoreBasicStates(const BasicStates &states);
+    // `stored` with each block's translation taken from the block of `current` with its
+    // identifier and source, where there is one, but for the blocks in `written`.
+    [[nodiscard]] static std::vector<VXTextBlock> keepingTranslations(
+        std::vector<VXTextBlock> stored, const std::vector<VXTextBlock> &current, const QSet<QUuid> &written = {});
     // Runs the edit between two captures and registers it under the name when they differ.
     void registerBasicStateEdit(const QString &actionName, const std::function<void(VXCanvasViewModel &)> &edit);
 

@@ -133,8 +133,40 @@ void CalloutEdits::commitCalloutOffsetEdit(const Key &key)
         });
 }
 
+void CalloutEdits::editCalloutStyle(const Key &key, const std::function<void(VXCallout &)> &change)
+{
+    if (!m_coordinator.viewModel())
+        return;
+    const auto current = callout(key);
+    if (!current)
+        return;
+    VXCallout next = *current;
+    change(next);
+    if (next == *current)
+        return;
+    update(
+        key, [&next](VXCallout &c) { c = next; }, true);
+    m_coordinator.calloutStyleEdits().record(key, *current, next,
+        m_coordinator.startMergeTimer([key](UndoCoordinator &c) { CalloutEdits(c).commitCalloutStyleEdit(key); }));
+}
+
+void CalloutEdits::commitCalloutStyleEdit(const Key &key)
+{
+    const auto burst = m_coordinator.calloutStyleEdits().take(key);
+    if (!burst || burst->original == burst->latest)
+        return;
+    m_coordinator.registerSwapStep<VXCallout>(QStringLiteral("Edit Callout"), burst->original, burst->latest,
+        [key](UndoCoordinator &c, VXCanvasViewModel &, const VXCallout &value) {
+            CalloutEdits(c).update(
+                key, [&value](VXCallout &callout) { callout = value; }, true);
+            return true;
+        });
+}
+
 void CalloutEdits::commitAll()
 {
+    for (const Key &key : m_coordinator.calloutStyleEdits().keys())
+        commitCalloutStyleEdit(key);
     for (const Key &key : m_coordinator.calloutOffsetEdits().keys())
         commitCalloutOffsetEdit(key);
 }

@@ -6,13 +6,15 @@
 #include <QRectF>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <tuple>
 
 class UndoCoordinator;
 
-// Undo of a callout's crop ("Edit Callout", one step per edit) and of its place ("Move
-// Callout", a burst of moves merged into one step).
+// Undo of a callout's crop ("Edit Callout", one step per edit), of its style ("Edit
+// Callout", a burst of slider and colour changes merged into one step) and of its place
+// ("Move Callout", a burst of moves merged into one step).
 class CalloutEdits
 {
 public:
@@ -33,6 +35,10 @@ public:
 
     // Registers a step even when nothing changed.
     void editCallout(const Key &key, const std::optional<QUrl> &imageURL, const QRectF &sourceRect);
+    // Writes the style through `change` at once; the step waits for the pause. A change
+    // that alters nothing is ignored.
+    void editCalloutStyle(const Key &key, const std::function<void(VXCallout &)> &change);
+    void commitCalloutStyleEdit(const Key &key);
     void moveCallout(const Key &key, Float2 offset);
     void commitCalloutOffsetEdit(const Key &key);
     void commitAll();

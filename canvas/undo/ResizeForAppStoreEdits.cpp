@@ -2,6 +2,7 @@
 
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/ArtboardSizeEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "render/RenderEngineAPI.h"
@@ -48,7 +49,10 @@ void ResizeForAppStoreEdits::applyResizeStates(const std::vector<IPhoneScreensho
         const auto artboard = byID.value(state.id);
         if (!artboard)
             continue;
-        state.apply(*artboard);
+        // A translation that landed since the capture stays.
+        auto written = state;
+        written.text = ArtboardSizeEdits::keepingTranslations(std::move(written.text), artboard->textBlocks());
+        written.apply(*artboard);
         if (engine) {
             engine->syncBoard(*artboard);
             engine->markPresetDirty(artboard, true);

@@ -1,6 +1,8 @@
 #include "canvas/undo/TextBlockEdits.h"
 
+#include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 
@@ -213,12 +215,63 @@ void TextBlockEdits::renameTextBlock(const QUuid &artboardID, const QUuid &block
     m_coordinator.registerSwapStep<QString>(renameBlockName, old, role, write);
 }
 
+namespace {
+
+using FlagValues = std::vector<std::pair<TextBlockEdits::Target, bool>>;
+
+void writeDoNotTranslate(UndoCoordinator &c, const FlagValues &values)
+{
+    QList<QUuid> touched;
+    for (const auto &[target, flag] : values) {
+        const auto artboard = c.findArtboard(target.first);
+        if (!artboard)
+            continue;
+        auto blocks = artboard->textBlocks();
+        if (const auto it = std::ranges::find(blocks, target.second, &VXTextBlock::id); it != blocks.end()) {
+            it->doNotTranslate = flag;
+            artboard->setTextBlocks(blocks);
+            if (!touched.contains(target.first))
+                touched << target.first;
+        }
+    }
+    for (const QUuid &id : touched) {
+        if (const auto artboard = c.findArtboard(id))
+            c.syncAndPublish(*artboard);
+    }
+}
+
+// Turning the flag off makes the blocks translate again, which replaces what the variants
+// had: the step writes the flags with the variants' translations it keeps, cancels the
+// languages' work, and registers the way back with the translations as they are then.
+void registerTranslatingFlagStep(UndoCoordinator &coordinator, const QString &actionName, FlagValues apply,
+    FlagValues inverse, TranslationEdits::Translations translations)
+{
+    coordinator.registerStep(actionName,
+        [actionName, apply = std::move(apply), inverse = std::move(inverse), translations = std::move(translations)](
+            UndoCoordinator &c, VXCanvasViewModel &viewModel) {
+            std::vector<TextBlockEdits::Target> targets;
+            for (const auto &entry : apply)
+                targets.push_back(entry.first);
+            TranslationEdits edits(viewModel);
+            auto now = edits.captureCopies(targets);
+            if (const auto &queue = viewModel.translationQueue()) {
+                for (const QString &code : edits.languageCodes(now))
+                    queue->cancel(code);
+            }
+            writeDoNotTranslate(c, apply);
+            edits.restore(translations);
+            registerTranslatingFlagStep(c, actionName, inverse, apply, std::move(now));
+        });
+}
+
+} // namespace
+
 void TextBlockEdits::setDoNotTranslate(const std::vector<Target> &targets, bool value, const QString &actionName)
 {
-    if (!m_coordinator.viewModel())
+    const auto viewModel = m_coordinator.viewModel();
+    if (!viewModel)
         return;
-    using Values = std::vector<std::pair<Target, bool>>;
-    Values before;
+    FlagValues before;
     for (const Target &target : targets) {
         const auto artboard = m_coordinator.findArtboard(target.first);
         if (!artboard)
@@ -230,31 +283,24 @@ void TextBlockEdits::setDoNotTranslate(const std::vector<Target> &targets, bool 
     }
     if (before.empty())
         return;
-    Values after = before;
+    FlagValues after = before;
     for (auto &entry : after)
         entry.second = value;
-    const auto apply = [](UndoCoordinator &c, VXCanvasViewModel &, const Values &values) {
-        QList<QUuid> touched;
-        for (const auto &[target, flag] : values) {
-            const auto artboard = c.findArtboard(target.first);
-            if (!artboard)
-                continue;
-            auto blocks = artboard->textBlocks();
-            if (const auto it = std::ranges::find(blocks, target.second, &VXTextBlock::id); it != blocks.end()) {
-                it->doNotTranslate = flag;
-                artboard->setTextBlocks(blocks);
-                if (!touched.contains(target.first))
-                    touched << target.first;
-            }
-        }
-        for (const QUuid &id : touched) {
-            if (const auto artboard = c.findArtboard(id))
-                c.syncAndPublish(*artboard);
-        }
-        return true;
-    };
-    apply(m_coordinator, *m_coordinator.viewModel(), after);
-    m_coordinator.registerSwapStep<Values>(actionName, before, after, apply);
+    std::vector<Target> changed;
+    for (const auto &entry : before)
+        changed.push_back(entry.first);
+    auto translations = TranslationEdits(*viewModel).captureCopies(changed);
+    writeDoNotTranslate(m_coordinator, after);
+    if (!value) {
+        registerTranslatingFlagStep(
+            m_coordinator, actionName, std::move(before), std::move(after), std::move(translations));
+        return;
+    }
+    m_coordinator.registerSwapStep<FlagValues>(
+        actionName, before, after, [](UndoCoordinator &c, VXCanvasViewModel &, const FlagValues &values) {
+            writeDoNotTranslate(c, values);
+            return true;
+        });
 }
 
 void TextBlockEdits::applyOrder(const QUuid &artboardID, const QList<QUuid> &order)

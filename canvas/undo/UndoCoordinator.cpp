@@ -49,6 +49,7 @@ UndoCoordinator::~UndoCoordinator()
     m_backgroundEdits.clear();
     m_shadowEdits.clear();
     m_calloutOffsetEdits.clear();
+    m_calloutStyleEdits.clear();
 }
 
 void UndoCoordinator::bindUndoManager(const std::shared_ptr<UndoManager> &manager)
@@ -188,6 +189,10 @@ void UndoCoordinator::registerUndoStep(const QString &actionName, std::function<
     manager->registerUndo(this, std::move(undo));
     manager->setActionName(actionName);
     ++m_registrations;
+    // A shape edit after this step opens one of its own: merged into an older shape step
+    // below it, its undo would take back this step's edit too.
+    if (const auto viewModel = this->viewModel())
+        viewModel->setShapeEditCoalescing(std::nullopt);
 }
 
 void UndoCoordinator::registerStep(const QString &actionName, Step step)

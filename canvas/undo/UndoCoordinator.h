@@ -94,7 +94,7 @@ public:
         std::function<bool(UndoCoordinator &, VXCanvasViewModel &, const T &)> write);
     // Makes the next registration a step of its own.
     void breakUndoGroup() override;
-    // Commits every pending merged edit: text, text style, background, shadow, callout moves.
+    // Commits every pending merged edit: text, text style, background, shadow, callout styles and moves.
     void flushPendingEdits();
 
     // A timer that commits a merged edit after the quiet time, unless cancelled first.
@@ -108,6 +108,7 @@ public:
 
     CoalescedEdits<ShadowEdits::Key, VXShadowStyle> &shadowEdits() { return m_shadowEdits; }
     CoalescedEdits<CalloutEdits::Key, Float2> &calloutOffsetEdits() { return m_calloutOffsetEdits; }
+    CoalescedEdits<CalloutEdits::Key, VXCallout> &calloutStyleEdits() { return m_calloutStyleEdits; }
     // The canvas drags of text and image layers in progress.
     MoveSessions::State &moveSessions() { return m_moveSessions; }
 
@@ -203,6 +204,7 @@ private:
     CoalescedEdits<BackgroundEdits::Key, std::optional<VXArtboardBackgroundStyle>> m_backgroundEdits;
     CoalescedEdits<ShadowEdits::Key, VXShadowStyle> m_shadowEdits;
     CoalescedEdits<CalloutEdits::Key, Float2> m_calloutOffsetEdits;
+    CoalescedEdits<CalloutEdits::Key, VXCallout> m_calloutStyleEdits;
     MoveSessions::State m_moveSessions;
 };
 

@@ -98,6 +98,22 @@ bool UndoViewModelBridge::updateDevice(
     return false;
 }
 
+bool UndoViewModelBridge::updateTextBlocks(
+    const QUuid &artboardID, const std::function<bool(std::vector<VXTextBlock> &)> &change)
+{
+    const auto artboard = m_viewModel.artboard(artboardID);
+    if (!artboard)
+        return false;
+    auto blocks = artboard->textBlocks();
+    if (!change(blocks))
+        return false;
+    artboard->setTextBlocks(std::move(blocks));
+    if (const auto &engine = m_viewModel.engine())
+        engine->syncBoardBlocks(*artboard);
+    m_viewModel.artboardChangeSubject().send(artboardID);
+    return true;
+}
+
 QList<QUuid> UndoViewModelBridge::listOrder() const
 {
     QList<QUuid> order;

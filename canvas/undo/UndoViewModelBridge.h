@@ -10,10 +10,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class VXArtboard;
 class VXCanvasViewModel;
 class VXModelInstance;
+struct VXTextBlock;
 
 // The view-model verbs the undo steps re-apply, in one place. Most forward to the canvas
 // editing operations; what the view model does not offer yet (an artboard or variant
@@ -57,6 +59,10 @@ public:
     bool updateDevice(
         const QUuid &artboardID, const QUuid &modelID, const std::function<void(VXModelInstance &)> &change);
     void selectDevice(const QUuid &artboardID, const QUuid &modelID);
+
+    // Writes an artboard's text blocks through `change`, then syncs its blocks and
+    // announces it; false when the artboard is missing or `change` answers false.
+    bool updateTextBlocks(const QUuid &artboardID, const std::function<bool(std::vector<VXTextBlock> &)> &change);
 
 private:
     VXCanvasViewModel &m_viewModel;

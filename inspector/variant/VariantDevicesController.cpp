@@ -158,6 +158,10 @@ void VariantDevicesController::writeCallout(const QUuid &calloutID, const std::f
     const auto device = selectedDevice();
     if (!board || !device)
         return;
+    if (m_undo) {
+        CalloutEdits(*m_undo).editCalloutStyle({ board->id(), device->id(), calloutID }, change);
+        return;
+    }
     auto list = device->callouts();
     const auto it = std::ranges::find(list, calloutID, &VXCallout::id);
     if (it == list.end())

@@ -236,7 +236,7 @@ void VariantTextController::setLineHeight(double typed)
 
 void VariantTextController::setFitOnOneLine(bool on)
 {
-    writeDirectly([on](VXTextBlock &b) { b.scaleToSingleLine = on; });
+    writeStep(QStringLiteral("Fit on 1 Line"), [on](VXTextBlock &b) { b.scaleToSingleLine = on; });
 }
 
 void VariantTextController::setFromTop(double value)
@@ -286,7 +286,9 @@ void VariantTextController::setRight(double value)
 
 void VariantTextController::setSidePaddingMode(VXSidePaddingMode mode)
 {
-    writeDirectly([mode](VXTextBlock &b) {
+    const QString actionName = mode == VXSidePaddingMode::uniform ? QStringLiteral("Use Uniform Padding")
+                                                                  : QStringLiteral("Use Individual Padding");
+    writeStep(actionName, [mode](VXTextBlock &b) {
         if (mode == VXSidePaddingMode::individual) {
             if (b.paddingSides != 0) {
                 b.paddingLeft = b.paddingSides;
@@ -304,37 +306,42 @@ void VariantTextController::setSidePaddingMode(VXSidePaddingMode mode)
 
 void VariantTextController::setFontFamily(const QString &family)
 {
+    const auto board = artboard();
+    if (board && m_selected && m_undo) {
+        TextStyleEdits(*m_undo).changeFont(QStringLiteral("Change Font"), { { board->id(), *m_selected } }, family);
+        return;
+    }
     writeDirectly([family](VXTextBlock &b) { b.fontFamily = family; });
 }
 
 void VariantTextController::setWeight(FontWeight weight)
 {
-    writeDirectly([weight](VXTextBlock &b) { b.weight = weight; });
+    writeStep(QStringLiteral("Change Font Weight"), [weight](VXTextBlock &b) { b.weight = weight; });
 }
 
 void VariantTextController::setItalic(bool on)
 {
-    writeDirectly([on](VXTextBlock &b) { b.isItalic = on; });
+    writeStep(QStringLiteral("Toggle Italic"), [on](VXTextBlock &b) { b.isItalic = on; });
 }
 
 void VariantTextController::setUnderlined(bool on)
 {
-    writeDirectly([on](VXTextBlock &b) { b.isUnderlined = on; });
+    writeStep(QStringLiteral("Toggle Underline"), [on](VXTextBlock &b) { b.isUnderlined = on; });
 }
 
 void VariantTextController::setLigatures(bool on)
 {
-    writeDirectly([on](VXTextBlock &b) { b.areLigaturesEnabled = on; });
+    writeStep(QStringLiteral("Toggle Ligatures"), [on](VXTextBlock &b) { b.areLigaturesEnabled = on; });
 }
 
 void VariantTextController::setAlignment(VXHorizontalAlignment alignment)
 {
-    writeDirectly([alignment](VXTextBlock &b) { b.horizontalAlignment = alignment; });
+    writeStep(QStringLiteral("Change Alignment"), [alignment](VXTextBlock &b) { b.horizontalAlignment = alignment; });
 }
 
 void VariantTextController::setFillColor(const Color &color)
 {
-    writeDirectly([color](VXTextBlock &b) { b.color = color; });
+    writeUndoable(QStringLiteral("Change Fill Color"), [color](VXTextBlock &b) { b.color = color; });
 }
 
 Color VariantTextController::strokeColor() const
@@ -350,7 +357,9 @@ void VariantTextController::setStrokeColor(const Color &color)
         return;
     if (!block->textStrokes.empty() && block->textStrokes.front().width > 0) {
         const double width = block->textStrokes.front().width;
-        writeDirectly([color, width](VXTextBlock &b) { b.textStrokes = { VXTextStroke { color, width } }; });
+        writeUndoable(QStringLiteral("Change Stroke Color"), [color, width](VXTextBlock &b) {
+            b.textStrokes = { VXTextStroke { color, width } };
+        });
         return;
     }
     m_stagedStrokeColor = color;
@@ -387,12 +396,14 @@ QString VariantTextController::commitStrokeWidth(const QString &text, bool focus
         ? w0
         : n / s;
     if (m < 1) {
-        writeDirectly([](VXTextBlock &b) { b.textStrokes.clear(); });
+        writeStep(QStringLiteral("Change Stroke Width"), [](VXTextBlock &b) { b.textStrokes.clear(); });
         return QStringLiteral("0");
     }
     const Color c = strokeColor();
     if (block->textStrokes.empty() || w != w0)
-        writeDirectly([c, w](VXTextBlock &b) { b.textStrokes = { VXTextStroke { c, w } }; });
+        writeStep(QStringLiteral("Change Stroke Width"), [c, w](VXTextBlock &b) {
+            b.textStrokes = { VXTextStroke { c, w } };
+        });
     return QString::number(n);
 }
 
@@ -426,6 +437,18 @@ void VariantTextController::writeUndoable(const QString &actionName, const Chang
         return;
     if (m_undo) {
         TextStyleEdits(*m_undo).recordTextStyleEdit(board->id(), *m_selected, actionName, change);
+        return;
+    }
+    writeDirectly(change);
+}
+
+void VariantTextController::writeStep(const QString &actionName, const Change &change)
+{
+    const auto board = artboard();
+    if (!board || !m_selected)
+        return;
+    if (m_undo) {
+        TextStyleEdits(*m_undo).applyTextStyleChange(actionName, { { board->id(), *m_selected } }, change);
         return;
     }
     writeDirectly(change);

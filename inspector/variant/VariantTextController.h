@@ -100,7 +100,10 @@ public:
 private:
     using Change = std::function<void(VXTextBlock &)>;
     void writeDirectly(const Change &change);
+    // Merged with the edits of the same block and name that follow within the pause.
     void writeUndoable(const QString &actionName, const Change &change);
+    // One step of its own.
+    void writeStep(const QString &actionName, const Change &change);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;
     std::shared_ptr<UndoCoordinator> m_undo;

@@ -13,6 +13,7 @@
 #include "appstore/ui/VXMetadataTextEditor.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/ScopedServices.h"
 
@@ -229,7 +230,7 @@ TEST_F(GlimmetAppTest, TheMetadataModeEditsTheDocumentsTextsAndItsUndoComesFirst
     const auto store = std::dynamic_pointer_cast<AppStoreMetadataStore>(window->document()->appStoreMetadata());
     ASSERT_TRUE(store);
     store->setEntry(AppStoreMetadataEntry { "", "", "" }, std::nullopt);
-    store->importText("Imported", AppStoreMetadataField::description, std::nullopt, window->undoManager());
+    store->importText("Imported", AppStoreMetadataField::description, std::nullopt, window->undoCoordinator());
     QApplication::processEvents();
     window->studio()->showMetadataEditor();
     QApplication::processEvents();

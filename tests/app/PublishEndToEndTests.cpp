@@ -13,8 +13,6 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
-#include "platform/Scheduler.h"
-#include "platform/UndoManager.h"
 #include "render/RenderEngine.h"
 #include "render/RenderEngineService.h"
 #include "render/RenderServices.h"
@@ -142,12 +140,11 @@ TEST_F(PublishEndToEndTest, TextsImportedAndEditedAndScreenshotsOfTwoLanguagesAr
     ASSERT_TRUE(texts) << "the full store is installed";
     // Import each language's description as the import sheet does, then edit.
     const MetadataFetchService service = MetadataFetchService::live();
-    auto undo = std::make_shared<UndoManager>(Scheduler::mainThread());
     for (const auto &[key, locale] : { std::pair<std::optional<QString>, QString> { std::nullopt, "en-US" },
              std::pair<std::optional<QString>, QString> { QString("de-DE"), "de-DE" } }) {
         const auto imported = finished(service.metadata(jwt(), "ver", locale, CancellationToken()));
         ASSERT_TRUE(imported) << locale.toStdString();
-        texts->importText(imported->description, AppStoreMetadataField::description, key, undo);
+        texts->importText(imported->description, AppStoreMetadataField::description, key, nullptr);
     }
     AppStoreMetadataEntry english = texts->entries().at(AppStoreMetadataStoring::baseKey);
     EXPECT_EQ(english.description, "Imported English");

@@ -345,7 +345,16 @@ TEST_F(VariantInspectorTest, AVariantsCalloutsKeepAStyleOfTheirOwnUntilLinked)
     turn();
     EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.5f);
     EXPECT_EQ(at(1)->models().front()->callouts().front().borderStyle, VXCalloutBorderStyle::glow);
-    EXPECT_FALSE(manager->canUndo()) << "style fields are written in place";
+    coordinator->flushPendingEdits();
+    turn();
+    EXPECT_EQ(coordinator->undoActionName(), "Edit Callout");
+    coordinator->undo();
+    turn();
+    EXPECT_EQ(at(1)->models().front()->callouts().front().scale, 2.0f);
+    EXPECT_FALSE(coordinator->canUndo()) << "the style fields of a burst make one step";
+    coordinator->redo();
+    turn();
+    EXPECT_EQ(at(1)->models().front()->callouts().front().borderStyle, VXCalloutBorderStyle::glow);
     EXPECT_EQ(VariantDevicesController::calloutListHeight(1), 44);
     EXPECT_EQ(VariantDevicesController::calloutListHeight(5), 120);
 
@@ -426,7 +435,7 @@ TEST_F(VariantInspectorTest, TheFoldableOfAVariantHasItsInnerAndCoverScreensEach
     EXPECT_EQ(base->models().front()->coverScreenImageURL(), cover) << "the source keeps its own";
 }
 
-TEST_F(VariantInspectorTest, TheVariantsFontMenuBrowsesAllFontsAndTheBrowsersChoiceIsWrittenWithoutAStep)
+TEST_F(VariantInspectorTest, TheVariantsFontMenuBrowsesAllFontsAndTheBrowsersChoiceIsOneStep)
 {
     select({ 1 });
     QWidget window;
@@ -454,7 +463,7 @@ TEST_F(VariantInspectorTest, TheVariantsFontMenuBrowsesAllFontsAndTheBrowsersCho
     turn();
     EXPECT_EQ(at(1)->textBlocks().front().fontFamily, "Liberation Serif");
     EXPECT_EQ(at(0)->textBlocks().front().fontFamily, "System Default") << "the source keeps its font";
-    EXPECT_FALSE(manager->canUndo()) << "the variant's font is written in place";
+    EXPECT_EQ(coordinator->undoActionName(), "Change Font");
     view->refresh();
     font = view->findChild<QComboBox *>(QStringLiteral("variant.text.font"));
     EXPECT_EQ(font->itemData(0).toString(), "Liberation Serif") << "a family the menu lacks leads it";

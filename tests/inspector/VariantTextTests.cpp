@@ -138,7 +138,7 @@ TEST_F(VariantTextTest, PaddingsAreClampedAndOnlyThePaddingRowsLeaveSteps)
     EXPECT_TRUE(title().scaleToSingleLine);
     coordinator->flushPendingEdits();
     turn();
-    EXPECT_EQ(coordinator->undoActionName(), "Change Line Height") << "the mode and the fit leave no step";
+    EXPECT_EQ(coordinator->undoActionName(), "Fit on 1 Line");
 }
 
 TEST_F(VariantTextTest, TheStrokeWidthFieldKeepsAnUnroundedWidthItOnlyRepeats)
@@ -166,7 +166,57 @@ TEST_F(VariantTextTest, TheStrokeWidthFieldKeepsAnUnroundedWidthItOnlyRepeats)
     EXPECT_EQ(controller.commitStrokeWidth(QStringLiteral("3"), false), "3");
     ASSERT_EQ(title().textStrokes.size(), 1u);
     EXPECT_EQ(title().textStrokes.front().color, Color::rgba(0, 0, 1, 1));
-    EXPECT_FALSE(manager->canUndo()) << "stroke edits are written straight away";
+    EXPECT_EQ(coordinator->undoActionName(), "Change Stroke Width");
+}
+
+// Each style control of the variant makes the step the Text tab makes, undone exactly;
+// the colour wells merge a run of changes into one.
+TEST_F(VariantTextTest, EveryStyleControlLeavesTheTextTabsStep)
+{
+    const struct {
+        const char *actionName;
+        std::function<void(VariantTextController &)> edit;
+    } cases[] = {
+        { "Change Font", [](VariantTextController &c) { c.setFontFamily(QStringLiteral("DejaVu Sans")); } },
+        { "Change Font Weight", [](VariantTextController &c) { c.setWeight(FontWeight::bold); } },
+        { "Toggle Italic", [](VariantTextController &c) { c.setItalic(true); } },
+        { "Toggle Underline", [](VariantTextController &c) { c.setUnderlined(true); } },
+        { "Toggle Ligatures", [](VariantTextController &c) { c.setLigatures(false); } },
+        { "Change Alignment", [](VariantTextController &c) { c.setAlignment(VXHorizontalAlignment::leading); } },
+        { "Fit on 1 Line", [](VariantTextController &c) { c.setFitOnOneLine(true); } },
+        { "Use Uniform Padding", [](VariantTextController &c) { c.setSidePaddingMode(VXSidePaddingMode::uniform); } },
+        { "Change Fill Color",
+            [](VariantTextController &c) {
+                c.setFillColor(Color::rgba(1, 0, 0, 1));
+                c.setFillColor(Color::rgba(0, 1, 0, 1));
+            } },
+        { "Change Stroke Color",
+            [](VariantTextController &c) {
+                c.setStrokeColor(Color::rgba(1, 0, 0, 1));
+                c.setStrokeColor(Color::rgba(0, 1, 0, 1));
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.actionName);
+        openFixture();
+        setTitle([](VXTextBlock &b) { b.textStrokes = { { Color::black(), 2 } }; });
+        manager->removeAllActions();
+        auto controller = text();
+        const auto before = DocumentState::of(*viewModel);
+        c.edit(controller);
+        coordinator->flushPendingEdits();
+        turn();
+        const auto after = DocumentState::of(*viewModel);
+        EXPECT_FALSE(DocumentState::differences(before, after).isEmpty());
+        ASSERT_EQ(coordinator->undoActionName(), c.actionName);
+        coordinator->undo();
+        turn();
+        EXPECT_DOCUMENT(*viewModel, before);
+        EXPECT_FALSE(coordinator->canUndo()) << "one step";
+        coordinator->redo();
+        turn();
+        EXPECT_DOCUMENT(*viewModel, after);
+    }
 }
 
 TEST_F(VariantTextTest, AnOverrideIsStoredAtOnceAndTheSourceTextClearsIt)

@@ -60,6 +60,8 @@ public:
     bool interruptEveryRun = false;
     // After this many answers nothing more comes until the run is cancelled; negative: never.
     int stallAfter = -1;
+    // Runs before each answer is given, as the user's edits do while a run goes on.
+    std::function<void()> beforeEachAnswer;
     std::vector<Clock::TimePoint> runs;
     std::vector<Request> lastBatch;
     int preparations = 0;
@@ -91,6 +93,8 @@ private:
             }
             if (stallAfter >= 0 && state->answered >= stallAfter)
                 return;
+            if (beforeEachAnswer)
+                beforeEachAnswer();
             const Request next = state->pending.front();
             state->pending.erase(state->pending.begin());
             ++state->answered;

@@ -193,7 +193,8 @@ TEST_F(LanguageAddSheetTest, LowerCasedCodeRoundTripsThroughTheMetadataBatch)
     EXPECT_EQ(jobs[0]->languageCode, "zh-hans");
     EXPECT_EQ(jobs[0]->label, "Metadata");
     EXPECT_EQ(jobs[0]->sources, QStringList({ "Hello", "Promo", "New" }));
-    EXPECT_EQ(metadata->entries().at("zh-hans"), AppStoreMetadataEntry {}) << "a fresh entry first";
+    EXPECT_EQ(metadata->entries().at("zh-hans"), (AppStoreMetadataEntry { "", "old promo", "old news" }))
+        << "the texts kept for the code stay";
 
     metadata->setEntry("zh-hans", { "", "kept promo", "kept news" });
     jobs[0]->apply({ "你好\r\n世界\r", "   " });

@@ -4,8 +4,11 @@
 #include "canvas/TranslationArtboardJobSucceeded.h"
 #include "canvas/TranslationJobFailed.h"
 #include "canvas/TranslationSettingsOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "translation/CloudTranslationSession.h"
+#include "translation/LanguageLayerRowModel.h"
 #include "translation/TranslationQueueProvider.h"
 
 namespace {
@@ -163,6 +166,89 @@ TEST_F(RunnerTest, OnDeviceWritesOnlyTheVariantsTranslations)
     EXPECT_EQ(queue->history().size(), 1u);
     EXPECT_TRUE(std::any_of(
         engine->calls.begin(), engine->calls.end(), [](const QString &call) { return call.startsWith("syncBoard"); }));
+}
+
+// The user undoes the base text edit while its translation runs: the answer for the text
+// sent no longer fits the base and is dropped, so the translation the undo put back stays.
+class AnswerAfterUndo : public RunnerTest, public ::testing::WithParamInterface<TranslationEngine>
+{
+};
+
+TEST_P(AnswerAfterUndo, IsDroppedWhenTheBaseTextNoLongerMatches)
+{
+    settings->defaultEngineValue = GetParam();
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    auto corrected = variant->textBlocks();
+    corrected[0].translatedString = "Eins!";
+    variant->setTextBlocks(corrected);
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+
+    const QUuid blockID = base->textBlocks()[0].id;
+    TextEdits(*coordinator).recordTextEdit(base->id(), blockID, "Uno");
+    TextEdits(*coordinator).commitTextEdit(base->id(), blockID);
+    scheduler->runPending();
+    ASSERT_EQ(manager->undoActionName(), "Edit Text");
+    queue->enqueueArtboard(base->id(), "de", std::nullopt);
+    bool undone = false;
+    const auto undoOnce = [&] {
+        if (!std::exchange(undone, true))
+            manager->undo();
+    };
+    onDevice->beforeEachAnswer = undoOnce;
+    server.fallback([&, translate = Server::translator([](const QString &input, const QString &target) {
+        return target + ":" + input;
+    })](const Server::Request &request) {
+        undoOnce();
+        return translate(request);
+    });
+    startRunner();
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(base->textBlocks()[0].string, "One");
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "de:Two" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AnswerAfterUndo,
+    ::testing::Values(TranslationEngine::openAI, TranslationEngine::apple),
+    [](const ::testing::TestParamInfo<TranslationEngine> &info) {
+        return std::string(info.param == TranslationEngine::apple ? "OnDevice" : "Cloud");
+    });
+
+// A new provider translates the language again; undo puts back the translations the user
+// had, corrections included, and redo the ones the provider produced, queueing nothing.
+TEST_F(RunnerTest, UndoingAProviderChangePutsTheTranslationsBack)
+{
+    const auto base = addBase({ "One", "Two" });
+    const auto variant = addVariant(base, "de");
+    auto corrected = variant->textBlocks();
+    corrected[0].translatedString = "Eins!";
+    variant->setTextBlocks(corrected);
+    TranslationSettingsOperations(*viewModel).setTranslationEngine(TranslationEngine::manual, "de");
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    viewModel->setUndoCoordinator(coordinator);
+    startRunner();
+
+    LanguageLayerRowModel({ viewModel, languages, queue, {} })
+        .changeProvider({ "de" }, TranslationEngine::apple, std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return !queue->hasAnyWork(); }));
+    EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two" }));
+    ASSERT_EQ(manager->undoActionName(), "Change Translation Provider");
+
+    manager->undo();
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
+    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("de"), TranslationEngine::manual);
+    pump();
+    EXPECT_EQ(translations(*variant), (QStringList { "Eins!", "-" }));
+    manager->redo();
+    EXPECT_EQ(TranslationSettingsOperations(*viewModel).translationEngine("de"), TranslationEngine::apple);
+    EXPECT_EQ(translations(*variant), (QStringList { "de:One", "de:Two" }));
+    EXPECT_FALSE(queue->hasAnyWork());
 }
 
 TEST_F(RunnerTest, TranslatedTextIsCleanedUp)

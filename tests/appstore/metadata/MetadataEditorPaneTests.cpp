@@ -1,3 +1,4 @@
+#include "DocumentUndo.h"
 #include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "appstore/metadata/MetadataEditorUndoManager.h"
@@ -46,6 +47,7 @@ class MetadataPaneTest : public ::testing::Test
 protected:
     std::shared_ptr<AppStoreMetadataStore> store = std::make_shared<AppStoreMetadataStore>();
     std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(Scheduler::mainThread());
+    DocumentUndo document { undo };
     std::shared_ptr<LanguageLayerManager> languages = std::make_shared<LanguageLayerManager>();
     std::unique_ptr<VXMetadataPane> pane;
 
@@ -88,7 +90,7 @@ protected:
 TEST_F(MetadataPaneTest, UndoRunsTheFieldsTypingThenTheDocumentsLatestStep)
 {
     EXPECT_EQ(description().toPlainText(), "Hello");
-    store->importText("Imported", Field::description, std::nullopt, undo);
+    store->importText("Imported", Field::description, std::nullopt, document.coordinator);
     settle();
     ASSERT_EQ(description().toPlainText(), "Imported");
     EXPECT_EQ(description().objectName(), "metadata.editor.Description");
@@ -111,7 +113,7 @@ TEST_F(MetadataPaneTest, UndoRunsTheFieldsTypingThenTheDocumentsLatestStep)
 
 TEST_F(MetadataPaneTest, TypingAfterAnUndoneImportDropsTheDocumentsRedo)
 {
-    store->importText("Imported", Field::description, std::nullopt, undo);
+    store->importText("Imported", Field::description, std::nullopt, document.coordinator);
     settle();
     pressUndo();
     ASSERT_EQ(storedDescription(), "Hello");

@@ -1,4 +1,5 @@
 #include "../FakeConnectFixture.h"
+#include "DocumentUndo.h"
 #include "appstore/ASCKeychainStore.h"
 #include "appstore/AppASCSettings.h"
 #include "appstore/ui/VXMetadataFetchSheet.h"
@@ -27,6 +28,7 @@ protected:
         clock, [] { return ASCAPIClient {}; } };
     std::shared_ptr<AppStoreMetadataStore> store = std::make_shared<AppStoreMetadataStore>();
     std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(Scheduler::mainThread());
+    DocumentUndo document { undo };
     int integrationsOpened = 0;
 
     void SetUp() override
@@ -37,7 +39,7 @@ protected:
         fake.localizations.push_back({ "loc19", "v19", "de-DE", QString("Beschreibung"), QString(""), QString("") });
         store->setEntry(AppStoreMetadataEntry { "Alt", "", "" }, QString("de-DE"));
     }
-    std::unique_ptr<VXMetadataFetchSheet> sheet(std::shared_ptr<UndoManager> undoManager)
+    std::unique_ptr<VXMetadataFetchSheet> sheet(std::shared_ptr<UndoCoordinating> undoCoordinator)
     {
         MetadataFetchRequest request;
         request.field = AppStoreMetadataField::description;
@@ -46,7 +48,7 @@ protected:
         request.languageLabel = "German";
         VXMetadataFetchSheet::Environment environment;
         environment.asc = &asc;
-        environment.undoManager = std::move(undoManager);
+        environment.undoCoordinator = std::move(undoCoordinator);
         environment.openIntegrations = [this] { ++integrationsOpened; };
         environment.service = MetadataFetchService::live([this] { return client; });
         return std::make_unique<VXMetadataFetchSheet>(request, store, environment);
@@ -70,7 +72,7 @@ protected:
 
 TEST_F(MetadataImportSheetTest, WithoutCredentialsItAsksForThemAndReadsNothing)
 {
-    const auto shown = sheet(undo);
+    const auto shown = sheet(document.coordinator);
     settle(*shown);
     EXPECT_FALSE(shown->credentialsAvailable());
     EXPECT_EQ(shown->findChild<QStackedWidget *>()->currentIndex(), 0);
@@ -91,7 +93,7 @@ TEST_F(MetadataImportSheetTest, WithoutCredentialsItAsksForThemAndReadsNothing)
 TEST_F(MetadataImportSheetTest, ApplyImportsAsOneUndoStepAndCloses)
 {
     addAccount();
-    const auto shown = sheet(undo);
+    const auto shown = sheet(document.coordinator);
     settle(*shown);
     EXPECT_EQ(applyButton(*shown)->text(), "Import Description");
     EXPECT_TRUE(shown->canReplace());
@@ -130,7 +132,7 @@ TEST_F(MetadataImportSheetTest, AnEmptyTextInAppStoreConnectOffersToClearAndEqua
 {
     fake.localizations[0].description = QString("");
     addAccount();
-    const auto shown = sheet(undo);
+    const auto shown = sheet(document.coordinator);
     settle(*shown);
     EXPECT_EQ(shown->applyTitle(), "Clear Description");
     fake.localizations[0].description = QString("Alt");
@@ -147,7 +149,7 @@ TEST_F(MetadataImportSheetTest, AKeyThatSeesNoAppsSaysSoWithThePickersOff)
 {
     fake.apps.clear();
     addAccount();
-    const auto shown = sheet(undo);
+    const auto shown = sheet(document.coordinator);
     settle(*shown);
     EXPECT_EQ(shown->emptyStateMessage(),
         "No apps are available to this API key. Check its app access in App Store Connect.");

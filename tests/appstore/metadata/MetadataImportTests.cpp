@@ -1,4 +1,5 @@
 #include "../FakeConnectFixture.h"
+#include "DocumentUndo.h"
 #include "appstore/metadata/MetadataFetchModel.h"
 #include "platform/Scheduler.h"
 #include "platform/UndoManager.h"
@@ -18,6 +19,7 @@ class MetadataImportTest : public FakeConnectTest
 protected:
     std::shared_ptr<AppStoreMetadataStore> store = std::make_shared<AppStoreMetadataStore>();
     std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(Scheduler::mainThread());
+    DocumentUndo document { undo };
 
     void SetUp() override
     {
@@ -171,17 +173,17 @@ TEST_F(MetadataImportTest, ApplyReviewsChangedTextFirstAndUndoesAsImportDescript
     m->run(MetadataFetchModel::loadApps(std::nullopt, "com.example.a"));
     settle(*m);
 
-    EXPECT_FALSE(m->apply(*store, undo, true, 7));
+    EXPECT_FALSE(m->apply(*store, document.coordinator, true, 7));
     EXPECT_EQ(m->error(), QString("Wait for this language’s translation to finish before replacing its text."));
 
     store->setEntry(AppStoreMetadataEntry { "Edited", "", "" }, QString("de-DE"));
-    EXPECT_FALSE(m->apply(*store, undo, false, 7));
+    EXPECT_FALSE(m->apply(*store, document.coordinator, false, 7));
     EXPECT_EQ(m->error(), QString("The local text changed. Review the current text before replacing it."));
     m->reviewCurrentText(*store);
     EXPECT_TRUE(m->showingUpdatedText());
     EXPECT_EQ(m->reviewedText(), "Edited");
 
-    EXPECT_TRUE(m->apply(*store, undo, false, 7));
+    EXPECT_TRUE(m->apply(*store, document.coordinator, false, 7));
     EXPECT_EQ(store->entry(QString("de-DE")).description, "Beschreibung");
     EXPECT_EQ(store->fetchSource(), (AppStoreMetadataStore::FetchSource { "app-a", "IOS", 7 }));
     EXPECT_EQ(undo->undoActionName(), "Import Description");
@@ -199,7 +201,7 @@ TEST_F(MetadataImportTest, TextsOfALanguageAddedAsLowerCaseChineseAreFound)
     m->run(MetadataFetchModel::loadApps(std::nullopt, "com.example.a"));
     settle(*m);
     EXPECT_EQ(m->preview(), QString("描述"));
-    EXPECT_TRUE(m->apply(*store, undo, false, 1));
+    EXPECT_TRUE(m->apply(*store, document.coordinator, false, 1));
     EXPECT_EQ(store->entry(QString("zh-hans")).description, "描述");
     EXPECT_EQ(store->entries().count("zh-Hans"), 0u);
 }
@@ -210,7 +212,7 @@ TEST_F(MetadataImportTest, EqualTextIsNoReplacement)
     const auto m = model();
     m->run(MetadataFetchModel::loadApps(std::nullopt, "com.example.a"));
     settle(*m);
-    EXPECT_FALSE(m->apply(*store, undo, false, 1));
+    EXPECT_FALSE(m->apply(*store, document.coordinator, false, 1));
     EXPECT_FALSE(m->error());
     EXPECT_FALSE(undo->canUndo());
 }

@@ -1,3 +1,4 @@
+#include "DocumentUndo.h"
 #include "appstore/metadata/AppStoreMetadataEntryUpdated.h"
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "canvas/BasicAppStoreMetadataStore.h"
@@ -118,6 +119,7 @@ class MetadataImportUndo : public ::testing::Test
 protected:
     std::shared_ptr<AppStoreMetadataStore> store = std::make_shared<AppStoreMetadataStore>();
     std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(Scheduler::mainThread());
+    DocumentUndo document { undo };
 
     void SetUp() override
     {
@@ -128,7 +130,7 @@ protected:
 
 TEST_F(MetadataImportUndo, AnImportIsOneNamedStepThatUndoesAndRedoes)
 {
-    store->importText("New", Field::description, QString("de"), undo);
+    store->importText("New", Field::description, QString("de"), document.coordinator);
     EXPECT_EQ(store->entry(QString("de")).description, "New");
     EXPECT_EQ(undo->undoActionName(), "Import Description");
 
@@ -143,14 +145,14 @@ TEST_F(MetadataImportUndo, AnImportIsOneNamedStepThatUndoesAndRedoes)
 
 TEST_F(MetadataImportUndo, ImportingTheSameTextRegistersNothing)
 {
-    store->importText("Promo", Field::promotional, QString("de"), undo);
+    store->importText("Promo", Field::promotional, QString("de"), document.coordinator);
     EXPECT_FALSE(undo->canUndo());
     EXPECT_EQ(store->revision(Field::promotional, QString("de")), 1);
 }
 
 TEST_F(MetadataImportUndo, AStepOutlivingItsStoreDoesNothing)
 {
-    store->importText("New", Field::whatsNew, QString("de"), undo);
+    store->importText("New", Field::whatsNew, QString("de"), document.coordinator);
     store.reset();
     undo->undo();
     EXPECT_FALSE(undo->canRedo());

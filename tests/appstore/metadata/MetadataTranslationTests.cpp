@@ -1,7 +1,11 @@
 #include "appstore/metadata/AppStoreMetadataStore.h"
 #include "appstore/metadata/MetadataTranslation.h"
 #include "canvas/TranslationJobFailed.h"
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "translation/TranslationQueue.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,10 @@ protected:
     QStringList localizations { "de", "fr" };
     QSet<QString> manual;
     int syncs = 0;
+    std::shared_ptr<VXCanvasViewModel> viewModel = VXCanvasViewModel::make(
+        std::make_shared<FakeRenderEngine>(), {}, false, VXCanvasViewModel::Services { scheduler, nullptr });
+    std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
     std::shared_ptr<MetadataTranslation> translation;
 
     void SetUp() override
@@ -35,6 +43,8 @@ protected:
         inputs.localizations = [this] { return localizations; };
         inputs.isManual = [this](const QString &code) { return manual.contains(code); };
         inputs.syncDisplayedEntry = [this] { ++syncs; };
+        inputs.undoCoordinator = [this] { return coordinator; };
+        coordinator->bindUndoManager(undo);
         translation = MetadataTranslation::make(inputs);
     }
     // Runs the waiting batch of the language with these results, as the runner does.
@@ -84,6 +94,49 @@ TEST_F(MetadataTranslationTest, WholeEntriesKeepWhatCameBackBlankOrMissing)
     EXPECT_EQ(translation->activelyTranslating(), QSet<QString> { "fr" });
     // Not shown: stored without refreshing the pane's copy.
     EXPECT_EQ(syncs, 0);
+}
+
+// What comes back replaces what the user wrote as one document step per answer, which
+// undo and redo take back and forth exactly.
+TEST_F(MetadataTranslationTest, EachAnswerIsOneStepThatUndoTakesBack)
+{
+    const struct {
+        const char *actionName;
+        std::function<void()> translate;
+        QStringList results;
+        AppStoreMetadataEntry translated;
+    } cases[] = {
+        { "Translate Description",
+            [this] {
+                shown = "de";
+                translation->translateField(Field::description);
+            },
+            { "Beschreibung" }, { "Beschreibung", "Alt promo", "Alt news" } },
+        { "Translate App Store Texts",
+            [this] {
+                shown = std::nullopt;
+                translation->translateAllLocalizations({ "de" });
+            },
+            { "Beschreibung", "Werbung", "" }, { "Beschreibung", "Werbung", "Alt news" } },
+    };
+    const AppStoreMetadataEntry written { "Alt", "Alt promo", "Alt news" };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.actionName);
+        undo->removeAllActions();
+        store->setEntry(written, QString("de"));
+        c.translate();
+        answer("de", c.results);
+        scheduler->runPending();
+        EXPECT_EQ(store->entry(QString("de")), c.translated);
+        ASSERT_EQ(undo->undoActionName(), c.actionName);
+        undo->undo();
+        EXPECT_EQ(store->entry(QString("de")), written);
+        EXPECT_FALSE(undo->canUndo());
+        undo->redo();
+        EXPECT_EQ(store->entry(QString("de")), c.translated);
+        undo->undo();
+        EXPECT_EQ(store->entry(QString("de")), written);
+    }
 }
 
 TEST_F(MetadataTranslationTest, OneFieldToEveryLocalizationSkipsManualOnes)

@@ -1,13 +1,15 @@
 #include "canvas/ImageBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
 #include "tests/canvas/viewmodel/FakeRenderEngine.h"
 #include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
-#include "tests/canvas/viewmodel/FakeUndoCoordinator.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -46,12 +48,25 @@ protected:
 
 TEST_F(BlockResizeCommitTest, WithACoordinatorAShapeResizeIsOneNamedStepThatEndsTheMergedEdit)
 {
-    const auto coordinator = std::make_shared<FakeUndoCoordinator>();
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
     viewModel->setUndoCoordinator(coordinator);
+    const VXImageBlock before = stored(shape.id);
     viewModel->setShapeEditCoalescing(VXCanvasViewModel::ShapeEditCoalescing {});
     ImageBlockOperations(*viewModel).commitShapeResize(artboard->id(), shape.id, 30, 40, 25, 0.5);
-    EXPECT_EQ(coordinator->calls, (QStringList { "resizeShapeBlock Resize Shape 30 40 25 0.5" }));
+    scheduler->runPending();
     EXPECT_FALSE(viewModel->shapeEditCoalescing());
+    const VXImageBlock after = stored(shape.id);
+    EXPECT_EQ(
+        std::tuple(after.xPct, after.yPct, after.scalePct, after.shape->aspect), std::tuple(30.0, 40.0, 25.0, 0.5));
+    ASSERT_EQ(manager->undoActionName(), "Resize Shape");
+    manager->undo();
+    EXPECT_EQ(stored(shape.id), before);
+    EXPECT_FALSE(manager->canUndo()) << "one step";
+    manager->redo();
+    EXPECT_EQ(stored(shape.id), after);
+    EXPECT_EQ(stored(image.id), image) << "the other block is left alone";
 }
 
 TEST_F(BlockResizeCommitTest, WithoutACoordinatorTheGeometryIsStillWrittenClampedAndAnnounced)

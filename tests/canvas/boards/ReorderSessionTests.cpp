@@ -1,6 +1,14 @@
+#include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/VXCanvasViewModel.h"
 #include "canvas/input/ArtboardReorderCompletion.h"
 #include "canvas/input/CanvasArtboardReorderSession.h"
-#include "tests/canvas/viewmodel/FakeUndoCoordinator.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "model/core/VXArtboard.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UndoManager.h"
+#include "tests/canvas/viewmodel/FakeRenderEngine.h"
+#include "tests/canvas/viewmodel/FakeThumbnailQueue.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -231,13 +239,41 @@ TEST(ReorderSessionTest, AVariantsTileCommitsItsBaseArtboard)
     EXPECT_EQ(session.finalBaseOrder(), (QList<QUuid> { row.bases[1], row.bases[2], row.bases[0] }));
 }
 
+// The row's tiles are the screenshots of one group in a document with a window's undo
+// history.
 class ReorderCompletionTest : public ::testing::Test
 {
 protected:
     Row row;
-    FakeUndoCoordinator coordinator;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<VXCanvasViewModel> viewModel;
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator;
     QList<QUuid> selected;
     std::shared_ptr<Session> held;
+
+    void SetUp() override
+    {
+        VXCanvasViewModel::ArtboardList artboards;
+        for (int i = 0; i < 3; ++i) {
+            VXArtboard::Init init;
+            init.id = row.ids[i];
+            init.name = QStringLiteral("Screen %1").arg(i + 1);
+            init.sequenceIndex = i + 1;
+            init.position = { float(i) * 2, 0, 0 };
+            artboards.push_back(VXArtboard::make(std::move(init)));
+        }
+        viewModel = VXCanvasViewModel::make(std::make_shared<FakeRenderEngine>(), std::move(artboards), false,
+            { scheduler, std::make_shared<FakeThumbnailQueue>() });
+        coordinator = UndoCoordinator::make(viewModel, { scheduler, {}, {} });
+        coordinator->bindUndoManager(manager);
+        viewModel->setUndoCoordinator(coordinator);
+    }
+    [[nodiscard]] QList<QUuid> order() const
+    {
+        const auto first = viewModel->artboard(row.ids[0]);
+        return ArtboardRowOperations(*viewModel).baseArtboards(SelectionOperations::groupKey(*first));
+    }
 
     std::shared_ptr<Session> drop(int dragged, double toX, bool escape = false)
     {
@@ -257,12 +293,18 @@ TEST_F(ReorderCompletionTest, AMovedTileIsOneUndoStepAndSelectsTheDraggedArtboar
 {
     held = drop(0, 292);
     EXPECT_EQ(held->phase(), Phase::ready);
-    EXPECT_TRUE(finish(held, &coordinator));
-    ASSERT_EQ(coordinator.reorders.size(), 1u);
-    EXPECT_EQ(coordinator.reorders[0].first, (QList<QUuid> { row.ids[1], row.ids[2], row.ids[0] }));
-    EXPECT_EQ(coordinator.reorders[0].second, row.ids);
+    EXPECT_TRUE(finish(held, coordinator.get()));
+    scheduler->runPending();
+    const QList<QUuid> moved { row.ids[1], row.ids[2], row.ids[0] };
+    EXPECT_EQ(order(), moved);
     EXPECT_EQ(selected, QList<QUuid> { row.ids[0] });
     EXPECT_FALSE(held);
+    ASSERT_TRUE(manager->canUndo());
+    manager->undo();
+    EXPECT_EQ(order(), row.ids);
+    EXPECT_FALSE(manager->canUndo()) << "one step";
+    manager->redo();
+    EXPECT_EQ(order(), moved);
 }
 
 TEST_F(ReorderCompletionTest, ADropInPlaceACancelAndAReplacedDragWriteNothing)
@@ -281,13 +323,13 @@ TEST_F(ReorderCompletionTest, ADropInPlaceACancelAndAReplacedDragWriteNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        coordinator.calls.clear();
-        coordinator.reorders.clear();
         selected.clear();
         auto session = drop(1, c.toX, c.escape);
         held = c.replaced ? drop(2, 0) : session;
-        EXPECT_EQ(finish(session, &coordinator), !c.replaced);
-        EXPECT_TRUE(coordinator.reorders.empty());
+        EXPECT_EQ(finish(session, coordinator.get()), !c.replaced);
+        scheduler->runPending();
+        EXPECT_EQ(order(), row.ids);
+        EXPECT_FALSE(manager->canUndo());
         EXPECT_EQ(selected, c.selects ? QList<QUuid> { row.ids[1] } : QList<QUuid> {});
         EXPECT_EQ(bool(held), c.replaced);
     }
@@ -295,6 +337,7 @@ TEST_F(ReorderCompletionTest, ADropInPlaceACancelAndAReplacedDragWriteNothing)
     held = drop(0, 292);
     EXPECT_TRUE(finish(held, nullptr));
     EXPECT_EQ(selected.last(), row.ids[0]);
+    EXPECT_EQ(order(), row.ids);
 }
 
 } // namespace

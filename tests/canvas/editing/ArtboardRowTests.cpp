@@ -1,6 +1,9 @@
 #include "EditingSupport.h"
 #include "canvas/ArtboardRowOperations.h"
+#include "canvas/SelectionOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "platform/UndoManager.h"
 
 #include <cmath>
 
@@ -229,7 +232,7 @@ struct MoveCase {
     std::vector<int> order; // empty: refused
 };
 
-TEST_F(MoveArtboardsTest, HandsTheMovedOrderToTheCoordinator)
+TEST_F(MoveArtboardsTest, AMoveIsOneStepThatUndoTakesBack)
 {
     auto a = base({ artboardRowIphone, 1 });
     auto b = base({ artboardRowIphone, 2 });
@@ -245,22 +248,32 @@ TEST_F(MoveArtboardsTest, HandsTheMovedOrderToTheCoordinator)
         { "negative destination", { 0 }, -1, {} },
         { "destination beyond the count", { 0 }, 4, {} },
     };
-    const auto coordinator = std::make_shared<FakeUndoCoordinator>();
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
     vm->setUndoCoordinator(coordinator);
+    const auto order = [&] { return ArtboardRowOperations(*vm).baseArtboards(SelectionOperations::groupKey(*a)); };
+    ASSERT_EQ(order(), ids);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        coordinator->reorders.clear();
+        manager->removeAllActions();
         ArtboardRowOperations(*vm).moveArtboards(ids, c.from, c.to, artboardRowIphone);
-        if (c.order.empty()) {
-            EXPECT_TRUE(coordinator->reorders.empty());
-            continue;
-        }
-        ASSERT_EQ(coordinator->reorders.size(), 1u);
+        scheduler->runPending();
         QList<QUuid> expected;
         for (int i : c.order)
             expected << ids[i];
-        EXPECT_EQ(coordinator->reorders[0].first, expected);
-        EXPECT_EQ(coordinator->reorders[0].second, ids);
+        if (c.order.empty() || expected == ids) {
+            EXPECT_EQ(order(), ids);
+            EXPECT_FALSE(manager->canUndo());
+            continue;
+        }
+        EXPECT_EQ(order(), expected);
+        ASSERT_TRUE(manager->canUndo());
+        manager->undo();
+        EXPECT_EQ(order(), ids);
+        manager->redo();
+        EXPECT_EQ(order(), expected);
+        manager->undo();
     }
 }
 
@@ -270,13 +283,18 @@ TEST_F(MoveArtboardsTest, RefusesListsOfAnotherGroupOrHeadedByAVariant)
     auto b = base({ artboardRowIphone, 2 });
     auto v = variant(a);
     install({ a, b, v });
-    const auto coordinator = std::make_shared<FakeUndoCoordinator>();
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
     vm->setUndoCoordinator(coordinator);
     ArtboardRowOperations rows(*vm);
     rows.moveArtboards({ a->id(), b->id() }, { 0 }, 2, artboardRowIpad);
     rows.moveArtboards({ v->id(), b->id() }, { 0 }, 2, artboardRowIphone);
     rows.moveArtboards({}, {}, 0, artboardRowIphone);
-    EXPECT_TRUE(coordinator->calls.isEmpty());
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
+    EXPECT_EQ(a->sequenceIndex(), 1);
+    EXPECT_EQ(b->sequenceIndex(), 2);
 }
 
 TEST_F(MoveArtboardsTest, WithoutACoordinatorTheOrderIsApplied)

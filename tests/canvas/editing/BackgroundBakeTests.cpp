@@ -1,6 +1,8 @@
 #include "EditingSupport.h"
 #include "canvas/BackgroundBakeOperations.h"
 #include "canvas/DynamicBackgroundBaking.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
 
 #include <QTemporaryDir>
 
@@ -34,7 +36,8 @@ class BackgroundBakeTest : public EditingTest
 protected:
     QTemporaryDir dir;
     std::shared_ptr<FakeBaker> baker = std::make_shared<FakeBaker>();
-    std::shared_ptr<FakeUndoCoordinator> coordinator = std::make_shared<FakeUndoCoordinator>();
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
     std::shared_ptr<VXArtboard> phone = shot(backgroundBakeIphone, 1);
     std::shared_ptr<VXArtboard> tablet = shot(backgroundBakeIpad, 1);
     const VXArtboardBackgroundStyle red = VXArtboardBackgroundStyle::color(Color::rgba(1, 0, 0, 1));
@@ -46,10 +49,8 @@ protected:
         phone->setBackgroundStyle(red);
         tablet->setBackgroundStyle(red);
         install({ tablet, phone });
+        coordinator->bindUndoManager(manager);
         vm->setUndoCoordinator(coordinator);
-        coordinator->onRestoreBackgrounds = [this](const std::vector<DynamicBackgroundState> &states) {
-            BackgroundBakeOperations(*vm).restoreDynamicBackgroundStates(states);
-        };
     }
     void bake(const QList<QUuid> &ids)
     {
@@ -80,11 +81,19 @@ TEST_F(BackgroundBakeTest, OneImagePerRowSizeInKeyOrderAndOneUndoStep)
     EXPECT_EQ(phone->dynamicBackground()->bakedGiant, (DynamicBackgroundRecipe::Size { 1320, 2868 }));
     EXPECT_EQ(phone->activeDynamicBackground(), phone->dynamicBackground());
     EXPECT_FALSE(BackgroundBakeOperations(*vm).dynamicBackgroundNeedsRebake(*phone));
-    ASSERT_EQ(coordinator->undoSteps.size(), 1u);
-    coordinator->undoSteps[0]();
+    scheduler->runPending();
+    ASSERT_EQ(manager->undoActionName(), "Dynamic Background");
+    const VXArtboardBackgroundStyle baked = phone->backgroundStyle();
+    manager->undo();
     EXPECT_EQ(phone->backgroundStyle(), red);
     EXPECT_EQ(tablet->backgroundStyle(), red);
     EXPECT_FALSE(phone->dynamicBackground());
+    EXPECT_FALSE(manager->canUndo()) << "one step";
+    manager->redo();
+    EXPECT_EQ(phone->backgroundStyle(), baked);
+    ASSERT_TRUE(phone->dynamicBackground());
+    EXPECT_EQ(phone->dynamicBackground()->seed, 7u);
+    EXPECT_TRUE(isImage(*tablet));
 }
 
 TEST_F(BackgroundBakeTest, AFailingGroupStillLeavesAnUndoStepForWhatWasInstalled)
@@ -94,10 +103,13 @@ TEST_F(BackgroundBakeTest, AFailingGroupStillLeavesAnUndoStepForWhatWasInstalled
     EXPECT_EQ(std::get<QString>(*outcome), "encoder failed");
     EXPECT_TRUE(isImage(*phone));
     EXPECT_FALSE(isImage(*tablet));
-    ASSERT_EQ(coordinator->calls, QStringList { "registerUndoStep Dynamic Background" });
-    coordinator->undoSteps[0]();
+    scheduler->runPending();
+    ASSERT_EQ(manager->undoActionName(), "Dynamic Background");
+    manager->undo();
     EXPECT_EQ(phone->backgroundStyle(), red);
     EXPECT_FALSE(phone->dynamicBackground());
+    EXPECT_EQ(tablet->backgroundStyle(), red);
+    EXPECT_FALSE(manager->canUndo());
 }
 
 TEST_F(BackgroundBakeTest, UnknownArtboardsBakeNothingAndTouchNoFolder)
@@ -106,7 +118,8 @@ TEST_F(BackgroundBakeTest, UnknownArtboardsBakeNothingAndTouchNoFolder)
     bake({ QUuid::createUuid() });
     EXPECT_TRUE(std::get<Baked>(*outcome).isEmpty());
     EXPECT_TRUE(baker->baked.isEmpty());
-    EXPECT_TRUE(coordinator->calls.isEmpty());
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
     EXPECT_FALSE(QFileInfo::exists(baker->folder));
 }
 

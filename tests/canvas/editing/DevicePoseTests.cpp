@@ -2,7 +2,9 @@
 #include "canvas/CanvasDeviceEditWillBegin.h"
 #include "canvas/DevicePoseOperations.h"
 #include "canvas/DevicePoseWillApply.h"
+#include "canvas/undo/UndoCoordinator.h"
 #include "model/devices/VXDevicePoseCatalog.h"
+#include "platform/UndoManager.h"
 
 #include <cmath>
 
@@ -17,7 +19,8 @@ class DevicePoseTest : public EditingTest
 protected:
     std::shared_ptr<VXArtboard> board = shot(duoOpen, 1);
     std::shared_ptr<VXModelInstance> duo = device("iPhoneDuo");
-    std::shared_ptr<FakeUndoCoordinator> coordinator = std::make_shared<FakeUndoCoordinator>();
+    std::shared_ptr<UndoManager> manager = std::make_shared<UndoManager>(scheduler);
+    std::shared_ptr<UndoCoordinator> coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
     std::vector<DevicePoseWillApply> willApply;
     int willBegin = 0;
     Cancellable poseToken = DevicePoseWillApply::observe(
@@ -31,6 +34,8 @@ protected:
         duo->setHingeAngleDeg(180);
         board->setModels({ duo });
         install({ board });
+        coordinator->bindUndoManager(manager);
+        vm->setUndoCoordinator(coordinator);
         clearRecords();
     }
     DeviceSelection selection() const { return { board->id(), duo->id() }; }
@@ -46,15 +51,18 @@ TEST_F(DevicePoseTest, APoseIsOneUndoStepThatRestoresRotationAndHingeExactly)
     const auto tent = VXDevicePoseCatalog::preset(QStringLiteral("duo.tent"), QStringLiteral("iPhoneDuo"));
     ASSERT_TRUE(tent);
     EXPECT_TRUE(tent->matches(duo->rotationEuler(), duo->hingeAngleDeg()));
-    EXPECT_EQ(coordinator->calls, (QStringList { "breakUndoGroup", "registerUndoStep Apply Tent Pose" }));
     EXPECT_EQ(willApply, (std::vector<DevicePoseWillApply> { { board->id(), duo->id() } }));
     EXPECT_EQ(willBegin, 1);
+    scheduler->runPending();
+    ASSERT_EQ(manager->undoActionName(), "Apply Tent Pose");
 
-    coordinator->undoSteps.back()();
+    manager->undo();
     EXPECT_EQ(duo->rotationEuler(), before);
     EXPECT_FALSE(duo->hingeAngleDeg());
-    coordinator->undoSteps.back()();
+    EXPECT_FALSE(manager->canUndo()) << "one step";
+    manager->redo();
     EXPECT_EQ(duo->hingeAngleDeg(), 60.0f);
+    EXPECT_TRUE(tent->matches(duo->rotationEuler(), duo->hingeAngleDeg()));
 }
 
 TEST_F(DevicePoseTest, NothingToDoStillAnnouncesButUnknownPresetsDoNot)
@@ -67,7 +75,8 @@ TEST_F(DevicePoseTest, NothingToDoStillAnnouncesButUnknownPresetsDoNot)
     EXPECT_FALSE(ops.applyPosePreset(QStringLiteral("duo.portrait"), selection(), coordinator));
     EXPECT_EQ(willApply.size(), 1u);
     EXPECT_EQ(willBegin, 1);
-    EXPECT_TRUE(coordinator->calls.isEmpty());
+    scheduler->runPending();
+    EXPECT_FALSE(manager->canUndo());
 }
 
 TEST_F(DevicePoseTest, ThePoseSetterGuardsHingeAndAsset)

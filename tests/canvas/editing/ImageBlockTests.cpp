@@ -2,9 +2,14 @@
 #include "EditingSupport.h"
 #include "canvas/CanvasContextAction.h"
 #include "canvas/ImageBlockOperations.h"
+#include "canvas/undo/UndoCoordinator.h"
+#include "platform/UndoManager.h"
 #include "tests/support/ChangeRecorder.h"
 
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,21 +97,43 @@ TEST_F(ImageBlockTest, DuplicatesTakeTheNextFreeRole)
 
 TEST_F(ImageBlockTest, WithACoordinatorEveryChangeIsAStep)
 {
-    const auto coordinator = std::make_shared<FakeUndoCoordinator>();
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
     vm->setUndoCoordinator(coordinator);
-    board->setImageBlocks({ imageBlock("Image1"), imageBlock("Rectangle 1", "rectangle") });
+    VXImageBlock rectangle = imageBlock("Rectangle 1", "rectangle");
+    rectangle.index = 1;
+    board->setImageBlocks({ imageBlock("Image1"), rectangle });
     other->setImageBlocks({ imageBlock("Image1") });
+    const QUuid image = board->imageBlocks()[0].id;
+    const QUuid shape = board->imageBlocks()[1].id;
+    using Blocks = std::pair<std::vector<VXImageBlock>, std::vector<VXImageBlock>>;
+    const auto blocks = [&] { return Blocks { board->imageBlocks(), other->imageBlocks() }; };
+    std::vector<Blocks> states { blocks() };
     ImageBlockOperations ops(*vm);
-    ops.duplicateImageBlock(board->imageBlocks()[0].id, board->id());
-    ops.copyImageBlock(board->imageBlocks()[0].id, board->id(), other->id());
-    ops.deleteImageBlock(board->imageBlocks()[1].id, board->id());
-    EXPECT_EQ(coordinator->calls,
-        (QStringList { "insertImageBlock Image2 2", "registerUndoStep Duplicate Image", "insertImageBlock Image1 1",
-            "registerUndoStep Copy Image", "deleteImageBlock Delete Shape" }));
-    coordinator->calls.clear();
-    coordinator->undoSteps[0]();
-    EXPECT_EQ(coordinator->calls, QStringList { "undoImageBlockInsertion Image2 Duplicate Image" });
-    EXPECT_EQ(roles(*board), (QStringList { "Image1", "Rectangle 1" }));
+    const std::vector<std::pair<QString, std::function<void()>>> changes {
+        { "Duplicate Image", [&] { ops.duplicateImageBlock(image, board->id()); } },
+        { "Copy Image", [&] { ops.copyImageBlock(image, board->id(), other->id()); } },
+        { "Delete Shape", [&] { ops.deleteImageBlock(shape, board->id()); } },
+    };
+    for (const auto &[name, change] : changes) {
+        change();
+        scheduler->runPending();
+        EXPECT_EQ(manager->undoActionName(), name);
+        EXPECT_NE(blocks(), states.back()) << name.toStdString();
+        states.push_back(blocks());
+    }
+    EXPECT_EQ(roles(*board), (QStringList { "Image1", "Image2" }));
+    EXPECT_EQ(roles(*other), (QStringList { "Image1", "Image1" })) << "a copy keeps its name on another artboard";
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        manager->undo();
+        EXPECT_EQ(blocks(), states[i - 1]) << "after undoing " << changes[i - 1].first.toStdString();
+    }
+    EXPECT_FALSE(manager->canUndo());
+    for (size_t i = 1; i < states.size(); ++i) {
+        manager->redo();
+        EXPECT_EQ(blocks(), states[i]) << "after redoing " << changes[i - 1].first.toStdString();
+    }
 }
 
 TEST_F(ImageBlockTest, WithoutOneTheArtboardsChangeAndVariantsAreNotAnnounced)

@@ -2,6 +2,7 @@
 #include "canvas/CanvasServices.h"
 #include "canvas/ShapeBaking.h"
 #include "canvas/ShapeBlockOperations.h"
+#include "canvas/undo/ArtboardSizeEdits.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QCoro/QCoroTask>
@@ -211,6 +212,30 @@ TEST_F(ShapeBlockTest, AnEditJustAfterAnUndoOrRedoIsItsOwnStep)
     EXPECT_EQ(shape(), blue) << "the edit after the redo is undone alone";
     EXPECT_EQ(undoAll(), 1);
     EXPECT_EQ(shape(), original);
+}
+
+// A shape edit within the merge window but after another step opens a step of its own:
+// merged into the older shape step below that step, it would be undone out of order.
+TEST_F(ShapeBlockTest, AnEditAfterAnotherStepIsItsOwnStep)
+{
+    const VXImageBlock original = shape();
+    const bool overflow = home()->spanDevicesEnabled();
+    edit(QStringLiteral("Change Fill"), redFill, 0ms);
+    turn();
+    const VXImageBlock red = shape();
+    ArtboardSizeEdits(*coordinator).setDeviceOverflow({ home()->id() }, !overflow);
+    turn();
+    edit(QStringLiteral("Change Fill"), blueFill, 300ms);
+    turn();
+    ASSERT_EQ(manager->undoActionName(), "Change Fill");
+    manager->undo();
+    turn();
+    EXPECT_EQ(shape(), red);
+    EXPECT_EQ(home()->spanDevicesEnabled(), !overflow);
+    EXPECT_EQ(manager->undoActionName(), "Device Overflow");
+    EXPECT_EQ(undoAll(), 2);
+    EXPECT_EQ(shape(), original);
+    EXPECT_EQ(home()->spanDevicesEnabled(), overflow);
 }
 
 TEST_F(ShapeBlockTest, ADragIsOneStepAndEndsTheLiveBake)

@@ -189,6 +189,68 @@ TEST_P(UndoProperty, UndoingEverythingSavesTheOriginalAndRedoingEverythingTheEdi
     EXPECT_EQ(differences(edited, package()), "") << "after redoing everything";
 }
 
+// The document without the translations of the given text blocks, for comparing what else
+// differs.
+SavedPackage withoutTranslations(SavedPackage package, const QSet<QUuid> &blocks)
+{
+    auto json = nlohmann::json::parse(package.json.toStdString());
+    for (auto &artboard : json["artboards"]) {
+        if (!artboard.contains("textBlocks"))
+            continue;
+        for (auto &block : artboard["textBlocks"]) {
+            if (blocks.contains(QUuid::fromString(QString::fromStdString(block.value("id", std::string())))))
+                block.erase("translatedString");
+        }
+    }
+    package.json = QByteArray::fromStdString(json.dump());
+    return package;
+}
+
+// Translations come back between the edits and while they are undone, with no step of
+// their own, each only while its source is still the text sent: undoing everything and
+// redoing everything still gives the original and the edited documents but for the
+// translations of the blocks they landed on.
+TEST_P(UndoProperty, TranslationsLandingMeanwhileChangeNothingElse)
+{
+    const unsigned seed = qEnvironmentVariableIsSet("GLIMMET_UNDO_SEED")
+        ? unsigned(qEnvironmentVariableIntValue("GLIMMET_UNDO_SEED"))
+        : GetParam();
+    const int editCount
+        = qEnvironmentVariableIsSet("GLIMMET_UNDO_EDITS") ? qEnvironmentVariableIntValue("GLIMMET_UNDO_EDITS") : 200;
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << editCount << " edits (GLIMMET_UNDO_SEED=" << seed
+                                    << " GLIMMET_UNDO_EDITS=" << editCount << " repeat them)");
+    const SavedPackage original = package();
+    services.translationsLand = true;
+    RandomEdits edits(*coordinator, *viewModel, *scheduler, seed, services);
+    for (int i = 0; i < editCount; ++i)
+        edits.edit();
+    SCOPED_TRACE(testing::Message()
+        << "the last edits (serial family.choice): "
+        << edits.log().mid(std::max(0, int(edits.log().size()) - 12)).join(QStringLiteral(", ")).toStdString());
+    waitOut();
+    const SavedPackage edited = package();
+
+    int steps = 0;
+    while (manager->canUndo() && steps < 10 * editCount) {
+        manager->undo();
+        if (++steps == editCount / 8)
+            edits.landPendingTranslations();
+        edits.passTime();
+    }
+    waitOut();
+    const QSet<QUuid> &landed = edits.translatedBlocks();
+    EXPECT_EQ(differences(withoutTranslations(original, landed), withoutTranslations(package(), landed)), "")
+        << "after undoing everything";
+    while (manager->canRedo() && steps > 0) {
+        manager->redo();
+        --steps;
+        edits.passTime();
+    }
+    waitOut();
+    EXPECT_EQ(differences(withoutTranslations(edited, landed), withoutTranslations(package(), landed)), "")
+        << "after redoing everything";
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoProperty, testing::Values(20261217u, 7u, 424242u, 25u, 43u, 167u),
     [](const testing::TestParamInfo<unsigned> &info) { return "Seed" + std::to_string(info.param); });
 

@@ -30,6 +30,7 @@
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
+#include "canvas/undo/TranslationEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "canvas/undo/VariantLinkToggles.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
+#include <QSet>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -71,15 +73,22 @@ public:
         // What the linked screenshots folder finds, set before each scan; the caller's
         // scanner runs it.
         std::shared_ptr<std::function<void(VXCanvasViewModel &)>> scan;
+        // Translations come back from the languages' work between the edits, with no step
+        // of their own.
+        bool translationsLand = false;
     };
 
     RandomEdits(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, ManualScheduler &scheduler, unsigned seed,
-        Services services = {})
+        Services services)
         : m_c(coordinator)
         , m_vm(viewModel)
         , m_scheduler(scheduler)
         , m_random(seed)
         , m_services(std::move(services))
+    {
+    }
+    RandomEdits(UndoCoordinator &coordinator, VXCanvasViewModel &viewModel, ManualScheduler &scheduler, unsigned seed)
+        : RandomEdits(coordinator, viewModel, scheduler, seed, Services())
     {
     }
 
@@ -159,12 +168,13 @@ public:
     void edit()
     {
         ++m_serial;
+        deliverTranslations();
         struct Family {
             const char *name;
             void (RandomEdits::*run)();
             int weight;
         };
-        static const Family families[] = {
+        const Family families[] = {
             { "list", &RandomEdits::listEdit, 5 },
             { "background", &RandomEdits::backgroundEdit, 6 },
             { "size", &RandomEdits::sizeEdit, 3 },
@@ -181,6 +191,7 @@ public:
             { "language deletion", &RandomEdits::languageDeletion, 1 },
             { "paste", &RandomEdits::pasteEdit, 1 },
             { "template", &RandomEdits::templateEdit, 1 },
+            { "translation", &RandomEdits::translationEdit, m_services.translationsLand ? 4 : 0 },
         };
         int total = 0;
         for (const Family &family : families)
@@ -200,6 +211,16 @@ public:
 
     // "serial family.choice" of every edit so far, for the report of a failed run.
     [[nodiscard]] const QStringList &log() const { return m_log; }
+    // The text blocks a translation was written on.
+    [[nodiscard]] const QSet<QUuid> &translatedBlocks() const { return m_translatedBlocks; }
+    // Every answer still out lands now, due or not, as the work finishes while the user
+    // undoes or redoes.
+    void landPendingTranslations()
+    {
+        for (auto &pending : m_pendingTranslations)
+            pending.due = m_serial;
+        deliverTranslations();
+    }
 
     // A random stretch of the clock before the next action: a frame, the time a person
     // takes between two actions, past the merge pause, or past the window in which base
@@ -909,6 +930,43 @@ private:
         ArtboardSizeEdits(m_c).applyTemplate(*m_services.templ);
     }
 
+    // --- Translations: sent now, answered some edits later ---
+
+    void translationEdit()
+    {
+        std::vector<std::shared_ptr<VXArtboard>> variants;
+        for (const auto &artboard : m_vm.artboards()) {
+            if (artboard->variation() && artboard->parentID())
+                variants.push_back(artboard);
+        }
+        if (variants.empty())
+            return;
+        const auto variant = pick(variants);
+        const auto base = m_vm.artboard(*variant->parentID());
+        if (!base || base->textBlocks().empty())
+            return;
+        const auto &blocks = base->textBlocks();
+        const VXTextBlock &block = blocks.at(size_t(uniform(0, int(blocks.size()) - 1)));
+        // The edits to pass before the answer comes.
+        m_variant = uniform(0, 3);
+        m_pendingTranslations.push_back({ m_serial + m_variant, variant->id(), block.id,
+            block.translationSource().trimmed(), QStringLiteral("Landed %1").arg(m_serial) });
+    }
+
+    // The answers due land, each only while its source is still the text sent.
+    void deliverTranslations()
+    {
+        for (auto it = m_pendingTranslations.begin(); it != m_pendingTranslations.end();) {
+            if (it->due > m_serial) {
+                ++it;
+                continue;
+            }
+            if (TranslationEdits(m_vm).landTranslation(it->variantID, it->blockID, it->sent, it->text))
+                m_translatedBlocks.insert(it->blockID);
+            it = m_pendingTranslations.erase(it);
+        }
+    }
+
     // --- Helpers ---
 
     void registerInspectorStep(const QString &actionName, std::function<void(UndoCoordinator &)> undo)
@@ -983,4 +1041,13 @@ private:
     // Which choice of its family the current edit took; -1 before one is taken.
     int m_variant = -1;
     QStringList m_log;
+    struct PendingTranslation {
+        int due;
+        QUuid variantID;
+        QUuid blockID;
+        QString sent;
+        QString text;
+    };
+    std::vector<PendingTranslation> m_pendingTranslations;
+    QSet<QUuid> m_translatedBlocks;
 };

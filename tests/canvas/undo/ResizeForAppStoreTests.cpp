@@ -45,6 +45,29 @@ TEST_F(ResizeForAppStore, OneStepResizesEveryScreenshotAndUndoRestoresThemExactl
     EXPECT_DOCUMENT(*viewModel, after);
 }
 
+// A translation that lands after the resize stays through its undo and redo.
+TEST_F(ResizeForAppStore, UndoKeepsATranslationThatLandedAfterTheResize)
+{
+    const DocumentState before = DocumentState::of(*viewModel);
+    ASSERT_TRUE(ResizeForAppStoreEdits(*coordinator).applyResizeForAppStore());
+    turn();
+    const auto german = at(1);
+    ASSERT_TRUE(german->variation());
+    const auto setSubtitleTranslation = [&](const std::optional<QString> &text) {
+        auto blocks = german->textBlocks();
+        blocks.at(1).translatedString = text;
+        german->setTextBlocks(blocks);
+    };
+    setSubtitleTranslation(QStringLiteral("Schnell"));
+    manager->undo();
+    EXPECT_EQ(german->textBlocks().at(1).translatedString, "Schnell");
+    manager->redo();
+    EXPECT_EQ(german->textBlocks().at(1).translatedString, "Schnell");
+    manager->undo();
+    setSubtitleTranslation(std::nullopt);
+    EXPECT_DOCUMENT(*viewModel, before);
+}
+
 TEST_F(ResizeForAppStore, NothingHappensWhileLoadingWithoutAPlanOrWithoutAnUndoManager)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> cases {

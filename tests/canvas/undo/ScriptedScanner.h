@@ -1,10 +1,13 @@
 #pragma once
 
+#include "canvas/ScreenImageOperations.h"
+#include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
 #include "canvas/VXCanvasViewModel.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The linked screenshots folder of a test: a scan sets whatever the test put in `match`
 // and reports `result` at once.
@@ -13,7 +16,7 @@ class ScriptedScanner final : public ScreenshotFolderScanning
 public:
     using Match = std::function<void(VXCanvasViewModel &)>;
     ScriptedScanner(std::weak_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<Match> match,
-        Result result = { QStringLiteral("Linked"), {} })
+        Result result = { QStringLiteral("Linked"), {}, {}, {} })
         : m_viewModel(std::move(viewModel))
         , m_match(std::move(match))
         , m_result(std::move(result))
@@ -22,9 +25,26 @@ public:
     void refreshLinkedFolder(const ScreenshotFolderBinding &, const std::optional<QString> &,
         std::function<void(Result)> completion) override
     {
+        Result result = m_result;
         if (const auto viewModel = m_viewModel.lock(); viewModel && *m_match)
-            (*m_match)(*viewModel);
-        completion(m_result);
+            result = recordingAssignments(*viewModel, *m_match, std::move(result));
+        completion(std::move(result));
+    }
+
+    // Runs the match and records the displays it changed, as the real matcher records
+    // the displays it assigns.
+    static Result recordingAssignments(VXCanvasViewModel &viewModel, const Match &match, Result result)
+    {
+        const std::vector<VXScreenRole> roles { VXScreenRole::primary, VXScreenRole::cover };
+        const auto before = ScreenImageOperations(viewModel).captureScreenImageSnapshots(roles);
+        match(viewModel);
+        for (const ScreenImageSnapshot &display : before) {
+            const auto now = ScreenImageOperations(viewModel).captureScreenImageSnapshot(
+                display.artboardID, display.modelID, display.role);
+            if (now && *now != display)
+                result.recordAssignment(display, *now);
+        }
+        return result;
     }
 
 private:

@@ -166,4 +166,86 @@ TEST_F(SizeEdits, AResizeOutOfThePresetNumbersBothGroupsAgain)
     EXPECT_DOCUMENT(*viewModel, before);
 }
 
+// A translation lands with no step of its own, after the edit; undoing the edit puts back
+// every field the edit wrote and keeps the translation, and redo keeps it too.
+TEST_F(SizeEdits, UndoingAWholeDocumentEditKeepsTranslationsThatLandedAfterIt)
+{
+    const auto preset = std::ranges::find_if(ArtboardSizePreset::all(),
+        [](const ArtboardSizePreset &p) { return p.id == QStringLiteral("app_store_iphone"); });
+    ASSERT_NE(preset, ArtboardSizePreset::all().end());
+    VXTemplate turned;
+    VXModelSpec placement;
+    placement.rotationEulerDeg = std::vector<float> { 0, 45, 0 };
+    placement.scale = 0.5f;
+    turned.models = { placement };
+    turned.spanDevicesEnabled = true;
+    turned.sizePresetIDs = QStringList { QStringLiteral("app_store_iphone") };
+    struct Case {
+        const char *name;
+        QString actionName;
+        std::function<void(ArtboardSizeEdits &, const QList<QUuid> &)> edit;
+    };
+    const std::vector<Case> cases {
+        { "custom size", QStringLiteral("Custom Size"),
+            [](ArtboardSizeEdits &edits, const QList<QUuid> &ids) { edits.applyCustomSize(ids.front()); } },
+        { "preset", QStringLiteral("Apply Preset"),
+            [&](ArtboardSizeEdits &edits, const QList<QUuid> &ids) { edits.applyPreset(*preset, ids); } },
+        { "template", QStringLiteral("Apply Template"),
+            [&](ArtboardSizeEdits &edits, const QList<QUuid> &) { edits.applyTemplate(turned); } },
+        { "device transforms", QStringLiteral("Apply Device Transforms"),
+            [&](ArtboardSizeEdits &edits, const QList<QUuid> &) { edits.applyDeviceTransforms(turned); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openFixture();
+        for (int i : { 0, 1, 2, 3 })
+            at(i)->setSizePresetID(QStringLiteral("app_store_iphone"));
+        ArtboardRowOperations(*viewModel).layoutArtboardRows();
+        const QList<QUuid> ids { at(0)->id(), at(2)->id() };
+        viewModel->assignSelection({ VXSelection::artboard(ids[0]), VXSelection::artboard(ids[1]) });
+        const DocumentState before = DocumentState::of(*viewModel);
+        ArtboardSizeEdits edits(*coordinator);
+        c.edit(edits, ids);
+        turn();
+        ASSERT_EQ(manager->undoActionName(), c.actionName);
+
+        const auto german = at(1);
+        const auto setSubtitleTranslation = [&](const std::optional<QString> &text) {
+            auto blocks = german->textBlocks();
+            blocks.at(1).translatedString = text;
+            german->setTextBlocks(blocks);
+        };
+        setSubtitleTranslation(QStringLiteral("Schnell"));
+        manager->undo();
+        EXPECT_EQ(german->textBlocks().at(1).translatedString, "Schnell");
+        EXPECT_EQ(german->textBlocks().at(0).translatedString, "de translation");
+        manager->redo();
+        EXPECT_EQ(german->textBlocks().at(1).translatedString, "Schnell");
+        manager->undo();
+        setSubtitleTranslation(std::nullopt);
+        EXPECT_DOCUMENT(*viewModel, before);
+    }
+}
+
+// An artboard the edit left alone keeps what changed on it since, with no step of its own.
+TEST_F(SizeEdits, UndoLeavesAloneTheArtboardsTheEditDidNotChange)
+{
+    VXTemplate turned;
+    VXModelSpec placement;
+    placement.rotationEulerDeg = std::vector<float> { 0, 45, 0 };
+    turned.models = { placement };
+    viewModel->assignSelection({ VXSelection::artboard(at(3)->id()) });
+    const Float3 rotation = at(3)->models().front()->rotationEuler();
+    ArtboardSizeEdits(*coordinator).applyDeviceTransforms(turned);
+    turn();
+    ASSERT_EQ(manager->undoActionName(), "Apply Device Transforms");
+    auto blocks = at(2)->textBlocks();
+    blocks.front().translatedString = QStringLiteral("landed");
+    blocks.front().sizePt = 31;
+    at(2)->setTextBlocks(blocks);
+    manager->undo();
+    EXPECT_EQ(at(2)->textBlocks(), blocks);
+    EXPECT_EQ(at(3)->models().front()->rotationEuler(), rotation);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "UndoTestSupport.h"
+#include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 
 #include <cmath>
@@ -164,3 +165,40 @@ TEST_F(TextBlockSetters, AScaledCopyBetweenArtboardsOfOneScaleIsTheStyleItself)
     applyTextBlockStyle(german(), style, home(), QUuid::createUuid());
     EXPECT_EQ(german().textBlocks(), before);
 }
+
+namespace {
+
+// Turning "Do Not Translate" off translates the block again in every language, replacing
+// what the variants had; undo puts their translations back with the flag, and redo the
+// translations that came meanwhile.
+TEST_F(TextBlockSetters, UndoingDoNotTranslateOffPutsTheVariantsTranslationsBack)
+{
+    auto blocks = home().textBlocks();
+    blocks.front().doNotTranslate = true;
+    home().setTextBlocks(blocks);
+    auto copies = german().textBlocks();
+    copies.front().translatedString = QStringLiteral("Eins!");
+    german().setTextBlocks(copies);
+    const DocumentState before = DocumentState::of(*viewModel);
+
+    TextBlockEdits(*coordinator)
+        .setDoNotTranslate({ { home().id(), titleID() } }, false, QStringLiteral("Do Not Translate"));
+    turn();
+    ASSERT_EQ(manager->undoActionName(), "Do Not Translate");
+    EXPECT_FALSE(home().textBlocks().front().doNotTranslate);
+    // The new translation lands with no step of its own.
+    copies.front().translatedString = QStringLiteral("de:Home title");
+    german().setTextBlocks(copies);
+    const DocumentState translated = DocumentState::of(*viewModel);
+
+    manager->undo();
+    EXPECT_EQ(german().textBlocks().front().translatedString, "Eins!");
+    EXPECT_DOCUMENT(*viewModel, before);
+    manager->redo();
+    EXPECT_EQ(german().textBlocks().front().translatedString, "de:Home title");
+    EXPECT_DOCUMENT(*viewModel, translated);
+    manager->undo();
+    EXPECT_DOCUMENT(*viewModel, before);
+}
+
+} // namespace

@@ -144,7 +144,7 @@ public:
         canvas.makeScreenshotFolderScanner = [match](std::weak_ptr<VXCanvasViewModel> vm) {
             return std::make_shared<ScriptedScanner>(std::move(vm), match,
                 ScreenshotFolderScanning::Result {
-                    QStringLiteral("2 images"), { { { QStringLiteral("en-US"), {} } }, 2 } });
+                    QStringLiteral("2 images"), { { { QStringLiteral("en-US"), {} } }, 2 }, {}, {} });
         };
     } };
 };

@@ -46,9 +46,8 @@ public:
     void restoreDynamicBackgroundStates(
         const std::vector<DynamicBackgroundState> &states, const QString &actionName) override
     {
+        Q_UNUSED(states);
         calls << QStringLiteral("restoreDynamicBackgroundStates ") + actionName;
-        if (onRestoreBackgrounds)
-            onRestoreBackgrounds(states);
     }
     void insertImageBlock(const VXImageBlock &block, qint64 index, const QUuid &) override
     {
@@ -128,6 +127,5 @@ public:
     std::vector<std::function<void()>> undoSteps;
     std::vector<std::pair<QList<QUuid>, QList<QUuid>>> reorders;
     bool copySucceeds = true;
-    std::function<void(const std::vector<DynamicBackgroundState> &)> onRestoreBackgrounds;
     std::shared_ptr<VXArtboard> addArtboardResult;
 };

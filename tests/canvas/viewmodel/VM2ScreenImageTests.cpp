@@ -4,8 +4,10 @@
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/ScreenImageSnapshot.h"
 #include "canvas/ScreenshotFolderScanning.h"
+#include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "platform/UndoManager.h"
+#include "tests/canvas/undo/ScriptedScanner.h"
 #include "tests/support/ScopedServices.h"
 
 #include <QFile>
@@ -49,15 +51,22 @@ public:
         std::function<void(Result)> completion) override
     {
         ++m_script->refreshes;
+        // The displays the match changes are the ones the refresh assigned.
+        Result assignments;
         if (auto vm = m_viewModel.lock()) {
             m_script->artboardsSeen = qsizetype(vm->artboards().size());
             if (m_script->match)
-                m_script->match(*vm);
+                assignments = ScriptedScanner::recordingAssignments(*vm, m_script->match, {});
         }
+        auto report = [completion = std::move(completion), assignments](Result result) {
+            result.replaced = assignments.replaced;
+            result.assigned = assignments.assigned;
+            completion(std::move(result));
+        };
         if (m_script->reportAtOnce)
-            completion(m_script->result);
+            report(m_script->result);
         else
-            m_script->pending = std::move(completion);
+            m_script->pending = std::move(report);
     }
 
 private:
@@ -175,7 +184,7 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
         ScreenImageOperations(model).setScreenImage(file("b.png"), b->id(), first->id(), VXScreenRole::primary);
         ScreenImageOperations(model).setScreenImage(file("c.png"), c->id(), second->id(), VXScreenRole::primary);
     };
-    script->result = { QStringLiteral("3 images"), { { { QStringLiteral("en-US"), {} } }, 3 } };
+    script->result = { QStringLiteral("3 images"), { { { QStringLiteral("en-US"), {} } }, 3 }, {}, {} };
 
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, false);
     EXPECT_EQ(script->refreshes, 0) << "the caller does not wait for the refresh";
@@ -205,6 +214,41 @@ TEST_F(VM2FolderTest, RefreshIsOneUndoStepThatRestoresAndReappliesEveryScreen)
     }
 }
 
+// The user sets another display's image while the folder is scanned: undoing the refresh
+// takes back only what it assigned, and the user's image stays.
+TEST_F(VM2FolderTest, UndoingARefreshLeavesTheDisplaysItDidNotAssign)
+{
+    auto a = device();
+    auto b = device();
+    auto board = base({ a, b });
+    auto vm = linked({ board });
+    const auto manager = std::make_shared<UndoManager>(scheduler);
+    const auto coordinator = UndoCoordinator::make(vm, { scheduler, {}, {} });
+    coordinator->bindUndoManager(manager);
+    vm->setUndoCoordinator(coordinator);
+    script->reportAtOnce = false;
+    script->match = [&](VXCanvasViewModel &model) {
+        ScreenImageOperations(model).setScreenImage(file("a.png"), a->id(), board->id(), VXScreenRole::primary);
+    };
+    script->result = { QStringLiteral("1 image"), { { { QStringLiteral("en-US"), {} } }, 1 }, {}, {} };
+
+    ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, false);
+    scheduler->runPending();
+    ASSERT_TRUE(script->pending);
+    ScreenImageEdits(*coordinator).setScreenImage(board->id(), b->id(), file("mine.png"), VXScreenRole::primary);
+    scheduler->runPending();
+    std::exchange(script->pending, {})(script->result);
+    scheduler->runPending();
+    ASSERT_EQ(manager->undoActionName(), "Link Screenshots");
+
+    manager->undo();
+    EXPECT_EQ(a->screenImageURL(), std::nullopt);
+    EXPECT_EQ(b->screenImageURL(), file("mine.png"));
+    manager->redo();
+    EXPECT_EQ(a->screenImageURL(), file("a.png"));
+    EXPECT_EQ(b->screenImageURL(), file("mine.png"));
+}
+
 TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
 {
     struct Case {
@@ -218,7 +262,7 @@ TEST_F(VM2FolderTest, SummaryAlertWithoutUndoStepWhenNothingChanged)
     for (const Case &c : cases) {
         undo->calls.clear();
         auto vm = linked({ base({ device() }) });
-        script->result = { QStringLiteral("Folder authorization needed"), c.details };
+        script->result = { QStringLiteral("Folder authorization needed"), c.details, {}, {} };
         ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);
         scheduler->runPending();
 
@@ -237,7 +281,7 @@ TEST_F(VM2FolderTest, ScanThatOutlivesItsDocumentOrItsBindingChangesNothingMore)
     script->match = [&](VXCanvasViewModel &model) {
         ScreenImageOperations(model).setScreenImage(file("a.png"), phone->id(), board->id(), VXScreenRole::primary);
     };
-    script->result = { QStringLiteral("1 image"), { { { QStringLiteral("en"), {} } }, 1 } };
+    script->result = { QStringLiteral("1 image"), { { { QStringLiteral("en"), {} } }, 1 }, {}, {} };
 
     auto vm = linked({ board });
     ScreenImageOperations(*vm).applyLinkedScreenshotsFolder(std::nullopt, true);

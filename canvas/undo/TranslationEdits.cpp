@@ -1,0 +1,92 @@
+#include "canvas/undo/TranslationEdits.h"
+
+#include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
+#include "model/core/VXArtboard.h"
+
+#include <algorithm>
+
+TranslationEdits::Translations TranslationEdits::capture(const QString &languageCode) const
+{
+    Translations translations;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        const auto &variation = artboard->variation();
+        if (!variation || variation->kind != VXVariationKind::language || variation->code != languageCode)
+            continue;
+        auto &blocks = translations[artboard->id()];
+        for (const VXTextBlock &block : artboard->textBlocks())
+            blocks.insert(block.id, block.translatedString);
+    }
+    return translations;
+}
+
+TranslationEdits::Translations TranslationEdits::captureCopies(
+    const std::vector<std::pair<QUuid, QUuid>> &baseBlocks) const
+{
+    Translations translations;
+    for (const auto &artboard : m_viewModel.artboards()) {
+        const auto &variation = artboard->variation();
+        if (!variation || variation->kind != VXVariationKind::language || !artboard->parentID())
+            continue;
+        const auto &blocks = artboard->textBlocks();
+        for (const auto &[baseID, blockID] : baseBlocks) {
+            if (baseID != *artboard->parentID())
+                continue;
+            const auto copy = std::ranges::find(blocks, blockID, &VXTextBlock::id);
+            if (copy != blocks.end())
+                translations[artboard->id()].insert(blockID, copy->translatedString);
+        }
+    }
+    return translations;
+}
+
+QSet<QString> TranslationEdits::languageCodes(const Translations &translations) const
+{
+    QSet<QString> codes;
+    for (auto it = translations.cbegin(); it != translations.cend(); ++it) {
+        const auto artboard = m_viewModel.artboard(it.key());
+        if (artboard && artboard->variation())
+            codes.insert(artboard->variation()->code);
+    }
+    return codes;
+}
+
+bool TranslationEdits::landTranslation(
+    const QUuid &variantID, const QUuid &blockID, const QString &sent, const QString &text)
+{
+    const auto variant = m_viewModel.artboard(variantID);
+    const auto base = variant && variant->parentID() ? m_viewModel.artboard(*variant->parentID()) : nullptr;
+    if (!base)
+        return false;
+    const auto &sources = base->textBlocks();
+    const auto source = std::ranges::find(sources, blockID, &VXTextBlock::id);
+    if (source == sources.end() || source->translationSource().trimmed() != sent)
+        return false;
+    const auto &copies = variant->textBlocks();
+    const auto copy = std::ranges::find(copies, blockID, &VXTextBlock::id);
+    if (copy == copies.end())
+        return false;
+    if (copy->translatedString == text)
+        return true;
+    return UndoViewModelBridge(m_viewModel).updateTextBlocks(variantID, [&](std::vector<VXTextBlock> &blocks) {
+        std::ranges::find(blocks, blockID, &VXTextBlock::id)->translatedString = text;
+        return true;
+    });
+}
+
+void TranslationEdits::restore(const Translations &translations)
+{
+    for (auto variant = translations.cbegin(); variant != translations.cend(); ++variant) {
+        UndoViewModelBridge(m_viewModel).updateTextBlocks(variant.key(), [&](std::vector<VXTextBlock> &blocks) {
+            bool changed = false;
+            for (VXTextBlock &block : blocks) {
+                const auto stored = variant->constFind(block.id);
+                if (stored == variant->cend() || block.translatedString == *stored)
+                    continue;
+                block.translatedString = *stored;
+                changed = true;
+            }
+            return changed;
+        });
+    }
+}
