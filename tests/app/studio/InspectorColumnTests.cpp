@@ -11,6 +11,7 @@
 #include "model/devices/VXModelInstance.h"
 #include "platform/UndoManager.h"
 #include "tests/app/WidgetEvents.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -195,10 +196,15 @@ TEST_F(InspectorColumnTest, ASwatchClickKeepsTheScrollPositionAndAnotherTabStart
     int clicked = 0;
     for (int turn = 0; turn < 3; ++turn) {
         QList<BackgroundColorSwatch *> swatches;
-        for (auto *swatch : area->widget()->findChildren<BackgroundColorSwatch *>()) {
-            if (swatch->isVisibleTo(area->widget()))
-                swatches << swatch;
-        }
+        // The swatch rows are rebuilt after a click; on a busy machine that takes a few turns.
+        TestSupport::spinUntil([&] {
+            swatches.clear();
+            for (auto *swatch : area->widget()->findChildren<BackgroundColorSwatch *>()) {
+                if (swatch->isVisibleTo(area->widget()))
+                    swatches << swatch;
+            }
+            return swatches.size() > turn;
+        });
         ASSERT_GT(swatches.size(), turn);
         QWidget *swatch = swatches[turn];
         bar->setValue(std::min(bar->maximum(), swatch->mapTo(area->widget(), QPoint(0, 0)).y() - 30));
