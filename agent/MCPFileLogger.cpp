@@ -44,6 +44,50 @@ MCPFileLogger::MCPFileLogger(QString folder, std::function<QDateTime()> now)
 {
 }
 
+MCPFileLogger::~MCPFileLogger()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void MCPFileLogger::flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_waiting.empty() && !m_writing; });
+}
+
+void MCPFileLogger::drain()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stopping; });
+        if (m_waiting.empty())
+            return;
+        const QByteArray bytes = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_writing = true;
+        lock.unlock();
+        append(bytes);
+        lock.lock();
+        m_writing = false;
+        m_changed.notify_all();
+    }
+}
+
+void MCPFileLogger::append(const QByteArray &bytes)
+{
+    if (!FileLocations::ensurePrivateDirectory(m_folder))
+        return;
+    if (!rotateIfNeeded(bytes.size()))
+        return;
+    appendTo(logFilePath(), bytes);
+}
+
 MCPFileLogger &MCPFileLogger::shared()
 {
     static MCPFileLogger logger;
@@ -98,18 +142,20 @@ QString MCPFileLogger::loggable(const QString &message)
 
 void MCPFileLogger::write(const QString &message, const QString &level, const QString &category)
 {
-    if (!FileLocations::ensurePrivateDirectory(m_folder))
-        return;
     const QString line = m_now().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")) + QStringLiteral(" [")
         + level.toUpper() + QStringLiteral("] [") + category + QStringLiteral("] ") + loggable(message) + u'\n';
-    const QByteArray bytes = line.toUtf8();
-    if (!rotateIfNeeded(bytes.size()))
-        return;
-    appendTo(logFilePath(), bytes);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting.push_back(line.toUtf8());
+        if (!m_writer.joinable())
+            m_writer = std::thread([this] { drain(); });
+    }
+    m_changed.notify_all();
 }
 
 void MCPFileLogger::ensureLogFileExists()
 {
+    flush();
     if (!FileLocations::ensurePrivateDirectory(m_folder))
         return;
     appendTo(logFilePath(), {});

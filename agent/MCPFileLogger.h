@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 // The agent server's own log, "mcp.log" in the application's Logs folder, kept below
 // 512 KiB per file by rotating into "mcp.1.log" … "mcp.3.log". A line that cannot be
 // written is dropped; nothing is ever reported. The folder and the files are the user's
-// alone (0700 and 0600). Main thread only.
+// alone (0700 and 0600). Called on the main thread; the files are written in order on a
+// thread of the logger's own, so that a tool call never waits for the disk.
 class MCPFileLogger
 {
 public:
@@ -16,6 +22,10 @@ public:
     explicit MCPFileLogger(
         QString folder = logsDirectory(),
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); });
+    // Writes what is still waiting.
+    ~MCPFileLogger();
+    MCPFileLogger(const MCPFileLogger &) = delete;
+    MCPFileLogger &operator=(const MCPFileLogger &) = delete;
 
     [[nodiscard]] static MCPFileLogger &shared();
     // The Logs folder, without touching the file system.
@@ -31,11 +41,21 @@ public:
     [[nodiscard]] static QString loggable(const QString &message);
     void ensureLogFileExists();
     [[nodiscard]] QString logFilePath() const;
+    // Returns once every line written so far is in the file.
+    void flush();
 
 private:
+    void append(const QByteArray &bytes);
     // Makes room for `incoming` bytes; false when a file could not be moved.
     bool rotateIfNeeded(qint64 incoming);
+    void drain();
 
     QString m_folder;
     std::function<QDateTime()> m_now;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_waiting;
+    bool m_writing = false;
+    bool m_stopping = false;
+    std::thread m_writer;
 };

@@ -4,6 +4,7 @@
 #include "agent/MCPDesignTools.h"
 
 #include <cmath>
+#include <map>
 
 using nlohmann::json;
 
@@ -643,12 +644,15 @@ const std::vector<json> &ascTools()
     return tools;
 }
 
-std::vector<json> allTools()
+const std::vector<json> &allTools()
 {
-    std::vector<json> tools;
-    for (const auto *group :
-        { &appTools(), &documentTools(), &designTools(), &exportTools(), &localizationTools(), &ascTools() })
-        tools.insert(tools.end(), group->begin(), group->end());
+    static const std::vector<json> tools = [] {
+        std::vector<json> all;
+        for (const auto *group :
+            { &appTools(), &documentTools(), &designTools(), &exportTools(), &localizationTools(), &ascTools() })
+            all.insert(all.end(), group->begin(), group->end());
+        return all;
+    }();
     return tools;
 }
 
@@ -724,10 +728,15 @@ QByteArray catalogData(const std::optional<std::string> &appVersion, const QDate
 MCPToolResult unknownParameterNote(
     MCPToolResult result, const std::string &toolName, const std::optional<json> &arguments)
 {
-    for (const json &definition : allTools()) {
-        if (definition["name"] != toolName)
-            continue;
-        const auto unknown = MCPArguments::unknownKeys(arguments, definition["inputSchema"]);
+    // Every call is checked: the schemas are looked up by name, never built again.
+    static const std::map<std::string, const json *> schemas = [] {
+        std::map<std::string, const json *> byName;
+        for (const json &definition : allTools())
+            byName.emplace(definition.at("name").get<std::string>(), &definition.at("inputSchema"));
+        return byName;
+    }();
+    if (const auto found = schemas.find(toolName); found != schemas.end()) {
+        const auto unknown = MCPArguments::unknownKeys(arguments, *found->second);
         if (unknown.empty())
             return result;
         std::string note = "Ignored unknown parameters: ";

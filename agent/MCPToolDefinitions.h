@@ -38,7 +38,7 @@ namespace MCPToolDefinitions {
 [[nodiscard]] const std::vector<nlohmann::json> &localizationTools();
 [[nodiscard]] const std::vector<nlohmann::json> &ascTools();
 // The whole catalog, in the order agents see it.
-[[nodiscard]] std::vector<nlohmann::json> allTools();
+[[nodiscard]] const std::vector<nlohmann::json> &allTools();
 // The tools whose successful call counts as one edit of a document.
 [[nodiscard]] const std::set<std::string> &mutatingToolNames();
 

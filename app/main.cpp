@@ -30,6 +30,7 @@
 
 int main(int argc, char *argv[])
 {
+    applyProcessDefaultsBeforeApplication();
     QApplication app(argc, argv);
     applyProcessDefaults();
     QApplication::setApplicationVersion(QStringLiteral(GLIMMET_VERSION));

@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCEndpoint.h"
+#include "platform/TcpNoDelay.h"
 #include "platform/gui/ReplySizeLimit.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -128,6 +129,14 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
     const QPointer<QNetworkReply> reply = request.body
         ? m_network->sendCustomRequest(network, request.method, *request.body)
         : m_network->sendCustomRequest(network, request.method);
+    // A new connection is told here once its handshake is done; the ones it is reused for
+    // then send their bodies at once. Qt's own network thread may already have sent this
+    // first request.
+    if (reply) {
+        const auto port = quint16(request.url.port(443));
+        QObject::connect(
+            reply.data(), &QNetworkReply::encrypted, reply.data(), [port] { setTcpNoDelayOnConnectionsToPort(port); });
+    }
     const ReplySizeLimit sizeLimit(reply.data());
     const auto abortedByToken = std::make_shared<bool>(false);
     const auto handler = token.onCancel([reply, abortedByToken] {

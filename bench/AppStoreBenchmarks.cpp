@@ -27,7 +27,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -205,7 +207,9 @@ void BM_PublishTwoLanguagesToTheFake(benchmark::State &state)
     const ASCAPIClient client { session, session, benchIdleSleep, fake.baseURL() };
     // A rendered 1320 × 2868 screenshot is about this large.
     const QByteArray png(900 * 1024, 'x');
+    double perScreenshot = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         fake.localizations.clear();
         fake.screenshots.clear();
         const QString jwt = ASCAPIClient::makeJWT(
@@ -220,8 +224,12 @@ void BM_PublishTwoLanguagesToTheFake(benchmark::State &state)
         }(client, jwt, png, done);
         if (!TestSupport::spinUntil([&] { return done == 1; }, 60'000))
             state.SkipWithError("the publish did not end");
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        perScreenshot += elapsed.count() / double(std::max<std::size_t>(fake.screenshots.size(), 1));
     }
     state.counters["screenshots"] = double(fake.screenshots.size());
+    // The whole exchange shared out over the screenshots, texts included.
+    state.counters["ms_per_screenshot"] = benchmark::Counter(perScreenshot, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PublishTwoLanguagesToTheFake)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,6 +10,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyProcessDefaultsBeforeApplication();
     QApplication app(argc, argv);
     applyProcessDefaults();
     benchmark::Initialize(&argc, argv);

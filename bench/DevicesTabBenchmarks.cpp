@@ -135,6 +135,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", home.path().toUtf8() + "/cache");
     qputenv("XDG_DATA_HOME", home.path().toUtf8() + "/data");
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8() + "/config");
+    applyProcessDefaultsBeforeApplication();
     QApplication app(argc, argv);
     applyProcessDefaults();
     benchmark::Initialize(&argc, argv);

@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -336,6 +337,32 @@ void reportGap(benchmark::State &state, const std::string &prefix, const MainThr
     state.counters[prefix + "_process_cores"] = gap.ns > 0 ? double(gap.processCpuNs) / double(gap.ns) : 0;
 }
 
+int largestChannelDifference(const QString &firstFolder, const QString &laterFolder)
+{
+    int largest = 0;
+    // Files go to a subfolder per size preset.
+    QStringList names;
+    QDirIterator files(firstFolder, { QStringLiteral("*.png") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        names << QDir(firstFolder).relativeFilePath(files.next());
+    if (names.isEmpty())
+        return 256;
+    for (const QString &name : names) {
+        const QImage first = QImage(QDir(firstFolder).filePath(name)).convertToFormat(QImage::Format_ARGB32);
+        const QImage later = QImage(QDir(laterFolder).filePath(name)).convertToFormat(QImage::Format_ARGB32);
+        if (first.isNull() || first.size() != later.size())
+            return 256;
+        for (int y = 0; y < first.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(later.constScanLine(y));
+            for (int x = 0; x < first.width(); ++x)
+                largest = std::max({ largest, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                    std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x])) });
+        }
+    }
+    return largest;
+}
+
 // A 10-artboard document and one engine to export it with, in a scratch home.
 class TenArtboardExport
 {
@@ -348,6 +375,7 @@ public:
         m_artboards = tenArtboardDocument(writeScreenshot(m_scratch.path()));
         m_engine = std::make_shared<RenderEngine>(RenderEngineService::makeCore());
         m_engine->setApplicationActivity([] { return true; });
+        m_engine->core()->setBoardRenderedHook([this](const QUuid &) { ++m_passes; });
     }
     ~TenArtboardExport()
     {
@@ -368,11 +396,25 @@ public:
         // overload ignores WaitForMoreEvents and would spin a core away from the renderer.
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (m_compareWithFirstRun) {
+            if (m_firstRun.isEmpty())
+                m_firstRun = folder;
+            else
+                m_largestDifference = std::max(m_largestDifference, largestChannelDifference(m_firstRun, folder));
+        }
         // The written files are of no further use; a disk-backed scratch folder would
         // count them in nobody's memory, but a tmpfs one would.
-        QDir(folder).removeRecursively();
+        if (folder != m_firstRun)
+            QDir(folder).removeRecursively();
         return !error;
     }
+
+    // Keeps the first run's files and compares every later run's with them: a board the
+    // engine still holds is drawn again without being synced anew, and must come out the same.
+    void compareWithFirstRun() { m_compareWithFirstRun = true; }
+    // The largest difference of one channel between a later run's pixel and the first's;
+    // 256 when a file is missing or of another size.
+    [[nodiscard]] int largestDifference() const { return m_largestDifference; }
 
     // The engine goes back to the pool, parked, as when its window closes.
     void releaseEngine()
@@ -383,11 +425,18 @@ public:
         QCoreApplication::sendPostedEvents();
     }
 
+    // Render passes the engine started, for every board, since it was made.
+    [[nodiscard]] int passes() const { return m_passes; }
+
 private:
     QTemporaryDir m_scratch;
     VXLiveExportPipeline::Artboards m_artboards;
     std::shared_ptr<RenderEngine> m_engine;
     int m_run = 0;
+    int m_passes = 0;
+    bool m_compareWithFirstRun = false;
+    QString m_firstRun;
+    int m_largestDifference = 0;
 };
 
 // Turns the event loop for `seconds`, as an idle application would.
@@ -406,6 +455,7 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         return;
     }
     TenArtboardExport document;
+    document.compareWithFirstRun();
     // The first run also builds the engine's lighting, shaders and device models.
     QElapsedTimer first;
     first.start();
@@ -418,6 +468,7 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
     QElapsedTimer timed;
     timed.start();
     int timedRuns = 0;
+    const int passesBefore = document.passes();
     for (auto _ : state) {
         stalls.start();
         const bool exported = document.exportOnce();
@@ -429,6 +480,11 @@ void BM_ExportTenArtboardDocument(benchmark::State &state)
         }
         ++timedRuns;
     }
+    // Render passes per board and timed run, counting any the engine draws between runs.
+    if (timedRuns > 0)
+        state.counters["passes_per_artboard"]
+            = double(document.passes() - passesBefore) / timedRuns / documentArtboards;
+    state.counters["largest_channel_difference_to_first_run"] = document.largestDifference();
     state.counters["max_main_stall_ms"] = stalls.longestMilliseconds();
     qInfo().noquote() << QStringLiteral("Main thread during stalls (2 ms samples):") << stalls.stalledStates();
     state.counters["allowed_cores"] = ThreadSchedule::allowedCores();

@@ -134,7 +134,7 @@ void ArtboardOperations::renameArtboard(const QUuid &artboardID, const QString &
         return;
     artboard->setName(trimmed);
     propagateName(trimmed, artboardID);
-    syncAndPublish(*artboard);
+    publishName(*artboard);
 }
 
 void ArtboardOperations::deleteArtboard(const QUuid &artboardID, bool showToast)
@@ -342,8 +342,16 @@ void ArtboardOperations::propagateName(const QString &name, const QUuid &baseID)
 {
     for (const auto &variant : VariantOperations(m_viewModel).variants(baseID)) {
         variant->setName(name);
-        syncAndPublish(*variant);
+        publishName(*variant);
     }
+}
+
+void ArtboardOperations::publishName(const VXArtboard &artboard)
+{
+    // No render shows the name: the board keeps its picture instead of being drawn again.
+    if (const auto &engine = m_viewModel.engine())
+        engine->syncBoardBlocks(artboard);
+    m_viewModel.artboardChangeSubject().send(artboard.id());
 }
 
 void ArtboardOperations::clearSizePreset(const QUuid &artboardID)

@@ -72,6 +72,8 @@ public:
 private:
     // The epilogue of an edit: the engine's board follows the artboard, then it is announced.
     void syncAndPublish(const VXArtboard &artboard);
+    // As syncAndPublish() after an edit of the name alone.
+    void publishName(const VXArtboard &artboard);
 
     VXCanvasViewModel &m_viewModel;
 };

@@ -63,6 +63,23 @@ void refreshCompositeLater(const std::shared_ptr<RenderEngineCore> &core, const 
 
 // Boards the run registered are shown by no window, now or after the run, until a
 // window registers them itself: their frames are never composited for the canvas.
+// Whether the engine's board already is the artboard as it stands. Syncing such a board
+// again would owe it two settle passes, and each export would draw it three times.
+bool mirrors(RenderEngineCore &core, const VXArtboard &artboard)
+{
+    return core.withState([&](RenderEngineState &state) {
+        const auto board = state.registered.value(artboard.id());
+        const Float2 size = artboard.size();
+        return board && board->name == artboard.name() && size.x == board->sizeMeters.x && size.y == board->sizeMeters.y
+            && board->background == artboard.backgroundStyle() && board->shadow == artboard.shadowStyle()
+            && board->modelInstances == artboard.models() && board->textBlocks == artboard.textBlocks()
+            && board->imageBlocks == artboard.imageBlocks() && board->cameraProjection == artboard.cameraProjection()
+            && board->perspectiveFOVDeg == artboard.perspectiveFOVDeg() && board->orthoHeight == artboard.orthoHeight()
+            && board->sequenceIndex == artboard.sequenceIndex()
+            && board->isBaseLanguage == !artboard.variation().has_value();
+    });
+}
+
 void setExportOnly(RenderEngineCore &core, const QSet<QUuid> &artboardIDs)
 {
     const double now = core.mediaTime();
@@ -167,7 +184,8 @@ VXLiveExportPipeline::PreparedChunk VXLiveExportPipeline::prepareChunk(const Art
     }
     setExportOnly(*core, prepared.registeredIDs);
     for (const auto &board : needed)
-        core->syncBoard(*board);
+        if (prepared.registeredIDs.contains(board->id()) || !mirrors(*core, *board))
+            core->syncBoard(*board);
 
     // Exports render at 800 pixels a unit times the scale, whatever the preview quality.
     const double pixelsPerUnit
@@ -233,9 +251,17 @@ void VXLiveExportPipeline::restoreChunk(
     if (chunk.renderScaleOverride != 1) {
         core->withState(
             [&](RenderEngineState &state) { BoardRegistry::setRenderScaleOverride(state, 1, chunk.exportIDs); });
+        // A window's board draws again at its own size. A board only the export draws
+        // would be drawn a second time for nobody: the next run draws it anew anyway.
         if (!paused)
-            for (const QUuid &id : chunk.exportIDs)
-                core->markDirty(id);
+            for (const QUuid &id : chunk.exportIDs) {
+                const bool shown = core->withState([&](RenderEngineState &state) {
+                    const auto board = state.registered.value(id);
+                    return board && !board->exportOnly;
+                });
+                if (shown)
+                    core->markDirty(id);
+            }
     }
     {
         LiveCompositor &compositor = core->liveCompositor();

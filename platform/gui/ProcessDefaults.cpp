@@ -1,6 +1,28 @@
 #include "platform/gui/ProcessDefaults.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QThreadPool>
+#include <algorithm>
+#include <sched.h>
+
+int backgroundThreadLimit()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    // Never fewer than two: a pooled task that waits for another still finds a thread, and
+    // a two-core machine keeps both of its rasterisers.
+    return std::max(2, cores - 1);
+}
+
+void applyProcessDefaultsBeforeApplication()
+{
+    // Mesa's llvmpipe otherwise starts one rasteriser per core, all runnable during an
+    // export. A count the user chose stays.
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", QByteArray::number(backgroundThreadLimit()));
+}
 
 void applyProcessDefaults()
 {
@@ -12,4 +34,5 @@ void applyProcessDefaults()
     // The welcome window comes back when the last document window closes, so no window
     // closing ends the application; the application object decides when to quit.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    QThreadPool::globalInstance()->setMaxThreadCount(backgroundThreadLimit());
 }

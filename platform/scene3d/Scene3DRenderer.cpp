@@ -1,5 +1,6 @@
 #include "platform/scene3d/Scene3DRenderer.h"
 
+#include "platform/ThreadPriority.h"
 #include "platform/scene3d/Float4x4.h"
 #include "platform/scene3d/Mesh3D.h"
 #include "platform/scene3d/Scene3DDrawList.h"
@@ -266,6 +267,9 @@ bool Scene3DRenderer::Private::createContext()
         context->create();
     if (!context || !context->isValid())
         return fail();
+    // Mesa's software rasteriser starts its threads with each context; while an export
+    // keeps them busy they would take the cores the main thread needs for its frames.
+    lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), 5);
     const QSurfaceFormat format = context->format();
     if (std::pair(format.majorVersion(), format.minorVersion()) < std::pair(3, 3))
         return fail();

@@ -1,8 +1,12 @@
 #include "FakeConnectFixture.h"
 #include "appstore/ASCEndpoint.h"
+#include "platform/TcpNoDelay.h"
 #include "platform/gui/ReplySizeLimit.h"
 
+#include <QDir>
 #include <QTcpServer>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -270,6 +274,44 @@ TEST_F(FakeConnectTest, NestedAndOversizedRepliesFailTheirRequestOnly)
     EXPECT_EQ(fake.requests("GET", "/v1/apps").size(), std::size(rows));
     fake.apps.push_back({ "app-1", "com.example.one", "One" });
     EXPECT_EQ(finished(client.fetchAllPageElements(first, jwt(), token)).size(), 1u);
+}
+
+// The port of a TCP socket's local end, or of its peer's.
+std::optional<quint16> tcpPort(int fd, bool peer)
+{
+    sockaddr_in6 address {};
+    socklen_t length = sizeof address;
+    auto *generic = reinterpret_cast<sockaddr *>(&address);
+    if ((peer ? ::getpeername(fd, generic, &length) : ::getsockname(fd, generic, &length)) != 0)
+        return std::nullopt;
+    if (address.sin6_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.sin6_family == AF_INET6)
+        return ntohs(address.sin6_port);
+    return std::nullopt;
+}
+
+// Without the option a request body waited for the fake's delayed acknowledgement of
+// the headers, and a reply for the client's: 40 ms and more per uploaded screenshot.
+TEST_F(FakeConnectTest, TheClientAndTheFakeSendWithoutWaitingForAcknowledgements)
+{
+    const ASCHttpResponse response = finished(client.get(url("/v1/apps"), jwt(), token));
+    ASSERT_EQ(response.status, 200);
+    const quint16 port = quint16(fake.baseURL().port());
+    int clientEnds = 0;
+    int serverEnds = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        const int fd = entry.toInt();
+        if (tcpPort(fd, true) == port) {
+            ++clientEnds;
+            EXPECT_TRUE(hasTcpNoDelay(fd)) << "the client's connection waits";
+        } else if (tcpPort(fd, false) == port && tcpPort(fd, true)) {
+            ++serverEnds;
+            EXPECT_TRUE(hasTcpNoDelay(fd)) << "the fake's connection waits";
+        }
+    }
+    EXPECT_GE(clientEnds, 1);
+    EXPECT_GE(serverEnds, 1);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 namespace {
 
@@ -42,4 +45,26 @@ TEST(ProcessDefaults, TextOfEveryHeadlineSizeIsDrawn)
         EXPECT_GT(inked, previous) << "larger text inks more";
         previous = inked;
     }
+}
+
+// The software rasteriser and Qt's pool leave a core to the main thread, as many as the
+// process may use less one; a rasteriser count the user set stays as it is.
+TEST(ProcessDefaults, BackgroundThreadsLeaveACoreToTheMainThread)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const int expected = std::max(2, CPU_COUNT(&allowed) - 1);
+    EXPECT_EQ(backgroundThreadLimit(), expected);
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), expected);
+
+    const QByteArray chosen = qgetenv("LP_NUM_THREADS");
+    ASSERT_FALSE(chosen.isEmpty()) << "the test main applies the defaults before the application";
+    qunsetenv("LP_NUM_THREADS");
+    applyProcessDefaultsBeforeApplication();
+    EXPECT_EQ(qgetenv("LP_NUM_THREADS"), QByteArray::number(expected));
+    qputenv("LP_NUM_THREADS", "7");
+    applyProcessDefaultsBeforeApplication();
+    EXPECT_EQ(qgetenv("LP_NUM_THREADS"), "7");
+    qputenv("LP_NUM_THREADS", chosen);
 }

@@ -449,8 +449,8 @@ TEST_F(ExportRunTest, ABoardAnExportRegisteredKeepsNoPicturesAndStaysUnshownUnti
 
 // A board an export registers for itself is seen by nobody until its file is written:
 // it is not drawn again and again through its first second, as a board new on the
-// canvas is. Its first run draws only the settle pass its new render target owes more
-// than the next run.
+// canvas is. Its first run draws only the two settle passes its new render target owes
+// more than the next run.
 TEST_F(ExportRunTest, ABoardRegisteredForTheRunIsNotDrawnThroughItsFirstSecond)
 {
     const auto a = artboard(QStringLiteral("A"), exportRunPhone);
@@ -465,5 +465,39 @@ TEST_F(ExportRunTest, ABoardRegisteredForTheRunIsNotDrawnThroughItsFirstSecond)
     }
     EXPECT_TRUE(isRegistered(a->id()));
     EXPECT_GT(frames.back(), 0u);
-    EXPECT_LE(frames.front(), frames.back() + 1);
+    EXPECT_LE(frames.front(), frames.back() + 2);
+}
+
+// A board no window shows is drawn once per file. Each run used to sync it again, which
+// owed it two settle passes, and to mark it to be drawn at canvas size once its file
+// was written, for nobody. A board a window shows is drawn again at its own size.
+TEST_F(ExportRunTest, ABoardNoWindowShowsIsDrawnOncePerExport)
+{
+    // The canvas draws below export size then, so the run draws its boards larger.
+    RenderEngineCore::setHighRenderQuality(false);
+    const auto shown = artboard(QStringLiteral("Shown"), exportRunPhone);
+    core->registerBoard(*shown, std::nullopt);
+    const auto offCanvas = artboard(QStringLiteral("Off the canvas"), exportRunPhone);
+    std::map<QUuid, int> passes;
+    core->setBoardRenderedHook([&](const QUuid &id) { ++passes[id]; });
+    VXLiveExportPipeline::ExportOptions options;
+    options.languageCode = QStringLiteral("en");
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        passes.clear();
+        const auto outcome = runExport({ shown, offCanvas }, options);
+        ASSERT_TRUE(outcome.value) << describeError(outcome.error);
+        // Its first run draws the settle passes a new render target owes.
+        if (run > 1)
+            EXPECT_EQ(passes[offCanvas->id()], 1) << "one pass for one file";
+        passes.clear();
+        for (int tick = 0; tick < 20; ++tick) {
+            clock->advanceSeconds(0.1);
+            core->renderFrame();
+            pass->pollFrames();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(passes[offCanvas->id()], 0) << "drawn again for nobody";
+        EXPECT_GE(passes[shown->id()], 1) << "the window's board is drawn again at its own size";
+    }
 }

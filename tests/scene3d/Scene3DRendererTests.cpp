@@ -4,9 +4,13 @@
 #include "platform/scene3d/Scene3DTexture.h"
 #include "tests/support/Scene3DFrames.h"
 
+#include <QDir>
+#include <QFile>
 #include <QOpenGLContext>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,32 @@ UnlitMaterial unlit(Color color)
 }
 
 } // namespace
+
+// During an export the software rasteriser's threads keep every core busy; they yield
+// to the main thread, whose frames would otherwise wait for a core.
+TEST_F(Scene3DRendererTest, TheSoftwareRasterisersThreadsYieldToTheMainThread)
+{
+    const auto scene = Scene3DEntity::make();
+    const auto camera = Scene3DEntity::make();
+    camera->camera.emplace();
+    const auto submitted = renderer.submit(*scene, *camera, QSize(4, 4));
+    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
+        renderer.release(*ticket);
+    else
+        GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
+    int rasterisers = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("llvmpipe"))
+            continue;
+        ++rasterisers;
+        EXPECT_GE(getpriority(PRIO_PROCESS, id_t(tid.toInt())), mainNice + 5) << "thread " << tid.toStdString();
+    }
+    if (rasterisers == 0)
+        GTEST_SKIP() << "OpenGL is not Mesa's llvmpipe here";
+}
 
 TEST_F(Scene3DRendererTest, UnlitPlaneFacingTheCameraFillsTheCentreAndLeavesCornersClear)
 {

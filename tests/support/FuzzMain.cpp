@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         qputenv("GLIMMET_RESOURCES", glimmetResourcesDir);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyProcessDefaultsBeforeApplication();
     static QGuiApplication app(*argc, *argv);
     applyProcessDefaults();
     return 0;

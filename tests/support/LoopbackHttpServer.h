@@ -213,6 +213,8 @@ public:
 private:
     void serve(QTcpSocket *socket)
     {
+        // A reply's headers and body go out without waiting for the client's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             buffer->append(socket->readAll());

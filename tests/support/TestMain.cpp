@@ -50,6 +50,7 @@ int main(int argc, char **argv)
 
     previousHandler = qInstallMessageHandler(failOnPainterWarnings);
     ::testing::InitGoogleTest(&argc, argv);
+    applyProcessDefaultsBeforeApplication();
     QApplication app(argc, argv);
     applyProcessDefaults();
     return RUN_ALL_TESTS();

@@ -41,7 +41,11 @@ protected:
         env.peerUid = std::move(peerUid);
         return env;
     }
-    QStringList logLines() const { return readLines(fileLogger.logFilePath()); }
+    QStringList logLines()
+    {
+        fileLogger.flush();
+        return readLines(fileLogger.logFilePath());
+    }
 
     QTemporaryDir home { QStringLiteral("/tmp/gm-XXXXXX") };
     QString socketPath = home.filePath("data/group/mcp.sock");
@@ -527,6 +531,7 @@ TEST_F(MCPServiceTest, aSecondInstanceServesOnceTheFirstHasGone)
 {
     for (const bool crashed : { false, true }) {
         SCOPED_TRACE(crashed ? "crashed" : "quit");
+        fileLogger.flush();
         QFile::remove(fileLogger.logFilePath());
         std::optional<MCPService> first;
         int crashing = -1;
@@ -673,6 +678,7 @@ TEST(MCPFileLogger, writesOneLinePerMessageAndRotatesPastTheLimit)
     QTemporaryDir home;
     MCPFileLogger logger(home.path(), [] { return QDateTime(QDate(2025, 1, 31), QTime(9, 15, 42, 123), Qt::UTC); });
     logger.write("listening", "info", "SocketListener");
+    logger.flush();
     EXPECT_EQ(
         readLines(logger.logFilePath()), QStringList { "2025-01-31T09:15:42.123Z [INFO] [SocketListener] listening" });
 
@@ -681,10 +687,12 @@ TEST(MCPFileLogger, writesOneLinePerMessageAndRotatesPastTheLimit)
     const QString line = "2025-01-31T09:15:42.123Z [ERROR] [MCPService] filled\n";
     QFile::resize(logger.logFilePath(), MCPFileLogger::sizeLimit - line.size());
     logger.write("filled", "error", "MCPService");
+    logger.flush();
     EXPECT_EQ(QFileInfo(logger.logFilePath()).size(), MCPFileLogger::sizeLimit);
     EXPECT_FALSE(QFileInfo::exists(home.filePath("mcp.1.log")));
     for (int i = 0; i < 4; ++i) {
         logger.write(QString("round %1").arg(i), "info", "MCPService");
+        logger.flush();
         QFile::resize(logger.logFilePath(), MCPFileLogger::sizeLimit);
     }
     EXPECT_TRUE(QFileInfo::exists(home.filePath("mcp.3.log")));

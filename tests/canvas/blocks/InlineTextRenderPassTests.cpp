@@ -2,6 +2,7 @@
 #include "canvas/CanvasInlineTextCommit.h"
 #include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/core/VXTextBlock.h"
@@ -121,6 +122,17 @@ protected:
     QList<QUuid> passes;
     std::vector<std::optional<QImage>> overlays;
 };
+
+// A rename changes no picture: the board was synced as a whole, which owed it a render
+// and two settle passes, and each agent rename drew the board three times.
+TEST_F(InlineTextRenderPassTest, RenamingAnArtboardDrawsNothingAgain)
+{
+    ArtboardListEdits(*coordinator).renameArtboard(artboard->id(), QStringLiteral("Onboarding"));
+    finishComposites();
+    EXPECT_TRUE(drawnFrames().isEmpty());
+    EXPECT_EQ(core->withState([&](RenderEngineState &state) { return state.registered.value(artboard->id())->name; }),
+        QStringLiteral("Onboarding"));
+}
 
 TEST_F(InlineTextRenderPassTest, StartingAndCommittingATextEditCompositesWithoutARenderPass)
 {
