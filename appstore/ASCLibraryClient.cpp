@@ -476,6 +476,19 @@ QCoro::Task<QString> ASCLibraryClient::assetLibraryID(QString appID, Cancellatio
     co_return QString::fromStdString(id->get<std::string>());
 }
 
+QCoro::Task<QString> ASCLibraryClient::localizationLocale(QString localizationID, CancellationToken token)
+{
+    auto reading = requestJSON("GET",
+        url(QStringLiteral("/v1/appStoreVersionLocalizations/") + localizationID,
+            { { QStringLiteral("fields[appStoreVersionLocalizations]"), QStringLiteral("locale") } }),
+        std::nullopt, std::nullopt, token);
+    const Json answer = co_await reading;
+    const Json *data = answer.contains("data") ? &answer["data"] : nullptr;
+    if (!data || !data->is_object() || !data->contains("attributes") || !(*data)["attributes"].is_object())
+        throw ASCAPIError::invalidResponse();
+    co_return ASCJson::requiredString((*data)["attributes"], "locale");
+}
+
 QCoro::Task<std::vector<ASCLibraryClient::Placement>> ASCLibraryClient::placements(
     QString localizationID, std::optional<QString> placementType, std::optional<QString> group, CancellationToken token)
 {

@@ -121,6 +121,8 @@ public:
     QCoro::Task<VersionInfo> fetchVersion(QString id, QString platform, CancellationToken token);
     QCoro::Task<ASCLibraryCatalog> loadCatalog(CancellationToken token);
     QCoro::Task<QString> assetLibraryID(QString appID, CancellationToken token);
+    // The locale ("en-US") of a version localization.
+    QCoro::Task<QString> localizationLocale(QString localizationID, CancellationToken token);
     QCoro::Task<std::vector<Placement>> placements(QString localizationID, std::optional<QString> placementType,
         std::optional<QString> group, CancellationToken token);
     QCoro::Task<Placement> createPlacement(

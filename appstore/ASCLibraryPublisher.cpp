@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
@@ -78,6 +79,33 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         if (!placement.imageID || !publisherReadableStates().contains(placement.state))
             throw ASCLibraryFailure(
                 QStringLiteral("The existing placements could not be fully read. Nothing was replaced."));
+    }
+
+    // An earlier run of this group stopped in the middle of its swap: the user restores its
+    // screenshots or has this run finish the publish.
+    const std::vector<ASCLibraryRecoveryJournal> interrupted
+        = ASCLibraryRecovery::interrupted(request.localizationID, first.placementType, first.groupID);
+    for (const ASCLibraryRecoveryJournal &earlier : interrupted) {
+        auto naming = ASCLibraryRecovery::locale(earlier, client, token);
+        const QString text = ASCLibraryRecovery::description(earlier, co_await naming);
+        InterruptedChoice choice = InterruptedChoice::finishPublishing;
+        if (request.onInterrupted) {
+            auto asking = request.onInterrupted(earlier, text);
+            choice = co_await asking;
+        }
+        token.throwIfCancelled();
+        if (choice == InterruptedChoice::restorePrevious) {
+            auto restoring = ASCLibraryRecovery::restore(earlier, client, CancellationToken());
+            if (co_await restoring)
+                throw ASCLibraryFailure(text
+                    + QStringLiteral(
+                        " The previous screenshots were restored and verified. Nothing new was published."));
+            throw ASCLibraryFailure(text
+                + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Nothing "
+                                 "new was published. Recovery record: ")
+                + earlier.fileURL());
+        }
+        say(text + QStringLiteral(" This publish finishes it."));
     }
 
     // 3. The journal, before anything changes.
@@ -333,6 +361,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         journal.save();
     } catch (...) {
     }
+    for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+        ASCLibraryRecovery::finished(earlier);
     say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
             .arg(confirmed.size()));
     co_return Result { ready, confirmed };

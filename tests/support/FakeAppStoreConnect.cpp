@@ -151,6 +151,8 @@ Reply FakeAppStoreConnect::answer(const Request &request)
             return *refused;
     }
     Reply reply = route(request);
+    if (afterEffect)
+        afterEffect(request);
     if (auto lost = watchLostAnswer(request, reply))
         return *lost;
     return reply;
@@ -378,6 +380,12 @@ Reply FakeAppStoreConnect::route(const Request &request)
         }
         localizations.push_back({ nextID("loc"), versionID, locale, std::nullopt, std::nullopt, std::nullopt, 0 });
         return fakeJson({ { "data", localizationJson(localizations.back()) } }, 201);
+    }
+    if (method == "GET" && at(1) == "appStoreVersionLocalizations" && parts.size() == 3) {
+        const Localization *entry = localization(at(2));
+        if (!entry)
+            return notFound();
+        return fakeJson({ { "data", localizationJson(*entry) } });
     }
     if (method == "PATCH" && at(1) == "appStoreVersionLocalizations" && parts.size() == 3) {
         Localization *entry = localization(at(2));

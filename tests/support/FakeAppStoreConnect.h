@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -137,6 +138,9 @@ public:
     // before the route's own behaviour returns.
     void fault(const QByteArray &method, const QString &path, std::vector<Reply> replies);
     void clearFaults() { m_faults.clear(); }
+    // Runs once a request has taken effect, before its answer leaves: where a test stops
+    // the client's process in the middle of a step.
+    std::function<void(const Request &)> afterEffect;
     // A JSON:API error document.
     [[nodiscard]] static Reply error(int status, const QString &code, const QString &title, const QString &detail = {},
         QList<std::pair<QByteArray, QByteArray>> headers = {});
