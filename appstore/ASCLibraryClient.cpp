@@ -520,6 +520,7 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
                     { "appStoreVersionLocalization",
                         { { "data", libraryData("appStoreVersionLocalizations", localizationID) } } } } } } } };
     std::exception_ptr first;
+    bool wrong = false;
     try {
         auto sending
             = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryPlacements")), body, std::nullopt, token);
@@ -527,10 +528,20 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
         const auto data = answer.find("data");
         if (data == answer.end() || !data->is_object())
             throw ASCAPIError::invalidResponse();
-        co_return Placement::fromResource(*data);
+        Placement placement = Placement::fromResource(*data);
+        if ((placement.imageID && *placement.imageID != imageID) || placement.type != placementType
+            || placement.group != group)
+            wrong = true;
+        else
+            co_return placement;
     } catch (...) {
         first = std::current_exception();
     }
+    // An answer about another placement is not this one; nothing of it is used.
+    if (wrong)
+        throw ASCLibraryFailure(
+            QStringLiteral("App Store Connect answered the placement of image %1 with another placement.")
+                .arg(imageID));
     // The placement may exist although its answer was lost: find it by its image.
     auto listing = placements(localizationID, placementType, group, token);
     const std::vector<Placement> listed = co_await listing;

@@ -108,6 +108,21 @@ TEST_F(LibraryTest, ACreationWhoseAnswerIsLostIsFoundByItsImage)
     EXPECT_EQ(int(fake.requests("POST", path).size()), 3);
 }
 
+TEST_F(LibraryTest, ACreationAnsweredWithAnotherPlacementIsNotTakenForIt)
+{
+    fake.libraryImages.push_back({ "img1", "lib", "a.png", 1, "C", "r1" });
+    const QString path = "/v1/appAssetLibraryPlacements";
+    const Json other { { "data",
+        { { "type", "appAssetLibraryPlacements" }, { "id", "foreign" },
+            { "attributes",
+                { { "placementType", "APP_SCREENSHOT" }, { "placementGroup", "G" }, { "state", "ACTIVE" } } },
+            { "relationships",
+                { { "image", { { "data", { { "type", "appAssetLibraryImages" }, { "id", "img9" } } } } } } } } } };
+    fake.fault("POST", path, { TestSupport::LoopbackHttpServer::json(other, 201) });
+    EXPECT_EQ(failure(library.createPlacement("img1", "loc", "APP_SCREENSHOT", "G", token)),
+        "App Store Connect answered the placement of image img1 with another placement.");
+}
+
 TEST_F(LibraryTest, ConfirmationWaitsForTheOrderAndStopsAtFailedOrAfterSixtyReadings)
 {
     fake.libraryImages = { { "A", "lib", "a.png", 1, "C", "ra" }, { "B", "lib", "b.png", 1, "C", "rb" } };

@@ -583,6 +583,9 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
             { "state", fakeText(image.state) } };
         if (image.state == "AWAITING_UPLOAD")
             attributes["uploadOperations"] = uploadOperations(image);
+        else if (image.fileSize > 0 && image.received.size() == image.fileSize)
+            attributes["sourceFileChecksum"]
+                = QCryptographicHash::hash(image.received, QCryptographicHash::Md5).toHex().toStdString();
         if (image.specId)
             attributes["specId"] = fakeText(*image.specId);
         if (!image.stateDetailCodes.isEmpty()) {
