@@ -108,6 +108,25 @@ TEST_F(LibraryTest, ACreationWhoseAnswerIsLostIsFoundByItsImage)
     EXPECT_EQ(int(fake.requests("POST", path).size()), 3);
 }
 
+// The network layer never sends a creation again by itself: a creation whose connection
+// closed after it took effect is sent once and found in the group by its image.
+TEST_F(LibraryTest, ACreationWhoseConnectionClosesIsSentOnceAndFoundInTheGroup)
+{
+    fake.libraryImages.push_back({ "img1", "lib", "a.png", 1, "C", "r1" });
+    const QString path = "/v1/appAssetLibraryPlacements";
+    fake.droppedAnswers[{ "POST", path }] = 1;
+    const auto created = finished(library.createPlacement("img1", "loc", "APP_SCREENSHOT", "G", token));
+    EXPECT_EQ(created.imageID, "img1");
+    EXPECT_EQ(sent("POST", path), 1);
+    ASSERT_EQ(fake.placementsOf("loc").size(), 1u);
+    EXPECT_EQ(fake.placementsOf("loc").front().id, created.id);
+
+    // An ordering request is a creation too: one arrival, then the lost connection.
+    fake.droppedAnswers[{ "POST", "/v1/appAssetLibraryPlacementOrderingRequests" }] = 1;
+    EXPECT_FALSE(failure(library.orderPlacements({ created.id }, "loc", "G", token)).isEmpty());
+    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryPlacementOrderingRequests"), 1);
+}
+
 TEST_F(LibraryTest, ACreationAnsweredWithAnotherPlacementIsNotTakenForIt)
 {
     fake.libraryImages.push_back({ "img1", "lib", "a.png", 1, "C", "r1" });

@@ -153,6 +153,13 @@ Reply FakeAppStoreConnect::answer(const Request &request)
     Reply reply = route(request);
     if (afterEffect)
         afterEffect(request);
+    if (auto dropped = droppedAnswers.find({ request.method, request.path });
+        dropped != droppedAnswers.end() && dropped->second > 0) {
+        --dropped->second;
+        Reply lost;
+        lost.drop = true;
+        return lost;
+    }
     if (auto lost = watchLostAnswer(request, reply))
         return *lost;
     return reply;

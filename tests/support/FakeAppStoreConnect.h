@@ -141,6 +141,9 @@ public:
     // Runs once a request has taken effect, before its answer leaves: where a test stops
     // the client's process in the middle of a step.
     std::function<void(const Request &)> afterEffect;
+    // Requests of that method and path that take effect and then lose their connection
+    // without an answer: the next this many.
+    std::map<std::pair<QByteArray, QString>, int> droppedAnswers;
     // A JSON:API error document.
     [[nodiscard]] static Reply error(int status, const QString &code, const QString &title, const QString &detail = {},
         QList<std::pair<QByteArray, QByteArray>> headers = {});
