@@ -17,6 +17,17 @@ using Replacement = ASCWatchLibraryReplacement;
 using Placement = ASCLibraryClient::Placement;
 using Json = nlohmann::json;
 
+bool watchIsNotFound(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return e.kind() == ASCAPIError::Kind::http && e.status() == 404;
+    } catch (...) {
+    }
+    return false;
+}
+
 const QString watchScreenshotType = QStringLiteral("APP_SCREENSHOT");
 
 QString watchDescription(const std::exception_ptr &error)
@@ -380,8 +391,16 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             }
             result.cleared.insert(record.locale);
             for (const Placement &placement : record.placements) {
-                auto deleting = client->deletePlacement(placement.id, token);
-                co_await deleting;
+                std::exception_ptr removal;
+                try {
+                    auto deleting = client->deletePlacement(placement.id, token);
+                    co_await deleting;
+                } catch (...) {
+                    removal = std::current_exception();
+                }
+                // A removal sent again after its answer was lost finds the placement gone.
+                if (removal && !watchIsNotFound(removal))
+                    std::rethrow_exception(removal);
             }
         }
         for (const Inventory &record : affected) {

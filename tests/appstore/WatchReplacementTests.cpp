@@ -334,6 +334,23 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
 }
 
+// The removal took effect but its answer was lost; sent again, it finds nothing to remove.
+TEST_F(WatchRunTest, ARemovalAnsweredNotFoundIsDone)
+{
+    hook = [this](const Watch::Event &event) {
+        if (event.kind != Watch::Event::Kind::clearing || event.locale != "de-DE")
+            return;
+        std::erase_if(fake.libraryPlacements, [](const auto &placement) { return placement.id == "w1"; });
+        fake.fault("DELETE", "/v1/appAssetLibraryPlacements/w1",
+            { FakeAppStoreConnect::error(404, "NOT_FOUND", "The specified resource does not exist.") });
+    };
+    const Watch::Result result = run(selection());
+    EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
+    EXPECT_EQ(result.verified, (std::map<QString, int> { { "de-DE", 2 }, { "fr-FR", 1 } }));
+    EXPECT_EQ(watchImages("loc-de").size(), 2);
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
+}
+
 TEST_F(WatchRunTest, TheForwardingEntryReportsProgressAndClearingOnly)
 {
     std::vector<std::pair<int, int>> progress;
