@@ -227,9 +227,14 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
 {
     for (int attempt = 0; attempt <= 3; ++attempt) {
         token.throwIfCancelled();
-        auto gate = pause(std::max(rateLimitUntil - now(), 0.0), deadline, token);
+        const double held = std::max(rateLimitUntil - now(), 0.0);
+        announceWait(held);
+        auto gate = pause(held, deadline, token);
         co_await gate;
         ASCHttpRequest copy = request;
+        // A wait can outlast the token's twenty minutes: a request sent after one is signed anew.
+        if ((attempt > 0 || held > 0) && jwt && copy.header("Authorization"))
+            copy.setHeader("Authorization", "Bearer " + jwt().toUtf8());
         if (deadline) {
             const double remaining = *deadline - now();
             if (remaining <= 0)
@@ -247,13 +252,16 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
                 throw ASCAPIError::invalidResponse();
             const bool transient = libraryTransientStatus(response.status);
             double delay = 0;
-            if (const auto after = retryAfterSeconds(response.header("Retry-After"), wallNow()))
+            const auto after = retryAfterSeconds(response.header("Retry-After"), wallNow());
+            if (after)
                 delay = *after;
             else
                 delay = std::pow(2.0, attempt) * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble());
             if (response.status == 429)
                 rateLimitUntil = std::max(rateLimitUntil, now() + delay);
             if (retryable && transient && attempt != 3) {
+                if (after)
+                    announceWait(delay);
                 auto backOff = pause(delay, deadline, token);
                 co_await backOff;
                 continue;
@@ -275,6 +283,19 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
         co_await backOff;
     }
     throw ASCAPIError::invalidResponse(); // not reached: attempt 3 always returns or throws
+}
+
+QString ASCLibraryClient::waitText(double seconds)
+{
+    if (seconds < 120)
+        return QStringLiteral("App Store Connect asked to wait %1 seconds.").arg(qint64(std::ceil(seconds)));
+    return QStringLiteral("App Store Connect asked to wait %1 minutes.").arg(qint64(std::llround(seconds / 60)));
+}
+
+void ASCLibraryClient::announceWait(double seconds) const
+{
+    if (seconds > 5 && onWait)
+        onWait(waitText(seconds));
 }
 
 QCoro::Task<> ASCLibraryClient::pause(double seconds, std::optional<double> deadline, CancellationToken token)

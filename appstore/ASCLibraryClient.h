@@ -95,6 +95,9 @@ public:
     QString recoveryDirectory;
     double rateLimitUntil = 0;
     QUrl base;
+    // Told of every wait longer than 5 seconds that App Store Connect asked for, as a
+    // sentence for the progress ("App Store Connect asked to wait 60 minutes.").
+    Log onWait;
 
     // --- Transport ---
 
@@ -109,6 +112,7 @@ public:
         QString path, Query query, std::optional<double> deadline, CancellationToken token);
     QCoro::Task<> pause(double seconds, std::optional<double> deadline, CancellationToken token);
 
+    [[nodiscard]] static QString waitText(double seconds);
     [[nodiscard]] static std::optional<double> retryAfterSeconds(
         const std::optional<QByteArray> &header, const QDateTime &wallNow);
     [[nodiscard]] static std::optional<QString> errorSummary(const QByteArray &body);
@@ -163,6 +167,8 @@ public:
         const std::vector<ASCAPIClient::ASCImage> &images, const std::vector<ASCLibraryCatalog::Target> &targets);
 
 private:
+    void announceWait(double seconds) const;
+
     std::shared_ptr<Clock> m_clock;
 };
 

@@ -801,6 +801,7 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
             setPublishPhase(PublishPhase::Uploading { language.code, 1, 1 });
             const ASCAPIClient client = makeClient();
             const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(asc->makeDefaultJWT(accountID));
+            library->onWait = [this, name](const QString &message) { appendStatus(name, message); };
             try {
                 auto uploading = uploadImagesToAssetLibrary(
                     image, purpose, versionID, locale, client, library,

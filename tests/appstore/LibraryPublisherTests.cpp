@@ -252,6 +252,29 @@ TEST_F(PublisherTest, FailureTextsNameTheStepOnceAndWhatMayBeLive)
     EXPECT_EQ(placedImages(), newImages);
 }
 
+// Cancel during a long wait that App Store Connect asked for ends the run at once and
+// leaves the earlier screenshots in place.
+TEST_F(PublisherTest, CancelDuringALongRetryAfterEndsTheRunKeepingThePlacements)
+{
+    QStringList told;
+    library.onWait = [&](const QString &line) { told.append(line); };
+    library.sleep = [this](quint64 nanoseconds, CancellationToken token) -> QCoro::Task<> {
+        if (nanoseconds > 5'000'000'000ULL)
+            runToken.cancel();
+        token.throwIfCancelled();
+        co_return;
+    };
+    fake.fault("GET", "/v1/appAssetLibraries/lib/images",
+        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "3600" } }) });
+    Publisher publisher(shared);
+    EXPECT_THROW((void)finished(publisher.publish(request(), runToken)), CancellationError);
+    EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 60 minutes." });
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+    EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
+    ASSERT_EQ(journals().size(), 1u);
+    EXPECT_EQ(journals()[0]["phase"], "upload-incomplete-existing-placements-preserved");
+}
+
 TEST_F(PublisherTest, AStallAfterPlacementRollsBackForARetryWhenAllowed)
 {
     // The second image never finishes processing; the first is ready at once.
