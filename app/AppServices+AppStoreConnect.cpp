@@ -153,20 +153,7 @@ std::optional<QString> agentASCMetadataRejection(const std::exception_ptr &failu
         QStringList sentences;
         for (const AppStoreMetadataText::Rejection &rejection : rejections) {
             characters += rejection.characters;
-            QString label = QStringLiteral("the metadata");
-            if (rejection.field) {
-                switch (*rejection.field) {
-                case AppStoreMetadataText::Field::description:
-                    label = QStringLiteral("Description");
-                    break;
-                case AppStoreMetadataText::Field::promotionalText:
-                    label = QStringLiteral("Promotional Text");
-                    break;
-                case AppStoreMetadataText::Field::whatsNew:
-                    label = QStringLiteral("What's New");
-                    break;
-                }
-            }
+            const QString label = AppStoreMetadataText::fieldName(rejection.field);
             sentences << QStringLiteral("App Store Connect rejected %1 in %2.")
                              .arg(AppStoreMetadataText::describeCharacters(rejection.characters), label);
         }
