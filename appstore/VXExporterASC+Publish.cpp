@@ -833,6 +833,9 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
     tally->notUploadedCount += std::max(listSize - confirmed, 0);
     if (confirmed > 0 && !tally->uploadedLanguages.contains(name))
         tally->uploadedLanguages.append(name);
+    // A language that placed fewer than it sent is affected although nothing failed.
+    if (confirmed < listSize && !tally->failedLanguages.contains(name))
+        tally->failedLanguages.append(name);
     advanceUploadProgress(listSize);
     // The images App Store Connect holds now, not those sent: a capped group places fewer.
     appendStatus(
@@ -996,17 +999,22 @@ void VXExporterASC::writePublishSummary(const PublishTally &tally)
                                     "Store Connect said.")
                          .arg(names.join(QStringLiteral(", "))));
     }
+    // "Done" only when something was placed, or when the run had only texts to send.
+    const bool screenshotsExpected = includesImages() && tally.expectedCount >= 1;
     if (tally.totalUploaded >= 1) {
         appendStatus(QStringLiteral("\u2705 Done! Uploaded %1 in %2.")
                          .arg(plural(tally.totalUploaded, QStringLiteral("total artboard")),
                              localizedNameList(tally.uploadedLanguages)));
-    } else if (includesMetadata() && !tally.metadataUpdated.isEmpty()) {
-        appendStatus(
-            QStringLiteral("\u2705 Done! Updated metadata in %1.").arg(localizedNameList(tally.metadataUpdated)));
-    } else if (includesImages() && tally.expectedCount >= 1) {
+        return;
+    }
+    if (includesMetadata() && !tally.metadataUpdated.isEmpty()) {
+        const QString updated = QStringLiteral("Updated metadata in %1.").arg(localizedNameList(tally.metadataUpdated));
+        appendStatus(screenshotsExpected ? updated : QStringLiteral("\u2705 Done! ") + updated);
+    }
+    if (screenshotsExpected) {
         appendStatus(QStringLiteral("No new screenshot placements were confirmed. Transferred images may still be in "
                                     "Asset Library; review the processing details above before retrying."));
-    } else {
+    } else if (!includesMetadata() || tally.metadataUpdated.isEmpty()) {
         appendStatus(QStringLiteral("Nothing uploaded. Adjust Locale or add eligible artboards."));
     }
 }

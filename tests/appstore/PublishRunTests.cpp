@@ -300,7 +300,8 @@ TEST_F(PublishRunTest, OnlyPlacedScreenshotsCount)
     EXPECT_EQ(placed("loc-en").size(), 10);
     ASSERT_TRUE(sheet->publishOutcome());
     EXPECT_EQ(sheet->publishOutcome()->title, "Upload not finished");
-    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith("Placed 10 of 12 screenshots in App Store Connect."))
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith(
+        "Placed 10 of 12 screenshots in App Store Connect. Affected locales: " + en + "."))
         << sheet->publishOutcome()->message.toStdString();
     EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 10);
     EXPECT_TRUE(log().contains(
@@ -425,6 +426,11 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
                 "Nothing uploaded. Adjust Locale or add eligible artboards." } },
         { Sheet::UploadMode::metadata, { { "A" }, {}, 0, 0, 0, {}, {}, {} },
             { "\u2705 Done! Updated metadata in A." } },
+        // Texts sent but not one of the 17 screenshots placed: no "Done".
+        { Sheet::UploadMode::both, { { "A" }, {}, 17, 0, 17, {}, { "A" }, {} },
+            { "Updated metadata in A.",
+                "No new screenshot placements were confirmed. Transferred images may still be in Asset Library; "
+                "review the processing details above before retrying." } },
     };
     for (const Case &c : cases) {
         const auto before = sheet->statusLog().size();
