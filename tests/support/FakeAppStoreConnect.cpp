@@ -124,6 +124,21 @@ Reply FakeAppStoreConnect::error(int status, const QString &code, const QString 
     return reply;
 }
 
+std::optional<QString> FakeAppStoreConnect::specForPixels(const QByteArray &png) const
+{
+    // The IHDR chunk follows the 8-byte signature: length, "IHDR", width, height (big-endian).
+    if (specsBySize.empty() || png.size() < 24 || png.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const auto word = [&](int at) {
+        return (quint32(quint8(png[at])) << 24) | (quint32(quint8(png[at + 1])) << 16)
+            | (quint32(quint8(png[at + 2])) << 8) | quint32(quint8(png[at + 3]));
+    };
+    const auto found = specsBySize.find({ int(word(16)), int(word(20)) });
+    if (found == specsBySize.end())
+        return std::nullopt;
+    return found->second;
+}
+
 QString FakeAppStoreConnect::nextID(const QString &prefix)
 {
     return prefix + QLatin1Char('-') + QString::number(m_nextID++);
@@ -622,7 +637,7 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
             return;
         }
         image.state = QStringLiteral("COMPLETE");
-        image.specId = image.processedSpecId.value_or(defaultProcessedSpecId);
+        image.specId = image.processedSpecId.value_or(specForPixels(image.received).value_or(defaultProcessedSpecId));
     };
 
     // /library-upload/<image>/<part>: the upload operations of a reservation, no token.

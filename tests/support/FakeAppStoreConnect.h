@@ -191,8 +191,11 @@ public:
     // Deleted sets still listed: the reads left.
     std::map<QString, int> pendingSetDeletions;
 
-    // The assetSpec a committed image is processed to when none is set on it.
+    // The assetSpec a committed image is processed to when none is set on it: the one of
+    // its PNG's pixel size when listed here, else the default.
     QString defaultProcessedSpecId = QStringLiteral("assetSpec");
+    std::map<std::pair<int, int>, QString> specsBySize;
+    [[nodiscard]] std::optional<QString> specForPixels(const QByteArray &png) const;
 
     [[nodiscard]] LibraryImage *libraryImage(const QString &id);
     // The group's placements of a localization, in position order.
