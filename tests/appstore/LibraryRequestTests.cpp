@@ -7,7 +7,6 @@ namespace {
 
 using Fake = FakeAppStoreConnect;
 using Json = nlohmann::json;
-using Placement = ASCLibraryClient::Placement;
 
 TEST_F(LibraryTest, OnlyAnEditableVersionOfTheExpectedPlatformPasses)
 {
@@ -59,7 +58,7 @@ TEST_F(LibraryTest, PlacementListsAskForImagesInPositionOrderAndReadEveryPage)
     fake.maxPageSize = 1;
     const auto all = finished(library.placements("loc", std::nullopt, std::nullopt, token));
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0], (Placement { "p1", QString("img1"), "APP_SCREENSHOT", "G", "ACTIVE" }));
+    EXPECT_EQ(all[0], (ASCLibraryClient::Placement { "p1", QString("img1"), "APP_SCREENSHOT", "G", "ACTIVE" }));
     EXPECT_FALSE(all[1].imageID);
     EXPECT_FALSE(all[1].toJson().contains("imageID"));
     const auto asked = fake.requests("GET", "/v1/appStoreVersionLocalizations/loc/placements");

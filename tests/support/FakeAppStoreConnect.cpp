@@ -161,6 +161,10 @@ Reply FakeAppStoreConnect::answer(const Request &request)
         found->second.erase(found->second.begin());
         return reply;
     }
+    if (intercept) {
+        if (auto instead = intercept(request))
+            return *instead;
+    }
     if (request.path.startsWith(QLatin1String("/v1/"))) {
         if (auto refused = checkToken(request))
             return *refused;
@@ -168,6 +172,10 @@ Reply FakeAppStoreConnect::answer(const Request &request)
     Reply reply = route(request);
     if (afterEffect)
         afterEffect(request);
+    if (replaceAnswer) {
+        if (auto instead = replaceAnswer(request, reply))
+            return *instead;
+    }
     if (auto dropped = droppedAnswers.find({ request.method, request.path });
         dropped != droppedAnswers.end() && dropped->second > 0) {
         --dropped->second;

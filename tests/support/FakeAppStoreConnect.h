@@ -141,6 +141,10 @@ public:
     // Runs once a request has taken effect, before its answer leaves: where a test stops
     // the client's process in the middle of a step.
     std::function<void(const Request &)> afterEffect;
+    // Asked before a request takes effect: a reply answers it instead, and nothing changes.
+    std::function<std::optional<Reply>(const Request &)> intercept;
+    // Asked once a request took effect: a reply is sent in place of the route's answer.
+    std::function<std::optional<Reply>(const Request &, const Reply &answer)> replaceAnswer;
     // Requests of that method and path that take effect and then lose their connection
     // without an answer: the next this many.
     std::map<std::pair<QByteArray, QString>, int> droppedAnswers;
