@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
@@ -235,6 +236,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     Watch::Result result;
     const auto uploadedStore = std::make_shared<std::map<QString, std::vector<ASCLibraryClient::UploadedImage>>>();
     std::vector<ASCLibraryRecoveryJournal> journals;
+    std::vector<ASCLibraryRecoveryJournal> interrupted;
     std::vector<Inventory> affected;
     bool restoring = false;
     std::exception_ptr failure;
@@ -361,6 +363,14 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                     groups.append(placement.group);
             }
             for (const QString &group : groups) {
+                // An earlier run of this group that stopped in its swap: this publish finishes it.
+                for (const ASCLibraryRecoveryJournal &earlier :
+                    ASCLibraryRecovery::interrupted(record.id, watchScreenshotType, group)) {
+                    if (log)
+                        log(ASCLibraryRecovery::description(earlier, record.locale)
+                            + QStringLiteral(" This publish finishes it."));
+                    interrupted.push_back(earlier);
+                }
                 ASCLibraryRecoveryJournal journal;
                 journal.startedAt = client->wallNow();
                 journal.localizationID = record.id;
@@ -477,6 +487,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         } catch (...) {
         }
     }
+    for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+        ASCLibraryRecovery::finished(earlier);
     if (log) {
         QStringList locales;
         for (const auto &[locale, count] : result.verified)
