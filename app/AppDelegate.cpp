@@ -66,6 +66,8 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList &documentPaths
         openDocuments(documentPaths);
     if (showWelcome && (!openDocumentCount || openDocumentCount() == 0))
         showWelcome();
+    if (recoverInterruptedPublishes)
+        recoverInterruptedPublishes();
 }
 
 void AppDelegate::watchApplicationState()

@@ -49,6 +49,8 @@ public:
     // cannot be opened is reported to the user by the controller.
     std::function<void(const QStringList &paths)> openDocuments;
     std::function<void()> showWelcome;
+    // Offers the recovery of screenshot publishes that were stopped half-way.
+    std::function<void()> recoverInterruptedPublishes;
     // Discards the cached font catalog and rebuilds it in the background; by default the
     // shared font catalog loader's refresh.
     std::function<void()> reloadFontCatalog;

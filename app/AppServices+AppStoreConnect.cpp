@@ -1,9 +1,11 @@
 #include "agent/MCPDesignTools+Services.h"
 #include "app/AppServices.h"
 #include "appstore/ASCAPIClient.h"
+#include "appstore/ASCEndpoint.h"
 #include "appstore/ASCLibraryClient.h"
 #include "appstore/ASCLibraryFailure.h"
 #include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCPublishVocabulary.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
@@ -14,9 +16,12 @@
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <stdexcept>
 
 namespace {
@@ -148,20 +153,7 @@ std::optional<QString> agentASCMetadataRejection(const std::exception_ptr &failu
         QStringList sentences;
         for (const AppStoreMetadataText::Rejection &rejection : rejections) {
             characters += rejection.characters;
-            QString label = QStringLiteral("the metadata");
-            if (rejection.field) {
-                switch (*rejection.field) {
-                case AppStoreMetadataText::Field::description:
-                    label = QStringLiteral("Description");
-                    break;
-                case AppStoreMetadataText::Field::promotionalText:
-                    label = QStringLiteral("Promotional Text");
-                    break;
-                case AppStoreMetadataText::Field::whatsNew:
-                    label = QStringLiteral("What's New");
-                    break;
-                }
-            }
+            const QString label = AppStoreMetadataText::fieldName(rejection.field);
             sentences << QStringLiteral("App Store Connect rejected %1 in %2.")
                              .arg(AppStoreMetadataText::describeCharacters(rejection.characters), label);
         }
@@ -316,4 +308,32 @@ MCPDesignTools::AppStoreConnectAccess AppServices::appStoreConnectAccess(AppASCS
             std::move(files), std::move(versionID), std::move(locale));
     };
     return access;
+}
+
+void AppServices::recoverInterruptedPublishes()
+{
+    if (ASCLibraryRecovery::interrupted().empty())
+        return;
+    AppASCSettings &accounts = ascSettings();
+    const auto active = accounts.activeAccountID();
+    if (!active)
+        return;
+    auto client = std::make_shared<ASCLibraryClient>(ASCHttpSession::shared(), accounts.makeDefaultJWT(*active),
+        Scheduler::mainThread(), ASCEndpoint::fromEnvironment().base);
+    const auto ask = [](const QString &text) {
+        QMessageBox box(QMessageBox::Warning, QObject::tr("Publishing Was Interrupted"), text);
+        box.setInformativeText(QObject::tr("Restore Previous Screenshots puts the screenshots that were there before "
+                                           "back in their order. Finish Publishing leaves the group as it is; "
+                                           "publishing this localization again completes it."));
+        QPushButton *restore = box.addButton(QObject::tr("Restore Previous Screenshots"), QMessageBox::AcceptRole);
+        box.addButton(QObject::tr("Finish Publishing"), QMessageBox::RejectRole);
+        box.setDefaultButton(restore);
+        box.exec();
+        return box.clickedButton() == restore;
+    };
+    const auto tell = [](const QString &text) {
+        QMessageBox::information(nullptr, QObject::tr("Publishing Was Interrupted"), text);
+    };
+    // Runs on its own; the task ends when every journal was offered.
+    (void)ASCLibraryRecovery::offer(client, ask, tell, CancellationToken());
 }

@@ -54,6 +54,9 @@ struct AppServices {
         UserDefaults &defaults, std::function<ASCAPIClient()> makeClient,
         std::function<std::shared_ptr<ASCLibraryClient>(std::function<QString()> jwt)> makeLibraryClient);
     [[nodiscard]] static ASCSecretStore &ascSecretStore();
+    // At start-up: tells the user of screenshot publishes a crash or forced quit stopped
+    // half-way and restores the earlier screenshots where the user asks for it.
+    static void recoverInterruptedPublishes();
     // Stores the analytics opt-in and tells the process's analytics client at once.
     static void setAnalyticsEnabled(bool enabled);
     // The agent server's summary of a burst of edits becomes a notification for the user.

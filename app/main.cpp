@@ -72,6 +72,8 @@ int main(int argc, char *argv[])
                 documents.openDocumentAt(path);
         };
         delegate.showWelcome = [&glimmet] { glimmet.openWelcome(); };
+        if (automation.isEmpty())
+            delegate.recoverInterruptedPublishes = [] { AppServices::recoverInterruptedPublishes(); };
         delegate.transientCachePurges.push_back([] { BackgroundImageCache::shared().purge(); });
         delegate.transientCachePurges.push_back([] { ProjectImageThumbCache::shared().purge(); });
         delegate.transientCachePurges.push_back([] { ThumbnailCache::shared().purgeMemory(); });

@@ -90,6 +90,7 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshots(QString jwt, QString versionID,
     }
     const TokenProvider provider = tokenProvider ? tokenProvider : TokenProvider([jwt] { return jwt; });
     const std::shared_ptr<ASCLibraryClient> client = makeLibraryClient(provider);
+    client->onWait = log;
     std::vector<std::pair<QString, std::vector<Watch::File>>> selection;
     selection.emplace_back(language, std::move(files));
     std::function<void(const QString &, ASCUploadStage)> status;
@@ -121,6 +122,7 @@ QCoro::Task<int> ASCAPIClient::uploadScreenshotsToAssetLibrary(QString jwt, QStr
 {
     const TokenProvider provider = tokenProvider ? tokenProvider : TokenProvider([jwt] { return jwt; });
     const std::shared_ptr<ASCLibraryClient> client = makeLibraryClient(provider);
+    client->onWait = log;
     auto checking = client->fetchVersion(versionID, platform, token);
     const ASCLibraryClient::VersionInfo version = co_await checking;
     auto loading = client->loadCatalog(token);

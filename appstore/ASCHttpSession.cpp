@@ -11,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +43,8 @@ ASCTransportError::Kind ascTransportKind(QNetworkReply::NetworkError error)
     case QNetworkReply::ConnectionRefusedError:
         return Kind::cannotConnect;
     case QNetworkReply::RemoteHostClosedError:
+    // A creation whose connection closed before its answer, which Qt would have sent again.
+    case QNetworkReply::ContentReSendError:
         return Kind::connectionLost;
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -54,6 +58,48 @@ ASCTransportError::Kind ascTransportKind(QNetworkReply::NetworkError error)
     default:
         return Kind::other;
     }
+}
+
+// A request body that can be read once. Qt sends a request again on its own when the
+// connection closes before the answer; for a creation that would make a second resource,
+// so such bodies cannot be rewound and the exchange fails instead.
+class ASCOneShotBody : public QIODevice
+{
+public:
+    explicit ASCOneShotBody(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] qint64 bytesAvailable() const override
+    {
+        return m_bytes.size() - m_read + QIODevice::bytesAvailable();
+    }
+    [[nodiscard]] qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_bytes.size() - m_read);
+        if (count <= 0)
+            return m_read < m_bytes.size() ? 0 : -1;
+        std::memcpy(data, m_bytes.constData() + m_read, std::size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+bool ascIsIdempotent(const QByteArray &method)
+{
+    const QByteArray upper = method.toUpper();
+    return upper != "POST" && upper != "PATCH";
 }
 
 } // namespace
@@ -126,9 +172,17 @@ QCoro::Task<ASCHttpResponse> ASCHttpSession::send(ASCHttpRequest request, Cancel
     for (const auto &[name, value] : request.headers)
         network.setRawHeader(name, value);
 
-    const QPointer<QNetworkReply> reply = request.body
-        ? m_network->sendCustomRequest(network, request.method, *request.body)
-        : m_network->sendCustomRequest(network, request.method);
+    QPointer<QNetworkReply> reply;
+    if (request.body && !ascIsIdempotent(request.method)) {
+        network.setHeader(QNetworkRequest::ContentLengthHeader, request.body->size());
+        network.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new ASCOneShotBody(*request.body);
+        reply = m_network->sendCustomRequest(network, request.method, body);
+        body->setParent(reply.data());
+    } else {
+        reply = request.body ? m_network->sendCustomRequest(network, request.method, *request.body)
+                             : m_network->sendCustomRequest(network, request.method);
+    }
     // A new connection is told here once its handshake is done; the ones it is reused for
     // then send their bodies at once. Qt's own network thread may already have sent this
     // first request.

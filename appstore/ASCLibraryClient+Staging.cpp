@@ -69,6 +69,20 @@ std::optional<std::pair<qint64, qint64>> stagingRange(const Json &operation, qin
     return std::make_pair(*offset, *length);
 }
 
+// Whether a library image as App Store Connect describes it is the file `image`: same
+// name and size, and the same MD5 digest where the answer carries one.
+bool stagingDescribes(const Json &attributes, const ASCAPIClient::ASCImage &image)
+{
+    if (stagingString(attributes, "fileName") != image.fileName
+        || stagingInteger(attributes, "fileSize") != qint64(image.data.size()))
+        return false;
+    const auto checksum = stagingString(attributes, "sourceFileChecksum");
+    return !checksum
+        || checksum->compare(QString::fromLatin1(QCryptographicHash::hash(image.data, QCryptographicHash::Md5).toHex()),
+               Qt::CaseInsensitive)
+        == 0;
+}
+
 } // namespace
 
 const QStringList &ascReadyImageStates()
@@ -117,12 +131,19 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
                 if (!data || stagingString(*data, "id") != record->imageID || !state)
                     throw ASCAPIError::invalidResponse();
                 const auto specId = stagingString(*attributes, "specId");
+                const bool same = stagingDescribes(*attributes, image);
                 const bool pending
                     = *state == QLatin1String("UPLOAD_COMPLETE") || (ascReadyImageStates().contains(*state) && !specId);
                 const double age = double(record->createdAt.secsTo(wallNow()));
                 const bool stalled
                     = pending && (record->phase == QLatin1String("processing-timed-out") || age >= processingTimeout);
-                if (stalled) {
+                if (!same) {
+                    // Another file under the record's ID: the record can never be trusted again.
+                    record->phase = QStringLiteral("unusable");
+                    record->save(recoveryDirectory);
+                    say(QStringLiteral("Previous upload %1 is not %2. Starting a fresh transfer.")
+                            .arg(record->imageID, image.fileName));
+                } else if (stalled) {
                     say(QStringLiteral("Previous upload is still stalled: %1 (%2, image %3). Starting a fresh "
                                        "transfer; the old library image is retained.")
                             .arg(image.fileName, *state, record->imageID));
@@ -179,6 +200,13 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
     const Json *attributes = stagingObject(data, "attributes");
     if (!id || !attributes)
         throw ASCAPIError::invalidResponse();
+    // An answer about another image must never be transferred to, placed or remembered.
+    const auto answeredReference = stagingString(*attributes, "referenceName");
+    if (stagingString(*attributes, "fileName") != image.fileName || stagingInteger(*attributes, "fileSize") != byteCount
+        || (answeredReference && *answeredReference != referenceName))
+        throw ASCLibraryFailure(
+            QStringLiteral("App Store Connect answered the reservation of %1 with another image (%2).")
+                .arg(image.fileName, *id));
 
     // 4. The record of the reservation, then the transfer plan.
     reservedImageIDs.append(*id);
@@ -253,13 +281,18 @@ QCoro::Task<ASCLibraryClient::StagedImage> ASCLibraryClient::stageImage(ASCAPICl
         { { "type", "appAssetLibraryImages" }, { "id", id->toStdString() },
             { "attributes", { { "uploaded", true } } } } } };
     std::exception_ptr commitError;
+    Json committed;
     try {
         auto sending = requestJSON(
             "PATCH", url(QStringLiteral("/v1/appAssetLibraryImages/") + *id), commit, std::nullopt, token);
-        (void)co_await sending;
+        committed = co_await sending;
     } catch (...) {
         commitError = std::current_exception();
     }
+    if (const Json *answered = commitError ? nullptr : stagingObject(committed, "data");
+        answered && stagingString(*answered, "id") != *id)
+        throw ASCLibraryFailure(
+            QStringLiteral("App Store Connect answered the commit of %1 with another image.").arg(image.fileName));
     if (commitError) {
         token.throwIfCancelled();
         auto reading = requestJSON(

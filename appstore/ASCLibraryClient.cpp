@@ -231,9 +231,14 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
 {
     for (int attempt = 0; attempt <= 3; ++attempt) {
         token.throwIfCancelled();
-        auto gate = pause(std::max(rateLimitUntil - now(), 0.0), deadline, token);
+        const double held = std::max(rateLimitUntil - now(), 0.0);
+        announceWait(held);
+        auto gate = pause(held, deadline, token);
         co_await gate;
         ASCHttpRequest copy = request;
+        // A wait can outlast the token's twenty minutes: a request sent after one is signed anew.
+        if ((attempt > 0 || held > 0) && jwt && copy.header("Authorization"))
+            copy.setHeader("Authorization", "Bearer " + jwt().toUtf8());
         if (deadline) {
             const double remaining = *deadline - now();
             if (remaining <= 0)
@@ -251,13 +256,16 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
                 throw ASCAPIError::invalidResponse();
             const bool transient = libraryTransientStatus(response.status);
             double delay = 0;
-            if (const auto after = retryAfterSeconds(response.header("Retry-After"), wallNow()))
+            const auto after = retryAfterSeconds(response.header("Retry-After"), wallNow());
+            if (after)
                 delay = *after;
             else
                 delay = std::pow(2.0, attempt) * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble());
             if (response.status == 429)
                 rateLimitUntil = std::max(rateLimitUntil, now() + delay);
             if (retryable && transient && attempt != 3) {
+                if (after)
+                    announceWait(delay);
                 auto backOff = pause(delay, deadline, token);
                 co_await backOff;
                 continue;
@@ -279,6 +287,19 @@ QCoro::Task<ASCLibraryClient::Answer> ASCLibraryClient::perform(
         co_await backOff;
     }
     throw ASCAPIError::invalidResponse(); // not reached: attempt 3 always returns or throws
+}
+
+QString ASCLibraryClient::waitText(double seconds)
+{
+    if (seconds < 120)
+        return QStringLiteral("App Store Connect asked to wait %1 seconds.").arg(qint64(std::ceil(seconds)));
+    return QStringLiteral("App Store Connect asked to wait %1 minutes.").arg(qint64(std::llround(seconds / 60)));
+}
+
+void ASCLibraryClient::announceWait(double seconds) const
+{
+    if (seconds > 5 && onWait)
+        onWait(waitText(seconds));
 }
 
 QCoro::Task<> ASCLibraryClient::pause(double seconds, std::optional<double> deadline, CancellationToken token)
@@ -481,6 +502,19 @@ QCoro::Task<QString> ASCLibraryClient::assetLibraryID(QString appID, Cancellatio
     co_return QString::fromStdString(id->get<std::string>());
 }
 
+QCoro::Task<QString> ASCLibraryClient::localizationLocale(QString localizationID, CancellationToken token)
+{
+    auto reading = requestJSON("GET",
+        url(QStringLiteral("/v1/appStoreVersionLocalizations/") + localizationID,
+            { { QStringLiteral("fields[appStoreVersionLocalizations]"), QStringLiteral("locale") } }),
+        std::nullopt, std::nullopt, token);
+    const Json answer = co_await reading;
+    const Json *data = answer.contains("data") ? &answer["data"] : nullptr;
+    if (!data || !data->is_object() || !data->contains("attributes") || !(*data)["attributes"].is_object())
+        throw ASCAPIError::invalidResponse();
+    co_return ASCJson::requiredString((*data)["attributes"], "locale");
+}
+
 QCoro::Task<std::vector<ASCLibraryClient::Placement>> ASCLibraryClient::placements(
     QString localizationID, std::optional<QString> placementType, std::optional<QString> group, CancellationToken token)
 {
@@ -512,6 +546,7 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
                     { "appStoreVersionLocalization",
                         { { "data", libraryData("appStoreVersionLocalizations", localizationID) } } } } } } } };
     std::exception_ptr first;
+    bool wrong = false;
     try {
         auto sending
             = requestJSON("POST", url(QStringLiteral("/v1/appAssetLibraryPlacements")), body, std::nullopt, token);
@@ -519,10 +554,20 @@ QCoro::Task<ASCLibraryClient::Placement> ASCLibraryClient::createPlacement(
         const auto data = answer.find("data");
         if (data == answer.end() || !data->is_object())
             throw ASCAPIError::invalidResponse();
-        co_return Placement::fromResource(*data);
+        Placement placement = Placement::fromResource(*data);
+        if ((placement.imageID && *placement.imageID != imageID) || placement.type != placementType
+            || placement.group != group)
+            wrong = true;
+        else
+            co_return placement;
     } catch (...) {
         first = std::current_exception();
     }
+    // An answer about another placement is not this one; nothing of it is used.
+    if (wrong)
+        throw ASCLibraryFailure(
+            QStringLiteral("App Store Connect answered the placement of image %1 with another placement.")
+                .arg(imageID));
     // The placement may exist although its answer was lost: find it by its image.
     auto listing = placements(localizationID, placementType, group, token);
     const std::vector<Placement> listed = co_await listing;

@@ -95,6 +95,9 @@ public:
     QString recoveryDirectory;
     double rateLimitUntil = 0;
     QUrl base;
+    // Told of every wait longer than 5 seconds that App Store Connect asked for, as a
+    // sentence for the progress ("App Store Connect asked to wait 60 minutes.").
+    Log onWait;
 
     // --- Transport ---
 
@@ -109,6 +112,7 @@ public:
         QString path, Query query, std::optional<double> deadline, CancellationToken token);
     QCoro::Task<> pause(double seconds, std::optional<double> deadline, CancellationToken token);
 
+    [[nodiscard]] static QString waitText(double seconds);
     [[nodiscard]] static std::optional<double> retryAfterSeconds(
         const std::optional<QByteArray> &header, const QDateTime &wallNow);
     [[nodiscard]] static std::optional<QString> errorSummary(const QByteArray &body);
@@ -121,6 +125,8 @@ public:
     QCoro::Task<VersionInfo> fetchVersion(QString id, QString platform, CancellationToken token);
     QCoro::Task<ASCLibraryCatalog> loadCatalog(CancellationToken token);
     QCoro::Task<QString> assetLibraryID(QString appID, CancellationToken token);
+    // The locale ("en-US") of a version localization.
+    QCoro::Task<QString> localizationLocale(QString localizationID, CancellationToken token);
     QCoro::Task<std::vector<Placement>> placements(QString localizationID, std::optional<QString> placementType,
         std::optional<QString> group, CancellationToken token);
     QCoro::Task<Placement> createPlacement(
@@ -161,6 +167,8 @@ public:
         const std::vector<ASCAPIClient::ASCImage> &images, const std::vector<ASCLibraryCatalog::Target> &targets);
 
 private:
+    void announceWait(double seconds) const;
+
     std::shared_ptr<Clock> m_clock;
 };
 

@@ -1,7 +1,9 @@
 #include "appstore/ASCLibraryPublisher.h"
 
 #include "appstore/ASCAPIError.h"
+#include "appstore/ASCJson.h"
 #include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "model/catalogs/ASCUploadVocabulary.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/ASCOpaquePNG.h"
@@ -72,12 +74,53 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     const ASCLibraryCatalog::Target first = request.targets.front();
 
     // 2. What is there now.
-    auto reading = client->placements(request.localizationID, first.placementType, first.groupID, token);
-    const std::vector<Placement> previous = co_await reading;
+    std::vector<Placement> previous;
+    std::exception_ptr unreadable;
+    try {
+        auto reading = client->placements(request.localizationID, first.placementType, first.groupID, token);
+        previous = co_await reading;
+    } catch (const ASCDecodingError &) {
+        unreadable = std::current_exception();
+    } catch (const ASCAPIError &error) {
+        if (error.kind() != ASCAPIError::Kind::invalidResponse)
+            throw;
+        unreadable = std::current_exception();
+    }
+    if (unreadable)
+        throw ASCLibraryFailure(
+            QStringLiteral("The existing screenshots of %1 could not be read: %2 Nothing was changed.")
+                .arg(first.groupID, publisherDescription(unreadable)));
     for (const Placement &placement : previous) {
         if (!placement.imageID || !publisherReadableStates().contains(placement.state))
             throw ASCLibraryFailure(
                 QStringLiteral("The existing placements could not be fully read. Nothing was replaced."));
+    }
+
+    // An earlier run of this group stopped in the middle of its swap: the user restores its
+    // screenshots or has this run finish the publish.
+    const std::vector<ASCLibraryRecoveryJournal> interrupted
+        = ASCLibraryRecovery::interrupted(request.localizationID, first.placementType, first.groupID);
+    for (const ASCLibraryRecoveryJournal &earlier : interrupted) {
+        auto naming = ASCLibraryRecovery::locale(earlier, client, token);
+        const QString text = ASCLibraryRecovery::description(earlier, co_await naming);
+        InterruptedChoice choice = InterruptedChoice::finishPublishing;
+        if (request.onInterrupted) {
+            auto asking = request.onInterrupted(earlier, text);
+            choice = co_await asking;
+        }
+        token.throwIfCancelled();
+        if (choice == InterruptedChoice::restorePrevious) {
+            auto restoring = ASCLibraryRecovery::restore(earlier, client, CancellationToken());
+            if (co_await restoring)
+                throw ASCLibraryFailure(text
+                    + QStringLiteral(
+                        " The previous screenshots were restored and verified. Nothing new was published."));
+            throw ASCLibraryFailure(text
+                + QStringLiteral(" The previous screenshots could not be restored; check App Store Connect. Nothing "
+                                 "new was published. Recovery record: ")
+                + earlier.fileURL());
+        }
+        say(text + QStringLiteral(" This publish finishes it."));
     }
 
     // 3. The journal, before anything changes.
@@ -180,8 +223,12 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             }
             if (publisherIsCancellation(incomplete, token))
                 throw CancellationError();
-            throw ASCLibraryFailure(publisherDescription(incomplete)
-                + QStringLiteral(" Existing placements were preserved. Recovery record: ") + journal.fileURL());
+            // Some failures already say that nothing was replaced; the sentence is said once.
+            const QString preserved = QStringLiteral("Existing placements were preserved.");
+            const QString description = publisherDescription(incomplete);
+            throw ASCLibraryFailure(description
+                + (description.endsWith(preserved) ? QString() : QLatin1Char(' ') + preserved)
+                + QStringLiteral(" Recovery record: ") + journal.fileURL());
         }
         if (states) {
             for (const StagedImage &image : staged)
@@ -213,6 +260,7 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
     // 8. The replacement; from here a failure restores.
     std::exception_ptr failure;
     std::vector<Placement> confirmed;
+    std::vector<Placement> created;
     try {
         journal.phase = QStringLiteral("replacing-placements");
         journal.save();
@@ -237,7 +285,6 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
                     std::rethrow_exception(removal);
             }
         }
-        std::vector<Placement> created;
         for (const QString &imageID : placementImageIDs) {
             auto creating
                 = client->createPlacement(imageID, request.localizationID, first.placementType, first.groupID, token);
@@ -322,10 +369,21 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
             } catch (...) {
             }
         }
-        throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ')
-            + (restored ? QStringLiteral("The previous placements were restored and verified.")
-                        : QStringLiteral("Restoration could not be verified. Check this localization in App Store "
-                                         "Connect before retrying."))
+        // Every new placement was made: an outage from here may have left the new set live.
+        const bool allPlaced = created.size() == std::size_t(placementImageIDs.size());
+        QString outcome;
+        if (restored)
+            outcome = QStringLiteral("The previous placements were restored and verified.");
+        else if (allPlaced)
+            outcome = QStringLiteral("The new screenshots may already be live. In App Store Connect, check that %1 "
+                                     "of this localization shows all %2 new screenshots in order; if not, publish "
+                                     "again.")
+                          .arg(first.groupID)
+                          .arg(placementImageIDs.size());
+        else
+            outcome = QStringLiteral(
+                "Restoration could not be verified. Check this localization in App Store Connect before retrying.");
+        throw ASCLibraryFailure(publisherDescription(failure) + QLatin1Char(' ') + outcome
             + QStringLiteral(" Uploaded images remain in Asset Library for recovery."));
     }
     journal.phase = QStringLiteral("verified");
@@ -333,6 +391,8 @@ QCoro::Task<ASCLibraryPublisher::Result> ASCLibraryPublisher::publish(Request re
         journal.save();
     } catch (...) {
     }
+    for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+        ASCLibraryRecovery::finished(earlier);
     say(QStringLiteral("Uploaded and assigned %1 image(s). Review and publication remain in App Store Connect.")
             .arg(confirmed.size()));
     co_return Result { ready, confirmed };

@@ -41,6 +41,8 @@ public:
         std::vector<UploadedImage> ready;
         std::vector<Placement> confirmed;
     };
+    // What to do about an earlier run of the same group that stopped in its swap.
+    enum class InterruptedChoice { restorePrevious, finishPublishing };
     struct Request {
         std::vector<ASCAPIClient::ASCImage> images;
         std::vector<ASCLibraryCatalog::Target> targets;
@@ -53,6 +55,8 @@ public:
         std::function<void(int completed, int total)> onStaged {};
         std::function<void(const Event &)> onEvent {};
         bool rollBackStalls = false;
+        // Asked with the journal and its description; none finishes the publish.
+        std::function<QCoro::Task<InterruptedChoice>(ASCLibraryRecoveryJournal, QString)> onInterrupted {};
     };
 
     // Reads "ASCPlaceWhileProcessing" from the standard defaults (true unless a Boolean false).

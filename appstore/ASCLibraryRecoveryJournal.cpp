@@ -66,6 +66,51 @@ QByteArray ASCLibraryRecoveryJournal::encoded() const
     return journalPretty(json);
 }
 
+std::optional<ASCLibraryRecoveryJournal> ASCLibraryRecoveryJournal::decode(const QByteArray &bytes)
+{
+    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    const auto text = [&](const char *key) -> std::optional<QString> {
+        const auto found = json.find(key);
+        if (found == json.end() || !found->is_string())
+            return std::nullopt;
+        return QString::fromStdString(found->get<std::string>());
+    };
+    const auto groupID = text("groupID");
+    const auto id = text("id");
+    const auto localizationID = text("localizationID");
+    const auto phase = text("phase");
+    const auto placementType = text("placementType");
+    const auto started = text("startedAt");
+    const auto original = json.find("original");
+    const auto uploaded = json.find("uploadedImageIDs");
+    if (!groupID || !id || !localizationID || !phase || !placementType || !started || original == json.end()
+        || !original->is_array() || uploaded == json.end() || !uploaded->is_array())
+        return std::nullopt;
+    ASCLibraryRecoveryJournal journal;
+    journal.id = QUuid::fromString(*id);
+    journal.startedAt = QDateTime::fromString(*started, Qt::ISODate);
+    if (journal.id.isNull() || !journal.startedAt.isValid())
+        return std::nullopt;
+    journal.groupID = *groupID;
+    journal.localizationID = *localizationID;
+    journal.phase = *phase;
+    journal.placementType = *placementType;
+    try {
+        for (const Json &placement : *original)
+            journal.original.push_back(ASCLibraryClient::Placement::fromJson(placement));
+    } catch (...) {
+        return std::nullopt;
+    }
+    for (const Json &imageID : *uploaded) {
+        if (!imageID.is_string())
+            return std::nullopt;
+        journal.uploadedImageIDs.append(QString::fromStdString(imageID.get<std::string>()));
+    }
+    return journal;
+}
+
 void ASCLibraryRecoveryJournal::save() const
 {
     journalMakeFolder(folder());

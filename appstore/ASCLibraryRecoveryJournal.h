@@ -10,7 +10,8 @@
 #include <vector>
 
 // The record of one replacement of one placement group, rewritten at every step so that
-// the file tells how far a run got. Nothing reads it back: it is the user's record.
+// the file tells how far a run got. A run killed half-way is recovered from it at the next
+// start (ASCLibraryRecovery).
 struct ASCLibraryRecoveryJournal {
     QString groupID;
     QUuid id = QUuid::createUuid();
@@ -26,6 +27,8 @@ struct ASCLibraryRecoveryJournal {
     // The folder, then the upper-case id and ".json"; creates nothing.
     [[nodiscard]] QString fileURL() const;
     [[nodiscard]] QByteArray encoded() const;
+    // The file's content read back; nothing when a member is missing or of another type.
+    [[nodiscard]] static std::optional<ASCLibraryRecoveryJournal> decode(const QByteArray &bytes);
     // Creates the folder and replaces the file atomically; throws std::runtime_error.
     void save() const;
 };

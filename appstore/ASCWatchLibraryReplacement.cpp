@@ -2,6 +2,7 @@
 
 #include "appstore/ASCAPIError.h"
 #include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCLibraryRecoveryJournal.h"
 #include "platform/gui/ASCOpaquePNG.h"
 
@@ -16,6 +17,17 @@ using Watch = ASCWatchScreenshotReplacement;
 using Replacement = ASCWatchLibraryReplacement;
 using Placement = ASCLibraryClient::Placement;
 using Json = nlohmann::json;
+
+bool watchIsNotFound(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCAPIError &e) {
+        return e.kind() == ASCAPIError::Kind::http && e.status() == 404;
+    } catch (...) {
+    }
+    return false;
+}
 
 const QString watchScreenshotType = QStringLiteral("APP_SCREENSHOT");
 
@@ -224,6 +236,7 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
     Watch::Result result;
     const auto uploadedStore = std::make_shared<std::map<QString, std::vector<ASCLibraryClient::UploadedImage>>>();
     std::vector<ASCLibraryRecoveryJournal> journals;
+    std::vector<ASCLibraryRecoveryJournal> interrupted;
     std::vector<Inventory> affected;
     bool restoring = false;
     std::exception_ptr failure;
@@ -350,6 +363,14 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
                     groups.append(placement.group);
             }
             for (const QString &group : groups) {
+                // An earlier run of this group that stopped in its swap: this publish finishes it.
+                for (const ASCLibraryRecoveryJournal &earlier :
+                    ASCLibraryRecovery::interrupted(record.id, watchScreenshotType, group)) {
+                    if (log)
+                        log(ASCLibraryRecovery::description(earlier, record.locale)
+                            + QStringLiteral(" This publish finishes it."));
+                    interrupted.push_back(earlier);
+                }
                 ASCLibraryRecoveryJournal journal;
                 journal.startedAt = client->wallNow();
                 journal.localizationID = record.id;
@@ -380,8 +401,16 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
             }
             result.cleared.insert(record.locale);
             for (const Placement &placement : record.placements) {
-                auto deleting = client->deletePlacement(placement.id, token);
-                co_await deleting;
+                std::exception_ptr removal;
+                try {
+                    auto deleting = client->deletePlacement(placement.id, token);
+                    co_await deleting;
+                } catch (...) {
+                    removal = std::current_exception();
+                }
+                // A removal sent again after its answer was lost finds the placement gone.
+                if (removal && !watchIsNotFound(removal))
+                    std::rethrow_exception(removal);
             }
         }
         for (const Inventory &record : affected) {
@@ -458,6 +487,8 @@ QCoro::Task<Watch::Result> ASCWatchLibraryReplacement::replace(QString versionID
         } catch (...) {
         }
     }
+    for (const ASCLibraryRecoveryJournal &earlier : interrupted)
+        ASCLibraryRecovery::finished(earlier);
     if (log) {
         QStringList locales;
         for (const auto &[locale, count] : result.verified)

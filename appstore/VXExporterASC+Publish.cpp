@@ -5,6 +5,9 @@
 #include "appstore/AppStoreServices.h"
 #include "appstore/UploadStagingFolder.h"
 #include "appstore/VXExporterASC.h"
+#include "appstore/metadata/AppStoreMetadataField.h"
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
+#include "appstore/metadata/AppStoreMetadataText.h"
 #include "canvas/AppStoreMetadataStoring.h"
 #include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
@@ -399,12 +402,7 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
         appendStatus(QStringLiteral("Select at least one localization to publish."));
         co_return;
     }
-    if (m_connection.publishBlocker) {
-        if (const auto reason = m_connection.publishBlocker()) {
-            appendStatus(*reason);
-            co_return;
-        }
-    } else if (const auto blocker = publishBlocker()) {
+    if (const auto blocker = publishBlocker()) {
         appendStatus(blockerMessage(*blocker));
         co_return;
     }
@@ -421,17 +419,8 @@ QCoro::Task<> VXExporterASC::publishAction(CancellationToken token)
     const bool images = includesImages();
     const bool metadata = includesMetadata();
     if (images && platform == Platform::watchOS) {
-        if (m_connection.publishAppleWatch) {
-            try {
-                auto watch = m_connection.publishAppleWatch(token);
-                co_await watch;
-            } catch (...) {
-                // The Watch path reports its own failures.
-            }
-        } else {
-            auto watch = publishAppleWatch(selectedVersionID().value_or(QString()), asc, accountID, token);
-            co_await watch;
-        }
+        auto watch = publishAppleWatch(selectedVersionID().value_or(QString()), asc, accountID, token);
+        co_await watch;
         finishPublishing();
         co_return;
     }
@@ -588,15 +577,9 @@ QCoro::Task<bool> VXExporterASC::runMetadataStage(
         }
     }
     if (!failure) {
-        AppStoreMetadataEntry entry;
-        if (const AppStoreMetadataStoring *store = m_environment.appStoreMetadata) {
-            const QString trimmed = language.key ? language.key->trimmed() : QString();
-            const QString lookup = trimmed.isEmpty() ? AppStoreMetadataStoring::baseKey : trimmed;
-            const auto found = store->entries().find(lookup);
-            if (found != store->entries().end())
-                entry = found->second;
-        }
-        const AppStoreMetadataEntry prepared = entry.preparedForUpload();
+        const AppStoreMetadataEntry prepared = metadataEntry(language).preparedForUpload();
+        for (const QString &cut : cutTexts(language))
+            appendStatus(name, cut);
         if (prepared.description.isEmpty() && prepared.promotionalText.isEmpty() && prepared.whatsNew.isEmpty()) {
             appendStatus(name, QStringLiteral("No metadata provided. Skipping metadata update."));
             co_return true;
@@ -662,11 +645,47 @@ QCoro::Task<QString> VXExporterASC::preflightAppInfoLocalization(
     co_return co_await ensuring;
 }
 
+AppStoreMetadataEntry VXExporterASC::metadataEntry(const PublishLanguage &language) const
+{
+    const AppStoreMetadataStoring *store = m_environment.appStoreMetadata;
+    if (!store)
+        return {};
+    const QString trimmed = language.key ? language.key->trimmed() : QString();
+    const QString lookup = trimmed.isEmpty() ? AppStoreMetadataStoring::baseKey : trimmed;
+    const auto found = store->entries().find(lookup);
+    return found != store->entries().end() ? found->second : AppStoreMetadataEntry {};
+}
+
+QStringList VXExporterASC::cutTexts(const PublishLanguage &language) const
+{
+    QStringList sentences;
+    const AppStoreMetadataEntry entry = metadataEntry(language);
+    for (const AppStoreMetadataField field : AppStoreMetadataFields::all) {
+        const int limit = AppStoreMetadataFields::limit(field);
+        const QString composed = AppStoreMetadataFields::text(entry, field).normalized(QString::NormalizationForm_C);
+        if (AppStoreMetadataFields::characterCount(composed) > limit)
+            sentences.append(QStringLiteral("%1 (%2) will be cut to %3 characters.")
+                                 .arg(AppStoreMetadataFields::title(field), language.displayName)
+                                 .arg(limit));
+    }
+    return sentences;
+}
+
+QStringList VXExporterASC::cutTexts() const
+{
+    QStringList sentences;
+    if (!includesMetadata())
+        return sentences;
+    for (const auto &key : targetLocaleKeys())
+        sentences += cutTexts(publishLanguage(key));
+    return sentences;
+}
+
 QString VXExporterASC::reportMetadataFailure(const ASCAPIError &error, const QString &label)
 {
-    std::vector<MetadataRejection> rejections;
-    if (error.kind() == ASCAPIError::Kind::http && m_connection.metadataRejections)
-        rejections = m_connection.metadataRejections(error.message().value_or(QString()));
+    std::vector<AppStoreMetadataText::Rejection> rejections;
+    if (error.kind() == ASCAPIError::Kind::http)
+        rejections = AppStoreMetadataText::rejections(error.message().value_or(QString()));
     if (rejections.empty()) {
         const QString text = error.errorDescription();
         appendStatus(label, QStringLiteral("Metadata update failed: ") + text);
@@ -674,26 +693,14 @@ QString VXExporterASC::reportMetadataFailure(const ASCAPIError &error, const QSt
     }
     QStringList all;
     QStringList sentences;
-    for (const MetadataRejection &rejection : rejections) {
+    for (const AppStoreMetadataText::Rejection &rejection : rejections) {
         all += rejection.characters;
-        QString described;
-        if (m_connection.describeCharacters) {
-            described = m_connection.describeCharacters(rejection.characters);
-        } else {
-            QStringList codes;
-            for (const QString &character : rejection.characters) {
-                const auto points = character.toUcs4();
-                codes.append(points.isEmpty()
-                        ? character
-                        : QStringLiteral("U+%1").arg(points.front(), 4, 16, QLatin1Char('0')).toUpper());
-            }
-            described = codes.join(QStringLiteral(", "));
-        }
         sentences.append(QStringLiteral("App Store Connect rejected %1 in %2.")
-                             .arg(described, rejection.fieldName.value_or(QStringLiteral("the metadata"))));
+                             .arg(AppStoreMetadataText::describeCharacters(rejection.characters),
+                                 AppStoreMetadataText::fieldName(rejection.field)));
     }
-    if (m_connection.rememberRejectedCharacters)
-        m_connection.rememberRejectedCharacters(all);
+    // The metadata editors flag what is remembered.
+    AppStoreMetadataRejectionMemory::shared().remember(all);
     const QString text = sentences.join(QLatin1Char(' '));
     appendStatus(label,
         text
@@ -801,6 +808,7 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
             setPublishPhase(PublishPhase::Uploading { language.code, 1, 1 });
             const ASCAPIClient client = makeClient();
             const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(asc->makeDefaultJWT(accountID));
+            library->onWait = [this, name](const QString &message) { appendStatus(name, message); };
             try {
                 auto uploading = uploadImagesToAssetLibrary(
                     image, purpose, versionID, locale, client, library,
@@ -825,6 +833,9 @@ QCoro::Task<bool> VXExporterASC::runUploadStage(PublishLanguage language, int li
     tally->notUploadedCount += std::max(listSize - confirmed, 0);
     if (confirmed > 0 && !tally->uploadedLanguages.contains(name))
         tally->uploadedLanguages.append(name);
+    // A language that placed fewer than it sent is affected although nothing failed.
+    if (confirmed < listSize && !tally->failedLanguages.contains(name))
+        tally->failedLanguages.append(name);
     advanceUploadProgress(listSize);
     // The images App Store Connect holds now, not those sent: a capped group places fewer.
     appendStatus(
@@ -988,17 +999,22 @@ void VXExporterASC::writePublishSummary(const PublishTally &tally)
                                     "Store Connect said.")
                          .arg(names.join(QStringLiteral(", "))));
     }
+    // "Done" only when something was placed, or when the run had only texts to send.
+    const bool screenshotsExpected = includesImages() && tally.expectedCount >= 1;
     if (tally.totalUploaded >= 1) {
         appendStatus(QStringLiteral("\u2705 Done! Uploaded %1 in %2.")
                          .arg(plural(tally.totalUploaded, QStringLiteral("total artboard")),
                              localizedNameList(tally.uploadedLanguages)));
-    } else if (includesMetadata() && !tally.metadataUpdated.isEmpty()) {
-        appendStatus(
-            QStringLiteral("\u2705 Done! Updated metadata in %1.").arg(localizedNameList(tally.metadataUpdated)));
-    } else if (includesImages() && tally.expectedCount >= 1) {
+        return;
+    }
+    if (includesMetadata() && !tally.metadataUpdated.isEmpty()) {
+        const QString updated = QStringLiteral("Updated metadata in %1.").arg(localizedNameList(tally.metadataUpdated));
+        appendStatus(screenshotsExpected ? updated : QStringLiteral("\u2705 Done! ") + updated);
+    }
+    if (screenshotsExpected) {
         appendStatus(QStringLiteral("No new screenshot placements were confirmed. Transferred images may still be in "
                                     "Asset Library; review the processing details above before retrying."));
-    } else {
+    } else if (!includesMetadata() || tally.metadataUpdated.isEmpty()) {
         appendStatus(QStringLiteral("Nothing uploaded. Adjust Locale or add eligible artboards."));
     }
 }

@@ -177,6 +177,7 @@ QCoro::Task<> VXExporterASC::publishAppleWatch(
         setPublishPhase(PublishPhase::Preparing {});
         const ASCAPIClient client = makeClient();
         const std::shared_ptr<ASCLibraryClient> library = client.makeLibraryClient(makeToken);
+        library->onWait = [this](const QString &line) { appendStatus(line); };
         const auto uploaded = std::make_shared<QHash<QString, int>>();
         auto replacing = ASCWatchLibraryReplacement::replace(
             versionID, selectedAppID(), std::move(batches), library, client,

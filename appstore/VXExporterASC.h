@@ -5,6 +5,7 @@
 #include "appstore/PublishPhase.h"
 #include "canvas/export/ExportPipelinePort.h"
 #include "model/catalogs/AssetPurpose.h"
+#include "model/package/AppStoreMetadataEntry.h"
 #include "platform/Cancellable.h"
 #include "platform/CancellationToken.h"
 #include "platform/Observation.h"
@@ -181,23 +182,11 @@ public:
     // --- The publish run ---
 
     using Artboards = std::vector<std::shared_ptr<VXArtboard>>;
-    // Characters App Store Connect refused in one field ("Description", "Promotional
-    // Text", "What's New"; none: the metadata as a whole), one character per entry.
-    struct MetadataRejection {
-        std::optional<QString> fieldName;
-        QStringList characters;
-    };
     // What a run reaches outside the sheet. Each is optional: the render falls back to
-    // the engine's pipeline, the clients to the environment's endpoint, and without
-    // rejection readers a refusal is reported by its description.
+    // the engine's pipeline, the clients to the environment's endpoint.
     struct PublishConnection {
         ExportPipelinePort pipeline;
         std::function<ASCAPIClient()> makeClient;
-        std::function<QCoro::Task<>(CancellationToken token)> publishAppleWatch;
-        std::function<std::optional<QString>()> publishBlocker;
-        std::function<std::vector<MetadataRejection>(const QString &detail)> metadataRejections;
-        std::function<void(const QStringList &characters)> rememberRejectedCharacters;
-        std::function<QString(const QStringList &characters)> describeCharacters;
     };
     // One target language of a run.
     struct PublishLanguage {
@@ -388,6 +377,13 @@ public:
     [[nodiscard]] bool isAppMenuEnabled() const;
     [[nodiscard]] bool showsAppHint() const;
     [[nodiscard]] bool showsIPhoneSizeWarning() const;
+    // One sentence per text of the languages to publish that App Store Connect's limit
+    // cuts ("Promotional Text (Spanish) will be cut to 170 characters."); none when the
+    // run sends no texts.
+    [[nodiscard]] QStringList cutTexts() const;
+    [[nodiscard]] QStringList cutTexts(const PublishLanguage &language) const;
+    // The language's App Store texts in the document's store; empty when there are none.
+    [[nodiscard]] AppStoreMetadataEntry metadataEntry(const PublishLanguage &language) const;
     // Sets the app and reacts as to a choice in the menu.
     void selectApp(std::optional<QString> appID);
     void onSelectApp(const std::optional<QString> &appID);

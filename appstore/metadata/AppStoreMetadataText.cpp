@@ -228,3 +228,18 @@ std::optional<AppStoreMetadataText::Field> AppStoreMetadataText::field(const QSt
         return Field::description;
     return std::nullopt;
 }
+
+QString AppStoreMetadataText::fieldName(std::optional<Field> field)
+{
+    if (!field)
+        return QStringLiteral("the metadata");
+    switch (*field) {
+    case Field::description:
+        return QStringLiteral("Description");
+    case Field::promotionalText:
+        return QStringLiteral("Promotional Text");
+    case Field::whatsNew:
+        return QStringLiteral("What's New");
+    }
+    return QStringLiteral("the metadata");
+}

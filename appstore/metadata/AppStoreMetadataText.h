@@ -34,4 +34,6 @@ struct AppStoreMetadataText {
     // Every "contain the following character(s): …" statement of an error detail, in order.
     [[nodiscard]] static std::vector<Rejection> rejections(const QString &errorDetail);
     [[nodiscard]] static std::optional<Field> field(const QString &phrase);
+    // "Description", "Promotional Text", "What's New"; none: "the metadata".
+    [[nodiscard]] static QString fieldName(std::optional<Field> field);
 };

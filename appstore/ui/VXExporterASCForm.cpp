@@ -316,6 +316,16 @@ QWidget *VXExporterASCForm::buildFormColumn()
     warningText->setWordWrap(true);
     warning->addWidget(warningText, 1);
     layout->addWidget(m_iPhoneSizeWarning);
+    // Texts over App Store Connect's limit are sent cut; said before Publish.
+    m_cutTextWarning = new QWidget(column);
+    m_cutTextWarning->setObjectName(QStringLiteral("publishSheet.cutTextWarning"));
+    auto *cutRow = new QHBoxLayout(m_cutTextWarning);
+    cutRow->setContentsMargins(28, 0, 0, 0);
+    cutRow->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), m_cutTextWarning), 0, Qt::AlignTop);
+    m_cutTextLabel = caption(QString(), m_cutTextWarning, QStringLiteral("publishSheet.cutTextWarningText"));
+    m_cutTextLabel->setWordWrap(true);
+    cutRow->addWidget(m_cutTextLabel, 1);
+    layout->addWidget(m_cutTextWarning);
     layout->addWidget(divider(column));
 
     m_versionHint
@@ -506,6 +516,9 @@ void VXExporterASCForm::refresh()
     m_platformButton->setText(pickerLabel(sheet.platformMenuLabel(), metrics));
     m_platformButton->setEnabled(sheet.isPlatformMenuEnabled());
     m_iPhoneSizeWarning->setVisible(sheet.showsIPhoneSizeWarning());
+    const QStringList cut = sheet.cutTexts();
+    m_cutTextLabel->setText(cut.join(QLatin1Char('\n')));
+    m_cutTextWarning->setVisible(!cut.isEmpty());
 
     const bool versionHint = sheet.showsVersionHint();
     setVisibleFading(m_versionHint, versionHint);

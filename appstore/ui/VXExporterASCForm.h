@@ -82,6 +82,8 @@ private:
     QToolButton *m_platformButton = nullptr;
     QMenu *m_platformMenu = nullptr;
     QWidget *m_iPhoneSizeWarning = nullptr;
+    QWidget *m_cutTextWarning = nullptr;
+    QLabel *m_cutTextLabel = nullptr;
     QLabel *m_versionHint = nullptr;
     QProgressBar *m_versionSpinner = nullptr;
     QToolButton *m_versionButton = nullptr;

@@ -190,15 +190,17 @@ VXPublishingScreen::VXPublishingScreen(
     outcome->addSpacing(8);
     m_message = centredLabel(QStringLiteral("publishing.outcomeMessage"), m_outcomePanel);
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(460);
+    // A fixed width so the wrapped height is known: a centred label would get its one-line height.
+    m_message->setFixedWidth(460);
     setSecondary(m_message);
     outcome->addWidget(m_message, 0, Qt::AlignHCenter);
     m_note = centredLabel(QStringLiteral("publishing.note"), m_outcomePanel);
     m_note->setText(tr("Uploads are assigned to this version. Review and publication remain in App Store Connect."));
     m_note->setWordWrap(true);
-    m_note->setMaximumWidth(460);
+    m_note->setFixedWidth(460);
     m_note->setFont(scaledFont(font(), 0.85, QFont::Normal));
     m_note->setContentsMargins(0, 8, 0, 0);
+    m_note->setMinimumHeight(m_note->heightForWidth(m_note->width()));
     setSecondary(m_note);
     outcome->addWidget(m_note, 0, Qt::AlignHCenter);
 
@@ -325,6 +327,7 @@ void VXPublishingScreen::refresh()
     }
     m_title->setText(outcome->title);
     m_message->setText(outcome->message);
+    m_message->setMinimumHeight(m_message->heightForWidth(m_message->width()));
     const bool uploaded = outcome->uploadedCount >= 1;
     m_note->setVisible(uploaded);
     m_recovery->setVisible(!outcome->success);

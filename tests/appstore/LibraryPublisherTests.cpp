@@ -211,6 +211,70 @@ TEST_F(PublisherTest, FaultsAtEachStepEndAsTheJournalSays)
     }
 }
 
+// What a failure says: the step it happened at, once, and what may be live.
+TEST_F(PublisherTest, FailureTextsNameTheStepOnceAndWhatMayBeLive)
+{
+    // A first read that is not JSON: the step named, nothing changed.
+    fake.fault("GET", "/v1/appStoreVersionLocalizations/loc/placements",
+        { TestSupport::LoopbackHttpServer::text(200, "not json") });
+    EXPECT_EQ(publishFailure(request()),
+        "The existing screenshots of G could not be read: The data is not valid JSON. Nothing was changed.");
+    EXPECT_TRUE(journals().empty());
+
+    // A transfer refused with 409 says once that the placements were preserved.
+    SetUp();
+    fake.clearFaults();
+    for (const QString &id : { "image-1", "image-2", "image-3", "image-4" })
+        fake.fault("PUT", "/library-upload/" + id + "/0", { Fake::error(409, "CONFLICT", "No") });
+    const QString refused = publishFailure(request());
+    EXPECT_TRUE(refused.startsWith("Transfer failed for reserved image image-")) << refused.toStdString();
+    EXPECT_EQ(refused.count("Existing placements were preserved."), 1) << refused.toStdString();
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+
+    // App Store Connect goes away once every new placement is made: the new set may be live.
+    SetUp();
+    fake.clearFaults();
+    newImages.clear();
+    onEvent = [this](const Publisher::Event &event) {
+        if (event.kind != Publisher::Event::Kind::verifyingPlacements)
+            return;
+        const std::vector<Fake::Reply> down(200, Fake::error(503, "UNAVAILABLE", "Down"));
+        fake.fault("GET", "/v1/appStoreVersionLocalizations/loc/placements", down);
+        fake.fault("POST", "/v1/appAssetLibraryPlacementOrderingRequests", down);
+        fake.fault("DELETE", "/v1/appAssetLibraryPlacements/" + fake.libraryPlacements.front().id, down);
+    };
+    const QString outage = publishFailure(request());
+    onEvent = {};
+    EXPECT_TRUE(outage.contains("The new screenshots may already be live. In App Store Connect, check that G of this "
+                                "localization shows all 2 new screenshots in order; if not, publish again."))
+        << outage.toStdString();
+    EXPECT_FALSE(outage.contains("Restoration could not be verified")) << outage.toStdString();
+    EXPECT_EQ(placedImages(), newImages);
+}
+
+// Cancel during a long wait that App Store Connect asked for ends the run at once and
+// leaves the earlier screenshots in place.
+TEST_F(PublisherTest, CancelDuringALongRetryAfterEndsTheRunKeepingThePlacements)
+{
+    QStringList told;
+    library.onWait = [&](const QString &line) { told.append(line); };
+    library.sleep = [this](quint64 nanoseconds, CancellationToken token) -> QCoro::Task<> {
+        if (nanoseconds > 5'000'000'000ULL)
+            runToken.cancel();
+        token.throwIfCancelled();
+        co_return;
+    };
+    fake.fault("GET", "/v1/appAssetLibraries/lib/images",
+        { Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", "3600" } }) });
+    Publisher publisher(shared);
+    EXPECT_THROW((void)finished(publisher.publish(request(), runToken)), CancellationError);
+    EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 60 minutes." });
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+    EXPECT_EQ(sent("DELETE", "/v1/appAssetLibraryPlacements/p1"), 0);
+    ASSERT_EQ(journals().size(), 1u);
+    EXPECT_EQ(journals()[0]["phase"], "upload-incomplete-existing-placements-preserved");
+}
+
 TEST_F(PublisherTest, AStallAfterPlacementRollsBackForARetryWhenAllowed)
 {
     // The second image never finishes processing; the first is ready at once.

@@ -7,7 +7,6 @@ namespace {
 
 using Fake = FakeAppStoreConnect;
 using Json = nlohmann::json;
-using Placement = ASCLibraryClient::Placement;
 
 TEST_F(LibraryTest, OnlyAnEditableVersionOfTheExpectedPlatformPasses)
 {
@@ -59,7 +58,7 @@ TEST_F(LibraryTest, PlacementListsAskForImagesInPositionOrderAndReadEveryPage)
     fake.maxPageSize = 1;
     const auto all = finished(library.placements("loc", std::nullopt, std::nullopt, token));
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0], (Placement { "p1", QString("img1"), "APP_SCREENSHOT", "G", "ACTIVE" }));
+    EXPECT_EQ(all[0], (ASCLibraryClient::Placement { "p1", QString("img1"), "APP_SCREENSHOT", "G", "ACTIVE" }));
     EXPECT_FALSE(all[1].imageID);
     EXPECT_FALSE(all[1].toJson().contains("imageID"));
     const auto asked = fake.requests("GET", "/v1/appStoreVersionLocalizations/loc/placements");
@@ -106,6 +105,40 @@ TEST_F(LibraryTest, ACreationWhoseAnswerIsLostIsFoundByItsImage)
     EXPECT_EQ(failure(library.createPlacement("img2", "loc", "APP_SCREENSHOT", "G", token)),
         "Server error (HTTP 500): Asset Library POST failed. Apple says: X: Lost");
     EXPECT_EQ(int(fake.requests("POST", path).size()), 3);
+}
+
+// The network layer never sends a creation again by itself: a creation whose connection
+// closed after it took effect is sent once and found in the group by its image.
+TEST_F(LibraryTest, ACreationWhoseConnectionClosesIsSentOnceAndFoundInTheGroup)
+{
+    fake.libraryImages.push_back({ "img1", "lib", "a.png", 1, "C", "r1" });
+    const QString path = "/v1/appAssetLibraryPlacements";
+    fake.droppedAnswers[{ "POST", path }] = 1;
+    const auto created = finished(library.createPlacement("img1", "loc", "APP_SCREENSHOT", "G", token));
+    EXPECT_EQ(created.imageID, "img1");
+    EXPECT_EQ(sent("POST", path), 1);
+    ASSERT_EQ(fake.placementsOf("loc").size(), 1u);
+    EXPECT_EQ(fake.placementsOf("loc").front().id, created.id);
+
+    // An ordering request is a creation too: one arrival, then the lost connection.
+    fake.droppedAnswers[{ "POST", "/v1/appAssetLibraryPlacementOrderingRequests" }] = 1;
+    EXPECT_FALSE(failure(library.orderPlacements({ created.id }, "loc", "G", token)).isEmpty());
+    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryPlacementOrderingRequests"), 1);
+}
+
+TEST_F(LibraryTest, ACreationAnsweredWithAnotherPlacementIsNotTakenForIt)
+{
+    fake.libraryImages.push_back({ "img1", "lib", "a.png", 1, "C", "r1" });
+    const QString path = "/v1/appAssetLibraryPlacements";
+    const Json other { { "data",
+        { { "type", "appAssetLibraryPlacements" }, { "id", "foreign" },
+            { "attributes",
+                { { "placementType", "APP_SCREENSHOT" }, { "placementGroup", "G" }, { "state", "ACTIVE" } } },
+            { "relationships",
+                { { "image", { { "data", { { "type", "appAssetLibraryImages" }, { "id", "img9" } } } } } } } } } };
+    fake.fault("POST", path, { TestSupport::LoopbackHttpServer::json(other, 201) });
+    EXPECT_EQ(failure(library.createPlacement("img1", "loc", "APP_SCREENSHOT", "G", token)),
+        "App Store Connect answered the placement of image img1 with another placement.");
 }
 
 TEST_F(LibraryTest, ConfirmationWaitsForTheOrderAndStopsAtFailedOrAfterSixtyReadings)

@@ -32,11 +32,14 @@ protected:
     {
         return finished(library.stageImage(image, "lib", target, fingerprint, log, token));
     }
-    // A reservation answer of our own, its operations aimed at an image the fake holds.
-    Fake::Reply reservation(const QString &id, qint64 size, const Json &operations, std::optional<QString> state)
+    // A reservation answer of our own for `sent`, its operations aimed at an image the fake holds.
+    Fake::Reply reservation(
+        const QString &id, const ASCAPIClient::ASCImage &sent, const Json &operations, std::optional<QString> state)
     {
-        fake.libraryImages.push_back({ id, "lib", "x.png", size, "C", "r" });
-        Json attributes { { "uploadOperations", operations } };
+        const qint64 size = sent.data.size();
+        fake.libraryImages.push_back({ id, "lib", sent.fileName, size, "C", "r" });
+        Json attributes { { "uploadOperations", operations }, { "fileName", sent.fileName.toStdString() },
+            { "fileSize", size } };
         if (state)
             attributes["state"] = state->toStdString();
         return TestSupport::LoopbackHttpServer::json(
@@ -94,7 +97,7 @@ TEST_F(StagingTest, AReservationWithoutStateIsNoFinishedTransfer)
     const auto image = png("a.png");
     const qint64 size = image.data.size();
     fake.fault("POST", "/v1/appAssetLibraryImages",
-        { reservation("img-x", size, Json::array({ operation("img-x", 0, 0, size) }), std::nullopt) });
+        { reservation("img-x", image, Json::array({ operation("img-x", 0, 0, size) }), std::nullopt) });
     fake.uploadPartSize = size;
     const Staged staged = stage(image);
     EXPECT_EQ(staged.id, "img-x");
@@ -102,13 +105,13 @@ TEST_F(StagingTest, AReservationWithoutStateIsNoFinishedTransfer)
     EXPECT_EQ(fake.libraryImage("img-x")->state, "UPLOAD_COMPLETE");
 
     // Without operations such a reservation fails the staging.
-    fake.fault("POST", "/v1/appAssetLibraryImages", { reservation("img-y", size, Json::array(), std::nullopt) });
+    fake.fault("POST", "/v1/appAssetLibraryImages", { reservation("img-y", image, Json::array(), std::nullopt) });
     EXPECT_EQ(failure(library.stageImage(image, "lib", target, std::nullopt, log, token)),
         "Image img-y was reserved, but its transfer instructions are unavailable. It remains in Asset Library.");
     // A state other than awaiting upload needs no bytes and no commit.
     fake.server().clearLog();
-    fake.fault(
-        "POST", "/v1/appAssetLibraryImages", { reservation("img-z", size, Json::array(), QString("UPLOAD_COMPLETE")) });
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        { reservation("img-z", image, Json::array(), QString("UPLOAD_COMPLETE")) });
     EXPECT_EQ(stage(image).recovery.phase, "transferred");
     EXPECT_EQ(fake.log().size(), 1u);
 }
@@ -144,7 +147,7 @@ TEST_F(StagingTest, TransferPlansMustCoverTheBytesExactly)
         const QString id = QString("plan-%1").arg(++n);
         fake.server().clearLog();
         fake.fault(
-            "POST", "/v1/appAssetLibraryImages", { reservation(id, size, c.plan(id), QString("AWAITING_UPLOAD")) });
+            "POST", "/v1/appAssetLibraryImages", { reservation(id, image, c.plan(id), QString("AWAITING_UPLOAD")) });
         EXPECT_EQ(failure(library.stageImage(image, "lib", target, std::nullopt, log, token)), c.text) << n;
         int parts = 0;
         QStringList order;
@@ -178,7 +181,7 @@ TEST_F(StagingTest, LostAnswersAreRecoveredByReadingBack)
     fake.uploadPartSize = 1 << 20;
     const qint64 size = image.data.size();
     fake.fault("POST", "/v1/appAssetLibraryImages",
-        { reservation("img-c", size, Json::array({ operation("img-c", 0, 0, size) }), QString("AWAITING_UPLOAD")) });
+        { reservation("img-c", image, Json::array({ operation("img-c", 0, 0, size) }), QString("AWAITING_UPLOAD")) });
     fake.fault("PATCH", "/v1/appAssetLibraryImages/img-c", { Fake::error(500, "X", "Broken") });
     EXPECT_EQ(failure(library.stageImage(image, "lib", target, std::nullopt, log, token)),
         "Server error (HTTP 500): Asset Library PATCH failed. Apple says: X: Broken");
@@ -366,6 +369,70 @@ TEST(BoundedTaskGroupTest, AtMostTheLimitRunsAndResultsKeepTheirOrder)
     EXPECT_EQ(group.orderedResults(), (std::vector<int> { 0, 1, 2, 3, 4, 5 }));
     parent.cancel();
     EXPECT_TRUE(group.token().isCancelled());
+}
+
+// An answer about another image is never transferred to, placed or remembered, and a
+// remembered upload that is not the file any more is dropped.
+TEST_F(StagingTest, AnswersAboutAnotherImageAreRefusedAndMismatchedReuseRecordsDropped)
+{
+    const auto image = png("a.png");
+    const qint64 size = image.data.size();
+    const auto answered = [&](const QString &id, const QString &name, qint64 bytes) {
+        fake.libraryImages.push_back({ id, "lib", name, bytes, "C", "r" });
+        return TestSupport::LoopbackHttpServer::json(
+            { { "data",
+                { { "id", id.toStdString() },
+                    { "attributes",
+                        { { "fileName", name.toStdString() }, { "fileSize", bytes }, { "state", "AWAITING_UPLOAD" },
+                            { "uploadOperations", Json::array({ operation(id, 0, 0, bytes) }) } } } } } },
+            201);
+    };
+    struct Case {
+        QString id;
+        QString name;
+        qint64 bytes;
+    };
+    for (const Case &c : { Case { "w1", "other.png", size }, Case { "w2", "a.png", size + 1 } }) {
+        fake.server().clearLog();
+        fake.fault("POST", "/v1/appAssetLibraryImages", { answered(c.id, c.name, c.bytes) });
+        EXPECT_EQ(failure(library.stageImage(image, "lib", target, std::nullopt, log, token)),
+            "App Store Connect answered the reservation of a.png with another image (" + c.id + ").");
+        EXPECT_EQ(fake.log().size(), 1u) << c.id.toStdString();
+        EXPECT_EQ(recordPhase(c.id), "") << c.id.toStdString();
+        EXPECT_FALSE(library.reservedImageIDs.contains(c.id));
+    }
+
+    // A commit answered for another image.
+    fake.uploadPartSize = size;
+    fake.fault("POST", "/v1/appAssetLibraryImages",
+        { reservation("img-k", image, Json::array({ operation("img-k", 0, 0, size) }), QString("AWAITING_UPLOAD")) });
+    fake.fault("PATCH", "/v1/appAssetLibraryImages/img-k",
+        { TestSupport::LoopbackHttpServer::json(
+            { { "data", { { "id", "img-other" }, { "attributes", { { "state", "UPLOAD_COMPLETE" } } } } } }) });
+    EXPECT_EQ(failure(library.stageImage(image, "lib", target, std::nullopt, log, token)),
+        "App Store Connect answered the commit of a.png with another image.");
+    EXPECT_EQ(recordPhase("img-k"), "reserved");
+
+    // A remembered upload whose name, size or bytes are not the file's: dropped, sent afresh.
+    fake.uploadPartSize = 1 << 20;
+    const QString fingerprint = ASCLibraryClient::uploadFingerprint(image, 0, target, "lib", "scope");
+    const std::vector<std::function<void(Fake::LibraryImage &)>> poisons = {
+        [](Fake::LibraryImage &held) { held.fileName = "other.png"; },
+        [](Fake::LibraryImage &held) { held.fileSize += 1; },
+        [](Fake::LibraryImage &held) { held.received[10] = char(held.received[10] ^ 0x5a); },
+    };
+    for (std::size_t i = 0; i < poisons.size(); ++i) {
+        const Staged first = stage(image, fingerprint);
+        poisons[i](*fake.libraryImage(first.id));
+        lines.clear();
+        const Staged again = stage(image, fingerprint);
+        EXPECT_FALSE(again.reused) << i;
+        EXPECT_NE(again.id, first.id) << i;
+        EXPECT_EQ(recordPhase(first.id), "unusable") << i;
+        EXPECT_EQ(lines.front(), "Previous upload " + first.id + " is not a.png. Starting a fresh transfer.") << i;
+        // The fresh upload is the one remembered now.
+        EXPECT_TRUE(stage(image, fingerprint).reused) << i;
+    }
 }
 
 } // namespace

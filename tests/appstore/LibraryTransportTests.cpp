@@ -69,6 +69,26 @@ TEST_F(LibraryTest, ARateLimitHoldsTheClientsNextRequestOfAnyMethod)
     EXPECT_GE(Clock::seconds(clock->now() - answeredAt), 30 - 1e-6);
 }
 
+TEST_F(LibraryTest, EveryWaitLongerThanFiveSecondsThatAppleAsksForIsTold)
+{
+    QStringList told;
+    library.onWait = [&](const QString &line) { told.append(line); };
+    const auto limited = [](const char *seconds) {
+        return Fake::error(429, "RATE_LIMIT", "Too many", {}, { { "Retry-After", seconds } });
+    };
+    fake.fault("GET", "/v1/apps/app/assetLibrary", { limited("3600"), limited("4"), limited("90") });
+    EXPECT_EQ(finished(library.assetLibraryID("app", token)), "lib");
+    EXPECT_EQ(told,
+        (QStringList { "App Store Connect asked to wait 60 minutes.", "App Store Connect asked to wait 90 seconds." }));
+    // A creation is not sent again, but the next request waits out the hold, and says so.
+    told.clear();
+    fake.fault("POST", "/v1/appAssetLibraryPlacementOrderingRequests", { limited("600") });
+    EXPECT_EQ(apiError(library.orderPlacements({}, "loc", "G", token)).status(), 429);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(finished(library.assetLibraryID("app", token)), "lib");
+    EXPECT_EQ(told, QStringList { "App Store Connect asked to wait 10 minutes." });
+}
+
 TEST_F(LibraryTest, RetryAfterReadsNumbersAndHttpDates)
 {
     const QDateTime now(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());

@@ -174,6 +174,21 @@ TEST_F(PublishFormWidgetTest, TheFormLeadsFromAnAppToAPublishedRunAndBack)
     ASSERT_TRUE(TestSupport::spinUntil([&] { return !view->showsPublishingScreen(); }));
 }
 
+TEST_F(PublishFormWidgetTest, TextsOverTheLimitAreNamedBeforePublish)
+{
+    addScreens(1, false);
+    setTexts(AppStoreMetadataStoring::baseKey, { "A description", QString(186, QLatin1Char('p')), "News" });
+    state->setUploadMode(Sheet::UploadMode::both);
+    open();
+    const QString sentence
+        = "Promotional Text (" + Sheet::languageDisplayName("en-US") + ") will be cut to 170 characters.";
+    ASSERT_TRUE(shows("publishSheet.cutTextWarningText", sentence));
+    EXPECT_TRUE(shown("publishSheet.cutTextWarning"));
+    // Screenshots only: no text is sent, nothing to say.
+    state->setUploadMode(Sheet::UploadMode::images);
+    EXPECT_TRUE(TestSupport::spinUntil([&] { return !shown("publishSheet.cutTextWarning"); }, 10'000));
+}
+
 TEST_F(PublishFormWidgetTest, WithoutAnAccountTheFormSaysSoAndOffersNothing)
 {
     settings->removeAccount(settings->activeAccountID().value_or(""));

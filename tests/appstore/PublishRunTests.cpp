@@ -1,4 +1,5 @@
 #include "PublishFixture.h"
+#include "appstore/metadata/AppStoreMetadataRejectionMemory.h"
 #include "platform/FileLocations.h"
 
 #include <QDateTime>
@@ -299,7 +300,8 @@ TEST_F(PublishRunTest, OnlyPlacedScreenshotsCount)
     EXPECT_EQ(placed("loc-en").size(), 10);
     ASSERT_TRUE(sheet->publishOutcome());
     EXPECT_EQ(sheet->publishOutcome()->title, "Upload not finished");
-    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith("Placed 10 of 12 screenshots in App Store Connect."))
+    EXPECT_TRUE(sheet->publishOutcome()->message.startsWith(
+        "Placed 10 of 12 screenshots in App Store Connect. Affected locales: " + en + "."))
         << sheet->publishOutcome()->message.toStdString();
     EXPECT_EQ(sheet->publishOutcome()->uploadedCount, 10);
     EXPECT_TRUE(log().contains(
@@ -424,6 +426,11 @@ TEST_F(PublishRunTest, TheSummaryNamesWhatArrived)
                 "Nothing uploaded. Adjust Locale or add eligible artboards." } },
         { Sheet::UploadMode::metadata, { { "A" }, {}, 0, 0, 0, {}, {}, {} },
             { "\u2705 Done! Updated metadata in A." } },
+        // Texts sent but not one of the 17 screenshots placed: no "Done".
+        { Sheet::UploadMode::both, { { "A" }, {}, 17, 0, 17, {}, { "A" }, {} },
+            { "Updated metadata in A.",
+                "No new screenshot placements were confirmed. Transferred images may still be in Asset Library; "
+                "review the processing details above before retrying." } },
     };
     for (const Case &c : cases) {
         const auto before = sheet->statusLog().size();
@@ -537,23 +544,16 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
     addScreens(1, false);
     setTexts("__BASE__", { "Text\u200B", "", "" });
     sheet->setUploadMode(Sheet::UploadMode::both);
-    QStringList remembered;
-    Sheet::PublishConnection connection = sheet->publishConnection();
-    connection.metadataRejections = [](const QString &detail) {
-        std::vector<Sheet::MetadataRejection> found;
-        if (detail.contains("invalid characters"))
-            found = { { QString("Description"), { "\u200B" } }, { std::nullopt, { "\u00A0" } } };
-        return found;
-    };
-    connection.rememberRejectedCharacters = [&](const QStringList &characters) { remembered = characters; };
-    sheet->setPublishConnection(connection);
     const QString en = Sheet::languageDisplayName("en-US");
+    const auto remembered = [] { return AppStoreMetadataRejectionMemory::shared().characters(); };
     struct Case {
         FakeAppStoreConnect::Reply refusal;
         QString line;
     };
     const Case cases[] = {
-        { FakeAppStoreConnect::error(409, "ENTITY_ERROR", "Invalid", "The text has invalid characters."),
+        { FakeAppStoreConnect::error(409, "ENTITY_ERROR", "Invalid",
+              "Description can't contain the following character: U+200B. The text can't contain the following "
+              "character: U+00A0."),
             en
                 + ": App Store Connect rejected U+200B in Description. App Store Connect rejected U+00A0 in the "
                   "metadata. "
@@ -564,7 +564,7 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
     };
     for (const Case &c : cases) {
         publishing = false;
-        remembered.clear();
+        const auto rememberedBefore = remembered().size();
         fake.libraryPlacements.clear();
         fake.fault("PATCH", "/v1/appStoreVersionLocalizations/loc-en", { c.refusal });
         const auto before = sheet->statusLog().size();
@@ -572,17 +572,38 @@ TEST_F(PublishRunTest, RefusedTextsNameTheRefusedCharactersAndTheRunGoesOnWithTh
         const QStringList after = log().mid(before);
         if (!c.line.isEmpty()) {
             EXPECT_TRUE(after.contains(c.line)) << after.join("\n").toStdString();
-            EXPECT_EQ(remembered, (QStringList { "\u200B", "\u00A0" }));
+            EXPECT_TRUE(remembered().contains("\u200B") && remembered().contains("\u00A0"));
         } else {
             EXPECT_EQ(after.filter(en + ": Metadata update failed: ").size(), 1) << after.join("\n").toStdString();
             EXPECT_TRUE(after.filter("isn\u2019t authorized").isEmpty());
-            EXPECT_TRUE(remembered.isEmpty());
+            EXPECT_EQ(remembered().size(), rememberedBefore);
         }
         EXPECT_EQ(placed("loc-en").size(), 1);
         ASSERT_TRUE(sheet->publishOutcome());
         EXPECT_EQ(sheet->publishOutcome()->title, "Uploaded, but metadata was rejected");
         EXPECT_FALSE(sheet->publishOutcome()->success);
     }
+}
+
+TEST_F(PublishRunTest, TextsOverTheLimitAreAnnouncedBeforePublishAndInTheLogThenSentCut)
+{
+    addScreens(1, false);
+    const QString en = Sheet::languageDisplayName("en-US");
+    setTexts("__BASE__", { "Fits.", QString(186, QLatin1Char('p')), "" });
+    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    const QString sentence = "Promotional Text (" + en + ") will be cut to 170 characters.";
+    EXPECT_EQ(sheet->cutTexts(), QStringList { sentence });
+    // Images only: no texts are sent, nothing is cut.
+    sheet->setUploadMode(Sheet::UploadMode::images);
+    EXPECT_TRUE(sheet->cutTexts().isEmpty());
+
+    sheet->setUploadMode(Sheet::UploadMode::metadata);
+    publish();
+    EXPECT_TRUE(log().contains(en + ": " + sentence)) << log().join("\n").toStdString();
+    const auto *sent = fake.localization("loc-en");
+    ASSERT_TRUE(sent && sent->promotionalText);
+    EXPECT_EQ(*sent->promotionalText, QString(170, QLatin1Char('p')));
+    EXPECT_EQ(sent->description, "Fits.");
 }
 
 TEST_F(PublishRunTest, ThePublishButtonStartsOneRunAndCancelStopsIt)

@@ -202,6 +202,23 @@ TEST_F(PublishingScreenTest, AFailedRunShowsTheWarningAndOffersTheRecoveryRecord
     EXPECT_TRUE(screen->loader()->isVisible());
 }
 
+// A long outcome is shown whole: the label is as tall as its wrapped text and lies inside the screen.
+TEST_F(PublishingScreenTest, ALongOutcomeMessageIsShownWhole)
+{
+    const QString message
+        = "Placed 3 of 17 screenshots in App Store Connect. Affected locales: German, French, "
+          "Japanese, Spanish (Mexico), Portuguese (Brazil) \u2026. Transferred images may still be in "
+          "Asset Library. Review the Status Log for processing details and retry.";
+    sheet.setPublishOutcome(Sheet::PublishOutcome { false, "Upload not finished", message, 3 });
+    open();
+    auto *label = find<QLabel>("publishing.outcomeMessage");
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), message);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    const QRect inScreen(label->mapTo(screen.get(), QPoint(0, 0)), label->size());
+    EXPECT_TRUE(screen->rect().contains(inScreen)) << inScreen.y() << "+" << inScreen.height();
+}
+
 TEST_F(PublishingScreenTest, WithReducedMotionTheEmblemIsStillAndTheCounterJumps)
 {
     reduceMotion = true;

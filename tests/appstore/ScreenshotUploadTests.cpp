@@ -3,6 +3,7 @@
 #include "appstore/ASCScreenshotUpload.h"
 #include "appstore/ASCWatchScreenshotReplacement.h"
 #include "platform/FileLocations.h"
+#include "tests/support/FakeAscSeed.h"
 
 #include <QBuffer>
 
@@ -189,6 +190,45 @@ TEST_F(ScreenshotUploadTest, AppleWatchScreenshotsGoThroughTheWatchRouteAndLeave
     EXPECT_TRUE(QDir(FileLocations::privateWorkingFolder())
                     .entryList({ "GlimmetWatch-*" }, QDir::AllEntries | QDir::NoDotAndDotDot)
                     .isEmpty());
+}
+
+// The fake a person tries the application against: seeded with the built-in seed, it
+// takes a whole publish, and its state names what arrived.
+TEST_F(ScreenshotUploadTest, TheBuiltInSeedTakesAPublishAndItsStateShowsIt)
+{
+    fake.apps.clear();
+    fake.versions.clear();
+    fake.localizations.clear();
+    fake.appInfos.clear();
+    fake.assetLibraries.clear();
+    fake.refData.clear();
+    fake.libraryImages.clear();
+    fake.libraryPlacements.clear();
+    ASSERT_EQ(FakeAscSeed::apply(FakeAscSeed::defaults(), fake), std::nullopt);
+    const nlohmann::json before = FakeAscSeed::state(fake);
+    ASSERT_EQ(before["localizations"][0]["placements"]["IPHONE_69"].size(), 2u);
+
+    const ASCAPIClient made = fakeClient();
+    std::vector<Image> images { screenshot(1), screenshot(2), screenshot(3, 1206, 2622) };
+    images.back().presetID = QString("app_store_iphone_medium");
+    const int placed = finished(made.uploadScreenshots(
+        jwt(), "ver-1", "en-US", "IOS", images, [this](const QString &line) { lines << line; }, {}, {}, token, {}));
+    EXPECT_EQ(placed, 3) << lines.join("\n").toStdString();
+    const nlohmann::json after = FakeAscSeed::state(fake);
+    const auto &large = after["localizations"][0]["placements"]["IPHONE_69"];
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_EQ(large[0]["fileName"], "1.png");
+    EXPECT_EQ(large[1]["fileName"], "2.png");
+    EXPECT_EQ(after["localizations"][0]["placements"]["IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE"][0]["fileName"], "3.png");
+    EXPECT_TRUE(lines.contains("Required medium iPhone screenshots: confirmed in App Store Connect for en-US."))
+        << lines.join("\n").toStdString();
+
+    // A seed that cannot be used says why and is not half-applied as a success.
+    nlohmann::json broken = FakeAscSeed::defaults();
+    broken["screenshotGroups"][0]["sizes"] = nlohmann::json::array({ "wide" });
+    FakeAppStoreConnect other(clock);
+    EXPECT_EQ(FakeAscSeed::apply(broken, other), QString("A size of group IPHONE_69 is not [width, height]."));
+    EXPECT_EQ(FakeAscSeed::apply(nlohmann::json::array(), other), QString("The seed is not a JSON object."));
 }
 
 } // namespace

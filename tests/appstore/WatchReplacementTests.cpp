@@ -1,4 +1,5 @@
 #include "LibraryFixture.h"
+#include "appstore/ASCLibraryRecovery.h"
 #include "appstore/ASCWatchLibraryReplacement.h"
 
 #include <QFile>
@@ -332,6 +333,43 @@ TEST_F(WatchRunTest, AFaultAtEachStepStopsBeforeTheSwapOrEndsInARestore)
     EXPECT_EQ(watchImages("loc-de"), QStringList { "old1" });
     EXPECT_EQ(watchImages("loc-fr"), QStringList { "old2" });
     EXPECT_EQ(journalPhases(), (QStringList { "previous-placements-restored", "previous-placements-restored" }));
+}
+
+// The removal took effect but its answer was lost; sent again, it finds nothing to remove.
+TEST_F(WatchRunTest, ARemovalAnsweredNotFoundIsDone)
+{
+    hook = [this](const Watch::Event &event) {
+        if (event.kind != Watch::Event::Kind::clearing || event.locale != "de-DE")
+            return;
+        std::erase_if(fake.libraryPlacements, [](const auto &placement) { return placement.id == "w1"; });
+        fake.fault("DELETE", "/v1/appAssetLibraryPlacements/w1",
+            { FakeAppStoreConnect::error(404, "NOT_FOUND", "The specified resource does not exist.") });
+    };
+    const Watch::Result result = run(selection());
+    EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
+    EXPECT_EQ(result.verified, (std::map<QString, int> { { "de-DE", 2 }, { "fr-FR", 1 } }));
+    EXPECT_EQ(watchImages("loc-de").size(), 2);
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified" }));
+}
+
+// An earlier Watch publish stopped in its swap: the next one names it, finishes it and closes its journal.
+TEST_F(WatchRunTest, TheNextPublishFinishesAnInterruptedOne)
+{
+    ASCLibraryRecoveryJournal earlier;
+    earlier.startedAt = clock->wallNow();
+    earlier.localizationID = "loc-de";
+    earlier.placementType = "APP_SCREENSHOT";
+    earlier.groupID = "WATCH_ULTRA";
+    earlier.original = { { "w0", QString("old0"), "APP_SCREENSHOT", "WATCH_ULTRA", "ACTIVE" } };
+    earlier.phase = "watch-images-ready";
+    earlier.save();
+    const Watch::Result result = run(selection());
+    EXPECT_FALSE(result.error) << result.error.value_or("").toStdString();
+    EXPECT_TRUE(lines.contains("Publishing the screenshots for WATCH_ULTRA in de-DE was interrupted. This publish "
+                               "finishes it."))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+    EXPECT_EQ(journalPhases(), (QStringList { "verified", "verified", "verified" }));
 }
 
 TEST_F(WatchRunTest, TheForwardingEntryReportsProgressAndClearingOnly)

@@ -124,6 +124,21 @@ Reply FakeAppStoreConnect::error(int status, const QString &code, const QString 
     return reply;
 }
 
+std::optional<QString> FakeAppStoreConnect::specForPixels(const QByteArray &png) const
+{
+    // The IHDR chunk follows the 8-byte signature: length, "IHDR", width, height (big-endian).
+    if (specsBySize.empty() || png.size() < 24 || png.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const auto word = [&](int at) {
+        return (quint32(quint8(png[at])) << 24) | (quint32(quint8(png[at + 1])) << 16)
+            | (quint32(quint8(png[at + 2])) << 8) | quint32(quint8(png[at + 3]));
+    };
+    const auto found = specsBySize.find({ int(word(16)), int(word(20)) });
+    if (found == specsBySize.end())
+        return std::nullopt;
+    return found->second;
+}
+
 QString FakeAppStoreConnect::nextID(const QString &prefix)
 {
     return prefix + QLatin1Char('-') + QString::number(m_nextID++);
@@ -146,11 +161,28 @@ Reply FakeAppStoreConnect::answer(const Request &request)
         found->second.erase(found->second.begin());
         return reply;
     }
+    if (intercept) {
+        if (auto instead = intercept(request))
+            return *instead;
+    }
     if (request.path.startsWith(QLatin1String("/v1/"))) {
         if (auto refused = checkToken(request))
             return *refused;
     }
     Reply reply = route(request);
+    if (afterEffect)
+        afterEffect(request);
+    if (replaceAnswer) {
+        if (auto instead = replaceAnswer(request, reply))
+            return *instead;
+    }
+    if (auto dropped = droppedAnswers.find({ request.method, request.path });
+        dropped != droppedAnswers.end() && dropped->second > 0) {
+        --dropped->second;
+        Reply lost;
+        lost.drop = true;
+        return lost;
+    }
     if (auto lost = watchLostAnswer(request, reply))
         return *lost;
     return reply;
@@ -379,6 +411,12 @@ Reply FakeAppStoreConnect::route(const Request &request)
         localizations.push_back({ nextID("loc"), versionID, locale, std::nullopt, std::nullopt, std::nullopt, 0 });
         return fakeJson({ { "data", localizationJson(localizations.back()) } }, 201);
     }
+    if (method == "GET" && at(1) == "appStoreVersionLocalizations" && parts.size() == 3) {
+        const Localization *entry = localization(at(2));
+        if (!entry)
+            return notFound();
+        return fakeJson({ { "data", localizationJson(*entry) } });
+    }
     if (method == "PATCH" && at(1) == "appStoreVersionLocalizations" && parts.size() == 3) {
         Localization *entry = localization(at(2));
         if (!entry)
@@ -575,6 +613,9 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
             { "state", fakeText(image.state) } };
         if (image.state == "AWAITING_UPLOAD")
             attributes["uploadOperations"] = uploadOperations(image);
+        else if (image.fileSize > 0 && image.received.size() == image.fileSize)
+            attributes["sourceFileChecksum"]
+                = QCryptographicHash::hash(image.received, QCryptographicHash::Md5).toHex().toStdString();
         if (image.specId)
             attributes["specId"] = fakeText(*image.specId);
         if (!image.stateDetailCodes.isEmpty()) {
@@ -604,7 +645,7 @@ FakeAppStoreConnect::Reply FakeAppStoreConnect::libraryRoute(
             return;
         }
         image.state = QStringLiteral("COMPLETE");
-        image.specId = image.processedSpecId.value_or(defaultProcessedSpecId);
+        image.specId = image.processedSpecId.value_or(specForPixels(image.received).value_or(defaultProcessedSpecId));
     };
 
     // /library-upload/<image>/<part>: the upload operations of a reservation, no token.

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -137,6 +138,16 @@ public:
     // before the route's own behaviour returns.
     void fault(const QByteArray &method, const QString &path, std::vector<Reply> replies);
     void clearFaults() { m_faults.clear(); }
+    // Runs once a request has taken effect, before its answer leaves: where a test stops
+    // the client's process in the middle of a step.
+    std::function<void(const Request &)> afterEffect;
+    // Asked before a request takes effect: a reply answers it instead, and nothing changes.
+    std::function<std::optional<Reply>(const Request &)> intercept;
+    // Asked once a request took effect: a reply is sent in place of the route's answer.
+    std::function<std::optional<Reply>(const Request &, const Reply &answer)> replaceAnswer;
+    // Requests of that method and path that take effect and then lose their connection
+    // without an answer: the next this many.
+    std::map<std::pair<QByteArray, QString>, int> droppedAnswers;
     // A JSON:API error document.
     [[nodiscard]] static Reply error(int status, const QString &code, const QString &title, const QString &detail = {},
         QList<std::pair<QByteArray, QByteArray>> headers = {});
@@ -184,8 +195,11 @@ public:
     // Deleted sets still listed: the reads left.
     std::map<QString, int> pendingSetDeletions;
 
-    // The assetSpec a committed image is processed to when none is set on it.
+    // The assetSpec a committed image is processed to when none is set on it: the one of
+    // its PNG's pixel size when listed here, else the default.
     QString defaultProcessedSpecId = QStringLiteral("assetSpec");
+    std::map<std::pair<int, int>, QString> specsBySize;
+    [[nodiscard]] std::optional<QString> specForPixels(const QByteArray &png) const;
 
     [[nodiscard]] LibraryImage *libraryImage(const QString &id);
     // The group's placements of a localization, in position order.

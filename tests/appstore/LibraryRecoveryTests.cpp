@@ -1,0 +1,268 @@
+#include "LibraryFixture.h"
+#include "appstore/ASCLibraryFailure.h"
+#include "appstore/ASCLibraryPublisher.h"
+#include "appstore/ASCLibraryRecovery.h"
+#include "platform/UserDefaults.h"
+#include "platform/gui/ASCOpaquePNG.h"
+#include "tests/support/SpinUntil.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSslCertificate>
+#include <csignal>
+
+namespace {
+
+using Fake = FakeAppStoreConnect;
+using Json = nlohmann::json;
+using Publisher = ASCLibraryPublisher;
+
+ASCLibraryCatalog::Target recoveryTarget()
+{
+    return { "APP_SCREENSHOT", "G", "APP_SCREENSHOTS_AND_PREVIEWS",
+        { "assetSpec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20,
+            std::nullopt },
+        10 };
+}
+
+Publisher::Request recoveryRequest()
+{
+    std::vector<ASCAPIClient::ASCImage> images;
+    for (int i = 0; i < 2; ++i) {
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(qRgb(10 * i, 100, 0));
+        images.push_back({ QString("new-%1.png").arg(i), ASCOpaquePNG::prepare(image), 40, 30, QString("screenshot"),
+            std::nullopt });
+    }
+    return { images, std::vector(images.size(), recoveryTarget()), "lib", "loc" };
+}
+
+// The publishing program that the kill-and-restart cases start and kill: the real client
+// and publisher against the parent's fake, writing journals into the parent's folder.
+TEST(PublishKillChild, PublishesUntilKilled)
+{
+    const QByteArray base = qgetenv("GLIMMET_KILL_CHILD_BASE");
+    if (base.isEmpty())
+        GTEST_SKIP() << "started only by the kill-and-restart cases";
+    qputenv("XDG_DATA_HOME", qgetenv("GLIMMET_KILL_CHILD_DATA"));
+    auto clock = std::make_shared<ManualClock>();
+    auto scheduler = std::make_shared<ManualScheduler>(clock);
+    auto session = std::make_shared<ASCHttpSession>(
+        QSslCertificate::fromPath(QString::fromUtf8(qgetenv("GLIMMET_KILL_CHILD_CA"))));
+    const QString issuer = QString::fromUtf8(qgetenv("GLIMMET_KILL_CHILD_ISSUER"));
+    const QString keyID = QString::fromUtf8(qgetenv("GLIMMET_KILL_CHILD_KEY_ID"));
+    const QString key = QString::fromUtf8(qgetenv("GLIMMET_KILL_CHILD_KEY"));
+    auto library = std::make_shared<ASCLibraryClient>(
+        session, [=] { return ASCAPIClient::makeJWT(issuer, keyID, key, 900, *clock); }, scheduler,
+        QUrl(QString::fromUtf8(base)));
+    library->recoveryDirectory = ASCLibraryRecoveryJournal::folder();
+    library->sleep = [clock](quint64 nanoseconds, CancellationToken token) -> QCoro::Task<> {
+        token.throwIfCancelled();
+        clock->advance(Clock::Duration(qint64(nanoseconds)));
+        co_return;
+    };
+    Publisher publisher(library);
+    (void)finished(publisher.publish(recoveryRequest(), CancellationToken()), 60'000);
+}
+
+class RecoveryTest : public LibraryTest
+{
+protected:
+    std::shared_ptr<ASCLibraryClient> shared = std::shared_ptr<ASCLibraryClient>(&library, [](ASCLibraryClient *) {});
+    QStringList lines;
+
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        UserDefaults::standard().remove("ASCPlaceWhileProcessing");
+        fake.libraryImages = { { "A", "lib", "old-a.png", 1, "C", "ra", "COMPLETE", QString("assetSpec") },
+            { "B", "lib", "old-b.png", 1, "C", "rb", "COMPLETE", QString("assetSpec") } };
+        fake.libraryPlacements
+            = { { "p1", "loc", "A", "APP_SCREENSHOT", "G" }, { "p2", "loc", "B", "APP_SCREENSHOT", "G" } };
+        fake.defaultProcessedSpecId = "assetSpec";
+    }
+    [[nodiscard]] QStringList placedImages() const
+    {
+        QStringList ids;
+        for (const auto &placement : fake.placementsOf("loc"))
+            ids.append(placement.imageID.value_or("-"));
+        return ids;
+    }
+    [[nodiscard]] QStringList newImageIDs() const
+    {
+        QStringList ids;
+        for (const auto &image : fake.libraryImages) {
+            if (image.fileName.startsWith("new-"))
+                ids.append(image.id);
+        }
+        return ids;
+    }
+    [[nodiscard]] static Json journalFile(const ASCLibraryRecoveryJournal &journal)
+    {
+        QFile file(journal.fileURL());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return Json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+
+    // Runs the publishing program and kills it with SIGKILL once the fake has carried out
+    // request `nth` of `method` on a path starting with `path`; true when it was killed there.
+    bool publishUntilKilled(const QByteArray &method, const QString &path, int nth)
+    {
+        QProcess child;
+        int seen = 0;
+        bool killed = false;
+        fake.afterEffect = [&](const Fake::Request &request) {
+            if (killed || request.method != method || !request.path.startsWith(path) || ++seen != nth)
+                return;
+            ::kill(pid_t(child.processId()), SIGKILL);
+            killed = true;
+        };
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GLIMMET_KILL_CHILD_BASE", fake.baseURL().toString());
+        environment.insert("GLIMMET_KILL_CHILD_CA", fake.authorityFile());
+        environment.insert("GLIMMET_KILL_CHILD_ISSUER", account.issuerID);
+        environment.insert("GLIMMET_KILL_CHILD_KEY_ID", account.keyID);
+        environment.insert("GLIMMET_KILL_CHILD_KEY", QString::fromUtf8(account.key.privatePem));
+        environment.insert("GLIMMET_KILL_CHILD_DATA", qEnvironmentVariable("XDG_DATA_HOME"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=PublishKillChild.*" });
+        EXPECT_TRUE(child.waitForStarted());
+        EXPECT_TRUE(TestSupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }, 60'000));
+        fake.afterEffect = {};
+        return killed && child.exitStatus() == QProcess::CrashExit;
+    }
+};
+
+// The program is killed at each step of the swap; the next start reads the journal back,
+// names what was interrupted and puts the earlier screenshots back in their order.
+TEST_F(RecoveryTest, AReplacementKilledAtEachStepIsRestoredFromItsJournalAtTheNextStart)
+{
+    struct Case {
+        QByteArray method;
+        QString path;
+        int nth;
+    };
+    const std::vector<Case> cases = {
+        { "DELETE", "/v1/appAssetLibraryPlacements/p1", 1 },
+        { "DELETE", "/v1/appAssetLibraryPlacements/p2", 1 },
+        { "POST", "/v1/appAssetLibraryPlacements", 1 },
+        { "POST", "/v1/appAssetLibraryPlacements", 2 },
+        { "POST", "/v1/appAssetLibraryPlacementOrderingRequests", 1 },
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        const std::string name = c.method.toStdString() + " " + c.path.toStdString() + " #" + std::to_string(c.nth);
+        ASSERT_TRUE(publishUntilKilled(c.method, c.path, c.nth)) << name;
+        EXPECT_NE(placedImages(), (QStringList { "A", "B" })) << name;
+
+        const auto interrupted = ASCLibraryRecovery::interrupted();
+        ASSERT_EQ(interrupted.size(), 1u) << name;
+        const ASCLibraryRecoveryJournal &journal = interrupted.front();
+        EXPECT_EQ(journal.phase, "replacing-placements") << name;
+        EXPECT_EQ(journal.uploadedImageIDs, newImageIDs()) << name;
+        ASSERT_EQ(journal.original.size(), 2u) << name;
+        // The start-up offer: asked once, restored, told.
+        QStringList asked;
+        QStringList told;
+        finished(ASCLibraryRecovery::offer(
+            shared,
+            [&](const QString &text) {
+                asked.append(text);
+                return true;
+            },
+            [&](const QString &text) { told.append(text); }, token));
+        EXPECT_EQ(asked, QStringList { "Publishing the screenshots for G in en-US was interrupted." }) << name;
+        EXPECT_EQ(told,
+            QStringList {
+                "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were restored "
+                "and verified." })
+            << name;
+        EXPECT_EQ(placedImages(), (QStringList { "A", "B" })) << name;
+        EXPECT_EQ(journalFile(journal)["phase"], "previous-placements-restored") << name;
+        EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << name;
+    }
+}
+
+TEST_F(RecoveryTest, TheNextPublishToTheGroupRestoresOrFinishesAnInterruptedOne)
+{
+    // Finish Publishing: the new run replaces the half-replaced group and closes the old journal.
+    ASSERT_TRUE(publishUntilKilled("DELETE", "/v1/appAssetLibraryPlacements/p2", 1));
+    const auto interrupted = ASCLibraryRecovery::interrupted("loc", "APP_SCREENSHOT", "G");
+    ASSERT_EQ(interrupted.size(), 1u);
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted("loc", "APP_SCREENSHOT", "other").empty());
+    Publisher::Request finishing = recoveryRequest();
+    finishing.log = [this](const QString &line) { lines.append(line); };
+    (void)finished(Publisher(shared).publish(std::move(finishing), token));
+    EXPECT_TRUE(lines.contains("Publishing the screenshots for G in en-US was interrupted. This publish finishes it."));
+    ASSERT_EQ(placedImages().size(), 2);
+    for (const QString &id : placedImages())
+        EXPECT_TRUE(fake.libraryImage(id)->fileName.startsWith("new-")) << id.toStdString();
+    EXPECT_EQ(journalFile(interrupted.front())["phase"], "verified");
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+
+    // Restore Previous Screenshots: the earlier set comes back and nothing new is placed.
+    SetUp();
+    ASSERT_TRUE(publishUntilKilled("POST", "/v1/appAssetLibraryPlacements", 1));
+    Publisher::Request restoring = recoveryRequest();
+    QString asked;
+    restoring.onInterrupted
+        = [&](ASCLibraryRecoveryJournal, QString text) -> QCoro::Task<Publisher::InterruptedChoice> {
+        asked = text;
+        co_return Publisher::InterruptedChoice::restorePrevious;
+    };
+    const int reservationsBefore = sent("POST", "/v1/appAssetLibraryImages");
+    EXPECT_EQ(failure(Publisher(shared).publish(std::move(restoring), token)),
+        "Publishing the screenshots for G in en-US was interrupted. The previous screenshots were restored and "
+        "verified. Nothing new was published.");
+    EXPECT_EQ(asked, "Publishing the screenshots for G in en-US was interrupted.");
+    EXPECT_EQ(placedImages(), (QStringList { "A", "B" }));
+    EXPECT_EQ(sent("POST", "/v1/appAssetLibraryImages"), reservationsBefore);
+    EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty());
+}
+
+TEST_F(RecoveryTest, OnlyWholeJournalsOfARunStoppedInItsSwapAreReadBack)
+{
+    ASCLibraryRecoveryJournal journal;
+    journal.startedAt = clock->wallNow();
+    journal.localizationID = "loc";
+    journal.placementType = "APP_SCREENSHOT";
+    journal.groupID = "G";
+    journal.original = { { "p1", QString("A"), "APP_SCREENSHOT", "G", "ACTIVE" } };
+    journal.uploadedImageIDs = { "N1" };
+    for (const char *phase : { "prepared", "images-ready", "images-transferred", "verified",
+             "upload-incomplete-existing-placements-preserved", "previous-placements-restored" }) {
+        journal.phase = phase;
+        journal.save();
+        EXPECT_TRUE(ASCLibraryRecovery::interrupted().empty()) << phase;
+    }
+    journal.phase = "watch-images-ready";
+    journal.save();
+    const auto found = ASCLibraryRecovery::interrupted();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().id, journal.id);
+    EXPECT_EQ(found.front().original, journal.original);
+    EXPECT_EQ(found.front().uploadedImageIDs, journal.uploadedImageIDs);
+    EXPECT_EQ(found.front().startedAt, journal.startedAt);
+
+    // A journal cut short, one with a member of the wrong type and a copy under another name
+    // are not read back.
+    const QString folder = ASCLibraryRecoveryJournal::folder();
+    const QByteArray bytes = journal.encoded();
+    QFile cut(folder + "/11111111-1111-1111-1111-111111111111.json");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    QFile copy(folder + "/22222222-2222-2222-2222-222222222222.json");
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes);
+    copy.close();
+    Json wrong = Json::parse(bytes.toStdString());
+    wrong["original"] = "p1";
+    EXPECT_FALSE(ASCLibraryRecoveryJournal::decode(QByteArray::fromStdString(wrong.dump())));
+    EXPECT_EQ(ASCLibraryRecovery::interrupted().size(), 1u);
+}
+
+} // namespace

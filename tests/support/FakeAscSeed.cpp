@@ -1,0 +1,268 @@
+#include "tests/support/FakeAscSeed.h"
+
+#include "tests/support/FakeAppStoreConnect.h"
+
+#include <map>
+
+namespace FakeAscSeed {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<QString> seedText(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+Json seedOptional(const std::optional<QString> &value)
+{
+    return value ? Json(value->toStdString()) : Json();
+}
+
+QString seedSpecID(const QString &groupID, int width, int height)
+{
+    return QStringLiteral("%1-%2x%3").arg(groupID.toLower()).arg(width).arg(height);
+}
+
+Json seedGroup(const char *groupID, const char *platform, const char *displayClass,
+    std::initializer_list<std::pair<int, int>> sizes)
+{
+    Json list = Json::array();
+    for (const auto &[width, height] : sizes) {
+        list.push_back(Json::array({ width, height }));
+        if (width != height)
+            list.push_back(Json::array({ height, width }));
+    }
+    Json group { { "groupID", groupID }, { "platform", platform }, { "limit", 10 }, { "sizes", list } };
+    if (displayClass)
+        group["displayClass"] = displayClass;
+    return group;
+}
+
+} // namespace
+
+Json defaults()
+{
+    return Json {
+        { "apps",
+            Json::array(
+                { { { "id", "app-1" }, { "bundleId", "com.example.glimmet" }, { "name", "Glimmet Example" } } }) },
+        { "versions",
+            Json::array({ { { "id", "ver-1" }, { "appID", "app-1" }, { "versionString", "1.0" }, { "platform", "IOS" },
+                { "appStoreState", "PREPARE_FOR_SUBMISSION" } } }) },
+        { "appInfos",
+            Json::array(
+                { { { "id", "info-1" }, { "appID", "app-1" }, { "locales", Json::array({ "en-US", "de-DE" }) } } }) },
+        { "localizations",
+            Json::array({ { { "id", "loc-en" }, { "versionID", "ver-1" }, { "locale", "en-US" },
+                              { "description", "An example app." } },
+                { { "id", "loc-de" }, { "versionID", "ver-1" }, { "locale", "de-DE" } } }) },
+        { "assetLibraries", { { "app-1", "lib-1" } } },
+        { "screenshotGroups",
+            Json::array({ seedGroup("IPHONE_69", "IPHONE_APP_STORE", "IPHONE_DYNAMIC_ISLAND_LARGE_DISPLAY",
+                              { { 1320, 2868 }, { 1290, 2796 } }),
+                seedGroup("IPHONE_65", "IPHONE_APP_STORE", "IPHONE_FACE_ID_LARGE_DISPLAY",
+                    { { 1284, 2778 }, { 1242, 2688 } }),
+                seedGroup("IPHONE_DYNAMIC_ISLAND_MEDIUM_PROFILE", "IPHONE_APP_STORE",
+                    "IPHONE_DYNAMIC_ISLAND_MEDIUM_DISPLAY", { { 1206, 2622 }, { 1179, 2556 } }),
+                seedGroup("IPAD_13", "IPAD_APP_STORE", "IPAD_13_DISPLAY", { { 2064, 2752 }, { 2048, 2732 } }),
+                seedGroup("WATCH_ULTRA", "WATCH_APP_STORE", nullptr, { { 410, 502 } }) }) },
+        { "screenshots",
+            Json::array({ { { "localizationID", "loc-en" }, { "group", "IPHONE_69" }, { "fileName", "Earlier 1.png" },
+                              { "size", Json::array({ 1320, 2868 }) } },
+                { { "localizationID", "loc-en" }, { "group", "IPHONE_69" }, { "fileName", "Earlier 2.png" },
+                    { "size", Json::array({ 1320, 2868 }) } } }) },
+    };
+}
+
+std::optional<QString> apply(const Json &seed, FakeAppStoreConnect &fake)
+{
+    if (!seed.is_object())
+        return QStringLiteral("The seed is not a JSON object.");
+    const auto list = [&](const char *key) {
+        const auto found = seed.find(key);
+        return found != seed.end() && found->is_array() ? *found : Json::array();
+    };
+    const auto problem = [](const char *what, int index) {
+        return QStringLiteral("Entry %1 of \"%2\" lacks a required text.").arg(index).arg(QString::fromLatin1(what));
+    };
+    int index = 0;
+    for (const Json &entry : list("apps")) {
+        const auto id = seedText(entry, "id");
+        const auto bundle = seedText(entry, "bundleId");
+        if (!id || !bundle)
+            return problem("apps", index);
+        fake.apps.push_back({ *id, *bundle, seedText(entry, "name").value_or(*bundle) });
+        ++index;
+    }
+    index = 0;
+    for (const Json &entry : list("versions")) {
+        const auto id = seedText(entry, "id");
+        const auto app = seedText(entry, "appID");
+        if (!id || !app)
+            return problem("versions", index);
+        fake.versions.push_back({ *id, *app, seedText(entry, "versionString").value_or(QStringLiteral("1.0")),
+            seedText(entry, "platform").value_or(QStringLiteral("IOS")), seedText(entry, "appStoreState"),
+            seedText(entry, "appVersionState") });
+        ++index;
+    }
+    index = 0;
+    for (const Json &entry : list("appInfos")) {
+        const auto id = seedText(entry, "id");
+        const auto app = seedText(entry, "appID");
+        if (!id || !app)
+            return problem("appInfos", index);
+        QStringList locales;
+        for (const Json &locale : entry.value("locales", Json::array())) {
+            if (locale.is_string())
+                locales.append(QString::fromStdString(locale.get<std::string>()));
+        }
+        fake.appInfos.push_back({ *id, *app, locales });
+        ++index;
+    }
+    index = 0;
+    for (const Json &entry : list("localizations")) {
+        const auto id = seedText(entry, "id");
+        const auto version = seedText(entry, "versionID");
+        const auto locale = seedText(entry, "locale");
+        if (!id || !version || !locale)
+            return problem("localizations", index);
+        fake.localizations.push_back({ *id, *version, *locale, seedText(entry, "description"),
+            seedText(entry, "promotionalText"), seedText(entry, "whatsNew") });
+        ++index;
+    }
+    if (const auto libraries = seed.find("assetLibraries"); libraries != seed.end() && libraries->is_object()) {
+        for (const auto &[app, library] : libraries->items()) {
+            if (library.is_string())
+                fake.assetLibraries[QString::fromStdString(app)] = QString::fromStdString(library.get<std::string>());
+        }
+    }
+
+    // The catalog: one format per size, each group taking its sizes.
+    Json formats = Json::array();
+    Json profiles = Json::array();
+    Json mappings = Json::array();
+    Json limits = Json::array();
+    index = 0;
+    for (const Json &entry : list("screenshotGroups")) {
+        const auto group = seedText(entry, "groupID");
+        const auto platform = seedText(entry, "platform");
+        if (!group || !platform)
+            return problem("screenshotGroups", index);
+        Json specs = Json::array();
+        for (const Json &size : entry.value("sizes", Json::array())) {
+            if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer())
+                return QStringLiteral("A size of group %1 is not [width, height].").arg(*group);
+            const int width = size[0].get<int>();
+            const int height = size[1].get<int>();
+            if (width <= 0 || height <= 0 || width > 10000 || height > 10000)
+                return QStringLiteral("A size of group %1 is out of range.").arg(*group);
+            const QString spec = seedSpecID(*group, width, height);
+            formats.push_back({ { "specId", spec.toStdString() },
+                { "dimensions",
+                    { { "minWidth", width }, { "maxWidth", width }, { "minHeight", height },
+                        { "maxHeight", height } } },
+                { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
+                { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } });
+            specs.push_back(spec.toStdString());
+            fake.specsBySize[{ width, height }] = spec;
+        }
+        Json profile { { "placementProfileGroupId", group->toStdString() }, { "platform", platform->toStdString() } };
+        if (const auto displayClass = seedText(entry, "displayClass"))
+            profile["displayClassId"] = displayClass->toStdString();
+        profiles.push_back(std::move(profile));
+        mappings.push_back({ { "placementGroupId", group->toStdString() }, { "specs", specs } });
+        const int limit = entry.value("limit", Json(10)).is_number_integer() ? entry.value("limit", 10) : 10;
+        limits.push_back({ { "groupIds", Json::array({ group->toStdString() }) }, { "maxCount", limit } });
+        ++index;
+    }
+    if (!formats.empty()) {
+        fake.refData = { Json { { "attributes",
+            { { "imageSpecs", formats }, { "placementProfileGroups", profiles },
+                { "placementTypes",
+                    Json::array({ { { "placementTypeId", "APP_SCREENSHOT" },
+                        { "acceptsAssetCategories", Json::array({ "APP_SCREENSHOTS_AND_PREVIEWS" }) },
+                        { "specMappings", mappings } } }) },
+                { "features",
+                    Json::array({ { { "featureId", "APP_STORE_VERSIONS" },
+                        { "placementPolicies",
+                            Json::array({ { { "placementType", "APP_SCREENSHOT" },
+                                { "groupLimits", limits } } }) } } }) } } } } };
+    }
+
+    // Screenshots already placed: a processed library image each, in the order listed.
+    index = 0;
+    for (const Json &entry : list("screenshots")) {
+        const auto localization = seedText(entry, "localizationID");
+        const auto group = seedText(entry, "group");
+        const Json size = entry.value("size", Json::array());
+        if (!localization || !group || !size.is_array() || size.size() != 2 || !size[0].is_number_integer()
+            || !size[1].is_number_integer())
+            return problem("screenshots", index);
+        const FakeAppStoreConnect::Localization *owner = fake.localization(*localization);
+        const auto version = owner ? std::find_if(fake.versions.begin(), fake.versions.end(),
+                                 [&](const auto &v) { return v.id == owner->versionID; })
+                                   : fake.versions.end();
+        const auto library
+            = version != fake.versions.end() ? fake.assetLibraries.find(version->appID) : fake.assetLibraries.end();
+        if (library == fake.assetLibraries.end())
+            return QStringLiteral("Screenshot %1 names a localization without an asset library.").arg(index);
+        FakeAppStoreConnect::LibraryImage image { fake.nextID(QStringLiteral("image")), library->second,
+            seedText(entry, "fileName").value_or(QStringLiteral("Screenshot.png")), 1, "APP_SCREENSHOTS_AND_PREVIEWS",
+            QStringLiteral("Seed-%1").arg(index), QStringLiteral("COMPLETE"),
+            seedSpecID(*group, size[0].get<int>(), size[1].get<int>()) };
+        fake.libraryImages.push_back(image);
+        fake.libraryPlacements.push_back({ fake.nextID(QStringLiteral("placement")), *localization, image.id,
+            QStringLiteral("APP_SCREENSHOT"), *group });
+        ++index;
+    }
+    return std::nullopt;
+}
+
+Json state(const FakeAppStoreConnect &fake)
+{
+    Json localizations = Json::array();
+    for (const auto &entry : fake.localizations) {
+        Json placements = Json::object();
+        for (const auto &placement : fake.placementsOf(entry.id)) {
+            const auto image = std::find_if(fake.libraryImages.begin(), fake.libraryImages.end(),
+                [&](const auto &i) { return placement.imageID && i.id == *placement.imageID; });
+            Json shown { { "id", placement.id.toStdString() }, { "state", placement.state.toStdString() },
+                { "imageID", seedOptional(placement.imageID) } };
+            if (image != fake.libraryImages.end())
+                shown["fileName"] = image->fileName.toStdString();
+            placements[placement.group.toStdString()].push_back(shown);
+        }
+        localizations.push_back({ { "id", entry.id.toStdString() }, { "versionID", entry.versionID.toStdString() },
+            { "locale", entry.locale.toStdString() }, { "description", seedOptional(entry.description) },
+            { "promotionalText", seedOptional(entry.promotionalText) }, { "whatsNew", seedOptional(entry.whatsNew) },
+            { "placements", placements } });
+    }
+    Json images = Json::array();
+    for (const auto &image : fake.libraryImages) {
+        images.push_back({ { "id", image.id.toStdString() }, { "fileName", image.fileName.toStdString() },
+            { "fileSize", image.fileSize }, { "bytesReceived", image.received.size() },
+            { "state", image.state.toStdString() }, { "specId", seedOptional(image.specId) } });
+    }
+    Json versions = Json::array();
+    for (const auto &version : fake.versions) {
+        versions.push_back({ { "id", version.id.toStdString() }, { "appID", version.appID.toStdString() },
+            { "versionString", version.versionString.toStdString() }, { "platform", version.platform.toStdString() } });
+    }
+    Json sets = Json::array();
+    for (const auto &set : fake.screenshotSets) {
+        int count = 0;
+        for (const auto &shot : fake.screenshots)
+            count += shot.setID == set.id ? 1 : 0;
+        sets.push_back({ { "id", set.id.toStdString() }, { "localizationID", set.localizationID.toStdString() },
+            { "displayType", set.displayType.toStdString() }, { "screenshots", count } });
+    }
+    return Json { { "versions", versions }, { "localizations", localizations }, { "libraryImages", images },
+        { "screenshotSets", sets }, { "requests", fake.log().size() } };
+}
+
+} // namespace FakeAscSeed
