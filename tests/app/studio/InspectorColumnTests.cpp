@@ -195,20 +195,28 @@ TEST_F(InspectorColumnTest, ASwatchClickKeepsTheScrollPositionAndAnotherTabStart
     // Swatches one after another, each with the column scrolled to put it near the top.
     int clicked = 0;
     for (int turn = 0; turn < 3; ++turn) {
-        QList<BackgroundColorSwatch *> swatches;
-        // The swatch rows are rebuilt after a click; on a busy machine that takes a few turns.
-        TestSupport::spinUntil([&] {
-            swatches.clear();
+        // A click rebuilds the swatch rows a few turns later, the later the busier the
+        // machine: wait until the rows stand still before picking one.
+        const auto visibleSwatches = [&] {
+            QList<QPointer<QWidget>> found;
             for (auto *swatch : area->widget()->findChildren<BackgroundColorSwatch *>()) {
                 if (swatch->isVisibleTo(area->widget()))
-                    swatches << swatch;
+                    found << swatch;
             }
-            return swatches.size() > turn;
+            return found;
+        };
+        QList<QPointer<QWidget>> swatches;
+        TestSupport::spinUntil([&] {
+            const auto before = visibleSwatches();
+            settle();
+            swatches = visibleSwatches();
+            return swatches.size() > turn && swatches == before;
         });
         ASSERT_GT(swatches.size(), turn);
-        QWidget *swatch = swatches[turn];
+        const QPointer<QWidget> swatch = swatches[turn];
         bar->setValue(std::min(bar->maximum(), swatch->mapTo(area->widget(), QPoint(0, 0)).y() - 30));
         settle();
+        ASSERT_TRUE(swatch) << "the rows were rebuilt while scrolling";
         const int kept = bar->value();
         ASSERT_GT(kept, 0);
         const QPoint pointer = swatch->mapTo(area->viewport(), swatch->rect().center());
