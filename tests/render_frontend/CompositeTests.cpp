@@ -369,3 +369,44 @@ TEST_F(FrontendTest, WithoutAnOpenGLContextSettleWaitsFailAtOnceSayingSo)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, LiveExportError::renderingUnavailable());
 }
+
+TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedWhenShownWider)
+{
+    const auto board = addBoard(1200, 2400);
+    board->readbackTexture = readback(1200, 2400);
+    QList<QUuid> wanted;
+    store->setWiderPictureWanted([&](const QUuid &id) { wanted << id; });
+    const auto composite = [&] {
+        composites.clear();
+        engine->refreshComposite(board->artboardID);
+        EXPECT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+        return store->image(board->artboardID);
+    };
+
+    // Never shown: small enough for a few hundred boards, large enough for the thumbnail.
+    QImage picture = composite();
+    EXPECT_EQ(picture.size(), QSize(400, 800));
+    EXPECT_EQ(store->fullWidth(board->artboardID), 1200);
+
+    // Shown narrower than that: nothing more is asked for.
+    store->showAtWidth(board->artboardID, 181);
+    EXPECT_TRUE(wanted.isEmpty());
+
+    // Shown wider: one ask however many frames show it, then a picture of that width.
+    store->showAtWidth(board->artboardID, 724);
+    store->showAtWidth(board->artboardID, 724);
+    EXPECT_EQ(wanted, QList<QUuid> { board->artboardID });
+    picture = composite();
+    EXPECT_EQ(picture.size(), QSize(724, 1448));
+    store->showAtWidth(board->artboardID, 724);
+    EXPECT_EQ(wanted.size(), 1);
+
+    // Wider than the board itself: the full-size picture, and no ask past it.
+    store->showAtWidth(board->artboardID, 2048);
+    EXPECT_EQ(wanted.size(), 2);
+    picture = composite();
+    EXPECT_EQ(picture.size(), QSize(1200, 2400));
+    store->showAtWidth(board->artboardID, 4096);
+    EXPECT_EQ(wanted.size(), 2);
+}
