@@ -193,11 +193,28 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                             image = reducedPicture(*image, pictureWidth);
                         target->setImage(artboardID, std::move(*image), fullWidth);
                     }
+                    keepOverlayOf(board);
                 }
                 finish();
             });
     };
     m_core.overlayImage(inputs->board, std::move(compose), interactiveOverlay);
+}
+
+void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board)
+{
+    std::erase_if(m_overlayKeepers, [&](const std::weak_ptr<RegisteredBoard> &kept) {
+        const auto strong = kept.lock();
+        return !strong || strong == board;
+    });
+    m_overlayKeepers.push_front(board);
+    while (int(m_overlayKeepers.size()) > maxKeptOverlays) {
+        // A full-size picture per board was a third of a large document's memory; a board
+        // shown again draws its overlay again.
+        if (const auto oldest = m_overlayKeepers.back().lock())
+            oldest->cachedOverlay.reset();
+        m_overlayKeepers.pop_back();
+    }
 }
 
 void BoardCompositor::recompositeNow(const QUuid &artboardID)

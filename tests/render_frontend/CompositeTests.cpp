@@ -4,6 +4,7 @@
 #include "render/FrameSettling.h"
 #include "render/LiveExportBaseline.h"
 #include "render/LiveExportFrameCheck.h"
+#include "render/OverlayRenderer.h"
 #include "render/OverlayTextureFactory.h"
 
 namespace {
@@ -409,4 +410,34 @@ TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedW
     EXPECT_EQ(picture.size(), QSize(1200, 2400));
     store->showAtWidth(board->artboardID, 4096);
     EXPECT_EQ(wanted.size(), 2);
+}
+
+TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
+{
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i) {
+        const auto board = addBoard(20, 40);
+        board->readbackTexture = readback(20, 40);
+        board->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
+        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        boards.push_back(board);
+    }
+    const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        engine->refreshComposite(board->artboardID);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    for (const auto &board : boards)
+        composite(board);
+    for (size_t i = 0; i < boards.size(); ++i)
+        EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i >= 2) << i;
+
+    // The board being edited stays among them however many others are shown meanwhile.
+    composite(boards[2]);
+    boards[0]->cachedOverlay
+        = std::pair { OverlayRenderer::overlayKey(*boards[0]), QImage(20, 40, QImage::Format_ARGB32) };
+    composite(boards[0]);
+    EXPECT_TRUE(boards[2]->cachedOverlay.has_value());
+    EXPECT_FALSE(boards[3]->cachedOverlay.has_value());
 }
