@@ -1,11 +1,13 @@
 // One canvas frame of 30 composited boards on a 1920 × 1080 view, fitted to the view and
 // at 100 %: the canvas widget paints it as it paints a window, with one board selected and
 // one under the pointer; the same fitted frame while every board still waits for its
-// picture; and the frames of scrolling through 300 boards at 100 %. The passes of the
+// picture; adding or switching a language until the next frame is painted; and the
+// frames of scrolling through 300 boards at 100 %. The passes of the
 // board painter alone show where a frame's time goes.
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasViewState.h"
+#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -148,6 +150,41 @@ void BM_CanvasFrameFittedWaitingBoards(benchmark::State &bench)
     bench.counters["placeholders_drawn"] = frame.canvas->painter().placeholderDrawingCount();
 }
 
+// 30 fitted boards: adding a language to all of them (argument 0), or switching the canvas
+// between the source layer and a language (1), until the canvas has painted the next frame.
+// The new variants wait for their pictures, as on software OpenGL.
+void BM_CanvasLanguageUntilPainted(benchmark::State &bench)
+{
+    const bool switching = bench.range(0) != 0;
+    CanvasWindowFrame frame(true, 30, 660);
+    VXCanvasViewModel &viewModel = *frame.viewModel;
+    // As a document window has: a manager of its own.
+    viewModel.setLanguageManager(std::make_shared<LanguageLayerManager>());
+    LanguageLayerManager &languages = *viewModel.languageManager();
+    QStringList codes = LanguageLayerManager::suggestedLanguages(viewModel.artboards());
+    if (switching)
+        languages.addLanguage(codes.front(), viewModel, false);
+    frame.canvas->evaluateNow();
+    frame.paint();
+    int turn = 0;
+    for (auto _ : bench) {
+        if (switching) {
+            languages.setActiveLanguage(turn % 2 ? std::nullopt : std::optional(codes.front()));
+        } else {
+            if (turn >= codes.size()) {
+                bench.SkipWithError("no more languages to add");
+                break;
+            }
+            languages.addLanguage(codes.at(turn), viewModel, false);
+            languages.setActiveLanguage(codes.at(turn));
+        }
+        ++turn;
+        frame.canvas->evaluateNow();
+        frame.paint();
+    }
+    bench.counters["artboards"] = double(viewModel.artboards().size());
+}
+
 // Scrolling down a document of 300 boards at 100 %, 24 points a frame, with the event
 // loop turned between frames as at 60 frames a second; each iteration is one frame's
 // paint. Argument: the width of the boards' pictures (1206 is a full-size phone board,
@@ -249,6 +286,8 @@ void BM_CanvasPassFitted(benchmark::State &bench)
 BENCHMARK(BM_CanvasFrameFitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameAtFullSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameFittedWaitingBoards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasLanguageUntilPainted)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CanvasLanguageUntilPainted)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasScrollAtFullSize)->Arg(1206)->Arg(724)->Unit(benchmark::kMillisecond)->Iterations(1500);
 BENCHMARK(BM_CanvasPassFitted)
     ->Arg(BoardPasses::grid)
