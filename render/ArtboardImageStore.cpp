@@ -31,8 +31,9 @@ void ArtboardImageStore::setImage(const QUuid &artboardID, QImage image)
 
 void ArtboardImageStore::setImage(const QUuid &artboardID, QImage image, int fullWidth)
 {
-    if (image.width() >= m_askedWidths.value(artboardID) || image.width() >= fullWidth)
-        m_askedWidths.remove(artboardID);
+    // Any new picture answers the ask; one still too narrow (the canvas zoomed out and back
+    // meanwhile) is asked for again by the next frame that shows it.
+    m_askedWidths.remove(artboardID);
     m_fullWidths.insert(artboardID, std::max(fullWidth, image.width()));
     // The picture it replaces goes back to the pool once the canvas lets go of it.
     m_registrar.withMutation("images", [&] { m_images.insert(artboardID, std::move(image)); });

@@ -403,13 +403,24 @@ TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedW
     store->showAtWidth(board->artboardID, 724);
     EXPECT_EQ(wanted.size(), 1);
 
+    // Zoomed in and out again before the wider picture was made: it comes at the width shown
+    // then, and the next frame at the wider width asks once more.
+    store->showAtWidth(board->artboardID, 861);
+    EXPECT_EQ(wanted.size(), 2);
+    store->showAtWidth(board->artboardID, 724);
+    picture = composite();
+    EXPECT_EQ(picture.width(), 724);
+    store->showAtWidth(board->artboardID, 861);
+    EXPECT_EQ(wanted.size(), 3);
+    wanted.clear();
+
     // Wider than the board itself: the full-size picture, and no ask past it.
     store->showAtWidth(board->artboardID, 2048);
-    EXPECT_EQ(wanted.size(), 2);
+    EXPECT_EQ(wanted.size(), 1);
     picture = composite();
     EXPECT_EQ(picture.size(), QSize(1200, 2400));
     store->showAtWidth(board->artboardID, 4096);
-    EXPECT_EQ(wanted.size(), 2);
+    EXPECT_EQ(wanted.size(), 1);
 }
 
 TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
