@@ -1,10 +1,13 @@
 // One canvas frame of 30 composited boards on a 1920 × 1080 view, fitted to the view and
 // at 100 %: the canvas widget paints it as it paints a window, with one board selected and
-// one under the pointer. The passes of the board painter alone show where a frame's time
-// goes.
+// one under the pointer; the same fitted frame while every board still waits for its
+// picture; adding or switching a language until the next frame is painted; and the
+// frames of scrolling through 300 boards at 100 %. The passes of the
+// board painter alone show where a frame's time goes.
 #include "canvas/ArtboardGroups.h"
 #include "canvas/CanvasCameraCommands.h"
 #include "canvas/CanvasViewState.h"
+#include "canvas/LanguageLayerManager.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/ui/CanvasBoardPainter.h"
 #include "canvas/ui/VXCanvasExperimental.h"
@@ -16,19 +19,21 @@
 #include "ui/UiServices.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr QSize viewSize(1920, 1080);
 
-// Three rows of ten iPhone screenshots.
-VXCanvasViewModel::ArtboardList thirtyArtboards()
+// Rows of ten iPhone screenshots.
+VXCanvasViewModel::ArtboardList iPhoneArtboards(int count = 30)
 {
     VXCanvasViewModel::ArtboardList artboards;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < count; ++i) {
         VXArtboard::Init init;
         init.name = QStringLiteral("Screen %1").arg(i + 1);
         init.sizePresetID = QStringLiteral("app_store_iphone");
@@ -40,11 +45,13 @@ VXCanvasViewModel::ArtboardList thirtyArtboards()
     return artboards;
 }
 
-// A board as the engine composites it at low quality.
-QImage boardImage(int index)
+// A board as the engine composites it at low quality, or `width` pixels wide.
+QImage boardImage(int index, int width = 660)
 {
-    QImage image(660, 1434, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, width * 1434 / 660, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor::fromHsv((index * 12) % 360, 160, 230));
+    QPainter p(&image);
+    p.fillRect(QRect(width / 6, width / 2, width * 2 / 3, width / 4), Qt::black);
     return image;
 }
 
@@ -59,8 +66,11 @@ struct CanvasWindowFrame {
     std::unique_ptr<VXCanvasExperimental> canvas;
     QImage target { viewSize, QImage::Format_ARGB32_Premultiplied };
     UiServices previous;
+    VXCanvasViewModel::ArtboardList artboards;
 
-    explicit CanvasWindowFrame(bool fit)
+    // Boards waiting for their first pictures when `imageWidth` is 0; pictures of a few
+    // boards are shared between all, to keep the run small.
+    explicit CanvasWindowFrame(bool fit, int boards = 30, int imageWidth = 660)
     {
         UiServices services;
         services.scheduler = scheduler;
@@ -69,12 +79,16 @@ struct CanvasWindowFrame {
         services.pointerPosition = [] { return QPoint(); };
         previous = UiServices::install(std::move(services));
 
-        auto artboards = thirtyArtboards();
-        for (size_t i = 0; i < artboards.size(); ++i)
-            engine->artboardImageStore().setImage(artboards[i]->id(), boardImage(int(i)));
+        artboards = iPhoneArtboards(boards);
+        std::vector<QImage> pictures;
+        for (int i = 0; imageWidth > 0 && i < 10; ++i)
+            pictures.push_back(boardImage(i, imageWidth));
+        for (size_t i = 0; !pictures.empty() && i < artboards.size(); ++i)
+            engine->artboardImageStore().setImage(artboards[i]->id(), pictures[i % pictures.size()]);
         viewModel = VXCanvasViewModel::make(engine, artboards, false, { scheduler, nullptr });
         // Loading a larger document is spread over a few turns of the scheduler.
-        scheduler->advance(std::chrono::seconds(5));
+        for (int turn = 0; turn < 1000 && viewModel->artboards().size() < artboards.size(); ++turn)
+            scheduler->advance(std::chrono::milliseconds(50));
         canvas = std::make_unique<VXCanvasExperimental>(viewModel, nullptr, false, nullptr, scheduler);
         canvas->resize(viewSize);
         canvas->show();
@@ -126,6 +140,88 @@ void BM_CanvasFrameFitted(benchmark::State &bench)
     paintWindowFrame(bench, true);
 }
 
+// 30 boards fitted, all still waiting for their first picture, as on software OpenGL for
+// seconds after a document opens or a language is added.
+void BM_CanvasFrameFittedWaitingBoards(benchmark::State &bench)
+{
+    CanvasWindowFrame frame(true, 30, 0);
+    for (auto _ : bench)
+        frame.paint();
+    bench.counters["placeholders_drawn"] = frame.canvas->painter().placeholderDrawingCount();
+}
+
+// 30 fitted boards: adding a language to all of them (argument 0), or switching the canvas
+// between the source layer and a language (1), until the canvas has painted the next frame.
+// The new variants wait for their pictures, as on software OpenGL.
+void BM_CanvasLanguageUntilPainted(benchmark::State &bench)
+{
+    const bool switching = bench.range(0) != 0;
+    CanvasWindowFrame frame(true, 30, 660);
+    VXCanvasViewModel &viewModel = *frame.viewModel;
+    // As a document window has: a manager of its own.
+    viewModel.setLanguageManager(std::make_shared<LanguageLayerManager>());
+    LanguageLayerManager &languages = *viewModel.languageManager();
+    QStringList codes = LanguageLayerManager::suggestedLanguages(viewModel.artboards());
+    if (switching)
+        languages.addLanguage(codes.front(), viewModel, false);
+    frame.canvas->evaluateNow();
+    frame.paint();
+    int turn = 0;
+    for (auto _ : bench) {
+        if (switching) {
+            languages.setActiveLanguage(turn % 2 ? std::nullopt : std::optional(codes.front()));
+        } else {
+            if (turn >= codes.size()) {
+                bench.SkipWithError("no more languages to add");
+                break;
+            }
+            languages.addLanguage(codes.at(turn), viewModel, false);
+            languages.setActiveLanguage(codes.at(turn));
+        }
+        ++turn;
+        frame.canvas->evaluateNow();
+        frame.paint();
+    }
+    bench.counters["artboards"] = double(viewModel.artboards().size());
+}
+
+// Scrolling down a document of 300 boards at 100 %, 24 points a frame, with the event
+// loop turned between frames as at 60 frames a second; each iteration is one frame's
+// paint. Argument: the width of the boards' pictures (1206 is a full-size phone board,
+// 724 the width the canvas draws it at 100 %).
+void BM_CanvasScrollAtFullSize(benchmark::State &bench)
+{
+    CanvasWindowFrame frame(false, 300, int(bench.range(0)));
+    CanvasCamera &camera = frame.canvas->camera();
+    double step = -24;
+    std::vector<double> ms;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        const QPointF before = camera.offset();
+        camera.setOffset(camera.clampedOffset(before + QPointF(0, step), 1));
+        if (camera.offset() == before) {
+            step = -step;
+            camera.setOffset(camera.clampedOffset(before + QPointF(0, step), 1));
+        }
+        frame.canvas->evaluateNow();
+        bench.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        frame.paint();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        bench.PauseTiming();
+        QCoreApplication::processEvents();
+        bench.ResumeTiming();
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        bench.counters["p50_ms"] = ms[ms.size() / 2];
+        bench.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        bench.counters["max_ms"] = ms.back();
+    }
+    bench.counters["scaled"] = frame.canvas->painter().scaledImageCount();
+}
+
 void BM_CanvasFrameAtFullSize(benchmark::State &bench)
 {
     paintWindowFrame(bench, false);
@@ -134,7 +230,7 @@ void BM_CanvasFrameAtFullSize(benchmark::State &bench)
 // The board painter's passes over the same boards, fitted, without the widget.
 struct BoardPasses {
     CanvasViewState state { std::make_shared<ManualClock>() };
-    CanvasGeometry::ArtboardList artboards = thirtyArtboards();
+    CanvasGeometry::ArtboardList artboards = iPhoneArtboards();
     QSet<VXSelection> selection;
     ArtboardImageStore store;
     CanvasBoardPainter painter;
@@ -189,6 +285,10 @@ void BM_CanvasPassFitted(benchmark::State &bench)
 
 BENCHMARK(BM_CanvasFrameFitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFrameAtFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasFrameFittedWaitingBoards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasLanguageUntilPainted)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CanvasLanguageUntilPainted)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CanvasScrollAtFullSize)->Arg(1206)->Arg(724)->Unit(benchmark::kMillisecond)->Iterations(1500);
 BENCHMARK(BM_CanvasPassFitted)
     ->Arg(BoardPasses::grid)
     ->Arg(BoardPasses::tiles)

@@ -64,6 +64,21 @@ void applySpanLayout(RenderEngineCore &core, const RegisteredBoard &board, Compo
     request.inboundStrips = std::move(layout.inboundStrips);
 }
 
+// Pictures of boards no view has shown yet, and the least any picture keeps: the
+// document's Quick Look thumbnail draws boards 800 pixels on their longer side.
+constexpr int leastPictureSide = 800;
+
+// How wide the store keeps a board's picture: as the canvas shows it, never narrower
+// than the least side, never wider than the full picture.
+int shownPictureWidth(const ArtboardImageStore &store, const QUuid &artboardID, int fullWidth, int fullHeight)
+{
+    if (fullWidth <= 0 || fullHeight <= 0)
+        return fullWidth;
+    const double longer = std::max(fullWidth, fullHeight);
+    const int least = int(std::ceil(leastPictureSide * fullWidth / longer));
+    return std::clamp(std::max(store.shownWidth(artboardID), least), 1, fullWidth);
+}
+
 } // namespace
 
 BoardCompositor::BoardCompositor(RenderEngineCore &core, EngineLifeline &lifeline, int activeProcessors)
@@ -103,6 +118,9 @@ void BoardCompositor::runCompositeOffMain(CompositeRequest request, std::functio
         std::optional<QImage> image
             = compositor->composite(request.texture, request.artboardID, request.backgroundStyle, request.shadowStyle,
                 request.overlayImage, request.inboundStrips, request.centerCrop, request.applyBackgroundOverride);
+        // Reduced here, off the main thread; the full-size picture goes back to the pool.
+        if (image && request.pictureWidth > 0 && request.pictureWidth < image->width())
+            image = reducedPicture(*image, request.pictureWidth);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
             handedOver([guardedResume, image = std::move(image)]() mutable { guardedResume(std::move(image)); }),
             Qt::QueuedConnection);
@@ -150,12 +168,17 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
         request->overlayImage = std::move(overlay);
         applySpanLayout(m_core, *inputs.board, *request);
         request->applyBackgroundOverride = true;
+        const int fullWidth = LiveCompositor::outputWidth(request->texture.width(), request->centerCrop);
+        if (const auto target = weakStore.lock())
+            request->pictureWidth
+                = shownPictureWidth(*target, request->artboardID, fullWidth, request->texture.height());
 
         const std::shared_ptr<RegisteredBoard> board = inputs.board;
         const std::uint64_t ticket = m_core.withState([&](RenderEngineState &) { return board->compositeIssueSeq++; });
         const QUuid artboardID = request->artboardID;
-        runCompositeOffMain(
-            std::move(*request), [this, board, artboardID, ticket, weakStore, finish](std::optional<QImage> image) {
+        const int pictureWidth = request->pictureWidth;
+        runCompositeOffMain(std::move(*request),
+            [this, board, artboardID, ticket, weakStore, finish, fullWidth, pictureWidth](std::optional<QImage> image) {
                 // A composite that ends after a newer one was published, or for a board that was
                 // unregistered meanwhile, is dropped.
                 const bool current = image && m_core.withState([&](RenderEngineState &state) {
@@ -165,13 +188,33 @@ void BoardCompositor::refreshComposite(const QUuid &artboardID, const std::share
                     return true;
                 });
                 if (current) {
-                    if (auto target = weakStore.lock())
-                        target->setImage(artboardID, std::move(*image));
+                    if (auto target = weakStore.lock()) {
+                        if (pictureWidth > 0 && pictureWidth < image->width())
+                            image = reducedPicture(*image, pictureWidth);
+                        target->setImage(artboardID, std::move(*image), fullWidth);
+                    }
+                    keepOverlayOf(board);
                 }
                 finish();
             });
     };
     m_core.overlayImage(inputs->board, std::move(compose), interactiveOverlay);
+}
+
+void BoardCompositor::keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board)
+{
+    std::erase_if(m_overlayKeepers, [&](const std::weak_ptr<RegisteredBoard> &kept) {
+        const auto strong = kept.lock();
+        return !strong || strong == board;
+    });
+    m_overlayKeepers.push_front(board);
+    while (int(m_overlayKeepers.size()) > maxKeptOverlays) {
+        // A full-size picture per board was a third of a large document's memory; a board
+        // shown again draws its overlay again.
+        if (const auto oldest = m_overlayKeepers.back().lock())
+            oldest->cachedOverlay.reset();
+        m_overlayKeepers.pop_back();
+    }
 }
 
 void BoardCompositor::recompositeNow(const QUuid &artboardID)
@@ -189,8 +232,13 @@ void BoardCompositor::recompositeNow(const QUuid &artboardID)
     // The composite sequence is left alone: a refresh still running replaces this image.
     std::optional<QImage> image = liveCompositor().composite(request.texture, artboardID, inputs->background,
         std::nullopt, m_core.makeOverlayImage(*inputs->board), request.inboundStrips, request.centerCrop, true);
-    if (image)
-        store->setImage(artboardID, std::move(*image));
+    if (!image)
+        return;
+    const int fullWidth = image->width();
+    const int width = shownPictureWidth(*store, artboardID, fullWidth, image->height());
+    if (width < fullWidth)
+        image = reducedPicture(*image, width);
+    store->setImage(artboardID, std::move(*image), fullWidth);
 }
 
 void BoardCompositor::composeExportImage(const QUuid &artboardID, bool includeBackground, bool includeTextAndImages,

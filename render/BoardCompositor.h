@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QUuid>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ public:
     [[nodiscard]] QThreadPool &compositeQueue() { return *m_compositeQueue; }
     void setCompositeRunner(RenderEngineCore::CompositeRunner runner) { m_compositeRunner = std::move(runner); }
     [[nodiscard]] LiveCompositor &liveCompositor();
+    // How many boards keep their overlays between composites: those being edited, not
+    // every board of a large document.
+    static constexpr int maxKeptOverlays = 4;
 
     // Main thread.
     // `interactiveOverlay`: the overlay is drawn after the factory's interactive delay.
@@ -40,7 +44,13 @@ private:
     // here unless the engine has gone meanwhile.
     void runCompositeOffMain(CompositeRequest request, std::function<void(std::optional<QImage>)> resume);
 
+    // Main thread: the board just shown keeps its full-size overlay for its next
+    // composites; the overlays of boards shown longer ago are let go.
+    void keepOverlayOf(const std::shared_ptr<RegisteredBoard> &board);
+
     RenderEngineCore &m_core;
+    // Newest first.
+    std::deque<std::weak_ptr<RegisteredBoard>> m_overlayKeepers;
     EngineLifeline &m_lifeline;
     std::unique_ptr<QThreadPool> m_compositeQueue;
     std::shared_ptr<LiveCompositor> m_liveCompositor;

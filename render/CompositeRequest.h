@@ -20,4 +20,6 @@ struct CompositeRequest {
     std::vector<LiveCompositor::SpanStrip> inboundStrips;
     LiveCompositor::CenterCrop centerCrop;
     bool applyBackgroundOverride = true;
+    // The width the picture is reduced to once composited; 0 keeps it at full size.
+    int pictureWidth = 0;
 };

@@ -129,7 +129,7 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
     if (texture.isNull() || w <= 0 || h <= 0)
         return std::nullopt;
     const bool cropped = !centerCrop.fullFrame && centerCrop.sourceWidth > 0 && w - centerCrop.sourceWidth > 0;
-    const int outWidth = cropped && centerCrop.sourceWidth < w ? std::max(centerCrop.outputWidth, 1) : w;
+    const int outWidth = outputWidth(w, centerCrop);
     const QImage source = premultiplied(texture);
 
     Placed board { source, {} };
@@ -186,13 +186,22 @@ std::optional<QImage> LiveCompositor::composite(const QImage &texture, const QUu
             background = Placed { premultiplied(override), mirror * QTransform::fromScale(outWidth / iw, h / ih) };
         }
     }
+    // A plain colour lands the same pixels filled straight into the output as drawn from
+    // a picture of its own, which would cost a full-size picture per composite.
+    QColor flat = Qt::transparent;
     if (!background && backgroundStyle) {
-        if (auto image = renderBackground(*backgroundStyle, outWidth, h))
+        if (const auto *solid = backgroundStyle->asColor()) {
+            const Color &c = solid->color;
+            flat = QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+        } else if (auto image = sharedBackground(*backgroundStyle, QSize(outWidth, h))) {
             background = Placed { std::move(*image), {} };
+        }
     }
 
     QImage output = recycledPicture(QSize(outWidth, h), QImage::Format_ARGB32_Premultiplied);
-    output.fill(Qt::transparent);
+    if (output.isNull())
+        return std::nullopt;
+    output.fill(flat);
     QPainter painter(&output);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (background)
@@ -303,6 +312,51 @@ qint64 LiveCompositor::cachedBackgroundBytes() const
 void LiveCompositor::clearCachedBackgrounds()
 {
     m_backgroundImageCache.removeAllObjects();
+    std::deque<SharedBackground> cleared;
+    const std::lock_guard guard(m_sharedBackgroundLock);
+    cleared.swap(m_sharedBackgrounds);
+}
+
+int LiveCompositor::outputWidth(int textureWidth, CenterCrop centerCrop)
+{
+    const bool cropped
+        = !centerCrop.fullFrame && centerCrop.sourceWidth > 0 && textureWidth - centerCrop.sourceWidth > 0;
+    return cropped && centerCrop.sourceWidth < textureWidth ? std::max(centerCrop.outputWidth, 1) : textureWidth;
+}
+
+int LiveCompositor::sharedBackgroundCount() const
+{
+    const std::lock_guard guard(m_sharedBackgroundLock);
+    return int(m_sharedBackgrounds.size());
+}
+
+std::optional<QImage> LiveCompositor::sharedBackground(const VXArtboardBackgroundStyle &style, QSize size) const
+{
+    {
+        const std::lock_guard guard(m_sharedBackgroundLock);
+        for (auto it = m_sharedBackgrounds.begin(); it != m_sharedBackgrounds.end(); ++it) {
+            if (it->size == size && it->style == style) {
+                SharedBackground found = *it;
+                m_sharedBackgrounds.erase(it);
+                m_sharedBackgrounds.push_front(found);
+                return found.image;
+            }
+        }
+    }
+    // Drawn without the lock; two composites may draw the same one at once.
+    auto drawn = renderBackground(style, size.width(), size.height());
+    if (!drawn)
+        return std::nullopt;
+    std::deque<SharedBackground> evicted;
+    {
+        const std::lock_guard guard(m_sharedBackgroundLock);
+        m_sharedBackgrounds.push_front({ style, size, *drawn });
+        while (int(m_sharedBackgrounds.size()) > maxSharedBackgrounds) {
+            evicted.push_back(std::move(m_sharedBackgrounds.back()));
+            m_sharedBackgrounds.pop_back();
+        }
+    }
+    return drawn;
 }
 
 std::optional<QImage> LiveCompositor::renderBackground(

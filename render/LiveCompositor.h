@@ -95,6 +95,13 @@ public:
     [[nodiscard]] int shadowsMade() const;
     void clearCachedShadows();
 
+    // The width of the picture composite() makes from a render this wide.
+    [[nodiscard]] static int outputWidth(int textureWidth, CenterCrop centerCrop);
+    // Gradient and image backgrounds drawn once for every board that has the same one
+    // at the same size; the newest few are kept. Plain colours are filled in place.
+    static constexpr int maxSharedBackgrounds = 2;
+    [[nodiscard]] int sharedBackgroundCount() const;
+
     // The background alone at the given size; nothing when it cannot be drawn.
     [[nodiscard]] std::optional<QImage> renderBackground(
         const VXArtboardBackgroundStyle &style, int width, int height) const;
@@ -128,6 +135,13 @@ private:
     };
 
     [[nodiscard]] std::optional<QImage> backgroundImage(const ImageRef &ref) const;
+    struct SharedBackground {
+        VXArtboardBackgroundStyle style;
+        QSize size;
+        QImage image;
+    };
+    // The background of this style and size, drawn or taken from the shared ones.
+    [[nodiscard]] std::optional<QImage> sharedBackground(const VXArtboardBackgroundStyle &style, QSize size) const;
     // The cached shadow of this caster, style and output size, if there is one.
     [[nodiscard]] std::optional<CachedShadow> cachedShadow(
         const ShadowCaster &caster, const VXShadowStyle &style, QSize outputSize) const;
@@ -136,6 +150,9 @@ private:
     mutable std::mutex m_cacheLock;
     mutable OverlayImageCache m_backgroundImageCache { maxCachedBackgrounds, maxCachedBackgroundBytes };
     QHash<QUuid, QImage> m_backgroundOverrides;
+    mutable std::mutex m_sharedBackgroundLock;
+    // Newest first.
+    mutable std::deque<SharedBackground> m_sharedBackgrounds;
     mutable std::mutex m_shadowLock;
     // Newest first.
     mutable std::deque<CachedShadow> m_shadows;

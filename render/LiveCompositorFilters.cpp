@@ -177,3 +177,11 @@ QImage redrawnAtSize(const QImage &image, QSize size, QImage::Format format)
     painter.drawImage(QRect(QPoint(0, 0), size), image);
     return result;
 }
+
+QImage reducedPicture(const QImage &image, int width)
+{
+    if (image.isNull() || width <= 0 || width >= image.width())
+        return image;
+    const int height = std::max(1, int(std::lround(double(width) * image.height() / std::max(1, image.width()))));
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

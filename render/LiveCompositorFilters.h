@@ -20,3 +20,6 @@ void gaussianBlurCoverage(QImage &coverage, double sigma);
 // The image redrawn smoothly at `size` in `format`, keeping its colour space (sRGB when it
 // has none); a null image when the target cannot be allocated.
 [[nodiscard]] QImage redrawnAtSize(const QImage &image, QSize size, QImage::Format format);
+// The picture smoothly reduced to `width`, its height kept in proportion: the same
+// pixels the canvas scales a board's picture to when it draws it that wide.
+[[nodiscard]] QImage reducedPicture(const QImage &image, int width);

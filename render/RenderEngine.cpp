@@ -18,6 +18,21 @@ RenderEngine::RenderEngine(std::shared_ptr<RenderEngineCore> core)
     m_core = core ? std::move(core) : RenderEngineService::makeCore();
     m_liveExport = std::make_shared<VXLiveExportPipeline>(m_core, std::make_shared<VXRenderExporter>());
     m_core->setArtboardImageStore(m_artboardImageStore);
+    // A board shown wider than its reduced picture is composited again at that width,
+    // after the paint that found it out.
+    std::weak_ptr<RenderEngineCore> weakCore = m_core;
+    std::weak_ptr<ArtboardImageStore> weakStore = m_artboardImageStore;
+    m_artboardImageStore->setWiderPictureWanted([weakCore, weakStore](const QUuid &artboardID) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weakCore, weakStore, artboardID] {
+                const auto core = weakCore.lock();
+                const auto store = weakStore.lock();
+                if (core && store && core->artboardImageStore() == store)
+                    core->refreshComposite(artboardID, store, {});
+            },
+            Qt::QueuedConnection);
+    });
     m_liveExport->engineAPI = this;
     m_core->setOwnerToken(this);
 }

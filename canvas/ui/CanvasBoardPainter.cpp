@@ -6,6 +6,7 @@
 #include "model/core/VXArtboard.h"
 #include "render/ArtboardImageStore.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,6 +21,7 @@ constexpr double shadowOffsetY = 1;
 constexpr double shadowOpacity = 0.10;
 constexpr int maxCachedShadows = 256;
 constexpr int maxCachedTitles = 512;
+constexpr int maxCachedPlaceholders = 32;
 
 QColor secondaryInk(bool dark)
 {
@@ -264,6 +266,12 @@ void CanvasBoardPainter::drawArtboardTiles(
             if (const auto placed = m_tilePlacement(id))
                 tile = *placed;
         }
+        // Boards up to a view away are told too, so they are composited at the width they
+        // will show at before they scroll in.
+        if (aheadOfView(size).intersects(tile))
+            scene.images->showAtWidth(id, zoomStepWidth(tile.width() * std::max(scene.displayScale, 1.0)));
+        else if (!keptAroundView(size).intersects(tile))
+            m_boards.remove(id);
         if (!isOnCanvas(tile, size))
             continue;
         tile = pixelAligned(tile, scene.displayScale);
@@ -312,6 +320,11 @@ void CanvasBoardPainter::drawTile(
         drawSprite(p, sprite, tile.adjusted(-pad, -pad, pad, pad), scene.displayScale);
         return;
     }
+    drawPlaceholder(p, tile, radius, scene);
+}
+
+void CanvasBoardPainter::drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
+{
     drawTileShadow(p, tile, radius, scene.displayScale);
     const QPainterPath path = roundedPath(tile, radius);
     p.fillPath(path, Qt::white);
@@ -325,6 +338,51 @@ void CanvasBoardPainter::drawTile(
     p.drawText(tile, Qt::AlignCenter, QStringLiteral("Rendering\u2026"));
     p.restore();
     drawTileFrame(p, tile, radius, scene);
+}
+
+void CanvasBoardPainter::drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene)
+{
+    // Thirty waiting tiles redrew a shadow, two rounded fills, a text and a stroke each,
+    // every frame. The tiles of a size look alike and sit on whole device pixels, so one
+    // drawing per size is copied to each; the copy lands the same pixels the drawing would.
+    const double dpr = std::max(scene.displayScale, 1.0);
+    const QTransform transform = p.deviceTransform();
+    const QPointF device = transform.map(tile.topLeft());
+    if (transform.type() > QTransform::TxScale || transform.m11() != dpr || transform.m22() != dpr || p.opacity() < 1
+        || device.x() != std::round(device.x()) || device.y() != std::round(device.y())) {
+        drawWaitingTile(p, tile, radius, scene);
+        return;
+    }
+    const int margin = int(std::ceil((shadowBlur * 2 + shadowOffsetY) * dpr)) + 2;
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                            .arg(tile.width(), 0, 'g', 12)
+                            .arg(tile.height(), 0, 'g', 12)
+                            .arg(radius, 0, 'g', 12)
+                            .arg(scene.state.camera.scale(), 0, 'g', 12)
+                            .arg(dpr)
+                            .arg(scene.dark ? 1 : 0)
+                            .arg(p.font().key());
+    auto found = m_placeholders.find(key);
+    if (found == m_placeholders.end()) {
+        if (m_placeholders.size() > maxCachedPlaceholders)
+            m_placeholders.clear();
+        QImage sprite(
+            QSize(int(std::ceil(tile.width() * dpr)) + 2 * margin, int(std::ceil(tile.height() * dpr)) + 2 * margin),
+            QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(dpr);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        sp.setRenderHints(p.renderHints());
+        sp.setFont(p.font());
+        drawWaitingTile(sp, QRectF(QPointF(margin / dpr, margin / dpr), tile.size()), radius, scene);
+        sp.end();
+        found = m_placeholders.insert(key, QPixmap::fromImage(std::move(sprite)));
+        ++m_placeholderCount;
+    }
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawPixmap(tile.topLeft() - QPointF(margin / dpr, margin / dpr), found.value());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void CanvasBoardPainter::drawSprite(QPainter &p, BoardSprite &sprite, const QRectF &target, double displayScale)
@@ -372,14 +430,67 @@ void CanvasBoardPainter::drawSprite(QPainter &p, BoardSprite &sprite, const QRec
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
+QRectF CanvasBoardPainter::aheadOfView(QSizeF size)
+{
+    return { -size.width(), -size.height(), 3 * size.width(), 3 * size.height() };
+}
+
+QRectF CanvasBoardPainter::keptAroundView(QSizeF size)
+{
+    return { -3 * size.width(), -3 * size.height(), 7 * size.width(), 7 * size.height() };
+}
+
+bool CanvasBoardPainter::spriteIsCurrent(
+    const BoardSprite &sprite, const QImage &image, const QRectF &tile, const CanvasPaintScene &scene)
+{
+    const double dpr = std::max(scene.displayScale, 1.0);
+    const int width = std::min(zoomStepWidth(tile.width() * dpr), image.width());
+    return sprite.imageKey == image.cacheKey() && sprite.width == width && sprite.round == scene.roundCorners
+        && sprite.dark == scene.dark && !sprite.pixmap.isNull();
+}
+
+bool CanvasBoardPainter::prepareSpritesAhead(QSizeF size, CanvasPaintScene &scene, std::chrono::nanoseconds budget)
+{
+    if (!scene.images)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const CanvasViewState &state = scene.state;
+    const CanvasGeometry geometry(state.camera, scene.artboards, state.visibleArtboardIDs);
+    const auto &images = scene.images->images();
+    const QRectF ahead = aheadOfView(size);
+    for (const auto &artboard : scene.artboards) {
+        const QUuid &id = artboard->id();
+        if (!state.visibleArtboardIDs.contains(id) || m_hiddenTileID == id || state.entrance.contains(id))
+            continue;
+        QRectF tile = geometry.tileScreenRect(*artboard);
+        if (m_tilePlacement) {
+            if (const auto placed = m_tilePlacement(id))
+                tile = *placed;
+        }
+        if (!ahead.intersects(tile))
+            continue;
+        const auto found = images.constFind(id);
+        if (found == images.cend() || found.value().isNull())
+            continue;
+        tile = pixelAligned(tile, scene.displayScale);
+        const auto sprite = m_boards.constFind(id);
+        if (sprite != m_boards.cend() && spriteIsCurrent(sprite.value(), found.value(), tile, scene))
+            continue;
+        if (clock.nsecsElapsed() >= budget.count())
+            return true;
+        boardSprite(id, found.value(), tile, scene);
+    }
+    return false;
+}
+
 CanvasBoardPainter::BoardSprite &CanvasBoardPainter::boardSprite(
     const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene)
 {
     const double dpr = std::max(scene.displayScale, 1.0);
     const int width = std::min(zoomStepWidth(tile.width() * dpr), image.width());
     BoardSprite &sprite = m_boards[id];
-    if (sprite.imageKey == image.cacheKey() && sprite.width == width && sprite.round == scene.roundCorners
-        && sprite.dark == scene.dark && !sprite.pixmap.isNull())
+    if (spriteIsCurrent(sprite, image, tile, scene))
         return sprite;
     // Everything of a tile but its outline, drawn once per zoom step: the shadow, the
     // white card, the image in its rounded corners and the frame. A frame of the canvas

@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QStaticText>
 #include <QUuid>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -74,6 +75,9 @@ public:
         m_hiddenTileID = std::move(hidden);
     }
 
+    // A tile still waiting for its picture, drawn in full: its shadow, card, text and frame.
+    void drawWaitingTile(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
+
     // Strokes a rounded rectangle as QPainter::strokePath does, from a small cached drawing
     // of its corners with the straight edges stretched from one column and one row of it.
     void drawOutline(QPainter &p, const QRectF &rect, double radius, const QPen &pen, double displayScale);
@@ -91,8 +95,15 @@ public:
     // The width of the image drawn for a tile: the next quarter-octave step.
     [[nodiscard]] static int zoomStepWidth(double pixelWidth);
 
+    // Builds the pictures of boards up to a view away that are not yet drawn at their zoom
+    // step, between frames, until `budget` has passed; true when some are left. A frame
+    // that scrolls them in then only copies them.
+    bool prepareSpritesAhead(QSizeF size, CanvasPaintScene &scene, std::chrono::nanoseconds budget);
+
     // How many board images were scaled, for the checks of the caches.
     [[nodiscard]] int scaledImageCount() const { return m_scaledImageCount; }
+    // How many waiting tiles were drawn afresh rather than copied.
+    [[nodiscard]] int placeholderDrawingCount() const { return m_placeholderCount; }
 
 private:
     std::function<std::optional<QRectF>(const QUuid &)> m_tilePlacement;
@@ -101,6 +112,8 @@ private:
         QPainter &p, const QUuid &id, const QRectF &tile, double radius, const QImage *image, CanvasPaintScene &scene);
     void drawEntranceTile(
         QPainter &p, const VXArtboard &artboard, const QRectF &tile, double progress, CanvasPaintScene &scene);
+    // A tile still waiting for its picture, copied from one drawing per tile size.
+    void drawPlaceholder(QPainter &p, const QRectF &tile, double radius, CanvasPaintScene &scene);
     void drawTileShadow(QPainter &p, const QRectF &rect, double radius, double displayScale);
     void drawTileFrame(QPainter &p, const QRectF &rect, double radius, CanvasPaintScene &scene);
     struct BoardSprite {
@@ -116,6 +129,11 @@ private:
         QSize lastPixels;
     };
     void drawSprite(QPainter &p, BoardSprite &sprite, const QRectF &target, double displayScale);
+    [[nodiscard]] static bool spriteIsCurrent(
+        const BoardSprite &sprite, const QImage &image, const QRectF &tile, const CanvasPaintScene &scene);
+    // Where boards are about to scroll in, and beyond which their pictures are let go.
+    [[nodiscard]] static QRectF aheadOfView(QSizeF size);
+    [[nodiscard]] static QRectF keptAroundView(QSizeF size);
     BoardSprite &boardSprite(const QUuid &id, const QImage &image, const QRectF &tile, CanvasPaintScene &scene);
 
     // Drops the pictures of boards that left the document; a board scrolled away keeps its own.
@@ -126,6 +144,7 @@ private:
     void drawTopFade(QPainter &p, QSizeF size, bool dark, double dpr);
     QHash<QUuid, BoardSprite> m_boards;
     QHash<quint64, QPixmap> m_shadows;
+    QHash<QString, QPixmap> m_placeholders;
     QHash<QString, QPixmap> m_outlines;
     struct TitleText {
         QStaticText text;
@@ -154,4 +173,5 @@ private:
     QPixmap m_fade;
     bool m_fadeDark = false;
     int m_scaledImageCount = 0;
+    int m_placeholderCount = 0;
 };

@@ -1094,10 +1094,28 @@ void VXCanvasExperimental::paintEvent(QPaintEvent *)
         },
         [this] { update(); }, ObservationRegistrar::Phase::DidSet);
     paintAddButtons(p);
+    queueSpritesAhead();
     if (engine())
         m_entrances->applyFrame(entrance, now);
     updateDeviceMoveTarget();
     m_titleRenaming->place();
+}
+
+void VXCanvasExperimental::queueSpritesAhead()
+{
+    if (m_spritesAheadQueued || !imageStore())
+        return;
+    m_spritesAheadQueued = true;
+    // After the frame, when the event loop has nothing else to do.
+    QTimer::singleShot(0, this, [this] {
+        m_spritesAheadQueued = false;
+        const auto &selection = m_viewModel->selection();
+        CanvasPaintScene scene { m_state, m_viewModel->artboards(), selection, imageStore(), isDark(),
+            devicePixelRatioF(), m_roundCorners, std::nullopt };
+        // A few milliseconds a turn, so input and frames come between.
+        if (m_painter.prepareSpritesAhead(QSizeF(width(), height()), scene, std::chrono::milliseconds(4)))
+            queueSpritesAhead();
+    });
 }
 
 void VXCanvasExperimental::paintAddButtons(QPainter &p)

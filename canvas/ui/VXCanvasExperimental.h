@@ -213,6 +213,8 @@ public:
 
     // One frame: the camera's bounds and animations, then a repaint.
     void frameTick();
+    // Builds the pictures of boards about to scroll in after the frame, off its path.
+    void queueSpritesAhead();
     // The reactions to the view model, run at once instead of on the next turn.
     void evaluateNow();
     // Puts a shown artboard into its entrance animation.
@@ -291,6 +293,7 @@ private:
     CanvasViewState m_state;
     CanvasBoardPainter m_painter;
     QTimer m_frameTimer;
+    bool m_spritesAheadQueued = false;
     bool m_appeared = false;
     bool m_evaluationScheduled = false;
     std::optional<QString> m_lastGroupID;

@@ -86,6 +86,41 @@ TEST(LiveCompositor, BackgroundKinds)
     EXPECT_EQ(at(*missing, 20, 40), QColor(Qt::white));
 }
 
+TEST(LiveCompositor, BoardsWithEqualBackgroundsShareOnePictureAndLookAsTheBackgroundDrawnAlone)
+{
+    LiveCompositor compositor;
+    const QImage texture = blank(40, 80);
+    const auto composited = [&](const VXArtboardBackgroundStyle &style) {
+        const auto image = compositor.composite(texture, QUuid::createUuid(), style, {}, {}, {}, fullFrame(), false);
+        EXPECT_TRUE(image);
+        return image.value_or(QImage());
+    };
+    const auto alone = [&](const VXArtboardBackgroundStyle &style) {
+        return compositor.renderBackground(style, 40, 80)
+            .value_or(QImage())
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+
+    // A plain colour, even a see-through one, is filled in place: no picture of its own.
+    const auto tint = VXArtboardBackgroundStyle::color(Color::rgba(0.2, 0.4, 0.6, 0.5));
+    EXPECT_EQ(composited(tint), alone(tint));
+    EXPECT_EQ(compositor.sharedBackgroundCount(), 0);
+
+    const auto dusk = VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 0, 0), Color::rgba(0, 0, 1));
+    const auto dawn = VXArtboardBackgroundStyle::linearGradient(Color::rgba(1, 1, 0), Color::rgba(0, 1, 1));
+    EXPECT_EQ(composited(dusk), alone(dusk));
+    EXPECT_EQ(composited(dusk), alone(dusk));
+    EXPECT_EQ(compositor.sharedBackgroundCount(), 1);
+    EXPECT_EQ(composited(dawn), alone(dawn));
+    EXPECT_EQ(compositor.sharedBackgroundCount(), 2);
+    // The newest few are kept.
+    composited(VXArtboardBackgroundStyle::linearGradient(Color::rgba(0, 0, 0), Color::rgba(1, 1, 1)));
+    EXPECT_EQ(compositor.sharedBackgroundCount(), LiveCompositor::maxSharedBackgrounds);
+
+    compositor.clearCachedBackgrounds();
+    EXPECT_EQ(compositor.sharedBackgroundCount(), 0);
+}
+
 TEST(LiveCompositor, ImageBackgroundFitLeavesBarsAndIsCachedOnce)
 {
     QTemporaryDir dir;

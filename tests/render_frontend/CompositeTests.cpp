@@ -4,6 +4,7 @@
 #include "render/FrameSettling.h"
 #include "render/LiveExportBaseline.h"
 #include "render/LiveExportFrameCheck.h"
+#include "render/OverlayRenderer.h"
 #include "render/OverlayTextureFactory.h"
 
 namespace {
@@ -368,4 +369,86 @@ TEST_F(FrontendTest, WithoutAnOpenGLContextSettleWaitsFailAtOnceSayingSo)
     Cancellable again = engine->waitForSettledFrames({ board->artboardID }, 30, [&](auto error) { outcome = error; });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, LiveExportError::renderingUnavailable());
+}
+
+TEST_F(FrontendTest, ABoardsPictureIsKeptAtTheWidthTheCanvasShowsItAtAndWidenedWhenShownWider)
+{
+    const auto board = addBoard(1200, 2400);
+    board->readbackTexture = readback(1200, 2400);
+    QList<QUuid> wanted;
+    store->setWiderPictureWanted([&](const QUuid &id) { wanted << id; });
+    const auto composite = [&] {
+        composites.clear();
+        engine->refreshComposite(board->artboardID);
+        EXPECT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+        return store->image(board->artboardID);
+    };
+
+    // Never shown: small enough for a few hundred boards, large enough for the thumbnail.
+    QImage picture = composite();
+    EXPECT_EQ(picture.size(), QSize(400, 800));
+    EXPECT_EQ(store->fullWidth(board->artboardID), 1200);
+
+    // Shown narrower than that: nothing more is asked for.
+    store->showAtWidth(board->artboardID, 181);
+    EXPECT_TRUE(wanted.isEmpty());
+
+    // Shown wider: one ask however many frames show it, then a picture of that width.
+    store->showAtWidth(board->artboardID, 724);
+    store->showAtWidth(board->artboardID, 724);
+    EXPECT_EQ(wanted, QList<QUuid> { board->artboardID });
+    picture = composite();
+    EXPECT_EQ(picture.size(), QSize(724, 1448));
+    store->showAtWidth(board->artboardID, 724);
+    EXPECT_EQ(wanted.size(), 1);
+
+    // Zoomed in and out again before the wider picture was made: it comes at the width shown
+    // then, and the next frame at the wider width asks once more.
+    store->showAtWidth(board->artboardID, 861);
+    EXPECT_EQ(wanted.size(), 2);
+    store->showAtWidth(board->artboardID, 724);
+    picture = composite();
+    EXPECT_EQ(picture.width(), 724);
+    store->showAtWidth(board->artboardID, 861);
+    EXPECT_EQ(wanted.size(), 3);
+    wanted.clear();
+
+    // Wider than the board itself: the full-size picture, and no ask past it.
+    store->showAtWidth(board->artboardID, 2048);
+    EXPECT_EQ(wanted.size(), 1);
+    picture = composite();
+    EXPECT_EQ(picture.size(), QSize(1200, 2400));
+    store->showAtWidth(board->artboardID, 4096);
+    EXPECT_EQ(wanted.size(), 1);
+}
+
+TEST_F(FrontendTest, OnlyTheBoardsCompositedLastKeepTheirOverlays)
+{
+    std::vector<std::shared_ptr<RegisteredBoard>> boards;
+    for (int i = 0; i < BoardCompositor::maxKeptOverlays + 2; ++i) {
+        const auto board = addBoard(20, 40);
+        board->readbackTexture = readback(20, 40);
+        board->textBlocks = { VXTextBlock::makeDefault(QStringLiteral("headline"), 0, QStringLiteral("Hello")) };
+        board->cachedOverlay = std::pair { OverlayRenderer::overlayKey(*board), QImage(20, 40, QImage::Format_ARGB32) };
+        boards.push_back(board);
+    }
+    const auto composite = [&](const std::shared_ptr<RegisteredBoard> &board) {
+        composites.clear();
+        engine->refreshComposite(board->artboardID);
+        ASSERT_EQ(composites.size(), 1u);
+        resumeComposite(0);
+    };
+    for (const auto &board : boards)
+        composite(board);
+    for (size_t i = 0; i < boards.size(); ++i)
+        EXPECT_EQ(boards[i]->cachedOverlay.has_value(), i >= 2) << i;
+
+    // The board being edited stays among them however many others are shown meanwhile.
+    composite(boards[2]);
+    boards[0]->cachedOverlay
+        = std::pair { OverlayRenderer::overlayKey(*boards[0]), QImage(20, 40, QImage::Format_ARGB32) };
+    composite(boards[0]);
+    EXPECT_TRUE(boards[2]->cachedOverlay.has_value());
+    EXPECT_FALSE(boards[3]->cachedOverlay.has_value());
 }

@@ -4,6 +4,7 @@
 #include "model/core/VXArtboard.h"
 #include "platform/Clock.h"
 #include "render/ArtboardImageStore.h"
+#include "render/LiveCompositorFilters.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -129,6 +130,56 @@ TEST_P(BoardTileCopyTest, ABoardThatLeavesTheDocumentLeavesThePainterButAHiddenO
     artboards.push_back(removed);
     frame();
     EXPECT_EQ(painter.scaledImageCount(), scaled + 1);
+}
+
+TEST_P(BoardTileCopyTest, APictureReducedToTheWidthItIsShownAtDrawsTheSameFrame)
+{
+    // Still frames: the third copies what the second made.
+    frame();
+    frame();
+    const QImage full = frame();
+    // The painter said how wide it draws each board; the engine keeps them that wide.
+    for (const auto &artboard : artboards) {
+        const QUuid &id = artboard->id();
+        const int shown = store.shownWidth(id);
+        ASSERT_GT(shown, 0);
+        ASSERT_LT(shown, 660);
+        store.setImage(id, reducedPicture(store.image(id), shown), 660);
+        EXPECT_EQ(store.image(id).width(), shown);
+    }
+    frame();
+    frame();
+    EXPECT_EQ(largestDifference(full, frame()), 0);
+}
+
+TEST_P(BoardTileCopyTest, WaitingTilesAreCopiedFromOneDrawingThatLooksAsEachDrawnInFull)
+{
+    store.removeAll();
+    const QImage copied = frame();
+    EXPECT_EQ(painter.placeholderDrawingCount(), 1);
+    EXPECT_EQ(frame(), copied);
+    EXPECT_EQ(painter.placeholderDrawingCount(), 1);
+
+    const double dpr = GetParam();
+    QImage drawn(QSize(800, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(dpr);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        CanvasPaintScene scene { state, artboards, selection, &store, false, dpr, true, std::nullopt };
+        const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
+        for (const auto &artboard : artboards) {
+            const QRectF tile = CanvasBoardPainter::pixelAligned(geometry.tileScreenRect(*artboard), dpr);
+            painter.drawWaitingTile(p, tile, CanvasBoardPainter::tileCornerRadius(tile, true), scene);
+        }
+    }
+    // Drawn onto transparency first, then blended, the soft edges round a level or two apart.
+    EXPECT_LE(largestDifference(copied, drawn), 3);
+    const CanvasGeometry geometry(state.camera, artboards, state.visibleArtboardIDs);
+    for (const auto &artboard : artboards)
+        EXPECT_NE(copied.pixelColor((geometry.tileScreenRect(*artboard).center() * dpr).toPoint()), QColor(Qt::white));
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayScales, BoardTileCopyTest, ::testing::Values(1.0, 2.0));
