@@ -258,6 +258,8 @@ struct Scene3DRenderer::Private {
     // Pixel buffers of read frames, most recent last.
     std::vector<std::pair<QSize, GLuint>> spareBuffers;
     static constexpr std::size_t maximumSpareBuffers = 2;
+    // Whether the software rasterisers were lowered after a finished frame.
+    bool rasterisersLowered = false;
 };
 
 bool Scene3DRenderer::Private::createContext()
@@ -832,6 +834,12 @@ Scene3DFrameState Scene3DRenderer::poll(Scene3DRenderTicket ticket, std::uint64_
     const GLenum status = d->gl->glClientWaitSync(frame.fence, GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds);
     if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED) {
         frame.complete = true;
+        // Mesa names its rasterisers only once they run, which on a busy machine can be
+        // after the context was made: the first finished frame has certainly run them.
+        if (!d->rasterisersLowered) {
+            d->rasterisersLowered = true;
+            lowerPriorityOfThreadsNamed(QStringLiteral("llvmpipe"), 5);
+        }
         d->gl->glDeleteSync(frame.fence);
         frame.fence = nullptr;
         return Scene3DFrameState::complete;

@@ -80,10 +80,12 @@ TEST_F(Scene3DRendererTest, TheSoftwareRasterisersThreadsYieldToTheMainThread)
     const auto camera = Scene3DEntity::make();
     camera->camera.emplace();
     const auto submitted = renderer.submit(*scene, *camera, QSize(4, 4));
-    if (const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted))
-        renderer.release(*ticket);
-    else
+    const auto *ticket = std::get_if<Scene3DRenderTicket>(&submitted);
+    if (!ticket)
         GTEST_SKIP() << "no OpenGL 3.3 context here (run under a display server, e.g. xvfb-run)";
+    // Once a frame has finished, every rasteriser has run and carries its name.
+    ASSERT_EQ(renderer.poll(*ticket, 10'000'000'000ULL), Scene3DFrameState::complete);
+    renderer.release(*ticket);
     const int mainNice = getpriority(PRIO_PROCESS, id_t(getpid()));
     int rasterisers = 0;
     const QDir tasks(QStringLiteral("/proc/self/task"));
