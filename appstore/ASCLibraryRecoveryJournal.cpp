@@ -33,6 +33,15 @@ QByteArray journalPretty(const Json &json)
     return QByteArray::fromStdString(json.dump(2)) + '\n';
 }
 
+// A string member of a record, or none.
+std::optional<QString> journalText(const Json &json, const char *key)
+{
+    const auto found = json.find(key);
+    if (found == json.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
 } // namespace
 
 QString ascRecoveryDate(const QDateTime &date)
@@ -71,12 +80,7 @@ std::optional<ASCLibraryRecoveryJournal> ASCLibraryRecoveryJournal::decode(const
     const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!json.is_object())
         return std::nullopt;
-    const auto text = [&](const char *key) -> std::optional<QString> {
-        const auto found = json.find(key);
-        if (found == json.end() || !found->is_string())
-            return std::nullopt;
-        return QString::fromStdString(found->get<std::string>());
-    };
+    const auto text = [&json](const char *key) { return journalText(json, key); };
     const auto groupID = text("groupID");
     const auto id = text("id");
     const auto localizationID = text("localizationID");
@@ -140,12 +144,7 @@ std::optional<ASCLibraryImageRecoveryRecord> ASCLibraryImageRecoveryRecord::deco
     const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!json.is_object())
         return std::nullopt;
-    const auto text = [&](const char *key) -> std::optional<QString> {
-        const auto found = json.find(key);
-        if (found == json.end() || !found->is_string())
-            return std::nullopt;
-        return QString::fromStdString(found->get<std::string>());
-    };
+    const auto text = [&json](const char *key) { return journalText(json, key); };
     const auto created = text("createdAt");
     const auto imageID = text("imageID");
     const auto libraryID = text("libraryID");

@@ -66,23 +66,13 @@ std::optional<Fake::Reply> foreignAnswer(const Fake::Reply &answer)
 class FaultTableTest : public LibraryTest
 {
 protected:
-    std::shared_ptr<ASCLibraryClient> shared = std::shared_ptr<ASCLibraryClient>(&library, [](ASCLibraryClient *) {});
-    ASCLibraryCatalog::Target target { "APP_SCREENSHOT", "G", "APP_SCREENSHOTS_AND_PREVIEWS",
-        { "assetSpec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20,
-            std::nullopt },
-        10 };
-
     void reset()
     {
         fake.clearFaults();
         fake.intercept = {};
         fake.replaceAnswer = {};
         fake.server().clearLog();
-        fake.libraryImages = { { "A", "lib", "old-a.png", 1, "C", "ra", "COMPLETE", QString("assetSpec") },
-            { "B", "lib", "old-b.png", 1, "C", "rb", "COMPLETE", QString("assetSpec") } };
-        fake.libraryPlacements
-            = { { "p1", "loc", "A", "APP_SCREENSHOT", "G" }, { "p2", "loc", "B", "APP_SCREENSHOT", "G" } };
-        fake.defaultProcessedSpecId = "assetSpec";
+        placeTwoEarlierScreenshots();
         library.rateLimitUntil = 0;
         library.reservedImageIDs.clear();
         QDir(ASCLibraryRecoveryJournal::folder()).removeRecursively();

@@ -47,6 +47,25 @@ protected:
         fake.refData = { watchUltraCatalog() };
     }
 
+    // Group "G" of localization "loc" holds two earlier screenshots, "old-a.png" and
+    // "old-b.png", placed in that order; new images process to the same asset spec.
+    void placeTwoEarlierScreenshots()
+    {
+        fake.libraryImages = { { "A", "lib", "old-a.png", 1, "C", "ra", "COMPLETE", QString("assetSpec") },
+            { "B", "lib", "old-b.png", 1, "C", "rb", "COMPLETE", QString("assetSpec") } };
+        fake.libraryPlacements
+            = { { "p1", "loc", "A", "APP_SCREENSHOT", "G" }, { "p2", "loc", "B", "APP_SCREENSHOT", "G" } };
+        fake.defaultProcessedSpecId = "assetSpec";
+    }
+
+    // The client as the publisher holds it, not owning the fixture's.
+    std::shared_ptr<ASCLibraryClient> shared = std::shared_ptr<ASCLibraryClient>(&library, [](ASCLibraryClient *) {});
+    // A 40 by 30 PNG screenshot group of ten at most.
+    ASCLibraryCatalog::Target target { "APP_SCREENSHOT", "G", "APP_SCREENSHOTS_AND_PREVIEWS",
+        { "assetSpec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20,
+            std::nullopt },
+        10 };
+
     [[nodiscard]] int sent(const QByteArray &method, const QString &path) const
     {
         return int(fake.requests(method, path).size());

@@ -70,18 +70,13 @@ TEST(PublishKillChild, PublishesUntilKilled)
 class RecoveryTest : public LibraryTest
 {
 protected:
-    std::shared_ptr<ASCLibraryClient> shared = std::shared_ptr<ASCLibraryClient>(&library, [](ASCLibraryClient *) {});
     QStringList lines;
 
     void SetUp() override
     {
         LibraryTest::SetUp();
         UserDefaults::standard().remove("ASCPlaceWhileProcessing");
-        fake.libraryImages = { { "A", "lib", "old-a.png", 1, "C", "ra", "COMPLETE", QString("assetSpec") },
-            { "B", "lib", "old-b.png", 1, "C", "rb", "COMPLETE", QString("assetSpec") } };
-        fake.libraryPlacements
-            = { { "p1", "loc", "A", "APP_SCREENSHOT", "G" }, { "p2", "loc", "B", "APP_SCREENSHOT", "G" } };
-        fake.defaultProcessedSpecId = "assetSpec";
+        placeTwoEarlierScreenshots();
     }
     [[nodiscard]] QStringList placedImages() const
     {

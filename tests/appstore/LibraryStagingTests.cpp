@@ -15,10 +15,6 @@ using Staged = ASCLibraryClient::StagedImage;
 class StagingTest : public LibraryTest
 {
 protected:
-    ASCLibraryCatalog::Target target { "APP_SCREENSHOT", "G", "APP_SCREENSHOTS_AND_PREVIEWS",
-        { "assetSpec", { 40, 40, 30, 30 }, std::nullopt, { "APP_SCREENSHOT" }, false, { "png" }, 1 << 20,
-            std::nullopt },
-        10 };
     QStringList lines;
     ASCLibraryClient::Log log = [this](const QString &line) { lines.append(line); };
 

@@ -134,7 +134,6 @@ class WatchRunTest : public LibraryTest
 {
 protected:
     QTemporaryDir folder;
-    std::shared_ptr<ASCLibraryClient> shared = std::shared_ptr<ASCLibraryClient>(&library, [](ASCLibraryClient *) {});
     std::vector<Watch::Event> events;
     QStringList lines;
     std::function<void(const Watch::Event &)> hook;
