@@ -48,7 +48,7 @@ protected:
     }
 
     // Group "G" of localization "loc" holds two earlier screenshots, "old-a.png" and
-    // "old-b.png", placed in that order; new images process to the same asset spec.
+    // "old-b.png", placed in that order; new images process to the same image format.
     void placeTwoEarlierScreenshots()
     {
         fake.libraryImages = { { "A", "lib", "old-a.png", 1, "C", "ra", "COMPLETE", QString("assetSpec") },

@@ -127,14 +127,14 @@ Reply FakeAppStoreConnect::error(int status, const QString &code, const QString 
 std::optional<QString> FakeAppStoreConnect::specForPixels(const QByteArray &png) const
 {
     // The IHDR chunk follows the 8-byte signature: length, "IHDR", width, height (big-endian).
-    if (specsBySize.empty() || png.size() < 24 || png.mid(12, 4) != "IHDR")
+    if (formatIDsBySize.empty() || png.size() < 24 || png.mid(12, 4) != "IHDR")
         return std::nullopt;
     const auto word = [&](int at) {
         return (quint32(quint8(png[at])) << 24) | (quint32(quint8(png[at + 1])) << 16)
             | (quint32(quint8(png[at + 2])) << 8) | quint32(quint8(png[at + 3]));
     };
-    const auto found = specsBySize.find({ int(word(16)), int(word(20)) });
-    if (found == specsBySize.end())
+    const auto found = formatIDsBySize.find({ int(word(16)), int(word(20)) });
+    if (found == formatIDsBySize.end())
         return std::nullopt;
     return found->second;
 }

@@ -198,7 +198,7 @@ public:
     // The assetSpec a committed image is processed to when none is set on it: the one of
     // its PNG's pixel size when listed here, else the default.
     QString defaultProcessedSpecId = QStringLiteral("assetSpec");
-    std::map<std::pair<int, int>, QString> specsBySize;
+    std::map<std::pair<int, int>, QString> formatIDsBySize;
     [[nodiscard]] std::optional<QString> specForPixels(const QByteArray &png) const;
 
     [[nodiscard]] LibraryImage *libraryImage(const QString &id);

@@ -23,7 +23,7 @@ Json seedOptional(const std::optional<QString> &value)
     return value ? Json(value->toStdString()) : Json();
 }
 
-QString seedSpecID(const QString &groupID, int width, int height)
+QString seedFormatID(const QString &groupID, int width, int height)
 {
     return QStringLiteral("%1-%2x%3").arg(groupID.toLower()).arg(width).arg(height);
 }
@@ -153,7 +153,7 @@ std::optional<QString> apply(const Json &seed, FakeAppStoreConnect &fake)
         const auto platform = seedText(entry, "platform");
         if (!group || !platform)
             return problem("screenshotGroups", index);
-        Json specs = Json::array();
+        Json formatIDs = Json::array();
         for (const Json &size : entry.value("sizes", Json::array())) {
             if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer())
                 return QStringLiteral("A size of group %1 is not [width, height].").arg(*group);
@@ -161,21 +161,21 @@ std::optional<QString> apply(const Json &seed, FakeAppStoreConnect &fake)
             const int height = size[1].get<int>();
             if (width <= 0 || height <= 0 || width > 10000 || height > 10000)
                 return QStringLiteral("A size of group %1 is out of range.").arg(*group);
-            const QString spec = seedSpecID(*group, width, height);
-            formats.push_back({ { "specId", spec.toStdString() },
+            const QString formatID = seedFormatID(*group, width, height);
+            formats.push_back({ { "specId", formatID.toStdString() },
                 { "dimensions",
                     { { "minWidth", width }, { "maxWidth", width }, { "minHeight", height },
                         { "maxHeight", height } } },
                 { "compatiblePlacementTypes", Json::array({ "APP_SCREENSHOT" }) }, { "alphaAllowed", false },
                 { "fileExtensions", Json::array({ "png" }) }, { "maxFileSize", 1 << 24 } });
-            specs.push_back(spec.toStdString());
-            fake.specsBySize[{ width, height }] = spec;
+            formatIDs.push_back(formatID.toStdString());
+            fake.formatIDsBySize[{ width, height }] = formatID;
         }
         Json profile { { "placementProfileGroupId", group->toStdString() }, { "platform", platform->toStdString() } };
         if (const auto displayClass = seedText(entry, "displayClass"))
             profile["displayClassId"] = displayClass->toStdString();
         profiles.push_back(std::move(profile));
-        mappings.push_back({ { "placementGroupId", group->toStdString() }, { "specs", specs } });
+        mappings.push_back({ { "placementGroupId", group->toStdString() }, { "specs", formatIDs } });
         const int limit = entry.value("limit", Json(10)).is_number_integer() ? entry.value("limit", 10) : 10;
         limits.push_back({ { "groupIds", Json::array({ group->toStdString() }) }, { "maxCount", limit } });
         ++index;
@@ -214,7 +214,7 @@ std::optional<QString> apply(const Json &seed, FakeAppStoreConnect &fake)
         FakeAppStoreConnect::LibraryImage image { fake.nextID(QStringLiteral("image")), library->second,
             seedText(entry, "fileName").value_or(QStringLiteral("Screenshot.png")), 1, "APP_SCREENSHOTS_AND_PREVIEWS",
             QStringLiteral("Seed-%1").arg(index), QStringLiteral("COMPLETE"),
-            seedSpecID(*group, size[0].get<int>(), size[1].get<int>()) };
+            seedFormatID(*group, size[0].get<int>(), size[1].get<int>()) };
         fake.libraryImages.push_back(image);
         fake.libraryPlacements.push_back({ fake.nextID(QStringLiteral("placement")), *localization, image.id,
             QStringLiteral("APP_SCREENSHOT"), *group });
