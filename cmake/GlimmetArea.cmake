@@ -121,6 +121,12 @@ function(glimmet_test_paths out name folder)
   set(${out} ${paths_file} PARENT_SCOPE)
 endfunction()
 
+# The test programs' own code compiles without optimisation: it is a thin layer over the
+# libraries, which keep theirs, and GoogleTest's templates compile in a third of the time.
+# The option must match between the support library and the programs sharing its
+# precompiled header.
+set(GLIMMET_TEST_CODE_OPTIONS -O0 CACHE STRING "Compiler options of the test programs' own code")
+
 # One GoogleTest program per test folder; every *.cpp in it is part of the program.
 function(glimmet_test_folder name folder)
   cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
@@ -131,6 +137,7 @@ function(glimmet_test_folder name folder)
   glimmet_test_paths(paths_file ${name} ${folder})
   add_executable(${name} ${sources} ${paths_file})
   target_link_libraries(${name} PRIVATE glimmet_test_support ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${GLIMMET_TEST_CODE_OPTIONS})
   # One precompiled header for every test program: one per program filled the disk.
   target_precompile_headers(${name} REUSE_FROM glimmet_test_support)
   glimmet_unity_build(${name})
