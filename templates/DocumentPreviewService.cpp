@@ -117,28 +117,38 @@ void DocumentPreviewService::scheduleRender()
 
 void DocumentPreviewService::renderIfNeeded()
 {
-    if (m_isStopped || !m_store)
+    auto pending = pendingRender([](const GlimmetDocument &document) { return document.snapshot().payload.encoded(); });
+    if (!pending)
         return;
-    const auto document = m_document.lock();
-    if (!document)
-        return;
-    QString printed;
-    try {
-        printed = fingerprint(document->snapshot().payload.encoded());
-    } catch (const std::exception &) {
-        return;
-    }
-    if (m_renderedFingerprint == printed)
-        return;
-    auto images = chosenImages(*document);
-    if (!images)
-        return;
-    const quint64 generation = ++m_generation;
-    m_services.render(std::move(images->fan), std::move(images->pages),
-        [weak = weak_from_this(), generation, printed](RenderOutput output) {
+    m_services.render(std::move(pending->images.fan), std::move(pending->images.pages),
+        [weak = weak_from_this(), generation = pending->generation, printed = pending->fingerprint](
+            RenderOutput output) {
             if (const auto self = weak.lock())
                 self->finishRender(generation, printed, std::move(output));
         });
+}
+
+std::optional<DocumentPreviewService::PendingRender> DocumentPreviewService::pendingRender(
+    const std::function<QByteArray(const GlimmetDocument &)> &encoded)
+{
+    if (m_isStopped || !m_store)
+        return std::nullopt;
+    const auto document = m_document.lock();
+    if (!document)
+        return std::nullopt;
+    QString printed;
+    try {
+        printed = fingerprint(encoded(*document));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    // What is shown already comes from this content.
+    if (m_renderedFingerprint == printed)
+        return std::nullopt;
+    auto images = chosenImages(*document);
+    if (!images)
+        return std::nullopt;
+    return PendingRender { std::move(*images), std::move(printed), ++m_generation };
 }
 
 std::optional<DocumentPreviewService::Images> DocumentPreviewService::chosenImages(
@@ -167,26 +177,12 @@ std::optional<DocumentPreviewService::Images> DocumentPreviewService::chosenImag
 void DocumentPreviewService::documentSaved(const QString &packagePath, const GlimmetFilePayload &payload)
 {
     const quint64 save = ++m_saves;
-    if (m_isStopped || !m_store)
+    auto pending = pendingRender([&payload](const GlimmetDocument &) { return payload.encoded(); });
+    if (!pending)
         return;
-    const auto document = m_document.lock();
-    if (!document)
-        return;
-    QString printed;
-    try {
-        printed = fingerprint(payload.encoded());
-    } catch (const std::exception &) {
-        return;
-    }
-    // What the save wrote already shows this content.
-    if (m_renderedFingerprint == printed)
-        return;
-    auto images = chosenImages(*document);
-    if (!images)
-        return;
-    const quint64 generation = ++m_generation;
-    m_services.render(std::move(images->fan), std::move(images->pages),
-        [weak = weak_from_this(), generation, save, printed, packagePath](RenderOutput output) {
+    m_services.render(std::move(pending->images.fan), std::move(pending->images.pages),
+        [weak = weak_from_this(), generation = pending->generation, save, printed = pending->fingerprint, packagePath](
+            RenderOutput output) {
             const auto self = weak.lock();
             if (!self || self->m_isStopped || (!output.thumbnailPNG && !output.previewPDF))
                 return;

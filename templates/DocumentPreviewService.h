@@ -94,7 +94,17 @@ private:
         QList<QImage> pages;
     };
     // The chosen artboards' composited images, or nothing while one is missing.
+    struct PendingRender {
+        Images images;
+        QString fingerprint;
+        quint64 generation = 0;
+    };
+
     [[nodiscard]] std::optional<Images> chosenImages(const GlimmetDocument &document) const;
+    // A render of the document's content as encoded, unless it is shown already, the
+    // service has stopped or an artboard's image is missing.
+    [[nodiscard]] std::optional<PendingRender> pendingRender(
+        const std::function<QByteArray(const GlimmetDocument &)> &encoded);
     void finishRender(quint64 generation, const QString &fingerprint, RenderOutput output);
 
     ArtboardImageStore *m_store = nullptr;
