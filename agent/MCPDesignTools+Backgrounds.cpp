@@ -7,6 +7,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImageDecoder.h"
 #include "model/core/VXArtboard.h"
 #include "render/PanoramaMath.h"
@@ -43,10 +44,7 @@ void applyStyles(VXCanvasViewModel &viewModel, const BackgroundEdits::StyleMap &
     for (auto it = styles.begin(); it != styles.end(); ++it) {
         if (const auto artboard = viewModel.artboard(it.key())) {
             artboard->setBackgroundStyle(it.value());
-            if (const auto &engine = viewModel.engine())
-                engine->syncBoard(*artboard);
-            if (!artboard->variation())
-                viewModel.artboardChangeSubject().send(artboard->id());
+            UndoViewModelBridge(viewModel).syncAndAnnounce(*artboard);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "agent/MCPArguments.h"
 #include "agent/MCPDocumentRegistry.h"
 #include "canvas/GlimmetDocument.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "render/RenderEngineAPI.h"
 
@@ -126,11 +127,7 @@ void removeTemporaryItem(const QString &path)
 
 void publishArtboardEdit(const VXArtboard &artboard, const GlimmetDocument &document)
 {
-    if (const auto &engine = document.engine())
-        engine->syncBoard(artboard);
-    if (artboard.variation())
-        return;
-    document.viewModel()->artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(*document.viewModel()).syncAndAnnounce(artboard);
 }
 
 const QStringList &fontWeightNames()

@@ -5,6 +5,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "render/RenderEngineAPI.h"
@@ -191,14 +192,7 @@ void BackgroundPickerActions::write(const StyleMap &styles) const
         if (!artboard)
             continue;
         artboard->setBackgroundStyle(it.value());
-        if (m_undo) {
-            m_undo->syncAndPublish(*artboard);
-            continue;
-        }
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*artboard);
-        if (!artboard->variation())
-            m_viewModel.artboardChangeSubject().send(artboard->id());
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "backgrounds/ShapeBakeActivity.h"
 #include "backgrounds/VXShapeRecipe+Bake.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "platform/FileLocations.h"
 #include "platform/Observation.h"
@@ -234,10 +235,7 @@ void ShapeBakeService::applyBake(
             block->shape->bakedAssetName = url.fileName();
             block->shape->bakedKey = key;
             artboard->setImageBlocks(std::move(blocks));
-            if (const auto &engine = viewModel->engine())
-                engine->syncBoard(*artboard);
-            if (!artboard->variation())
-                viewModel->artboardChangeSubject().send(artboard->id());
+            UndoViewModelBridge(*viewModel).syncAndAnnounce(*artboard);
         }
     }
     rerunIfRequested(blockID, artboardID);

@@ -10,6 +10,7 @@
 #include "canvas/VariantArtboardError.h"
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/CalloutImageFiles.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/DefaultArtboardSize.h"
@@ -370,7 +371,5 @@ void ArtboardOperations::clearSizePreset(const QUuid &artboardID)
 
 void ArtboardOperations::syncAndPublish(const VXArtboard &artboard)
 {
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    m_viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
 }

@@ -4,6 +4,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -193,7 +194,7 @@ void ArtboardRowOperations::renumberLoadedGroup(const QString &groupKey, const Q
 
 void ArtboardRowOperations::assignSequenceIndices(const VXCanvasViewModel::ArtboardList &ordered)
 {
-    const auto &engine = m_viewModel.engine();
+    const UndoViewModelBridge bridge(m_viewModel);
     const auto all = m_viewModel.artboards();
     qint64 place = 0;
     for (const auto &base : ordered) {
@@ -206,11 +207,9 @@ void ArtboardRowOperations::assignSequenceIndices(const VXCanvasViewModel::Artbo
             if (artboard->parentID() != base->id())
                 continue;
             artboard->setSequenceIndex(place);
-            if (engine)
-                engine->syncBoard(*artboard);
+            bridge.syncAndAnnounce(*artboard, std::nullopt);
         }
-        if (engine)
-            engine->syncBoard(*base);
+        bridge.syncAndAnnounce(*base, std::nullopt);
     }
 }
 
@@ -227,7 +226,7 @@ void ArtboardRowOperations::layoutArtboardRows()
     for (const auto &artboard : bases)
         rows[SelectionOperations::groupKey(*artboard)].push_back(artboard);
 
-    const auto &engine = m_viewModel.engine();
+    const UndoViewModelBridge bridge(m_viewModel);
     bool firstRow = true;
     float bottom = 0;
     for (const QString &key : AssetPurpose::groupArtboards(bases)) {
@@ -250,8 +249,7 @@ void ArtboardRowOperations::layoutArtboardRows()
                 continue;
             artboard->setPosition(target);
             syncLinkedPositions(artboard->id(), target);
-            if (engine)
-                engine->syncBoard(*artboard);
+            bridge.syncAndAnnounce(*artboard, std::nullopt);
         }
         bottom = centreY - tallest / 2;
         firstRow = false;
@@ -394,14 +392,11 @@ void ArtboardRowOperations::syncLinkedPositions(const QUuid &artboardID, Float3 
         linkedIDs << artboard->id();
         m_viewModel.insertPropagating(artboard->id());
     }
-    const auto &engine = m_viewModel.engine();
     for (const auto &artboard : linked) {
         const Float3 current = artboard->position();
         if (current.x != position.x || current.y != position.y || current.z != position.z)
             artboard->setPosition(position);
-        if (engine)
-            engine->syncBoard(*artboard);
-        m_viewModel.artboardChangeSubject().send(artboard->id());
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     }
     clearPropagating(linkedIDs);
 }

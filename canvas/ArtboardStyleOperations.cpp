@@ -5,6 +5,7 @@
 #include "canvas/StudioToastRequest.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -201,9 +202,7 @@ std::vector<ArtboardStyleOperations::ArtboardStyleChange> ArtboardStyleOperation
         if (before == after)
             continue;
         changes.push_back({ targetID, std::move(before), std::move(after) });
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*target);
-        m_viewModel.artboardChangeSubject().send(targetID);
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*target, UndoViewModelBridge::Announce::every);
     }
     return changes;
 }
@@ -215,10 +214,7 @@ void ArtboardStyleOperations::applyStyleChanges(const RestoreList &states)
         if (!artboard)
             continue;
         state.restore(*artboard);
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*artboard);
-        if (!artboard->variation())
-            m_viewModel.artboardChangeSubject().send(id);
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard);
     }
 }
 

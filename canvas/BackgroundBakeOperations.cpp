@@ -3,6 +3,7 @@
 #include "canvas/DynamicBackgroundBaking.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "render/PanoramaMath.h"
@@ -99,9 +100,7 @@ void bakeNext(const std::shared_ptr<BakeRun> &run, size_t index)
                     continue;
                 artboard->setBackgroundStyle(VXArtboardBackgroundStyle::image(ImageRef::fromUrl(url), FillMode::fill));
                 artboard->setDynamicBackground(installed);
-                if (const auto &engine = viewModel.engine())
-                    engine->syncBoard(*artboard);
-                viewModel.artboardChangeSubject().send(id);
+                UndoViewModelBridge(viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
                 run->result.insert(id, url);
             }
             bakeNext(run, index + 1);
@@ -169,9 +168,7 @@ void BackgroundBakeOperations::restoreDynamicBackgroundStates(const std::vector<
             continue;
         artboard->setBackgroundStyle(state.style);
         artboard->setDynamicBackground(state.recipe);
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*artboard);
-        m_viewModel.artboardChangeSubject().send(state.artboardID);
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     }
 }
 

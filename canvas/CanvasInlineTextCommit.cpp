@@ -3,6 +3,7 @@
 #include "canvas/CanvasBlockPreviews.h"
 #include "canvas/CanvasTextGhost.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -76,36 +77,19 @@ void CanvasInlineTextCommit::commit(const Edit &edit)
         return;
     }
     const bool isVariant = artboard->variation().has_value();
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(m_viewModel.undoCoordinator().get())) {
-        TextEdits edits(*coordinator);
-        if (isVariant) {
-            edits.recordVariantTextEdit(edit.artboardID, edit.textBlockID, text);
-            edits.commitVariantTextEdit(edit.artboardID, edit.textBlockID);
-        } else {
-            edits.recordTextEdit(edit.artboardID, edit.textBlockID, text);
-            edits.commitTextEdit(edit.artboardID, edit.textBlockID);
-        }
+    const auto coordinator = editingCoordinator(
+        std::dynamic_pointer_cast<UndoCoordinator>(m_viewModel.undoCoordinator()), m_viewModel.shared_from_this());
+    TextEdits edits(*coordinator);
+    if (isVariant) {
+        edits.recordVariantTextEdit(edit.artboardID, edit.textBlockID, text);
+        edits.commitVariantTextEdit(edit.artboardID, edit.textBlockID);
     } else {
-        writeDirectly(*artboard, edit.textBlockID, text);
+        edits.recordTextEdit(edit.artboardID, edit.textBlockID, text);
+        edits.commitTextEdit(edit.artboardID, edit.textBlockID);
     }
     // Variants that follow the base text take the new one.
     if (!isVariant)
         m_viewModel.artboardChangeSubject().send(edit.artboardID);
-}
-
-void CanvasInlineTextCommit::writeDirectly(VXArtboard &artboard, const QUuid &blockID, const QString &text)
-{
-    auto blocks = artboard.textBlocks();
-    const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const auto &b) { return b.id == blockID; });
-    if (it == blocks.end())
-        return;
-    if (artboard.variation())
-        it->translatedString = text;
-    else
-        it->string = text;
-    artboard.setTextBlocks(std::move(blocks));
-    if (m_engine)
-        m_engine->syncBoardBlocks(artboard);
 }
 
 void CanvasInlineTextCommit::cancel(const Edit &edit)

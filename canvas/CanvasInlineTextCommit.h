@@ -45,8 +45,6 @@ public:
 
 private:
     void showGhost(const VXArtboard &artboard, const QUuid &blockID, const QString &text);
-    // Without a coordinator the text is still kept, only without an undo step.
-    void writeDirectly(VXArtboard &artboard, const QUuid &blockID, const QString &text);
 
     VXCanvasViewModel &m_viewModel;
     RenderEngineAPI *m_engine;

@@ -6,6 +6,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/core/UniqueInstanceLabel.h"
 #include "model/core/VXArtboard.h"
@@ -59,9 +60,7 @@ DeviceOperations::Found DeviceOperations::find(const QUuid &modelID, const QUuid
 
 void DeviceOperations::syncAndPublish(const VXArtboard &artboard)
 {
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    m_viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
 }
 
 void DeviceOperations::addDevice(const QString &assetName, const QUuid &artboardID, Float3 rotation, Float3 position,

@@ -5,6 +5,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -69,9 +70,7 @@ Target findDevice(const VXCanvasViewModel &viewModel, const DeviceSelection &dev
 
 void epilogue(VXCanvasViewModel &viewModel, const VXArtboard &artboard)
 {
-    if (const auto &engine = viewModel.engine())
-        engine->syncBoard(artboard);
-    viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
 }
 
 // Undo puts the earlier pose back and offers the redo, also when the device already shows

@@ -4,6 +4,7 @@
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/catalogs/ImagePixelSize.h"
 #include "model/catalogs/ImageProcessingError.h"
@@ -153,9 +154,7 @@ void DroppedFileOperations::addGenericDevice(const QList<QUrl> &urls, const QUui
     auto models = artboard->models();
     models.push_back(device);
     artboard->setModels(std::move(models));
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(*artboard);
-    m_viewModel.artboardChangeSubject().send(artboard->id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     VariantOperations(m_viewModel).propagateToVariants(artboard->id());
 }
 
@@ -191,8 +190,6 @@ void DroppedFileOperations::applyBackgroundImage(const QUrl &image, FillMode fil
         if (!artboard)
             continue;
         artboard->setBackgroundStyle(VXArtboardBackgroundStyle::image(ImageRef::fromUrl(image), fillMode));
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*artboard);
-        m_viewModel.artboardChangeSubject().send(id);
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     }
 }

@@ -8,6 +8,7 @@
 #include "canvas/ShapeBlockState.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "render/OverlayTextureFactory.h"
@@ -62,10 +63,7 @@ void registerInsertion(const std::shared_ptr<UndoCoordinating> &coordinator, con
 
 void ImageBlockOperations::syncAndAnnounce(const VXArtboard &artboard)
 {
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    if (!artboard.variation())
-        m_viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard);
 }
 
 std::vector<CanvasContextAction> ImageBlockOperations::contextMenuActions(

@@ -3,6 +3,7 @@
 #include "canvas/ArtboardRowOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/SceneUnits.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/ScreenshotStarter.h"
@@ -41,9 +42,7 @@ void SelectedArtboardOperations::updateSelectedArtboards(const std::function<voi
             }
         }
         sizeChanged = sizeChanged || pixelSizeOf(*artboard) != sizeBefore;
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*artboard);
-        m_viewModel.artboardChangeSubject().send(id);
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     }
     ArtboardRowOperations rows(m_viewModel);
     for (const QString &key : std::as_const(groups))

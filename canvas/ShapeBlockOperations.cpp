@@ -6,6 +6,7 @@
 #include "canvas/ShapeBlockState.h"
 #include "canvas/UndoCoordinating.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ImageProcessingError.h"
 #include "model/core/VXArtboard.h"
 #include "platform/Scheduler.h"
@@ -177,10 +178,7 @@ void ShapeBlockOperations::applyShapeBlockChange(VXArtboard &artboard, const QUu
         return;
     after.applyTo(*it);
     artboard.setImageBlocks(std::move(blocks));
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    if (!artboard.variation())
-        m_viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard);
 }
 
 void ShapeBlockOperations::beginShapeInteraction(const QUuid &artboardID, const QUuid &blockID)

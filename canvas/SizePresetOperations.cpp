@@ -8,6 +8,7 @@
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXDevicePoseCatalog.h"
@@ -71,9 +72,7 @@ void SizePresetOperations::applySizePreset(const ArtboardSizePreset &preset, con
         const auto purpose = AssetPurpose::inferred(preset.id);
         artboard->setAssetPurpose(purpose ? std::optional(purpose->rawValue()) : std::nullopt);
         touch(SelectionOperations::groupKey(*artboard));
-        if (engine)
-            engine->syncBoard(*artboard);
-        m_viewModel.artboardChangeSubject().send(id);
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
 
         const auto effective = AssetPurpose::effective(artboard->sizePresetID(), artboard->assetPurpose());
         const auto &wanted = preset.preferred3DModel;
@@ -125,9 +124,7 @@ bool SizePresetOperations::replacePresetDevicePlacement(VXModelInstance &device,
     device.setScale(after.scale);
     device.setPositionOffset(after.offset);
     device.setHingeAngleDeg(after.hingeAngle);
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    m_viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
     VariantOperations(m_viewModel).propagateToVariants(artboard.id());
     return true;
 }
@@ -211,9 +208,7 @@ void SizePresetOperations::applyDeviceTransforms(const VXTemplate &templ)
         }
         if (templ.spanDevicesEnabled.value_or(false))
             artboard->setSpanDevicesEnabled(true);
-        if (engine)
-            engine->syncBoard(*artboard);
-        m_viewModel.artboardChangeSubject().send(id);
+        UndoViewModelBridge(m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
     }
     if (engine)
         engine->endPresetBatch();

@@ -7,6 +7,7 @@
 #include "canvas/VariantOperations.h"
 #include "canvas/undo/TextBlockStyleSnapshot.h"
 #include "canvas/undo/TextStyleEdits.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
@@ -40,10 +41,7 @@ QString layerOf(const VXArtboard &artboard)
 
 void TextBlockOperations::syncAndAnnounce(const VXArtboard &artboard)
 {
-    if (const auto &engine = m_viewModel.engine())
-        engine->syncBoard(artboard);
-    if (!artboard.variation())
-        m_viewModel.artboardChangeSubject().send(artboard.id());
+    UndoViewModelBridge(m_viewModel).syncAndAnnounce(artboard);
 }
 
 std::vector<CanvasContextAction> TextBlockOperations::contextMenuActions(

@@ -130,7 +130,7 @@ std::shared_ptr<TranslationWorker> TranslationQueueProvider::makeWorker(
         return nullptr;
     }
     return std::make_shared<StableTranslationWorker>(
-        m_viewModel, base, variant, work, engine, m_queue, m_languageManager, m_engine, m_environment);
+        m_viewModel, base, variant, work, engine, m_queue, m_languageManager, m_environment);
 }
 
 void TranslationQueueProvider::refresh()

@@ -13,7 +13,6 @@
 #include "platform/CallbackAwaiter.h"
 #include "platform/OnDeviceTranslation.h"
 #include "platform/Scheduler.h"
-#include "render/RenderEngineAPI.h"
 #include "translation/CloudTranslationProvider.h"
 #include "translation/TranslationProviderError.h"
 
@@ -248,15 +247,13 @@ void TranslationWorker::handleInterruption()
 StableTranslationWorker::StableTranslationWorker(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<VXArtboard> baseArtboard, std::shared_ptr<VXArtboard> targetVariant,
     TranslationQueue::WorkItem workItem, TranslationEngine engineSelection, std::shared_ptr<TranslationQueue> queue,
-    std::shared_ptr<LanguageLayerManager> languageManager, std::weak_ptr<RenderEngineAPI> engine,
-    TranslationWorkerEnvironment environment)
+    std::shared_ptr<LanguageLayerManager> languageManager, TranslationWorkerEnvironment environment)
     : TranslationWorker(std::move(queue), engineSelection, makeBaseKey(workItem), limits, std::move(environment))
     , m_viewModel(std::move(viewModel))
     , m_baseArtboard(std::move(baseArtboard))
     , m_targetVariant(std::move(targetVariant))
     , m_workItem(std::move(workItem))
     , m_languageManager(std::move(languageManager))
-    , m_engine(std::move(engine))
 {
 }
 
@@ -339,12 +336,6 @@ void StableTranslationWorker::failAndFinish(const QString &message, bool force)
 bool StableTranslationWorker::applyResult(const QUuid &blockID, const QString &sent, const QString &text)
 {
     return TranslationEdits(*m_viewModel).landTranslation(m_targetVariant->id(), blockID, sent, text);
-}
-
-void StableTranslationWorker::syncVariant()
-{
-    if (const auto engine = m_engine.lock())
-        engine->syncBoard(*m_targetVariant);
 }
 
 void StableTranslationWorker::clearSuppression()
@@ -450,10 +441,8 @@ QCoro::Task<> StableTranslationWorker::runOnDevice(CancellationToken token)
                     return;
                 self->m_hasReceivedFirstResponse = true;
                 self->markProgress();
-                if (!self->applyResult(id, sent->value(id), normalizeTranslatedText(response.targetText)))
-                    return;
-                self->syncVariant();
-                translatedIDs->insert(id);
+                if (self->applyResult(id, sent->value(id), normalizeTranslatedText(response.targetText)))
+                    translatedIDs->insert(id);
             });
         const Outcome outcome = co_await std::move(translating);
         if (outcome.kind == Outcome::Kind::cancelled) {
@@ -542,7 +531,6 @@ QCoro::Task<> StableTranslationWorker::runCloud(CancellationToken token)
         if (applyResult(id, texts[k], normalizeTranslatedText(outcome.outputs[k])))
             translatedIDs.insert(id);
     }
-    syncVariant();
     markProgress();
     if (!translatedIDs.isEmpty())
         TranslationArtboardJobSucceeded { m_workItem.baseArtboardID, target, translatedIDs }.post();

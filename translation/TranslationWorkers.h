@@ -18,7 +18,6 @@
 class CloudTranslationSession;
 class LanguageLayerManager;
 class OnDeviceTranslation;
-class RenderEngineAPI;
 class Scheduler;
 class TranslationSettingsProviding;
 class VXArtboard;
@@ -136,8 +135,7 @@ public:
     StableTranslationWorker(std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<VXArtboard> baseArtboard,
         std::shared_ptr<VXArtboard> targetVariant, TranslationQueue::WorkItem workItem,
         TranslationEngine engineSelection, std::shared_ptr<TranslationQueue> queue,
-        std::shared_ptr<LanguageLayerManager> languageManager, std::weak_ptr<RenderEngineAPI> engine,
-        TranslationWorkerEnvironment environment);
+        std::shared_ptr<LanguageLayerManager> languageManager, TranslationWorkerEnvironment environment);
 
     // "translation-" + 8 characters of the base id + "-" + the variation key + "-" + the run.
     [[nodiscard]] static QString makeBaseKey(const TranslationQueue::WorkItem &item);
@@ -165,7 +163,6 @@ private:
     // Writes the answer for the text sent, unless the base block's source is no longer that
     // text (an undo or an edit since): then the answer is dropped, and false.
     bool applyResult(const QUuid &blockID, const QString &sent, const QString &text);
-    void syncVariant();
     void clearSuppression();
     [[nodiscard]] QString displayName() const;
 
@@ -174,7 +171,6 @@ private:
     std::shared_ptr<VXArtboard> m_targetVariant;
     TranslationQueue::WorkItem m_workItem;
     std::shared_ptr<LanguageLayerManager> m_languageManager;
-    std::weak_ptr<RenderEngineAPI> m_engine;
 };
 
 // Translates one batch job and hands the strings to its apply step.

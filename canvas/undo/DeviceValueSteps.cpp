@@ -6,6 +6,8 @@
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 
+#include <cmath>
+
 namespace {
 
 void setComponent(Float3 &v, int axis, float value)
@@ -13,7 +15,34 @@ void setComponent(Float3 &v, int axis, float value)
     (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
 }
 
+bool changes(float before, float value)
+{
+    return std::isfinite(value) && value != before;
+}
+
 } // namespace
+
+void DeviceValueSteps::changeDeviceComponent(
+    Vector vector, const QList<QUuid> &artboardIDs, const QUuid &modelID, int axis, float before, float value)
+{
+    // The step's inverse is this verb's write: the two directions are one function.
+    if (changes(before, value))
+        revertDeviceComponent(vector, artboardIDs, modelID, axis, value, before);
+}
+
+void DeviceValueSteps::changeDeviceScale(
+    const QList<QUuid> &artboardIDs, const QUuid &modelID, float before, float value)
+{
+    if (changes(before, value))
+        revertDeviceScale(artboardIDs, modelID, value, before);
+}
+
+void DeviceValueSteps::changeDeviceCornerRadius(
+    const QList<QUuid> &artboardIDs, const QUuid &modelID, float before, float value)
+{
+    if (changes(before, value))
+        revertDeviceCornerRadius(artboardIDs, modelID, value, before);
+}
 
 void DeviceValueSteps::revertDeviceComponent(
     Vector vector, const QList<QUuid> &artboardIDs, const QUuid &modelID, int axis, float before, float after)

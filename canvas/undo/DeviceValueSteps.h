@@ -7,8 +7,7 @@ class UndoCoordinator;
 
 // The device inspector's steps for one value of a device on every selected artboard:
 // one axis of its rotation ("Rotate Device") or offset ("Offset Device"), its uniform
-// scale ("Scale Device") and its overlay corner radius ("Corner Radius"). The inspector
-// writes the change and registers the step; these are the steps' two directions.
+// scale ("Scale Device") and its overlay corner radius ("Corner Radius").
 class DeviceValueSteps
 {
 public:
@@ -19,6 +18,14 @@ public:
         : m_coordinator(coordinator)
     {
     }
+
+    // Verbs: each writes `value` on every listed artboard and registers the step that puts
+    // back `before`, the value the inspector showed; a value that is not finite or equals
+    // `before` changes nothing.
+    void changeDeviceComponent(
+        Vector vector, const QList<QUuid> &artboardIDs, const QUuid &modelID, int axis, float before, float value);
+    void changeDeviceScale(const QList<QUuid> &artboardIDs, const QUuid &modelID, float before, float value);
+    void changeDeviceCornerRadius(const QList<QUuid> &artboardIDs, const QUuid &modelID, float before, float value);
 
     // Each writes `before` on every listed artboard and registers the step that writes `after`.
     void revertDeviceComponent(

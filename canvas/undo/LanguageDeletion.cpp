@@ -133,8 +133,7 @@ void LanguageDeletion::restoreLocalizations(const std::shared_ptr<const Context>
             for (const auto &artboard : viewModel->artboards()) {
                 if (artboard->parentID() == *baseID && isVariantOf(*artboard, package.languageCode)) {
                     restoreSnapshot(snapshot, *artboard);
-                    m_coordinator.syncBoard(*artboard);
-                    viewModel->artboardChangeSubject().send(artboard->id());
+                    m_coordinator.syncAndPublishAlways(*artboard);
                     break;
                 }
             }

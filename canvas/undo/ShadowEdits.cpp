@@ -59,6 +59,26 @@ void ShadowEdits::applyShadowStates(const States &states)
         m_coordinator.syncAndPublish(*artboard);
 }
 
+void ShadowEdits::setCastsShadow(const QList<QUuid> &artboardIDs, bool on)
+{
+    States before;
+    States after;
+    for (const QUuid &id : artboardIDs) {
+        const auto artboard = m_coordinator.findArtboard(id);
+        if (!artboard)
+            continue;
+        auto style = artboard->shadowStyle();
+        before.insert(id, style);
+        if (style)
+            style->enabled = on;
+        else if (on)
+            style = VXShadowStyle::defaultStyle();
+        after.insert(id, style);
+    }
+    if (before != after)
+        restoreShadowStates(after, QStringLiteral("Cast Shadow"), before);
+}
+
 void ShadowEdits::restoreShadowStates(const States &apply, const QString &actionName, const States &inverse)
 {
     if (!m_coordinator.viewModel())

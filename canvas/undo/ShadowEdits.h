@@ -37,6 +37,9 @@ public:
     void recordShadowEdit(const QList<QUuid> &artboardIDs, const QString &actionName);
     void commitShadowEdit(const QUuid &artboardID, const QString &actionName);
     void commitAll();
+    // The "Cast Shadow" toggle on every listed artboard: an artboard without a shadow style
+    // takes the default one when switched on. One step, none when nothing changed.
+    void setCastsShadow(const QList<QUuid> &artboardIDs, bool on);
     // The toggle's step: writes `apply` and registers the step that writes `inverse`.
     void restoreShadowStates(const States &apply, const QString &actionName, const States &inverse);
     void applyShadowStates(const States &states);

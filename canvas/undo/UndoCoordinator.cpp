@@ -13,6 +13,7 @@
 #include "canvas/undo/LocalizedScreenshotEdits.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/ShapeBlockEdits.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
 #include "platform/Scheduler.h"
@@ -253,10 +254,8 @@ std::shared_ptr<VXArtboard> UndoCoordinator::findArtboard(const QUuid &artboardI
 
 void UndoCoordinator::syncBoard(const VXArtboard &artboard) const
 {
-    if (const auto viewModel = this->viewModel()) {
-        if (const auto &engine = viewModel->engine())
-            engine->syncBoard(artboard);
-    }
+    if (const auto viewModel = this->viewModel())
+        UndoViewModelBridge(*viewModel).syncAndAnnounce(artboard, std::nullopt);
 }
 
 void UndoCoordinator::syncBoardBlocks(const VXArtboard &artboard) const
@@ -285,18 +284,14 @@ bool UndoCoordinator::updateImageBlock(
 
 void UndoCoordinator::syncAndPublish(const VXArtboard &artboard) const
 {
-    syncBoard(artboard);
-    if (!artboard.variation()) {
-        if (const auto viewModel = this->viewModel())
-            viewModel->artboardChangeSubject().send(artboard.id());
-    }
+    if (const auto viewModel = this->viewModel())
+        UndoViewModelBridge(*viewModel).syncAndAnnounce(artboard);
 }
 
 void UndoCoordinator::syncAndPublishAlways(const VXArtboard &artboard) const
 {
-    syncBoard(artboard);
     if (const auto viewModel = this->viewModel())
-        viewModel->artboardChangeSubject().send(artboard.id());
+        UndoViewModelBridge(*viewModel).syncAndAnnounce(artboard, UndoViewModelBridge::Announce::every);
 }
 
 std::shared_ptr<VXArtboard> UndoCoordinator::addArtboard(const std::optional<QString> &sizePresetID,

@@ -65,8 +65,7 @@ void UndoViewModelBridge::setArtboardPositions(const QHash<QUuid, Float3> &posit
         if (it == positions.cend() || artboard->position() == *it)
             continue;
         artboard->setPosition(*it);
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*artboard);
+        syncAndAnnounce(*artboard, std::nullopt);
     }
 }
 
@@ -90,9 +89,7 @@ bool UndoViewModelBridge::updateDevice(
         if (device->id() != modelID)
             continue;
         change(*device);
-        if (const auto &engine = m_viewModel.engine())
-            engine->syncBoard(*artboard);
-        m_viewModel.artboardChangeSubject().send(artboardID);
+        syncAndAnnounce(*artboard, Announce::every);
         return true;
     }
     return false;
@@ -112,6 +109,14 @@ bool UndoViewModelBridge::updateTextBlocks(
         engine->syncBoardBlocks(*artboard);
     m_viewModel.artboardChangeSubject().send(artboardID);
     return true;
+}
+
+void UndoViewModelBridge::syncAndAnnounce(const VXArtboard &artboard, std::optional<Announce> announce) const
+{
+    if (const auto &engine = m_viewModel.engine())
+        engine->syncBoard(artboard);
+    if (announce == Announce::every || (announce == Announce::bases && !artboard.variation()))
+        m_viewModel.artboardChangeSubject().send(artboard.id());
 }
 
 QList<QUuid> UndoViewModelBridge::listOrder() const

@@ -1,12 +1,10 @@
 #include "inspector/basics/ArtboardBasicsController.h"
 
-#include "canvas/ArtboardOperations.h"
 #include "canvas/CreativeAssetOperations.h"
-#include "canvas/SelectedArtboardOperations.h"
-#include "canvas/SizePresetOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardListEdits.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
@@ -36,7 +34,7 @@ std::optional<T> sharedBasicsValue(const std::vector<std::shared_ptr<VXArtboard>
 ArtboardBasicsController::ArtboardBasicsController(
     std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardIDs(std::move(artboardIDs))
 {
 }
@@ -198,20 +196,14 @@ std::optional<std::pair<qint64, qint64>> ArtboardBasicsController::applyPresetSe
         const auto primary = primaryArtboard();
         if (!primary)
             return std::nullopt;
-        if (m_undo)
-            ArtboardSizeEdits(*m_undo).applyCustomSize(primary->id());
-        else
-            ArtboardOperations(*m_viewModel).clearSizePreset(primary->id());
+        ArtboardSizeEdits(*m_undo).applyCustomSize(primary->id());
         focusPrimaryArtboardSoon();
         return std::nullopt;
     }
     const auto preset = ArtboardSizePreset::withID(tag);
     if (!preset)
         return std::nullopt;
-    if (m_undo)
-        ArtboardSizeEdits(*m_undo).applyPreset(*preset, m_artboardIDs);
-    else
-        SizePresetOperations(*m_viewModel).applySizePreset(*preset, m_artboardIDs);
+    ArtboardSizeEdits(*m_undo).applyPreset(*preset, m_artboardIDs);
     focusPrimaryArtboardSoon();
     return std::pair { preset->width, preset->height };
 }
@@ -232,12 +224,7 @@ bool ArtboardBasicsController::commitName(const QString &text)
     const QString name = text.trimmed();
     if (name.isEmpty())
         return false;
-    if (m_undo) {
-        ArtboardListEdits(*m_undo).renameArtboards(m_artboardIDs, name);
-    } else {
-        for (const QUuid &id : m_artboardIDs)
-            ArtboardOperations(*m_viewModel).renameArtboard(id, name);
-    }
+    ArtboardListEdits(*m_undo).renameArtboards(m_artboardIDs, name);
     return true;
 }
 
@@ -255,10 +242,7 @@ bool ArtboardBasicsController::commitHeight(const QString &text)
 
 bool ArtboardBasicsController::commitSize(std::optional<qint64> width, std::optional<qint64> height)
 {
-    if (m_undo)
-        ArtboardSizeEdits(*m_undo).resizeArtboards(m_artboardIDs, width, height);
-    else
-        SelectedArtboardOperations(*m_viewModel).setPixelSize(width, height);
+    ArtboardSizeEdits(*m_undo).resizeArtboards(m_artboardIDs, width, height);
     return true;
 }
 
@@ -266,16 +250,10 @@ void ArtboardBasicsController::chooseCamera(std::optional<VXCameraProjection> pr
 {
     if (!projection)
         return;
-    if (m_undo)
-        ArtboardSizeEdits(*m_undo).changeCamera(m_artboardIDs, *projection);
-    else
-        SelectedArtboardOperations(*m_viewModel).setCameraProjection(*projection);
+    ArtboardSizeEdits(*m_undo).changeCamera(m_artboardIDs, *projection);
 }
 
 void ArtboardBasicsController::setDeviceOverflow(bool enabled)
 {
-    if (m_undo)
-        ArtboardSizeEdits(*m_undo).setDeviceOverflow(m_artboardIDs, enabled);
-    else
-        SelectedArtboardOperations(*m_viewModel).setSpanDevicesEnabled(enabled);
+    ArtboardSizeEdits(*m_undo).setDeviceOverflow(m_artboardIDs, enabled);
 }

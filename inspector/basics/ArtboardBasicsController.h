@@ -17,8 +17,8 @@ class VXArtboard;
 class VXCanvasViewModel;
 
 // The rules of the "Artboard" group: what its five rows show for one or several
-// artboards (a shared value or the mixed state) and what committing each does. Edits go
-// through the undo coordinator when there is one, else through the view model.
+// artboards (a shared value or the mixed state) and what committing each does. Every edit
+// is a verb of the undo layer, which leaves no step when there is no coordinator.
 class ArtboardBasicsController
 {
 public:

@@ -1,11 +1,12 @@
 #include "inspector/callouts/CalloutListController.h"
 
-#include "canvas/DeviceOperations.h"
 #include "canvas/StudioToastRequest.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/CalloutEdits.h"
 #include "canvas/undo/CalloutInsertion.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/CalloutStyleDefaults.h"
 #include "model/devices/VXModelInstance.h"
@@ -58,7 +59,7 @@ const std::vector<CalloutListController::FieldRow> &CalloutListController::field
 CalloutListController::CalloutListController(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undo, QUuid artboardID, QUuid modelID)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardID(artboardID)
     , m_modelID(modelID)
 {
@@ -175,29 +176,14 @@ void CalloutListController::addCallout(VXCallout callout, const ScreenRequest &r
         callout.borderWidth = style->borderWidth;
     }
     callout.raiseMagnificationToFloor(model->assetName());
-    if (m_undo) {
-        CalloutInsertion(*m_undo).addCallout(
-            m_modelID, m_artboardID, callout, std::nullopt, QStringLiteral("Add Callout"));
-    } else {
-        auto list = model->callouts();
-        list.push_back(callout);
-        model->setCallouts(list);
-        syncArtboard();
-    }
+    CalloutInsertion(*m_undo).addCallout(m_modelID, m_artboardID, callout, std::nullopt, QStringLiteral("Add Callout"));
     m_selected = callout.id;
     postCalloutToast(QStringLiteral("Callout added"), QStringLiteral("plus.magnifyingglass"));
 }
 
 void CalloutListController::updateCalloutRegion(const VXCallout &edited)
 {
-    if (m_undo) {
-        CalloutEdits(*m_undo).editCallout({ m_artboardID, m_modelID, edited.id }, edited.imageURL, edited.sourceRect);
-        return;
-    }
-    writeCallout(edited.id, [&](VXCallout &each) {
-        each.imageURL = edited.imageURL;
-        each.sourceRect = edited.sourceRect;
-    });
+    CalloutEdits(*m_undo).editCallout({ m_artboardID, m_modelID, edited.id }, edited.imageURL, edited.sourceRect);
 }
 
 void CalloutListController::deleteCallout(const QUuid &id)
@@ -205,14 +191,7 @@ void CalloutListController::deleteCallout(const QUuid &id)
     const auto model = device();
     if (!model)
         return;
-    if (m_undo) {
-        CalloutInsertion(*m_undo).removeCallout(m_modelID, m_artboardID, id, QStringLiteral("Remove Callout"));
-    } else {
-        auto list = model->callouts();
-        std::erase_if(list, [&](const VXCallout &each) { return each.id == id; });
-        model->setCallouts(list);
-        syncArtboard();
-    }
+    CalloutInsertion(*m_undo).removeCallout(m_modelID, m_artboardID, id, QStringLiteral("Remove Callout"));
     postCalloutToast(QStringLiteral("Callout removed"), QStringLiteral("trash"));
 }
 
@@ -221,10 +200,7 @@ void CalloutListController::copyCalloutStyleToAll(const QUuid &id)
     const auto source = callout(id);
     if (!source)
         return;
-    if (m_undo)
-        CalloutInsertion(*m_undo).copyCalloutStyleToAll(source->style());
-    else if (m_viewModel)
-        (void)DeviceOperations(*m_viewModel).applyCalloutStyleToAll(source->style());
+    CalloutInsertion(*m_undo).copyCalloutStyleToAll(source->style());
     postCalloutToast(QStringLiteral("Style copied to all callouts"), QStringLiteral("paintbrush"));
 }
 
@@ -292,10 +268,7 @@ void CalloutListController::setPosition(const QUuid &id, int axis, double value)
     (axis == 0 ? normalized.x : normalized.y) = float(std::clamp(value, -0.5, 0.5));
     const Float2 offset = model->calloutOffset(normalized, *found);
     const CalloutEdits::Key key { m_artboardID, m_modelID, id };
-    if (m_undo)
-        CalloutEdits(*m_undo).moveCallout(key, offset);
-    else
-        writeCallout(id, [&](VXCallout &each) { each.positionOffset = offset; });
+    CalloutEdits(*m_undo).moveCallout(key, offset);
 }
 
 void CalloutListController::writeCallout(const QUuid &id, const std::function<void(VXCallout &)> &change)
@@ -315,9 +288,6 @@ void CalloutListController::writeCallout(const QUuid &id, const std::function<vo
 void CalloutListController::syncArtboard()
 {
     const auto artboard = m_viewModel ? m_viewModel->artboard(m_artboardID) : nullptr;
-    if (!artboard)
-        return;
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*artboard);
-    m_viewModel->artboardChangeSubject().send(m_artboardID);
+    if (artboard)
+        UndoViewModelBridge(*m_viewModel).syncAndAnnounce(*artboard, UndoViewModelBridge::Announce::every);
 }

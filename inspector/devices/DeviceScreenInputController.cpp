@@ -2,6 +2,7 @@
 
 #include "canvas/ScreenImageOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
@@ -27,7 +28,7 @@ std::shared_ptr<VXModelInstance> screenInputDevice(const std::shared_ptr<VXArtbo
 DeviceScreenInputController::DeviceScreenInputController(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undo, QUuid artboardID, QUuid modelID, VXScreenRole role)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardID(artboardID)
     , m_modelID(modelID)
     , m_role(role)
@@ -120,10 +121,7 @@ void DeviceScreenInputController::importFiles(const QList<QUrl> &urls)
 
 void DeviceScreenInputController::applyURL(const std::optional<QUrl> &url)
 {
-    if (m_undo)
-        ScreenImageEdits(*m_undo).setScreenImage(m_artboardID, m_modelID, url, m_role);
-    else
-        ScreenImageOperations(*m_viewModel).setScreenImage(url, m_modelID, m_artboardID, m_role);
+    ScreenImageEdits(*m_undo).setScreenImage(m_artboardID, m_modelID, url, m_role);
 }
 
 void DeviceScreenInputController::inheritFromSource()

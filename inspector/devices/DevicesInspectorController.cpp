@@ -7,6 +7,7 @@
 #include "canvas/undo/DeviceEdits.h"
 #include "canvas/undo/DevicePoseEdits.h"
 #include "canvas/undo/DeviceValueSteps.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ShadowEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
@@ -16,7 +17,6 @@
 #include "model/devices/VXDevicePosePreset.h"
 #include "model/devices/VXModelInstance.h"
 #include "model/templates/IPhoneScreenshotResize.h"
-#include "render/RenderEngineAPI.h"
 
 #include <QCollator>
 #include <QHash>
@@ -86,21 +86,12 @@ DestinationKey destinationGroupKey(const VXArtboard &artboard)
         std::numeric_limits<qint64>::max() };
 }
 
-// Without an undo coordinator: the change, the board and the announcement.
-void writeDeviceDirectly(VXCanvasViewModel &viewModel, const VXArtboard &artboard, const std::function<void()> &write)
-{
-    write();
-    if (const auto &engine = viewModel.engine())
-        engine->syncBoard(artboard);
-    viewModel.artboardChangeSubject().send(artboard.id());
-}
-
 } // namespace
 
 DevicesInspectorController::DevicesInspectorController(
     std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardIDs(std::move(artboardIDs))
 {
 }
@@ -217,43 +208,14 @@ void DevicesInspectorController::setPlacement(int kind, int axis, float value)
                                                 : deviceComponent(offset, axis);
     if (std::fabs(value - before) < changeTolerance)
         return;
-    const QUuid modelID = device->id();
     const QList<QUuid> ids = SelectionOperations(*m_viewModel).selectedArtboardIDs();
-    SelectedArtboardOperations(*m_viewModel).updateSelectedArtboards([&](VXArtboard &artboard) {
-        for (const auto &model : artboard.models()) {
-            if (model->id() != modelID)
-                continue;
-            if (kind == placementScale) {
-                model->setScale({ value, value, value });
-            } else if (kind == placementRotation) {
-                Float3 r = model->rotationEuler();
-                deviceComponent(r, axis) = value;
-                model->setRotationEuler(r);
-            } else {
-                Float3 o = model->positionOffset();
-                deviceComponent(o, axis) = value;
-                model->setPositionOffset(o);
-            }
-        }
-    });
-    if (!m_undo)
-        return;
-    const QString name = kind == placementScale ? QStringLiteral("Scale Device")
-        : kind == placementRotation             ? QStringLiteral("Rotate Device")
-                                                : QStringLiteral("Offset Device");
-    std::weak_ptr<UndoCoordinator> weak = m_undo;
-    m_undo->registerUndoStep(name, [weak, ids, modelID, kind, axis, before, value] {
-        const auto coordinator = weak.lock();
-        if (!coordinator)
-            return;
-        DeviceValueSteps steps(*coordinator);
-        if (kind == placementScale)
-            steps.revertDeviceScale(ids, modelID, before, value);
-        else
-            steps.revertDeviceComponent(
-                kind == placementRotation ? DeviceValueSteps::Vector::rotation : DeviceValueSteps::Vector::offset, ids,
-                modelID, axis, before, value);
-    });
+    DeviceValueSteps steps(*m_undo);
+    if (kind == placementScale)
+        steps.changeDeviceScale(ids, device->id(), before, value);
+    else
+        steps.changeDeviceComponent(
+            kind == placementRotation ? DeviceValueSteps::Vector::rotation : DeviceValueSteps::Vector::offset, ids,
+            device->id(), axis, before, value);
 }
 
 double DevicesInspectorController::cornerRadius() const
@@ -272,21 +234,8 @@ void DevicesInspectorController::setCornerRadius(double value)
     const float after = std::min(std::max(float(value), 0.0f), 0.5f);
     if (std::fabs(after - before) < changeTolerance)
         return;
-    const QUuid modelID = device->id();
-    const QList<QUuid> ids = SelectionOperations(*m_viewModel).selectedArtboardIDs();
-    SelectedArtboardOperations(*m_viewModel).updateSelectedArtboards([&](VXArtboard &artboard) {
-        for (const auto &model : artboard.models()) {
-            if (model->id() == modelID)
-                model->setUiOnlyOverlayCornerRadiusFactor(after);
-        }
-    });
-    if (!m_undo)
-        return;
-    std::weak_ptr<UndoCoordinator> weak = m_undo;
-    m_undo->registerUndoStep(QStringLiteral("Corner Radius"), [weak, ids, modelID, before, after] {
-        if (const auto coordinator = weak.lock())
-            DeviceValueSteps(*coordinator).revertDeviceCornerRadius(ids, modelID, before, after);
-    });
+    DeviceValueSteps(*m_undo).changeDeviceCornerRadius(
+        SelectionOperations(*m_viewModel).selectedArtboardIDs(), device->id(), before, after);
 }
 
 double DevicesInspectorController::bezelSize() const
@@ -301,10 +250,7 @@ void DevicesInspectorController::setBezelSize(double value)
     const auto device = selectedModel();
     if (!board || !device || !std::isfinite(value))
         return;
-    if (m_undo)
-        DeviceEdits(*m_undo).setBezelSize(board->id(), device->id(), float(value));
-    else
-        DeviceOperations(*m_viewModel).setBezelSize(float(value), device->id(), board->id());
+    DeviceEdits(*m_undo).setBezelSize(board->id(), device->id(), float(value));
 }
 
 void DevicesInspectorController::setDeviceStyle(VXDeviceStyle style)
@@ -313,10 +259,7 @@ void DevicesInspectorController::setDeviceStyle(VXDeviceStyle style)
     const auto device = selectedModel();
     if (!board || !device)
         return;
-    if (m_undo)
-        DeviceEdits(*m_undo).setDeviceStyle(board->id(), device->id(), style);
-    else
-        DeviceOperations(*m_viewModel).setDeviceStyle(style, device->id(), board->id());
+    DeviceEdits(*m_undo).setDeviceStyle(board->id(), device->id(), style);
 }
 
 void DevicesInspectorController::setClayColor(const Color &color)
@@ -325,10 +268,7 @@ void DevicesInspectorController::setClayColor(const Color &color)
     const auto device = selectedModel();
     if (!board || !device)
         return;
-    if (m_undo)
-        DeviceEdits(*m_undo).setClayColor(board->id(), device->id(), color);
-    else
-        DeviceOperations(*m_viewModel).setClayColor(color, device->id(), board->id());
+    DeviceEdits(*m_undo).setClayColor(board->id(), device->id(), color);
 }
 
 void DevicesInspectorController::setFinish(const std::optional<QString> &finish)
@@ -337,10 +277,7 @@ void DevicesInspectorController::setFinish(const std::optional<QString> &finish)
     const auto device = selectedModel();
     if (!board || !device)
         return;
-    if (m_undo)
-        DevicePoseEdits(*m_undo).changeDeviceFinish(board->id(), device->id(), finish);
-    else
-        writeDeviceDirectly(*m_viewModel, *board, [&] { device->setRealisticFinish(finish); });
+    DevicePoseEdits(*m_undo).changeDeviceFinish(board->id(), device->id(), finish);
 }
 
 void DevicesInspectorController::setCameraCutout(bool shows)
@@ -349,10 +286,7 @@ void DevicesInspectorController::setCameraCutout(bool shows)
     const auto device = selectedModel();
     if (!board || !device)
         return;
-    if (m_undo)
-        DevicePoseEdits(*m_undo).changeCameraCutout(board->id(), device->id(), shows);
-    else if (device->supportsDisplayCutout())
-        writeDeviceDirectly(*m_viewModel, *board, [&] { device->setShowsDisplayCutout(shows); });
+    DevicePoseEdits(*m_undo).changeCameraCutout(board->id(), device->id(), shows);
 }
 
 bool DevicesInspectorController::castsShadow() const
@@ -368,27 +302,6 @@ VXShadowStyle DevicesInspectorController::shownShadow() const
 }
 
 namespace {
-
-ShadowEdits::States deviceShadowStates(const VXCanvasViewModel &viewModel, const QList<QUuid> &ids)
-{
-    ShadowEdits::States states;
-    for (const QUuid &id : ids) {
-        if (const auto artboard = viewModel.artboard(id))
-            states.insert(id, artboard->shadowStyle());
-    }
-    return states;
-}
-
-void syncDeviceShadowBoards(const VXCanvasViewModel &viewModel, const QList<QUuid> &ids)
-{
-    const auto &engine = viewModel.engine();
-    if (!engine)
-        return;
-    for (const QUuid &id : ids) {
-        if (const auto artboard = viewModel.artboard(id))
-            engine->syncBoard(*artboard);
-    }
-}
 
 std::pair<float, float> shadowBounds(DevicesInspectorController::ShadowField field)
 {
@@ -420,18 +333,7 @@ float &shadowField(VXShadowStyle &style, DevicesInspectorController::ShadowField
 
 void DevicesInspectorController::setCastsShadow(bool on)
 {
-    const auto before = deviceShadowStates(*m_viewModel, m_artboardIDs);
-    SelectedArtboardOperations(*m_viewModel).setShadowEnabled(on);
-    syncDeviceShadowBoards(*m_viewModel, m_artboardIDs);
-    const auto after = deviceShadowStates(*m_viewModel, m_artboardIDs);
-    if (!m_undo)
-        return;
-    const QString name = QStringLiteral("Cast Shadow");
-    std::weak_ptr<UndoCoordinator> weak = m_undo;
-    m_undo->registerUndoStep(name, [weak, before, after, name] {
-        if (const auto coordinator = weak.lock())
-            ShadowEdits(*coordinator).restoreShadowStates(before, name, after);
-    });
+    ShadowEdits(*m_undo).setCastsShadow(m_artboardIDs, on);
 }
 
 double DevicesInspectorController::shadowPercent(const VXShadowStyle &style, ShadowField field)
@@ -464,12 +366,9 @@ QString DevicesInspectorController::shadowActionName(ShadowField field)
 void DevicesInspectorController::editShadow(const QString &actionName, const std::function<void(VXShadowStyle &)> &edit)
 {
     // Recorded before and after: the first record of a burst keeps the style from before it.
-    if (m_undo)
-        ShadowEdits(*m_undo).recordShadowEdit(m_artboardIDs, actionName);
+    ShadowEdits(*m_undo).recordShadowEdit(m_artboardIDs, actionName);
     SelectedArtboardOperations(*m_viewModel).updateShadowStyle(edit);
-    syncDeviceShadowBoards(*m_viewModel, m_artboardIDs);
-    if (m_undo)
-        ShadowEdits(*m_undo).recordShadowEdit(m_artboardIDs, actionName);
+    ShadowEdits(*m_undo).recordShadowEdit(m_artboardIDs, actionName);
 }
 
 void DevicesInspectorController::setShadowPercent(ShadowField field, double percent)
@@ -498,10 +397,7 @@ void DevicesInspectorController::addDevice(const QString &assetName)
     const auto board = artboard();
     if (!board)
         return;
-    if (m_undo)
-        DeviceEdits(*m_undo).addDevice(board->id(), assetName);
-    else
-        DeviceOperations(*m_viewModel).addDevice(assetName, board->id());
+    DeviceEdits(*m_undo).addDevice(board->id(), assetName);
     // The new device, last in the list, takes the canvas controls.
     if (const auto inspected = artboard(); inspected && !inspected->models().empty())
         activateDevice(inspected->models().back()->id());
@@ -512,10 +408,7 @@ void DevicesInspectorController::deleteDevice(const QUuid &modelID)
     const auto board = artboard();
     if (!board)
         return;
-    if (m_undo)
-        DeviceEdits(*m_undo).deleteDevice(modelID, board->id());
-    else
-        DeviceOperations(*m_viewModel).removeDevice(modelID, board->id());
+    DeviceEdits(*m_undo).deleteDevice(modelID, board->id());
     // A removal that left the deleted device active hands the controls to the first one.
     const auto inspected = artboard();
     if (inspected && DeviceOperations(*m_viewModel).activeDeviceModelID(inspected->id()) == modelID) {
@@ -565,17 +458,7 @@ void DevicesInspectorController::copyDevice(const QUuid &modelID, const QUuid &d
         labels << model->instanceLabel();
     auto copy = source->duplicate(QUuid::createUuid());
     copy->setInstanceLabel(DeviceOperations::uniqueInstanceLabel(source->instanceLabel(), labels));
-    if (m_undo) {
-        DeviceEdits(*m_undo).copyDeviceToArtboard(*copy, destinationID);
-        return;
-    }
-    auto models = destination->models();
-    models.push_back(copy);
-    destination->setModels(std::move(models));
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*destination);
-    if (!destination->variation())
-        m_viewModel->artboardChangeSubject().send(destinationID);
+    DeviceEdits(*m_undo).copyDeviceToArtboard(*copy, destinationID);
 }
 
 void DevicesInspectorController::activateDevice(const QUuid &modelID)

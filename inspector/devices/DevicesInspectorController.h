@@ -19,8 +19,8 @@ class VXModelInstance;
 
 // The rules of the Devices tab: which sections show for the selection, and every edit
 // of the inspected artboard's selected device, its shadow and its device list. Targets
-// are resolved when an edit happens; edits go through the undo coordinator when there is
-// one, else through the view model without undo.
+// are resolved when an edit happens; every edit is a verb of the undo layer, which leaves
+// no step when the controller is built without a coordinator.
 class DevicesInspectorController
 {
 public:

@@ -3,10 +3,10 @@
 #include "canvas/DevicePoseWillApply.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/DevicePoseEdits.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/RenderEngineAPI.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -32,7 +32,7 @@ std::shared_ptr<VXModelInstance> hingeDevice(
 DuoHingeController::DuoHingeController(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undo, QUuid artboardID, QUuid modelID)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardID(artboardID)
     , m_modelID(modelID)
 {
@@ -66,23 +66,12 @@ double DuoHingeController::displayedAngle() const
 
 void DuoHingeController::write(float degrees)
 {
-    if (m_undo) {
-        DevicePoseEdits::setHingeAngle(*m_undo, degrees, m_modelID, m_artboardID);
-        return;
-    }
-    const auto device = hingeDevice(*m_viewModel, m_artboardID, m_modelID);
-    const auto artboard = m_viewModel->artboard(m_artboardID);
-    if (!device || !artboard || device->assetName() != QStringLiteral("iPhoneDuo") || !std::isfinite(degrees))
-        return;
-    device->setHingeAngleDeg(std::clamp(degrees, 0.0f, 180.0f));
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*artboard);
-    m_viewModel->artboardChangeSubject().send(m_artboardID);
+    DevicePoseEdits::setHingeAngle(*m_undo, degrees, m_modelID, m_artboardID);
 }
 
 void DuoHingeController::registerChange(std::optional<float> from, std::optional<float> to)
 {
-    if (m_undo && from != to)
+    if (from != to)
         DevicePoseEdits(*m_undo).registerHingeAngleChange(m_modelID, m_artboardID, from, to);
 }
 

@@ -1,9 +1,9 @@
 #include "inspector/devices/ScreenImageSectionController.h"
 
 #include "canvas/DroppedFileOperations.h"
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/SelectionOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/devices/DevicesInspectorController.h"
@@ -17,7 +17,7 @@
 ScreenImageSectionController::ScreenImageSectionController(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undo, const DevicesInspectorController &devices)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_devices(devices)
 {
 }
@@ -47,11 +47,6 @@ void ScreenImageSectionController::removeImage()
     const auto device = m_devices.selectedModel();
     if (!board || !device)
         return;
-    if (!m_undo) {
-        ScreenImageOperations(*m_viewModel)
-            .setScreenImage(std::nullopt, device->id(), board->id(), VXScreenRole::primary);
-        return;
-    }
     m_suppressNextRegistration = true;
     ScreenImageEdits(*m_undo).setScreenImage(board->id(), device->id(), std::nullopt, VXScreenRole::primary);
     // The write is synchronous: a removal that changed nothing must not swallow the next change.
@@ -88,8 +83,6 @@ void ScreenImageSectionController::imageChanged(const std::optional<QUrl> &from,
         m_suppressNextRegistration = false;
         return;
     }
-    if (!m_undo)
-        return;
     if (const auto manager = m_undo->undoManager(); manager && (manager->isUndoing() || manager->isRedoing()))
         return;
     const auto device = m_watched.lock();

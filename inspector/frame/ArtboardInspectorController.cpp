@@ -4,6 +4,7 @@
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/BackgroundEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
+#include "canvas/undo/UndoViewModelBridge.h"
 #include "model/core/VXArtboard.h"
 #include "render/RenderEngineAPI.h"
 
@@ -59,10 +60,7 @@ void ArtboardInspectorController::copyBackgroundToAll()
         if (artboard->id() == source->id())
             continue;
         artboard->setBackgroundStyle(style);
-        if (const auto &engine = m_viewModel->engine())
-            engine->syncBoard(*artboard);
-        if (!artboard->variation())
-            m_viewModel->artboardChangeSubject().send(artboard->id());
+        UndoViewModelBridge(*m_viewModel).syncAndAnnounce(*artboard);
     }
     const auto after = everyBackgroundStyle(*m_viewModel);
     if (!m_undo || !m_undo->viewModel())

@@ -7,12 +7,12 @@
 #include "canvas/ShapeBlockOperations.h"
 #include "canvas/TextBlockOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ImageBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/templates/IPhoneScreenshotResize.h"
 #include "render/OverlayTextureFactory.h"
-#include "render/RenderEngineAPI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,7 @@ QCoro::Task<> addShapeAndReport(std::shared_ptr<VXCanvasViewModel> viewModel, VX
 ImagesShapesController::ImagesShapesController(std::shared_ptr<VXCanvasViewModel> viewModel,
     std::shared_ptr<UndoCoordinator> undo, QUuid artboardID, bool showsShapes)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardID(artboardID)
     , m_showsShapes(showsShapes)
 {
@@ -149,12 +149,7 @@ void ImagesShapesController::rename(const QUuid &blockID, const QString &role)
     const auto board = artboard();
     if (!board)
         return;
-    if (m_undo) {
-        ImageBlockEdits(*m_undo).renameImageBlock(board->id(), blockID, role);
-        return;
-    }
-    board->updateImageBlockRole(blockID, role);
-    syncAndAnnounce(*board);
+    ImageBlockEdits(*m_undo).renameImageBlock(board->id(), blockID, role);
 }
 
 void ImagesShapesController::deleteBlock(const QUuid &blockID)
@@ -211,11 +206,11 @@ void ImagesShapesController::addImage(const QUrl &file, std::function<void(std::
     }
     const QUuid artboardID = board->id();
     const std::weak_ptr<VXCanvasViewModel> weakViewModel = m_viewModel;
-    const std::weak_ptr<UndoCoordinator> weakUndo = m_undo;
-    const bool withUndo = m_undo != nullptr;
+    // Held for the import: a coordinator of this controller's own would be gone by its end.
+    const std::shared_ptr<UndoCoordinator> undo = m_undo;
     ScreenImageOperations(*m_viewModel)
         .importImageFile(file, ImageBlockOperations::imageMaxPixels,
-            [weakViewModel, weakUndo, withUndo, artboardID, done](ImageImportProcessor::Result result) {
+            [weakViewModel, undo, artboardID, done](ImageImportProcessor::Result result) {
                 const auto finish = [&done](std::optional<QUuid> id) {
                     if (done)
                         done(id);
@@ -229,8 +224,7 @@ void ImagesShapesController::addImage(const QUrl &file, std::function<void(std::
                 }
                 OverlayTextureFactory::shared().clearImageCache();
                 const auto target = viewModel->artboard(artboardID);
-                const auto undo = weakUndo.lock();
-                if (!target || (withUndo && !undo))
+                if (!target)
                     return finish(std::nullopt);
                 VXImageBlock block;
                 block.role = target->nextImageBlockRole();
@@ -241,21 +235,13 @@ void ImagesShapesController::addImage(const QUrl &file, std::function<void(std::
                 block.scalePct = 30;
                 block.opacity = 100;
                 block.rotationDeg = 0;
-                if (undo) {
-                    undo->insertImageBlock(block, block.index, artboardID);
-                    const std::weak_ptr<UndoCoordinator> again = undo;
-                    const QString name = QStringLiteral("Add Image");
-                    undo->registerUndoStep(name, [again, block, artboardID, name] {
-                        if (const auto c = again.lock())
-                            c->undoImageBlockInsertion(block, block.index, artboardID, name);
-                    });
-                } else {
-                    target->appendImageBlock(block);
-                    if (const auto &engine = viewModel->engine())
-                        engine->syncBoard(*target);
-                    if (!target->variation())
-                        viewModel->artboardChangeSubject().send(artboardID);
-                }
+                undo->insertImageBlock(block, block.index, artboardID);
+                const std::weak_ptr<UndoCoordinator> again = undo;
+                const QString name = QStringLiteral("Add Image");
+                undo->registerUndoStep(name, [again, block, artboardID, name] {
+                    if (const auto c = again.lock())
+                        c->undoImageBlockInsertion(block, block.index, artboardID, name);
+                });
                 viewModel->setActiveImageBlockID(block.id);
                 finish(block.id);
             });
@@ -317,25 +303,12 @@ void ImagesShapesController::endShapeInteraction(const QUuid &blockID, const QSt
         ShapeBlockOperations(*m_viewModel).endShapeInteraction(board->id(), blockID, actionName);
 }
 
-void ImagesShapesController::syncAndAnnounce(const VXArtboard &board) const
-{
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(board);
-    if (!board.variation())
-        m_viewModel->artboardChangeSubject().send(board.id());
-}
-
 void ImagesShapesController::setTransform(const QUuid &blockID, Field field, double value, const QString &actionName)
 {
     const auto board = artboard();
     if (!board || std::isnan(value))
         return;
     const double clamped = clampedTransform(field, value);
-    if (!m_undo) {
-        board->setImageBlockValue(clamped, field, blockID);
-        syncAndAnnounce(*board);
-        return;
-    }
     const auto &blocks = board->imageBlocks();
     const auto it = std::ranges::find(blocks, blockID, &VXImageBlock::id);
     if (it == blocks.end())
@@ -356,15 +329,7 @@ void ImagesShapesController::resetImage(const QUuid &blockID)
     const auto board = artboard();
     if (!board)
         return;
-    if (m_undo) {
-        ImageBlockEdits(*m_undo).resetImage(board->id(), blockID);
-        return;
-    }
-    for (const auto &[field, value] :
-        { std::pair<Field, double> { &VXImageBlock::xPct, 50 }, { &VXImageBlock::yPct, 50 },
-            { &VXImageBlock::scalePct, 30 }, { &VXImageBlock::opacity, 100 }, { &VXImageBlock::rotationDeg, 0 } })
-        board->setImageBlockValue(value, field, blockID);
-    syncAndAnnounce(*board);
+    ImageBlockEdits(*m_undo).resetImage(board->id(), blockID);
 }
 
 void ImagesShapesController::editShape(
@@ -377,11 +342,7 @@ void ImagesShapesController::editShape(
         if (block.shape)
             change(block);
     };
-    ShapeBlockOperations operations(*m_viewModel);
-    if (m_undo)
-        operations.setShapeProperty(board->id(), blockID, actionName, guarded);
-    else
-        operations.applyShapeBlockChange(*board, blockID, guarded);
+    ShapeBlockOperations(*m_viewModel).setShapeProperty(board->id(), blockID, actionName, guarded);
 }
 
 void ImagesShapesController::setFillEnabled(const QUuid &blockID, bool on)

@@ -97,7 +97,6 @@ public:
     void setShapeHeight(const QUuid &blockID, double heightPx);
 
 private:
-    void syncAndAnnounce(const VXArtboard &board) const;
     void editShape(const QUuid &blockID, const QString &actionName, const std::function<void(VXImageBlock &)> &change);
 
     std::shared_ptr<VXCanvasViewModel> m_viewModel;

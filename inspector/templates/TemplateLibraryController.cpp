@@ -5,6 +5,7 @@
 #include "canvas/TemplateOperations.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/undo/ArtboardSizeEdits.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/ArtboardSizePreset.h"
 #include "model/core/VXArtboard.h"
@@ -14,7 +15,7 @@
 TemplateLibraryController::TemplateLibraryController(
     std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
 {
 }
 
@@ -114,10 +115,7 @@ void TemplateLibraryController::applyTemplate(const QString &templateID)
     const auto templ = findTemplate(templateID);
     if (!templ)
         return;
-    if (m_undo)
-        ArtboardSizeEdits(*m_undo).applyTemplate(*templ);
-    else
-        TemplateOperations(*m_viewModel).applyTemplate(*templ);
+    ArtboardSizeEdits(*m_undo).applyTemplate(*templ);
 }
 
 void TemplateLibraryController::applyDeviceTransforms(const QString &templateID)
@@ -125,10 +123,7 @@ void TemplateLibraryController::applyDeviceTransforms(const QString &templateID)
     const auto templ = findTemplate(templateID);
     if (!templ)
         return;
-    if (m_undo)
-        ArtboardSizeEdits(*m_undo).applyDeviceTransforms(*templ);
-    else
-        SizePresetOperations(*m_viewModel).applyDeviceTransforms(*templ);
+    ArtboardSizeEdits(*m_undo).applyDeviceTransforms(*templ);
 }
 
 QString TemplateLibraryController::templatesFolder()

@@ -4,7 +4,6 @@
 #include "canvas/undo/UndoCoordinator.h"
 #include "inspector/text/TextInspectorController.h"
 #include "model/core/VXArtboard.h"
-#include "render/RenderEngineAPI.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -34,13 +33,7 @@ void TextInspectorController::addTextBlock()
     if (!board)
         return;
     const VXTextBlock block = newTextBlock(*board);
-    if (m_undo) {
-        m_undo->addTextBlock(board->id(), block, qsizetype(board->textBlocks().size()), false, {});
-    } else {
-        board->appendTextBlock(block);
-        if (const auto &engine = m_viewModel->engine())
-            engine->syncBoard(*board);
-    }
+    m_undo->addTextBlock(board->id(), block, qsizetype(board->textBlocks().size()), false, {});
     selectTextBlock(block.id);
 }
 
@@ -75,23 +68,7 @@ void TextInspectorController::moveTextBlocks(QList<int> rows, int destination)
     for (const VXTextBlock &block : blocksInIndexOrder())
         current << block.id;
     const QList<QUuid> wanted = movedOrder(current, std::move(rows), destination);
-    if (m_undo) {
-        TextBlockEdits(*m_undo).reorderTextBlocks(board->id(), current, wanted);
-        return;
-    }
-    if (wanted == current)
-        return;
-    std::vector<VXTextBlock> blocks = board->textBlocks();
-    for (VXTextBlock &block : blocks) {
-        if (const qsizetype at = wanted.indexOf(block.id); at >= 0)
-            block.index = at;
-    }
-    board->setTextBlocks(std::move(blocks));
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*board);
-    // As the undo path does, so that a base's variants follow the new order.
-    if (!board->variation())
-        m_viewModel->artboardChangeSubject().send(board->id());
+    TextBlockEdits(*m_undo).reorderTextBlocks(board->id(), current, wanted);
 }
 
 void TextInspectorController::setFocusID(std::optional<QUuid> blockID)
@@ -126,18 +103,7 @@ void TextInspectorController::commitRename(const QUuid &blockID, const QString &
     const auto board = artboard();
     if (!board)
         return;
-    if (m_undo) {
-        TextBlockEdits(*m_undo).renameTextBlock(board->id(), blockID, name);
-        return;
-    }
-    std::vector<VXTextBlock> blocks = board->textBlocks();
-    const auto it = std::ranges::find(blocks, blockID, &VXTextBlock::id);
-    if (it == blocks.end())
-        return;
-    it->role = name;
-    board->setTextBlocks(std::move(blocks));
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*board);
+    TextBlockEdits(*m_undo).renameTextBlock(board->id(), blockID, name);
 }
 
 void TextInspectorController::deleteTextBlock(const QUuid &blockID)

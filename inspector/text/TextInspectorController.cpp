@@ -3,11 +3,11 @@
 #include "canvas/TranslationEnqueuing.h"
 #include "canvas/VXCanvasViewModel.h"
 #include "canvas/VariantOperations.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/TextBlockEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
-#include "render/RenderEngineAPI.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,7 +29,7 @@ const QString doNotTranslateActionName = QStringLiteral("Do Not Translate");
 TextInspectorController::TextInspectorController(
     std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardIDs(std::move(artboardIDs))
 {
 }
@@ -181,26 +181,6 @@ double TextInspectorController::ratioTo(const VXArtboard &target) const
 
 // --- Commit paths ---
 
-void TextInspectorController::writeDirectly(
-    VXArtboard &board, const std::vector<QUuid> &blockIDs, const TextStyleEdits::ArtboardChange &change)
-{
-    std::vector<VXTextBlock> blocks = board.textBlocks();
-    bool found = false;
-    for (VXTextBlock &block : blocks) {
-        if (std::ranges::find(blockIDs, block.id) == blockIDs.end())
-            continue;
-        change(board, block);
-        found = true;
-    }
-    if (!found)
-        return;
-    board.setTextBlocks(std::move(blocks));
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(board);
-    if (!board.variation())
-        m_viewModel->artboardChangeSubject().send(board.id());
-}
-
 void TextInspectorController::commitSelected(const QString &actionName, Path path, const TextStyleEdits::Change &change)
 {
     const auto board = artboard();
@@ -210,15 +190,11 @@ void TextInspectorController::commitSelected(const QString &actionName, Path pat
         commitToAll([&](const VXArtboard &, VXTextBlock &block) { change(block); });
         return;
     }
-    if (m_undo) {
-        TextStyleEdits edits(*m_undo);
-        if (path == Path::merged)
-            edits.recordTextStyleEdit(board->id(), *m_selectedID, actionName, change);
-        else
-            edits.applyTextStyleChange(actionName, { { board->id(), *m_selectedID } }, change);
-        return;
-    }
-    writeDirectly(*board, { *m_selectedID }, [&](const VXArtboard &, VXTextBlock &block) { change(block); });
+    TextStyleEdits edits(*m_undo);
+    if (path == Path::merged)
+        edits.recordTextStyleEdit(board->id(), *m_selectedID, actionName, change);
+    else
+        edits.applyTextStyleChange(actionName, { { board->id(), *m_selectedID } }, change);
 }
 
 void TextInspectorController::commitToAll(const TextStyleEdits::ArtboardChange &change, const QString &actionName)
@@ -226,29 +202,11 @@ void TextInspectorController::commitToAll(const TextStyleEdits::ArtboardChange &
     const auto targets = allTextBlockTargets();
     if (targets.empty())
         return;
-    if (m_undo) {
-        std::vector<TextStyleEdits::Target> list;
-        list.reserve(targets.size());
-        for (const Target &target : targets)
-            list.push_back({ target.artboard->id(), target.block.id });
-        TextStyleEdits(*m_undo).applyTextStyleChange(actionName, list, change);
-        return;
-    }
-    std::shared_ptr<VXArtboard> current;
-    std::vector<QUuid> ids;
-    const auto flush = [&] {
-        if (current)
-            writeDirectly(*current, ids, change);
-        ids.clear();
-    };
-    for (const Target &target : targets) {
-        if (target.artboard != current) {
-            flush();
-            current = target.artboard;
-        }
-        ids.push_back(target.block.id);
-    }
-    flush();
+    std::vector<TextStyleEdits::Target> list;
+    list.reserve(targets.size());
+    for (const Target &target : targets)
+        list.push_back({ target.artboard->id(), target.block.id });
+    TextStyleEdits(*m_undo).applyTextStyleChange(actionName, list, change);
 }
 
 // --- Font, size and the style rows ---
@@ -257,7 +215,7 @@ void TextInspectorController::setFontFamily(const QString &family)
 {
     if (!artboard() || !m_selectedID)
         return;
-    if (!several() && m_undo) {
+    if (!several()) {
         TextStyleEdits(*m_undo).changeFont(
             QStringLiteral("Change Font"), { { artboard()->id(), *m_selectedID } }, family);
         return;
@@ -682,11 +640,7 @@ void TextInspectorController::setDoNotTranslate(bool value)
         return;
     if (!several()) {
         const bool old = block->doNotTranslate;
-        if (m_undo)
-            TextBlockEdits(*m_undo).setDoNotTranslate({ { board->id(), block->id } }, value, doNotTranslateActionName);
-        else
-            writeDirectly(
-                *board, { block->id }, [value](const VXArtboard &, VXTextBlock &b) { b.doNotTranslate = value; });
+        TextBlockEdits(*m_undo).setDoNotTranslate({ { board->id(), block->id } }, value, doNotTranslateActionName);
         if (!value && old)
             retranslate({ { board->id(), block->id } });
         return;
@@ -699,11 +653,7 @@ void TextInspectorController::setDoNotTranslate(bool value)
         if (target.block.doNotTranslate != value)
             changed.push_back(all.back());
     }
-    if (m_undo)
-        TextBlockEdits(*m_undo).setDoNotTranslate(all, value, doNotTranslateActionName);
-    else
-        commitToAll(
-            [value](const VXArtboard &, VXTextBlock &b) { b.doNotTranslate = value; }, doNotTranslateActionName);
+    TextBlockEdits(*m_undo).setDoNotTranslate(all, value, doNotTranslateActionName);
     if (!value)
         retranslate(changed);
 }

@@ -17,9 +17,9 @@ class VXCanvasViewModel;
 
 // The rules of the "Text" tab: which block it edits, what its rows show at the artboard's
 // display scale and what committing each row writes. With one artboard an edit is one
-// named step through the undo coordinator (or, without one, written straight into the
-// model, the board re-synchronised and a base artboard announced); with several, every
-// block of every artboard changes as one step "Edit Text Style".
+// named step through the undo coordinator; with several, every block of every artboard
+// changes as one step "Edit Text Style". Built without a coordinator, the edits take the
+// same verbs and leave no step.
 class TextInspectorController
 {
 public:
@@ -176,9 +176,6 @@ private:
     // One block of the inspector's artboard, or every block of every artboard.
     void commitSelected(const QString &actionName, Path path, const TextStyleEdits::Change &change);
     void commitToAll(const TextStyleEdits::ArtboardChange &change, const QString &actionName = multiArtboardActionName);
-    // Writes without undo, then re-synchronises once and announces a base artboard.
-    void writeDirectly(
-        VXArtboard &artboard, const std::vector<QUuid> &blockIDs, const TextStyleEdits::ArtboardChange &change);
     [[nodiscard]] double ratioTo(const VXArtboard &target) const;
     void commitShadows(std::vector<VXTextShadow> shadows, const QString &actionName);
     void commitBackground(std::optional<VXTextBackground> background, const QString &actionName, Path path);

@@ -1,14 +1,13 @@
 #include "inspector/variant/VariantDevicesController.h"
 
 #include "canvas/DroppedFileOperations.h"
-#include "canvas/ScreenImageOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/ScreenImageEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/core/VXArtboard.h"
 #include "model/devices/RecommendedScreenPixelSizes.h"
 #include "model/devices/VXModelInstance.h"
-#include "render/RenderEngineAPI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,7 @@
 VariantDevicesController::VariantDevicesController(
     std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardIDs(std::move(artboardIDs))
 {
 }
@@ -104,11 +103,7 @@ void VariantDevicesController::setScreenImage(const std::optional<QUrl> &url)
     const auto device = selectedDevice();
     if (!board || !device)
         return;
-    if (m_undo) {
-        ScreenImageEdits(*m_undo).setScreenImage(board->id(), device->id(), url, VXScreenRole::primary);
-        return;
-    }
-    ScreenImageOperations(*m_viewModel).setScreenImage(url, device->id(), board->id(), VXScreenRole::primary);
+    ScreenImageEdits(*m_undo).setScreenImage(board->id(), device->id(), url, VXScreenRole::primary);
 }
 
 std::vector<VXCallout> VariantDevicesController::callouts() const
@@ -158,16 +153,5 @@ void VariantDevicesController::writeCallout(const QUuid &calloutID, const std::f
     const auto device = selectedDevice();
     if (!board || !device)
         return;
-    if (m_undo) {
-        CalloutEdits(*m_undo).editCalloutStyle({ board->id(), device->id(), calloutID }, change);
-        return;
-    }
-    auto list = device->callouts();
-    const auto it = std::ranges::find(list, calloutID, &VXCallout::id);
-    if (it == list.end())
-        return;
-    change(*it);
-    device->setCallouts(list);
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*board);
+    CalloutEdits(*m_undo).editCalloutStyle({ board->id(), device->id(), calloutID }, change);
 }

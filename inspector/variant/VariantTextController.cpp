@@ -3,12 +3,12 @@
 #include "canvas/TranslationEngine.h"
 #include "canvas/TranslationSettingsOperations.h"
 #include "canvas/VXCanvasViewModel.h"
+#include "canvas/undo/EditingCoordinator.h"
 #include "canvas/undo/TextEdits.h"
 #include "canvas/undo/TextStyleEdits.h"
 #include "canvas/undo/UndoCoordinator.h"
 #include "model/catalogs/AssetPurpose.h"
 #include "model/core/VXArtboard.h"
-#include "render/RenderEngineAPI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +25,7 @@ double variantTextTolerance(double x)
 VariantTextController::VariantTextController(
     std::shared_ptr<VXCanvasViewModel> viewModel, std::shared_ptr<UndoCoordinator> undo, QList<QUuid> artboardIDs)
     : m_viewModel(std::move(viewModel))
-    , m_undo(std::move(undo))
+    , m_undo(editingCoordinator(std::move(undo), m_viewModel))
     , m_artboardIDs(std::move(artboardIDs))
 {
 }
@@ -159,18 +159,13 @@ void VariantTextController::editText(const QString &text)
     const auto block = selectedBlock();
     if (!board || !board->variation() || !block)
         return;
-    const auto stored = storedTranslation(text, block->string);
-    if (m_undo) {
-        TextEdits(*m_undo).recordVariantTextEdit(board->id(), block->id, stored);
-        return;
-    }
-    writeDirectly([stored](VXTextBlock &b) { b.translatedString = stored; });
+    TextEdits(*m_undo).recordVariantTextEdit(board->id(), block->id, storedTranslation(text, block->string));
 }
 
 void VariantTextController::commitText()
 {
     const auto board = artboard();
-    if (board && m_selected && m_undo)
+    if (board && m_selected)
         TextEdits(*m_undo).commitVariantTextEdit(board->id(), *m_selected);
 }
 
@@ -306,12 +301,8 @@ void VariantTextController::setSidePaddingMode(VXSidePaddingMode mode)
 
 void VariantTextController::setFontFamily(const QString &family)
 {
-    const auto board = artboard();
-    if (board && m_selected && m_undo) {
+    if (const auto board = artboard(); board && m_selected)
         TextStyleEdits(*m_undo).changeFont(QStringLiteral("Change Font"), { { board->id(), *m_selected } }, family);
-        return;
-    }
-    writeDirectly([family](VXTextBlock &b) { b.fontFamily = family; });
 }
 
 void VariantTextController::setWeight(FontWeight weight)
@@ -413,33 +404,12 @@ void VariantTextController::resetStrokeState()
     m_stagedStrokeColor = block && !block->textStrokes.empty() ? block->textStrokes.front().color : Color::black();
 }
 
-void VariantTextController::writeDirectly(const Change &change)
-{
-    const auto board = artboard();
-    if (!board || !m_selected)
-        return;
-    std::vector<VXTextBlock> list = board->textBlocks();
-    const auto it = std::ranges::find(list, *m_selected, &VXTextBlock::id);
-    if (it == list.end())
-        return;
-    change(*it);
-    board->setTextBlocks(std::move(list));
-    if (const auto &engine = m_viewModel->engine())
-        engine->syncBoard(*board);
-    if (!board->variation())
-        m_viewModel->artboardChangeSubject().send(board->id());
-}
-
 void VariantTextController::writeUndoable(const QString &actionName, const Change &change)
 {
     const auto board = artboard();
     if (!board || !m_selected)
         return;
-    if (m_undo) {
-        TextStyleEdits(*m_undo).recordTextStyleEdit(board->id(), *m_selected, actionName, change);
-        return;
-    }
-    writeDirectly(change);
+    TextStyleEdits(*m_undo).recordTextStyleEdit(board->id(), *m_selected, actionName, change);
 }
 
 void VariantTextController::writeStep(const QString &actionName, const Change &change)
@@ -447,9 +417,5 @@ void VariantTextController::writeStep(const QString &actionName, const Change &c
     const auto board = artboard();
     if (!board || !m_selected)
         return;
-    if (m_undo) {
-        TextStyleEdits(*m_undo).applyTextStyleChange(actionName, { { board->id(), *m_selected } }, change);
-        return;
-    }
-    writeDirectly(change);
+    TextStyleEdits(*m_undo).applyTextStyleChange(actionName, { { board->id(), *m_selected } }, change);
 }

@@ -71,7 +71,6 @@ public:
     void setSize(double typed);
     [[nodiscard]] double lineHeight() const;
     void setLineHeight(double typed);
-    // Written straight away, without a step.
     void setFitOnOneLine(bool on);
 
     void setFromTop(double value);
@@ -99,7 +98,6 @@ public:
 
 private:
     using Change = std::function<void(VXTextBlock &)>;
-    void writeDirectly(const Change &change);
     // Merged with the edits of the same block and name that follow within the pause.
     void writeUndoable(const QString &actionName, const Change &change);
     // One step of its own.

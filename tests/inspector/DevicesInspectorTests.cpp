@@ -524,3 +524,52 @@ TEST_F(DevicesInspectorTest, ThePositionRowsHaveTheirOwnSymbolsAndTips)
         EXPECT_EQ(tip->tip().icon.value_or(QString()), QString::fromLatin1(row.symbol));
     }
 }
+
+// Built without a coordinator, every row takes the verb its step takes: the document ends
+// as the step left it, with the same guards, and nothing is left to undo.
+TEST_F(DevicesInspectorTest, WithoutACoordinatorEveryRowWritesWhatItsStepWrites)
+{
+    const QString glacier = QStringLiteral("iphone18pro.glacier.v1");
+    const struct {
+        const char *name;
+        int artboard;
+        std::function<void(DevicesInspectorController &)> edit;
+        bool changes;
+    } rows[] = {
+        { "finish", 2, [&](DevicesInspectorController &c) { c.setFinish(glacier); }, true },
+        { "finish the device does not offer", 0, [&](DevicesInspectorController &c) { c.setFinish(glacier); }, false },
+        { "cutout", 2, [](DevicesInspectorController &c) { c.setCameraCutout(false); }, true },
+        { "style", 0, [](DevicesInspectorController &c) { c.setDeviceStyle(VXDeviceStyle::clay); }, true },
+        { "clay colour", 0, [](DevicesInspectorController &c) { c.setClayColor(Color::rgba(1, 0, 0, 1)); }, true },
+        { "offset", 0, [](DevicesInspectorController &c) { c.setShownPosition(1, 0.2); }, true },
+        { "scale", 0, [](DevicesInspectorController &c) { c.setShownScale(1.5); }, true },
+        { "shadow", 0, [](DevicesInspectorController &c) { c.setCastsShadow(false); }, true },
+        { "shadow colour", 0, [](DevicesInspectorController &c) { c.setShadowColor(Color::rgba(0, 0, 1, 1)); }, true },
+        { "a device that is not there", 0, [](DevicesInspectorController &c) { c.deleteDevice(QUuid::createUuid()); },
+            false },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        select({ row.artboard });
+        const auto before = DocumentState::of(*viewModel);
+        auto withUndo = devices();
+        row.edit(withUndo);
+        settleMerges();
+        turn();
+        const auto after = DocumentState::of(*viewModel);
+        EXPECT_EQ(DocumentState::differences(before, after).isEmpty(), !row.changes);
+        if (row.changes) {
+            coordinator->undo();
+            settleMerges();
+            turn();
+            EXPECT_DOCUMENT(*viewModel, before);
+        }
+        const bool couldUndo = coordinator->canUndo();
+        auto withoutUndo = devices(false);
+        row.edit(withoutUndo);
+        settleMerges();
+        turn();
+        EXPECT_DOCUMENT(*viewModel, after);
+        EXPECT_EQ(coordinator->canUndo(), couldUndo);
+    }
+}

@@ -345,3 +345,47 @@ TEST_F(TextInspectorTest, ShadowsAndTheTextBackgroundAreWholeListSteps)
     turn();
     EXPECT_FALSE(title(0).textBackground);
 }
+
+// Built without a coordinator, every row takes the verb its step takes: the document ends
+// as the step left it, with the same guards, and nothing is left to undo.
+TEST_F(TextInspectorTest, WithoutACoordinatorEveryRowWritesWhatItsStepWrites)
+{
+    const struct {
+        const char *name;
+        QList<int> artboards;
+        std::function<void(TextInspectorController &)> edit;
+    } rows[] = {
+        { "font", { 0 }, [](TextInspectorController &c) { c.setFontFamily(QStringLiteral("DejaVu Sans")); } },
+        { "fit on one line", { 0 }, [](TextInspectorController &c) { c.setFitOnOneLine(true); } },
+        { "size", { 0 }, [](TextInspectorController &c) { c.setDisplayedFontSize(40); } },
+        { "fill", { 1 }, [](TextInspectorController &c) { c.setFillColor(Color::rgba(1, 0, 0, 1)); } },
+        { "uniform padding", { 0 },
+            [](TextInspectorController &c) { c.setSidePaddingMode(VXSidePaddingMode::uniform); } },
+        { "several artboards", { 0, 3 }, [](TextInspectorController &c) { c.setItalic(true); } },
+        { "rename", { 0 },
+            [](TextInspectorController &c) { c.commitRename(*c.selectedTextBlockID(), QStringLiteral("headline")); } },
+        { "order", { 0 }, [](TextInspectorController &c) { c.moveTextBlocks({ 1 }, 0); } },
+        { "do not translate", { 0 }, [](TextInspectorController &c) { c.setDoNotTranslate(true); } },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        viewModel->setActiveTextBlockID(title(0).id);
+        const auto before = DocumentState::of(*viewModel);
+        auto withUndo = text(row.artboards);
+        row.edit(withUndo);
+        coordinator->flushPendingEdits();
+        turn();
+        const auto after = DocumentState::of(*viewModel);
+        EXPECT_FALSE(DocumentState::differences(before, after).isEmpty());
+        coordinator->undo();
+        turn();
+        EXPECT_DOCUMENT(*viewModel, before);
+        EXPECT_FALSE(coordinator->canUndo());
+        auto withoutUndo = text(row.artboards, false);
+        row.edit(withoutUndo);
+        turn();
+        EXPECT_DOCUMENT(*viewModel, after);
+        EXPECT_FALSE(coordinator->canUndo());
+    }
+}

@@ -170,7 +170,7 @@ TEST_F(VariantTextTest, TheStrokeWidthFieldKeepsAnUnroundedWidthItOnlyRepeats)
 }
 
 // Each style control of the variant makes the step the Text tab makes, undone exactly;
-// the colour wells merge a run of changes into one.
+// the colour wells merge a run of changes into one. Without a coordinator it writes the same.
 TEST_F(VariantTextTest, EveryStyleControlLeavesTheTextTabsStep)
 {
     const struct {
@@ -216,6 +216,14 @@ TEST_F(VariantTextTest, EveryStyleControlLeavesTheTextTabsStep)
         coordinator->redo();
         turn();
         EXPECT_DOCUMENT(*viewModel, after);
+        coordinator->undo();
+        turn();
+        // Built without a coordinator, the control writes what its step wrote, and no step.
+        auto direct = text(false);
+        c.edit(direct);
+        turn();
+        EXPECT_DOCUMENT(*viewModel, after);
+        EXPECT_FALSE(coordinator->canUndo());
     }
 }
 

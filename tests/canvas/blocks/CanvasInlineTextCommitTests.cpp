@@ -137,6 +137,9 @@ TEST_F(CanvasInlineTextCommitTest, WithoutACoordinatorTheTextIsStillKept)
     commit().commit({ variant->id(), blockID, "Hallo", "Servus" });
     EXPECT_EQ(variant->textBlocks().front().translatedString, "Servus");
     EXPECT_EQ(announced.size(), 1);
+    // The same guard as with undo: the source's own text is no override.
+    commit().commit({ variant->id(), blockID, "Servus", variant->textBlocks().front().string });
+    EXPECT_EQ(variant->textBlocks().front().translatedString, std::nullopt);
 }
 
 TEST_F(CanvasInlineTextCommitTest, CancelOrAMissingTargetLeavesTheDocumentAlone)

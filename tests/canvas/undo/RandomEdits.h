@@ -292,7 +292,7 @@ private:
     void backgroundEdit()
     {
         const auto target = pickEditable(&LangPayload::linkBackground);
-        switch (m_variant = uniform(0, 4)) {
+        switch (m_variant = uniform(0, 5)) {
         case 0: {
             // A colour picker dragged: a burst that the pause or the next step commits.
             const QList<QUuid> ids { target->id() };
@@ -348,6 +348,10 @@ private:
             }
             break;
         }
+        case 4:
+            // The devices inspector's toggle, over the artboard and another.
+            ShadowEdits(m_c).setCastsShadow({ target->id(), pickEditable(&LangPayload::linkBackground)->id() }, coin());
+            break;
         default: {
             const ShadowEdits::States before { { target->id(), target->shadowStyle() } };
             const ShadowEdits::States after { { target->id(),
@@ -666,22 +670,7 @@ private:
             QList<QUuid> ids { artboard->id() };
             for (const auto &variant : variantsOf(artboard->id()))
                 ids << variant->id();
-            const float before = device->scale().x;
-            const float after = float(uniform(5, 20)) / 10;
-            if (before == after)
-                break;
-            for (const QUuid &id : ids) {
-                const auto target = m_vm.artboard(id);
-                for (const auto &model : target->models()) {
-                    if (model->id() == device->id())
-                        model->setScale({ after, after, after });
-                }
-                m_c.syncAndPublishAlways(*target);
-            }
-            registerInspectorStep(
-                QStringLiteral("Scale Device"), [ids, d = device->id(), before, after](UndoCoordinator &c) {
-                    DeviceValueSteps(c).revertDeviceScale(ids, d, before, after);
-                });
+            DeviceValueSteps(m_c).changeDeviceScale(ids, device->id(), device->scale().x, float(uniform(5, 20)) / 10);
             break;
         }
         }
