@@ -76,7 +76,7 @@ void CanvasInlineTextCommit::commit(const Edit &edit)
         return;
     }
     const bool isVariant = artboard->variation().has_value();
-    if (auto *coordinator = dynamic_cast<UndoCoordinator *>(m_viewModel.undoCoordinator().get())) {
+    if (auto *coordinator = m_viewModel.undoCoordinator().get()) {
         TextEdits edits(*coordinator);
         if (isVariant) {
             edits.recordVariantTextEdit(edit.artboardID, edit.textBlockID, text);
